@@ -1,0 +1,71 @@
+# Shared helpers for the layer libraries and the tests.
+
+set(KIVELO_WARNINGS -Wall -Wextra -Wpedantic)
+if(KIVELO_WERROR)
+  list(APPEND KIVELO_WARNINGS -Werror)
+endif()
+
+# kivelo_layer(<name> [DEPS <targets>...])
+# One static library per source folder, named kivelo_<name>. Sources are picked up from the folder
+# (recursively), so adding a file never means editing a list. Headers are included from src/
+# as "layer/file.h".
+function(kivelo_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(target kivelo_${name})
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_options(${target} PRIVATE ${KIVELO_WARNINGS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(kivelo::${name} ALIAS ${target})
+endfunction()
+
+# kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...])
+# A QtTest executable registered with CTest. GUI tests run on the offscreen platform; tests
+# labelled "backend" need the stand-in that scripts/test starts (its URLs come in the environment).
+function(kivelo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_compile_options(${name} PRIVATE ${KIVELO_WARNINGS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVELO_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots;KIVELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 300)
+  if("backend" IN_LIST ARG_LABELS)
+    # The stand-in's database is shared: backend tests take turns.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK devbackend)
+  endif()
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt, so a new layer or
+# test folder is one new file, not an edit of a shared list.
+function(kivelo_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
