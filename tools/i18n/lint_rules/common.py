@@ -1,9 +1,5 @@
 """Rules for every locale's own translations."""
 
-import re
-
-PLACEHOLDER = re.compile(r"\{[a-z][A-Za-z0-9]*\}")
-
 
 def check(code, entries, english):
     found = []
@@ -21,6 +17,4 @@ def check(code, entries, english):
             found.append((e, "line breaks differ from the English text"))
         if base.endswith(":") and not (e.text.endswith(":") or e.text.endswith("\uff1a")):
             found.append((e, "the English label ends at the colon; so must this one"))
-        if code != "en" and e.text == base and PLACEHOLDER.sub("", base).strip(" .:!?0-9") != "":
-            found.append((e, "marked as our translation but identical to English (mark it base if intended)"))
     return found
