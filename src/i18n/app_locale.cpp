@@ -106,6 +106,22 @@ AppLocale matchLanguageTag(QStringView tag) {
   return matchAppLocale(m.capturedView(1), m.capturedView(2), m.capturedView(3));
 }
 
+QString withCurrentCodes(QStringView tag) {
+  static const QRegularExpression separator(QStringLiteral("[-_]"));
+  QStringList parts = tag.toString().split(separator);
+  QList<QChar> separators;
+  for (QChar c : tag) {
+    if (c == u'-' || c == u'_') separators.append(c);
+  }
+  parts[0] = currentLanguageCode(parts[0]);
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    if (parts[i].size() == 2) parts[i] = currentRegionCode(parts[i]);
+  }
+  QString result = parts[0];
+  for (qsizetype i = 1; i < parts.size(); ++i) result += separators[i - 1] + parts[i];
+  return result;
+}
+
 AppLocale matchDeviceLocale(QStringView systemLocale) {
   // POSIX names carry an encoding and a modifier: "de_DE.UTF-8@euro".
   QStringView name = systemLocale;

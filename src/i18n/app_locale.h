@@ -55,6 +55,10 @@ AppLocale matchAppLocale(QStringView language, QStringView script, QStringView c
 // language of two or three letters with an optional script and region gives `en`.
 AppLocale matchLanguageTag(QStringView tag);
 
+// The tag with retired language and region codes replaced by their current ones ("in-ID" ->
+// "id-ID"); everything else, case included, stays as it is.
+QString withCurrentCodes(QStringView tag);
+
 // Matches the locale the operating system reports, accepting its spellings ("ja_JP.UTF-8",
 // "EN-us") and replacing retired language and region codes ("in" -> "id") first.
 AppLocale matchDeviceLocale(QStringView systemLocale);

@@ -58,7 +58,8 @@ QCoro::Task<AppLocale> LocaleSettings::setLocale(AppLocale locale) {
 void LocaleSettings::handleSystemLocaleChange() {
   if (!_followDevice) return;
   const QStringList preferred = _preferredLocales ? _preferredLocales() : QStringList();
-  const AppLocale locale = preferred.isEmpty() ? AppLocale::en : matchLanguageTag(preferred.first());
+  const AppLocale locale =
+      preferred.isEmpty() ? AppLocale::en : matchLanguageTag(withCurrentCodes(preferred.first()));
   // Runs on by itself; the signal reports the change.
   setLocale(locale);
 }

@@ -61,12 +61,14 @@ void TestLocaleSettings::languageTag_data() {
   QTest::newRow("zh_Hant_TW") << "zh_Hant_TW" << AppLocale::zhTw;
   QTest::newRow("upper-case language") << "PT-br" << AppLocale::en;
   QTest::newRow("variant") << "ja-JP-u-ca-japanese" << AppLocale::en;
+  QTest::newRow("retired code in-ID") << "in-ID" << AppLocale::id;
 }
 
+// What a change of the system locale goes through.
 void TestLocaleSettings::languageTag() {
   QFETCH(QString, tag);
   QFETCH(AppLocale, expected);
-  QCOMPARE(matchLanguageTag(tag), expected);
+  QCOMPARE(matchLanguageTag(withCurrentCodes(tag)), expected);
 }
 
 void TestLocaleSettings::setLocaleCompletesAsynchronously() {
