@@ -26,6 +26,8 @@ TextArg toArg(const QVariant& value) {
 // A call of the kind a typed accessor gets: missing a field does not compile.
 template <typename Args>
 concept TakesMonthOnly = requires { Args{.month = TextArg(3)}; };
+template <typename Args>
+concept TakesMonthAndDay = requires { Args{.month = TextArg(3), .day = TextArg(15)}; };
 
 }  // namespace
 
@@ -111,6 +113,11 @@ void TestTranslationLookup::argumentsInAnyOrder() {
     const QString reversed = f({{u"perPerson"_s, 25}, {u"count"_s, 4}, {u"points"_s, 100}});
     QCOMPARE(reversed, root.chore().collaborativeFormula({.points = 100, .count = 4, .perPerson = 25}));
     QVERIFY(reversed.contains(u"100") && reversed.contains(u"4") && reversed.contains(u"25"));
+
+    // One argument used at two places is inserted at both.
+    const QString example = root[u"household.closingDate.example"].function()({{u"day"_s, 25}});
+    QCOMPARE(example.count(u"25"), 2);
+    QVERIFY(!example.contains(u'{'));
   }
 }
 
@@ -234,6 +241,7 @@ void TestTranslationLookup::argumentTypes() {
   static_assert(!std::is_default_constructible_v<TextArg>);
   static_assert(!std::is_constructible_v<TextArg, double>);
   static_assert(!std::is_constructible_v<TextArg, bool>);
+  static_assert(TakesMonthAndDay<TranslationsCalendarRecurrence::YearlyDateArgs>);
   static_assert(!TakesMonthOnly<TranslationsCalendarRecurrence::YearlyDateArgs>);
   // The four groups only the lookup used to reach have typed accessors too.
   QCOMPARE(en.settings().member().profileType().pet(), en[u"settings.member.profileType.pet"].text());
