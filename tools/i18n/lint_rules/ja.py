@@ -105,6 +105,8 @@ def check(code, entries, english):
             found.append((e, 'this text closes with "。"'))
         if base.startswith("e.g. ") and not text.startswith("例: "):
             found.append((e, 'example hints begin with "例: "'))
+        if base.startswith("Enter ") and "入力" not in text:
+            found.append((e, 'an input hint names the action "入力"'))
         if base.startswith("Please ") and not text.endswith("ください"):
             found.append((e, 'a request ends in "ください"'))
         if re.search(r" :|:(?=[^ ])", text):

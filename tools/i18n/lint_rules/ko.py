@@ -31,6 +31,10 @@ CASUAL_STYLE_END = re.compile(r"(해|어|아|예|에|네|래|워|와|져|돼|죠
 SENTENCE_END = re.compile(r"(?<!\.)([.?])(?= |\n|$)")
 
 
+def _without_side_note(text):
+    return re.sub(r" \([^()]*\)$", "", text)
+
+
 def _ending(text):
     for mark in ("...", ".", "?", "!"):
         if text.endswith(mark):
@@ -73,6 +77,8 @@ def check(code, entries, english):
             found.append((e, 'statements take the formal "니다", not the plain style'))
         if CASUAL_STYLE_END.search(text):
             found.append((e, 'no casual "요" ending; use "니다" or "세요"'))
+        if base.startswith("Enter ") and not _without_side_note(text).rstrip(".").endswith("세요"):
+            found.append((e, 'an input hint tells what to do and ends in "세요"'))
         if base.startswith("e.g. ") and not text.startswith("예: "):
             found.append((e, 'example hints begin with "예: "'))
         if re.search("[A-Za-z]", LATIN_WORDS.sub("", PLACEHOLDER.sub("", text))):
