@@ -6,7 +6,7 @@ schema; this tool checks what a careful native writer of each locale would: scri
 forms of address, hint prefixes and units. Rules live in lint_rules/<locale>.py, each module
 exposing
 
-    def check(entries, english) -> list of (entry, message)
+    def check(code, entries, english) -> list of (entry, message)
 
 where `entries` are the locale's entries (key, provenance, text) and `english` maps a key to its
 English entry. Rules normally look at `impl` entries only: texts given to us as they stand are
