@@ -1,0 +1,102 @@
+#include "design_system/material_icon.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <mutex>
+
+// Outside the namespace: the resource initialiser of a static library has a global name.
+static void initMaterialIconResources()
+{
+    Q_INIT_RESOURCE(material_icons);
+}
+
+namespace kivelo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcIcons, "kivelo.icons")
+
+struct IconFont
+{
+    QString family;
+    QHash<QString, QString> glyphs;
+};
+
+const IconFont& iconFont()
+{
+    static IconFont data;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initMaterialIconResources();
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            qCWarning(lcIcons) << "the icon font could not be loaded";
+        else
+            data.family = families.first();
+
+        QFile table(QStringLiteral(":/kivelo/icons/codepoints.scss"));
+        if (!table.open(QIODevice::ReadOnly)) {
+            qCWarning(lcIcons) << "the icon name table could not be read";
+            return;
+        }
+        static const QRegularExpression entry(QStringLiteral(R"re("([a-z0-9_]+)"\s*:\s*([0-9a-fA-F]{4,6}))re"));
+        const QString text = QString::fromUtf8(table.readAll());
+        for (auto it = entry.globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            bool ok = false;
+            const char32_t codepoint = match.captured(2).toUInt(&ok, 16);
+            if (ok)
+                data.glyphs.insert(match.captured(1), QString::fromUcs4(&codepoint, 1));
+        }
+    });
+    return data;
+}
+
+}  // namespace
+
+QString MaterialIcon::glyph(const QString& name)
+{
+    return iconFont().glyphs.value(name);
+}
+
+QFont MaterialIcon::font(int pixelSize)
+{
+    QFont font(iconFont().family);
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void MaterialIcon::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
+{
+    const QString text = glyph(name);
+    if (text.isEmpty())
+        return;
+    const int size = int(std::min(rect.width(), rect.height()));
+    painter.save();
+    painter.setFont(font(size));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+QPixmap MaterialIcon::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(painter, QRectF(0, 0, size, size), name, color);
+    return pixmap;
+}
+
+}  // namespace kivelo
