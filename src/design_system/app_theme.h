@@ -26,7 +26,7 @@ public:
     // The colours the theme carries, if any.
     std::optional<AppColors> current() const { return _colors; }
 
-    // Switches at once; nothing clears the theme, so widgets fall back to the light palette.
+    // Switches at once; with nothing, widgets fall back to the light palette.
     void setColors(std::optional<AppColors> colors);
 
     // Switches to the target by interpolating every slot over the duration (a theme-mode change).
