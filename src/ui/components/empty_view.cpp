@@ -5,6 +5,7 @@
 #include "design_system/paragraph_text.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -55,7 +56,7 @@ protected:
         painter.fillPath(shape, fill);
         if (isDown() || underMouse())
             painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 26 : 20));
-        if (hasFocus()) {
+        if (hasFocus() && _keyboardFocus) {
             painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5));
             painter.drawPath(shape);
         }
@@ -64,7 +65,15 @@ protected:
         painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // Only focus reached from the keyboard is marked; a click or the window opening is not.
+        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
+    bool _keyboardFocus = false;
     static constexpr int kHeight = 40;
     static constexpr int kShadow = 2;
     static constexpr int kPadding = 24;

@@ -39,7 +39,7 @@ void LoadingView::paintEvent(QPaintEvent*)
 {
     const double phase = _spin->currentValue().toDouble();
     // The arc grows and shrinks once per turn while the whole indicator keeps rotating.
-    const double sweep = 20.0 + 250.0 * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * phase));
+    const double sweep = 145.0 + 125.0 * std::sin(2.0 * std::numbers::pi * phase);
     const double start = 90.0 - 360.0 * phase * 1.5 - sweep / 2.0;
 
     QPainter painter(this);
