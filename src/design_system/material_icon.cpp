@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include <mutex>
-
 // Outside the namespace: the resource initialiser of a static library has a global name.
 static void initMaterialIconResources()
 {
-    Q_INIT_RESOURCE(material_icons);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(material_icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 namespace kivelo {
@@ -21,53 +23,56 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIcons, "kivelo.icons")
 
-struct IconFont
+// The name table needs no GUI; the font is registered only when something draws.
+const QHash<QString, QString>& glyphTable()
 {
-    QString family;
-    QHash<QString, QString> glyphs;
-};
-
-const IconFont& iconFont()
-{
-    static IconFont data;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static const QHash<QString, QString> table = [] {
         initMaterialIconResources();
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty())
-            qCWarning(lcIcons) << "the icon font could not be loaded";
-        else
-            data.family = families.first();
-
-        QFile table(QStringLiteral(":/kivelo/icons/codepoints.scss"));
-        if (!table.open(QIODevice::ReadOnly)) {
+        QHash<QString, QString> glyphs;
+        QFile file(QStringLiteral(":/kivelo/icons/codepoints.scss"));
+        if (!file.open(QIODevice::ReadOnly)) {
             qCWarning(lcIcons) << "the icon name table could not be read";
-            return;
+            return glyphs;
         }
         static const QRegularExpression entry(QStringLiteral(R"re("([a-z0-9_]+)"\s*:\s*([0-9a-fA-F]{4,6}))re"));
-        const QString text = QString::fromUtf8(table.readAll());
+        const QString text = QString::fromUtf8(file.readAll());
         for (auto it = entry.globalMatch(text); it.hasNext();) {
             const auto match = it.next();
             bool ok = false;
             const char32_t codepoint = match.captured(2).toUInt(&ok, 16);
             if (ok)
-                data.glyphs.insert(match.captured(1), QString::fromUcs4(&codepoint, 1));
+                glyphs.insert(match.captured(1), QString::fromUcs4(&codepoint, 1));
         }
-    });
-    return data;
+        return glyphs;
+    }();
+    return table;
+}
+
+const QString& fontFamily()
+{
+    static const QString family = [] {
+        initMaterialIconResources();
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) {
+            qCWarning(lcIcons) << "the icon font could not be loaded";
+            return QString();
+        }
+        return families.first();
+    }();
+    return family;
 }
 
 }  // namespace
 
 QString MaterialIcon::glyph(const QString& name)
 {
-    return iconFont().glyphs.value(name);
+    return glyphTable().value(name);
 }
 
 QFont MaterialIcon::font(int pixelSize)
 {
-    QFont font(iconFont().family);
+    QFont font(fontFamily());
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);
     font.setHintingPreference(QFont::PreferNoHinting);
