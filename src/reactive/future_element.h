@@ -58,6 +58,7 @@ protected:
         const bool first = !_everBuilt;
         _everBuilt = true;
         _settled = false;
+        const AsyncValue<T> before = _state;
         _state = first ? AsyncValue<T>::loading() : _state.toLoading(refreshing);
         const quint64 generation = this->generation();
         std::optional<QCoro::Task<T>> task;
@@ -68,7 +69,8 @@ protected:
             return;
         }
         run(handle(), generation, std::move(*task));
-        if (!first && this->generation() == generation && !_settled) {
+        // A computation that finished at once has told its result already.
+        if (!first && this->generation() == generation && !_settled && !(before == _state)) {
             notifyListeners();
         }
     }
