@@ -212,9 +212,7 @@ void TestProviderContainer::refreshKeepsPreviousDataWhileInputChangeShowsLoading
     _clock->advance(100ms);
 
     // Invalidated by hand: loading, but the previous data stays on show.
-    c.invalidate(numberProvider);
-    c.flush();
-    const AsyncValue<int> refreshing = c.read(numberProvider);
+    const AsyncValue<int> refreshing = c.refresh(numberProvider);
     QVERIFY(refreshing.isLoading());
     QVERIFY(refreshing.isRefreshing());
     QVERIFY(refreshing.hasValue());
