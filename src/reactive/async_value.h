@@ -64,9 +64,14 @@ public:
     bool isRefreshing() const { return _loading && _refreshing; }
     bool isReloading() const { return _loading && !_refreshing && (hasValue() || hasError()); }
 
-    // The data; only when hasValue().
+    // The data. Without data it throws: the error when there is one, otherwise an Exception.
     const T &value() const {
-        Q_ASSERT(hasValue());
+        if (!_value) {
+            if (_error) {
+                std::rethrow_exception(_error);
+            }
+            throw Exception(QStringLiteral("The value has not loaded yet"));
+        }
         return *_value;
     }
     const T *valueOrNull() const { return _value ? &*_value : nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/exception.h"
 #include "reactive/provider_element.h"
 
 #include <QPointer>
@@ -20,8 +21,8 @@ public:
         : ProviderElement(container, keepAlive, std::move(name)), _factory(std::move(factory)) {}
     ~NotifierElement() override { delete _notifier.data(); }
 
-    const Value &value() const { return _notifier->state(); }
-    N &notifier() { return *_notifier; }
+    const Value &value() const { return notifierOrThrow().state(); }
+    N &notifier() { return notifierOrThrow(); }
 
 protected:
     void performBuild(bool) override {
@@ -47,6 +48,13 @@ protected:
     }
 
 private:
+    N &notifierOrThrow() const {
+        if (!_notifier || !_notifier->_state) {
+            throw Exception(QStringLiteral("%1 was used while it was being built (it depends on itself)").arg(name()));
+        }
+        return *_notifier;
+    }
+
     Factory _factory;
     QPointer<N> _notifier;
 };

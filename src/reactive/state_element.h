@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/exception.h"
 #include "reactive/provider_element.h"
 #include "reactive/ref.h"
 
@@ -20,7 +21,12 @@ public:
     StateElement(ProviderContainer &container, Initial initial, bool keepAlive, QString name)
         : ProviderElement(container, keepAlive, std::move(name)), _initial(std::move(initial)) {}
 
-    const T &value() const { return *_value; }
+    const T &value() const {
+        if (!_value) {
+            throw Exception(QStringLiteral("%1 was read while it was being built (it depends on itself)").arg(name()));
+        }
+        return *_value;
+    }
 
     void set(T next) {
         if (!replace(std::move(next))) {

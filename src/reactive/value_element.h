@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/exception.h"
 #include "reactive/provider_element.h"
 #include "reactive/ref.h"
 
@@ -24,6 +25,9 @@ public:
     const T &value() const {
         if (_error) {
             std::rethrow_exception(_error);
+        }
+        if (!_value) {
+            throw Exception(QStringLiteral("%1 was read while it was being built (it depends on itself)").arg(name()));
         }
         return *_value;
     }

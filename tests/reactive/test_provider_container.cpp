@@ -80,6 +80,10 @@ const FutureProvider<int> misfitProvider{&misfitLoad, {.retry = RetryPolicy::sta
 const FutureProvider<int> flakyProvider{&flakyLoad, {.retry = RetryPolicy::standard()}};
 const FutureProvider<int> noRetryProvider{&failingLoad};
 
+extern const Provider<int> cycleA;
+const Provider<int> cycleB{[](Ref &ref) { return ref.watch(cycleA) + 1; }, {.name = QStringLiteral("cycleB")}};
+const Provider<int> cycleA{[](Ref &ref) { return ref.watch(cycleB) + 1; }, {.name = QStringLiteral("cycleA")}};
+
 const StateProvider<QString> keptTextProvider{QStringLiteral("a"), {.keepAlive = true}};
 
 // A write notifier as the features write them: loading, then done or the error.
@@ -139,6 +143,7 @@ private slots:
     void retryOnlyWhereAsked();
     void notifierWritesAndReplacement();
     void stateSetNotifiesOnlyOnChange();
+    void valueThatDependsOnItselfFails();
 
 private:
     FakeClock *_clock = nullptr;
@@ -461,6 +466,16 @@ void TestProviderContainer::stateSetNotifiesOnlyOnChange() {
     c.flush();
     QCOMPARE(c.read(keptTextProvider), QStringLiteral("a"));
     QCOMPARE(calls, 2);
+}
+
+void TestProviderContainer::valueThatDependsOnItselfFails() {
+    ProviderContainer c({.clock = _clock});
+    try {
+        c.read(cycleA);
+        QFAIL("a cycle must fail");
+    } catch (const Exception &e) {
+        QCOMPARE(e.message(), QStringLiteral("cycleA was read while it was being built (it depends on itself)"));
+    }
 }
 
 QTEST_MAIN(TestProviderContainer)
