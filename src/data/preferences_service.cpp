@@ -1,11 +1,10 @@
 #include "data/preferences_service.h"
 
+#include "foundation/core/exception.h"
 #include "foundation/preference_store.h"
 
 #include <QMetaType>
 #include <QVariant>
-
-#include <stdexcept>
 
 namespace kivelo {
 
@@ -91,7 +90,7 @@ QCoro::Task<void> PreferencesService::logoutGroup() const
     const bool userRemoved = removeEntry(Keys::userId);
     const bool groupRemoved = removeEntry(Keys::groupId);
     if (!userRemoved || !groupRemoved)
-        throw std::runtime_error("Failed to remove the saved group");
+        throw Exception(QStringLiteral("Failed to remove the saved group"));
     co_return;
 }
 

@@ -48,7 +48,7 @@ public:
     QCoro::Task<std::optional<QString>> loadGroupId() const;
     QCoro::Task<bool> saveGroupId(QString groupId) const;
     // Removes the member id, then the group id. Both removals are attempted; if either fails the
-    // task fails with std::runtime_error, so a logout never reports success while an id remains.
+    // task fails with kivelo::Exception, so a logout never reports success while an id remains.
     QCoro::Task<void> logoutGroup() const;
 
     QCoro::Task<std::optional<QStringList>> loadSidebarOrder() const;

@@ -1,4 +1,5 @@
 #include "data/preferences_service.h"
+#include "foundation/core/exception.h"
 #include "foundation/preference_store.h"
 
 #include <QCoro/QCoroTask>
@@ -20,14 +21,14 @@ T await(QCoro::Task<T>&& task)
 }
 
 // QCoro::waitFor never returns when the task fails, so failures are caught inside a coroutine.
-QCoro::Task<bool> failsWithRuntimeError(QCoro::Task<void> task)
+QCoro::Task<QString> failureOf(QCoro::Task<void> task)
 {
     try {
         co_await std::move(task);
-    } catch (const std::runtime_error&) {
-        co_return true;
+    } catch (const kivelo::Exception& error) {
+        co_return error.toString();
     }
-    co_return false;
+    co_return QString();
 }
 
 }  // namespace
@@ -289,7 +290,7 @@ void PreferencesServiceTest::storeFailuresReachTheCaller()
     QCOMPARE(await(_prefs.resetSidebarOrder()), false);
     QCOMPARE(await(_prefs.loadThemeMode()), std::nullopt);
     // A logout that cannot remove the ids must not look like a success.
-    QVERIFY(await(failsWithRuntimeError(_prefs.logoutGroup())));
+    QCOMPARE(await(failureOf(_prefs.logoutGroup())), QStringLiteral("Exception: Failed to remove the saved group"));
 }
 
 void PreferencesServiceTest::separateInstancesShareTheStore()
