@@ -2,6 +2,7 @@
 
 #include "design_system/app_theme.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +32,6 @@ AppTextButton::AppTextButton(const QColor& color, std::function<void()> action, 
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 
     auto* layout = new QHBoxLayout(this);
@@ -42,8 +42,10 @@ AppTextButton::AppTextButton(const QColor& color, std::function<void()> action, 
     }
 
     setEnabled(bool(_action));
-    if (_action)
+    if (_action) {
+        setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { _action(); });
+    }
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -75,6 +77,19 @@ void AppTextButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(QPen(withOpacity(colors.label(), kDisabledOpacity), 1.0));
     painter.drawPath(shape);
+    if (hasFocus() && _keyboardFocus) {
+        QPainterPath ring;
+        ring.addRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1.5, kRadius - 1.5);
+        painter.setPen(QPen(withOpacity(colors.onAccent(), 0.7), 1.5));
+        painter.drawPath(ring);
+    }
+}
+
+void AppTextButton::focusInEvent(QFocusEvent* event)
+{
+    // Only focus reached from the keyboard is marked; a click is not.
+    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void AppTextButton::enterEvent(QEnterEvent* event)

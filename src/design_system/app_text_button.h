@@ -29,12 +29,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QColor _color;
     std::function<void()> _action;
     QWidget* _child;
     bool _hovered = false;
+    bool _keyboardFocus = false;
 };
 
 }  // namespace kivelo

@@ -22,7 +22,8 @@ public:
     static std::unique_ptr<QSettings> open();
 
     // Moves the store to the given file for the rest of the process (tests point it into a
-    // temporary directory); an empty path restores the platform location.
+    // temporary directory); an empty path restores the platform location. Tests may instead turn
+    // on QStandardPaths::setTestModeEnabled(true) before the store is first opened.
     static void setFilePath(const QString& path);
 
     // The file the store currently lives in.
