@@ -76,6 +76,8 @@ def check(code, entries, english):
         if e.provenance != "impl":
             continue
         base = english[e.key].text
+        if e.text == base:
+            found.append((e, "same as the English text: mark it base or translate it"))
         if any(c in TYPOGRAPHIC for c in e.text):
             found.append((e, "typographic quotation marks; use the straight \""))
         if base.startswith("e.g. ") and not e.text.startswith("ex: "):
