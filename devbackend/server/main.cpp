@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
       ApiError(404, "PGRST125", "Invalid path specified in request URL").send(res);
     } else if (res.status == 413) {
       ApiError(413, "PGRST413", "Request body too large").send(res);
+    } else if (res.status >= 400) {
+      ApiError(res.status, "PGRST000", httplib::detail::status_message(res.status)).send(res);
     }
   });
   RouteRegistry::installAll(server, context);
