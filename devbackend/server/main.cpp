@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     } else if (res.status == 413) {
       ApiError(413, "PGRST413", "Request body too large").send(res);
     } else if (res.status >= 400) {
-      ApiError(res.status, "PGRST000", httplib::detail::status_message(res.status)).send(res);
+      ApiError(res.status, "PGRST000", "Request could not be processed").send(res);
     }
   });
   RouteRegistry::installAll(server, context);
