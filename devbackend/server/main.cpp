@@ -9,6 +9,7 @@
 
 #include "api_error.h"
 #include "context.h"
+#include "gateway_server.h"
 #include "route_registry.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   Context context(settings);
-  httplib::Server server;
+  GatewayServer server;
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";

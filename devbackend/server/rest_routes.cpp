@@ -9,6 +9,7 @@
 
 #include "api_error.h"
 #include "context.h"
+#include "gateway_server.h"
 #include "request_transaction.h"
 #include "rest_query_parser.h"
 #include "rest_sql_builder.h"
@@ -77,9 +78,12 @@ const TableInfo& tableOrThrow(Context& ctx, std::shared_ptr<const SchemaSnapshot
   throw ApiError(404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache");
 }
 
-// `Range: 0-24` (items, inclusive).
+// `Range: 0-24` (rows, inclusive), handed on by GatewayServer. A byte range means nothing here;
+// it is dropped so the HTTP library does not cut the JSON answer into bytes.
+void dropByteRanges(const httplib::Request& req) { const_cast<httplib::Request&>(req).ranges.clear(); }
+
 void parseRange(const httplib::Request& req, std::optional<long long>& offset, std::optional<long long>& limit) {
-  const std::string range = req.get_header_value("Range");
+  const std::string range = req.get_header_value(GatewayServer::kItemRangeHeader);
   if (range.empty()) return;
   static const std::regex pattern(R"(^(?:items=)?(\d{1,15})-(\d{0,15})$)");
   std::smatch m;
@@ -170,6 +174,7 @@ void setPreferenceApplied(httplib::Response& res, const Preferences& prefs) {
 }
 
 void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& res) {
+  dropByteRanges(req);
   const auto auth = RequestAuth::fromRequest(req, ctx.jwt());
   const auto prefs = parsePrefer(req);
   std::shared_ptr<const SchemaSnapshot> snapshot;
@@ -208,6 +213,7 @@ void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& re
 enum class WriteKind { Insert, Update, Delete };
 
 void handleWrite(Context& ctx, const httplib::Request& req, httplib::Response& res, WriteKind kind) {
+  dropByteRanges(req);
   const auto auth = RequestAuth::fromRequest(req, ctx.jwt());
   const auto prefs = parsePrefer(req);
   std::shared_ptr<const SchemaSnapshot> snapshot;
@@ -302,6 +308,7 @@ const FunctionInfo& functionOrThrow(Context& ctx, std::shared_ptr<const SchemaSn
 }
 
 void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res) {
+  dropByteRanges(req);
   const auto auth = RequestAuth::fromRequest(req, ctx.jwt());
   const auto prefs = parsePrefer(req);
   QJsonObject args;
