@@ -25,4 +25,10 @@ std::string DbResult::text(int row, int column) const {
 
 std::string DbResult::columnName(int column) const { return PQfname(_result, column); }
 
+long long DbResult::affectedRows() const {
+  if (_result == nullptr) return 0;
+  const char* text = PQcmdTuples(_result);
+  return text == nullptr || *text == '\0' ? 0 : std::stoll(text);
+}
+
 }  // namespace kivelo

@@ -22,6 +22,7 @@ class DbResult {
   bool isNull(int row, int column) const;
   std::string text(int row, int column) const;
   std::string columnName(int column) const;
+  long long affectedRows() const;  // rows an INSERT/UPDATE/DELETE touched
 
  private:
   PGresult* _result = nullptr;

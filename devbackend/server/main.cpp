@@ -9,6 +9,7 @@
 
 #include "api_error.h"
 #include "context.h"
+#include "gateway_server.h"
 #include "route_registry.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   Context context(settings);
-  httplib::Server server;
+  GatewayServer server;
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
       ApiError(404, "PGRST125", "Invalid path specified in request URL").send(res);
     } else if (res.status == 413) {
       ApiError(413, "PGRST413", "Request body too large").send(res);
+    } else if (res.status >= 400) {
+      ApiError(res.status, "PGRST000", "Request could not be processed").send(res);
     }
   });
   RouteRegistry::installAll(server, context);

@@ -110,11 +110,10 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::snapshot() {
 
 std::shared_ptr<const SchemaSnapshot> SchemaCache::refreshAfterMiss() {
   std::lock_guard lock(_mutex);
-  const auto now = std::chrono::steady_clock::now();
-  if (!_snapshot || now - _loadedAt > std::chrono::seconds(1)) {
-    _snapshot = load();
-    _loadedAt = now;
-  }
+  // Misses are rare (a typo, or a table created after start-up); reloading on each keeps the
+  // cache right without a notification channel.
+  _snapshot = load();
+  _loadedAt = std::chrono::steady_clock::now();
   return _snapshot;
 }
 

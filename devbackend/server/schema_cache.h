@@ -67,7 +67,7 @@ class SchemaCache {
   explicit SchemaCache(DbPool& pool);
 
   std::shared_ptr<const SchemaSnapshot> snapshot();  // loads on first use
-  // Reloads after a miss (a table created after start-up), at most once a second.
+  // Reloads after a miss (a table or function created after start-up).
   std::shared_ptr<const SchemaSnapshot> refreshAfterMiss();
 
  private:
