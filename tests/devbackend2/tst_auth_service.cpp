@@ -143,6 +143,7 @@ class AuthServiceTest : public QObject {
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     const std::string token = text(session, "access_token");
     QCOMPARE(backend.send("GET", "/auth/v1/user", backend.headers(token)).status, 401);
+    QCOMPARE(backend.send("GET", "/rest/v1/users?select=id", backend.headers(token)).status, 401);
     // The refresh token still gives a fresh session.
     const auto refreshed = backend.postJson("/auth/v1/token?grant_type=refresh_token",
                                             {{"refresh_token", session.value("refresh_token")}}, backend.headers());
