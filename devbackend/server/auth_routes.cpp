@@ -204,6 +204,8 @@ void getAuthorize(Context& ctx, const httplib::Request& req, httplib::Response& 
   }
 
   RequestTransaction tx(ctx.db(), RequestAuth::service());
+  // Abandoned sign-ins would otherwise pile up: one day is far beyond any page or code lifetime.
+  tx.exec("delete from auth.flow_state where created_at < now() - interval '1 day'");
   const auto flow = tx.exec(
       "insert into auth.flow_state (provider, code_challenge, redirect_to) values ($1, $2, $3) returning id::text",
       {provider, challenge, redirectTo});
