@@ -25,9 +25,12 @@ class RequestTransaction {
   const RequestAuth& auth() const { return _auth; }
 
  private:
+  DbResult run(const std::string& sql, const DbConnection::Params& params);
+
   DbPool::Lease _lease;
   RequestAuth _auth;
-  bool _open = false;
+  bool _open = false;     // begun and not yet ended
+  bool _started = false;  // the first statement was sent
 };
 
 }  // namespace kivelo
