@@ -11,7 +11,7 @@
 namespace kivelo {
 
 ProviderElement::ProviderElement(ProviderContainer &container, bool keepAlive, QString name)
-    : _container(&container), _name(std::move(name)), _keepAlive(keepAlive),
+    : _container(&container), _name(name.isEmpty() ? QStringLiteral("A value") : std::move(name)), _keepAlive(keepAlive),
       _handle(std::make_shared<ElementHandle>(ElementHandle{this})) {}
 
 ProviderElement::~ProviderElement() { _handle->element = nullptr; }
