@@ -28,6 +28,11 @@ ProviderContainer::~ProviderContainer() {
     for (auto &[key, store] : _families) {
         store->forEach([&all](ProviderElement &e) { all.push_back(&e); });
     }
+    // Retire everything first, so that waking one value's waiters cannot feed results or
+    // notifications into another that is still to go.
+    for (ProviderElement *e : all) {
+        e->retire();
+    }
     for (ProviderElement *e : all) {
         e->dispose();
     }

@@ -146,13 +146,17 @@ void ProviderElement::notifyChanged() {
     }
 }
 
-void ProviderElement::dispose() {
+void ProviderElement::retire() {
     ++_generation; // any build still running is now stale
-    dropDependencies();
-    runDisposers();
     for (const auto &l : _listeners) {
         l->active = false;
     }
+}
+
+void ProviderElement::dispose() {
+    retire();
+    dropDependencies();
+    runDisposers();
     _listeners.clear();
     _handle->element = nullptr;
     aboutToDispose();

@@ -196,6 +196,7 @@ private slots:
     void stateSetNotifiesOnlyOnChange();
     void valueThatDependsOnItselfFails();
     void familiesOfEveryKindKeyByValue();
+    void destroyingTheContainerMidLoadIsQuiet();
     void widgetRefDrivesAScreen();
 
 private:
@@ -570,6 +571,20 @@ void TestProviderContainer::widgetRefDrivesAScreen() {
     _clock->advance(100ms);
     QCOMPARE(c.contains(numberProvider), false); // its only watcher is gone
     QCOMPARE(renders, 4);
+}
+
+void TestProviderContainer::destroyingTheContainerMidLoadIsQuiet() {
+    int calls = 0;
+    {
+        ProviderContainer c({.clock = _clock});
+        QWidget w;
+        c.watch(&w, numberPlusOneProvider, [&] { ++calls; });
+        auto subscription = c.listen(numberProvider, [&] { ++calls; });
+        _clock->advance(50ms);
+    }
+    _clock->advance(100ms); // the load finishes into nothing
+    QCOMPARE(calls, 0);
+    QCOMPARE(loads, 1);
 }
 
 QTEST_MAIN(TestProviderContainer)
