@@ -78,13 +78,13 @@ void PostgrestQuery::setParameter(const QString& name, const QString& value) {
     _parameters.append({name, value});
 }
 
-PostgrestQuery& PostgrestQuery::select(const QString& columns, SelectOptions options) {
+PostgrestQuery& PostgrestQuery::select(const QString& columns, PostgrestCount count, bool head) {
     setParameter(QStringLiteral("select"), compactColumns(columns.isEmpty() ? QStringLiteral("*") : columns));
     if (_isMutation) {
         _returnRows = true;
     }
-    _count = options.count;
-    _head = options.head && !_isMutation && !_isRpc;
+    _count = count;
+    _head = head && !_isMutation && !_isRpc;
     return *this;
 }
 
@@ -95,11 +95,11 @@ PostgrestQuery& PostgrestQuery::insert(const QJsonValue& values) {
     return *this;
 }
 
-PostgrestQuery& PostgrestQuery::upsert(const QJsonValue& values, UpsertOptions options) {
+PostgrestQuery& PostgrestQuery::upsert(const QJsonValue& values, const QString& onConflict, bool ignoreDuplicates) {
     insert(values);
-    _resolution = options.ignoreDuplicates ? QStringLiteral("ignore-duplicates") : QStringLiteral("merge-duplicates");
-    if (!options.onConflict.isEmpty()) {
-        setParameter(QStringLiteral("on_conflict"), compactColumns(options.onConflict));
+    _resolution = ignoreDuplicates ? QStringLiteral("ignore-duplicates") : QStringLiteral("merge-duplicates");
+    if (!onConflict.isEmpty()) {
+        setParameter(QStringLiteral("on_conflict"), compactColumns(onConflict));
     }
     return *this;
 }
@@ -172,12 +172,13 @@ PostgrestQuery& PostgrestQuery::or_(const QList<PostgrestFilter>& filters, const
     return filter(PostgrestFilter::or_(filters, referencedTable));
 }
 
-PostgrestQuery& PostgrestQuery::order(const QString& column, OrderOptions options) {
-    QString term = column + (options.ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
-    if (options.nullsFirst.has_value()) {
-        term += *options.nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast");
+PostgrestQuery& PostgrestQuery::order(const QString& column, SortOrder direction, NullsOrder nulls,
+                                      const QString& referencedTable) {
+    QString term = column + (direction == SortOrder::ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
+    if (nulls != NullsOrder::backendDefault) {
+        term += nulls == NullsOrder::first ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast");
     }
-    _orders.append({options.referencedTable, term});
+    _orders.append({referencedTable, term});
     return *this;
 }
 

@@ -24,7 +24,7 @@ class SupabaseHttp;
 //
 //   const auto rows = co_await client.from("todos").select("*, assignees:todo_assignees(*)")
 //                         .eq("group_id", groupId).isNull("deleted_at")
-//                         .order("created_at", {.ascending = false}).rows();
+//                         .order("created_at", SortOrder::descending).rows();
 class PostgrestQuery {
 public:
     PostgrestQuery(SupabaseHttp* http, const QString& table);
@@ -33,10 +33,14 @@ public:
 
     // Reading: the columns to return, embedded resources as written ("*, user:users(*)").
     // After insert/update/upsert/delete: return the affected rows with these columns.
-    PostgrestQuery& select(const QString& columns = QStringLiteral("*"), SelectOptions options = {});
+    // `count` asks for the number of all matching rows as well; with `head` only that number comes back.
+    PostgrestQuery& select(const QString& columns = QStringLiteral("*"), PostgrestCount count = PostgrestCount::none,
+                           bool head = false);
     // One row (an object) or many (an array).
     PostgrestQuery& insert(const QJsonValue& values);
-    PostgrestQuery& upsert(const QJsonValue& values, UpsertOptions options = {});
+    // Inserts, or merges into the row with the same primary key, or the same values in the
+    // comma-separated `onConflict` columns of a unique constraint.
+    PostgrestQuery& upsert(const QJsonValue& values, const QString& onConflict = {}, bool ignoreDuplicates = false);
     PostgrestQuery& update(const QJsonObject& values);
     PostgrestQuery& delete_();
 
@@ -58,8 +62,10 @@ public:
     PostgrestQuery& or_(const QList<PostgrestFilter>& filters, const QString& referencedTable = {});
     PostgrestQuery& filter(const PostgrestFilter& filter);
 
-    // Orders accumulate: the first call is the primary order.
-    PostgrestQuery& order(const QString& column, OrderOptions options = {});
+    // Orders accumulate: the first call is the primary order. With `referencedTable` the rows of
+    // that embedded resource are ordered instead of the top-level rows.
+    PostgrestQuery& order(const QString& column, SortOrder direction = SortOrder::ascending,
+                          NullsOrder nulls = NullsOrder::backendDefault, const QString& referencedTable = {});
     PostgrestQuery& limit(qint64 count, const QString& referencedTable = {});
     // Rows `from` to `to`, both inclusive, counted from 0.
     PostgrestQuery& range(qint64 from, qint64 to, const QString& referencedTable = {});
