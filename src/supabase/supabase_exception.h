@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "foundation/core/exception.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace kivelo {
 
 // Any failure of a backend request: an error answer of the backend (with its status, code,
 // message, details and hint), an answer the client cannot read, a network failure or a time-out.
 // The message is short and meant to be shown; it never carries a token or a key.
-class SupabaseException : public std::runtime_error {
+class SupabaseException : public Exception {
 public:
     enum class Kind {
         backend,      // the backend answered with an error
@@ -25,16 +25,11 @@ public:
     Kind kind() const { return _kind; }
     int status() const { return _status; }
     QString code() const { return _code; }
-    QString message() const { return _message; }
     QString details() const { return _details; }
     QString hint() const { return _hint; }
 
-    // "Exception: " followed by the message, as screens show a failure.
-    QString toString() const;
-
 private:
     Kind _kind;
-    QString _message;
     int _status;
     QString _code;
     QString _details;

@@ -226,4 +226,4 @@ void PostgrestQueryTest::functionCallsPostTheirArguments() {
 }
 
 QTEST_GUILESS_MAIN(PostgrestQueryTest)
-#include "postgrest_query_test.moc"
+#include "test_postgrest_query.moc"

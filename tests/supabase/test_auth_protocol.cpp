@@ -117,4 +117,4 @@ void AuthProtocolTest::callbackLinks() {
 }
 
 QTEST_GUILESS_MAIN(AuthProtocolTest)
-#include "auth_protocol_test.moc"
+#include "test_auth_protocol.moc"
