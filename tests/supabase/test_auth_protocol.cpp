@@ -4,6 +4,7 @@
 #include "platform/memory_secret_store.h"
 #include "supabase/auth_callback.h"
 #include "supabase/pkce.h"
+#include "supabase/await_task.h"
 #include "supabase/supabase_client.h"
 
 #include <QRegularExpression>
@@ -65,9 +66,9 @@ void AuthProtocolTest::signInStoresTheVerifierOfTheChallengeItOpens() {
     auto opener = std::make_shared<FakeUrlOpener>();
     SupabaseClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"), secrets, opener);
 
-    QCoro::waitFor(client.auth().signInWithOAuth(QStringLiteral("google"), QStringLiteral("kivelo://auth-callback")));
+    test::awaitTask(client.auth().signInWithOAuth(QStringLiteral("google"), QStringLiteral("kivelo://auth-callback")));
     const auto firstVerifier = secrets->values().value(client.auth().verifierStorageKey());
-    QCoro::waitFor(client.auth().signInWithOAuth(QStringLiteral("google"), QStringLiteral("kivelo://auth-callback")));
+    test::awaitTask(client.auth().signInWithOAuth(QStringLiteral("google"), QStringLiteral("kivelo://auth-callback")));
     const auto verifier = secrets->values().value(client.auth().verifierStorageKey());
 
     QCOMPARE(opener->opened().size(), 2);
