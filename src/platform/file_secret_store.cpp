@@ -49,7 +49,7 @@ void saveAll(const QString& path, const QJsonObject& values) {
         throw PlatformException(QStringLiteral("The secret store could not be written."));
     }
     // The temporary file gets the final permissions before any secret is written into it.
-    QFile::setPermissions(file.fileName(), kOwnerOnly);
+    file.setPermissions(kOwnerOnly);
     file.write(QJsonDocument(values).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
         throw PlatformException(QStringLiteral("The secret store could not be written."));

@@ -4,7 +4,7 @@
 #include "platform/memory_secret_store.h"
 #include "supabase/auth_callback.h"
 #include "supabase/pkce.h"
-#include "supabase/await_task.h"
+#include "platform/await_task.h"
 #include "supabase/supabase_client.h"
 
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "platform/fake_url_opener.h"
 #include "platform/memory_secret_store.h"
 #include "supabase/supabase_client.h"
-#include "supabase/await_task.h"
+#include "platform/await_task.h"
 #include "tiny_http_server.h"
 
 #include <QJsonDocument>
