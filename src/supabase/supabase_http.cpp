@@ -25,6 +25,13 @@ struct ReplyDeleter {
     }
 };
 
+// The service and resource of a request ("/rest/v1/todos", "/storage/v1/object") for the log:
+// object paths and query values stay out of it.
+QString logLabel(const QUrl& url) {
+    const auto segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return QLatin1Char('/') + segments.mid(0, 3).join(QLatin1Char('/'));
+}
+
 QString firstText(const QJsonObject& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const auto value = object.value(QLatin1StringView(key));
@@ -104,14 +111,14 @@ QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
     const bool finished = co_await qCoro(reply.get()).waitForFinished(_timeout);
     if (!finished) {
         reply->abort();
-        qCWarning(lcHttp) << call.method << call.url.path() << "timed out";
+        qCWarning(lcHttp) << call.method << logLabel(call.url) << "timed out";
         throw SupabaseException(SupabaseException::Kind::timeout,
                                 QStringLiteral("The server did not answer in time."));
     }
 
     const auto statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        qCWarning(lcHttp) << call.method << call.url.path() << "failed:" << reply->error();
+        qCWarning(lcHttp) << call.method << logLabel(call.url) << "failed:" << reply->error();
         throw SupabaseException(SupabaseException::Kind::network,
                                 QStringLiteral("The server could not be reached."));
     }
@@ -122,7 +129,7 @@ QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
         answer.headers.insert(name.toLower(), value);
     }
     answer.body = reply->readAll();
-    qCDebug(lcHttp) << call.method << call.url.path() << answer.status;
+    qCDebug(lcHttp) << call.method << logLabel(call.url) << answer.status;
     co_return answer;
 }
 

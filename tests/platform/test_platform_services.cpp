@@ -3,6 +3,7 @@
 #include "platform/fake_deep_link_channel.h"
 #include "platform/file_secret_store.h"
 #include "platform/single_instance_deep_link_channel.h"
+#include "platform/system_secret_store.h"
 #include "platform/await_task.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ class PlatformServicesTest : public QObject {
 private slots:
     void secretFileIsPrivateAndSurvivesARestart();
     void damagedSecretFileReadsAsEmpty();
+    void systemStoreWorksWithOrWithoutAKeyring();
     void channelAcceptsOnlyBoundedLinksOfOurScheme_data();
     void channelAcceptsOnlyBoundedLinksOfOurScheme();
     void linksWaitForTheFirstListener();
@@ -75,6 +77,17 @@ void PlatformServicesTest::damagedSecretFileReadsAsEmpty() {
     QCOMPARE(test::awaitTask(store.read(QStringLiteral("session"))), std::nullopt);
     test::awaitTask(store.write(QStringLiteral("session"), "fresh"));
     QCOMPARE(test::awaitTask(store.read(QStringLiteral("session"))), std::optional<QByteArray>("fresh"));
+}
+
+void PlatformServicesTest::systemStoreWorksWithOrWithoutAKeyring() {
+    // Whichever store it picks (keyring, or the private file where none answers), values round-trip.
+    const auto fallback = _dir.filePath(QStringLiteral("fallback/secrets.json"));
+    const auto service = QStringLiteral("kivelo-test-") + QString::number(QCoreApplication::applicationPid());
+    SystemSecretStore store(service, fallback);
+    test::awaitTask(store.write(QStringLiteral("probe"), "value"));
+    QCOMPARE(test::awaitTask(store.read(QStringLiteral("probe"))), std::optional<QByteArray>("value"));
+    test::awaitTask(store.remove(QStringLiteral("probe")));
+    QCOMPARE(test::awaitTask(store.read(QStringLiteral("probe"))), std::nullopt);
 }
 
 void PlatformServicesTest::channelAcceptsOnlyBoundedLinksOfOurScheme_data() {
