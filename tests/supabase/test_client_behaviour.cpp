@@ -224,7 +224,7 @@ void ClientBehaviourTest::expiredSessionIsRestoredThenRefreshed() {
             refreshTokenSent = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("refresh_token")).toString().toLatin1();
             return Answer{200, sessionJson(QStringLiteral("access-2"), QStringLiteral("refresh-2"), inOneHour()), {}};
         }
-        return std::nullopt;
+        return Answer{200, "[]", {}};
     });
     f.storeSession(sessionJson(QStringLiteral("access-1"), QStringLiteral("refresh-1"), QDateTime::currentSecsSinceEpoch() - 600));
 
@@ -233,8 +233,16 @@ void ClientBehaviourTest::expiredSessionIsRestoredThenRefreshed() {
     QVERIFY(f.client.auth().currentSession().has_value());
     QCOMPARE(f.client.auth().lastEvent()->event, AuthChangeEvent::initialSession);
 
+    // A request made right away waits for the renewed token instead of sending the expired one,
+    // and shares the one refresh with the background renewal.
     QSignalSpy events(&f.client.auth(), &SupabaseAuth::authStateChanged);
-    QTRY_COMPARE(events.size(), 1);
+    test::awaitTask(f.client.from(QStringLiteral("t")).select().rows());
+    QCOMPARE(f.server.requests().last().headers.value("authorization"), QByteArray("Bearer access-2"));
+    QTest::qWait(50);
+    QCOMPARE(std::count_if(f.server.requests().begin(), f.server.requests().end(),
+                           [](const auto& r) { return r.target.startsWith("/auth/v1/token"); }),
+             1);
+    QCOMPARE(events.size(), 1);
     QCOMPARE(events.first().first().value<AuthEvent>().event, AuthChangeEvent::tokenRefreshed);
     QCOMPARE(refreshTokenSent, QByteArray("refresh-1"));
     QCOMPARE(f.client.auth().currentSession()->accessToken(), QStringLiteral("access-2"));
