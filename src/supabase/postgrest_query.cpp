@@ -80,11 +80,8 @@ void PostgrestQuery::setParameter(const QString& name, const QString& value) {
 
 PostgrestQuery& PostgrestQuery::select(const QString& columns, PostgrestCount count, bool head) {
     setParameter(QStringLiteral("select"), compactColumns(columns.isEmpty() ? QStringLiteral("*") : columns));
-    if (_isMutation) {
-        _returnRows = true;
-    }
     _count = count;
-    _head = head && !_isMutation && !_isRpc;
+    _head = head;
     return *this;
 }
 
@@ -197,7 +194,8 @@ PostgrestQuery& PostgrestQuery::range(qint64 from, qint64 to, const QString& ref
 
 HttpCall PostgrestQuery::request(Shape shape) const {
     HttpCall call;
-    call.method = _head ? QByteArray("HEAD") : _method;
+    const bool head = _head && !_isMutation && !_isRpc;
+    call.method = head ? QByteArray("HEAD") : _method;
 
     QList<QPair<QString, QString>> parameters = _parameters;
     QList<QPair<QString, QStringList>> orders;
@@ -226,7 +224,10 @@ HttpCall PostgrestQuery::request(Shape shape) const {
 
     QStringList prefer;
     if (_isMutation) {
-        prefer.append(_returnRows ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
+        // Rows come back only when a select() asked for them, before or after the write.
+        const bool returnRows = std::any_of(_parameters.begin(), _parameters.end(),
+                                            [](const auto& p) { return p.first == QLatin1StringView("select"); });
+        prefer.append(returnRows ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
     }
     if (!_resolution.isEmpty()) {
         prefer.append(QStringLiteral("resolution=") + _resolution);
@@ -271,7 +272,8 @@ QCoro::Task<PostgrestResponse> PostgrestQuery::run(PostgrestQuery query, Shape s
     }
     PostgrestResponse response;
     response.status = answer.status;
-    response.data = query._head ? QJsonValue(QJsonValue::Null) : SupabaseHttp::parseJson(answer.body);
+    const bool head = query._head && !query._isMutation && !query._isRpc;
+    response.data = head ? QJsonValue(QJsonValue::Null) : SupabaseHttp::parseJson(answer.body);
     if (query._count != PostgrestCount::none) {
         response.count = countFromContentRange(answer.header("content-range"));
     }

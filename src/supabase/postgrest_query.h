@@ -102,7 +102,6 @@ private:
     QByteArray _method = "GET";
     QByteArray _body;
     bool _isMutation = false;
-    bool _returnRows = false;
     bool _head = false;
     PostgrestCount _count = PostgrestCount::none;
     QString _resolution;

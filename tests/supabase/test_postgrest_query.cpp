@@ -152,6 +152,12 @@ void PostgrestQueryTest::writes_data() {
            })
         << QByteArray("POST") << QStringLiteral("select=id") << QByteArray("return=representation")
         << QByteArray(R"x([{"a":1},{"a":2}])x");
+    QTest::newRow("select before the write also asks for rows")
+        << BuildQuery([] {
+               return table().select(QStringLiteral("id")).update(QJsonObject{{QStringLiteral("a"), 1}}).eq(QStringLiteral("id"), 1);
+           })
+        << QByteArray("PATCH") << QStringLiteral("select=id&id=eq.1") << QByteArray("return=representation")
+        << QByteArray(R"x({"a":1})x");
     QTest::newRow("upsert on a composite key")
         << BuildQuery([] {
                return table().upsert(QJsonObject{{QStringLiteral("a"), 1}},
