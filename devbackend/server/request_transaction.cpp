@@ -39,7 +39,8 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
     // as a value, never pasted.
     auto results = _lease->execPipeline(
         {{"begin", {}},
-         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+          {_auth.role(), _auth.claimsJson()}},
          {sql, params}});
     return std::move(results.back());
   } catch (const DbError& error) {
@@ -51,7 +52,9 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
   }
 }
 
-DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) { return run(sql, params); }
+DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) {
+  return run(sql, params);
+}
 
 DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConnection::Params& params) {
   if (_started) {
@@ -64,7 +67,8 @@ DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConne
     _open = true;
     auto results = _lease->execPipeline(
         {{"begin", {}},
-         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+          {_auth.role(), _auth.claimsJson()}},
          {sql, params},
          {"commit", {}}});
     _open = false;
