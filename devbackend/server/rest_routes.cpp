@@ -364,7 +364,10 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   std::optional<long long> rangeLimit;
   parseRange(req, rangeOffset, rangeLimit);
   const Page page = readPage(tx.exec(
-      builder.readStatement(rows, source, prefs.countExact, rangeOffset, rangeLimit), builder.params()));
+      // Materialised, so the function runs once even when the total is counted as well.
+      "with \"_rpc\" as materialized " + source + " " +
+          builder.readStatement(rows, "\"_rpc\"", prefs.countExact, rangeOffset, rangeLimit),
+      builder.params()));
   tx.commit();
   setPreferenceApplied(res, prefs);
   res.status = 200;

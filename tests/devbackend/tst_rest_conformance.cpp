@@ -13,10 +13,6 @@ namespace {
 
 // Two tables with two foreign keys between them (so that embedding needs a hint) and functions.
 constexpr const char* kFixture = R"SQL(
-drop table if exists public.conformance_children, public.conformance_parents cascade;
-drop function if exists public.conformance_sum(integer, integer);
-drop function if exists public.conformance_parents_over(integer);
-drop function if exists public.conformance_labels(integer);
 create table public.conformance_parents (
   id integer primary key, name text not null unique, score integer, tags text[], meta jsonb, created_at timestamptz);
 create table public.conformance_children (
@@ -34,6 +30,12 @@ insert into public.conformance_parents values
   (4, 'it''s (tricky), "quoted"', 40, '{c}', null, null);
 insert into public.conformance_children values
   (10, 1, 2, 'x', 2), (11, 1, null, 'y', 1), (12, 2, null, 'z', null), (13, null, null, 'w', 3);
+create table public.conformance_calls (id bigint generated always as identity primary key);
+grant select, insert on public.conformance_calls to anon;
+create policy open_calls on public.conformance_calls for all to anon using (true) with check (true);
+create function public.conformance_logged() returns setof public.conformance_parents
+  language sql volatile as $$ insert into public.conformance_calls default values;
+                               select * from public.conformance_parents $$;
 create function public.conformance_sum(a integer, b integer default 1) returns integer
   language sql immutable as $$ select a + b $$;
 create function public.conformance_parents_over(min_score integer) returns setof public.conformance_parents
@@ -43,7 +45,8 @@ create function public.conformance_labels(parent integer) returns table (label t
 )SQL";
 
 constexpr const char* kDropFixture = R"SQL(
-drop table if exists public.conformance_children, public.conformance_parents cascade;
+drop table if exists public.conformance_children, public.conformance_parents, public.conformance_calls cascade;
+drop function if exists public.conformance_logged();
 drop function if exists public.conformance_sum(integer, integer);
 drop function if exists public.conformance_parents_over(integer);
 drop function if exists public.conformance_labels(integer);
@@ -79,7 +82,8 @@ class RestConformanceTest : public QObject {
     auto env = BackendTestEnv::fromEnvironment(&error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     _client = new BackendTestClient(env);
-    _client->sql(QString::fromUtf8(kFixture), &error);
+    // Dropped first in case a crashed run left it behind.
+    _client->sql(QString::fromUtf8(kDropFixture) + QString::fromUtf8(kFixture), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
   }
 
@@ -358,6 +362,15 @@ class RestConformanceTest : public QObject {
     QVERIFY2(reply.status == status,
              qPrintable(QString("status %1: %2").arg(reply.status).arg(QString::fromUtf8(reply.body))));
     if (!expected.isEmpty()) compareJson(reply.body, expected);
+  }
+
+  void rpcRunsOnce() {
+    // Counting the rows of a function with side effects must not call it a second time.
+    const auto reply = _client->rest("POST", "/rest/v1/rpc/conformance_logged?select=id&limit=2", {}, "{}",
+                                     {{"Prefer", "count=exact"}});
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("Content-Range"), QByteArray("0-1/4"));
+    QCOMPARE(_client->sql("select count(*) from public.conformance_calls"), QString("1"));
   }
 
   void keysAreChecked() {
