@@ -117,7 +117,8 @@ Result runLibpq(const std::string& uri, const char* sql, bool byId) {
     return [conn, sql, byId](int i) {
       const std::string id = std::to_string(1 + i % 500);
       const char* values[1] = {id.c_str()};
-      PGresult* r = PQexecParams(conn.get(), sql, byId ? 1 : 0, nullptr, byId ? values : nullptr, nullptr, nullptr, 0);
+      PGresult* r =
+          PQexecParams(conn.get(), sql, byId ? 1 : 0, nullptr, byId ? values : nullptr, nullptr, nullptr, 0);
       const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
       PQclear(r);
       return ok;
@@ -132,8 +133,10 @@ void row(const char* name, const Result& r) {
 }
 
 void ratio(const char* name, const Result& gateway, const Result& direct) {
-  const double p50 = percentile(gateway.latenciesMs, 0.5) / std::max(1e-9, percentile(direct.latenciesMs, 0.5));
-  const double p99 = percentile(gateway.latenciesMs, 0.99) / std::max(1e-9, percentile(direct.latenciesMs, 0.99));
+  const double p50 =
+      percentile(gateway.latenciesMs, 0.5) / std::max(1e-9, percentile(direct.latenciesMs, 0.5));
+  const double p99 =
+      percentile(gateway.latenciesMs, 0.99) / std::max(1e-9, percentile(direct.latenciesMs, 0.99));
   const double rps = (static_cast<double>(direct.latenciesMs.size()) / direct.seconds) /
                      std::max(1e-9, static_cast<double>(gateway.latenciesMs.size()) / gateway.seconds);
   std::printf("| %s | %.2f | %.2f | %.2f |\n", name, p50, p99, rps);
@@ -183,7 +186,8 @@ int main() {
 
     execOrThrow(setup, "drop table if exists public.bench_items, public.bench_owners");
     PQfinish(setup);
-    const bool failed = gatewayOne.failures + gatewayMany.failures + directOne.failures + directMany.failures > 0;
+    const bool failed =
+        gatewayOne.failures + gatewayMany.failures + directOne.failures + directMany.failures > 0;
     return failed ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "devbackend_bench: %s\n", e.what());

@@ -18,7 +18,7 @@ std::optional<std::string> nonEmpty(const std::string& value) {
 }
 
 int statusForSqlState(const std::string& state, bool signedIn) {
-  if (state == "42501") return signedIn ? 403 : 401;  // insufficient privilege / RLS
+  if (state == "42501") return signedIn ? 403 : 401;     // insufficient privilege / RLS
   if (state == "23505" || state == "23503") return 409;  // unique / foreign key
   if (state == "42883" || state == "42P01") return 404;  // undefined function / table
   if (state == "25006") return 405;                      // read-only transaction
@@ -32,8 +32,8 @@ int statusForSqlState(const std::string& state, bool signedIn) {
 
 }  // namespace
 
-ApiError::ApiError(int status, std::string code, const std::string& message, std::optional<std::string> details,
-                   std::optional<std::string> hint)
+ApiError::ApiError(int status, std::string code, const std::string& message,
+                   std::optional<std::string> details, std::optional<std::string> hint)
     : std::runtime_error(message),
       _status(status),
       _code(std::move(code)),

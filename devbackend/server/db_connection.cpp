@@ -26,7 +26,9 @@ DbConnection::~DbConnection() {
   if (_conn != nullptr) PQfinish(_conn);
 }
 
-bool DbConnection::healthy() const { return _conn != nullptr && PQstatus(_conn) == CONNECTION_OK; }
+bool DbConnection::healthy() const {
+  return _conn != nullptr && PQstatus(_conn) == CONNECTION_OK;
+}
 
 namespace {
 
@@ -45,8 +47,8 @@ std::vector<DbResult> DbConnection::execPipeline(const std::vector<Statement>& s
   for (const auto& st : statements) {
     std::vector<const char*> values;
     for (const auto& p : st.params) values.push_back(p ? p->c_str() : nullptr);
-    if (PQsendQueryParams(_conn, st.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0) != 1) {
+    if (PQsendQueryParams(_conn, st.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                          nullptr, nullptr, 0) != 1) {
       sent = false;
       break;
     }

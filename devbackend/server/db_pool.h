@@ -19,7 +19,9 @@ class DbPool {
   class Lease {
    public:
     Lease(DbPool& pool, std::unique_ptr<DbConnection> conn) : _pool(&pool), _conn(std::move(conn)) {}
-    Lease(Lease&& other) noexcept : _pool(other._pool), _conn(std::move(other._conn)) { other._pool = nullptr; }
+    Lease(Lease&& other) noexcept : _pool(other._pool), _conn(std::move(other._conn)) {
+      other._pool = nullptr;
+    }
     Lease& operator=(Lease&&) = delete;
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;

@@ -156,12 +156,14 @@ bool GatewayServer::process_and_close_socket(socket_t sock) {
   // peer's delayed ACK hold every small answer back by ~40 ms.
   const int on = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  ItemRangeStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+  ItemRangeStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
+                         write_timeout_usec_);
   bool ok = false;
   for (size_t remaining = keep_alive_max_count_; remaining > 0 && svr_sock_ != INVALID_SOCKET; --remaining) {
     // Wait for the next request of a kept-alive connection in short steps, so stop() is prompt.
     bool readable = stream.hasBuffered();
-    for (time_t waited = 0; !readable && waited < keep_alive_timeout_sec_ * 10 && svr_sock_ != INVALID_SOCKET; ++waited) {
+    for (time_t waited = 0; !readable && waited < keep_alive_timeout_sec_ * 10 && svr_sock_ != INVALID_SOCKET;
+         ++waited) {
       readable = waitFor(sock, POLLIN, 0, 100000);
     }
     if (!readable) break;

@@ -31,8 +31,10 @@ int printKey(int argc, char** argv) {
     return 2;
   }
   const Jwt jwt(settings.jwtSecret);
-  const QJsonObject claims{{"iss", "kivelo-devbackend"}, {"role", QString::fromStdString(role)},
-                           {"iat", 1765000000}, {"exp", 2080000000}};
+  const QJsonObject claims{{"iss", "kivelo-devbackend"},
+                           {"role", QString::fromStdString(role)},
+                           {"iat", 1765000000},
+                           {"exp", 2080000000}};
   std::printf("%s\n", jwt.sign(claims).c_str());
   return 0;
 }
@@ -77,6 +79,13 @@ int main(int argc, char** argv) {
       ApiError(413, "PGRST413", "Request body too large").send(res);
     } else if (res.status >= 400) {
       ApiError(res.status, "PGRST000", "Request could not be processed").send(res);
+    }
+  });
+  // Server errors are worth a line in gateway.log; the query string stays out (it carries data).
+  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    if (res.status >= 500) {
+      std::fprintf(stderr, "%s %s -> %d %s\n", req.method.c_str(), req.path.c_str(), res.status,
+                   res.body.c_str());
     }
   });
   RouteRegistry::installAll(server, context);

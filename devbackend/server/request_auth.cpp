@@ -40,7 +40,8 @@ RequestAuth RequestAuth::fromRequest(const httplib::Request& req, const Jwt& jwt
   const std::string authorization = req.get_header_value("Authorization");
   if (!authorization.empty()) {
     const std::string prefix = "Bearer ";
-    if (authorization.size() <= prefix.size() || strncasecmp(authorization.c_str(), prefix.c_str(), prefix.size()) != 0) {
+    if (authorization.size() <= prefix.size() ||
+        strncasecmp(authorization.c_str(), prefix.c_str(), prefix.size()) != 0) {
       throw ApiError(401, "PGRST301", "Authorization header must be a Bearer token");
     }
     auth._claims = verifyOrThrow(authorization.substr(prefix.size()), jwt);
@@ -60,6 +61,8 @@ std::string RequestAuth::claimsJson() const {
   return QJsonDocument(_claims).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::string RequestAuth::userId() const { return _claims.value("sub").toString().toStdString(); }
+std::string RequestAuth::userId() const {
+  return _claims.value("sub").toString().toStdString();
+}
 
 }  // namespace kivelo

@@ -39,7 +39,8 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
     // as a value, never pasted.
     auto results = _lease->execPipeline(
         {{"begin", {}},
-         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+          {_auth.role(), _auth.claimsJson()}},
          {sql, params}});
     return std::move(results.back());
   } catch (const DbError& error) {
@@ -51,7 +52,35 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
   }
 }
 
-DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) { return run(sql, params); }
+DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) {
+  return run(sql, params);
+}
+
+DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConnection::Params& params) {
+  if (_started) {
+    auto result = run(sql, params);
+    commit();
+    return result;
+  }
+  try {
+    _started = true;
+    _open = true;
+    auto results = _lease->execPipeline(
+        {{"begin", {}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+          {_auth.role(), _auth.claimsJson()}},
+         {sql, params},
+         {"commit", {}}});
+    _open = false;
+    return std::move(results[2]);
+  } catch (const DbError& error) {
+    if (error.connectionLost()) {
+      _open = false;
+      _lease.discard();
+    }
+    throw ApiError::fromDb(error, _auth.signedIn());
+  }
+}
 
 void RequestTransaction::commit() {
   if (!_open) return;

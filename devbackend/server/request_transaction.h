@@ -20,6 +20,9 @@ class RequestTransaction {
 
   // Database errors come out as ApiError with the REST layer's status.
   DbResult exec(const std::string& sql, const DbConnection::Params& params = {});
+  // A read that needs nothing after it: the statement and the commit travel together, so a
+  // whole request costs one round trip.
+  DbResult execAndCommit(const std::string& sql, const DbConnection::Params& params = {});
   void commit();
   void rollback();
   const RequestAuth& auth() const { return _auth; }

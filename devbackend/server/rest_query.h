@@ -27,9 +27,9 @@ struct Condition {
   Kind kind = Kind::Leaf;
   bool negate = false;
   std::string column;
-  std::string op;                  // eq neq gt gte lt lte like ilike match imatch is in cs cd ov
-  std::string value;               // raw operand (unquoted inside logic trees)
-  std::vector<std::string> list;   // operands of `in`
+  std::string op;                 // eq neq gt gte lt lte like ilike match imatch is in cs cd ov
+  std::string value;              // raw operand (unquoted inside logic trees)
+  std::vector<std::string> list;  // operands of `in`
   std::vector<Condition> children;
 };
 
@@ -48,10 +48,10 @@ struct ResourceOptions {
 };
 
 struct RestQuery {
-  std::vector<SelectItem> select;                 // empty = `*`
+  std::vector<SelectItem> select;  // empty = `*`
   std::map<std::string, ResourceOptions> resources;
   std::vector<std::string> onConflict;
-  std::vector<std::string> columns;               // `columns=` of inserts
+  std::vector<std::string> columns;  // `columns=` of inserts
 };
 
 }  // namespace kivelo

@@ -74,7 +74,8 @@ class SelectCursor {
       while (_pos < _text.size() && isNameChar(_text[_pos])) out += _text[_pos++];
     }
     if (out.empty()) {
-      fail("select", _text, _pos < _text.size() ? "unexpected \"" + _text.substr(_pos, 1) + "\"" : "unexpected end");
+      fail("select", _text,
+           _pos < _text.size() ? "unexpected \"" + _text.substr(_pos, 1) + "\"" : "unexpected end");
     }
     return out;
   }
@@ -168,8 +169,8 @@ std::string unquote(const std::string& value) {
 }
 
 const std::set<std::string>& knownOperators() {
-  static const std::set<std::string> ops{"eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "match",
-                                         "imatch", "is", "in", "cs", "cd", "ov"};
+  static const std::set<std::string> ops{"eq",    "neq",    "gt", "gte", "lt", "lte", "like", "ilike",
+                                         "match", "imatch", "is", "in",  "cs", "cd",  "ov"};
   return ops;
 }
 
@@ -199,7 +200,8 @@ Condition leaf(const std::string& column, const std::string& value, bool insideL
   if (insideLogic) operand = unquote(operand);
   if (c.op == "is") {
     std::string lower = operand;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     if (lower != "null" && lower != "not_null" && lower != "true" && lower != "false" && lower != "unknown") {
       fail("filter", column + "=" + value, "is accepts null, not_null, true, false or unknown");
     }
@@ -211,7 +213,8 @@ Condition leaf(const std::string& column, const std::string& value, bool insideL
 }
 
 std::optional<long long> number(const std::string& key, const std::string& text) {
-  if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch); })) {
+  if (text.empty() || text.size() > 15 ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch); })) {
     throw ApiError(400, "PGRST100", "\"failed to parse " + key + " parameter (" + text + ")\"");
   }
   return std::stoll(text);
@@ -270,9 +273,10 @@ Condition RestQueryParser::parseFilter(const std::string& column, const std::str
   return leaf(column, value, false);
 }
 
-Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string& text) {
-  const std::string what = isOr ? "or" : "and";
-  if (text.size() < 2 || text.front() != '(' || text.back() != ')') fail("logic tree", text, "expected (...)");
+Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string& text, int depth) {
+  if (depth > 16) fail("logic tree", text, "nested too deeply");
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+    fail("logic tree", text, "expected (...)");
   Condition tree;
   tree.kind = isOr ? Condition::Kind::Or : Condition::Kind::And;
   tree.negate = negate;
@@ -284,9 +288,9 @@ Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string&
       item = item.substr(4);
     }
     if (item.rfind("or(", 0) == 0) {
-      tree.children.push_back(parseLogic(true, itemNegate, item.substr(2)));
+      tree.children.push_back(parseLogic(true, itemNegate, item.substr(2), depth + 1));
     } else if (item.rfind("and(", 0) == 0) {
-      tree.children.push_back(parseLogic(false, itemNegate, item.substr(3)));
+      tree.children.push_back(parseLogic(false, itemNegate, item.substr(3), depth + 1));
     } else {
       const auto dot = item.find('.');
       if (dot == std::string::npos || dot == 0) fail("logic tree", text, "expected column.operator.value");

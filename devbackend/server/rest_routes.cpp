@@ -70,7 +70,8 @@ std::vector<std::pair<std::string, std::string>> queryParams(const httplib::Requ
   return {params.begin(), params.end()};
 }
 
-const TableInfo& tableOrThrow(Context& ctx, std::shared_ptr<const SchemaSnapshot>& snapshot, const std::string& name) {
+const TableInfo& tableOrThrow(Context& ctx, std::shared_ptr<const SchemaSnapshot>& snapshot,
+                              const std::string& name) {
   snapshot = ctx.schema().snapshot();
   if (const auto* table = snapshot->table(name)) return *table;
   snapshot = ctx.schema().refreshAfterMiss();
@@ -80,9 +81,12 @@ const TableInfo& tableOrThrow(Context& ctx, std::shared_ptr<const SchemaSnapshot
 
 // `Range: 0-24` (rows, inclusive), handed on by GatewayServer. A byte range means nothing here;
 // it is dropped so the HTTP library does not cut the JSON answer into bytes.
-void dropByteRanges(const httplib::Request& req) { const_cast<httplib::Request&>(req).ranges.clear(); }
+void dropByteRanges(const httplib::Request& req) {
+  const_cast<httplib::Request&>(req).ranges.clear();
+}
 
-void parseRange(const httplib::Request& req, std::optional<long long>& offset, std::optional<long long>& limit) {
+void parseRange(const httplib::Request& req, std::optional<long long>& offset,
+                std::optional<long long>& limit) {
   const std::string range = req.get_header_value(GatewayServer::kItemRangeHeader);
   if (range.empty()) return;
   static const std::regex pattern(R"(^(?:items=)?(\d{1,15})-(\d{0,15})$)");
@@ -105,7 +109,9 @@ std::string contentRange(long long offset, long long rows, const std::optional<l
 }
 
 // The only element of a JSON array as the database wrote it, without re-encoding numbers.
-std::string soleElement(const std::string& array) { return array.substr(1, array.size() - 2); }
+std::string soleElement(const std::string& array) {
+  return array.substr(1, array.size() - 2);
+}
 
 ApiError singleObjectError(long long rows) {
   return ApiError(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
@@ -185,14 +191,14 @@ void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& re
   parseRange(req, rangeOffset, rangeLimit);
 
   RestSqlBuilder builder(*snapshot, query);
-  const std::string sql =
-      builder.readStatement(table, "public." + RestSqlBuilder::ident(table.name), prefs.countExact, rangeOffset, rangeLimit);
+  const std::string sql = builder.readStatement(table, "public." + RestSqlBuilder::ident(table.name),
+                                                prefs.countExact, rangeOffset, rangeLimit);
   RequestTransaction tx(ctx.db(), auth);
-  const Page page = readPage(tx.exec(sql, builder.params()));
-  tx.commit();
+  const Page page = readPage(tx.execAndCommit(sql, builder.params()));
 
   long long offset = rangeOffset.value_or(0);
-  if (const auto it = query.resources.find(""); it != query.resources.end() && it->second.offset) offset = *it->second.offset;
+  if (const auto it = query.resources.find(""); it != query.resources.end() && it->second.offset)
+    offset = *it->second.offset;
   if (page.total && page.rows == 0 && offset > 0 && offset >= *page.total) {
     throw ApiError(416, "PGRST103", "Requested range not satisfiable",
                    "An offset of " + std::to_string(offset) + " was requested, but there are only " +
@@ -300,7 +306,9 @@ const FunctionInfo& functionOrThrow(Context& ctx, std::shared_ptr<const SchemaSn
     }
     if (matches.size() == 1) return *matches.front();
     if (matches.size() > 1) {
-      throw ApiError(300, "PGRST203", "Could not choose the best candidate function between several overloads of public." + name);
+      throw ApiError(
+          300, "PGRST203",
+          "Could not choose the best candidate function between several overloads of public." + name);
     }
   }
   throw ApiError(404, "PGRST202",
@@ -340,9 +348,10 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   }
   if (fn.resultColumns.empty()) {
     // A scalar (or a set of scalars): its JSON value as is.
-    const std::string sql = fn.returnsSet
-        ? "select coalesce(json_agg(\"_s\".\"_f\"), '[]'::json)::text from " + source + " as \"_s\""
-        : "select coalesce(to_json(\"_s\".\"_f\"), 'null'::json)::text from " + source + " as \"_s\"";
+    const std::string sql =
+        fn.returnsSet
+            ? "select coalesce(json_agg(\"_s\".\"_f\"), '[]'::json)::text from " + source + " as \"_s\""
+            : "select coalesce(to_json(\"_s\".\"_f\"), 'null'::json)::text from " + source + " as \"_s\"";
     const auto result = tx.exec(sql, builder.params());
     tx.commit();
     res.status = 200;
@@ -354,8 +363,11 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   std::optional<long long> rangeOffset;
   std::optional<long long> rangeLimit;
   parseRange(req, rangeOffset, rangeLimit);
-  const Page page = readPage(tx.exec(builder.readStatement(rows, source, prefs.countExact, rangeOffset, rangeLimit),
-                                     builder.params()));
+  const Page page = readPage(tx.exec(
+      // Materialised, so the function runs once even when the total is counted as well.
+      "with \"_rpc\" as materialized " + source + " " +
+          builder.readStatement(rows, "\"_rpc\"", prefs.countExact, rangeOffset, rangeLimit),
+      builder.params()));
   tx.commit();
   setPreferenceApplied(res, prefs);
   res.status = 200;
@@ -371,17 +383,21 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
 void registerRestRoutes(httplib::Server& server, Context& ctx) {
   const std::string table = R"(/rest/v1/([^/?]+))";
   const std::string rpc = R"(/rest/v1/rpc/([^/?]+))";
-  server.Post(rpc, guarded([&ctx](const httplib::Request& req, httplib::Response& res) { handleRpc(ctx, req, res); }));
-  server.Get(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) { handleRead(ctx, req, res); }));
+  server.Post(rpc, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+                handleRpc(ctx, req, res);
+              }));
+  server.Get(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+               handleRead(ctx, req, res);
+             }));
   server.Post(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
-    handleWrite(ctx, req, res, WriteKind::Insert);
-  }));
+                handleWrite(ctx, req, res, WriteKind::Insert);
+              }));
   server.Patch(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
-    handleWrite(ctx, req, res, WriteKind::Update);
-  }));
+                 handleWrite(ctx, req, res, WriteKind::Update);
+               }));
   server.Delete(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
-    handleWrite(ctx, req, res, WriteKind::Delete);
-  }));
+                  handleWrite(ctx, req, res, WriteKind::Delete);
+                }));
 }
 
 const RouteRegistration kRestRoutes("rest", &registerRestRoutes);

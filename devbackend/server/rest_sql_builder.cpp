@@ -11,7 +11,9 @@ const std::vector<SelectItem>& selectOrStar(const std::vector<SelectItem>& items
   return items.empty() ? star : items;
 }
 
-std::string childPath(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string childPath(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
 
 std::string joinWith(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
@@ -34,7 +36,8 @@ std::string binaryOperator(const std::string& op) {
 
 }  // namespace
 
-RestSqlBuilder::RestSqlBuilder(const SchemaSnapshot& schema, const RestQuery& query) : _schema(schema), _query(query) {}
+RestSqlBuilder::RestSqlBuilder(const SchemaSnapshot& schema, const RestQuery& query)
+    : _schema(schema), _query(query) {}
 
 std::string RestSqlBuilder::ident(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) {
@@ -56,7 +59,9 @@ std::string RestSqlBuilder::bind(const std::string& value) {
   return "$" + std::to_string(_params.size());
 }
 
-std::string RestSqlBuilder::newAlias() { return "t" + std::to_string(++_aliasCounter); }
+std::string RestSqlBuilder::newAlias() {
+  return "t" + std::to_string(++_aliasCounter);
+}
 
 const ColumnInfo& RestSqlBuilder::column(const TableInfo& table, const std::string& name) const {
   if (const auto* c = table.column(name)) return *c;
@@ -105,8 +110,8 @@ RestSqlBuilder::Relationship RestSqlBuilder::resolve(const TableInfo& parent, co
     std::string details;
     for (const auto& c : candidates) details += (details.empty() ? "" : ", ") + c.fk->name;
     throw ApiError(300, "PGRST201",
-                   "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
-                       item.name + "'",
+                   "Could not embed because more than one relationship was found for '" + parent.name +
+                       "' and '" + item.name + "'",
                    details, "Try changing '" + item.name + "' to one of: " + details);
   }
   return candidates.front();
@@ -127,8 +132,8 @@ std::string RestSqlBuilder::joinCondition(const Relationship& rel, const std::st
   return joinWith(parts, " and ");
 }
 
-std::string RestSqlBuilder::embedded(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
-                                     const std::string& path, bool existsOnly) {
+std::string RestSqlBuilder::embedded(const TableInfo& parent, const std::string& parentAlias,
+                                     const SelectItem& item, const std::string& path, bool existsOnly) {
   const Relationship rel = resolve(parent, item);
   const std::string alias = newAlias();
   const std::string from = " from public." + ident(rel.target->name) + " as " + ident(alias);
@@ -144,9 +149,10 @@ std::string RestSqlBuilder::embedded(const TableInfo& parent, const std::string&
            " limit 1) as " + ident(rowAlias) + ")";
   }
   const auto it = _query.resources.find(path);
-  const std::string paging = it == _query.resources.end() ? std::string() : pagingClause(it->second.limit, it->second.offset);
-  return "(select coalesce(json_agg(" + ident(rowAlias) + "), '[]'::json) from (select " + list + from + " where " +
-         where + orderClause(*rel.target, alias, path) + paging + ") as " + ident(rowAlias) + ")";
+  const std::string paging =
+      it == _query.resources.end() ? std::string() : pagingClause(it->second.limit, it->second.offset);
+  return "(select coalesce(json_agg(" + ident(rowAlias) + "), '[]'::json) from (select " + list + from +
+         " where " + where + orderClause(*rel.target, alias, path) + paging + ") as " + ident(rowAlias) + ")";
 }
 
 std::string RestSqlBuilder::selectList(const TableInfo& table, const std::string& alias,
@@ -162,7 +168,8 @@ std::string RestSqlBuilder::selectList(const TableInfo& table, const std::string
         parts.push_back(ident(alias) + "." + ident(item.name) + " as " + ident(item.key()));
         break;
       case SelectItem::Kind::Embed:
-        parts.push_back(embedded(table, alias, item, childPath(path, item.key()), false) + " as " + ident(item.key()));
+        parts.push_back(embedded(table, alias, item, childPath(path, item.key()), false) + " as " +
+                        ident(item.key()));
         break;
     }
   }
@@ -217,7 +224,8 @@ std::string RestSqlBuilder::whereClause(const TableInfo& table, const std::strin
   return joinWith(parts, " and ");
 }
 
-std::string RestSqlBuilder::orderClause(const TableInfo& table, const std::string& alias, const std::string& path) {
+std::string RestSqlBuilder::orderClause(const TableInfo& table, const std::string& alias,
+                                        const std::string& path) {
   const auto it = _query.resources.find(path);
   if (it == _query.resources.end() || it->second.order.empty()) return {};
   std::vector<std::string> parts;
@@ -248,13 +256,14 @@ void RestSqlBuilder::collectPaths(const std::vector<SelectItem>& items, const st
 }
 
 std::string RestSqlBuilder::readStatement(const TableInfo& table, const std::string& source, bool countTotal,
-                                          std::optional<long long> rangeOffset, std::optional<long long> rangeLimit) {
+                                          std::optional<long long> rangeOffset,
+                                          std::optional<long long> rangeLimit) {
   std::set<std::string> paths{""};
   collectPaths(_query.select, "", paths);
   for (const auto& [path, options] : _query.resources) {
     if (paths.count(path) == 0) {
-      throw ApiError(400, "PGRST108", "'" + path + "' is not an embedded resource in this request", std::nullopt,
-                     "Add '" + path + "' to the 'select' parameter.");
+      throw ApiError(400, "PGRST108", "'" + path + "' is not an embedded resource in this request",
+                     std::nullopt, "Add '" + path + "' to the 'select' parameter.");
     }
   }
   const std::string where = whereClause(table, "t0", _query.select, "");
@@ -267,9 +276,11 @@ std::string RestSqlBuilder::readStatement(const TableInfo& table, const std::str
     if (it->second.offset) offset = *it->second.offset;
   }
   const std::string total =
-      countTotal ? "(select pg_catalog.count(*) from " + source + " as \"t0\"" + whereSql + ")::text" : "null::text";
-  return "select " + total + ", pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from (select " +
-         list + " from " + source + " as \"t0\"" + whereSql + orderClause(table, "t0", "") +
+      countTotal ? "(select pg_catalog.count(*) from " + source + " as \"t0\"" + whereSql + ")::text"
+                 : "null::text";
+  return "select " + total +
+         ", pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from (select " + list +
+         " from " + source + " as \"t0\"" + whereSql + orderClause(table, "t0", "") +
          pagingClause(limit, offset) + ") as \"_r\"";
 }
 
@@ -278,12 +289,14 @@ std::string RestSqlBuilder::writeStatement(const TableInfo& table, const std::st
   collectPaths(_query.select, "", paths);
   const std::string list = selectList(table, "t0", _query.select, "");
   return "with \"_src\" as (" + dml +
-         ") select null::text, pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from (select " +
+         ") select null::text, pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from "
+         "(select " +
          list + " from \"_src\" as \"t0\"" + orderClause(table, "t0", "") + ") as \"_r\"";
 }
 
 std::string RestSqlBuilder::insertDml(const TableInfo& table, const std::vector<std::string>& columns,
-                                      const std::string& bodyParam, const std::string& resolution, bool returning) {
+                                      const std::string& bodyParam, const std::string& resolution,
+                                      bool returning) {
   std::vector<std::string> quoted;
   for (const auto& c : columns) {
     column(table, c);
@@ -298,12 +311,13 @@ std::string RestSqlBuilder::insertDml(const TableInfo& table, const std::vector<
     return sql;
   }
   const std::string cols = joinWith(quoted, ", ");
-  sql += " (" + cols + ") select " + cols + " from json_populate_recordset(null::" + tableSql + ", " + bodyParam +
-         "::json)";
+  sql += " (" + cols + ") select " + cols + " from json_populate_recordset(null::" + tableSql + ", " +
+         bodyParam + "::json)";
   if (!resolution.empty()) {
     std::vector<std::string> target;
     const auto& conflict = _query.onConflict.empty() ? table.primaryKey : _query.onConflict;
-    if (conflict.empty()) throw ApiError(400, "PGRST100", "on_conflict is needed: the table has no primary key");
+    if (conflict.empty())
+      throw ApiError(400, "PGRST100", "on_conflict is needed: the table has no primary key");
     for (const auto& c : conflict) {
       column(table, c);
       target.push_back(ident(c));
@@ -339,7 +353,8 @@ std::string RestSqlBuilder::updateDml(const TableInfo& table, const std::vector<
 
 std::string RestSqlBuilder::deleteDml(const TableInfo& table, bool returning) {
   const std::string where = whereClause(table, "t0", _query.select, "");
-  std::string sql = "delete from public." + ident(table.name) + " as \"t0\"" + (where.empty() ? std::string() : " where " + where);
+  std::string sql = "delete from public." + ident(table.name) + " as \"t0\"" +
+                    (where.empty() ? std::string() : " where " + where);
   if (returning) sql += " returning \"t0\".*";
   return sql;
 }
@@ -360,8 +375,8 @@ std::string RestSqlBuilder::functionCall(const FunctionInfo& fn, const std::vect
   }
   const std::string call = "public." + ident(fn.name) + "(" + joinWith(arguments, ", ") + ")";
   if (definitions.empty()) return "(select * from " + call + " as \"_f\")";
-  return "(select \"_f\".* from json_to_record(" + bodyParam + "::json) as \"_args\"(" + joinWith(definitions, ", ") +
-         "), lateral " + call + " as \"_f\")";
+  return "(select \"_f\".* from json_to_record(" + bodyParam + "::json) as \"_args\"(" +
+         joinWith(definitions, ", ") + "), lateral " + call + " as \"_f\")";
 }
 
 }  // namespace kivelo

@@ -29,10 +29,10 @@ class RestSqlBuilder {
   std::string writeStatement(const TableInfo& table, const std::string& dml);
 
   // INSERT of a JSON array bound as one parameter; `columns` already checked.
-  std::string insertDml(const TableInfo& table, const std::vector<std::string>& columns, const std::string& bodyParam,
-                        const std::string& resolution, bool returning);
-  std::string updateDml(const TableInfo& table, const std::vector<std::string>& columns, const std::string& bodyParam,
-                        bool returning);
+  std::string insertDml(const TableInfo& table, const std::vector<std::string>& columns,
+                        const std::string& bodyParam, const std::string& resolution, bool returning);
+  std::string updateDml(const TableInfo& table, const std::vector<std::string>& columns,
+                        const std::string& bodyParam, bool returning);
   std::string deleteDml(const TableInfo& table, bool returning);
 
   // FROM-clause source calling `fn` with the named arguments in `argNames` read from a JSON
@@ -50,17 +50,19 @@ class RestSqlBuilder {
 
   Relationship resolve(const TableInfo& parent, const SelectItem& item) const;
   const ColumnInfo& column(const TableInfo& table, const std::string& name) const;
-  std::string selectList(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
-                         const std::string& path);
-  std::string whereClause(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
-                          const std::string& path);
+  std::string selectList(const TableInfo& table, const std::string& alias,
+                         const std::vector<SelectItem>& items, const std::string& path);
+  std::string whereClause(const TableInfo& table, const std::string& alias,
+                          const std::vector<SelectItem>& items, const std::string& path);
   std::string condition(const TableInfo& table, const std::string& alias, const Condition& c);
   std::string orderClause(const TableInfo& table, const std::string& alias, const std::string& path);
   std::string pagingClause(std::optional<long long> limit, std::optional<long long> offset);
-  std::string joinCondition(const Relationship& rel, const std::string& parentAlias, const std::string& childAlias) const;
+  std::string joinCondition(const Relationship& rel, const std::string& parentAlias,
+                            const std::string& childAlias) const;
   std::string embedded(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
                        const std::string& path, bool existsOnly);
-  void collectPaths(const std::vector<SelectItem>& items, const std::string& prefix, std::set<std::string>& out) const;
+  void collectPaths(const std::vector<SelectItem>& items, const std::string& prefix,
+                    std::set<std::string>& out) const;
   std::string newAlias();
 
   const SchemaSnapshot& _schema;

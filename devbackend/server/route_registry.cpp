@@ -14,7 +14,9 @@ std::map<std::string, RouteRegistrar>& registrars() {
 
 }  // namespace
 
-void RouteRegistry::add(const char* name, RouteRegistrar registrar) { registrars()[name] = registrar; }
+void RouteRegistry::add(const char* name, RouteRegistrar registrar) {
+  registrars()[name] = registrar;
+}
 
 void RouteRegistry::installAll(httplib::Server& server, Context& context) {
   for (const auto& [name, registrar] : registrars()) registrar(server, context);

@@ -134,8 +134,8 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
     const std::string tableName = constraints.text(r, 2);
     auto from = jsonNames(constraints.text(r, 3));
     if (kind == "f") {
-      snap->foreignKeys.push_back(
-          {constraints.text(r, 0), tableName, std::move(from), constraints.text(r, 4), jsonNames(constraints.text(r, 5))});
+      snap->foreignKeys.push_back({constraints.text(r, 0), tableName, std::move(from), constraints.text(r, 4),
+                                   jsonNames(constraints.text(r, 5))});
       continue;
     }
     auto& table = snap->tables[tableName];
@@ -155,12 +155,13 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
     for (const auto& a : o.value("args").toArray()) {
       const auto arg = a.toObject();
       const auto mode = arg.value("mode").toString().toStdString();
-      fn.args.push_back({arg.value("name").toString().toStdString(), arg.value("type").toString().toStdString(),
-                         mode.empty() ? 'i' : mode[0]});
+      fn.args.push_back({arg.value("name").toString().toStdString(),
+                         arg.value("type").toString().toStdString(), mode.empty() ? 'i' : mode[0]});
     }
     for (const auto& c : o.value("relcols").toArray()) {
       const auto col = c.toObject();
-      fn.resultColumns.push_back({col.value("name").toString().toStdString(), col.value("type").toString().toStdString()});
+      fn.resultColumns.push_back(
+          {col.value("name").toString().toStdString(), col.value("type").toString().toStdString()});
     }
     if (fn.resultColumns.empty()) {
       for (const auto& a : fn.args) {

@@ -23,10 +23,7 @@ QJsonObject SessionIssuer::issue(const Jwt& jwt, const std::string& userId, cons
                            {"iat", now},
                            {"exp", expiresAt},
                            {"session_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-  const QJsonObject user{{"id", id},
-                         {"aud", "authenticated"},
-                         {"role", "authenticated"},
-                         {"email", mail}};
+  const QJsonObject user{{"id", id}, {"aud", "authenticated"}, {"role", "authenticated"}, {"email", mail}};
   return QJsonObject{{"access_token", QString::fromStdString(jwt.sign(claims))},
                      {"token_type", "bearer"},
                      {"expires_in", kLifetimeSeconds},

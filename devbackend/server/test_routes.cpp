@@ -22,19 +22,20 @@ void postSession(Context& ctx, const httplib::Request& req, httplib::Response& r
     throw ApiError(400, "validation_failed", "Body must be {\"email\": \"...\"}");
   }
   RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec("select id::text, email from auth.users where lower(email) = lower($1)",
-                            {email.toStdString()});
+  const auto rows =
+      tx.exec("select id::text, email from auth.users where lower(email) = lower($1)", {email.toStdString()});
   tx.commit();
   if (rows.rows() != 1) throw ApiError(404, "user_not_found", "No account with this e-mail");
-  const auto session =
-      SessionIssuer::issue(ctx.jwt(), rows.text(0, 0), rows.text(0, 1), "test-" + SessionIssuer::randomToken());
+  const auto session = SessionIssuer::issue(ctx.jwt(), rows.text(0, 0), rows.text(0, 1),
+                                            "test-" + SessionIssuer::randomToken());
   res.set_content(QJsonDocument(session).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
 void registerTestRoutes(httplib::Server& server, Context& ctx) {
   if (!ctx.settings().testMode) return;
-  server.Post("/test/v1/session",
-              guarded([&ctx](const httplib::Request& req, httplib::Response& res) { postSession(ctx, req, res); }));
+  server.Post("/test/v1/session", guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+                postSession(ctx, req, res);
+              }));
 }
 
 const RouteRegistration kTestRoutes("test", &registerTestRoutes);

@@ -51,8 +51,8 @@ class BackendTestClient {
   const BackendTestEnv& env() const { return _env; }
 
   // Any request to the stand-in; `path` starts with "/" and may carry a query.
-  Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {}, const Headers& headers = {},
-             int timeoutMs = 15000) {
+  Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+             const Headers& headers = {}, int timeoutMs = 15000) {
     QNetworkRequest request(QUrl(_env.url + path, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -87,7 +87,8 @@ class BackendTestClient {
   }
 
   // A REST call with the service key: bypasses row-level security, for set-up and checks.
-  Reply service(const QByteArray& method, const QString& path, const QByteArray& body = {}, Headers headers = {}) {
+  Reply service(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                Headers headers = {}) {
     headers.prepend({"apikey", _env.serviceKey.toUtf8()});
     headers.prepend({"Authorization", "Bearer " + _env.serviceKey.toUtf8()});
     return send(method, path, body, headers);
@@ -96,19 +97,22 @@ class BackendTestClient {
   // The session the auth service would hand out after a sign-in of this demo account; empty
   // object on failure.
   QJsonObject session(const QString& email) {
-    const auto reply = send("POST", QStringLiteral("/test/v1/session"),
-                            QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson(QJsonDocument::Compact));
+    const auto reply =
+        send("POST", QStringLiteral("/test/v1/session"),
+             QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson(QJsonDocument::Compact));
     return reply.status == 200 ? reply.json().object() : QJsonObject{};
   }
 
-  QString accessToken(const QString& email) { return session(email).value(QStringLiteral("access_token")).toString(); }
+  QString accessToken(const QString& email) {
+    return session(email).value(QStringLiteral("access_token")).toString();
+  }
 
   // Runs SQL as the database superuser through psql; returns its output (unaligned, tuples only).
   QString sql(const QString& statements, QString* error = nullptr) {
     QProcess psql;
-    psql.start(QStringLiteral("psql"), {_env.pgUri, QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
-                                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
-                                        statements});
+    psql.start(QStringLiteral("psql"),
+               {_env.pgUri, QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), statements});
     const bool finished = psql.waitForFinished(30000);
     const QString out = QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
     if (error != nullptr) {

@@ -42,8 +42,9 @@ class BackendTestEnv {
     if (error != nullptr) {
       error->clear();
       if (!missing.isEmpty()) {
-        *error = QStringLiteral("backend test without the stand-in: %1 not set (run scripts/test, or "
-                                "scripts/backend start --test and source build/devbackend.env)")
+        *error = QStringLiteral(
+                     "backend test without the stand-in: %1 not set (run scripts/test, or "
+                     "scripts/backend start --test and source build/devbackend.env)")
                      .arg(missing.join(QStringLiteral(", ")));
       } else if (!env.testMode) {
         *error = QStringLiteral("the stand-in is not in test mode (KIVELO_BACKEND_TEST_MODE=1)");

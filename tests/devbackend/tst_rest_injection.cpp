@@ -23,7 +23,9 @@ insert into public.injection_notes values (1, 'first'), (2, 'second');
 
 const QByteArray kHostile = "x'); drop table public.injection_notes; --";
 
-QString enc(const QByteArray& text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); }
+QString enc(const QByteArray& text) {
+  return QString::fromUtf8(QUrl::toPercentEncoding(text));
+}
 
 }  // namespace
 
@@ -33,9 +35,7 @@ class RestInjectionTest : public QObject {
  private:
   BackendTestClient* _client = nullptr;
 
-  int rowCount() {
-    return _client->sql("select count(*) from public.injection_notes").toInt();
-  }
+  int rowCount() { return _client->sql("select count(*) from public.injection_notes").toInt(); }
 
  private slots:
   void initTestCase() {
@@ -85,18 +85,31 @@ class RestInjectionTest : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     const QString t = "/rest/v1/injection_notes?";
-    QTest::newRow("select column") << QByteArray("GET") << t + "select=" + enc("id,\"title\"\"; drop table injection_notes; --\"") << QByteArray();
-    QTest::newRow("select with parentheses") << QByteArray("GET") << t + "select=" + enc("id),(select 1") << QByteArray();
-    QTest::newRow("filter column") << QByteArray("GET") << t + enc("title\" = title or \"id") + "=eq.1" << QByteArray();
-    QTest::newRow("order column") << QByteArray("GET") << t + "order=" + enc("id;drop table injection_notes") << QByteArray();
-    QTest::newRow("or column") << QByteArray("GET") << t + "or=(" + enc("id)or(true") + ".eq.1)" << QByteArray();
-    QTest::newRow("embed name") << QByteArray("GET") << t + "select=" + enc("id,users!inner(*)") << QByteArray();
-    QTest::newRow("table name") << QByteArray("GET") << "/rest/v1/" + enc("injection_notes;drop table injection_notes") << QByteArray();
-    QTest::newRow("insert key") << QByteArray("POST") << t << QByteArray("{\"id\":3,\"title\\\") values (9,'x'); --\":\"t\"}");
-    QTest::newRow("on_conflict") << QByteArray("POST") << t + "on_conflict=" + enc("id) do nothing; drop table injection_notes; --")
+    QTest::newRow("select column") << QByteArray("GET")
+                                   << t + "select=" + enc("id,\"title\"\"; drop table injection_notes; --\"")
+                                   << QByteArray();
+    QTest::newRow("select with parentheses")
+        << QByteArray("GET") << t + "select=" + enc("id),(select 1") << QByteArray();
+    QTest::newRow("filter column") << QByteArray("GET") << t + enc("title\" = title or \"id") + "=eq.1"
+                                   << QByteArray();
+    QTest::newRow("order column") << QByteArray("GET") << t + "order=" + enc("id;drop table injection_notes")
+                                  << QByteArray();
+    QTest::newRow("or column") << QByteArray("GET") << t + "or=(" + enc("id)or(true") + ".eq.1)"
+                               << QByteArray();
+    QTest::newRow("embed name") << QByteArray("GET") << t + "select=" + enc("id,users!inner(*)")
+                                << QByteArray();
+    QTest::newRow("table name") << QByteArray("GET")
+                                << "/rest/v1/" + enc("injection_notes;drop table injection_notes")
+                                << QByteArray();
+    QTest::newRow("insert key") << QByteArray("POST") << t
+                                << QByteArray("{\"id\":3,\"title\\\") values (9,'x'); --\":\"t\"}");
+    QTest::newRow("on_conflict") << QByteArray("POST")
+                                 << t + "on_conflict=" + enc("id) do nothing; drop table injection_notes; --")
                                  << QByteArray(R"({"id":1,"title":"t"})");
-    QTest::newRow("patch key") << QByteArray("PATCH") << t + "id=eq.1" << QByteArray("{\"title = 'x', id\":\"t\"}");
-    QTest::newRow("rpc argument") << QByteArray("POST") << "/rest/v1/rpc/" + enc("now();drop table injection_notes")
+    QTest::newRow("patch key") << QByteArray("PATCH") << t + "id=eq.1"
+                               << QByteArray("{\"title = 'x', id\":\"t\"}");
+    QTest::newRow("rpc argument") << QByteArray("POST")
+                                  << "/rest/v1/rpc/" + enc("now();drop table injection_notes")
                                   << QByteArray("{}");
   }
 
@@ -105,22 +118,26 @@ class RestInjectionTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     BackendTestClient::Headers headers;
-    if (path.contains("on_conflict")) headers.append(qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates")));
+    if (path.contains("on_conflict"))
+      headers.append(qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates")));
     const auto reply = _client->rest(method, path, {}, body, headers);
-    QVERIFY2(reply.status >= 300 && reply.status < 500, qPrintable(QString::number(reply.status) + " " + reply.body));
+    QVERIFY2(reply.status >= 300 && reply.status < 500,
+             qPrintable(QString::number(reply.status) + " " + reply.body));
     QVERIFY(reply.json().object().contains("message"));
     QCOMPARE(rowCount(), 2);
   }
 
   void hostileTextRoundTrips() {
     const QByteArray title = kHostile + R"( "quoted" (paren), comma \ backslash)";
-    const QByteArray body = QJsonDocument(QJsonObject{{"id", 3}, {"title", QString::fromUtf8(title)}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{"id", 3}, {"title", QString::fromUtf8(title)}})
+                                .toJson(QJsonDocument::Compact);
     QCOMPARE(_client->rest("POST", "/rest/v1/injection_notes", {}, body).status, 201);
     const auto reply = _client->rest("GET", "/rest/v1/injection_notes?select=title&title=eq." + enc(title));
     QCOMPARE(reply.json().array().size(), 1);
     QCOMPARE(reply.json().array().first().toObject().value("title").toString(), QString::fromUtf8(title));
     // An alias is only an output name: it comes back as written.
-    const auto aliased = _client->rest("GET", "/rest/v1/injection_notes?id=eq.3&select=" + enc("\"a\\\"b; --\":id"));
+    const auto aliased =
+        _client->rest("GET", "/rest/v1/injection_notes?id=eq.3&select=" + enc("\"a\\\"b; --\":id"));
     QCOMPARE(aliased.status, 200);
     QVERIFY2(aliased.json().array().first().toObject().contains("a\"b; --"), aliased.body.constData());
     QCOMPARE(_client->rest("DELETE", "/rest/v1/injection_notes?id=eq.3").status, 204);

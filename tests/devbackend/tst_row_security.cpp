@@ -55,8 +55,9 @@ class RowSecurityTest : public QObject {
 
   void cleanupTestCase() {
     if (_client != nullptr) {
-      _client->sql("delete from public.app_images where id::text like '40000000-0000-4000-8000-0000000001%';"
-                   "delete from public.support_messages where subject like 'rls %';");
+      _client->sql(
+          "delete from public.app_images where id::text like '40000000-0000-4000-8000-0000000001%';"
+          "delete from public.support_messages where subject like 'rls %';");
     }
     delete _client;
   }
@@ -77,7 +78,8 @@ class RowSecurityTest : public QObject {
   void configurationIsPublic() {
     const auto reply = _client->rest("GET", "/rest/v1/app_config?select=value&key=eq.maintenance_mode");
     QCOMPARE(reply.status, 200);
-    QCOMPARE(reply.json().array().first().toObject().value("value").toObject().value("enabled").toBool(true), false);
+    QCOMPARE(reply.json().array().first().toObject().value("value").toObject().value("enabled").toBool(true),
+             false);
     // Anonymous callers reach nothing else.
     QCOMPARE(_client->rest("GET", "/rest/v1/users?select=id").status, 401);
     QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id").status, 401);
@@ -132,14 +134,23 @@ class RowSecurityTest : public QObject {
       return QJsonDocument(o).toJson(QJsonDocument::Compact);
     };
     // Own group, own member id.
-    QCOMPARE(_client->rest("POST", "/rest/v1/app_images", _alice,
-                           image("40000000-0000-4000-8000-000000000101", kSato, kAliceSato)).status, 201);
+    QCOMPARE(_client
+                 ->rest("POST", "/rest/v1/app_images", _alice,
+                        image("40000000-0000-4000-8000-000000000101", kSato, kAliceSato))
+                 .status,
+             201);
     // Another group.
-    QCOMPARE(_client->rest("POST", "/rest/v1/app_images", _alice,
-                           image("40000000-0000-4000-8000-000000000102", kGreen, {})).status, 403);
+    QCOMPARE(_client
+                 ->rest("POST", "/rest/v1/app_images", _alice,
+                        image("40000000-0000-4000-8000-000000000102", kGreen, {}))
+                 .status,
+             403);
     // Own group, but Bob's member id.
-    QCOMPARE(_client->rest("POST", "/rest/v1/app_images", _alice,
-                           image("40000000-0000-4000-8000-000000000103", kSato, kBobSato)).status, 403);
+    QCOMPARE(_client
+                 ->rest("POST", "/rest/v1/app_images", _alice,
+                        image("40000000-0000-4000-8000-000000000103", kSato, kBobSato))
+                 .status,
+             403);
     // Updating and deleting another group's image touch nothing.
     auto reply = _client->rest("PATCH", "/rest/v1/app_images?id=eq." + kGreenImage, _alice, R"({"size":1})",
                                {{"Prefer", "return=representation"}});
@@ -149,26 +160,44 @@ class RowSecurityTest : public QObject {
     reply = _client->service("GET", "/rest/v1/app_images?select=size&id=eq." + kGreenImage);
     QCOMPARE(reply.json().array().first().toObject().value("size").toInt(), 4096);
     // Moving an own image into another group is refused.
-    QCOMPARE(_client->rest("PATCH", "/rest/v1/app_images?id=eq.40000000-0000-4000-8000-000000000101", _alice,
-                           QByteArray(R"({"group_id":")") + kGreen.toUtf8() + "\"}").status, 403);
+    QCOMPARE(_client
+                 ->rest("PATCH", "/rest/v1/app_images?id=eq.40000000-0000-4000-8000-000000000101", _alice,
+                        QByteArray(R"({"group_id":")") + kGreen.toUtf8() + "\"}")
+                 .status,
+             403);
   }
 
   void supportMessages() {
     auto message = [](const QString& subject, const QString& member) {
-      QJsonObject o{{"subject", subject}, {"body", "b"}, {"client_type", 2}, {"status", 0}, {"version", "1.0.0"}};
+      QJsonObject o{
+          {"subject", subject}, {"body", "b"}, {"client_type", 2}, {"status", 0}, {"version", "1.0.0"}};
       o.insert("user_id", member.isEmpty() ? QJsonValue() : QJsonValue(member));
       return QJsonDocument(o).toJson(QJsonDocument::Compact);
     };
     const BackendTestClient::Headers minimal{{"Prefer", "return=minimal"}};
-    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", {}, message("rls anon", {}), minimal).status, 201);
-    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", _alice, message("rls own", kAliceSato), minimal).status, 201);
-    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", _alice, message("rls other", kBobSato), minimal).status, 403);
-    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", {}, message("rls anon as member", kAliceSato), minimal).status, 401);
+    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", {}, message("rls anon", {}), minimal).status,
+             201);
+    QCOMPARE(
+        _client->rest("POST", "/rest/v1/support_messages", _alice, message("rls own", kAliceSato), minimal)
+            .status,
+        201);
+    QCOMPARE(
+        _client->rest("POST", "/rest/v1/support_messages", _alice, message("rls other", kBobSato), minimal)
+            .status,
+        403);
+    QCOMPARE(_client
+                 ->rest("POST", "/rest/v1/support_messages", {}, message("rls anon as member", kAliceSato),
+                        minimal)
+                 .status,
+             401);
     // Written, never read back.
     QCOMPARE(_client->rest("GET", "/rest/v1/support_messages?select=id", _alice).json().array().size(), 0);
     // Oversized messages are refused by the table itself.
-    QCOMPARE(_client->rest("POST", "/rest/v1/support_messages", _alice,
-                           message("rls " + QString(300, 'x'), kAliceSato), minimal).status, 400);
+    QCOMPARE(_client
+                 ->rest("POST", "/rest/v1/support_messages", _alice,
+                        message("rls " + QString(300, 'x'), kAliceSato), minimal)
+                 .status,
+             400);
   }
 
   void tokens() {
@@ -181,8 +210,11 @@ class RowSecurityTest : public QObject {
     QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", QString::fromUtf8(forged)).status, 401);
     // Header and payload of a token re-signed with "none" are refused.
     const QByteArray payload = _alice.toUtf8().split('.').at(1);
-    const QByteArray none = QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", QString::fromUtf8(none + "." + payload + ".")).status, 401);
+    const QByteArray none = QByteArray(R"({"alg":"none","typ":"JWT"})")
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", QString::fromUtf8(none + "." + payload + "."))
+                 .status,
+             401);
     // Correctly signed but expired.
     const auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
     const QByteArray head = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(b64);
@@ -191,10 +223,12 @@ class RowSecurityTest : public QObject {
                                                       {"exp", QDateTime::currentSecsSinceEpoch() - 60}})
                                 .toJson(QJsonDocument::Compact)
                                 .toBase64(b64);
-    const QByteArray signature = QMessageAuthenticationCode::hash(head + "." + body, _client->env().jwtSecret.toUtf8(),
-                                                                  QCryptographicHash::Sha256)
-                                     .toBase64(b64);
-    const auto expired = _client->rest("GET", "/rest/v1/groups?select=id", QString::fromUtf8(head + "." + body + "." + signature));
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(head + "." + body, _client->env().jwtSecret.toUtf8(),
+                                         QCryptographicHash::Sha256)
+            .toBase64(b64);
+    const auto expired = _client->rest("GET", "/rest/v1/groups?select=id",
+                                       QString::fromUtf8(head + "." + body + "." + signature));
     QCOMPARE(expired.status, 401);
     QCOMPARE(expired.json().object().value("message").toString(), QString("JWT expired"));
   }
