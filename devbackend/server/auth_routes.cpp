@@ -13,6 +13,7 @@
 #include <string>
 
 #include "context.h"
+#include "markup_escape.h"
 #include "group_access.h"
 #include "request_transaction.h"
 #include "route_registry.h"
@@ -51,33 +52,6 @@ bool pkceText(const std::string& text, std::size_t minLength, std::size_t maxLen
     if (!ok) return false;
   }
   return true;
-}
-
-std::string htmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // Only the desktop client's own callback and loopback web pages may receive codes.
@@ -241,10 +215,10 @@ void getAuthorize(Context& ctx, const httplib::Request& req, httplib::Response& 
       "<p>Local backend stand-in: choose a demo account.</p>\n"
       "<form method=\"post\" action=\"/auth/v1/authorize/confirm\">"
       "<input type=\"hidden\" name=\"flow\" value=\"" +
-      htmlEscape(flow.text(0, 0)) + "\">\n";
+      escapeMarkup(flow.text(0, 0)) + "\">\n";
   for (int i = 0; i < accounts.rows(); ++i) {
-    html += "<button type=\"submit\" name=\"account\" value=\"" + htmlEscape(accounts.text(i, 0)) + "\">" +
-            htmlEscape(accounts.text(i, 1)) + "</button>\n";
+    html += "<button type=\"submit\" name=\"account\" value=\"" + escapeMarkup(accounts.text(i, 0)) + "\">" +
+            escapeMarkup(accounts.text(i, 1)) + "</button>\n";
   }
   html += "<button type=\"submit\" name=\"cancel\" value=\"1\">Cancel</button>\n</form></body></html>\n";
   res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "context.h"
+#include "markup_escape.h"
 #include "route_registry.h"
 #include "test_controls.h"
 
@@ -10,34 +11,8 @@ namespace kivelo {
 
 namespace {
 
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string item(const std::string& os, const std::string& version, const std::string& url) {
-  const std::string v = xmlEscape(version);
+  const std::string v = escapeMarkup(version);
   return "    <item>\n"
          "      <title>Version " +
          v +
@@ -49,7 +24,7 @@ std::string item(const std::string& os, const std::string& version, const std::s
          v +
          "</sparkle:shortVersionString>\n"
          "      <enclosure url=\"" +
-         xmlEscape(url) + "\" sparkle:os=\"" + os + "\" sparkle:version=\"" + v +
+         escapeMarkup(url) + "\" sparkle:os=\"" + os + "\" sparkle:version=\"" + v +
          "\" length=\"0\" type=\"application/octet-stream\"/>\n"
          "    </item>\n";
 }
