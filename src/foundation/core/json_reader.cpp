@@ -1,0 +1,154 @@
+#include "foundation/core/json_reader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kivelo {
+
+namespace {
+
+const char *typeName(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "bool";
+    case QJsonValue::Double: return "number";
+    case QJsonValue::String: return "string";
+    case QJsonValue::Array: return "array";
+    case QJsonValue::Object: return "object";
+    case QJsonValue::Undefined: break;
+    }
+    return "nothing";
+}
+
+// Whole numbers only; JSON carries them as doubles, so check the value is integral and in range.
+template<typename Int>
+Int toInteger(const QString &key, const QJsonValue &value) {
+    if (!value.isDouble()) {
+        throw RecordFormatException(key, JsonReader::mismatch("integer", value));
+    }
+    const double d = value.toDouble();
+    if (std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        d > static_cast<double>(std::numeric_limits<Int>::max())) {
+        throw RecordFormatException(key, QStringLiteral("expected integer, got %1").arg(d));
+    }
+    return static_cast<Int>(d);
+}
+
+QString toStringValue(const QString &key, const QJsonValue &value) {
+    if (!value.isString()) {
+        throw RecordFormatException(key, JsonReader::mismatch("string", value));
+    }
+    return value.toString();
+}
+
+double toNumber(const QString &key, const QJsonValue &value) {
+    if (!value.isDouble()) {
+        throw RecordFormatException(key, JsonReader::mismatch("number", value));
+    }
+    return value.toDouble();
+}
+
+bool toBool(const QString &key, const QJsonValue &value) {
+    if (!value.isBool()) {
+        throw RecordFormatException(key, JsonReader::mismatch("bool", value));
+    }
+    return value.toBool();
+}
+
+Timestamp toTimestamp(const QString &key, const QJsonValue &value) {
+    const auto parsed = Timestamp::tryParse(toStringValue(key, value));
+    if (!parsed) {
+        throw RecordFormatException(key, QStringLiteral("expected ISO-8601 date-time, got \"%1\"").arg(value.toString()));
+    }
+    return *parsed;
+}
+
+QJsonObject toObject(const QString &key, const QJsonValue &value) {
+    if (!value.isObject()) {
+        throw RecordFormatException(key, JsonReader::mismatch("object", value));
+    }
+    return value.toObject();
+}
+
+QJsonArray toArray(const QString &key, const QJsonValue &value) {
+    if (!value.isArray()) {
+        throw RecordFormatException(key, JsonReader::mismatch("array", value));
+    }
+    return value.toArray();
+}
+
+} // namespace
+
+JsonReader::JsonReader(QJsonObject object) : _object(std::move(object)) {}
+
+QString JsonReader::mismatch(const char *expected, const QJsonValue &value) {
+    return QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), QLatin1String(typeName(value)));
+}
+
+bool JsonReader::has(const QString &key) const { return _object.contains(key); }
+
+bool JsonReader::isNull(const QString &key) const {
+    const QJsonValue v = _object.value(key);
+    return v.isNull() || v.isUndefined();
+}
+
+QJsonValue JsonReader::required(const QString &key) const {
+    const QJsonValue v = _object.value(key);
+    if (v.isUndefined()) {
+        throw RecordFormatException(key, QStringLiteral("missing"));
+    }
+    return v;
+}
+
+#define KIVELO_JSON_GETTERS(Type, name, convert)                                                    \
+    Type JsonReader::name(const QString &key) const { return convert(key, required(key)); }         \
+    std::optional<Type> JsonReader::name##OrNull(const QString &key) const {                        \
+        if (isNull(key)) {                                                                          \
+            return std::nullopt;                                                                    \
+        }                                                                                           \
+        return convert(key, _object.value(key));                                                    \
+    }
+
+#define KIVELO_JSON_FALLBACK(Type, name, convert)                                                   \
+    Type JsonReader::name(const QString &key, Type fallback) const {                                \
+        if (isNull(key)) {                                                                          \
+            return fallback;                                                                        \
+        }                                                                                           \
+        return convert(key, _object.value(key));                                                    \
+    }
+
+KIVELO_JSON_GETTERS(QString, string, toStringValue)
+KIVELO_JSON_GETTERS(int, integer, toInteger<int>)
+KIVELO_JSON_GETTERS(qint64, int64, toInteger<qint64>)
+KIVELO_JSON_GETTERS(double, number, toNumber)
+KIVELO_JSON_GETTERS(bool, boolean, toBool)
+KIVELO_JSON_GETTERS(Timestamp, timestamp, toTimestamp)
+KIVELO_JSON_GETTERS(QJsonObject, object, toObject)
+KIVELO_JSON_GETTERS(QJsonArray, array, toArray)
+
+KIVELO_JSON_FALLBACK(int, integer, toInteger<int>)
+KIVELO_JSON_FALLBACK(qint64, int64, toInteger<qint64>)
+KIVELO_JSON_FALLBACK(double, number, toNumber)
+KIVELO_JSON_FALLBACK(bool, boolean, toBool)
+
+#undef KIVELO_JSON_GETTERS
+#undef KIVELO_JSON_FALLBACK
+
+QString JsonReader::string(const QString &key, const QString &fallback) const {
+    if (isNull(key)) {
+        return fallback;
+    }
+    return toStringValue(key, _object.value(key));
+}
+
+QList<QString> JsonReader::stringList(const QString &key) const {
+    const QJsonArray items = array(key);
+    QList<QString> result;
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        result.append(toStringValue(QStringLiteral("%1[%2]").arg(key).arg(i), items.at(i)));
+    }
+    return result;
+}
+
+} // namespace kivelo

@@ -1,0 +1,201 @@
+#include "foundation/core/timestamp.h"
+
+#include <QRegularExpression>
+
+namespace kivelo {
+
+namespace {
+
+constexpr qint64 microsPerMilli = 1000;
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
+
+qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+
+std::optional<qint64> wallMicros(int year, int month, int day, int hour, int minute, int second,
+                                 int millisecond, int microsecond) {
+    const QDate d(year, month, day);
+    const QTime t(hour, minute, second, millisecond);
+    if (!d.isValid() || !t.isValid() || microsecond < 0 || microsecond > 999) {
+        return std::nullopt;
+    }
+    const QDateTime dt(d, t, Qt::UTC);
+    return dt.toMSecsSinceEpoch() * microsPerMilli + microsecond;
+}
+
+} // namespace
+
+Timestamp Timestamp::utc(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond, int microsecond) {
+    const auto micros = wallMicros(year, month, day, hour, minute, second, millisecond, microsecond);
+    return micros ? Timestamp(*micros, true) : Timestamp();
+}
+
+Timestamp Timestamp::local(int year, int month, int day, int hour, int minute, int second,
+                           int millisecond, int microsecond) {
+    const auto micros = wallMicros(year, month, day, hour, minute, second, millisecond, microsecond);
+    return micros ? Timestamp(*micros, false) : Timestamp();
+}
+
+Timestamp Timestamp::fromDateTime(const QDateTime &dateTime, int microsecond) {
+    if (!dateTime.isValid()) {
+        return {};
+    }
+    if (dateTime.timeSpec() == Qt::LocalTime) {
+        const QDateTime wall(dateTime.date(), dateTime.time(), Qt::UTC);
+        return Timestamp(wall.toMSecsSinceEpoch() * microsPerMilli + microsecond, false);
+    }
+    return Timestamp(dateTime.toMSecsSinceEpoch() * microsPerMilli + microsecond, true);
+}
+
+Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc) {
+    const Timestamp asUtc(microseconds, true);
+    return isUtc ? asUtc : asUtc.toLocal();
+}
+
+Timestamp Timestamp::now() { return nowUtc().toLocal(); }
+
+Timestamp Timestamp::nowUtc() {
+    return Timestamp(QDateTime::currentMSecsSinceEpoch() * microsPerMilli, true);
+}
+
+std::optional<Timestamp> Timestamp::tryParse(QStringView text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"( ?(Z|z|[+-]\d\d(?::?\d\d)?)?)?$)"));
+    const auto m = pattern.match(text.trimmed().toString());
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const auto num = [&](int i) { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toInt(); };
+    int millis = 0;
+    int micros = 0;
+    if (m.hasCaptured(7)) {
+        // Up to six fraction digits count; further digits are below our precision and are cut.
+        const QString digits = (m.captured(7) + QStringLiteral("000000")).left(6);
+        const int fraction = digits.toInt();
+        millis = fraction / 1000;
+        micros = fraction % 1000;
+    }
+    const int hour = num(4);
+    const int minute = num(5);
+    const int second = num(6);
+    // 24:00:00 is not accepted; QTime rejects it.
+    const auto wall = wallMicros(num(1), num(2), num(3), hour, minute, second, millis, micros);
+    if (!wall) {
+        return std::nullopt;
+    }
+    if (!m.hasCaptured(8)) {
+        return Timestamp(*wall, false);
+    }
+    const QStringView zone = m.capturedView(8);
+    qint64 offsetMinutes = 0;
+    if (zone != u"Z" && zone != u"z") {
+        const int sign = zone.front() == u'-' ? -1 : 1;
+        QString digits = zone.mid(1).toString().remove(u':');
+        const int hh = digits.left(2).toInt();
+        const int mm = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+        offsetMinutes = sign * (hh * 60 + mm);
+    }
+    return Timestamp(*wall - offsetMinutes * 60 * 1000 * microsPerMilli, true);
+}
+
+qint64 Timestamp::microsecondsSinceEpoch() const {
+    if (_utc) {
+        return _micros;
+    }
+    const QDateTime wall = wallClock();
+    const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
+    return local.toMSecsSinceEpoch() * microsPerMilli + microsecond();
+}
+
+int Timestamp::microsecond() const { return static_cast<int>(floorMod(_micros, microsPerMilli)); }
+
+Timestamp Timestamp::toUtc() const {
+    if (!_valid || _utc) {
+        return *this;
+    }
+    return Timestamp(microsecondsSinceEpoch(), true);
+}
+
+Timestamp Timestamp::toLocal() const {
+    if (!_valid || !_utc) {
+        return *this;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(_micros, microsPerMilli), Qt::LocalTime);
+    const QDateTime wall(local.date(), local.time(), Qt::UTC);
+    return Timestamp(wall.toMSecsSinceEpoch() * microsPerMilli + microsecond(), false);
+}
+
+QDateTime Timestamp::wallClock() const {
+    return QDateTime::fromMSecsSinceEpoch(floorDiv(_micros, microsPerMilli), Qt::UTC);
+}
+
+QDateTime Timestamp::toDateTime() const {
+    if (!_valid) {
+        return {};
+    }
+    const QDateTime wall = wallClock();
+    return _utc ? wall : QDateTime(wall.date(), wall.time(), Qt::LocalTime);
+}
+
+QDate Timestamp::date() const { return _valid ? wallClock().date() : QDate(); }
+
+QString Timestamp::toIso8601() const {
+    if (!_valid) {
+        return {};
+    }
+    const QDateTime wall = wallClock();
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    QString text;
+    const int year = d.year();
+    if (year >= 0 && year <= 9999) {
+        text = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    } else {
+        text = (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+               QStringLiteral("%1").arg(std::abs(year), 6, 10, QLatin1Char('0'));
+    }
+    text += QStringLiteral("-%1-%2T%3:%4:%5.%6")
+                .arg(d.month(), 2, 10, QLatin1Char('0'))
+                .arg(d.day(), 2, 10, QLatin1Char('0'))
+                .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                .arg(t.second(), 2, 10, QLatin1Char('0'))
+                .arg(t.msec(), 3, 10, QLatin1Char('0'));
+    if (microsecond() != 0) {
+        text += QStringLiteral("%1").arg(microsecond(), 3, 10, QLatin1Char('0'));
+    }
+    if (_utc) {
+        text += QLatin1Char('Z');
+    }
+    return text;
+}
+
+Timestamp Timestamp::addMicroseconds(qint64 microseconds) const {
+    if (!_valid) {
+        return *this;
+    }
+    return Timestamp(_micros + microseconds, _utc);
+}
+
+std::weak_ordering Timestamp::operator<=>(const Timestamp &other) const {
+    if (_valid != other._valid) {
+        return _valid ? std::weak_ordering::greater : std::weak_ordering::less;
+    }
+    if (!_valid) {
+        return std::weak_ordering::equivalent;
+    }
+    if (_utc == other._utc) {
+        return _micros <=> other._micros;
+    }
+    return microsecondsSinceEpoch() <=> other.microsecondsSinceEpoch();
+}
+
+} // namespace kivelo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+#include <optional>
+
+namespace kivelo {
+
+// A point in time as the backend sends it: microsecond precision, and either UTC or a local
+// wall-clock time without offset. Both forms are kept as they came and written back the same way,
+// so a value read and saved again does not move.
+//
+// Text form (ISO-8601): "2024-05-10T12:34:56.123456Z" for UTC, "2024-05-10T12:34:56.123456" for
+// local time; the microsecond digits appear only when they are not zero (".000" otherwise).
+class Timestamp {
+public:
+    Timestamp() = default; // null
+
+    static Timestamp utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0, int microsecond = 0);
+    static Timestamp local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                           int millisecond = 0, int microsecond = 0);
+    // From a QDateTime: UTC and offset times become UTC, local times stay local wall-clock times.
+    static Timestamp fromDateTime(const QDateTime &dateTime, int microsecond = 0);
+    static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc);
+    static Timestamp now();    // local
+    static Timestamp nowUtc(); // UTC
+
+    // ISO-8601 date or date-time; a "Z" or numeric offset gives UTC, none gives local time.
+    static std::optional<Timestamp> tryParse(QStringView text);
+
+    bool isNull() const { return !_valid; }
+    bool isUtc() const { return _utc; }
+
+    // Microseconds since 1970-01-01T00:00Z (for local values: of the instant they denote now).
+    qint64 microsecondsSinceEpoch() const;
+    int microsecond() const; // 0..999, below the millisecond
+
+    Timestamp toUtc() const;
+    Timestamp toLocal() const;
+    // Millisecond precision; Qt::UTC or Qt::LocalTime like the value.
+    QDateTime toDateTime() const;
+    // The calendar date that the value carries in its own form (no conversion).
+    QDate date() const;
+
+    QString toIso8601() const;
+
+    Timestamp addMicroseconds(qint64 microseconds) const;
+
+    // Equal when the same form and the same time.
+    bool operator==(const Timestamp &other) const = default;
+    // Ordered by instant, whatever the form.
+    std::weak_ordering operator<=>(const Timestamp &other) const;
+
+private:
+    Timestamp(qint64 micros, bool utc) : _micros(micros), _utc(utc), _valid(true) {}
+    QDateTime wallClock() const; // the fields as a UTC QDateTime (ms precision)
+
+    // UTC: microseconds since the epoch. Local: wall-clock microseconds since 1970-01-01T00:00,
+    // as if that clock ran in UTC; the instant is worked out only when asked for.
+    qint64 _micros = 0;
+    bool _utc = false;
+    bool _valid = false;
+};
+
+} // namespace kivelo

@@ -1,0 +1,151 @@
+#include "design_system/app_colors.h"
+#include "design_system/app_text.h"
+#include "design_system/app_text_button.h"
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/paragraph_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QtTest>
+
+using namespace kivelo;
+
+namespace {
+
+// Renders the widget alone onto transparent pixels, so fills can be read back exactly.
+QImage renderAlone(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int countPixels(const QImage& image, const std::function<bool(QRgb)>& match)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += match(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+class DesignSystemWidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void iconGlyphsByName();
+    void iconPixmapIsDrawnInItsColour();
+    void appTextIsPlainWhiteSemibold();
+    void paragraphLineHeight();
+    void buttonWithActionIsFilledAndRuns();
+    void buttonWithoutActionIsFadedAndIgnoresPresses();
+};
+
+void DesignSystemWidgetsTest::cleanup()
+{
+    AppTheme::instance().setColors(std::nullopt);
+}
+
+void DesignSystemWidgetsTest::iconGlyphsByName()
+{
+    QCOMPARE(MaterialIcon::glyph("event_available"), QString(QChar(0xe614)));
+    QCOMPARE(MaterialIcon::glyph("error_outline"), QString(QChar(0xe001)));
+    QCOMPARE(MaterialIcon::glyph("check_circle_outline"), QString(QChar(0xe92d)));
+    QCOMPARE(MaterialIcon::glyph("note"), QString(QChar(0xe06f)));
+    QVERIFY(MaterialIcon::glyph("no_such_icon").isEmpty());
+    QVERIFY(MaterialIcon::glyph("").isEmpty());
+    QVERIFY(QFontInfo(MaterialIcon::font(24)).family().contains("Material", Qt::CaseInsensitive));
+}
+
+void DesignSystemWidgetsTest::iconPixmapIsDrawnInItsColour()
+{
+    const QImage image = MaterialIcon::pixmap("error_outline", 48, QColor(0xFF, 0x45, 0x3A)).toImage();
+    QCOMPARE(image.size(), QSize(48, 48));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    // The outline ring is solid red somewhere; nothing is drawn in any other colour.
+    const int red = countPixels(image, [](QRgb p) { return qAlpha(p) == 255 && (p & 0xFFFFFF) == 0xFF453A; });
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
+
+    const QImage unknown = MaterialIcon::pixmap("no_such_icon", 16, Qt::black).toImage();
+    QCOMPARE(countPixels(unknown, [](QRgb p) { return qAlpha(p) != 0; }), 0);
+}
+
+void DesignSystemWidgetsTest::appTextIsPlainWhiteSemibold()
+{
+    AppText text("<b>Expense</b>");
+    QCOMPARE(text.textFormat(), Qt::PlainText);
+    QCOMPARE(text.text(), QStringLiteral("<b>Expense</b>"));
+    QCOMPARE(text.font().pixelSize(), 14);
+    QCOMPARE(text.font().weight(), QFont::DemiBold);
+    QCOMPARE(text.palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+void DesignSystemWidgetsTest::paragraphLineHeight()
+{
+    ParagraphText one("Nothing here yet", 14, QFont::Normal, 1.5, Qt::AlignHCenter);
+    QCOMPARE(one.heightForWidth(400), 21);
+    ParagraphText three("first\nsecond\nthird", 14, QFont::Normal, 1.5, Qt::AlignHCenter);
+    QCOMPARE(three.heightForWidth(400), 63);
+    // A narrow width wraps the words onto more lines.
+    QVERIFY(one.heightForWidth(40) > 21);
+}
+
+void DesignSystemWidgetsTest::buttonWithActionIsFilledAndRuns()
+{
+    int presses = 0;
+    const QColor orange = AppColors::fromPattern(ColorPattern::light).orange();
+    QWidget container;
+    auto* layout = new QHBoxLayout(&container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new AppTextButton(orange, [&] { ++presses; }, new AppText("Expense"), 44);
+    layout->addWidget(button);
+    container.resize(300, 60);
+    layout->activate();
+
+    QCOMPARE(button->height(), 44);
+    QCOMPARE(button->width(), 300);
+    QVERIFY(button->isEnabled());
+
+    // Rendered before the pointer can rest on it, so without the hover veil.
+    const QImage image = renderAlone(*button);
+    // Inside the rounded corners the fill is the colour itself...
+    QCOMPARE(QColor::fromRgba(image.pixel(20, 6)), orange);
+    // ...and the corner itself stays clear.
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+
+    container.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&container));
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(150, 22));
+    QCOMPARE(presses, 1);
+}
+
+void DesignSystemWidgetsTest::buttonWithoutActionIsFadedAndIgnoresPresses()
+{
+    const QColor green = AppColors::fromPattern(ColorPattern::light).green();
+    AppTextButton button(green, {}, new AppText("Income"), 40);
+    button.resize(200, 40);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(!button.isEnabled());
+
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(100, 20));
+    QCOMPARE(clicked.count(), 0);
+
+    const QColor fill = QColor::fromRgba(renderAlone(button).pixel(20, 6));
+    QVERIFY2(qAbs(fill.alpha() - 97) <= 1, qPrintable(QString::number(fill.alpha())));  // 38 % of 255
+    // Translucent pixels lose a little precision in the painter.
+    QVERIFY(qAbs(fill.red() - green.red()) <= 2 && qAbs(fill.green() - green.green()) <= 2
+            && qAbs(fill.blue() - green.blue()) <= 2);
+}
+
+QTEST_MAIN(DesignSystemWidgetsTest)
+#include "design_system_widgets_test.moc"
