@@ -121,7 +121,7 @@ private slots:
                 QCOMPARE(group.avatarUrl(), group.customAvatarUrl());
             } else if (group.id() == kBorrowedPicture) {
                 // Its image lies outside "avatars/group": no own URL, the preset picture shows.
-                QCOMPARE(group.customAvatarUrl(), std::nullopt);
+                QVERIFY(!(group.customAvatarUrl()).has_value());
                 QVERIFY(group.avatarUrl().has_value());
                 QVERIFY(group.avatarUrl()->contains(QStringLiteral("presets")));
             }
@@ -132,10 +132,10 @@ private slots:
                                                                     kPaintedHouse));
         QVERIFY(anywhere.has_value());
         // ... but never in another household.
-        QCOMPARE(awaitTask(GroupDataSource(_prefs, erin.get())
-                               .getUserCustomAvatarUrl(QStringLiteral("40000000-0000-4000-8000-000000000103"),
-                                                       kBorrowedPicture)),
-                 std::nullopt);
+        QVERIFY(!awaitTask(GroupDataSource(_prefs, erin.get())
+                                .getUserCustomAvatarUrl(QStringLiteral("40000000-0000-4000-8000-000000000103"),
+                                                        kBorrowedPicture))
+                     .has_value());
     }
 
     void currentGroupIsNeverADeletedOne() {
@@ -242,8 +242,8 @@ private slots:
             QCOMPARE(savedGroup.value_or(QString()), groupId);
             QCOMPARE(savedMember.value_or(QString()), memberId);
         } else {
-            QCOMPARE(savedGroup, std::nullopt);
-            QCOMPARE(savedMember, std::nullopt);
+            QVERIFY(!(savedGroup).has_value());
+            QVERIFY(!(savedMember).has_value());
         }
     }
 

@@ -32,7 +32,7 @@ class RecordsTest : public QObject {
 private slots:
     void minimalUserTakesDefaults() {
         const User user = User::fromJson(parse(R"({"id":"m1","created_at":"2024-01-10T09:00:00Z"})"));
-        QCOMPARE(user.name(), std::nullopt);
+        QVERIFY(!(user.name()).has_value());
         QCOMPARE(user.avatar().has_value(), false);
         QVERIFY(!user.isAdmin() && !user.isVirtual() && !user.isAlbumUser());
         QVERIFY(user.showInCalendar() && user.allowTodoAssign() && user.showInChore());
@@ -147,7 +147,7 @@ private slots:
             "created_at":"2024-01-01T00:00:00Z"},{"id":"m2","created_at":"2024-01-01T00:00:00"}])").array());
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].userId(), std::optional<QString>(QStringLiteral("a1")));
-        QCOMPARE(list[1].userId(), std::nullopt);
+        QVERIFY(!(list[1].userId()).has_value());
         QCOMPARE(list[1].id(), QStringLiteral("m2"));
     }
 
@@ -178,7 +178,7 @@ private slots:
         if (customUrl != QStringLiteral("-")) {
             group = group.copyWithCustomAvatarUrl(customUrl);
         }
-        QCOMPARE(group.avatarUrl(), expected == QStringLiteral("-") ? std::nullopt : std::optional<QString>(expected));
+        QCOMPARE(group.avatarUrl(), expected == QStringLiteral("-") ? std::optional<QString>() : std::optional<QString>(expected));
     }
 
     void badGroupRowFails_data() {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace kivelo {
 
 // The 52 px title bar of the frameless sign-in screens: the product word on the left, then the
@@ -36,7 +38,7 @@ private:
     void toggleMaximized();
 
     Colors _colors;
-    class QLabel* _title;
+    QLabel* _title;
 };
 
 }  // namespace kivelo
