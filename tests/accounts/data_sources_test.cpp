@@ -163,7 +163,7 @@ private slots:
         for (const User& m : *members) names.append(m.name().value_or(QString()));
         QCOMPARE(names, (QStringList{"Alice", "Bob", "Hana", "Pochi", "Grandma"}));
         QVERIFY(members->at(0).avatar().has_value());
-        QCOMPARE(members->at(4).profileType(), UserProfileType::albumOnly);
+        QCOMPARE(toString(members->at(4).profileType()), toString(UserProfileType::albumOnly));
         QVERIFY(members->at(4).isVirtual() && members->at(4).isAlbumUser());
     }
 
@@ -251,7 +251,7 @@ private slots:
         savePair(kSato, kAliceInSato);
         SignedInClient offline(*_backend, QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
         QVERIFY(offline->auth().currentSession().has_value());
-        QCOMPARE(awaitTask(DesktopAuthManager(_prefs, offline.get()).checkAuthState()), DesktopAuthState::notLoggedIn);
+        QCOMPARE(toString(awaitTask(DesktopAuthManager(_prefs, offline.get()).checkAuthState())), toString(DesktopAuthState::notLoggedIn));
     }
 
     void logoutClearsThePairEvenWhenTheServerIsDown() {

@@ -265,7 +265,7 @@ private slots:
 
         // A small stand-in for the root: the auth manager decides, the events move it on.
         DesktopAuthManager manager(_prefs, &client);
-        QCOMPARE(awaitTask(manager.checkAuthState()), DesktopAuthState::notLoggedIn);
+        QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::notLoggedIn));
         QWidget window;
         window.resize(1000, 760);
         auto state = DesktopAuthState::notLoggedIn;
@@ -294,9 +294,9 @@ private slots:
         const auto [status, page] = browser.send(opener->opened().constFirst());
         QCOMPARE(status, 200);
         const QString html = QString::fromUtf8(page);
-        const auto flow = QRegularExpression(R"re(name="flow" value="([^"]+)")re").match(html);
+        const auto flow = QRegularExpression(QStringLiteral("name=\"flow\" value=\"([^\"]+)\"")).match(html);
         const auto account =
-            QRegularExpression(R"re(name="account" value="([^"]+)">bob@kivelo\.test<)re").match(html);
+            QRegularExpression(QStringLiteral("name=\"account\" value=\"([^\"]+)\">bob@kivelo\\.test<")).match(html);
         QVERIFY(flow.hasMatch() && account.hasMatch());
         QByteArray callback;
         const auto confirmed = browser.send(QUrl(_backend->env().url + QStringLiteral("/auth/v1/authorize/confirm")),
@@ -316,7 +316,7 @@ private slots:
         QTest::mouseClick(itemFor(listPage, "groupTile", kGreen), Qt::LeftButton);
         QTRY_COMPARE(state, DesktopAuthState::authenticated);
         QCOMPARE(awaitTask(_prefs.loadUserId()), std::optional<QString>(kBobInGreen));
-        QCOMPARE(awaitTask(manager.checkAuthState()), DesktopAuthState::authenticated);
+        QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::authenticated));
         SupabaseClient::setInstance(nullptr);
     }
 
