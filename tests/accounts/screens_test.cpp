@@ -310,11 +310,11 @@ private slots:
         SingleInstanceDeepLinkChannel secondStart(socketName);
         QVERIFY(secondStart.handOverToRunningInstance({QStringLiteral("kivelo"), QString::fromUtf8(callback)}));
 
-        QTRY_COMPARE_WITH_TIMEOUT(state, DesktopAuthState::loggedIn, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state == DesktopAuthState::loggedIn, 20000);
         auto* listPage = static_cast<DesktopGroupListPage*>(screen.get());
         QTRY_VERIFY(!listPage->isLoading());
         QTest::mouseClick(itemFor(listPage, "groupTile", kGreen), Qt::LeftButton);
-        QTRY_COMPARE(state, DesktopAuthState::authenticated);
+        QTRY_VERIFY(state == DesktopAuthState::authenticated);
         QCOMPARE(awaitTask(_prefs.loadUserId()), std::optional<QString>(kBobInGreen));
         QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::authenticated));
         SupabaseClient::setInstance(nullptr);
