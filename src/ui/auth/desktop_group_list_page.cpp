@@ -33,10 +33,10 @@ QColor withAlpha(QColor color, qreal opacity) {
     return color;
 }
 
+// A style sheet rather than the palette: the scroll area below re-resolves the palettes of what
+// it holds.
 void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+    widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
 }
 
 QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
@@ -193,6 +193,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     _errorText = plainLabel(QString(), 12, QFont::Normal, errorBox);
     _errorText->setObjectName(QStringLiteral("errorText"));
     _errorText->setWordWrap(true);
+    _errorText->setFixedWidth(360 - 2 * 24 - 2 * 12); // a fixed width lets the wrapped text take its height
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setTextColor(_errorText, QColor(0xD3, 0x2F, 0x2F));
     errorLayout->addWidget(_errorText);
@@ -221,6 +222,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     auto* onMobile = plainLabel(t().auth().createGroupOnMobile(), 12, QFont::Normal, _emptyState);
     onMobile->setAlignment(Qt::AlignHCenter);
     onMobile->setWordWrap(true);
+    onMobile->setFixedWidth(360 - 2 * 24);
     emptyLayout->addWidget(onMobile);
     column->addWidget(_emptyState);
 
@@ -237,6 +239,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     _listLayout->setContentsMargins(0, 0, 0, 0);
     _listLayout->setSpacing(8);
     scroll->setWidget(_listContent);
+    _listContent->setAutoFillBackground(false); // setWidget() switched it on
     column->addWidget(scroll, 1);
 
     column->addSpacing(16);

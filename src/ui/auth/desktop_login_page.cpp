@@ -212,6 +212,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _errorText = plainLabel(QString(), 12, QFont::Normal, kErrorRed, _errorBox);
     _errorText->setObjectName(QStringLiteral("errorText"));
     _errorText->setWordWrap(true);
+    _errorText->setFixedWidth(340 - 2 * 32 - 2 * 12); // a fixed width lets the wrapped text take its height
     _errorText->setAlignment(Qt::AlignHCenter);
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorLayout->addWidget(_errorText);
@@ -248,6 +249,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     auto* download = plainLabel(t().auth().downloadMobileApp(), 12, QFont::Normal, kMutedText, card);
     download->setAlignment(Qt::AlignHCenter);
     download->setWordWrap(true);
+    download->setFixedWidth(340 - 2 * 32);
     column->addWidget(download);
     column->addSpacing(16);
 

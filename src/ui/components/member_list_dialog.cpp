@@ -64,6 +64,7 @@ private:
 
 QWidget* chip(const QString& text, const QColor& fill, const QColor& color, QWidget* parent) {
     auto* panel = new Panel(fill, 6, parent);
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(6, 1, 6, 1);
     layout->addWidget(plainLabel(text, 10, QFont::DemiBold, color, panel));
@@ -105,41 +106,51 @@ ProfileLine profileLineOf(UserProfileType type) {
     return {"person", texts.human()};
 }
 
-// The avatar of a tile: the picture, or a person icon; virtual members get a robot badge.
-class MemberAvatar : public QWidget {
+// The robot badge of a virtual member: a 16 px disc ringed in the tile's colour.
+class VirtualBadge : public QWidget {
 public:
-    MemberAvatar(const std::optional<QString>& url, bool isVirtual, const AppColors& colors, const QColor& tileFill,
-                 QWidget* parent)
-        : QWidget(parent), _isVirtual(isVirtual), _accent(colors.accent()), _tileFill(tileFill) {
-        setFixedSize(40 + (isVirtual ? 6 : 0), 40 + (isVirtual ? 6 : 0));
-        _picture = new NetworkAvatarView(40, 20, this);
-        _picture->setObjectName(QStringLiteral("memberAvatar"));
-        _picture->setFill(colors.gray5());
-        _picture->setFallbackIcon(QStringLiteral("person"), 20, colors.secondaryLabel(), true);
-        _picture->setUrl(url);
-        _picture->move(0, 0);
+    VirtualBadge(const QColor& fill, const QColor& ring, QWidget* parent)
+        : QWidget(parent), _fill(fill), _ring(ring) {
+        setObjectName(QStringLiteral("virtualBadge"));
+        setFixedSize(20, 20);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!_isVirtual) {
-            return;
-        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // A 16 px badge at the lower right, 2 px outside the avatar, ringed in the tile's colour.
-        const QRectF badge(40 + 2 - 16, 40 + 2 - 16, 16, 16);
-        painter.setPen(QPen(_tileFill, 2));
-        painter.setBrush(_accent);
-        painter.drawEllipse(badge);
-        MaterialIcon::paint(painter, badge.adjusted(3.5, 3.5, -3.5, -3.5), QStringLiteral("smart_toy"), Qt::white);
+        const QRectF disc(2, 2, 16, 16);
+        painter.setPen(QPen(_ring, 2));
+        painter.setBrush(_fill);
+        painter.drawEllipse(disc);
+        MaterialIcon::paint(painter, disc.adjusted(3.5, 3.5, -3.5, -3.5), QStringLiteral("smart_toy"), Qt::white);
     }
 
 private:
-    bool _isVirtual;
-    QColor _accent;
-    QColor _tileFill;
-    NetworkAvatarView* _picture;
+    QColor _fill;
+    QColor _ring;
+};
+
+// The avatar of a tile: the picture, or a person icon; virtual members get the robot badge at the
+// lower right corner, 2 px outside the circle.
+class MemberAvatar : public QWidget {
+public:
+    MemberAvatar(const std::optional<QString>& url, bool isVirtual, const AppColors& colors, const QColor& tileFill,
+                 QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(isVirtual ? 44 : 40, isVirtual ? 44 : 40);
+        auto* picture = new NetworkAvatarView(40, 20, this);
+        picture->setObjectName(QStringLiteral("memberAvatar"));
+        picture->setFill(colors.gray5());
+        picture->setFallbackIcon(QStringLiteral("person"), 20, colors.secondaryLabel(), true);
+        picture->setUrl(url);
+        picture->move(0, 0);
+        if (isVirtual) {
+            auto* badge = new VirtualBadge(colors.accent(), tileFill, this);
+            badge->move(40 + 2 - 16 - 2, 40 + 2 - 16 - 2);
+            badge->raise();
+        }
+    }
 };
 
 QWidget* memberTile(const User& member, const std::optional<QString>& customUrl, bool virtualSection,
@@ -174,7 +185,7 @@ QWidget* memberTile(const User& member, const std::optional<QString>& customUrl,
     if (member.isAdmin()) {
         auto* admin = chip(t().settings().member().admin(), withAlpha(colors.accent(), 0.15), colors.accent(), tile);
         admin->setObjectName(QStringLiteral("adminChip"));
-        nameRow->addWidget(admin);
+        nameRow->addWidget(admin, 0, Qt::AlignVCenter);
     }
     column->addLayout(nameRow);
 
@@ -439,6 +450,7 @@ QWidget* MemberListDialog::buildList() {
     column->addWidget(info);
     column->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // setWidget() switched it on
     return scroll;
 }
 

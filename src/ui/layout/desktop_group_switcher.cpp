@@ -176,6 +176,7 @@ DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, Sw
     _errorLabel = plainLabel(QString(), 12, QFont::Normal, QColor(0xC6, 0x28, 0x28), errorBox);
     _errorLabel->setObjectName(QStringLiteral("errorText"));
     _errorLabel->setWordWrap(true);
+    _errorLabel->setFixedWidth(320 - 2 * 16 - 2 * 10);
     _errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorLayout->addWidget(_errorLabel);
     _errorBox = new QWidget(this);
@@ -211,6 +212,7 @@ DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, Sw
     _listLayout->setContentsMargins(0, 0, 0, 0);
     _listLayout->setSpacing(6);
     scroll->setWidget(_listContent);
+    _listContent->setAutoFillBackground(false); // setWidget() switched it on
     column->addWidget(scroll);
 
     column->addSpacing(12);
