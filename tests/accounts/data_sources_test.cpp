@@ -205,6 +205,22 @@ private slots:
                                              std::optional(QStringLiteral("20000000-0000-4000-8000-000000000102"))));
     }
 
+    void choiceWhoseSaveFailsIsReportedAndNotTakenAsDone() {
+        SignedInClient bob(*_backend, QStringLiteral("bob@kivelo.test"));
+        const GroupDataSource groups(_prefs, bob.get());
+        std::optional<Group> green;
+        for (const Group& g : awaitTask(GroupDataSource(groups).getMyGroups())) {
+            if (g.id() == kGreen) green = g;
+        }
+        QVERIFY(green.has_value());
+        // A store that cannot be written: the save reports failure instead of passing as done.
+        PreferenceStore::setFilePath(QStringLiteral("/proc/kivelo-accounts-test/prefs.json"));
+        const QString text = failureText([&] { awaitTask(GroupSelection::choose(groups, _prefs, *green)); });
+        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+        QCOMPARE(text, QStringLiteral("Exception: Could not save the chosen group"));
+        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    }
+
     // --- sign-in and session -------------------------------------------------------------------
 
     void startUpCheck_data() {
