@@ -349,12 +349,15 @@ QCoro::Task<> MemberListDialog::loadMembers() {
         const auto groupId = co_await preferences.loadGroupId();
         if (groupId) {
             members = co_await source.fetchAllGroupMembers(*groupId);
-            for (const User& member : members.value_or(QList<User>())) {
-                if (member.hasCustomAvatar()) {
-                    if (const auto url = co_await source.getUserCustomAvatarUrl(*member.customAvatarImageId(),
-                                                                                 *groupId)) {
-                        urls.insert(member.id(), *url);
-                    }
+            const QList<User> list = members.value_or(QList<User>());
+            for (const User& member : list) {
+                if (!member.hasCustomAvatar()) {
+                    continue;
+                }
+                const std::optional<QString> url =
+                    co_await source.getUserCustomAvatarUrl(*member.customAvatarImageId(), *groupId);
+                if (url) {
+                    urls.insert(member.id(), *url);
                 }
             }
         } else {
