@@ -355,6 +355,31 @@ private slots:
         QVERIFY(!switcher.isSwitching());
     }
 
+    void switcherChoiceWithoutOwnRowKeepsTheCurrentPair() {
+        signInAs(QStringLiteral("erin@kivelo.test"));
+        const QString erinInTwinRooms = QStringLiteral("20000000-0000-4000-8000-000000000102");
+        QVERIFY(awaitTask(_prefs.saveGroupId(kTwinRooms)) && awaitTask(_prefs.saveUserId(erinInTwinRooms)));
+        bool called = false;
+        DesktopGroupSwitcher switcher(std::nullopt, [&](const Group&, const QString&) { called = true; }, [] {});
+        switcher.show();
+        QTRY_VERIFY(!switcher.isLoading());
+        // With no current group nothing is marked.
+        for (auto* item : switcher.findChildren<QAbstractButton*>(QStringLiteral("groupItem"))) {
+            QVERIFY(!item->property("isCurrent").toBool());
+        }
+        QTest::mouseClick(itemFor(&switcher, "groupItem", kPuppetTheatre), Qt::LeftButton);
+        QTRY_VERIFY(!switcher.isLoading());
+        QCOMPARE(switcher.errorText(), std::optional<QString>(QStringLiteral("Exception: No members found in group")));
+        QVERIFY(switcher.findChild<QLabel*>(QStringLiteral("errorText"))->isVisible());
+        QVERIFY(!called);
+        QCOMPARE(awaitTask(_prefs.loadGroupId()), std::optional<QString>(kTwinRooms));
+        QCOMPARE(awaitTask(_prefs.loadUserId()), std::optional<QString>(erinInTwinRooms));
+        // The user can choose again, and close the dialog.
+        QVERIFY(switcher.findChild<QWidget*>(QStringLiteral("groupList"))->isVisible());
+        switcher.reject();
+        QVERIFY(!switcher.isVisible());
+    }
+
     void switcherChoosingTheCurrentGroupJustCloses() {
         signInAs(QStringLiteral("bob@kivelo.test"));
         std::optional<Group> sato;
