@@ -1,6 +1,7 @@
 // The sign-in data source, the start-up check, the group data source and the group choice,
 // against the local backend stand-in and its demo households.
 
+#include "accounts/extra_households.h"
 #include "accounts/signed_in_client.h"
 #include "common/backend_test_env.h"
 #include "data/auth_data_source.h"
@@ -72,6 +73,12 @@ private slots:
         const auto env = BackendTestEnv::fromEnvironment(&error);
         if (!error.isEmpty()) QSKIP(qPrintable(error));
         _backend = std::make_unique<BackendTestClient>(env);
+        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void cleanupTestCase() {
+        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
     }
 
     void init() {

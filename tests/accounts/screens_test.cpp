@@ -2,6 +2,7 @@
 // the group switcher and the member list dialog, and the whole way from the browser sign-in to
 // the desktop.
 
+#include "accounts/extra_households.h"
 #include "accounts/signed_in_client.h"
 #include "common/backend_test_env.h"
 #include "data/auth_data_source.h"
@@ -123,6 +124,12 @@ private slots:
         const auto env = BackendTestEnv::fromEnvironment(&error);
         if (!error.isEmpty()) QSKIP(qPrintable(error));
         _backend = std::make_unique<BackendTestClient>(env);
+        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void cleanupTestCase() {
+        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
     }
 
     void init() {
