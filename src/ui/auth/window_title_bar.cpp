@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <functional>
@@ -26,19 +27,21 @@ public:
         setFixedSize(46, WindowTitleBar::kHeight);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // The hover fill fades in and out over 150 ms.
+        _fade = new QVariantAnimation(this);
+        _fade->setDuration(150);
+        _fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _hoverAmount = value.toReal();
+            update();
+        });
     }
 
     bool isHovered() const { return _hovered; }
 
 protected:
-    void enterEvent(QEnterEvent*) override {
-        _hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        _hovered = false;
-        update();
-    }
+    void enterEvent(QEnterEvent*) override { setHovered(true); }
+    void leaveEvent(QEvent*) override { setHovered(false); }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -51,10 +54,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect box(0, (height() - 32) / 2, 46, 32);
         QColor iconColor = _bar->colors().icon;
-        if (_hovered) {
-            painter.fillRect(box, _isClose ? kCloseRed : _bar->colors().hoverBox);
+        if (_hoverAmount > 0) {
+            QColor fill = _isClose ? kCloseRed : _bar->colors().hoverBox;
+            fill.setAlphaF(fill.alphaF() * _hoverAmount);
+            painter.fillRect(box, fill);
             if (_isClose) {
-                iconColor = Qt::white;
+                const QColor from = _bar->colors().icon;
+                iconColor = QColor::fromRgbF(from.redF() + (1 - from.redF()) * _hoverAmount,
+                                             from.greenF() + (1 - from.greenF()) * _hoverAmount,
+                                             from.blueF() + (1 - from.blueF()) * _hoverAmount);
             }
         }
         MaterialIcon::paint(painter, QRectF(box.center().x() - 8 + 1, box.center().y() - 8 + 1, 16, 16), _icon,
@@ -62,11 +70,21 @@ protected:
     }
 
 private:
+    void setHovered(bool hovered) {
+        _hovered = hovered;
+        _fade->stop();
+        _fade->setStartValue(_hoverAmount);
+        _fade->setEndValue(hovered ? 1.0 : 0.0);
+        _fade->start();
+    }
+
     QString _icon;
     bool _isClose;
     std::function<void()> _action;
     const WindowTitleBar* _bar;
     bool _hovered = false;
+    qreal _hoverAmount = 0;
+    QVariantAnimation* _fade = nullptr;
 };
 
 }  // namespace
