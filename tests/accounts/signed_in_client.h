@@ -7,7 +7,7 @@
 #include "common/backend_test_client.h"
 #include "platform/fake_url_opener.h"
 #include "platform/memory_secret_store.h"
-#include "supabase/await_task.h"
+#include "platform/await_task.h"
 #include "supabase/supabase_client.h"
 
 #include <QJsonDocument>
