@@ -1,0 +1,68 @@
+#include "request_transaction.h"
+
+#include "api_error.h"
+#include "db_error.h"
+
+namespace kivelo {
+
+namespace {
+
+DbPool::Lease acquireOrThrow(DbPool& pool) {
+  try {
+    return pool.acquire();
+  } catch (const DbError& error) {
+    throw ApiError(503, "PGRST000", "Could not connect to the database", error.what());
+  }
+}
+
+}  // namespace
+
+RequestTransaction::RequestTransaction(DbPool& pool, RequestAuth auth)
+    : _lease(acquireOrThrow(pool)), _auth(std::move(auth)) {}
+
+RequestTransaction::~RequestTransaction() {
+  if (_open) {
+    try {
+      rollback();
+    } catch (...) {
+      _lease.discard();
+    }
+  }
+}
+
+DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Params& params) {
+  try {
+    if (_started) return _lease->exec(sql, params);
+    _started = true;
+    _open = true;
+    // The role comes from a verified token and is one of three known names; it is still bound
+    // as a value, never pasted.
+    auto results = _lease->execPipeline(
+        {{"begin", {}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {sql, params}});
+    return std::move(results.back());
+  } catch (const DbError& error) {
+    if (error.connectionLost()) {
+      _open = false;
+      _lease.discard();
+    }
+    throw ApiError::fromDb(error, _auth.signedIn());
+  }
+}
+
+DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) { return run(sql, params); }
+
+void RequestTransaction::commit() {
+  if (!_open) return;
+  run("commit", {});
+  _open = false;
+}
+
+void RequestTransaction::rollback() {
+  if (!_open) return;
+  _open = false;
+  run("rollback", {});
+}
+
+}  // namespace kivelo
