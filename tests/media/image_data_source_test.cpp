@@ -1,6 +1,7 @@
 // Pictures in the backend bucket and their rows, against the local stand-in.
 
 #include "data/image_data_source.h"
+#include "foundation/core/uuid.h"
 #include "foundation/preference_store.h"
 #include "media/media_test_support.h"
 
@@ -111,8 +112,9 @@ private slots:
         const QString path = writeFile(_files, QStringLiteral("mood.png"), 500);
         const int objectsBefore = objectCount();
         const int rowsBefore = appImageCount();
-        control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
-                {{"path", "/rest/v1/app_images"}, {"status", 500}, {"method", "POST"}});
+        // The saved member is someone else's row of the household: the object may be stored, but
+        // the backend refuses a row that names another member as the uploader.
+        QVERIFY(awaitTask(_prefs.saveUserId(QStringLiteral("20000000-0000-4000-8000-000000000002"))));
         const QString text = failureText([&] { awaitTask(source().uploadImage(path)); });
         QVERIFY2(!text.isEmpty(), "the upload reported success without its row");
         QCOMPARE(appImageCount(), rowsBefore);
@@ -129,10 +131,12 @@ private slots:
         }
         const int objectsBefore = objectCount();
 
-        // A failed storage removal leaves every row in place.
+        // A failed storage removal leaves every row in place. (Its own client: the stand-in answers
+        // an injected failure without reading the request body, which spoils that connection.)
         control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
                 {{"path", "/storage/v1/object/app_images"}, {"status", 500}, {"method", "DELETE"}});
-        QVERIFY(!failureText([&] { awaitTask(source().deleteImages(images)); }).isEmpty());
+        SignedInClient spoiled(*_backend, kAlice);
+        QVERIFY(!failureText([&] { awaitTask(ImageDataSource(_prefs, spoiled.get()).deleteImages(images)); }).isEmpty());
         for (const AppImage& image : images) QCOMPARE(rowCount(image.id()), 1);
         QCOMPARE(objectCount(), objectsBefore);
 
@@ -142,7 +146,7 @@ private slots:
     }
 
     void shoppingItemPictureLinks() {
-        const QString item = QStringLiteral("50000000-0000-4000-8000-000000000001");
+        const QString item = Uuid::v4();
         QStringList ids;
         for (int i = 0; i < 3; ++i) {
             ids.append(awaitTask(source().uploadImage(writeFile(_files, QStringLiteral("s%1.png").arg(i), 50))).id());

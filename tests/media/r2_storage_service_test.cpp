@@ -6,6 +6,7 @@
 #include "media/media_test_support.h"
 #include "reactive/fake_clock.h"
 
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 using namespace kivelo;
@@ -208,6 +209,9 @@ private slots:
         QCOMPARE(run.waitsMs, waits);
         QVERIFY(_log.contains(QStringLiteral("Multipart upload failed, aborting: ") + run.error));
         QCOMPARE(_log.filter(QStringLiteral("Failed to abort multipart upload")).size(), abortFails ? 1 : 0);
+        // The stand-in answers an injected failure without reading the request body, which spoils
+        // the next request on that connection: start the next test on a fresh one.
+        R2StorageService::network()->clearConnectionCache();
     }
 
     void silentPartsTimeOutAndAreRetried() {

@@ -176,8 +176,8 @@ QCoro::Task<QString> R2StorageService::runUpload(R2StorageService self, QString 
     const qint64 size = QFileInfo(filePath).size();
     const QString contentType = MimeTypeLookup::forPath(filePath).value_or(QStringLiteral("application/octet-stream"));
     const bool isVideo = contentType.startsWith(QStringLiteral("video/"));
-    qCInfo(lcR2).noquote() << "Starting multipart upload for file:" << fileName << "(" + mebibytes(size) + "MB)"
-                           << "to bucket:" << bucket.value_or(kDefaultBucketName);
+    qCInfo(lcR2).noquote() << "Starting multipart upload (" + mebibytes(size) + "MB) to bucket:"
+                           << bucket.value_or(kDefaultBucketName);
 
     // A failed start leaves nothing to abort: its error goes straight to the caller.
     const MultipartUploadSession session =
