@@ -123,6 +123,13 @@ private slots:
         // The batch filled the cache for the single lookup too.
         QCOMPARE(awaitTask(urls.getAlbumImageUrl(fresh)), result.value(fresh));
 
+        // A long list is read in slices: an id beyond the first slice is found too.
+        QStringList many;
+        for (int i = 0; i < 2 * MediaUrlService::kIdsPerQuery; ++i) many.append(Uuid::v4());
+        const QString last = insertWorkerRow(uploadToWorker(std::nullopt), "null");
+        many.append(last);
+        QCOMPARE(awaitTask(urls.batchGetAlbumImageUrls(many)).keys(), QList<QString>{last});
+
         // A failing row query still answers with the cache hits.
         control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
                 {{"path", "/rest/v1/app_images"}, {"status", 500}, {"method", "GET"}});

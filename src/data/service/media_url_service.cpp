@@ -153,11 +153,19 @@ QCoro::Task<QHash<QString, QString>> MediaUrlService::runBatch(MediaUrlService s
         co_return result;
     }
     try {
-        const QJsonArray rows = co_await self.client()
-                                    ->from(QStringLiteral("app_images"))
-                                    .select(QStringLiteral("id, ") + kRowColumns)
-                                    .inList(QStringLiteral("id"), uncached)
-                                    .rows();
+        // Ids travel in the query string; a few hundred of them would pass the length gateways
+        // accept, so a long list is read in slices.
+        QJsonArray rows;
+        for (qsizetype from = 0; from < uncached.size(); from += kIdsPerQuery) {
+            const QJsonArray slice = co_await self.client()
+                                         ->from(QStringLiteral("app_images"))
+                                         .select(QStringLiteral("id, ") + kRowColumns)
+                                         .inList(QStringLiteral("id"), uncached.mid(from, kIdsPerQuery))
+                                         .rows();
+            for (const QJsonValue& row : slice) {
+                rows.append(row);
+            }
+        }
         qCDebug(lcMediaUrls) << "Fetched" << rows.size() << "image records from app_images";
         // Tasks start at once, so every signing request is in flight before the first is awaited.
         std::vector<QCoro::Task<std::pair<QString, std::optional<QString>>>> pending;

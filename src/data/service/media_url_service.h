@@ -26,6 +26,8 @@ class MediaUrlService {
 public:
     // Validity asked for backend storage URLs, in seconds (seven days).
     static constexpr qint64 kStorageUrlSeconds = 604800;
+    // The most ids one row query of the batch lookup names.
+    static constexpr qsizetype kIdsPerQuery = 100;
 
     explicit MediaUrlService(std::shared_ptr<R2StorageService> r2 = std::make_shared<R2StorageService>(),
                              SupabaseClient* client = nullptr);
@@ -34,7 +36,7 @@ public:
     // "Image not found", "No file path for image" or the signing service's error.
     QCoro::Task<QString> getAlbumImageUrl(QString imageId);
     // The URLs of every id that could be resolved; never fails (a failed lookup gives what the
-    // cache had).
+    // cache had). The rows are read in one query per kIdsPerQuery ids.
     QCoro::Task<QHash<QString, QString>> batchGetAlbumImageUrls(QStringList imageIds);
 
     // The cache key of an image: its id with no size or quality variant.
