@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
     const auto firstUrls = awaitTask(MediaUrlService(std::make_shared<R2StorageService>(&client), &client)
                                          .batchGetAlbumImageUrls(ids));
     const qint64 firstSigningMs = signing.elapsed();
+    // The stand-in serves each connection on one thread of a small pool and keeps idle
+    // connections for 5 s: let the signing requests' connections go first, or the downloads
+    // would wait for them and the figure would measure the stand-in's pool.
+    QThread::msleep(5500);
     NetworkImageCache firstCache(cacheDir);
     const Load first = loadGrid(firstCache, ids, firstUrls);
     const Load fromMemory = loadGrid(firstCache, ids, firstUrls);

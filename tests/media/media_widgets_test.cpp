@@ -215,6 +215,14 @@ private slots:
         QCOMPARE(failureText([&] { awaitTask(AvatarImage::getCustomAvatarUrl(_alice->get(), elsewhere, kAliceInSato)); }),
                  QStringLiteral("Exception: Avatar image not found"));
 
+        SignedInClient nobody(*_backend, QString());
+        QCOMPARE(failureText([&] { awaitTask(AvatarImage::getCustomAvatarUrl(nobody.get(), imageId, kAliceInSato)); }),
+                 QStringLiteral("Exception: Not authenticated"));
+        QCOMPARE(failureText([&] {
+                     awaitTask(AvatarImage::getCustomAvatarUrl(_alice->get(), imageId, QStringLiteral("20000000-0000-4000-8000-000000000099")));
+                 }),
+                 QStringLiteral("Exception: Group not found"));
+
         // An avatar that goes away while its fetch runs is left alone by the late result.
         auto* gone = new AvatarImage(member(QStringLiteral("x"), QStringLiteral("custom"), imageId), 24, nullptr,
                                      _alice->get());
