@@ -36,7 +36,7 @@ public:
     static constexpr std::chrono::seconds kPartTimeout{120};
     // Waits before the second and the third attempt of a part.
     static constexpr std::chrono::seconds kRetryWaits[2] = {std::chrono::seconds(2), std::chrono::seconds(5)};
-    // The file is read in pieces of at most this size; a part never crosses the part size.
+    // The file is read in chunks of at most this size; a part never crosses the part size.
     static constexpr qint64 kDefaultChunkSize = 1 << 20;
 
     explicit R2StorageService(SupabaseClient* client = nullptr);
