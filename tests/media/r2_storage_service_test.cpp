@@ -214,6 +214,30 @@ private slots:
         R2StorageService::network()->clearConnectionCache();
     }
 
+    void failedStartOrCompletion_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("aborted");
+        // Nothing was started, so nothing is aborted.
+        QTest::newRow("start") << "/api/upload/multipart/start" << "Exception: Failed to start multipart upload" << false;
+        QTest::newRow("complete") << "/api/upload/multipart/complete"
+                                  << "Exception: Failed to complete multipart upload" << true;
+    }
+    void failedStartOrCompletion() {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        QFETCH(bool, aborted);
+        control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
+                {{"path", path}, {"status", 500}, {"method", "POST"}});
+        const QString text = failureText([&] {
+            awaitTask(service().uploadToR2Multipart(QStringLiteral("album-1"),
+                                                    writeFile(_files, QStringLiteral("c.png"), 1500), Uuid::v4(), kSato));
+        });
+        R2StorageService::network()->clearConnectionCache(); // see failedPartsAbortAndReportTheFirstError
+        QCOMPARE(text, error);
+        QCOMPARE(_log.filter(QStringLiteral("Multipart upload failed, aborting")).size(), aborted ? 1 : 0);
+    }
+
     void silentPartsTimeOutAndAreRetried() {
         R2StorageService s = service();
         s.setPartTimeout(150ms);
