@@ -1,0 +1,121 @@
+#include "widgets/network_image.h"
+
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "widgets/network_image_cache.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kivelo {
+
+NetworkImage::NetworkImage(QWidget* parent, NetworkImageCache* cache)
+    : QWidget(parent), _cache(cache != nullptr ? cache : &NetworkImageCache::instance()) {
+    connect(_cache, &NetworkImageCache::imageReady, this, &NetworkImage::onReady);
+    connect(_cache, &NetworkImageCache::imageFailed, this, &NetworkImage::onFailed);
+}
+
+void NetworkImage::setSource(const QString& key, const QUrl& url) {
+    if (key == _key && _state != State::empty && _state != State::failed) {
+        return;
+    }
+    _key = key;
+    _url = url;
+    _image = QImage();
+    _scaled = QPixmap();
+    if (key.isEmpty()) {
+        setState(State::failed);
+        return;
+    }
+    const QImage image = _cache->request(key, url);
+    if (!image.isNull()) {
+        _image = image;
+        setState(State::loaded);
+    } else {
+        setState(State::loading);
+    }
+}
+
+void NetworkImage::clear() {
+    _key.clear();
+    _url = QUrl();
+    _image = QImage();
+    _scaled = QPixmap();
+    setState(State::empty);
+}
+
+void NetworkImage::setCircular(bool circular) {
+    _circular = circular;
+    update();
+}
+
+void NetworkImage::setPlaceholderPainter(PlaceholderPainter painter) {
+    _placeholder = std::move(painter);
+    update();
+}
+
+void NetworkImage::setState(State state) {
+    const bool changed = state != _state;
+    _state = state;
+    update();
+    if (changed) {
+        emit stateChanged(state);
+    }
+}
+
+void NetworkImage::onReady(const QString& key, const QImage& image) {
+    if (key != _key || _state != State::loading) {
+        return;
+    }
+    _image = image;
+    _scaled = QPixmap();
+    setState(State::loaded);
+}
+
+void NetworkImage::onFailed(const QString& key) {
+    if (key == _key && _state == State::loading) {
+        setState(State::failed);
+    }
+}
+
+void NetworkImage::paintPlaceholder(QPainter& painter, const QRect& rect) const {
+    if (_placeholder) {
+        _placeholder(painter, rect, _state);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::colors().color(AppColorSlot::secondaryBackground));
+    if (_circular) {
+        painter.drawEllipse(rect);
+    } else {
+        painter.drawRect(rect);
+    }
+}
+
+void NetworkImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect area = rect();
+    if (_state != State::loaded || _image.isNull() || area.isEmpty()) {
+        paintPlaceholder(painter, area);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = area.size() * ratio;
+    if (_scaled.isNull() || _scaled.size() != target) {
+        // Cover: scale until both sides fill the area, then crop the middle.
+        const QImage covered = _image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2,
+                         target.width(), target.height());
+        _scaled = QPixmap::fromImage(covered.copy(crop));
+        _scaled.setDevicePixelRatio(ratio);
+    }
+    if (_circular) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(area));
+        painter.setClipPath(circle);
+    }
+    painter.drawPixmap(area.topLeft(), _scaled);
+}
+
+} // namespace kivelo

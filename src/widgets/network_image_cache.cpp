@@ -1,0 +1,160 @@
+#include "widgets/network_image_cache.h"
+
+#include "foundation/constants.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kivelo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
+
+// Decoded images kept in memory, in kilobytes.
+constexpr int kMemoryBudgetKb = 96 * 1024;
+
+QImage decodeBytes(const QByteArray& bytes) {
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+} // namespace
+
+NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
+    : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)) {
+    if (_directory.isEmpty()) {
+        _directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+    }
+    QDir().mkpath(_directory);
+    _memory.setMaxCost(kMemoryBudgetKb);
+}
+
+NetworkImageCache::~NetworkImageCache() = default;
+
+NetworkImageCache& NetworkImageCache::instance() {
+    static QPointer<NetworkImageCache> shared;
+    if (shared.isNull()) {
+        shared = new NetworkImageCache(QString(), QCoreApplication::instance());
+    }
+    return *shared;
+}
+
+bool NetworkImageCache::isFetchable(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    if (url.scheme() == QLatin1String("https")) {
+        return true;
+    }
+    if (url.scheme() == QLatin1String("http") && Constants::flavor() == Flavor::dev) {
+        const QString host = url.host();
+        return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    }
+    return false;
+}
+
+QString NetworkImageCache::filePathFor(const QString& key) const {
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return _directory + QLatin1Char('/') + QString::fromLatin1(digest);
+}
+
+QImage NetworkImageCache::cached(const QString& key) const {
+    const QImage* image = _memory.object(key);
+    return image != nullptr ? *image : QImage();
+}
+
+QImage NetworkImageCache::request(const QString& key, const QUrl& url) {
+    if (const QImage* image = _memory.object(key)) {
+        return *image;
+    }
+    if (_inFlight.contains(key)) {
+        return {};
+    }
+    _inFlight.insert(key, true);
+    if (QFile::exists(filePathFor(key))) {
+        loadFromDisk(key, url);
+    } else {
+        download(key, url);
+    }
+    return {};
+}
+
+void NetworkImageCache::loadFromDisk(const QString& key, const QUrl& url) {
+    QFile file(filePathFor(key));
+    if (!file.open(QIODevice::ReadOnly)) {
+        download(key, url);
+        return;
+    }
+    decode(key, file.readAll(), true, url);
+}
+
+void NetworkImageCache::download(const QString& key, const QUrl& url) {
+    if (!isFetchable(url)) {
+        qCWarning(lcImageCache) << "refusing to fetch an image over" << (url.scheme().isEmpty() ? "no scheme" : url.scheme());
+        // Reported on the next turn of the event loop, like every other outcome.
+        QMetaObject::invokeMethod(this, [this, key] { finish(key, QImage()); }, Qt::QueuedConnection);
+        return;
+    }
+    ++_networkRequests;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = _network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            qCDebug(lcImageCache) << "image download failed, status" << status;
+            finish(key, QImage());
+            return;
+        }
+        decode(key, reply->readAll(), false, url);
+    });
+}
+
+void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url) {
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, bytes, fromDisk, url] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        if (image.isNull() && fromDisk) {
+            // A damaged cache file: drop it and fetch the picture again.
+            QFile::remove(filePathFor(key));
+            download(key, url);
+            return;
+        }
+        if (!image.isNull() && !fromDisk) {
+            QSaveFile file(filePathFor(key));
+            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
+                file.commit();
+            }
+        }
+        finish(key, image);
+    });
+    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes));
+}
+
+void NetworkImageCache::finish(const QString& key, const QImage& image) {
+    _inFlight.remove(key);
+    if (image.isNull()) {
+        emit imageFailed(key);
+        return;
+    }
+    _memory.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    emit imageReady(key, image);
+}
+
+} // namespace kivelo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace kivelo {
+
+// Pictures from the network for every image view of the process: one long-lived network manager,
+// a disk cache and a cache of decoded images in memory, both keyed by a stable key (the image id
+// or the object key, never the URL: signed URLs change at every signing), and one download per
+// key however many views ask for it. Decoding runs on a worker thread; views hear the result
+// through imageReady() and imageFailed().
+//
+// Only https URLs are fetched; in the dev flavour also http on a loopback address (the local
+// stand-in). URLs never reach the log.
+class NetworkImageCache : public QObject {
+    Q_OBJECT
+
+public:
+    // `directory`: where the downloaded bytes are kept (the user's cache folder by default).
+    explicit NetworkImageCache(QString directory = {}, QObject* parent = nullptr);
+    ~NetworkImageCache() override;
+
+    // The cache the image views use.
+    static NetworkImageCache& instance();
+
+    // The decoded image when it is in memory; otherwise starts loading it (from disk, else from
+    // `url`) unless that is under way, and returns a null image. The outcome arrives through
+    // imageReady or imageFailed for `key`.
+    QImage request(const QString& key, const QUrl& url);
+    // The decoded image if it is in memory.
+    QImage cached(const QString& key) const;
+    bool isLoading(const QString& key) const { return _inFlight.contains(key); }
+
+    // Whether a URL may be fetched at all.
+    static bool isFetchable(const QUrl& url);
+
+    QString directory() const { return _directory; }
+    // How many downloads were started (the disk and memory hits are not counted).
+    int networkRequestCount() const { return _networkRequests; }
+    // Forgets the decoded images (the disk cache stays).
+    void clearMemory() { _memory.clear(); }
+
+signals:
+    void imageReady(const QString& key, const QImage& image);
+    void imageFailed(const QString& key);
+
+private:
+    QString filePathFor(const QString& key) const;
+    void loadFromDisk(const QString& key, const QUrl& url);
+    void download(const QString& key, const QUrl& url);
+    void decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url);
+    void finish(const QString& key, const QImage& image);
+
+    QString _directory;
+    QNetworkAccessManager* _network;
+    QCache<QString, QImage> _memory;
+    QHash<QString, bool> _inFlight;
+    int _networkRequests = 0;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,235 @@
+// The image cache and view, and the member avatar, against pictures stored in the stand-in.
+
+#include "data/image_data_source.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "foundation/constants.h"
+#include "foundation/core/uuid.h"
+#include "foundation/preference_store.h"
+#include "media/media_test_support.h"
+#include "ui/components/avatar_image.h"
+#include "widgets/network_image.h"
+#include "widgets/network_image_cache.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+QByteArray pngBytes(const QColor& color, const QSize& size = QSize(40, 30)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+User member(const QString& name, std::optional<QString> avatarType = std::nullopt,
+            std::optional<QString> customImageId = std::nullopt, std::optional<QString> presetUrl = std::nullopt) {
+    User::Fields f;
+    f.id = kAliceInSato;
+    f.groupId = kSato;
+    f.name = name;
+    f.createdAt = Timestamp::utc(2024, 1, 1);
+    f.avatarType = std::move(avatarType);
+    f.customAvatarImageId = std::move(customImageId);
+    if (presetUrl) {
+        f.avatar = Avatar(QStringLiteral("30000000-0000-4000-8000-000000000001"), QStringLiteral("preset"), *presetUrl,
+                          1, Timestamp::utc(2024, 1, 1), Timestamp::utc(2024, 1, 1));
+    }
+    return User(std::move(f));
+}
+
+} // namespace
+
+class MediaWidgetsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BackendTestClient> _backend;
+    std::unique_ptr<SignedInClient> _alice;
+    QTemporaryDir _files;
+    QTemporaryDir _prefsDir;
+
+    ImageDataSource images() { return ImageDataSource(PreferencesService(), _alice->get()); }
+    AppImage uploadBytes(const QString& name, const QByteArray& bytes) {
+        const QString path = _files.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        file.close();
+        return awaitTask(images().uploadImage(path));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const auto env = BackendTestEnv::fromEnvironment(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _backend = std::make_unique<BackendTestClient>(env);
+        _alice = std::make_unique<SignedInClient>(*_backend, kAlice);
+        PreferenceStore::setFilePath(_prefsDir.filePath(QStringLiteral("prefs.json")));
+        PreferencesService prefs;
+        QVERIFY(awaitTask(prefs.saveGroupId(kSato)));
+        QVERIFY(awaitTask(prefs.saveUserId(kAliceInSato)));
+    }
+
+    void secondRequestComesFromDiskAfterResigning() {
+        const AppImage picture = uploadBytes(QStringLiteral("red.png"), pngBytes(Qt::red));
+        const QString firstUrl = awaitTask(images().getSignedUrl(picture.filePath()));
+        QTemporaryDir cacheDir;
+
+        NetworkImageCache first(cacheDir.path());
+        QSignalSpy ready(&first, &NetworkImageCache::imageReady);
+        // Two views asking at once share one download.
+        QVERIFY(first.request(picture.id(), QUrl(firstUrl)).isNull());
+        QVERIFY(first.request(picture.id(), QUrl(firstUrl)).isNull());
+        QTRY_COMPARE(ready.size(), 1);
+        QCOMPARE(first.networkRequestCount(), 1);
+        QCOMPARE(ready.first().at(1).value<QImage>().size(), QSize(40, 30));
+        QCOMPARE(first.request(picture.id(), QUrl(firstUrl)).pixelColor(0, 0), QColor(Qt::red)); // from memory
+
+        // A later run signs the picture anew: the URL differs, the key does not.
+        QTest::qWait(1100);
+        const QString secondUrl = awaitTask(images().getSignedUrl(picture.filePath()));
+        QVERIFY(secondUrl != firstUrl);
+        NetworkImageCache second(cacheDir.path());
+        QSignalSpy readyAgain(&second, &NetworkImageCache::imageReady);
+        second.request(picture.id(), QUrl(secondUrl));
+        QTRY_COMPARE(readyAgain.size(), 1);
+        QCOMPARE(second.networkRequestCount(), 0);
+        QCOMPARE(readyAgain.first().at(1).value<QImage>().pixelColor(5, 5), QColor(Qt::red));
+    }
+
+    void undecodableOrRefusedPicturesShowThePlaceholder_data() {
+        QTest::addColumn<QString>("source"); // "broken": an uploaded non-picture; else the URL itself
+        QTest::addColumn<int>("downloads");
+        QTest::newRow("not a picture") << "broken" << 1;
+        QTest::newRow("plain http elsewhere") << "http://example.com/a.png" << 0;
+        QTest::newRow("file") << "file:///etc/hostname" << 0;
+        QTest::newRow("no URL") << "" << 0;
+    }
+    void undecodableOrRefusedPicturesShowThePlaceholder() {
+        QFETCH(QString, source);
+        QFETCH(int, downloads);
+        QString url = source;
+        if (source == QLatin1String("broken")) {
+            const AppImage broken = uploadBytes(QStringLiteral("broken.png"), QByteArray("definitely not a png"));
+            url = awaitTask(images().getSignedUrl(broken.filePath()));
+        }
+        QTemporaryDir cacheDir;
+        NetworkImageCache cache(cacheDir.path());
+        NetworkImage view(nullptr, &cache);
+        view.resize(40, 40);
+        view.setSource(Uuid::v4(), QUrl(url));
+        QCOMPARE(view.state(), NetworkImage::State::loading);
+        QTRY_COMPARE(view.state(), NetworkImage::State::failed);
+        QCOMPARE(cache.networkRequestCount(), downloads);
+        QCOMPARE(view.grab().toImage().pixelColor(20, 20), AppTheme::colors().color(AppColorSlot::secondaryBackground));
+        QCOMPARE(QDir(cacheDir.path()).entryList(QDir::Files).size(), 0); // nothing undecodable is kept
+    }
+
+    void onlyHttpsOrTheLocalStandInIsFetched_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("dev");
+        QTest::addColumn<bool>("prod");
+        QTest::newRow("https") << "https://cdn.example.test/a.png" << true << true;
+        QTest::newRow("loopback http") << "http://127.0.0.1:4000/a.png" << true << false;
+        QTest::newRow("localhost http") << "http://localhost/a.png" << true << false;
+        QTest::newRow("remote http") << "http://cdn.example.test/a.png" << false << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png" << false << false;
+        QTest::newRow("data") << "data:image/png;base64,AAAA" << false << false;
+    }
+    void onlyHttpsOrTheLocalStandInIsFetched() {
+        QFETCH(QString, url);
+        QFETCH(bool, dev);
+        QFETCH(bool, prod);
+        QCOMPARE(NetworkImageCache::isFetchable(QUrl(url)), dev);
+        Constants::setFlavor(Flavor::prod);
+        const bool inProd = NetworkImageCache::isFetchable(QUrl(url));
+        Constants::setFlavor(Flavor::dev);
+        QCOMPARE(inProd, prod);
+    }
+
+    void avatarWithoutOwnPictureNeedsNoFetch() {
+        AvatarImage nobody(std::nullopt, 40, nullptr, _alice->get());
+        QCOMPARE(nobody.shown(), AvatarImage::Shown::letter);
+        QCOMPARE(nobody.grab().toImage().pixelColor(20, 5), QColor::fromRgba(0xFF43A047)); // "?" on the second colour
+
+        // "custom" without a picture id: the preset picture, or the letter when it has no URL.
+        AvatarImage emptyPreset(member(QStringLiteral("Hana"), QStringLiteral("custom"), std::nullopt, QString()), 40,
+                                nullptr, _alice->get());
+        QCOMPARE(emptyPreset.shown(), AvatarImage::Shown::letter);
+        QCOMPARE(emptyPreset.fetchCount(), 0);
+
+        const AppImage preset = uploadBytes(QStringLiteral("preset.png"), pngBytes(Qt::blue));
+        const QString presetUrl = awaitTask(images().getSignedUrl(preset.filePath()));
+        AvatarImage withPreset(member(QStringLiteral("Hana"), QStringLiteral("preset"), std::nullopt, presetUrl), 40,
+                               nullptr, _alice->get());
+        QTRY_COMPARE(withPreset.shown(), AvatarImage::Shown::picture);
+        QCOMPARE(withPreset.fetchCount(), 0);
+        QCOMPARE(withPreset.grab().toImage().pixelColor(20, 20), QColor(Qt::blue));
+        // Outside the circle stays clear.
+        QCOMPARE(withPreset.grab().toImage().pixelColor(0, 0).alpha(), 0);
+    }
+
+    void avatarFetchesTheOwnPicture() {
+        // The member's own picture, in their own folder of the household.
+        const QString imageId = Uuid::v4();
+        const QString path = kSato + QStringLiteral("/avatars/") + kAliceInSato + QStringLiteral("/me.png");
+        awaitTask((*_alice)->storage().from(QStringLiteral("app_images")).upload(path, pngBytes(Qt::green),
+                                                                                 QStringLiteral("image/png"),
+                                                                                 QStringLiteral("3600"), true));
+        _backend->sql(QStringLiteral("insert into public.app_images (id, group_id, file_path, size, type) "
+                                     "values ('%1', '%2', '%3', 1, 'png')")
+                          .arg(imageId, kSato, path));
+
+        AvatarImage avatar(member(QStringLiteral("alice"), QStringLiteral("custom"), imageId), 40, nullptr,
+                           _alice->get());
+        QCOMPARE(avatar.shown(), AvatarImage::Shown::loading);
+        QCOMPARE(avatar.grab().toImage().pixelColor(20, 3), AppTheme::colors().color(AppColorSlot::secondaryBackground));
+        QTRY_COMPARE(avatar.shown(), AvatarImage::Shown::picture);
+        QCOMPARE(avatar.grab().toImage().pixelColor(20, 20), QColor(Qt::green));
+
+        // A new name only redraws; a new picture id fetches again, and a missing row gives the letter.
+        avatar.setUser(member(QStringLiteral("Alice A."), QStringLiteral("custom"), imageId));
+        QCOMPARE(avatar.fetchCount(), 1);
+        avatar.setUser(member(QStringLiteral("alice"), QStringLiteral("custom"), Uuid::v4()));
+        QCOMPARE(avatar.fetchCount(), 2);
+        QTRY_VERIFY(!avatar.isLoading());
+        QCOMPARE(avatar.shown(), AvatarImage::Shown::letter);
+        QCOMPARE(avatar.customAvatarUrl(), std::nullopt);
+        QCOMPARE(avatar.grab().toImage().pixelColor(20, 3), QColor::fromRgba(0xFFFFD54F));
+
+        // A picture outside the member's own folder is never used.
+        const QString elsewhere = Uuid::v4();
+        _backend->sql(QStringLiteral("insert into public.app_images (id, group_id, file_path, size, type) "
+                                     "values ('%1', '%2', '%3', 1, 'png')")
+                          .arg(elsewhere, kSato, kSato + QStringLiteral("/someone-else.png")));
+        QCOMPARE(failureText([&] { awaitTask(AvatarImage::getCustomAvatarUrl(_alice->get(), elsewhere, kAliceInSato)); }),
+                 QStringLiteral("Exception: Avatar image not found"));
+
+        SignedInClient nobody(*_backend, QString());
+        QCOMPARE(failureText([&] { awaitTask(AvatarImage::getCustomAvatarUrl(nobody.get(), imageId, kAliceInSato)); }),
+                 QStringLiteral("Exception: Not authenticated"));
+        QCOMPARE(failureText([&] {
+                     awaitTask(AvatarImage::getCustomAvatarUrl(_alice->get(), imageId, QStringLiteral("20000000-0000-4000-8000-000000000099")));
+                 }),
+                 QStringLiteral("Exception: Group not found"));
+
+        // An avatar that goes away while its fetch runs is left alone by the late result.
+        auto* gone = new AvatarImage(member(QStringLiteral("x"), QStringLiteral("custom"), imageId), 24, nullptr,
+                                     _alice->get());
+        delete gone;
+        QTest::qWait(300);
+    }
+};
+
+QTEST_MAIN(MediaWidgetsTest)
+#include "media_widgets_test.moc"
