@@ -33,6 +33,16 @@ function(kivelo_layer name)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
   add_library(kivelo::${name} ALIAS ${target})
+  if(has_cpp)
+    # AUTOMOC does not notice a header that joins an existing target in an incremental build
+    # (its info file changes, but nothing depends on it). Naming the autogen folder after the
+    # source list gives a changed list a fresh folder, so moc runs over every header again.
+    list(JOIN sources ";" sources_text)
+    string(SHA1 sources_hash "${sources_text}")
+    string(SUBSTRING "${sources_hash}" 0 10 sources_hash)
+    set_target_properties(${target} PROPERTIES
+      AUTOGEN_BUILD_DIR "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/${sources_hash}")
+  endif()
 endfunction()
 
 # kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...])
