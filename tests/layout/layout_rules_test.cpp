@@ -17,13 +17,6 @@ using namespace kivelo;
 
 namespace {
 
-QList<DesktopPage> pages(const QStringList& names)
-{
-    QList<DesktopPage> result;
-    for (const QString& name : names) result.append(*desktopPageFromName(name));
-    return result;
-}
-
 const QStringList kDefault{"dashboard", "calendar", "todo", "shopping", "note",
                            "mood",      "household", "chore", "meal",   "album"};
 

@@ -11,7 +11,7 @@
 #include "state/navigation_state.h"
 #include "state/theme_mode_notifier.h"
 #include "ui/layout/desktop_layout.h"
-#include "ui/layout/group_avatar.h"
+#include "ui/layout/sidebar_group_avatar.h"
 #include "ui/layout/hover_builder.h"
 #include "ui/layout/sidebar.h"
 #include "ui/layout/sidebar_item.h"
@@ -27,6 +27,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -348,16 +349,20 @@ private slots:
         QWidget* first = list->rows().at(0);
         const int rowHeight = first->height();
         QVERIFY(rowHeight > 0);
-        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, rowHeight / 2));
+        // Events carry the pointer relative to the row where it is now, as the platform sends them.
+        const auto at = [&](int listY) { return first->mapFrom(list, QPoint(100, listY)); };
+        QTest::mousePress(first, Qt::LeftButton, {}, at(rowHeight / 2));
+        // Five moves end with the dragged row's centre over the third row's lower half.
+        const int stepY = rowHeight * 34 / 100;
         for (int step = 1; step <= 5; ++step) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(100, rowHeight / 2 + step * rowHeight / 2),
-                             first->mapToGlobal(QPointF(100, rowHeight / 2 + step * rowHeight / 2)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
+            const QPoint local = at(rowHeight / 2 + step * stepY);
+            QMouseEvent move(QEvent::MouseMove, local, first->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
             QApplication::sendEvent(first, &move);
         }
         QVERIFY(list->isDragging());
         QCOMPARE(list->dropGap(), 3);
-        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, rowHeight / 2 + 5 * rowHeight / 2));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, at(rowHeight / 2 + 5 * stepY));
         QCOMPARE(desktopPageNames(dialog->order().mid(0, 4)), (QStringList{"calendar", "todo", "dashboard", "shopping"}));
         QTRY_COMPARE(list->rows().at(2)->objectName(), QStringLiteral("orderRow_dashboard"));
         QCOMPARE(_layout->pageOrder(), allDesktopPages());  // nothing applied before Save

@@ -2,7 +2,7 @@
 
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
-#include "ui/layout/group_avatar.h"
+#include "ui/layout/sidebar_group_avatar.h"
 #include "ui/layout/sidebar_item.h"
 
 #include <QPainter>
@@ -111,7 +111,7 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
     column->addWidget(_scroll, 1);
 
     column->addSpacing(8);
-    _avatar = new GroupAvatar(
+    _avatar = new SidebarGroupAvatar(
         [this] {
             if (_callbacks.onGroupTap) _callbacks.onGroupTap();
         },
@@ -168,6 +168,7 @@ void DesktopSidebar::rebuildItems()
         _itemsColumn->addWidget(item);
     }
     _itemsColumn->addStretch(1);
+    _itemsColumn->activate();  // the new order is in place before anything else happens
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent*)

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
-class GroupAvatar;
+class SidebarGroupAvatar;
 class SidebarItem;
 
 // The 72 px navigation column at the left of the desktop: one item per page in the given order
@@ -43,7 +43,7 @@ public:
     QList<DesktopPage> pageOrder() const { return _order; }
     SidebarItem* item(DesktopPage page) const { return _items.value(page); }
     SidebarItem* settingsItem() const { return _settingsItem; }
-    GroupAvatar* groupAvatar() const { return _avatar; }
+    SidebarGroupAvatar* groupAvatar() const { return _avatar; }
 
     // The page's label in the current locale ("Home", "Calendar", ...).
     static QString pageLabel(DesktopPage page);
@@ -63,7 +63,7 @@ private:
     QScrollArea* _scroll;
     QWidget* _itemsBox;
     QVBoxLayout* _itemsColumn;
-    GroupAvatar* _avatar;
+    SidebarGroupAvatar* _avatar;
     SidebarItem* _settingsItem;
 };
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 namespace kivelo {
 
 // A dialog action: a text button in a colour, or a filled button (white text on the colour, 8 px
@@ -46,7 +48,7 @@ private:
     bool _busy = false;
     bool _hovered = false;
     int _spinAngle = 0;
-    class QVariantAnimation* _spin = nullptr;
+    QVariantAnimation* _spin = nullptr;
 };
 
 }  // namespace kivelo

@@ -18,14 +18,14 @@ class HoverBuilder;
 
 // The current group's picture above the sidebar's settings item: the group's picture, else the
 // first letter of its name, else a group icon. A click opens the group switcher.
-class GroupAvatar : public QWidget
+class SidebarGroupAvatar : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int kSize = 40;
 
-    explicit GroupAvatar(std::function<void()> onTap, QWidget* parent = nullptr);
+    explicit SidebarGroupAvatar(std::function<void()> onTap, QWidget* parent = nullptr);
 
     void setGroup(const std::optional<Group>& group);
     // The letter shown without a picture, or empty when the group icon is shown.

@@ -1,4 +1,4 @@
-#include "ui/layout/group_avatar.h"
+#include "ui/layout/sidebar_group_avatar.h"
 
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -27,7 +27,7 @@ QColor withAlpha(QColor color, double opacity)
 
 }  // namespace
 
-GroupAvatar::GroupAvatar(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap))
+SidebarGroupAvatar::SidebarGroupAvatar(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("groupAvatar"));
     setFixedSize(72, kSize);
@@ -38,7 +38,7 @@ GroupAvatar::GroupAvatar(std::function<void()> onTap, QWidget* parent) : QWidget
     setGroup(std::nullopt);
 }
 
-void GroupAvatar::setGroup(const std::optional<Group>& group)
+void SidebarGroupAvatar::setGroup(const std::optional<Group>& group)
 {
     _group = group;
     setToolTip(group ? group->name() : t().auth().selectGroup());
@@ -51,13 +51,13 @@ void GroupAvatar::setGroup(const std::optional<Group>& group)
     update();
 }
 
-QString GroupAvatar::fallbackLetter() const
+QString SidebarGroupAvatar::fallbackLetter() const
 {
     if (!_group || _group->name().isEmpty()) return {};
     return QString(_group->name().at(0)).toUpper();
 }
 
-void GroupAvatar::loadPicture(const QString& url)
+void SidebarGroupAvatar::loadPicture(const QString& url)
 {
     if (_reply) _reply->abort();
     if (!_network) _network = new QNetworkAccessManager(this);
@@ -74,7 +74,7 @@ void GroupAvatar::loadPicture(const QString& url)
     });
 }
 
-void GroupAvatar::paintEvent(QPaintEvent*)
+void SidebarGroupAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -118,7 +118,7 @@ void GroupAvatar::paintEvent(QPaintEvent*)
     }
 }
 
-void GroupAvatar::mouseReleaseEvent(QMouseEvent* event)
+void SidebarGroupAvatar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
 }
