@@ -29,6 +29,8 @@
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +219,20 @@ private slots:
         QCOMPARE(sidebarOrderOnScreen(_layout->sidebar()), desktopPageNames(order));
         QVERIFY(_layout->sidebar()->item(DesktopPage::meal)->isSelected());
         QCOMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()), std::optional(desktopPageNames(order)));
+    }
+
+    // Too low for ten items: the items scroll, the avatar and the settings item stay in view.
+    void shortWindowScrollsOnlyThePages()
+    {
+        makeLayout();
+        _layout->resize(1000, 520);
+        QTRY_VERIFY(_layout->sidebar()->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
+        DesktopSidebar* sidebar = _layout->sidebar();
+        const QRect settings(sidebar->settingsItem()->mapTo(sidebar, QPoint(0, 0)), sidebar->settingsItem()->size());
+        const QRect avatar(sidebar->groupAvatar()->mapTo(sidebar, QPoint(0, 0)), sidebar->groupAvatar()->size());
+        QVERIFY(sidebar->rect().contains(settings));
+        QVERIFY(sidebar->rect().contains(avatar));
+        QCOMPARE(sidebar->height(), 520 - TitleBar::kHeight);
     }
 
     void windowButtonsHoverAndMaximise()

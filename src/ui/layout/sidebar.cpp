@@ -108,6 +108,7 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
     _itemsColumn->setContentsMargins(0, 0, 0, 0);
     _itemsColumn->setSpacing(4);
     _scroll->setWidget(_itemsBox);
+    _itemsBox->setAutoFillBackground(false);  // setWidget() turned it on; the column's fill shows through
     column->addWidget(_scroll, 1);
 
     column->addSpacing(8);

@@ -71,6 +71,7 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
     _message->setObjectName(QStringLiteral("messageField"));
     _message->setPlaceholderText(texts.contentPlaceholder());
     _message->setTabChangesFocus(true);
+    _message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const int line = QFontMetrics(_message->font()).lineSpacing();
     _message->setMinimumHeight(3 * line + 20);
     _message->setMaximumHeight(5 * line + 20);
@@ -78,7 +79,7 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
     cardLayout()->addWidget(_message);
     cardLayout()->addSpacing(4);
     // The length against the limit: numbers read the same in every locale.
-    _counter = new SettingsLabel(QString(), 11, QFont::Normal, AppColorSlot::tertiaryLabel, card());
+    _counter = new SettingsLabel(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, card());
     _counter->setObjectName(QStringLiteral("messageCounter"));
     _counter->setAlignment(Qt::AlignRight);
     cardLayout()->addWidget(_counter);
@@ -157,6 +158,7 @@ void ContactDialog::applyStyle()
                        "QComboBox:focus, QLineEdit:focus, QPlainTextEdit:focus { border-color: %4; }"
                        "QPlainTextEdit#messageField { border-color: %5; }"
                        "QPlainTextEdit#messageField:focus { border-color: %6; }"
+                       "QComboBox::drop-down { border: none; width: 28px; }"
                        "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %7; }")
             .arg(c.secondaryBackground().name(QColor::HexArgb), c.label().name(QColor::HexArgb),
                  c.border().name(QColor::HexArgb), c.blue().name(QColor::HexArgb), frame,

@@ -78,6 +78,8 @@ public:
     {
         setObjectName(QStringLiteral("orderListBox"));
     }
+    // The border drawn above the rows; follows the box's size.
+    void setBorder(QWidget* border) { _border = border; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -85,6 +87,10 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
+        if (_border) {
+            _border->setGeometry(rect());
+            _border->raise();
+        }
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -92,6 +98,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(rect(), AppTheme::colors().secondaryBackground());
     }
+
+private:
+    QWidget* _border = nullptr;
 };
 
 class Border : public QWidget
@@ -148,7 +157,7 @@ SidebarOrderDialog::SidebarOrderDialog(QList<DesktopPage> currentOrder,
     boxLayout->addWidget(scroll);
     box->setFixedHeight(std::min(kMaxListHeight, kRowHeight * static_cast<int>(_order.size())));
     auto* border = new Border(box);
-    border->setGeometry(box->rect());
+    box->setBorder(border);
     cardLayout()->addWidget(box);
     cardLayout()->addSpacing(20);
     connect(_list, &ReorderableList::reordered, this, &SidebarOrderDialog::onReorder);
@@ -168,10 +177,6 @@ SidebarOrderDialog::SidebarOrderDialog(QList<DesktopPage> currentOrder,
     cardLayout()->addLayout(actions);
 
     rebuildRows();
-    // Keep the border on top of the rows at the box's size.
-    connect(_list, &ReorderableList::reordered, border, [border] { border->raise(); });
-    QMetaObject::invokeMethod(
-        border, [border, box] { border->setGeometry(box->rect()); border->raise(); }, Qt::QueuedConnection);
 }
 
 QString SidebarOrderDialog::pageIcon(DesktopPage page)
