@@ -89,7 +89,8 @@ QCoro::Task<QList<Group>> GroupDataSource::runGetMyGroups(GroupDataSource self) 
         QList<Group> result;
         result.reserve(groups.size());
         for (const Group& group : groups) {
-            result.append(co_await withCustomAvatarUrl(self, group));
+            Group resolved = co_await withCustomAvatarUrl(self, group);
+            result.append(std::move(resolved));
         }
         co_return result;
     } catch (const std::exception& e) {
@@ -126,7 +127,8 @@ QCoro::Task<std::optional<Group>> GroupDataSource::runGetGroup(GroupDataSource s
         if (!row) {
             co_return std::nullopt;
         }
-        co_return co_await withCustomAvatarUrl(self, Group::fromJson(*row));
+        Group resolved = co_await withCustomAvatarUrl(self, Group::fromJson(*row));
+        co_return resolved;
     } catch (const std::exception& e) {
         qCWarning(lcGroups).noquote() << "[GroupDataSource] getGroup error:" << Exception::textOf(e);
         throw;

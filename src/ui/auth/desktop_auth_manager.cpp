@@ -3,6 +3,8 @@
 #include "reactive/launch.h"
 #include "supabase/supabase_client.h"
 
+#include <QJsonObject>
+
 #include <QLoggingCategory>
 
 namespace kivelo {

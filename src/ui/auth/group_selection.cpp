@@ -10,9 +10,18 @@ namespace {
 
 QCoro::Task<bool> putBack(PreferencesService preferences, std::optional<QString> groupId,
                           std::optional<QString> memberId) {
+    // Every co_await stands in a statement of its own: the compiler mishandles awaits inside
+    // short-circuit conditions.
+    if (!groupId || !memberId) {
+        co_return false;
+    }
     try {
-        co_return groupId && memberId && co_await preferences.saveGroupId(*groupId)
-            && co_await preferences.saveUserId(*memberId);
+        const bool groupSaved = co_await preferences.saveGroupId(*groupId);
+        if (!groupSaved) {
+            co_return false;
+        }
+        const bool memberSaved = co_await preferences.saveUserId(*memberId);
+        co_return memberSaved;
     } catch (const std::exception&) {
         co_return false;
     }
@@ -21,7 +30,8 @@ QCoro::Task<bool> putBack(PreferencesService preferences, std::optional<QString>
 // The pair that was saved before the choice, or no pair at all.
 QCoro::Task<> restorePair(PreferencesService preferences, std::optional<QString> groupId,
                           std::optional<QString> memberId) {
-    if (co_await putBack(preferences, groupId, memberId)) {
+    const bool putBackDone = co_await putBack(preferences, groupId, memberId);
+    if (putBackDone) {
         co_return;
     }
     try {
@@ -53,7 +63,12 @@ QCoro::Task<QString> GroupSelection::choose(GroupDataSource dataSource, Preferen
     const auto previousMemberId = co_await preferences.loadUserId();
     std::exception_ptr failure;
     try {
-        if (!co_await preferences.saveGroupId(group.id()) || !co_await preferences.saveUserId(*memberId)) {
+        const bool groupSaved = co_await preferences.saveGroupId(group.id());
+        bool memberSaved = false;
+        if (groupSaved) {
+            memberSaved = co_await preferences.saveUserId(*memberId);
+        }
+        if (!groupSaved || !memberSaved) {
             throw Exception(QStringLiteral("Could not save the chosen group"));
         }
     } catch (...) {

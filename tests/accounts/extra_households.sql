@@ -1,7 +1,4 @@
--- More demo households for the group choice: an account with two member rows in one household,
--- a household where the account's only row is a virtual profile, and households whose own
--- pictures lie inside and outside the household's "avatars/group" folder.
-
+-- Households for the group choice tests, added for the length of a test (see extra_households.h).
 insert into auth.users (id, email, raw_user_meta_data) values
   ('00000000-0000-4000-8000-000000000005', 'erin@kivelo.test', '{"full_name": "Erin Doubled"}'),
   ('00000000-0000-4000-8000-000000000006', 'frank@kivelo.test', '{"full_name": "Frank Stranger"}');
