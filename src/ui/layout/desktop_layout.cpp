@@ -4,6 +4,7 @@
 #include "design_system/app_theme.h"
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
+#include "ui/layout/desktop_group_switcher.h"
 #include "ui/layout/page_order.h"
 #include "ui/layout/page_placeholder.h"
 #include "ui/layout/sidebar.h"
@@ -99,6 +100,27 @@ DesktopLayout::DesktopLayout(ProviderContainer& container, std::function<void()>
 {
     setObjectName(QStringLiteral("desktopLayout"));
     if (!_services.loadGroup) _services.loadGroup = &loadSavedGroup;
+    if (!_services.showGroupSwitcher) {
+        _services.showGroupSwitcher = [](QWidget* parent, const std::optional<Group>& group,
+                                         std::function<void()> onSwitched, std::function<void()> onLogout) {
+            // Each callback closes the switcher before it hands over to the layout.
+            auto holder = std::make_shared<QPointer<DesktopGroupSwitcher>>();
+            auto* dialog = new DesktopGroupSwitcher(
+                group,
+                [holder, onSwitched](const Group&, const QString&) {
+                    if (*holder) (*holder)->accept();
+                    onSwitched();
+                },
+                [holder, onLogout] {
+                    if (*holder) (*holder)->accept();
+                    onLogout();
+                },
+                parent);
+            *holder = dialog;
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        };
+    }
     if (!_services.buildPage) {
         _services.buildPage = [](DesktopPage page, DesktopLayout*) -> QWidget* { return new PagePlaceholder(page); };
     }

@@ -28,14 +28,14 @@ class DesktopLayout : public QWidget
     Q_OBJECT
 
 public:
-    // What the layout reaches outside itself. Every member has a working default except the ones
-    // marked; tests and the root replace what they need.
+    // What the layout reaches outside itself. Empty members get the real thing where it exists
+    // (saved group, placeholder pages, the group switcher); the root wires the rest.
     struct Services
     {
         // The saved current group (default: GroupDataSource over a PreferencesService).
         std::function<QCoro::Task<std::optional<Group>>()> loadGroup;
-        // The screen view of every page shown (the root wires analytics' setScreenName; default:
-        // nothing).
+        // The screen view of every page shown: the root wires analytics' setScreenName, not
+        // awaited (default: nothing).
         std::function<void(const QString& screenName)> reportScreenView;
         // Builds a page (default: a placeholder naming it). `layout` is for pages that navigate.
         std::function<QWidget*(DesktopPage page, DesktopLayout* layout)> buildPage;
@@ -44,7 +44,7 @@ public:
         std::function<void(const QString& noteId)> selectNote;
         // Opens the group switcher as a modal dialog over `parent` with the current group; the
         // switcher calls `onSwitched` after it has saved the new group and `onLogout` for its
-        // logout (default: nothing is opened).
+        // logout, each after closing the switcher (default: DesktopGroupSwitcher).
         std::function<void(QWidget* parent, const std::optional<Group>& group, std::function<void()> onSwitched,
                            std::function<void()> onLogout)>
             showGroupSwitcher;

@@ -10,6 +10,7 @@
 #include "ui/settings/settings_item.h"
 #include "ui/settings/settings_label.h"
 #include "ui/settings/sidebar_order_dialog.h"
+#include "ui/components/member_list_dialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -40,6 +41,13 @@ QList<int> versionParts(const QString& version)
         numbers.append(ok ? value : 0);
     }
     return numbers;
+}
+
+void showMemberList(QWidget* parent)
+{
+    auto* dialog = new MemberListDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 // The theme box: a panel like the rows.
@@ -146,6 +154,7 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
 {
     setObjectName(QStringLiteral("settingsDialog"));
     _appVersion = QCoreApplication::applicationVersion();
+    _services.openMemberList = &showMemberList;
     const auto& texts = t().settings();
 
     // Title row.

@@ -22,8 +22,9 @@ class SettingsDialog : public DialogFrame
     Q_OBJECT
 
 public:
-    // What the dialog reaches in other features. Without them the rows still show; a tap on a
-    // row without its service does nothing.
+    // What the dialog reaches in other features; the member list is built in, the update check
+    // is wired by whoever opens the dialog (DesktopLayout::Services::prepareSettings). A tap on
+    // a row whose service is empty does nothing.
     struct Services
     {
         // The running client's version text (default: the application's version).
