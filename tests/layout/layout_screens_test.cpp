@@ -164,6 +164,42 @@ private slots:
         QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), QString());
     }
 
+    // The switcher's choice: the layout reloads the group before it hands over to the root, and
+    // its logout goes to the root's logout.
+    void groupSwitchReloadsTheGroupFirst()
+    {
+        auto name = std::make_shared<QString>(QStringLiteral("Sato family"));
+        std::function<void()> switched;
+        std::function<void()> logout;
+        QString shownAtSwitch;
+        QStringList openedWith;
+        DesktopLayout::Services services;
+        services.loadGroup = [name]() -> QCoro::Task<std::optional<Group>> {
+            co_await QCoro::sleepFor(5ms);
+            co_return group(*name);
+        };
+        services.showGroupSwitcher = [&](QWidget*, const std::optional<Group>& current, std::function<void()> onSwitched,
+                                         std::function<void()> onLogout) {
+            openedWith.append(current ? current->name() : QString());
+            switched = onSwitched;
+            logout = onLogout;
+        };
+        DesktopLayout* layout = nullptr;
+        DesktopLayout owned(*_container, [this] { ++_logouts; }, [&] { shownAtSwitch = layout->titleBar()->groupText(); },
+                            services);
+        layout = &owned;
+        QTRY_COMPARE(owned.titleBar()->groupText(), QStringLiteral("Sato family"));
+        click(owned.findChild<QWidget*>(QStringLiteral("groupNameButton")));
+        QVERIFY(switched);
+        *name = QStringLiteral("Green house");
+        switched();
+        QTRY_COMPARE(shownAtSwitch, QStringLiteral("Green house"));
+        click(owned.sidebar()->groupAvatar());
+        QCOMPARE(openedWith, (QStringList{"Sato family", "Green house"}));
+        logout();
+        QCOMPARE(_logouts, 1);
+    }
+
     // Only the current page exists; the page already shown stays as it is but is reported again.
     void pageSwitchingAndScreenViews()
     {

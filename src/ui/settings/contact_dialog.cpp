@@ -16,6 +16,16 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+// Outside the namespace: the resource initialiser of a static library has a global name.
+static void initContactIconResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(layout_icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace kivelo {
 
 namespace {
@@ -34,6 +44,7 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
     : DialogFrame(kContentWidth, parent), _sender(sender ? std::move(sender) : Sender(&sendWithAuthDataSource))
 {
     setObjectName(QStringLiteral("contactDialog"));
+    initContactIconResources();
     const auto& texts = t().settings().contact();
 
     auto* titleRow = new QHBoxLayout;
@@ -72,6 +83,7 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
     _message->setPlaceholderText(texts.contentPlaceholder());
     _message->setTabChangesFocus(true);
     _message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int line = QFontMetrics(_message->font()).lineSpacing();
     _message->setMinimumHeight(3 * line + 20);
     _message->setMaximumHeight(5 * line + 20);
@@ -150,21 +162,27 @@ void ContactDialog::refresh()
 void ContactDialog::applyStyle()
 {
     const AppColors c = AppTheme::colors();
-    const QString frame = _message->property("invalid").toBool() ? c.red().name(QColor::HexArgb)
-                                                                   : c.border().name(QColor::HexArgb);
-    const QString style =
-        QStringLiteral("QComboBox, QLineEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 6px 10px; font-size: 14px; }"
-                       "QComboBox:focus, QLineEdit:focus, QPlainTextEdit:focus { border-color: %4; }"
-                       "QPlainTextEdit#messageField { border-color: %5; }"
-                       "QPlainTextEdit#messageField:focus { border-color: %6; }"
-                       "QComboBox::drop-down { border: none; width: 28px; }"
-                       "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %7; }")
+    // Each field gets its own sheet: a sheet on the card would override the labels' colours.
+    const QString field =
+        QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 10px;"
+                       " font-size: 14px;")
             .arg(c.secondaryBackground().name(QColor::HexArgb), c.label().name(QColor::HexArgb),
-                 c.border().name(QColor::HexArgb), c.blue().name(QColor::HexArgb), frame,
-                 _message->property("invalid").toBool() ? frame : c.blue().name(QColor::HexArgb),
-                 c.tertiaryFill().name(QColor::HexArgb));
-    card()->setStyleSheet(style);
+                 c.border().name(QColor::HexArgb));
+    const QString focus = QStringLiteral(":focus { border-color: %1; }").arg(c.blue().name(QColor::HexArgb));
+    _typeBox->setStyleSheet(
+        QStringLiteral("QComboBox { %1 } QComboBox%2"
+                       "QComboBox::drop-down { border: none; width: 28px; }"
+                       "QComboBox::down-arrow { image: url(:/layout/icons/chevron-down.svg); width: 14px; height: 14px; }"
+                       "QComboBox QAbstractItemView { background: %3; color: %4; selection-background-color: %5;"
+                       " selection-color: %4; }")
+            .arg(field, focus, c.secondaryBackground().name(QColor::HexArgb), c.label().name(QColor::HexArgb),
+                 c.tertiaryFill().name(QColor::HexArgb)));
+    _email->setStyleSheet(QStringLiteral("QLineEdit { %1 } QLineEdit%2").arg(field, focus));
+    const bool invalid = _message->property("invalid").toBool();
+    const QString messageFrame = invalid ? QStringLiteral("QPlainTextEdit, QPlainTextEdit:focus { border-color: %1; }")
+                                               .arg(c.red().name(QColor::HexArgb))
+                                         : QStringLiteral("QPlainTextEdit%1").arg(focus);
+    _message->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 } ").arg(field) + messageFrame);
     QPalette p = _email->palette();
     p.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
     _email->setPalette(p);
