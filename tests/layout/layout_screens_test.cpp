@@ -22,6 +22,7 @@
 #include "ui/settings/settings_dialog.h"
 #include "ui/settings/settings_item.h"
 #include "ui/settings/sidebar_order_dialog.h"
+#include "ui/settings/theme_mode_binding.h"
 #include "widgets/reorderable_list.h"
 #include "widgets/snack_bar.h"
 
@@ -310,6 +311,30 @@ private slots:
         QVERIFY(dark->property("selected").toBool());
         QTRY_COMPARE(QCoro::waitFor(PreferencesService().loadThemeMode()), std::optional<QString>("dark"));
         QVERIFY(!settings->findChild<QWidget*>(QStringLiteral("themeButton_system"))->property("selected").toBool());
+    }
+
+    // The first mode applies at once, a change cross-fades over 200 ms; system follows the OS.
+    void themeModeReachesTheWholeClient()
+    {
+        const AppColors light = AppColors::fromPattern(ColorPattern::light);
+        const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+        AppTheme::instance().setColors(std::nullopt);
+        bool systemDark = true;
+        QList<bool> palettes;
+        ThemeModeBinding binding(*_container, [&] { return systemDark; }, [&](bool d) { palettes.append(d); });
+        QCOMPARE(AppTheme::colors(), dark);  // system mode, dark OS: no fade at start
+
+        QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::light));
+        QTest::qWait(ThemeModeBinding::kDurationMs / 2);
+        QVERIFY(AppTheme::colors() != light && AppTheme::colors() != dark);
+        QTRY_COMPARE(AppTheme::colors(), light);
+
+        QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::system));
+        QTRY_COMPARE(AppTheme::colors(), dark);
+        systemDark = false;
+        binding.systemThemeChanged();
+        QTRY_COMPARE(AppTheme::colors(), light);
+        QCOMPARE(palettes, (QList<bool>{true, false, true, false}));
     }
 
     // The check needs the running version; the answer follows the comparison; a dialog closed
