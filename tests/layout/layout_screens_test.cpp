@@ -324,10 +324,13 @@ private slots:
         ThemeModeBinding binding(*_container, [&] { return systemDark; }, [&](bool d) { palettes.append(d); });
         QCOMPARE(AppTheme::colors(), dark);  // system mode, dark OS: no fade at start
 
+        QList<AppColors> steps;
+        auto recording = connect(&AppTheme::instance(), &AppTheme::colorsChanged, this,
+                                 [&] { steps.append(AppTheme::colors()); });
         QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::light));
-        QTest::qWait(ThemeModeBinding::kDurationMs / 2);
-        QVERIFY(AppTheme::colors() != light && AppTheme::colors() != dark);
         QTRY_COMPARE(AppTheme::colors(), light);
+        disconnect(recording);
+        QVERIFY(std::any_of(steps.cbegin(), steps.cend(), [&](const AppColors& c) { return c != light && c != dark; }));
 
         QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::system));
         QTRY_COMPARE(AppTheme::colors(), dark);
