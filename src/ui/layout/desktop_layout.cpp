@@ -49,10 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         QWindow* handle = window()->windowHandle();
-        if (event->button() != Qt::LeftButton || !active() || !handle) {
-            event->ignore();  // the title bar below takes it (window drag)
-            return;
-        }
+        if (event->button() != Qt::LeftButton || !active() || !handle) return;
         handle->startSystemResize(edgesAt(event->position().toPoint()));
     }
 
@@ -162,6 +159,8 @@ DesktopLayout::~DesktopLayout() = default;
 void DesktopLayout::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    window()->installEventFilter(this);  // the resize band follows the window state
+    updateResizeBand();
     if (_started) return;
     _started = true;
     // After the first frame: report the page shown, then start answering navigation requests.
@@ -169,6 +168,19 @@ void DesktopLayout::showEvent(QShowEvent* event)
         logScreenView(_currentPage);
         setupNavigationListener();
     });
+}
+
+bool DesktopLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange) updateResizeBand();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopLayout::updateResizeBand()
+{
+    // Maximised or full screen, the top edge belongs to the title bar (drag, double-click).
+    const QWidget* top = window();
+    _resizeBand->setVisible(!(top->isMaximized() || top->isFullScreen()));
 }
 
 void DesktopLayout::resizeEvent(QResizeEvent* event)

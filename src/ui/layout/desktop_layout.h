@@ -82,6 +82,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QCoro::Task<void> runLoadCurrentGroup(QPointer<DesktopLayout> self, Services services);
@@ -91,6 +92,7 @@ private:
     void setupNavigationListener();
     void showPage(DesktopPage page);
     void applyPageOrder(const QList<DesktopPage>& order);
+    void updateResizeBand();
 
     WidgetRef _ref;
     std::function<void()> _onLogout;
