@@ -23,7 +23,10 @@ QCoro::Task<void> AnalyticsManager::logEvent(QString name, OrderedJsonObject par
 {
     const auto analytics = _analytics;
     try {
-        co_await analytics->log(AnalyticsEvent{name, parameters});
+        AnalyticsEvent event;
+        event.name = name;
+        event.parameters = parameters;
+        co_await analytics->log(event);
         qCInfo(lcAnalytics).noquote() << "Logged event:" << name;
     } catch (const std::exception& error) {
         qCWarning(lcAnalytics).noquote() << "Error logging event " + name + ":" << Exception::textOf(error);

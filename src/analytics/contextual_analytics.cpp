@@ -14,10 +14,13 @@ ContextualAnalytics::ContextualAnalytics(std::shared_ptr<Analytics> target,
 QCoro::Task<void> ContextualAnalytics::log(AnalyticsEvent event)
 {
     const auto target = _target;
-    OrderedJsonObject parameters = co_await _context->globalParams();
-    for (const QString& key : event.parameters.keys())
-        parameters.insert(key, event.parameters.value(key));
-    co_await target->log(AnalyticsEvent{event.name, parameters});
+    AnalyticsEvent merged;
+    merged.name = event.name;
+    merged.parameters = _context->globalParams();
+    const QList<QString> keys = event.parameters.keys();
+    for (const QString& key : keys)
+        merged.parameters.insert(key, event.parameters.value(key));
+    co_await target->log(merged);
 }
 
 QCoro::Task<void> ContextualAnalytics::setCurrentScreen(QString screenName)

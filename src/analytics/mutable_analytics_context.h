@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 namespace kivelo {
 
 // The global parameters added to every logged event: "group_id" and "user_id" once a group has
@@ -18,7 +16,7 @@ public:
     void setUserId(const QString& id) { setValue(QStringLiteral("user_id"), id); }
 
     // A copy taken at the call.
-    QCoro::Task<OrderedJsonObject> globalParams() const;
+    OrderedJsonObject globalParams() const { return _values; }
 
 private:
     OrderedJsonObject _values;

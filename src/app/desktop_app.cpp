@@ -17,6 +17,7 @@
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
 
+#include <QPushButton>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -3,6 +3,7 @@
 #include "app/desktop_auth_state.h"
 #include "app/desktop_screens.h"
 #include "data/version_check_info.h"
+#include "ui/update/update_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +21,6 @@ class AnalyticsManager;
 class DesktopAuthGateway;
 class PreferencesService;
 class ProviderContainer;
-class UpdateDialog;
 class UrlOpener;
 class VersionCheckManager;
 

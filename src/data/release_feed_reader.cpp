@@ -34,14 +34,14 @@ std::optional<LatestVersionInfo> fromItem(const FeedElement& item)
 {
     const FeedElement* enclosure =
         item.firstChild([](const FeedElement& e) { return e.qualifiedName == u"enclosure"; });
-    if (enclosure == nullptr || !enclosure->attributes.hasAttribute(u"sparkle:os")
-        || enclosure->attributes.value(u"sparkle:os") != u"windows")
+    if (enclosure == nullptr || !enclosure->attributes.hasAttribute(QStringLiteral("sparkle:os"))
+        || enclosure->attributes.value(QStringLiteral("sparkle:os")) != u"windows")
         return std::nullopt;
     const FeedElement* version =
         item.firstChild([](const FeedElement& e) { return e.localName == u"version"; });
-    if (version == nullptr || !enclosure->attributes.hasAttribute(u"url"))
+    if (version == nullptr || !enclosure->attributes.hasAttribute(QStringLiteral("url")))
         return std::nullopt;
-    return LatestVersionInfo{version->text, enclosure->attributes.value(u"url").toString()};
+    return LatestVersionInfo{version->text, enclosure->attributes.value(QStringLiteral("url")).toString()};
 }
 
 std::optional<LatestVersionInfo> search(const FeedElement& element)

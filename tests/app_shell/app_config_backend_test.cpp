@@ -105,7 +105,7 @@ void AppConfigBackendTest::forcedUpdateFromTheSeededRows()
     auto source = std::make_shared<AppConfigDataSource>(_supabase.get());
     VersionCheckManager manager(source, std::make_shared<PreferencesService>(), QStringLiteral("1.1.9"));
     const VersionCheckInfo info = QCoro::waitFor(manager.checkVersion());
-    QCOMPARE(info.result, VersionCheckResult::forceUpdate);
+    QCOMPARE(int(info.result), int(VersionCheckResult::forceUpdate));
     QCOMPARE(info.version, std::optional<QString>(QStringLiteral("1.0.0")));
     QCOMPARE(info.downloadUrl, std::optional<QString>(QStringLiteral("https://kivelo.app/download/windows")));
 

@@ -17,6 +17,7 @@
 #include "ui/update/recommended_update_dialog.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDir>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -131,6 +132,7 @@ private slots:
     void screenshots();
 
 private:
+    void freshPreferenceStore();
     QTemporaryDir _dir;
 };
 
@@ -141,6 +143,11 @@ void DesktopAppTest::initTestCase()
 }
 
 void DesktopAppTest::init()
+{
+    freshPreferenceStore();
+}
+
+void DesktopAppTest::freshPreferenceStore()
 {
     static int round = 0;
     PreferenceStore::setFilePath(_dir.filePath(QStringLiteral("prefs-%1.json").arg(++round)));
@@ -264,7 +271,7 @@ void DesktopAppTest::signInEvents()
 
     rig.auth->send(DesktopAuthGateway::Change::other);
     rig.settle();
-    QCOMPARE(rig.app->authState(), DesktopAuthState::loggedIn);
+    QCOMPARE(int(rig.app->authState()), int(DesktopAuthState::loggedIn));
     rig.auth->send(DesktopAuthGateway::Change::signedOut);
     QTRY_COMPARE(rig.screen(), QStringLiteral("DesktopLoginPage"));
 }
@@ -294,7 +301,7 @@ void DesktopAppTest::groupChoiceAndSwitch()
     QVERIFY(rig.app->currentScreen() != before.data());
     QCOMPARE(rig.screen(), QStringLiteral("DesktopLayout"));
     QTRY_COMPARE(rig.auth->checks, checks + 1);
-    QCOMPARE(rig.app->authState(), DesktopAuthState::authenticated);
+    QCOMPARE(int(rig.app->authState()), int(DesktopAuthState::authenticated));
     QTRY_VERIFY(before.isNull());
 }
 
@@ -371,6 +378,7 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
     }
     // "Later" closes it and marks the shown version.
+    freshPreferenceStore();
     {
         Rig rig;
         rig.setPolicy(Policy::recommended);
@@ -384,6 +392,7 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QVERIFY(rig.opener->opened().isEmpty());
     }
     // "Open download page" opens the https page, closes and marks the latest version.
+    freshPreferenceStore();
     {
         Rig rig;
         rig.setPolicy(Policy::recommended);

@@ -15,6 +15,21 @@
 
 using namespace kivelo;
 
+namespace {
+
+// Whether the task ends with one of our exceptions (waitFor itself cannot pass one on).
+QCoro::Task<bool> failsWithException(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const Exception&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
 class PlatformServicesTest : public QObject
 {
     Q_OBJECT
@@ -72,7 +87,7 @@ void PlatformServicesTest::interactiveCheckFailureReachesTheCaller()
     AutoUpdaterService service(updater, QStringLiteral("https://example.test/feed"));
     QCoro::waitFor(service.init());
     updater->failChecks = true;
-    QVERIFY_THROWS_EXCEPTION(Exception, QCoro::waitFor(service.checkForUpdatesInteractively()));
+    QVERIFY(QCoro::waitFor(failsWithException(service.checkForUpdatesInteractively())));
 }
 
 void PlatformServicesTest::backgroundCheckFailureIsSwallowed()

@@ -262,13 +262,13 @@ void VersionChecksTest::answeredVersionIsTheShownOne()
     VersionCheckManager manager(source, preferences, QStringLiteral("1.4.0"));
 
     const VersionCheckInfo first = QCoro::waitFor(manager.checkVersion());
-    QCOMPARE(first.result, VersionCheckResult::recommendedUpdate);
+    QCOMPARE(int(first.result), int(VersionCheckResult::recommendedUpdate));
     QCoro::waitFor(manager.markRecommendedUpdateShown(*first.version));
     QCOMPARE(QCoro::waitFor(preferences->loadRecommendedUpdateShownVersion()), std::optional<QString>(QStringLiteral("1.5.0")));
-    QCOMPARE(QCoro::waitFor(manager.checkVersion()).result, VersionCheckResult::upToDate);
+    QCOMPARE(int(QCoro::waitFor(manager.checkVersion()).result), int(VersionCheckResult::upToDate));
 
     source->rows.insert(QStringLiteral("desktop_recommended_version"), json(R"({"windows": "1.6.0"})"));
-    QCOMPARE(QCoro::waitFor(manager.checkVersion()).result, VersionCheckResult::recommendedUpdate);
+    QCOMPARE(int(QCoro::waitFor(manager.checkVersion()).result), int(VersionCheckResult::recommendedUpdate));
 }
 
 QTEST_GUILESS_MAIN(VersionChecksTest)
