@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     ProviderContainer container;
     DesktopLayout::Services services;
     services.loadGroup = []() -> QCoro::Task<std::optional<Group>> { co_return std::nullopt; };
+    services.reportScreenView = [](const QString&) {};  // measure the shell, not the network
     DesktopLayout layout(container, [] {}, [] {}, services);
     layout.resize(1200, 800);
     layout.show();

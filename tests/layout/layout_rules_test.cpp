@@ -2,6 +2,7 @@
 // stored in the preference file.
 
 #include "data/preferences_service.h"
+#include "data/version_check_manager.h"
 #include "foundation/preference_store.h"
 #include "reactive/provider_container.h"
 #include "state/theme_mode_notifier.h"
@@ -160,7 +161,7 @@ private slots:
         QFETCH(QString, running);
         QFETCH(QString, latest);
         QFETCH(bool, lower);
-        QCOMPARE(SettingsDialog::isLowerVersion(running, latest), lower);
+        QCOMPARE(VersionCheckManager::isVersionLower(running, latest), lower);
     }
 
     void messageBodyTrimsAndAppendsTheDeviceLine()

@@ -23,12 +23,15 @@
 #include "ui/settings/settings_item.h"
 #include "ui/settings/sidebar_order_dialog.h"
 #include "ui/settings/theme_mode_binding.h"
+#include "ui/update/recommended_update_dialog.h"
+#include "ui/update/up_to_date_dialog.h"
 #include "widgets/reorderable_list.h"
 #include "widgets/snack_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -385,6 +388,30 @@ private slots:
         dialog->reject();
         QTest::qWait(80);
         QCOMPARE(answers, QStringList{"update 1.2.4"});
+    }
+
+    // Out of the box the answers are the shell's update dialogs, opened above the settings.
+    void updateCheckOpensTheUpdateDialogs()
+    {
+        QWidget host;
+        host.resize(900, 700);
+        host.show();
+        auto* dialog = new SettingsDialog(*_container, {}, allDesktopPages(), {}, &host);
+        SettingsDialog::Services services = dialog->services();
+        services.appVersion = [] { return QStringLiteral("1.2.3"); };
+        auto feed = std::make_shared<QString>(QStringLiteral("1.3.0"));
+        services.fetchLatestVersion = [feed]() -> QCoro::Task<std::optional<QString>> { co_return *feed; };
+        dialog->setServices(services);
+        dialog->open();
+        auto* row = dialog->findChild<SettingsItem*>(QStringLiteral("updateRow"));
+        click(row);
+        QTRY_VERIFY(openDialog<RecommendedUpdateDialog>(dialog));
+        openDialog<RecommendedUpdateDialog>(dialog)->laterButton()->click();
+        QTRY_VERIFY(!openDialog<RecommendedUpdateDialog>(dialog));
+        *feed = QStringLiteral("1.2.3");
+        QTRY_VERIFY(row->isTappable());
+        click(row);
+        QTRY_VERIFY(openDialog<UpToDateDialog>(dialog));
     }
 
     void logoutClosesSettingsFirst()

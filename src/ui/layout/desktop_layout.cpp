@@ -1,5 +1,6 @@
 #include "ui/layout/desktop_layout.h"
 
+#include "analytics/analytics_providers.h"
 #include "data/group_data_source.h"
 #include "design_system/app_theme.h"
 #include "reactive/launch.h"
@@ -97,6 +98,13 @@ DesktopLayout::DesktopLayout(ProviderContainer& container, std::function<void()>
 {
     setObjectName(QStringLiteral("desktopLayout"));
     if (!_services.loadGroup) _services.loadGroup = &loadSavedGroup;
+    if (!_services.reportScreenView) {
+        // Analytics sends and logs on its own; the layout never waits for it.
+        _services.reportScreenView = [this](const QString& name) {
+            const std::shared_ptr<AnalyticsManager> analytics = _ref.read(analyticsManagerProvider);
+            if (analytics) launch(analytics->setScreenName(name), QStringLiteral("DesktopLayout"));
+        };
+    }
     if (!_services.showGroupSwitcher) {
         _services.showGroupSwitcher = [](QWidget* parent, const std::optional<Group>& group,
                                          std::function<void()> onSwitched, std::function<void()> onLogout) {

@@ -28,14 +28,13 @@ class DesktopLayout : public QWidget
     Q_OBJECT
 
 public:
-    // What the layout reaches outside itself. Empty members get the real thing where it exists
-    // (saved group, placeholder pages, the group switcher); the root wires the rest.
+    // What the layout reaches outside itself. Empty members get the real thing (saved group,
+    // analytics, placeholder pages, the group switcher); tests replace what they need.
     struct Services
     {
         // The saved current group (default: GroupDataSource over a PreferencesService).
         std::function<QCoro::Task<std::optional<Group>>()> loadGroup;
-        // The screen view of every page shown: the root wires analytics' setScreenName, not
-        // awaited (default: nothing).
+        // The screen view of every page shown (default: analytics' setScreenName, not awaited).
         std::function<void(const QString& screenName)> reportScreenView;
         // Builds a page (default: a placeholder naming it). `layout` is for pages that navigate.
         std::function<QWidget*(DesktopPage page, DesktopLayout* layout)> buildPage;
@@ -48,8 +47,7 @@ public:
         std::function<void(QWidget* parent, const std::optional<Group>& group, std::function<void()> onSwitched,
                            std::function<void()> onLogout)>
             showGroupSwitcher;
-        // Adds what the settings dialog needs from features outside the shell (update check,
-        // member list); applied to every settings dialog opened.
+        // Adjusts every settings dialog the layout opens (tests replace its services).
         std::function<void(SettingsDialog* dialog)> prepareSettings;
     };
 

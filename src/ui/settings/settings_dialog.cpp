@@ -1,5 +1,8 @@
 #include "ui/settings/settings_dialog.h"
 
+#include "data/app_config_data_source.h"
+#include "data/auto_updater_service.h"
+#include "data/version_check_manager.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
@@ -11,6 +14,8 @@
 #include "ui/settings/settings_label.h"
 #include "ui/settings/sidebar_order_dialog.h"
 #include "ui/components/member_list_dialog.h"
+#include "ui/update/recommended_update_dialog.h"
+#include "ui/update/up_to_date_dialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -31,16 +36,38 @@ QColor withAlpha(QColor color, double opacity)
     return color;
 }
 
-QList<int> versionParts(const QString& version)
+QCoro::Task<std::optional<QString>> fetchFeedVersion()
 {
-    const QStringList parts = version.split(QLatin1Char('.'));
-    QList<int> numbers;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const int value = i < parts.size() ? parts.at(i).trimmed().toInt(&ok) : 0;
-        numbers.append(ok ? value : 0);
-    }
-    return numbers;
+    AppConfigDataSource source;
+    const std::optional<LatestVersionInfo> latest = co_await source.fetchLatestVersionFromAppcast();
+    if (!latest || latest->version.isEmpty()) co_return std::nullopt;
+    co_return latest->version;
+}
+
+void openUpToDate(QWidget* parent, const QString& version)
+{
+    auto* dialog = new UpToDateDialog(version, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+// Later closes it; Update closes it and runs the native updater's interactive check.
+void openRecommendedUpdate(QWidget* parent, const QString& latest)
+{
+    auto holder = std::make_shared<QPointer<RecommendedUpdateDialog>>();
+    auto* dialog = new RecommendedUpdateDialog(
+        latest,
+        [holder] {
+            if (*holder) (*holder)->accept();
+        },
+        [holder] {
+            if (*holder) (*holder)->accept();
+            launch(AutoUpdaterService::instance().checkForUpdatesInteractively(), QStringLiteral("SettingsDialog"));
+        },
+        parent);
+    *holder = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void showMemberList(QWidget* parent)
@@ -154,7 +181,11 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
 {
     setObjectName(QStringLiteral("settingsDialog"));
     _appVersion = QCoreApplication::applicationVersion();
-    _services.openMemberList = &showMemberList;
+    _services = {.appVersion = {},
+                 .fetchLatestVersion = &fetchFeedVersion,
+                 .showUpToDate = &openUpToDate,
+                 .showRecommendedUpdate = &openRecommendedUpdate,
+                 .openMemberList = &showMemberList};
     const auto& texts = t().settings();
 
     // Title row.
@@ -274,16 +305,6 @@ QString SettingsDialog::themeModeIcon(ThemeMode mode)
     return QStringLiteral("settings_brightness");
 }
 
-bool SettingsDialog::isLowerVersion(const QString& running, const QString& latest)
-{
-    const QList<int> a = versionParts(running);
-    const QList<int> b = versionParts(latest);
-    for (int i = 0; i < 3; ++i) {
-        if (a.at(i) != b.at(i)) return a.at(i) < b.at(i);
-    }
-    return false;
-}
-
 void SettingsDialog::rebuildThemeButtons(ThemeMode mode)
 {
     const QList<ThemeMode> modes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
@@ -319,7 +340,7 @@ QCoro::Task<void> SettingsDialog::runCheck(QPointer<SettingsDialog> self, Servic
     try {
         const std::optional<QString> latest = co_await services.fetchLatestVersion();
         if (self) {
-            if (latest && isLowerVersion(version, *latest)) {
+            if (latest && VersionCheckManager::isVersionLower(version, *latest)) {
                 if (services.showRecommendedUpdate) services.showRecommendedUpdate(self, *latest);
             } else if (services.showUpToDate) {
                 services.showUpToDate(self, version);

@@ -22,9 +22,9 @@ class SettingsDialog : public DialogFrame
     Q_OBJECT
 
 public:
-    // What the dialog reaches in other features; the member list is built in, the update check
-    // is wired by whoever opens the dialog (DesktopLayout::Services::prepareSettings). A tap on
-    // a row whose service is empty does nothing.
+    // What the dialog reaches in other features. It starts with the real ones (release feed,
+    // update dialogs, native updater, member list); tests replace them with setServices(). A tap
+    // on a row whose service is empty does nothing.
     struct Services
     {
         // The running client's version text (default: the application's version).
@@ -40,6 +40,7 @@ public:
     SettingsDialog(ProviderContainer& container, std::function<void()> onLogout, QList<DesktopPage> pageOrder,
                    std::function<void(QList<DesktopPage>)> onOrderChanged, QWidget* parent = nullptr);
 
+    const Services& services() const { return _services; }
     void setServices(Services services);
 
     QString appVersion() const { return _appVersion; }
@@ -49,10 +50,6 @@ public:
 
     static QString themeModeLabel(ThemeMode mode);
     static QString themeModeIcon(ThemeMode mode);
-
-    // True when `running` is lower than `latest` (dotted versions; the first three parts count,
-    // a missing or non-numeric part is 0).
-    static bool isLowerVersion(const QString& running, const QString& latest);
 
     QCoro::Task<void> checkForUpdates();
 
