@@ -26,8 +26,8 @@ QStringList desktopPageNames(const QList<DesktopPage>& pages);
 
 // A note that another screen asks the layout to open (the layout shows the note page, selects the
 // note and empties this again).
-inline const StateProvider<std::optional<QString>> pendingNoteIdProvider{std::nullopt,
-                                                                          {.keepAlive = true, .name = "pendingNoteId"}};
+inline const StateProvider<std::optional<QString>> pendingNoteIdProvider{
+    std::nullopt, {.keepAlive = true, .name = "pendingNoteId"}};
 // A page any part of the client may ask the layout to show; emptied once shown.
 inline const StateProvider<std::optional<DesktopPage>> navigationRequestProvider{
     std::nullopt, {.keepAlive = true, .name = "navigationRequest"}};

@@ -7,20 +7,19 @@
 namespace kivelo {
 
 // Stands in for a page whose feature has not been built yet: the page's name, centred.
-class PagePlaceholder : public QWidget
-{
-    Q_OBJECT
+class PagePlaceholder : public QWidget {
+  Q_OBJECT
 
-public:
-    explicit PagePlaceholder(DesktopPage page, QWidget* parent = nullptr);
+ public:
+  explicit PagePlaceholder(DesktopPage page, QWidget* parent = nullptr);
 
-    DesktopPage page() const { return _page; }
+  DesktopPage page() const { return _page; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
-private:
-    DesktopPage _page;
+ private:
+  DesktopPage _page;
 };
 
 }  // namespace kivelo
