@@ -58,13 +58,13 @@ void SettingsItem::paintEvent(QPaintEvent*) {
   const AppColors colors = AppTheme::colors();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(colors.border(), 1));
-  painter.setBrush(_hovered && _onTap ? colors.tertiaryFill() : colors.secondaryBackground());
-  if (_hovered && _onTap) {
-    painter.setBrush(colors.secondaryBackground());
-    painter.drawRoundedRect(box, kRadius, kRadius);
-    painter.setBrush(colors.quaternaryFill());
-  }
+  painter.setBrush(colors.secondaryBackground());
   painter.drawRoundedRect(box, kRadius, kRadius);
+  if (_hovered && _onTap) {
+    // A tappable row under the mouse takes the faint hover fill over its panel.
+    painter.setBrush(colors.quaternaryFill());
+    painter.drawRoundedRect(box, kRadius, kRadius);
+  }
 
   const QRectF icon(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
   MaterialIcon::paint(painter, icon, _icon, colors.label());
