@@ -170,6 +170,11 @@ void DesktopLayout::showEvent(QShowEvent* event) {
   });
 }
 
+void DesktopLayout::paintEvent(QPaintEvent*) {
+  // The frameless window is translucent: the layout is the page scaffold under every page.
+  QPainter(this).fillRect(rect(), AppTheme::colors().background());
+}
+
 bool DesktopLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window() && event->type() == QEvent::WindowStateChange) updateResizeBand();
   return QWidget::eventFilter(watched, event);
