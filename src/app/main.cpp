@@ -1,14 +1,127 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/desktop_app.h"
+#include "app/desktop_theme.h"
+#include "app/session_auth_gateway.h"
+#include "data/auto_updater_service.h"
+#include "data/preferences_service.h"
+#include "foundation/build_config.h"
+#include "foundation/constants.h"
+#include "foundation/core/exception.h"
+#include "foundation/flavor.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "platform/desktop_system_theme_probe.h"
+#include "platform/desktop_url_opener.h"
+#include "platform/main_window_controller.h"
+#include "platform/single_instance_deep_link_channel.h"
+#include "platform/system_secret_store.h"
+#include "platform/time_zone_service.h"
+#include "platform/url_scheme_registrar.h"
+#include "reactive/launch.h"
+#include "reactive/provider_container.h"
+#include "supabase/supabase_client.h"
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kivelo"));
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("kivelo Desktop"));
-  window.setWindowFlag(Qt::FramelessWindowHint);
-  window.resize(1200, 800);
-  window.setMinimumSize(900, 600);
-  window.show();
-  return QApplication::exec();
+#include <QApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <memory>
+
+namespace kivelo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartUp, "kivelo.startup")
+
+// What the start-up creates and the running client keeps until the end.
+struct Session
+{
+    std::unique_ptr<SingleInstanceDeepLinkChannel> deepLinks;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<TranslationProvider> translations;
+    std::unique_ptr<SupabaseClient> supabase;
+    std::unique_ptr<DesktopApp> root;
+    std::unique_ptr<MainWindowController> window;
+};
+
+void registerUrlScheme()
+{
+    // The registration points the scheme at the executable that runs now; a failure costs the
+    // browser sign-in hand-back, not the start.
+    try {
+        UrlSchemeRegistrar::forThisPlatform()->registerScheme();
+    } catch (const std::exception& error) {
+        qCWarning(lcStartUp).noquote() << "Registering the link scheme failed:" << Exception::textOf(error);
+    }
+}
+
+QCoro::Task<void> startUp(Session* session)
+{
+    registerUrlScheme();
+    Constants::setFlavor(startFlavor());
+
+    // Local-time calculations use the app's fixed zone whatever the machine's own.
+    const QTimeZone zone = TimeZoneService::current().localZone();
+    if (!zone.isValid())
+        qCWarning(lcStartUp) << "The app's time zone is not available";
+
+    co_await LocaleSettings::instance().useDeviceLocale();
+    session->translations = std::make_unique<TranslationProvider>(LocaleSettings::instance());
+    QLocale::setDefault(session->translations->qLocale());
+
+    const Constants& constants = Constants::instance();
+    const QUrl supabaseUrl(constants.supabaseUrl());
+    session->supabase = std::make_unique<SupabaseClient>(supabaseUrl, constants.supabaseAnonKey(),
+                                                         std::make_shared<SystemSecretStore>(),
+                                                         std::make_shared<DesktopUrlOpener>());
+    SupabaseClient::setInstance(session->supabase.get());
+    try {
+        // A stored session is the current one when this returns; its refresh runs on its own.
+        co_await session->supabase->initialize(session->deepLinks.get());
+    } catch (const std::exception& error) {
+        qCWarning(lcStartUp).noquote() << "Backend client set-up failed:" << Exception::textOf(error);
+    }
+
+    co_await AutoUpdaterService::instance().init();
+
+    DesktopTheme::apply(DesktopSystemThemeProbe().prefersDark());
+    session->container = std::make_unique<ProviderContainer>();
+    auto preferences = std::make_shared<PreferencesService>();
+    DesktopApp::Dependencies dependencies;
+    dependencies.container = session->container.get();
+    dependencies.auth = std::make_shared<SessionAuthGateway>(session->supabase.get(), preferences);
+    dependencies.preferences = preferences;
+    dependencies.urlOpener = std::make_shared<DesktopUrlOpener>();
+    session->root = std::make_unique<DesktopApp>(std::move(dependencies));
+    session->window = std::make_unique<MainWindowController>(session->root.get());
+    session->window->prepare();
+    session->window->showAndFocus();
+}
+
+}  // namespace
+
+}  // namespace kivelo
+
+int main(int argc, char* argv[])
+{
+    using namespace kivelo;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kivelo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));
+    QApplication::setApplicationVersion(QString::fromUtf8(build_config::kAppVersion));
+
+    Session session;
+    session.deepLinks = std::make_unique<SingleInstanceDeepLinkChannel>();
+    // A second start hands its link to the running client and ends.
+    if (session.deepLinks->handOverToRunningInstance(QApplication::arguments()))
+        return 0;
+    if (!session.deepLinks->listen())
+        qCWarning(lcStartUp) << "Links from later starts cannot be received";
+    session.deepLinks->acceptStartArguments(QApplication::arguments());
+
+    QTimer::singleShot(0, &app, [&session] { launch(startUp(&session), QStringLiteral("start-up")); });
+    const int result = QApplication::exec();
+    session.root.reset();
+    SupabaseClient::setInstance(nullptr);
+    return result;
 }

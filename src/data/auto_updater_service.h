@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace kivelo {
+
+class NativeUpdater;
+
+// Drives the platform's auto updater: hands it the release feed and an hourly schedule once,
+// starts one silent check, and runs the interactive check of the settings dialog.
+class AutoUpdaterService
+{
+public:
+    static constexpr int kCheckIntervalSeconds = 3600;
+
+    // The process-wide service over this platform's updater, created on first use.
+    static AutoUpdaterService& instance();
+
+    AutoUpdaterService(std::shared_ptr<NativeUpdater> updater, QString feedUrl);
+
+    // Sets the feed and schedule (once per process) and starts a background check. Never fails:
+    // errors are logged. A failure before the schedule is set leaves the service uninitialised,
+    // so a later call tries again.
+    QCoro::Task<void> init();
+    // The updater's own interactive check; initialises first when needed. Fails when the check
+    // fails.
+    QCoro::Task<void> checkForUpdatesInteractively();
+
+    bool isInitialized() const { return _initialized; }
+
+private:
+    QCoro::Task<void> checkForUpdatesInBackground();
+
+    std::shared_ptr<NativeUpdater> _updater;
+    QString _feedUrl;
+    bool _initialized = false;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,308 @@
+#include "ui/layout/desktop_layout.h"
+
+#include "analytics/analytics_providers.h"
+#include "data/group_data_source.h"
+#include "design_system/app_theme.h"
+#include "reactive/launch.h"
+#include "reactive/provider_container.h"
+#include "ui/layout/desktop_group_switcher.h"
+#include "ui/layout/page_order.h"
+#include "ui/layout/page_placeholder.h"
+#include "ui/layout/sidebar.h"
+#include "ui/layout/title_bar.h"
+#include "ui/settings/settings_dialog.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace kivelo {
+
+namespace {
+
+constexpr int kResizeBand = 8;
+
+// A transparent band along the top edge: pressing it resizes the window from the top (or from a
+// top corner), unless the window is maximised or full screen.
+class ResizeBand : public QWidget {
+ public:
+  explicit ResizeBand(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("resizeBand"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    setCursor(!active()                                ? Qt::ArrowCursor
+              : edges == (Qt::TopEdge | Qt::LeftEdge)  ? Qt::SizeFDiagCursor
+              : edges == (Qt::TopEdge | Qt::RightEdge) ? Qt::SizeBDiagCursor
+                                                       : Qt::SizeVerCursor);
+    event->ignore();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    QWindow* handle = window()->windowHandle();
+    if (event->button() != Qt::LeftButton || !active() || !handle) return;
+    handle->startSystemResize(edgesAt(event->position().toPoint()));
+  }
+
+ private:
+  bool active() const { return !(window()->isMaximized() || window()->isFullScreen()); }
+  Qt::Edges edgesAt(QPoint point) const {
+    Qt::Edges edges = Qt::TopEdge;
+    if (point.x() < kResizeBand) edges |= Qt::LeftEdge;
+    if (point.x() >= width() - kResizeBand) edges |= Qt::RightEdge;
+    return edges;
+  }
+};
+
+// The 1 px line between the sidebar and the page.
+class Divider : public QWidget {
+ public:
+  explicit Divider(QWidget* parent) : QWidget(parent) {
+    setFixedWidth(1);
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().separator()); }
+};
+
+QCoro::Task<std::optional<Group>> loadSavedGroup() {
+  GroupDataSource source{PreferencesService{}};
+  co_return co_await source.getGroup();
+}
+
+}  // namespace
+
+DesktopLayout::DesktopLayout(ProviderContainer& container, std::function<void()> onLogout,
+                             std::function<void()> onGroupSwitch, Services services, QWidget* parent)
+    : QWidget(parent),
+      _ref(container, this),
+      _onLogout(std::move(onLogout)),
+      _onGroupSwitch(std::move(onGroupSwitch)),
+      _services(std::move(services)),
+      _pageOrder(allDesktopPages()) {
+  setObjectName(QStringLiteral("desktopLayout"));
+  if (!_services.loadGroup) _services.loadGroup = &loadSavedGroup;
+  if (!_services.reportScreenView) {
+    // Analytics sends and logs on its own; the layout never waits for it.
+    _services.reportScreenView = [this](const QString& name) {
+      const std::shared_ptr<AnalyticsManager> analytics = _ref.read(analyticsManagerProvider);
+      if (analytics) launch(analytics->setScreenName(name), QStringLiteral("DesktopLayout"));
+    };
+  }
+  if (!_services.showGroupSwitcher) {
+    _services.showGroupSwitcher = [](QWidget* parent, const std::optional<Group>& group,
+                                     std::function<void()> onSwitched, std::function<void()> onLogout) {
+      // Each callback closes the switcher before it hands over to the layout.
+      auto holder = std::make_shared<QPointer<DesktopGroupSwitcher>>();
+      auto* dialog = new DesktopGroupSwitcher(
+          group,
+          [holder, onSwitched](const Group&, const QString&) {
+            if (*holder) (*holder)->accept();
+            onSwitched();
+          },
+          [holder, onLogout] {
+            if (*holder) (*holder)->accept();
+            onLogout();
+          },
+          parent);
+      *holder = dialog;
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->open();
+    };
+  }
+  if (!_services.buildPage) {
+    _services.buildPage = [](DesktopPage page, DesktopLayout*) -> QWidget* {
+      return new PagePlaceholder(page);
+    };
+  }
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _titleBar = new TitleBar([this] { showGroupSwitcher(); }, this);
+  column->addWidget(_titleBar);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  _sidebar = new DesktopSidebar({.onPageSelected = [this](DesktopPage page) { onPageSelected(page); },
+                                 .onGroupTap = [this] { showGroupSwitcher(); },
+                                 .onSettingsTap = [this] { showSettings(); }},
+                                this);
+  row->addWidget(_sidebar);
+  row->addWidget(new Divider(this));
+  _pageArea = new QWidget(this);
+  _pageArea->setObjectName(QStringLiteral("pageArea"));
+  auto* pageBox = new QVBoxLayout(_pageArea);
+  pageBox->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(_pageArea, 1);
+  column->addLayout(row, 1);
+
+  _resizeBand = new ResizeBand(this);
+  _resizeBand->setGeometry(0, 0, width(), kResizeBand);
+  _resizeBand->raise();
+
+  showPage(_currentPage);
+  launch(loadCurrentGroup(), QStringLiteral("DesktopLayout"));
+  launch(loadPageOrder(), QStringLiteral("DesktopLayout"));
+  connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+DesktopLayout::~DesktopLayout() = default;
+
+void DesktopLayout::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  window()->installEventFilter(this);  // the resize band follows the window state
+  updateResizeBand();
+  if (_started) return;
+  _started = true;
+  // After the first frame: report the page shown, then start answering navigation requests.
+  QTimer::singleShot(0, this, [this] {
+    logScreenView(_currentPage);
+    setupNavigationListener();
+  });
+}
+
+void DesktopLayout::paintEvent(QPaintEvent*) {
+  // The frameless window is translucent: the layout is the page scaffold under every page.
+  QPainter(this).fillRect(rect(), AppTheme::colors().background());
+}
+
+bool DesktopLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window() && event->type() == QEvent::WindowStateChange) updateResizeBand();
+  return QWidget::eventFilter(watched, event);
+}
+
+void DesktopLayout::updateResizeBand() {
+  // Maximised or full screen, the top edge belongs to the title bar (drag, double-click).
+  const QWidget* top = window();
+  _resizeBand->setVisible(!(top->isMaximized() || top->isFullScreen()));
+}
+
+void DesktopLayout::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _resizeBand->setGeometry(0, 0, width(), kResizeBand);
+  _resizeBand->raise();
+}
+
+void DesktopLayout::onPageSelected(DesktopPage page) {
+  if (page != _currentPage) showPage(page);
+  logScreenView(page);
+}
+
+void DesktopLayout::showPage(DesktopPage page) {
+  _currentPage = page;
+  _sidebar->setCurrentPage(page);
+  QWidget* next = _services.buildPage(page, this);
+  if (_pageWidget) {
+    _pageArea->layout()->removeWidget(_pageWidget);
+    delete _pageWidget;  // leaving a page drops its screen-local state
+  }
+  _pageWidget = next;
+  _pageWidget->setParent(_pageArea);
+  _pageArea->layout()->addWidget(_pageWidget);
+  _pageWidget->show();
+  emit pageChanged(page);
+}
+
+void DesktopLayout::logScreenView(DesktopPage page) {
+  if (_services.reportScreenView) _services.reportScreenView(desktopPageName(page));
+}
+
+void DesktopLayout::setupNavigationListener() {
+  _ref.watch(navigationRequestProvider, [this](const std::optional<DesktopPage>& request) {
+    if (!request) return;
+    const DesktopPage page = *request;
+    onPageSelected(page);
+    QTimer::singleShot(0, this,
+                       [this] { _ref.set(navigationRequestProvider, std::optional<DesktopPage>()); });
+  });
+  _ref.watch(pendingNoteIdProvider, [this](const std::optional<QString>& noteId) {
+    if (!noteId || _currentPage == DesktopPage::note) return;
+    const QString id = *noteId;
+    showPage(DesktopPage::note);
+    logScreenView(DesktopPage::note);
+    if (_services.selectNote) _services.selectNote(id);
+    QTimer::singleShot(0, this, [this] { _ref.set(pendingNoteIdProvider, std::optional<QString>()); });
+  });
+}
+
+QCoro::Task<void> DesktopLayout::loadCurrentGroup() {
+  return runLoadCurrentGroup(this, _services);
+}
+
+QCoro::Task<void> DesktopLayout::runLoadCurrentGroup(QPointer<DesktopLayout> self, Services services) {
+  std::optional<Group> group;
+  try {
+    group = co_await services.loadGroup();
+  } catch (...) {
+    co_return;  // the title bar keeps what it shows
+  }
+  if (!self) co_return;
+  self->_currentGroup = group;
+  self->_titleBar->setGroup(group);
+  self->_sidebar->setGroup(group);
+}
+
+QCoro::Task<void> DesktopLayout::loadPageOrder() {
+  return runLoadPageOrder(this, _preferencesService);
+}
+
+QCoro::Task<void> DesktopLayout::runLoadPageOrder(QPointer<DesktopLayout> self,
+                                                  PreferencesService preferences) {
+  std::optional<QStringList> stored;
+  try {
+    stored = co_await preferences.loadSidebarOrder();
+  } catch (...) {
+    co_return;  // the default order stays
+  }
+  if (!stored || stored->isEmpty() || !self) co_return;
+  self->applyPageOrder(PageOrder::restore(*stored));
+}
+
+void DesktopLayout::applyPageOrder(const QList<DesktopPage>& order) {
+  _pageOrder = order;
+  _sidebar->setPageOrder(order);
+}
+
+QCoro::Task<void> DesktopLayout::savePageOrder(QList<DesktopPage> order) {
+  applyPageOrder(order);
+  const QStringList names = desktopPageNames(order);
+  co_await _preferencesService.saveSidebarOrder(names);
+}
+
+void DesktopLayout::showSettings() {
+  auto* dialog = new SettingsDialog(
+      _ref.container(), _onLogout, _pageOrder,
+      [self = QPointer<DesktopLayout>(this)](QList<DesktopPage> order) {
+        if (self) launch(self->savePageOrder(order), QStringLiteral("DesktopLayout"));
+      },
+      this);
+  if (_services.prepareSettings) _services.prepareSettings(dialog);
+  dialog->open();
+}
+
+void DesktopLayout::showGroupSwitcher() {
+  if (!_services.showGroupSwitcher) return;
+  QPointer<DesktopLayout> self(this);
+  _services.showGroupSwitcher(
+      this, _currentGroup, [self] { launch(runGroupSwitched(self), QStringLiteral("DesktopLayout")); },
+      [self] {
+        if (self && self->_onLogout) self->_onLogout();
+      });
+}
+
+QCoro::Task<void> DesktopLayout::runGroupSwitched(QPointer<DesktopLayout> self) {
+  if (!self) co_return;
+  co_await self->loadCurrentGroup();
+  if (self && self->_onGroupSwitch) self->_onGroupSwitch();
+}
+
+}  // namespace kivelo

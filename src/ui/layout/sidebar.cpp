@@ -1,0 +1,189 @@
+#include "ui/layout/sidebar.h"
+
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "ui/layout/sidebar_group_avatar.h"
+#include "ui/layout/sidebar_item.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+// Outside the namespace: the resource initialiser of a static library has a global name.
+static void initLayoutIconResources() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(layout_icons);
+    return true;
+  }();
+  Q_UNUSED(registered);
+}
+
+namespace kivelo {
+
+namespace {
+
+QString svgPath(const char* name) {
+  return QStringLiteral(":/layout/icons/") + QLatin1String(name);
+}
+
+void initResources() {
+  initLayoutIconResources();
+}
+
+}  // namespace
+
+QString DesktopSidebar::pageLabel(DesktopPage page) {
+  const auto& pages = t().settings().pages();
+  switch (page) {
+    case DesktopPage::dashboard:
+      return pages.home();
+    case DesktopPage::calendar:
+      return pages.calendar();
+    case DesktopPage::todo:
+      return pages.todo();
+    case DesktopPage::shopping:
+      return pages.shopping();
+    case DesktopPage::note:
+      return pages.note();
+    case DesktopPage::mood:
+      return pages.mood();
+    case DesktopPage::household:
+      return pages.household();
+    case DesktopPage::chore:
+      return pages.chore();
+    case DesktopPage::meal:
+      return pages.meal();
+    case DesktopPage::album:
+      return pages.album();
+  }
+  return {};
+}
+
+SidebarItem* DesktopSidebar::makeItem(DesktopPage page, std::function<void()> onTap, QWidget* parent) {
+  initResources();
+  using Kind = SidebarItem::IconKind;
+  const auto& pages = t().settings().pages();
+  struct Look {
+    Kind kind;
+    QString icon;
+    QString label;
+  };
+  const Look look = [&]() -> Look {
+    switch (page) {
+      case DesktopPage::dashboard:
+        return {Kind::svg, svgPath("home.svg"), pages.home()};
+      case DesktopPage::calendar:
+        return {Kind::svg, svgPath("calendar-lines.svg"), pages.calendar()};
+      case DesktopPage::todo:
+        return {Kind::svg, svgPath("checkbox.svg"), pages.todo()};
+      case DesktopPage::shopping:
+        return {Kind::svg, svgPath("shopping-cart.svg"), pages.shopping()};
+      case DesktopPage::note:
+        return {Kind::svg, svgPath("memo-pad.svg"), pages.note()};
+      case DesktopPage::mood:
+        return {Kind::glyph, QStringLiteral("mood"), pages.mood()};
+      case DesktopPage::household:
+        return {Kind::svg, svgPath("piggy-bank.svg"), pages.household()};
+      case DesktopPage::chore:
+        return {Kind::glyph, QStringLiteral("cleaning_services"), pages.chore()};
+      case DesktopPage::meal:
+        return {Kind::glyph, QStringLiteral("restaurant_menu"), pages.meal()};
+      case DesktopPage::album:
+        return {Kind::glyph, QStringLiteral("photo_library"), pages.album()};
+    }
+    return {Kind::glyph, QString(), QString()};
+  }();
+  auto* item = new SidebarItem(look.kind, look.icon, look.label, std::move(onTap), parent);
+  item->setObjectName(QStringLiteral("sidebarItem_") + desktopPageName(page));
+  return item;
+}
+
+DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), _callbacks(std::move(callbacks)), _order(allDesktopPages()) {
+  initResources();
+  setObjectName(QStringLiteral("sidebar"));
+  setFixedWidth(kWidth);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 12, 0, 12);
+  column->setSpacing(0);
+
+  _scroll = new QScrollArea(this);
+  _scroll->setObjectName(QStringLiteral("sidebarScroll"));
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  _scroll->setWidgetResizable(true);
+  _scroll->viewport()->setAutoFillBackground(false);
+  _itemsBox = new QWidget(_scroll);
+  _itemsBox->setAutoFillBackground(false);
+  _itemsColumn = new QVBoxLayout(_itemsBox);
+  _itemsColumn->setContentsMargins(0, 0, 0, 0);
+  _itemsColumn->setSpacing(4);
+  _scroll->setWidget(_itemsBox);
+  _itemsBox->setAutoFillBackground(false);  // setWidget() turned it on; the column's fill shows through
+  column->addWidget(_scroll, 1);
+
+  column->addSpacing(8);
+  _avatar = new SidebarGroupAvatar(
+      [this] {
+        if (_callbacks.onGroupTap) _callbacks.onGroupTap();
+      },
+      this);
+  column->addWidget(_avatar);
+  column->addSpacing(8);
+  _settingsItem = new SidebarItem(
+      SidebarItem::IconKind::svg, svgPath("settings-sliders.svg"), t().settings().title(),
+      [this] {
+        if (_callbacks.onSettingsTap) _callbacks.onSettingsTap();
+      },
+      this);
+  _settingsItem->setObjectName(QStringLiteral("sidebarSettingsItem"));
+  column->addWidget(_settingsItem);
+
+  rebuildItems();
+  connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void DesktopSidebar::setCurrentPage(DesktopPage page) {
+  _current = page;
+  for (auto it = _items.cbegin(); it != _items.cend(); ++it) it.value()->setSelected(it.key() == page);
+}
+
+void DesktopSidebar::setPageOrder(const QList<DesktopPage>& order) {
+  if (order == _order) return;
+  _order = order;
+  rebuildItems();
+}
+
+void DesktopSidebar::setGroup(const std::optional<Group>& group) {
+  _avatar->setGroup(group);
+}
+
+void DesktopSidebar::rebuildItems() {
+  // Items are kept per page and only put into the new order, so hover and selection survive.
+  while (_itemsColumn->count() > 0) delete _itemsColumn->takeAt(0);
+  for (DesktopPage page : _order) {
+    SidebarItem* item = _items.value(page);
+    if (!item) {
+      item = makeItem(
+          page,
+          [this, page] {
+            if (_callbacks.onPageSelected) _callbacks.onPageSelected(page);
+          },
+          _itemsBox);
+      _items.insert(page, item);
+    }
+    item->setSelected(page == _current);
+    _itemsColumn->addWidget(item);
+  }
+  _itemsColumn->addStretch(1);
+  _itemsColumn->activate();  // the new order is in place before anything else happens
+}
+
+void DesktopSidebar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), AppTheme::colors().background());
+}
+
+}  // namespace kivelo

@@ -1,0 +1,119 @@
+#include "ui/layout/sidebar_group_avatar.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "i18n/locale_settings.h"
+#include "ui/layout/hover_builder.h"
+
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kivelo {
+
+namespace {
+
+constexpr int kRadius = 8;
+constexpr int kPictureRadius = 6;
+constexpr int kBorder = 2;
+
+QColor withAlpha(QColor color, double opacity) {
+  color.setAlphaF(color.alphaF() * opacity);
+  return color;
+}
+
+}  // namespace
+
+SidebarGroupAvatar::SidebarGroupAvatar(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
+  setObjectName(QStringLiteral("groupAvatar"));
+  setFixedSize(72, kSize);
+  setCursor(Qt::PointingHandCursor);
+  _hover = new HoverBuilder(
+      this, [](bool hovered) { return withAlpha(AppTheme::colors().tertiary(), hovered ? 0.2 : 0.1); });
+  setGroup(std::nullopt);
+}
+
+void SidebarGroupAvatar::setGroup(const std::optional<Group>& group) {
+  _group = group;
+  setToolTip(group ? group->name() : t().auth().selectGroup());
+  const QString url = group ? group->avatarUrl().value_or(QString()) : QString();
+  if (url != _pictureUrl) {
+    _pictureUrl = url;
+    _picture = QPixmap();
+    if (!url.isEmpty()) loadPicture(url);
+  }
+  update();
+}
+
+QString SidebarGroupAvatar::fallbackLetter() const {
+  if (!_group || _group->name().isEmpty()) return {};
+  return QString(_group->name().at(0)).toUpper();
+}
+
+void SidebarGroupAvatar::loadPicture(const QString& url) {
+  if (_reply) _reply->abort();
+  if (!_network) _network = new QNetworkAccessManager(this);
+  QNetworkReply* reply = _network->get(QNetworkRequest(QUrl(url)));
+  _reply = reply;
+  connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+    reply->deleteLater();
+    if (url != _pictureUrl || reply->error() != QNetworkReply::NoError) return;  // fallback stays
+    QPixmap picture;
+    if (picture.loadFromData(reply->readAll())) {
+      _picture = picture;
+      update();
+    }
+  });
+}
+
+void SidebarGroupAvatar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const AppColors colors = AppTheme::colors();
+  QRectF box(0, 0, kSize, kSize);
+  box.moveCenter(QRectF(rect()).center());
+
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(_hover->fill());
+  painter.drawRoundedRect(box, kRadius, kRadius);
+  if (_hover->hovered()) {
+    painter.setPen(QPen(withAlpha(colors.tertiary(), 0.4), kBorder));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0),
+                            kRadius, kRadius);
+  }
+
+  if (!_picture.isNull()) {
+    QPainterPath clip;
+    clip.addRoundedRect(box, kPictureRadius, kPictureRadius);
+    painter.setClipPath(clip);
+    // Cover the box: scale to fill, crop the overflow around the centre.
+    const QSizeF scaled = QSizeF(_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    QRectF target(QPointF(), scaled);
+    target.moveCenter(box.center());
+    painter.drawPixmap(target, _picture, QRectF(_picture.rect()));
+    return;
+  }
+  const QString letter = fallbackLetter();
+  if (!letter.isEmpty()) {
+    QFont font = this->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(colors.secondary());
+    painter.drawText(box, Qt::AlignCenter, letter);
+  } else {
+    QRectF icon(0, 0, 20, 20);
+    icon.moveCenter(box.center());
+    MaterialIcon::paint(painter, icon, QStringLiteral("groups"), colors.secondary());
+  }
+}
+
+void SidebarGroupAvatar::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+}
+
+}  // namespace kivelo

@@ -1,0 +1,119 @@
+#include "ui/layout/sidebar_item.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "ui/layout/hover_builder.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kivelo {
+
+namespace {
+
+constexpr int kMargin = 8;   // outside the box, left and right
+constexpr int kPadding = 8;  // inside the box, above and below
+constexpr int kGap = 4;
+constexpr int kRadius = 8;
+constexpr int kLabelPixelSize = 10;
+
+}  // namespace
+
+SidebarItem::SidebarItem(IconKind kind, const QString& icon, const QString& label,
+                         std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _kind(kind), _icon(icon), _label(label), _onTap(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  _hover = new HoverBuilder(this, [this](bool hovered) {
+    const AppColors colors = AppTheme::colors();
+    if (_selected) return colors.tertiaryFill();
+    return hovered ? colors.quaternaryFill() : QColor(Qt::transparent);
+  });
+}
+
+void SidebarItem::setSelected(bool selected) {
+  if (_selected == selected) return;
+  _selected = selected;
+  _hover->refresh();
+  update();
+}
+
+void SidebarItem::setLabel(const QString& label) {
+  _label = label;
+  updateGeometry();
+  update();
+}
+
+QColor SidebarItem::iconColor() const {
+  return _selected ? AppTheme::colors().blue() : AppTheme::colors().secondaryLabel();
+}
+
+QFont SidebarItem::labelFont() const {
+  QFont font = this->font();
+  font.setPixelSize(kLabelPixelSize);
+  font.setWeight(_selected ? QFont::DemiBold : QFont::Medium);
+  return font;
+}
+
+QSize SidebarItem::sizeHint() const {
+  const QFontMetrics metrics(labelFont());
+  return {72, kPadding + kIconSize + kGap + metrics.height() + kPadding};
+}
+
+QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color, qreal devicePixelRatio) {
+  const int pixels = qRound(size * devicePixelRatio);
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QSvgRenderer renderer(path);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+  }
+  image.setDevicePixelRatio(devicePixelRatio);
+  return image;
+}
+
+void SidebarItem::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(kMargin, 0, -kMargin, 0);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(_hover->fill());
+  painter.drawRoundedRect(box, kRadius, kRadius);
+
+  const QColor color = iconColor();
+  const QRectF iconRect(box.center().x() - kIconSize / 2.0, box.top() + kPadding, kIconSize, kIconSize);
+  if (_kind == IconKind::svg) {
+    // Rendering a 22 px SVG is cheap, but a page switch repaints every item: keep the last few.
+    static QHash<QString, QImage> cache;
+    const qreal ratio = devicePixelRatioF();
+    const QString key =
+        _icon + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+      if (cache.size() > 256) cache.clear();
+      it = cache.insert(key, tintedSvg(_icon, kIconSize, color, ratio));
+    }
+    painter.drawImage(iconRect.topLeft(), *it);
+  } else {
+    MaterialIcon::paint(painter, iconRect, _icon, color);
+  }
+
+  painter.setFont(labelFont());
+  painter.setPen(_selected ? AppTheme::colors().label() : AppTheme::colors().secondaryLabel());
+  const QRectF labelRect(rect().left(), iconRect.bottom() + kGap, width(),
+                         box.bottom() - kPadding - iconRect.bottom() - kGap);
+  const QString shown = QFontMetrics(labelFont()).elidedText(_label, Qt::ElideRight, width() - 4);
+  painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, shown);
+}
+
+void SidebarItem::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+}
+
+}  // namespace kivelo

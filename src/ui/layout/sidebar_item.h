@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace kivelo {
+
+class HoverBuilder;
+
+// One entry of the sidebar: a 22 px icon over a 10 px label in a box with rounded corners.
+// The icon is either an SVG picture drawn in one colour or a glyph of the icon font. Selected,
+// the box is filled and the icon turns blue; hovered, an unselected box takes a faint fill.
+class SidebarItem : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class IconKind { svg, glyph };
+
+  static constexpr int kIconSize = 22;
+
+  SidebarItem(IconKind kind, const QString& icon, const QString& label, std::function<void()> onTap,
+              QWidget* parent = nullptr);
+
+  IconKind iconKind() const { return _kind; }
+  QString icon() const { return _icon; }
+  QString label() const { return _label; }
+  bool isSelected() const { return _selected; }
+  void setSelected(bool selected);
+  void setLabel(const QString& label);
+
+  const HoverBuilder* hover() const { return _hover; }
+  QColor iconColor() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+  // An SVG picture with every shape filled in `color`.
+  static QImage tintedSvg(const QString& path, int size, const QColor& color, qreal devicePixelRatio);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+
+  IconKind _kind;
+  QString _icon;
+  QString _label;
+  std::function<void()> _onTap;
+  bool _selected = false;
+  HoverBuilder* _hover;
+};
+
+}  // namespace kivelo
