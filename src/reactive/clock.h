@@ -1,16 +1,12 @@
 #pragma once
 
+#include "reactive/pending_call.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
 
 namespace kivelo {
-
-// A call waiting for its time; destroying the handle cancels it.
-class PendingCall {
-public:
-    virtual ~PendingCall() = default;
-};
 
 // The source of waiting for the reactive layer: the retry delay of asynchronous values and the
 // coroutine delay() use it, so tests can swap in a FakeClock and run timing without sleeping.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reactive/family_store_base.h"
 #include "reactive/provider_element.h"
 
 #include <QHashFunctions>
@@ -13,21 +14,13 @@
 
 namespace kivelo {
 
-// The live members of one family in one container, keyed by the argument's value (operator==;
-// hashed with qHash when the argument has one).
-class FamilyStoreBase {
-public:
-    virtual ~FamilyStoreBase() = default;
-    virtual void forEach(const std::function<void(ProviderElement &)> &visit) = 0;
-    virtual std::unique_ptr<ProviderElement> take(const ProviderElement *element) = 0;
-    virtual int size() const = 0;
-};
-
 template<typename Arg>
 concept QtHashable = requires(const Arg &a) {
     { qHash(a) } -> std::convertible_to<size_t>;
 };
 
+// The live members of one family in one container, keyed by the argument's value (operator==;
+// hashed with qHash when the argument has one).
 template<typename Arg>
 class FamilyStore final : public FamilyStoreBase {
 public:

@@ -32,10 +32,10 @@ protected:
             _notifier->detach();
             _notifier->deleteLater();
         }
-        N *next = _factory().release();
+        std::unique_ptr<N> next = _factory();
         next->attach(*this);
         next->initialize();
-        _notifier = next;
+        _notifier = next.release();
         if (replacing) {
             notifyListeners();
         }

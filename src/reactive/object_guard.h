@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reactive/object_gone.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -7,11 +9,6 @@
 #include <type_traits>
 
 namespace kivelo {
-
-// Thrown by ObjectGuard::operator() when the guarded object went away during the wait. It is not a
-// std::exception, so the usual `catch (const std::exception &)` of a handler does not swallow it;
-// launch() ends the coroutine quietly on it.
-struct ObjectGone {};
 
 // The "still mounted" check for coroutines that belong to a QObject (a widget, a notifier):
 //

@@ -1,5 +1,8 @@
 #include "reactive/provider_container.h"
 
+#include "foundation/core/exception.h"
+
+#include <QDebug>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -24,6 +27,11 @@ ProviderContainer::~ProviderContainer() {
     }
     for (auto &[key, store] : _families) {
         store->forEach([&all](ProviderElement &e) { all.push_back(&e); });
+    }
+    // Retire everything first, so that waking one value's waiters cannot feed results or
+    // notifications into another that is still to go.
+    for (ProviderElement *e : all) {
+        e->retire();
     }
     for (ProviderElement *e : all) {
         e->dispose();
@@ -86,7 +94,15 @@ void ProviderContainer::flush() {
             const auto handle = weak.lock();
             ProviderElement *element = handle ? handle->element : nullptr;
             if (element && element->isDirty() && element->hasListeners()) {
-                element->ensureBuilt();
+                // Nothing may escape into the event loop; the failure stays with the value.
+                try {
+                    element->ensureBuilt();
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << QStringLiteral("[ProviderContainer] rebuilding %1 failed: %2")
+                                                .arg(element->name(), Exception::textOf(e));
+                } catch (...) {
+                    qWarning().noquote() << QStringLiteral("[ProviderContainer] rebuilding %1 failed").arg(element->name());
+                }
             } else if (element && element->isDirty() && !element->isWatched()) {
                 queueDisposeCheck(*element);
             }

@@ -11,7 +11,7 @@
 namespace kivelo {
 
 ProviderElement::ProviderElement(ProviderContainer &container, bool keepAlive, QString name)
-    : _container(&container), _name(std::move(name)), _keepAlive(keepAlive),
+    : _container(&container), _name(name.isEmpty() ? QStringLiteral("A value") : std::move(name)), _keepAlive(keepAlive),
       _handle(std::make_shared<ElementHandle>(ElementHandle{this})) {}
 
 ProviderElement::~ProviderElement() { _handle->element = nullptr; }
@@ -146,13 +146,17 @@ void ProviderElement::notifyChanged() {
     }
 }
 
-void ProviderElement::dispose() {
+void ProviderElement::retire() {
     ++_generation; // any build still running is now stale
-    dropDependencies();
-    runDisposers();
     for (const auto &l : _listeners) {
         l->active = false;
     }
+}
+
+void ProviderElement::dispose() {
+    retire();
+    dropDependencies();
+    runDisposers();
     _listeners.clear();
     _handle->element = nullptr;
     aboutToDispose();

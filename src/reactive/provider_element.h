@@ -68,7 +68,9 @@ public:
     // dependents that watch the value itself hear of it.
     void notifyChanged();
 
-    // Called by the container only.
+    // Called by the container only. retire() drops whatever is still under way and silences the
+    // listeners without touching other elements; dispose() then takes the element apart.
+    void retire();
     void dispose();
     bool disposeQueued = false;
     const void *registryKey = nullptr; // the provider or family it belongs to

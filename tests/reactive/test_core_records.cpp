@@ -112,6 +112,14 @@ void TestCoreRecords::nestedListErrorCarriesThePath() {
         QCOMPARE(e.key(), QStringLiteral("items[1].title"));
     }
     QCOMPARE(r.listOrEmpty(QStringLiteral("absent"), &ExampleRecord::fromJson).size(), 0);
+    try {
+        JsonReader::rows(QJsonDocument::fromJson(R"([{"id":"a","title":"x","created_at":"2024-01-01"},7])").array(),
+                         &ExampleRecord::fromJson);
+        QFAIL("expected a failure");
+    } catch (const RecordFormatException &e) {
+        QCOMPARE(e.key(), QStringLiteral("[1]"));
+        QCOMPARE(e.problem(), QStringLiteral("expected object, got number"));
+    }
     QCOMPARE(r.list(QStringLiteral("items"), [](const QJsonObject &o) { return o.value("id").toString(); }),
              (QList<QString>{"a", "b"}));
 }

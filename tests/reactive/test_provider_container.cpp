@@ -17,6 +17,9 @@ using namespace std::chrono_literals;
 // counters and wait on the test's fake clock, so every test controls when results arrive.
 namespace {
 
+template<typename T>
+QString describe(const AsyncValue<T> &v);
+
 FakeClock *clock_ = nullptr;
 int sourceBuilds = 0;
 int doubledBuilds = 0;
@@ -112,6 +115,54 @@ protected:
 };
 const NotifierProvider<CounterNotifier> counterNotifierProvider{{.keepAlive = true}};
 
+// A key with equality but no hash, like a month key that ignores the day.
+struct MonthKey {
+    int year;
+    int month;
+    int day;
+    bool operator==(const MonthKey &o) const { return year == o.year && month == o.month; }
+};
+const ProviderFamily<QString, MonthKey> monthLabelProvider{
+    [](Ref &, const MonthKey &k) { return QStringLiteral("%1-%2").arg(k.year).arg(k.month); }};
+const StateProviderFamily<int, QString> countPerNameProvider{[](Ref &, const QString &name) {
+    return static_cast<int>(name.size());
+}};
+
+class StepNotifier : public Notifier<int> {
+public:
+    explicit StepNotifier(int step) : _step(step) {}
+    void advance() { setState(state() + _step); }
+
+protected:
+    int build() override { return 0; }
+
+private:
+    int _step;
+};
+const NotifierProviderFamily<StepNotifier, int> stepNotifierProvider;
+
+// The shape of a feature's screen: renders an asynchronous value, writes through a notifier and then
+// invalidates what the write affects.
+class NumberPanel : public QWidget {
+public:
+    explicit NumberPanel(ProviderContainer &container) : _ref(container, this) {
+        render(_ref.watch(numberProvider, [this](const AsyncValue<int> &v) { render(v); }));
+    }
+    void saved() {
+        _ref.notifier(stepNotifierProvider(1)).advance();
+        _ref.invalidate(numberProvider);
+    }
+    QString text;
+    int renders = 0;
+
+private:
+    void render(const AsyncValue<int> &v) {
+        ++renders;
+        text = describe(v);
+    }
+    WidgetRef _ref;
+};
+
 template<typename T>
 QString describe(const AsyncValue<T> &v) {
     return v.when([](const T &data) { return QStringLiteral("data %1").arg(data); },
@@ -144,6 +195,9 @@ private slots:
     void notifierWritesAndReplacement();
     void stateSetNotifiesOnlyOnChange();
     void valueThatDependsOnItselfFails();
+    void familiesOfEveryKindKeyByValue();
+    void destroyingTheContainerMidLoadIsQuiet();
+    void widgetRefDrivesAScreen();
 
 private:
     FakeClock *_clock = nullptr;
@@ -476,6 +530,61 @@ void TestProviderContainer::valueThatDependsOnItselfFails() {
     } catch (const Exception &e) {
         QCOMPARE(e.message(), QStringLiteral("cycleA was read while it was being built (it depends on itself)"));
     }
+}
+
+void TestProviderContainer::familiesOfEveryKindKeyByValue() {
+    ProviderContainer c({.clock = _clock});
+    QCOMPARE(c.read(monthLabelProvider(MonthKey{2024, 5, 1})), QStringLiteral("2024-5"));
+    auto subscription = c.listen(monthLabelProvider(MonthKey{2024, 5, 1}), [] {});
+    QVERIFY(c.contains(monthLabelProvider(MonthKey{2024, 5, 31}))); // same month, same member
+
+    c.set(countPerNameProvider(QStringLiteral("ab")), 10);
+    QCOMPARE(c.read(countPerNameProvider(QStringLiteral("ab"))), 10);
+    QCOMPARE(c.read(countPerNameProvider(QStringLiteral("abc"))), 3);
+
+    auto one = c.listen(stepNotifierProvider(1), [] {});
+    auto five = c.listen(stepNotifierProvider(5), [] {});
+    c.notifier(stepNotifierProvider(5)).advance();
+    c.notifier(stepNotifierProvider(5)).advance();
+    c.notifier(stepNotifierProvider(1)).advance();
+    QCOMPARE(c.read(stepNotifierProvider(5)), 10);
+    QCOMPARE(c.read(stepNotifierProvider(1)), 1);
+}
+
+void TestProviderContainer::widgetRefDrivesAScreen() {
+    ProviderContainer c({.clock = _clock});
+    auto *panel = new NumberPanel(c);
+    QCOMPARE(panel->text, QStringLiteral("loading"));
+    _clock->advance(100ms);
+    QCOMPARE(panel->text, QStringLiteral("data 12"));
+
+    panel->saved();
+    QCoreApplication::processEvents(); // the container's own turn of the event loop
+    QCOMPARE(panel->text, QStringLiteral("data 12")); // refreshing: the old number stays
+    _clock->advance(100ms);
+    QCOMPARE(panel->text, QStringLiteral("data 22"));
+
+    const int renders = panel->renders;
+    delete panel;
+    c.invalidate(numberProvider);
+    QCoreApplication::processEvents();
+    _clock->advance(100ms);
+    QCOMPARE(c.contains(numberProvider), false); // its only watcher is gone
+    QCOMPARE(renders, 4);
+}
+
+void TestProviderContainer::destroyingTheContainerMidLoadIsQuiet() {
+    int calls = 0;
+    {
+        ProviderContainer c({.clock = _clock});
+        QWidget w;
+        c.watch(&w, numberPlusOneProvider, [&] { ++calls; });
+        auto subscription = c.listen(numberProvider, [&] { ++calls; });
+        _clock->advance(50ms);
+    }
+    _clock->advance(100ms); // the load finishes into nothing
+    QCOMPARE(calls, 0);
+    QCOMPARE(loads, 1);
 }
 
 QTEST_MAIN(TestProviderContainer)

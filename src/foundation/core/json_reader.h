@@ -69,6 +69,13 @@ public:
     }
     QList<QString> stringList(const QString &key) const;
 
+    // The rows of a backend answer (a top-level array) read with `fromJson`; a failure names the
+    // row, e.g. "[3].title".
+    template<typename FromJson>
+    static auto rows(const QJsonArray &items, FromJson fromJson) {
+        return readList(QString(), items, fromJson);
+    }
+
     // The problem text for a value of the wrong type, e.g. "expected string, got number".
     static QString mismatch(const char *expected, const QJsonValue &value);
 
@@ -80,13 +87,14 @@ private:
         result.reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QJsonValue item = items.at(i);
+            const QString at = QStringLiteral("%1[%2]").arg(key).arg(i);
             if (!item.isObject()) {
-                throw RecordFormatException(QStringLiteral("%1[%2]").arg(key).arg(i), mismatch("object", item));
+                throw RecordFormatException(at, mismatch("object", item));
             }
             try {
                 result.append(fromJson(item.toObject()));
             } catch (const RecordFormatException &e) {
-                throw e.nestedIn(QStringLiteral("%1[%2]").arg(key).arg(i));
+                throw e.nestedIn(at);
             }
         }
         return result;

@@ -198,4 +198,8 @@ std::weak_ordering Timestamp::operator<=>(const Timestamp &other) const {
     return microsecondsSinceEpoch() <=> other.microsecondsSinceEpoch();
 }
 
+char *toString(const Timestamp &timestamp) {
+    return qstrdup(timestamp.isNull() ? "null" : timestamp.toIso8601().toUtf8().constData());
+}
+
 } // namespace kivelo

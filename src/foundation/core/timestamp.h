@@ -67,4 +67,7 @@ private:
     bool _valid = false;
 };
 
+// Lets QCOMPARE print timestamps (found by argument-dependent lookup; QtTest frees the text).
+char *toString(const Timestamp &timestamp);
+
 } // namespace kivelo
