@@ -5,7 +5,7 @@
 
 set(KIVELO_DEV_SUPABASE_URL "http://127.0.0.1:54321" CACHE STRING "dev backend project URL")
 # Signed with the stand-in's own development secret; it grants only the anon role there.
-set(KIVELO_DEV_SUPABASE_ANON_KEY "" CACHE STRING "dev backend anonymous key")
+set(KIVELO_DEV_SUPABASE_ANON_KEY "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJleHAiOjIwODAwMDAwMDAsImlhdCI6MTc2NTAwMDAwMCwiaXNzIjoia2l2ZWxvLWRldmJhY2tlbmQiLCJyb2xlIjoiYW5vbiJ9.ecbxCsCVMvj4OpuqloDYLRqJl44ic9BxOQlfOvo4u8g" CACHE STRING "dev backend anonymous key")
 set(KIVELO_DEV_R2_WORKER_URL "http://127.0.0.1:54321" CACHE STRING "dev media worker URL")
 
 set(KIVELO_PROD_SUPABASE_URL "" CACHE STRING "prod backend project URL (supplied at build time)")

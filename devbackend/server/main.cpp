@@ -1,0 +1,100 @@
+// kivelo-devbackend: the local stand-in of the hosted backend's HTTP APIs, on loopback only.
+#include <httplib.h>
+#include <signal.h>
+
+#include <QJsonObject>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "api_error.h"
+#include "context.h"
+#include "gateway_server.h"
+#include "route_registry.h"
+
+namespace {
+
+// `kivelo-devbackend print-key <anon|service_role> --jwt-secret S`: the project's API keys, which
+// never expire and carry only a role. Fixed times keep the anon key stable, so the dev flavour
+// can hold it as a build setting.
+int printKey(int argc, char** argv) {
+  using namespace kivelo;
+  const std::string role = argc > 2 ? argv[2] : "";
+  if (role != "anon" && role != "service_role") {
+    std::fprintf(stderr, "kivelo-devbackend: print-key needs anon or service_role\n");
+    return 2;
+  }
+  Settings settings;
+  std::string error;
+  if (!settings.parse(argc - 2, argv + 2, error)) {
+    std::fprintf(stderr, "kivelo-devbackend: %s\n", error.c_str());
+    return 2;
+  }
+  const Jwt jwt(settings.jwtSecret);
+  const QJsonObject claims{{"iss", "kivelo-devbackend"}, {"role", QString::fromStdString(role)},
+                           {"iat", 1765000000}, {"exp", 2080000000}};
+  std::printf("%s\n", jwt.sign(claims).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kivelo;
+  if (argc > 1 && std::string(argv[1]) == "print-key") return printKey(argc, argv);
+  Settings settings;
+  std::string error;
+  if (!settings.parse(argc, argv, error)) {
+    std::fprintf(stderr, "kivelo-devbackend: %s\n", error.c_str());
+    return 2;
+  }
+
+  // Termination stopSignals are taken by one thread that stops the server cleanly.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Context context(settings);
+  GatewayServer server;
+  server.set_payload_max_length(settings.maxBodyBytes);
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    std::string what = "unknown";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    ApiError(500, "PGRST000", "Internal error", what).send(res);
+  });
+  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    if (res.status == 404) {
+      ApiError(404, "PGRST125", "Invalid path specified in request URL").send(res);
+    } else if (res.status == 413) {
+      ApiError(413, "PGRST413", "Request body too large").send(res);
+    } else if (res.status >= 400) {
+      ApiError(res.status, "PGRST000", "Request could not be processed").send(res);
+    }
+  });
+  RouteRegistry::installAll(server, context);
+
+  // Loopback only: the stand-in is never reachable from other machines.
+  if (!server.bind_to_port(settings.host, settings.port)) {
+    std::fprintf(stderr, "kivelo-devbackend: cannot listen on %s:%d\n", settings.host.c_str(), settings.port);
+    return 1;
+  }
+  std::thread signalThread([&server, stopSignals] {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+  });
+  signalThread.detach();
+  std::printf("kivelo-devbackend listening on http://%s:%d%s\n", settings.host.c_str(), settings.port,
+              settings.testMode ? " (test mode)" : "");
+  std::fflush(stdout);
+  server.listen_after_bind();
+  return 0;
+}

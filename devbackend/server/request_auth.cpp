@@ -1,0 +1,65 @@
+#include "request_auth.h"
+
+#include <QJsonDocument>
+
+#include "api_error.h"
+#include "jwt.h"
+
+namespace kivelo {
+
+namespace {
+
+bool knownRole(const std::string& role) {
+  return role == "anon" || role == "authenticated" || role == "service_role";
+}
+
+QJsonObject verifyOrThrow(const std::string& token, const Jwt& jwt) {
+  Jwt::Failure failure = Jwt::Failure::None;
+  auto claims = jwt.verify(token, &failure);
+  if (!claims) {
+    const char* message = failure == Jwt::Failure::Expired        ? "JWT expired"
+                          : failure == Jwt::Failure::BadSignature ? "JWSError JWSInvalidSignature"
+                                                                  : "JWSError (CompactDecodeError)";
+    throw ApiError(401, "PGRST301", message);
+  }
+  const std::string role = claims->value("role").toString().toStdString();
+  if (!knownRole(role)) throw ApiError(401, "PGRST301", "JWT role is not allowed", role);
+  return *claims;
+}
+
+}  // namespace
+
+RequestAuth RequestAuth::fromRequest(const httplib::Request& req, const Jwt& jwt) {
+  const std::string apikey = req.get_header_value("apikey");
+  if (apikey.empty()) {
+    throw ApiError(401, "PGRST301", "No API key found in request", std::nullopt,
+                   "No `apikey` request header or url param was found.");
+  }
+  RequestAuth auth;
+  auth._claims = verifyOrThrow(apikey, jwt);
+  const std::string authorization = req.get_header_value("Authorization");
+  if (!authorization.empty()) {
+    const std::string prefix = "Bearer ";
+    if (authorization.size() <= prefix.size() || strncasecmp(authorization.c_str(), prefix.c_str(), prefix.size()) != 0) {
+      throw ApiError(401, "PGRST301", "Authorization header must be a Bearer token");
+    }
+    auth._claims = verifyOrThrow(authorization.substr(prefix.size()), jwt);
+  }
+  auth._role = auth._claims.value("role").toString().toStdString();
+  return auth;
+}
+
+RequestAuth RequestAuth::service() {
+  RequestAuth auth;
+  auth._role = "service_role";
+  auth._claims = QJsonObject{{"role", "service_role"}};
+  return auth;
+}
+
+std::string RequestAuth::claimsJson() const {
+  return QJsonDocument(_claims).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string RequestAuth::userId() const { return _claims.value("sub").toString().toStdString(); }
+
+}  // namespace kivelo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "db_connection.h"
+#include "db_pool.h"
+#include "request_auth.h"
+
+namespace kivelo {
+
+// One database transaction for one request, running as the request's role with its JWT claims in
+// `request.jwt.claims`, so that auth.uid()/auth.role() and the row-level security policies see
+// the caller. Rolls back unless committed.
+class RequestTransaction {
+ public:
+  RequestTransaction(DbPool& pool, RequestAuth auth);  // throws ApiError
+  RequestTransaction(const RequestTransaction&) = delete;
+  RequestTransaction& operator=(const RequestTransaction&) = delete;
+  ~RequestTransaction();
+
+  // Database errors come out as ApiError with the REST layer's status.
+  DbResult exec(const std::string& sql, const DbConnection::Params& params = {});
+  void commit();
+  void rollback();
+  const RequestAuth& auth() const { return _auth; }
+
+ private:
+  DbPool::Lease _lease;
+  RequestAuth _auth;
+  bool _open = false;
+};
+
+}  // namespace kivelo

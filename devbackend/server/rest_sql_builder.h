@@ -1,0 +1,72 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db_connection.h"
+#include "rest_query.h"
+#include "schema_cache.h"
+
+namespace kivelo {
+
+// Turns a parsed REST query into one SQL statement that returns JSON. Every identifier is looked
+// up in the catalog snapshot and quoted; every value becomes a bound parameter. Unknown names and
+// impossible requests throw ApiError.
+class RestSqlBuilder {
+ public:
+  RestSqlBuilder(const SchemaSnapshot& schema, const RestQuery& query);
+
+  static std::string ident(const std::string& name);
+  std::string bind(const std::string& value);
+  const DbConnection::Params& params() const { return _params; }
+
+  // SELECT ... returning (total count or null, page row count, JSON array) from `source`, a table
+  // name or a CTE, aliased t0. `rangeOffset`/`rangeLimit` come from the Range header.
+  std::string readStatement(const TableInfo& table, const std::string& source, bool countTotal,
+                            std::optional<long long> rangeOffset, std::optional<long long> rangeLimit);
+  // The same shape over rows written by `dml` (which must end in `returning "t0".*`).
+  std::string writeStatement(const TableInfo& table, const std::string& dml);
+
+  // INSERT of a JSON array bound as one parameter; `columns` already checked.
+  std::string insertDml(const TableInfo& table, const std::vector<std::string>& columns, const std::string& bodyParam,
+                        const std::string& resolution, bool returning);
+  std::string updateDml(const TableInfo& table, const std::vector<std::string>& columns, const std::string& bodyParam,
+                        bool returning);
+  std::string deleteDml(const TableInfo& table, bool returning);
+
+  // FROM-clause source calling `fn` with the named arguments in `argNames` read from a JSON
+  // object bound as `bodyParam`.
+  std::string functionCall(const FunctionInfo& fn, const std::vector<std::string>& argNames,
+                           const std::string& bodyParam);
+
+ private:
+  struct Relationship {
+    const TableInfo* target = nullptr;
+    const ForeignKey* fk = nullptr;
+    bool parentHoldsKey = false;
+    bool toOne = false;
+  };
+
+  Relationship resolve(const TableInfo& parent, const SelectItem& item) const;
+  const ColumnInfo& column(const TableInfo& table, const std::string& name) const;
+  std::string selectList(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
+                         const std::string& path);
+  std::string whereClause(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
+                          const std::string& path);
+  std::string condition(const TableInfo& table, const std::string& alias, const Condition& c);
+  std::string orderClause(const TableInfo& table, const std::string& alias, const std::string& path);
+  std::string pagingClause(std::optional<long long> limit, std::optional<long long> offset);
+  std::string joinCondition(const Relationship& rel, const std::string& parentAlias, const std::string& childAlias) const;
+  std::string embedded(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
+                       const std::string& path, bool existsOnly);
+  void collectPaths(const std::vector<SelectItem>& items, const std::string& prefix, std::set<std::string>& out) const;
+  std::string newAlias();
+
+  const SchemaSnapshot& _schema;
+  const RestQuery& _query;
+  DbConnection::Params _params;
+  int _aliasCounter = 0;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kivelo {
+
+// Start-up settings of the gateway, from the command line with the environment as fallback.
+struct Settings {
+  std::string host = "127.0.0.1";
+  int port = 54321;
+  std::string pgUri;             // connection string of the login role `authenticator`
+  std::string jwtSecret;         // HS256 secret of every token the stand-in signs or accepts
+  std::string publicUrl;         // base URL as clients reach it (signed URLs, redirects)
+  std::string dataDir;           // folder for files the stand-in keeps (storage, media)
+  bool testMode = false;         // enables the /test/v1/ helpers
+  std::size_t maxBodyBytes = 64u * 1024u * 1024u;  // any request body
+  std::size_t maxJsonBodyBytes = 4u * 1024u * 1024u;  // REST and RPC bodies
+  int dbPoolSize = 16;
+
+  // Parses argv (--port N --pg-uri URI --jwt-secret S --public-url U --data-dir D --test-mode)
+  // over the KIVELO_BACKEND_* environment. Returns false and fills `error` on a bad argument.
+  bool parse(int argc, char** argv, std::string& error);
+};
+
+}  // namespace kivelo

@@ -1,0 +1,132 @@
+#include "test_controls.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kivelo {
+
+namespace {
+
+constexpr std::size_t kMaxAnalytics = 1000;
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TestControls::TestControls() {
+  // Manual runs may want short-lived sessions too (to watch the client refresh).
+  if (const char* value = std::getenv("KIVELO_BACKEND_ACCESS_TOKEN_SECONDS"); value != nullptr) {
+    const int seconds = std::atoi(value);
+    if (seconds > 0) _accessTokenSeconds = seconds;
+  }
+}
+
+TestControls& TestControls::shared() {
+  static TestControls instance;
+  return instance;
+}
+
+void TestControls::failNextParts(int count, int status) {
+  std::lock_guard lock(_mutex);
+  _partFailures = count;
+  _partFailureStatus = status;
+}
+
+std::optional<int> TestControls::takePartFailure() {
+  std::lock_guard lock(_mutex);
+  if (_partFailures <= 0) return std::nullopt;
+  --_partFailures;
+  return _partFailureStatus;
+}
+
+void TestControls::setDelay(int ms, const std::string& pathPrefix) {
+  std::lock_guard lock(_mutex);
+  _delayMs = ms;
+  _delayPrefix = pathPrefix;
+}
+
+int TestControls::delayFor(const std::string& path) const {
+  std::lock_guard lock(_mutex);
+  return _delayMs > 0 && startsWith(path, _delayPrefix) ? _delayMs : 0;
+}
+
+void TestControls::failOnce(const std::string& method, const std::string& pathPrefix, int status) {
+  std::lock_guard lock(_mutex);
+  _failures.push_back({method, pathPrefix, status});
+}
+
+std::optional<int> TestControls::takeFailure(const std::string& method, const std::string& path) {
+  std::lock_guard lock(_mutex);
+  for (auto it = _failures.begin(); it != _failures.end(); ++it) {
+    if ((it->method.empty() || it->method == method) && startsWith(path, it->pathPrefix)) {
+      const int status = it->status;
+      _failures.erase(it);
+      return status;
+    }
+  }
+  return std::nullopt;
+}
+
+void TestControls::clearFaults() {
+  std::lock_guard lock(_mutex);
+  _partFailures = 0;
+  _delayMs = 0;
+  _delayPrefix.clear();
+  _failures.clear();
+}
+
+void TestControls::captureAnalytics(const QJsonObject& request) {
+  std::lock_guard lock(_mutex);
+  _analytics.push_back(request);
+  while (_analytics.size() > kMaxAnalytics) _analytics.pop_front();
+}
+
+QJsonArray TestControls::analytics() const {
+  std::lock_guard lock(_mutex);
+  QJsonArray out;
+  for (const auto& request : _analytics) out.append(request);
+  return out;
+}
+
+void TestControls::clearAnalytics() {
+  std::lock_guard lock(_mutex);
+  _analytics.clear();
+}
+
+TestControls::ReleaseVersions TestControls::releaseVersions() const {
+  std::lock_guard lock(_mutex);
+  return _release;
+}
+
+void TestControls::setReleaseVersions(const ReleaseVersions& versions) {
+  std::lock_guard lock(_mutex);
+  _release = versions;
+}
+
+int TestControls::accessTokenSeconds() const {
+  std::lock_guard lock(_mutex);
+  return _accessTokenSeconds;
+}
+
+int TestControls::authCodeSeconds() const {
+  std::lock_guard lock(_mutex);
+  return _authCodeSeconds;
+}
+
+void TestControls::setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds) {
+  std::lock_guard lock(_mutex);
+  if (accessTokenSeconds) _accessTokenSeconds = *accessTokenSeconds;
+  if (authCodeSeconds) _authCodeSeconds = *authCodeSeconds;
+}
+
+std::size_t TestControls::partSize() const {
+  std::lock_guard lock(_mutex);
+  return _partSize;
+}
+
+void TestControls::setPartSize(std::size_t bytes) {
+  std::lock_guard lock(_mutex);
+  _partSize = bytes;
+}
+
+}  // namespace kivelo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kivelo {
+
+// Process-wide state that tests steer through /test/v1/ (test mode only): injected faults and
+// delays, the captured analytics requests, the release feed's versions and the lifetimes of codes
+// and tokens. Every member is safe to use from the server's worker threads.
+class TestControls {
+ public:
+  static TestControls& shared();
+
+  // The next `count` part uploads of the media worker answer `status`.
+  void failNextParts(int count, int status);
+  std::optional<int> takePartFailure();
+
+  // Answers to requests whose path starts with `pathPrefix` ("" = all) wait `ms` first.
+  void setDelay(int ms, const std::string& pathPrefix);
+  int delayFor(const std::string& path) const;
+
+  // The next request with this method ("" = any) and path prefix answers `status`, once.
+  void failOnce(const std::string& method, const std::string& pathPrefix, int status);
+  std::optional<int> takeFailure(const std::string& method, const std::string& path);
+
+  // Clears faults and delays (not captures, versions or lifetimes).
+  void clearFaults();
+
+  // What the analytics collect endpoint received, oldest first; bounded.
+  void captureAnalytics(const QJsonObject& request);
+  QJsonArray analytics() const;
+  void clearAnalytics();
+
+  struct ReleaseVersions {
+    std::string windows = "1.0.0";
+    std::string other = "1.0.0";
+  };
+  ReleaseVersions releaseVersions() const;
+  void setReleaseVersions(const ReleaseVersions& versions);
+
+  int accessTokenSeconds() const;
+  int authCodeSeconds() const;
+  void setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds);
+
+  std::size_t partSize() const;
+  void setPartSize(std::size_t bytes);
+
+ private:
+  TestControls();
+
+  struct Failure {
+    std::string method;
+    std::string pathPrefix;
+    int status;
+  };
+
+  mutable std::mutex _mutex;
+  int _partFailures = 0;
+  int _partFailureStatus = 503;
+  int _delayMs = 0;
+  std::string _delayPrefix;
+  std::vector<Failure> _failures;
+  std::deque<QJsonObject> _analytics;
+  ReleaseVersions _release;
+  int _accessTokenSeconds = 3600;
+  int _authCodeSeconds = 300;
+  std::size_t _partSize = 5u * 1024u * 1024u;
+};
+
+}  // namespace kivelo

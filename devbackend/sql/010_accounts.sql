@@ -1,0 +1,189 @@
+-- Accounts, households (groups), their members, preset pictures, stored images, app configuration
+-- and support messages.
+
+create table auth.users (
+  id uuid primary key default gen_random_uuid(),
+  email text not null,
+  raw_user_meta_data jsonb not null default '{}',
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+create unique index users_email_key on auth.users (lower(email));
+grant select on auth.users to service_role;
+
+create table public.app_config (
+  key text primary key,
+  value jsonb not null default '{}',
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+
+create table public.avatars (
+  id uuid primary key default gen_random_uuid(),
+  name text not null,
+  url text not null,
+  type text,
+  sort integer default 3,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+
+create table public.group_avatars (
+  id uuid primary key default gen_random_uuid(),
+  name text not null default '',
+  url text not null default '',
+  type text,
+  sort integer default 3,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+
+create table public.groups (
+  id uuid primary key default gen_random_uuid(),
+  name text not null default '',
+  language_code text not null default 'ja',
+  currency_code text not null default 'JPY',
+  avatar_type text,
+  custom_avatar_image_id uuid,
+  group_avatar_id uuid references public.group_avatars (id) on delete set null,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  deleted_at timestamptz
+);
+
+-- One row per membership: the same account has one member row in each of its groups. Profiles
+-- without an account (children, pets, album-only viewers) have no user_id.
+create table public.users (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid references auth.users (id) on delete set null,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  email text,
+  name text not null default '',
+  avatar_id uuid references public.avatars (id) on delete set null,
+  avatar_type text,
+  custom_avatar_image_id uuid,
+  is_admin boolean not null default false,
+  is_virtual boolean not null default false,
+  is_album_user boolean not null default false,
+  profile_type text not null default 'human'
+    check (profile_type in ('human', 'child', 'pet', 'album_only')),
+  show_in_calendar boolean not null default true,
+  allow_todo_assign boolean not null default true,
+  show_in_chore boolean not null default true,
+  point_card_color text not null default 'theme',
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  deleted_at timestamptz
+);
+create index users_user_id_idx on public.users (user_id) where deleted_at is null;
+create index users_group_id_idx on public.users (group_id);
+
+create table public.app_images (
+  id uuid primary key default gen_random_uuid(),
+  group_id uuid not null references public.groups (id) on delete cascade,
+  file_path text not null,
+  size bigint,
+  type text,
+  uploaded_at timestamptz,
+  uploaded_by_user_id uuid references public.users (id) on delete set null,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  url text,
+  storage_provider text,
+  storage_bucket text,
+  width integer,
+  height integer,
+  mime_type text,
+  r2_object_key text,
+  thumbnail_r2_object_key text
+);
+create index app_images_group_id_idx on public.app_images (group_id);
+create index app_images_file_path_idx on public.app_images (file_path);
+
+alter table public.groups
+  add constraint groups_custom_avatar_image_id_fkey foreign key (custom_avatar_image_id)
+  references public.app_images (id) on delete set null;
+alter table public.users
+  add constraint users_custom_avatar_image_id_fkey foreign key (custom_avatar_image_id)
+  references public.app_images (id) on delete set null;
+
+-- Pictures of shopping items; the shopping feature adds the foreign key to its item table.
+create table public.shopping_list_todo_item_images (
+  id uuid primary key default gen_random_uuid(),
+  shopping_list_todo_item_id uuid not null,
+  image_id uuid not null references public.app_images (id) on delete cascade,
+  display_order integer,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+create index shopping_list_todo_item_images_item_idx on public.shopping_list_todo_item_images (shopping_list_todo_item_id);
+
+create table public.support_messages (
+  id uuid primary key default gen_random_uuid(),
+  subject text not null check (char_length(subject) <= 200),
+  body text not null check (char_length(body) <= 10000),
+  client_type integer,
+  user_id uuid references public.users (id) on delete set null,
+  email text check (char_length(email) <= 320),
+  status integer not null default 0,
+  version text check (char_length(version) <= 50),
+  created_at timestamptz not null default now()
+);
+
+-- Membership tests for policies. They read `users` with the owner's rights, so a policy on
+-- `users` can use them without recursing into itself.
+create or replace function private.is_group_member(target_group uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.users u
+    where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null)
+$$;
+
+-- True when `member` is a live member row of the caller (in `target_group` when given): a member id
+-- written by a request must be the caller's own.
+create or replace function private.is_own_member(member uuid, target_group uuid default null) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.users u
+    where u.id = member and u.user_id = auth.uid() and u.deleted_at is null
+      and (target_group is null or u.group_id = target_group))
+$$;
+
+grant execute on function private.is_group_member(uuid) to anon, authenticated, service_role;
+grant execute on function private.is_own_member(uuid, uuid) to anon, authenticated, service_role;
+
+-- Configuration is read before sign-in.
+grant select on public.app_config to anon;
+create policy app_config_read on public.app_config for select to anon, authenticated using (true);
+
+grant select on public.avatars, public.group_avatars to anon;
+create policy avatars_read on public.avatars for select to anon, authenticated using (true);
+create policy group_avatars_read on public.group_avatars for select to anon, authenticated using (true);
+
+create policy groups_read on public.groups for select to authenticated
+  using (private.is_group_member(id));
+
+create policy users_read on public.users for select to authenticated
+  using (user_id = auth.uid() or private.is_group_member(group_id));
+
+create policy app_images_read on public.app_images for select to authenticated
+  using (private.is_group_member(group_id));
+create policy app_images_insert on public.app_images for insert to authenticated
+  with check (private.is_group_member(group_id)
+              and (uploaded_by_user_id is null or private.is_own_member(uploaded_by_user_id, group_id)));
+create policy app_images_update on public.app_images for update to authenticated
+  using (private.is_group_member(group_id))
+  with check (private.is_group_member(group_id));
+create policy app_images_delete on public.app_images for delete to authenticated
+  using (private.is_group_member(group_id));
+
+create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated
+  using (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)))
+  with check (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)));
+
+-- Support messages are written, never read back by the client.
+grant insert on public.support_messages to anon;
+create policy support_messages_insert on public.support_messages for insert to anon, authenticated
+  with check (user_id is null or private.is_own_member(user_id));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+
+namespace kivelo {
+
+// What the backend answered: status, headers (names in lower case) and body.
+struct HttpAnswer {
+    int status = 0;
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
+    bool isSuccess() const { return status >= 200 && status < 300; }
+};
+
+}  // namespace kivelo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "supabase/http_call.h"
+#include "supabase/postgrest_filter.h"
+#include "supabase/postgrest_options.h"
+#include "supabase/postgrest_response.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivelo {
+
+class SupabaseHttp;
+
+// A request to one table (or database function), built step by step and run by one of the
+// awaitable finishers: execute(), rows(), single() or maybeSingle(). The builder is a value: the
+// finishers copy it, so it may be a temporary.
+//
+//   const auto rows = co_await client.from("todos").select("*, assignees:todo_assignees(*)")
+//                         .eq("group_id", groupId).isNull("deleted_at")
+//                         .order("created_at", SortOrder::descending).rows();
+class PostgrestQuery {
+public:
+    PostgrestQuery(SupabaseHttp* http, const QString& table);
+    // A call of the database function `function` with named arguments.
+    static PostgrestQuery rpc(SupabaseHttp* http, const QString& function, const QJsonObject& arguments);
+
+    // Reading: the columns to return, embedded resources as written ("*, user:users(*)").
+    // After insert/update/upsert/delete: return the affected rows with these columns.
+    // `count` asks for the number of all matching rows as well; with `head` only that number comes back.
+    PostgrestQuery& select(const QString& columns = QStringLiteral("*"), PostgrestCount count = PostgrestCount::none,
+                           bool head = false);
+    // One row (an object) or many (an array).
+    PostgrestQuery& insert(const QJsonValue& values);
+    // Inserts, or merges into the row with the same primary key, or the same values in the
+    // comma-separated `onConflict` columns of a unique constraint.
+    PostgrestQuery& upsert(const QJsonValue& values, const QString& onConflict = {}, bool ignoreDuplicates = false);
+    PostgrestQuery& update(const QJsonObject& values);
+    PostgrestQuery& delete_();
+
+    PostgrestQuery& eq(const QString& column, const QJsonValue& value);
+    PostgrestQuery& neq(const QString& column, const QJsonValue& value);
+    PostgrestQuery& gt(const QString& column, const QJsonValue& value);
+    PostgrestQuery& gte(const QString& column, const QJsonValue& value);
+    PostgrestQuery& lt(const QString& column, const QJsonValue& value);
+    PostgrestQuery& lte(const QString& column, const QJsonValue& value);
+    PostgrestQuery& like(const QString& column, const QString& pattern);
+    PostgrestQuery& ilike(const QString& column, const QString& pattern);
+    PostgrestQuery& isNull(const QString& column);
+    PostgrestQuery& is(const QString& column, bool value);
+    PostgrestQuery& inList(const QString& column, const QJsonArray& values);
+    PostgrestQuery& inList(const QString& column, const QStringList& values);
+    PostgrestQuery& contains(const QString& column, const QJsonValue& value);
+    PostgrestQuery& containedBy(const QString& column, const QJsonValue& value);
+    PostgrestQuery& not_(const PostgrestFilter& filter);
+    PostgrestQuery& or_(const QList<PostgrestFilter>& filters, const QString& referencedTable = {});
+    PostgrestQuery& filter(const PostgrestFilter& filter);
+
+    // Orders accumulate: the first call is the primary order. With `referencedTable` the rows of
+    // that embedded resource are ordered instead of the top-level rows.
+    PostgrestQuery& order(const QString& column, SortOrder direction = SortOrder::ascending,
+                          NullsOrder nulls = NullsOrder::backendDefault, const QString& referencedTable = {});
+    PostgrestQuery& limit(qint64 count, const QString& referencedTable = {});
+    // Rows `from` to `to`, both inclusive, counted from 0.
+    PostgrestQuery& range(qint64 from, qint64 to, const QString& referencedTable = {});
+
+    // Runs the request as built.
+    QCoro::Task<PostgrestResponse> execute() const;
+    // Runs it and expects rows (an empty array when nothing was asked back).
+    QCoro::Task<QJsonArray> rows() const;
+    // Exactly one row; none or several is an error.
+    QCoro::Task<QJsonObject> single() const;
+    // At most one row; several is an error.
+    QCoro::Task<std::optional<QJsonObject>> maybeSingle() const;
+
+    enum class Shape { rows, singleObject };
+    // The HTTP request these steps make (without key and token).
+    HttpCall request(Shape shape = Shape::rows) const;
+
+    // `columns` without the whitespace outside double quotes.
+    static QString compactColumns(const QString& columns);
+
+private:
+    PostgrestQuery(SupabaseHttp* http, QString encodedPath, bool isRpc);
+    void setBody(const QJsonValue& values);
+    void setParameter(const QString& name, const QString& value);
+
+    static QCoro::Task<PostgrestResponse> run(PostgrestQuery query, Shape shape);
+    static QCoro::Task<QJsonArray> runRows(PostgrestQuery query);
+    static QCoro::Task<QJsonObject> runSingle(PostgrestQuery query);
+    static QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(PostgrestQuery query);
+
+    SupabaseHttp* _http;
+    QString _encodedPath;
+    bool _isRpc = false;
+    QByteArray _method = "GET";
+    QByteArray _body;
+    bool _isMutation = false;
+    bool _returnRows = false;
+    bool _head = false;
+    PostgrestCount _count = PostgrestCount::none;
+    QString _resolution;
+    QList<QPair<QString, QString>> _parameters;
+    // (referenced table, "column.asc.nullslast"), in call order.
+    QList<QPair<QString, QString>> _orders;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/core/exception.h"
+
+#include <QString>
+
+namespace kivelo {
+
+// Any failure of a backend request: an error answer of the backend (with its status, code,
+// message, details and hint), an answer the client cannot read, a network failure or a time-out.
+// The message is short and meant to be shown; it never carries a token or a key.
+class SupabaseException : public Exception {
+public:
+    enum class Kind {
+        backend,      // the backend answered with an error
+        badResponse,  // the answer was not JSON or had the wrong shape
+        network,      // the backend could not be reached
+        timeout,      // no answer within the time-out
+        auth,         // a sign-in step failed on the client's side (no verifier, no session, …)
+    };
+
+    SupabaseException(Kind kind, QString message, int status = 0, QString code = {}, QString details = {},
+                      QString hint = {});
+
+    Kind kind() const { return _kind; }
+    int status() const { return _status; }
+    QString code() const { return _code; }
+    QString details() const { return _details; }
+    QString hint() const { return _hint; }
+
+private:
+    Kind _kind;
+    int _status;
+    QString _code;
+    QString _details;
+    QString _hint;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,160 @@
+#include "supabase/supabase_http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace kivelo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "kivelo.supabase.http")
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply != nullptr) {
+            reply->deleteLater();
+        }
+    }
+};
+
+QString firstText(const QJsonObject& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const auto value = object.value(QLatin1StringView(key));
+        if (value.isString() && !value.toString().isEmpty()) {
+            return value.toString();
+        }
+        if (value.isDouble()) {
+            return QString::number(value.toInteger());
+        }
+    }
+    return {};
+}
+
+QString detailsText(const QJsonValue& value) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isObject() || value.isArray()) {
+        return QString::fromUtf8(value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                                  : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    }
+    return {};
+}
+
+}  // namespace
+
+SupabaseHttp::SupabaseHttp(QUrl baseUrl, QString anonKey, QObject* parent)
+    : QObject(parent),
+      _baseUrl(std::move(baseUrl)),
+      _anonKey(std::move(anonKey)),
+      _network(new QNetworkAccessManager(this)) {
+    // A trailing slash would double the one every endpoint path starts with.
+    auto path = _baseUrl.path();
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    _baseUrl.setPath(path);
+}
+
+SupabaseHttp::~SupabaseHttp() = default;
+
+QUrl SupabaseHttp::endpoint(const QString& encodedPath) const {
+    return QUrl::fromEncoded(_baseUrl.toEncoded() + encodedPath.toUtf8(), QUrl::StrictMode);
+}
+
+void SupabaseHttp::setAccessTokenSource(std::function<QCoro::Task<QString>()> source) {
+    _accessTokenSource = std::move(source);
+}
+
+QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
+    QString bearer;
+    if (call.bearer.has_value()) {
+        bearer = *call.bearer;
+    } else if (_accessTokenSource) {
+        bearer = co_await _accessTokenSource();
+    }
+    if (bearer.isEmpty()) {
+        bearer = _anonKey;
+    }
+
+    QNetworkRequest request(call.url);
+    request.setRawHeader("apikey", _anonKey.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    bool hasContentType = false;
+    for (const auto& [name, value] : call.headers) {
+        request.setRawHeader(name, value);
+        hasContentType = hasContentType || name.compare("content-type", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasContentType && !call.body.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        call.method == "HEAD" ? _network->head(request)
+                              : _network->sendCustomRequest(request, call.method, call.body));
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(_timeout);
+    if (!finished) {
+        reply->abort();
+        qCWarning(lcHttp) << call.method << call.url.path() << "timed out";
+        throw SupabaseException(SupabaseException::Kind::timeout,
+                                QStringLiteral("The server did not answer in time."));
+    }
+
+    const auto statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        qCWarning(lcHttp) << call.method << call.url.path() << "failed:" << reply->error();
+        throw SupabaseException(SupabaseException::Kind::network,
+                                QStringLiteral("The server could not be reached."));
+    }
+
+    HttpAnswer answer;
+    answer.status = statusAttribute.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        answer.headers.insert(name.toLower(), value);
+    }
+    answer.body = reply->readAll();
+    qCDebug(lcHttp) << call.method << call.url.path() << answer.status;
+    co_return answer;
+}
+
+SupabaseException SupabaseHttp::errorFrom(const HttpAnswer& answer) {
+    const auto document = QJsonDocument::fromJson(answer.body);
+    const auto object = document.object();
+    QString message = firstText(object, {"message", "msg", "error_description", "error"});
+    QString code = firstText(object, {"code", "error_code", "error"});
+    if (message.isEmpty()) {
+        message = QStringLiteral("The server answered with status %1.").arg(answer.status);
+    }
+    return SupabaseException(SupabaseException::Kind::backend, message, answer.status, code,
+                             detailsText(object.value(QLatin1StringView("details"))),
+                             object.value(QLatin1StringView("hint")).toString());
+}
+
+QJsonValue SupabaseHttp::parseJson(const QByteArray& body) {
+    if (body.trimmed().isEmpty()) {
+        return QJsonValue::Null;
+    }
+    QJsonParseError error{};
+    auto document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    // A function may answer with a bare number, text or boolean.
+    document = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error == QJsonParseError::NoError && document.array().size() == 1) {
+        return document.array().first();
+    }
+    throw SupabaseException(SupabaseException::Kind::badResponse,
+                            QStringLiteral("The server sent an answer that could not be read."));
+}
+
+}  // namespace kivelo

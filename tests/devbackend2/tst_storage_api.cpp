@@ -1,0 +1,178 @@
+// The stand-in's storage API for the bucket app_images: upload, signed URLs and their download,
+// removal, group membership and confinement of object paths.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUuid>
+#include <thread>
+
+#include "backend_client.h"
+
+namespace kivelo {
+
+namespace {
+
+const std::string kSato = "10000000-0000-4000-8000-000000000001";
+const std::string kGreen = "10000000-0000-4000-8000-000000000002";
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+}  // namespace
+
+class StorageApiTest : public QObject {
+  Q_OBJECT
+
+ private:
+  BackendClient::Answer upload(BackendClient& backend, const std::string& token, const std::string& path,
+                               const std::string& bytes, bool upsert = false) {
+    auto headers = backend.headers(token);
+    headers.emplace("cache-control", "max-age=3600");
+    headers.emplace("x-upsert", upsert ? "true" : "false");
+    return backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes, "image/png");
+  }
+  BackendClient::Answer sign(BackendClient& backend, const std::string& token, const std::string& path, int seconds) {
+    return backend.postJson("/storage/v1/object/sign/app_images/" + path, {{"expiresIn", seconds}},
+                            backend.headers(token));
+  }
+  // Fetches a signed URL as an image view would: no credentials.
+  BackendClient::Answer fetch(BackendClient& backend, const BackendClient::Answer& signedAnswer) {
+    return backend.send("GET", "/storage/v1" + signedAnswer.json.value("signedURL").toString().toStdString(), {});
+  }
+
+  std::string _alice;
+  std::string _bob;
+
+ private slots:
+  void initTestCase() {
+    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+    BackendClient backend;
+    _alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+    _bob = backend.signIn("bob@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!_alice.empty() && !_bob.empty());
+  }
+
+  void uploadSignAndFetch() {
+    BackendClient backend;
+    const std::string path = kSato + "/" + newId();
+    const std::string bytes("\x89PNG\r\n\x1a\n\0picture", 17);
+    const auto stored = upload(backend, _alice, path, bytes);
+    QCOMPARE(stored.status, 200);
+    QCOMPARE(stored.json.value("Key").toString().toStdString(), "app_images/" + path);
+
+    const auto signedUrl = sign(backend, _alice, path, 3600);
+    QCOMPARE(signedUrl.status, 200);
+    QVERIFY(signedUrl.json.value("signedURL").toString().startsWith(
+        QString::fromStdString("/object/sign/app_images/" + path + "?token=")));
+    const auto file = fetch(backend, signedUrl);
+    QCOMPARE(file.status, 200);
+    QCOMPARE(file.body, bytes);
+    QCOMPARE(file.headers.find("Content-Type")->second, std::string("image/png"));
+    QCOMPARE(file.headers.find("Cache-Control")->second, std::string("max-age=3600"));
+
+    // Another member of the same household may sign it too.
+    QCOMPARE(sign(backend, _bob, path, 60).status, 200);
+  }
+
+  void overwriteNeedsUpsert() {
+    BackendClient backend;
+    const std::string path = kSato + "/" + newId();
+    QCOMPARE(upload(backend, _alice, path, "first").status, 200);
+    const auto again = upload(backend, _alice, path, "second");
+    QCOMPARE(again.status, 409);
+    QCOMPARE(again.json.value("error").toString(), QString("Duplicate"));
+    QCOMPARE(fetch(backend, sign(backend, _alice, path, 60)).body, std::string("first"));
+    QCOMPARE(upload(backend, _alice, path, "second", true).status, 200);
+    QCOMPARE(fetch(backend, sign(backend, _alice, path, 60)).body, std::string("second"));
+  }
+
+  void onlyLiveMembersOfTheGroup() {
+    BackendClient backend;
+    // Alice is not in Green house; Bob is. Without a session nobody may upload.
+    QCOMPARE(upload(backend, _alice, kGreen + "/" + newId(), "x").status, 403);
+    QCOMPARE(upload(backend, "", kSato + "/" + newId(), "x").status, 403);
+    QCOMPARE(upload(backend, "not-a-jwt", kSato + "/" + newId(), "x").status, 401);
+    const std::string path = kGreen + "/" + newId();
+    QCOMPARE(upload(backend, _bob, path, "x").status, 200);
+    QCOMPARE(sign(backend, _alice, path, 60).status, 403);
+    // The first segment must be a group id at all.
+    QCOMPARE(upload(backend, _alice, "avatars/" + newId(), "x").status, 403);
+  }
+
+  void pathsStayInsideTheBucket_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("parent segment") << QString::fromStdString(kSato + "/../../../escape");
+    QTest::newRow("encoded parent") << QString::fromStdString(kSato + "/%2e%2e/%2e%2e/escape");
+    QTest::newRow("only parents") << "../escape";
+    QTest::newRow("dot segment") << QString::fromStdString(kSato + "/./x");
+    QTest::newRow("empty segment") << QString::fromStdString(kSato + "//x");
+    QTest::newRow("absolute path") << "/etc/passwd";
+    QTest::newRow("control character") << QString::fromStdString(kSato + "/x%01y");
+    QTest::newRow("nul byte") << QString::fromStdString(kSato + "/x%00y");
+    QTest::newRow("backslash") << QString::fromStdString(kSato + "/..%5C..%5Cx");
+    QTest::newRow("trailing slash") << QString::fromStdString(kSato + "/x/");
+  }
+  void pathsStayInsideTheBucket() {
+    QFETCH(QString, path);
+    BackendClient backend;
+    const auto stored = upload(backend, _alice, path.toStdString(), "x");
+    QCOMPARE(stored.status, 400);
+    QCOMPARE(stored.json.value("error").toString(), QString("InvalidKey"));
+    QCOMPARE(sign(backend, _alice, path.toStdString(), 60).status, 400);
+  }
+
+  void signedUrlsAreChecked() {
+    BackendClient backend;
+    const std::string path = kSato + "/" + newId();
+    const std::string other = kSato + "/" + newId();
+    QCOMPARE(upload(backend, _alice, path, "secret").status, 200);
+    QCOMPARE(upload(backend, _alice, other, "other").status, 200);
+    const std::string url = sign(backend, _alice, path, 60).json.value("signedURL").toString().toStdString();
+    const std::string token = BackendClient::queryValue("x:" + url, "token");
+
+    // The token is bound to its object and to its signature.
+    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + other + "?token=" + token, {}).status, 400);
+    std::string tampered = token;
+    tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + tampered, {}).status, 400);
+    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path, {}).status, 400);
+    // A session token is no download token.
+    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + _alice, {}).status, 400);
+
+    QCOMPARE(sign(backend, _alice, path, 0).status, 400);
+    QCOMPARE(sign(backend, _alice, kSato + "/" + newId(), 60).status, 404);
+
+    const auto shortLived = sign(backend, _alice, path, 1);
+    QCOMPARE(fetch(backend, shortLived).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const auto expired = fetch(backend, shortLived);
+    QCOMPARE(expired.status, 400);
+    QCOMPARE(expired.json.value("message").toString(), QString("jwt expired"));
+  }
+
+  void removeDeletesOnlyWhatTheCallerMayTouch() {
+    BackendClient backend;
+    const std::string mine = kSato + "/" + newId();
+    const std::string theirs = kGreen + "/" + newId();
+    QCOMPARE(upload(backend, _alice, mine, "a").status, 200);
+    QCOMPARE(upload(backend, _bob, theirs, "b").status, 200);
+    const auto live = sign(backend, _alice, mine, 60);
+
+    const QJsonObject body{{"prefixes", QJsonArray{QString::fromStdString(mine), QString::fromStdString(theirs),
+                                                   QString::fromStdString(kSato + "/../x")}}};
+    const auto removed = backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(_alice),
+                                      QJsonDocument(body).toJson().toStdString());
+    QCOMPARE(removed.status, 200);
+    const auto list = QJsonDocument::fromJson(QByteArray::fromStdString(removed.body)).array();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).toObject().value("name").toString().toStdString(), mine);
+
+    QCOMPARE(fetch(backend, live).status, 404);
+    QCOMPARE(sign(backend, _bob, theirs, 60).status, 200);
+    QCOMPARE(backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(_alice), "{}").status, 400);
+  }
+};
+
+}  // namespace kivelo
+
+QTEST_GUILESS_MAIN(kivelo::StorageApiTest)
+#include "tst_storage_api.moc"

@@ -1,0 +1,116 @@
+// The stand-in's analytics capture, release feed and test-mode fault controls.
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "backend_client.h"
+
+namespace kivelo {
+
+namespace {
+
+// The Windows item's version and URL, read the way an appcast reader does.
+std::pair<QString, QString> windowsRelease(const std::string& xml) {
+  QXmlStreamReader reader(QByteArray::fromStdString(xml));
+  QString version;
+  QString os;
+  QString url;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isStartElement() && reader.name() == u"item") {
+      version.clear();
+      os.clear();
+      url.clear();
+    } else if (reader.isStartElement() && reader.name() == u"version") {
+      version = reader.readElementText();
+    } else if (reader.isStartElement() && reader.name() == u"enclosure") {
+      os = reader.attributes().value("sparkle:os").toString();
+      url = reader.attributes().value("url").toString();
+    } else if (reader.isEndElement() && reader.name() == u"item" && os == "windows") {
+      return {version, url};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+class TestControlsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+  }
+
+  void analyticsRequestsAreCaptured() {
+    BackendClient backend;
+    QVERIFY(backend.control("analytics", {}, "DELETE"));
+    const QJsonObject event{{"client_id", "c1"},
+                            {"events", QJsonArray{QJsonObject{{"name", "app_open"}, {"params", QJsonObject{}}}}}};
+    const auto sent = backend.postJson("/mp/collect?measurement_id=G-TEST&api_secret=s3cret", event, {});
+    QCOMPARE(sent.status, 204);
+    const auto debug = backend.postJson("/debug/mp/collect?measurement_id=G-TEST&api_secret=s3cret", event, {});
+    QCOMPARE(debug.status, 200);
+    QVERIFY(debug.json.value("validationMessages").isArray());
+
+    const auto captured = backend.send("GET", "/test/v1/analytics", {});
+    const QJsonArray requests = captured.json.value("requests").toArray();
+    QCOMPARE(requests.size(), 2);
+    const QJsonObject first = requests.at(0).toObject();
+    QCOMPARE(first.value("path").toString(), QString("/mp/collect"));
+    QCOMPARE(first.value("measurement_id").toString(), QString("G-TEST"));
+    QCOMPARE(first.value("api_secret").toString(), QString("s3cret"));
+    QCOMPARE(first.value("body").toObject(), event);
+    QCOMPARE(requests.at(1).toObject().value("path").toString(), QString("/debug/mp/collect"));
+
+    QVERIFY(backend.control("analytics", {}, "DELETE"));
+    QCOMPARE(backend.send("GET", "/test/v1/analytics", {}).json.value("requests").toArray().size(), 0);
+  }
+
+  void releaseFeedVersionCanChange() {
+    BackendClient backend;
+    const auto before = backend.send("GET", "/releases/appcast.xml", {});
+    QCOMPARE(before.status, 200);
+    QCOMPARE(windowsRelease(before.body).first, QString("1.0.0"));
+
+    QVERIFY(backend.control("release", {{"version", "2.3.4"}, {"otherVersion", "9.9.9"}}));
+    const auto after = backend.send("GET", "/releases/appcast.xml", {});
+    QVERIFY(backend.control("release", {{"version", "1.0.0"}}));
+    const auto [version, url] = windowsRelease(after.body);
+    QCOMPARE(version, QString("2.3.4"));
+    QVERIFY(url.endsWith("2.3.4-setup.exe"));
+    QVERIFY(QString::fromStdString(after.body).contains("9.9.9"));
+    // Versions are text in XML: markup in them is escaped.
+    QVERIFY(backend.control("release", {{"version", "1<2&3"}}));
+    const auto escaped = backend.send("GET", "/releases/appcast.xml", {});
+    QVERIFY(backend.control("release", {{"version", "1.0.0"}}));
+    QCOMPARE(windowsRelease(escaped.body).first, QString("1<2&3"));
+  }
+
+  void failOnceAndDelay() {
+    BackendClient backend;
+    QVERIFY(backend.control("faults/fail-once", {{"path", "/releases/"}, {"status", 500}}));
+    QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 500);
+    QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
+
+    QVERIFY(backend.control("faults/delay", {{"ms", 400}, {"path", "/releases/"}}));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
+    const qint64 delayed = timer.restart();
+    QCOMPARE(backend.send("GET", "/auth/v1/authorize", {}).status, 400);  // other paths are not delayed
+    const qint64 undelayed = timer.elapsed();
+    QVERIFY(backend.control("faults", {}, "DELETE"));
+    QVERIFY2(delayed >= 400, std::to_string(delayed).c_str());
+    QVERIFY2(undelayed < 400, std::to_string(undelayed).c_str());
+
+    QCOMPARE(backend.send("POST", "/test/v1/faults/parts", {}, R"({"count": 1, "status": 200})").status, 400);
+  }
+};
+
+}  // namespace kivelo
+
+QTEST_GUILESS_MAIN(kivelo::TestControlsTest)
+#include "tst_test_controls.moc"

@@ -1,0 +1,320 @@
+// How the client copes with answers and situations the real backend produces only rarely:
+// unreadable or wrongly shaped answers, error answers, silence, an unreachable server, rejected
+// or failing token refreshes and sign-out while the auth service is down. A small loopback HTTP
+// server plays the backend.
+#include "platform/fake_deep_link_channel.h"
+#include "platform/fake_url_opener.h"
+#include "platform/memory_secret_store.h"
+#include "supabase/supabase_client.h"
+#include "platform/await_task.h"
+#include "tiny_http_server.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <functional>
+
+using namespace kivelo;
+
+using Finisher = std::function<void(SupabaseClient&)>;
+Q_DECLARE_METATYPE(Finisher)
+Q_DECLARE_METATYPE(kivelo::SupabaseException::Kind)
+
+namespace {
+
+using Answer = TinyHttpServer::Answer;
+
+QByteArray sessionJson(const QString& accessToken, const QString& refreshToken, qint64 expiresAt) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("access_token"), accessToken},
+                                     {QStringLiteral("refresh_token"), refreshToken},
+                                     {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                                     {QStringLiteral("expires_at"), expiresAt},
+                                     {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")},
+                                                                          {QStringLiteral("email"), QStringLiteral("a@example.org")}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+qint64 inOneHour() {
+    return QDateTime::currentSecsSinceEpoch() + 3600;
+}
+
+struct Fixture {
+    explicit Fixture(TinyHttpServer::Handler handler)
+        : server(std::move(handler)),
+          secrets(std::make_shared<MemorySecretStore>()),
+          client(server.url(), QStringLiteral("anon-key"), secrets, std::make_shared<FakeUrlOpener>()) {}
+
+    void storeSession(const QByteArray& json) { secrets->values().insert(client.auth().sessionStorageKey(), json); }
+    bool hasStoredSession() const {
+        return secrets->values().contains(const_cast<SupabaseClient&>(client).auth().sessionStorageKey());
+    }
+
+    TinyHttpServer server;
+    std::shared_ptr<MemorySecretStore> secrets;
+    SupabaseClient client;
+};
+
+// An address on which nothing listens.
+QUrl deadUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const auto port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+SupabaseException::Kind failureKind(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const SupabaseException& error) {
+        return error.kind();
+    }
+    qFatal("expected a SupabaseException");
+}
+
+}  // namespace
+
+class ClientBehaviourTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unusableAnswers_data();
+    void unusableAnswers();
+    void backendErrorsKeepTheirDetails();
+    void silenceIsATimeout();
+    void unreachableServerIsANetworkError();
+    void callbackCompletesTheSignInAndEveryRequestCarriesTheToken();
+    void expiredSessionIsRestoredThenRefreshed();
+    void rejectedRefreshSignsOut();
+    void refreshWithoutNetworkKeepsTheSession();
+    void unreadableStoredSessionSignsOut();
+    void signOutAlwaysEndsTheLocalSession_data();
+    void signOutAlwaysEndsTheLocalSession();
+};
+
+void ClientBehaviourTest::unusableAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Finisher>("finish");
+    QTest::addColumn<SupabaseException::Kind>("kind");
+
+    const Finisher rows = [](SupabaseClient& c) { test::awaitTask(c.from(QStringLiteral("t")).select().rows()); };
+    const Finisher single = [](SupabaseClient& c) { test::awaitTask(c.from(QStringLiteral("t")).select().single()); };
+    const Finisher maybeSingle = [](SupabaseClient& c) {
+        test::awaitTask(c.from(QStringLiteral("t")).select().maybeSingle());
+    };
+    const Finisher signedUrl = [](SupabaseClient& c) {
+        test::awaitTask(c.storage().from(QStringLiteral("b")).createSignedUrl(QStringLiteral("g/x"), 60));
+    };
+    using K = SupabaseException::Kind;
+    QTest::newRow("html instead of rows") << 200 << QByteArray("<html>oops</html>") << rows << K::badResponse;
+    QTest::newRow("truncated JSON") << 200 << QByteArray(R"([{"id":)") << rows << K::badResponse;
+    QTest::newRow("an object where rows belong") << 200 << QByteArray(R"({"id":1})") << rows << K::badResponse;
+    QTest::newRow("rows where one object belongs") << 200 << QByteArray(R"([{"id":1}])") << single << K::badResponse;
+    QTest::newRow("several rows where at most one belongs") << 200 << QByteArray(R"([{"id":1},{"id":2}])")
+                                                            << maybeSingle << K::backend;
+    QTest::newRow("a signed URL that is not ours") << 200 << QByteArray(R"({"signedURL":"https://evil.example/x"})")
+                                                   << signedUrl << K::badResponse;
+    QTest::newRow("a gateway error page") << 502 << QByteArray("<html>Bad gateway</html>") << rows << K::backend;
+}
+
+void ClientBehaviourTest::unusableAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(Finisher, finish);
+    QFETCH(SupabaseException::Kind, kind);
+    Fixture f([&](const auto&) { return Answer{status, body, {}}; });
+    QCOMPARE(failureKind([&] { finish(f.client); }), kind);
+}
+
+void ClientBehaviourTest::backendErrorsKeepTheirDetails() {
+    Fixture f([](const auto&) {
+        return Answer{409,
+                      R"({"code":"23505","message":"duplicate key","details":"Key (id)=(1) exists.","hint":"use upsert"})",
+                      {{"Content-Type", "application/json"}}};
+    });
+    try {
+        test::awaitTask(f.client.from(QStringLiteral("t")).insert(QJsonObject{{QStringLiteral("id"), 1}}).execute());
+        QFAIL("no exception");
+    } catch (const SupabaseException& error) {
+        QCOMPARE(error.status(), 409);
+        QCOMPARE(error.code(), QStringLiteral("23505"));
+        QCOMPARE(error.message(), QStringLiteral("duplicate key"));
+        QCOMPARE(error.details(), QStringLiteral("Key (id)=(1) exists."));
+        QCOMPARE(error.hint(), QStringLiteral("use upsert"));
+        QCOMPARE(error.toString(), QStringLiteral("Exception: duplicate key"));
+    }
+}
+
+void ClientBehaviourTest::silenceIsATimeout() {
+    Fixture f([](const auto&) { return std::nullopt; });
+    f.client.http().setTimeout(std::chrono::milliseconds{300});
+    QCOMPARE(failureKind([&] { test::awaitTask(f.client.from(QStringLiteral("t")).select().rows()); }),
+             SupabaseException::Kind::timeout);
+}
+
+void ClientBehaviourTest::unreachableServerIsANetworkError() {
+    SupabaseClient client(deadUrl(), QStringLiteral("anon-key"), std::make_shared<MemorySecretStore>(),
+                          std::make_shared<FakeUrlOpener>());
+    QCOMPARE(failureKind([&] { test::awaitTask(client.rpc(QStringLiteral("f")).execute()); }),
+             SupabaseException::Kind::network);
+}
+
+void ClientBehaviourTest::callbackCompletesTheSignInAndEveryRequestCarriesTheToken() {
+    QByteArray verifierSent;
+    Fixture f([&](const TinyHttpServer::Request& request) -> std::optional<Answer> {
+        if (request.target == "/auth/v1/token?grant_type=pkce") {
+            const auto body = QJsonDocument::fromJson(request.body).object();
+            verifierSent = body.value(QStringLiteral("code_verifier")).toString().toLatin1();
+            if (body.value(QStringLiteral("auth_code")).toString() != QStringLiteral("the-code")) {
+                return Answer{400, R"({"error":"invalid_grant"})", {}};
+            }
+            return Answer{200, sessionJson(QStringLiteral("access-1"), QStringLiteral("refresh-1"), inOneHour()), {}};
+        }
+        return Answer{200, "[]", {}};
+    });
+    FakeDeepLinkChannel links;
+    test::awaitTask(f.client.auth().signInWithOAuth(QStringLiteral("google"), QStringLiteral("kivelo://auth-callback")));
+    const auto verifier = f.secrets->values().value(f.client.auth().verifierStorageKey());
+
+    // Without a session requests go out with the anonymous key.
+    test::awaitTask(f.client.from(QStringLiteral("app_config")).select().rows());
+    QCOMPARE(f.server.requests().last().headers.value("apikey"), QByteArray("anon-key"));
+    QCOMPARE(f.server.requests().last().headers.value("authorization"), QByteArray("Bearer anon-key"));
+
+    // The callback arrives before the client watches the channel (it was the start argument).
+    links.deliver(QStringLiteral("kivelo://auth-callback?code=the-code"));
+    QList<AuthChangeEvent> events;
+    f.client.auth().onAuthStateChange(this, [&](const AuthEvent& e) { events.append(e.event); });
+    test::awaitTask(f.client.initialize(&links));
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events, (QList<AuthChangeEvent>{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn}));
+    // A later listener first hears the latest event.
+    std::optional<AuthEvent> replayed;
+    f.client.auth().onAuthStateChange(this, [&](const AuthEvent& e) { replayed = e; });
+    QVERIFY(replayed.has_value());
+    QCOMPARE(replayed->event, AuthChangeEvent::signedIn);
+    QCOMPARE(replayed->session->user().id(), QStringLiteral("u1"));
+
+    QCOMPARE(verifierSent, verifier);
+    QVERIFY(!f.secrets->values().contains(f.client.auth().verifierStorageKey()));
+    QVERIFY(f.hasStoredSession());
+    QCOMPARE(f.client.auth().currentUser()->id(), QStringLiteral("u1"));
+    QCOMPARE(f.client.auth().currentUser()->email(), QStringLiteral("a@example.org"));
+
+    test::awaitTask(f.client.from(QStringLiteral("users")).select().rows());
+    QCOMPARE(f.server.requests().last().headers.value("apikey"), QByteArray("anon-key"));
+    QCOMPARE(f.server.requests().last().headers.value("authorization"), QByteArray("Bearer access-1"));
+
+    // A link that is not a callback, and a second use of the same code, change nothing.
+    links.deliver(QStringLiteral("kivelo://somewhere-else?code=x"));
+    QSignalSpy errors(&f.client.auth(), &SupabaseAuth::authError);
+    links.deliver(QStringLiteral("kivelo://auth-callback?code=the-code"));
+    QTRY_COMPARE(errors.size(), 1);  // no verifier any more
+    QCOMPARE(f.client.auth().currentSession()->accessToken(), QStringLiteral("access-1"));
+}
+
+void ClientBehaviourTest::expiredSessionIsRestoredThenRefreshed() {
+    QByteArray refreshTokenSent;
+    Fixture f([&](const TinyHttpServer::Request& request) -> std::optional<Answer> {
+        if (request.target == "/auth/v1/token?grant_type=refresh_token") {
+            refreshTokenSent = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("refresh_token")).toString().toLatin1();
+            return Answer{200, sessionJson(QStringLiteral("access-2"), QStringLiteral("refresh-2"), inOneHour()), {}};
+        }
+        return std::nullopt;
+    });
+    f.storeSession(sessionJson(QStringLiteral("access-1"), QStringLiteral("refresh-1"), QDateTime::currentSecsSinceEpoch() - 600));
+
+    test::awaitTask(f.client.initialize());
+    // Current at once, before any refresh, so the start-up check sees a signed-in user.
+    QVERIFY(f.client.auth().currentSession().has_value());
+    QCOMPARE(f.client.auth().lastEvent()->event, AuthChangeEvent::initialSession);
+
+    QSignalSpy events(&f.client.auth(), &SupabaseAuth::authStateChanged);
+    QTRY_COMPARE(events.size(), 1);
+    QCOMPARE(events.first().first().value<AuthEvent>().event, AuthChangeEvent::tokenRefreshed);
+    QCOMPARE(refreshTokenSent, QByteArray("refresh-1"));
+    QCOMPARE(f.client.auth().currentSession()->accessToken(), QStringLiteral("access-2"));
+    QVERIFY(f.secrets->values().value(f.client.auth().sessionStorageKey()).contains("refresh-2"));
+}
+
+void ClientBehaviourTest::rejectedRefreshSignsOut() {
+    Fixture f([](const auto&) { return Answer{400, R"({"error":"invalid_grant","error_description":"Refresh Token Not Found"})", {}}; });
+    f.storeSession(sessionJson(QStringLiteral("a"), QStringLiteral("r"), inOneHour()));
+    test::awaitTask(f.client.initialize());
+
+    QCOMPARE(failureKind([&] { test::awaitTask(f.client.auth().refreshSession()); }), SupabaseException::Kind::backend);
+    QVERIFY(!f.client.auth().currentSession().has_value());
+    QCOMPARE(f.client.auth().lastEvent()->event, AuthChangeEvent::signedOut);
+    QVERIFY(!f.hasStoredSession());
+}
+
+void ClientBehaviourTest::refreshWithoutNetworkKeepsTheSession() {
+    auto secrets = std::make_shared<MemorySecretStore>();
+    SupabaseClient offline(deadUrl(), QStringLiteral("anon-key"), secrets, std::make_shared<FakeUrlOpener>());
+    secrets->values().insert(offline.auth().sessionStorageKey(),
+                             sessionJson(QStringLiteral("a"), QStringLiteral("r"), inOneHour()));
+    test::awaitTask(offline.initialize());
+    QSignalSpy errors(&offline.auth(), &SupabaseAuth::authError);
+
+    QCOMPARE(failureKind([&] { test::awaitTask(offline.auth().refreshSession()); }), SupabaseException::Kind::network);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(offline.auth().currentSession()->refreshToken(), QStringLiteral("r"));
+    QCOMPARE(offline.auth().lastEvent()->event, AuthChangeEvent::initialSession);
+    QVERIFY(secrets->values().contains(offline.auth().sessionStorageKey()));
+}
+
+void ClientBehaviourTest::unreadableStoredSessionSignsOut() {
+    Fixture f([](const auto&) { return std::nullopt; });
+    f.storeSession("{not json");
+    test::awaitTask(f.client.initialize());
+    QVERIFY(!f.client.auth().currentSession().has_value());
+    QCOMPARE(f.client.auth().lastEvent()->event, AuthChangeEvent::signedOut);
+    QVERIFY(!f.hasStoredSession());
+}
+
+void ClientBehaviourTest::signOutAlwaysEndsTheLocalSession_data() {
+    QTest::addColumn<int>("status");  // 0: the auth service is down
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("revoked") << 204 << false;
+    QTest::newRow("session already unknown") << 404 << false;
+    QTest::newRow("token already invalid") << 401 << false;
+    QTest::newRow("forbidden") << 403 << false;
+    QTest::newRow("auth service down") << 0 << false;
+    QTest::newRow("auth service fails") << 500 << true;
+}
+
+void ClientBehaviourTest::signOutAlwaysEndsTheLocalSession() {
+    QFETCH(int, status);
+    QFETCH(bool, throws);
+    TinyHttpServer server([&](const auto&) { return Answer{status, {}, {}}; });
+    auto secrets = std::make_shared<MemorySecretStore>();
+    SupabaseClient client(status == 0 ? deadUrl() : server.url(), QStringLiteral("anon-key"), secrets,
+                          std::make_shared<FakeUrlOpener>());
+    secrets->values().insert(client.auth().sessionStorageKey(),
+                             sessionJson(QStringLiteral("access-1"), QStringLiteral("r"), inOneHour()));
+    secrets->values().insert(client.auth().verifierStorageKey(), "pending-verifier");
+    test::awaitTask(client.initialize());
+
+    bool threw = false;
+    try {
+        test::awaitTask(client.auth().signOut());
+    } catch (const SupabaseException&) {
+        threw = true;
+    }
+    QCOMPARE(threw, throws);
+    QVERIFY(!client.auth().currentSession().has_value());
+    QCOMPARE(client.auth().lastEvent()->event, AuthChangeEvent::signedOut);
+    QVERIFY(secrets->values().isEmpty());
+    if (status != 0) {
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().target, QByteArray("/auth/v1/logout?scope=local"));
+        QCOMPARE(server.requests().first().headers.value("authorization"), QByteArray("Bearer access-1"));
+    }
+}
+
+QTEST_GUILESS_MAIN(ClientBehaviourTest)
+#include "test_client_behaviour.moc"
