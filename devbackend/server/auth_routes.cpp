@@ -58,12 +58,23 @@ std::string htmlEscape(const std::string& text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -123,13 +134,15 @@ void sendJson(httplib::Response& res, const QJsonObject& object, int status = 20
 
 // The account columns every answer with a user reads, in this order.
 const char* const kAccountColumns =
-    "u.id::text, u.email, u.raw_user_meta_data::text, to_json(u.created_at)#>>'{}', to_json(u.updated_at)#>>'{}'";
+    "u.id::text, u.email, u.raw_user_meta_data::text, to_json(u.created_at)#>>'{}', "
+    "to_json(u.updated_at)#>>'{}'";
 constexpr int kAccountColumnCount = 5;
 
 QJsonObject userJson(const DbResult& rows, int column, const std::string& provider) {
   const QString id = QString::fromStdString(rows.text(0, column));
   const QString email = QString::fromStdString(rows.text(0, column + 1));
-  const QJsonObject meta = QJsonDocument::fromJson(QByteArray::fromStdString(rows.text(0, column + 2))).object();
+  const QJsonObject meta =
+      QJsonDocument::fromJson(QByteArray::fromStdString(rows.text(0, column + 2))).object();
   const QString createdAt = QString::fromStdString(rows.text(0, column + 3));
   const QString updatedAt = QString::fromStdString(rows.text(0, column + 4));
   const QString prov = QString::fromStdString(provider);
@@ -162,21 +175,20 @@ QJsonObject issueSession(const Context& ctx, RequestTransaction& tx, const std::
   const int lifetime = TestControls::shared().accessTokenSeconds();
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const qint64 expiresAt = now + lifetime;
-  const QJsonObject claims{
-      {"iss", QString::fromStdString(ctx.settings().publicUrl + "/auth/v1")},
-      {"aud", "authenticated"},
-      {"sub", user.value("id")},
-      {"email", user.value("email")},
-      {"phone", ""},
-      {"role", "authenticated"},
-      {"iat", now},
-      {"exp", expiresAt},
-      {"app_metadata", user.value("app_metadata")},
-      {"user_metadata", user.value("user_metadata")},
-      {"aal", "aal1"},
-      {"amr", QJsonArray{QJsonObject{{"method", "oauth"}, {"timestamp", now}}}},
-      {"session_id", QString::fromStdString(sessionId)},
-      {"is_anonymous", false}};
+  const QJsonObject claims{{"iss", QString::fromStdString(ctx.settings().publicUrl + "/auth/v1")},
+                           {"aud", "authenticated"},
+                           {"sub", user.value("id")},
+                           {"email", user.value("email")},
+                           {"phone", ""},
+                           {"role", "authenticated"},
+                           {"iat", now},
+                           {"exp", expiresAt},
+                           {"app_metadata", user.value("app_metadata")},
+                           {"user_metadata", user.value("user_metadata")},
+                           {"aal", "aal1"},
+                           {"amr", QJsonArray{QJsonObject{{"method", "oauth"}, {"timestamp", now}}}},
+                           {"session_id", QString::fromStdString(sessionId)},
+                           {"is_anonymous", false}};
   return QJsonObject{{"access_token", QString::fromStdString(ctx.jwt().sign(claims))},
                      {"token_type", "bearer"},
                      {"expires_in", lifetime},
@@ -198,14 +210,19 @@ void getAuthorize(Context& ctx, const httplib::Request& req, httplib::Response& 
   if (!allowedRedirect(redirectTo)) {
     throw ServiceError(400, "validation_failed", "redirect_to is not an allowed redirect URL");
   }
-  if (!flowType.empty() && flowType != "pkce") throw ServiceError(400, "validation_failed", "Unsupported flow_type");
+  if (!flowType.empty() && flowType != "pkce")
+    throw ServiceError(400, "validation_failed", "Unsupported flow_type");
   if (strcasecmp(method.c_str(), "s256") != 0 || !pkceText(challenge, 43, 43)) {
-    throw ServiceError(400, "validation_failed", "A PKCE code_challenge with code_challenge_method s256 is required");
+    throw ServiceError(400, "validation_failed",
+                       "A PKCE code_challenge with code_challenge_method s256 is required");
   }
 
   RequestTransaction tx(ctx.db(), RequestAuth::service());
+  // Abandoned sign-ins would otherwise pile up: one day is far beyond any page or code lifetime.
+  tx.exec("delete from auth.flow_state where created_at < now() - interval '1 day'");
   const auto flow = tx.exec(
-      "insert into auth.flow_state (provider, code_challenge, redirect_to) values ($1, $2, $3) returning id::text",
+      "insert into auth.flow_state (provider, code_challenge, redirect_to) values ($1, $2, $3) returning "
+      "id::text",
       {provider, challenge, redirectTo});
   const auto accounts = tx.exec("select id::text, email from auth.users order by lower(email)");
   tx.commit();
@@ -213,13 +230,18 @@ void getAuthorize(Context& ctx, const httplib::Request& req, httplib::Response& 
   const std::string providerName = provider == "google" ? "Google" : "Apple";
   std::string html =
       "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-      "<title>Sign in with " + providerName + " (local)</title>"
+      "<title>Sign in with " +
+      providerName +
+      " (local)</title>"
       "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto;padding:0 1em}"
       "button{display:block;width:100%;margin:.4em 0;padding:.6em;font-size:1em}</style></head>\n<body>"
-      "<h1>Sign in with " + providerName + "</h1>"
+      "<h1>Sign in with " +
+      providerName +
+      "</h1>"
       "<p>Local backend stand-in: choose a demo account.</p>\n"
       "<form method=\"post\" action=\"/auth/v1/authorize/confirm\">"
-      "<input type=\"hidden\" name=\"flow\" value=\"" + htmlEscape(flow.text(0, 0)) + "\">\n";
+      "<input type=\"hidden\" name=\"flow\" value=\"" +
+      htmlEscape(flow.text(0, 0)) + "\">\n";
   for (int i = 0; i < accounts.rows(); ++i) {
     html += "<button type=\"submit\" name=\"account\" value=\"" + htmlEscape(accounts.text(i, 0)) + "\">" +
             htmlEscape(accounts.text(i, 1)) + "</button>\n";
@@ -245,7 +267,8 @@ void postAuthorizeConfirm(Context& ctx, const httplib::Request& req, httplib::Re
       "select redirect_to from auth.flow_state where id = $1::uuid and user_id is null"
       " and created_at > now() - make_interval(secs => $2::int) for update",
       {flowId, std::to_string(kSignInPageSeconds)});
-  if (flow.rows() != 1) throw ServiceError(404, "flow_state_not_found", "This sign-in has expired or was completed");
+  if (flow.rows() != 1)
+    throw ServiceError(404, "flow_state_not_found", "This sign-in has expired or was completed");
   QUrl target(QString::fromStdString(flow.text(0, 0)));
   QUrlQuery query(target);
   if (cancel) {
@@ -275,17 +298,18 @@ QJsonObject exchangeCode(Context& ctx, const QJsonObject& body) {
   const std::string code = body.value("auth_code").toString().toStdString();
   const std::string verifier = body.value("code_verifier").toString().toStdString();
   if (code.empty() || verifier.empty()) {
-    throw ServiceError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    throw ServiceError(400, "validation_failed",
+                       "invalid request: both auth code and code verifier should be non-empty");
   }
   RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec(
-      std::string("select f.id::text, f.code_challenge, f.provider,"
-                  " f.code_issued_at > now() - make_interval(secs => $2::int), ") +
-          kAccountColumns +
-          " from auth.flow_state f join auth.users u on u.id = f.user_id"
-          " where f.auth_code_hash = $1 for update of f",
-      {sha256Hex(code), std::to_string(TestControls::shared().authCodeSeconds())});
-  if (rows.rows() != 1) throw ServiceError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+  const auto rows = tx.exec(std::string("select f.id::text, f.code_challenge, f.provider,"
+                                        " f.code_issued_at > now() - make_interval(secs => $2::int), ") +
+                                kAccountColumns +
+                                " from auth.flow_state f join auth.users u on u.id = f.user_id"
+                                " where f.auth_code_hash = $1 for update of f",
+                            {sha256Hex(code), std::to_string(TestControls::shared().authCodeSeconds())});
+  if (rows.rows() != 1)
+    throw ServiceError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
   const std::string flowId = rows.text(0, 0);
   if (rows.text(0, 3) != "t") {
     tx.exec("delete from auth.flow_state where id = $1::uuid", {flowId});
@@ -296,14 +320,16 @@ QJsonObject exchangeCode(Context& ctx, const QJsonObject& body) {
   const std::string expected = rows.text(0, 1);
   const std::string given = pkceText(verifier, 43, 128) ? Jwt::base64Url(sha256(verifier)) : std::string();
   if (given.size() != expected.size() || CRYPTO_memcmp(given.data(), expected.data(), given.size()) != 0) {
-    throw ServiceError(400, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+    throw ServiceError(400, "bad_code_verifier",
+                       "code challenge does not match previously saved code verifier");
   }
   const std::string provider = rows.text(0, 2);
   const QJsonObject user = userJson(rows, 4, provider);
   // The code is spent: deleting it in the same transaction makes a second exchange fail.
   tx.exec("delete from auth.flow_state where id = $1::uuid", {flowId});
-  const auto session = tx.exec("insert into auth.sessions (user_id, provider) values ($1::uuid, $2) returning id::text",
-                               {rows.text(0, 4), provider});
+  const auto session =
+      tx.exec("insert into auth.sessions (user_id, provider) values ($1::uuid, $2) returning id::text",
+              {rows.text(0, 4), provider});
   QJsonObject answer = issueSession(ctx, tx, session.text(0, 0), user);
   tx.commit();
   return answer;
@@ -314,7 +340,8 @@ QJsonObject refreshSession(Context& ctx, const QJsonObject& body) {
   if (token.empty()) throw ServiceError(400, "validation_failed", "refresh_token required");
   RequestTransaction tx(ctx.db(), RequestAuth::service());
   const auto rows = tx.exec(
-      std::string("select r.session_id::text, r.used_at is not null, s.revoked_at is not null, s.provider, ") +
+      std::string(
+          "select r.session_id::text, r.used_at is not null, s.revoked_at is not null, s.provider, ") +
           kAccountColumns +
           " from auth.refresh_tokens r join auth.sessions s on s.id = r.session_id"
           " join auth.users u on u.id = s.user_id where r.token_hash = $1 for update of r, s",
@@ -323,7 +350,8 @@ QJsonObject refreshSession(Context& ctx, const QJsonObject& body) {
     throw ServiceError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
   }
   const std::string sessionId = rows.text(0, 0);
-  if (rows.text(0, 2) == "t") throw ServiceError(400, "session_expired", "Invalid Refresh Token: Session Expired");
+  if (rows.text(0, 2) == "t")
+    throw ServiceError(400, "session_expired", "Invalid Refresh Token: Session Expired");
   if (rows.text(0, 1) == "t") {
     // A rotated token came back: whoever holds the newer one may be a thief, so the session ends.
     tx.exec("update auth.sessions set revoked_at = now() where id = $1::uuid", {sessionId});
@@ -358,13 +386,16 @@ void getUser(Context& ctx, const httplib::Request& req, httplib::Response& res) 
   RequestTransaction tx(ctx.db(), RequestAuth::service());
   const auto rows = tx.exec(
       std::string("select coalesce(s.revoked_at is not null, false), coalesce(s.provider, 'google'), ") +
-          kAccountColumns + " from auth.users u left join auth.sessions s on s.id = $2::uuid and s.user_id = u.id"
-                            " where u.id = $1::uuid",
+          kAccountColumns +
+          " from auth.users u left join auth.sessions s on s.id = $2::uuid and s.user_id = u.id"
+          " where u.id = $1::uuid",
       {claims.value("sub").toString().toStdString(),
        GroupAccess::isUuid(sessionId) ? std::optional<std::string>(sessionId) : std::nullopt});
   tx.commit();
-  if (rows.rows() != 1) throw ServiceError(403, "user_not_found", "User from sub claim in JWT does not exist");
-  if (rows.text(0, 0) == "t") throw ServiceError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+  if (rows.rows() != 1)
+    throw ServiceError(403, "user_not_found", "User from sub claim in JWT does not exist");
+  if (rows.text(0, 0) == "t")
+    throw ServiceError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
   static_assert(kAccountColumnCount == 5);
   sendJson(res, userJson(rows, 2, rows.text(0, 1)));
 }
@@ -381,13 +412,16 @@ void postLogout(Context& ctx, const httplib::Request& req, httplib::Response& re
       GroupAccess::isUuid(sessionId) ? std::optional<std::string>(sessionId) : std::nullopt;
   RequestTransaction tx(ctx.db(), RequestAuth::service());
   if (scope == "local") {
-    tx.exec("update auth.sessions set revoked_at = now() where id = $1::uuid and revoked_at is null", {session});
+    tx.exec("update auth.sessions set revoked_at = now() where id = $1::uuid and revoked_at is null",
+            {session});
   } else if (scope == "global") {
-    tx.exec("update auth.sessions set revoked_at = now() where user_id = $1::uuid and revoked_at is null", {userId});
+    tx.exec("update auth.sessions set revoked_at = now() where user_id = $1::uuid and revoked_at is null",
+            {userId});
   } else if (scope == "others") {
-    tx.exec("update auth.sessions set revoked_at = now() where user_id = $1::uuid and revoked_at is null"
-            " and id is distinct from $2::uuid",
-            {userId, session});
+    tx.exec(
+        "update auth.sessions set revoked_at = now() where user_id = $1::uuid and revoked_at is null"
+        " and id is distinct from $2::uuid",
+        {userId, session});
   } else {
     throw ServiceError(400, "validation_failed", "Unsupported logout scope");
   }
@@ -397,7 +431,8 @@ void postLogout(Context& ctx, const httplib::Request& req, httplib::Response& re
 
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+  return serviced(kShape,
+                  [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
 }
 
 void registerAuthRoutes(httplib::Server& server, Context& ctx) {

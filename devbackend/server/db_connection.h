@@ -21,6 +21,13 @@ class DbConnection {
 
   using Params = std::vector<std::optional<std::string>>;
   DbResult exec(const std::string& sql, const Params& params = {});  // throws DbError
+  // Sends several statements in one round trip (libpq pipeline) and returns their results; the
+  // first failure is thrown after the pipeline is drained.
+  struct Statement {
+    std::string sql;
+    Params params;
+  };
+  std::vector<DbResult> execPipeline(const std::vector<Statement>& statements);  // throws DbError
   bool healthy() const;
 
  private:

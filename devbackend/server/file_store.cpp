@@ -47,8 +47,8 @@ void FileStore::write(const Settings& settings, const std::filesystem::path& fil
   }
 }
 
-void FileStore::serve(httplib::Response& res, const std::filesystem::path& file, const std::string& contentType,
-                      const std::string& cacheControl) {
+void FileStore::serve(httplib::Response& res, const std::filesystem::path& file,
+                      const std::string& contentType, const std::string& cacheControl) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   auto in = std::make_shared<std::ifstream>(file, std::ios::binary);

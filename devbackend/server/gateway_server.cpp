@@ -1,6 +1,8 @@
 #include "gateway_server.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -150,6 +152,10 @@ class ItemRangeStream : public httplib::Stream {
 }  // namespace
 
 bool GatewayServer::process_and_close_socket(socket_t sock) {
+  // Answers go out as head and body in separate writes; without this, Nagle's algorithm and the
+  // peer's delayed ACK hold every small answer back by ~40 ms.
+  const int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   ItemRangeStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
   bool ok = false;
   for (size_t remaining = keep_alive_max_count_; remaining > 0 && svr_sock_ != INVALID_SOCKET; --remaining) {

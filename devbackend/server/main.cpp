@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
       ApiError(res.status, "PGRST000", "Request could not be processed").send(res);
     }
   });
+  // Server errors are worth a line in gateway.log; the query string stays out (it carries data).
+  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    if (res.status >= 500) {
+      std::fprintf(stderr, "%s %s -> %d %s\n", req.method.c_str(), req.path.c_str(), res.status, res.body.c_str());
+    }
+  });
   RouteRegistry::installAll(server, context);
 
   // Loopback only: the stand-in is never reachable from other machines.

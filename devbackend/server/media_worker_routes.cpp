@@ -35,10 +35,14 @@ constexpr int kMaxParts = 10000;
 
 std::string statusText(int status) {
   switch (status) {
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Injected failure";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Injected failure";
   }
 }
 
@@ -136,11 +140,12 @@ void postStart(Context& ctx, const httplib::Request& req, httplib::Response& res
   std::vector<std::string> expired;
   upload = uploads().begin(upload, expired);
   for (const auto& id : expired) removeFolder(uploadFolder(ctx, id));
-  sendJson(res, QJsonObject{
-                    {"uploadId", QString::fromStdString(upload.id)},
-                    {"key", QString::fromStdString(upload.key)},
-                    {"partSize", static_cast<qint64>(TestControls::shared().partSize())},
-                    {"expiresAt", QDateTime::fromSecsSinceEpoch(upload.expiresAt, Qt::UTC).toString(Qt::ISODate)}});
+  sendJson(res,
+           QJsonObject{{"uploadId", QString::fromStdString(upload.id)},
+                       {"key", QString::fromStdString(upload.key)},
+                       {"partSize", static_cast<qint64>(TestControls::shared().partSize())},
+                       {"expiresAt",
+                        QDateTime::fromSecsSinceEpoch(upload.expiresAt, Qt::UTC).toString(Qt::ISODate)}});
 }
 
 // PUT /api/upload/multipart/part with x-upload-id, x-part-number, x-object-key[, x-bucket-type]
@@ -156,8 +161,9 @@ void putPart(Context& ctx, const httplib::Request& req, httplib::Response& res) 
     throw ServiceError(400, "invalid_request", "x-part-number must be a whole number from 1 to 10000");
   }
   const std::string bucket =
-      bucketOf(req.has_header("x-bucket-type") ? QJsonValue(QString::fromStdString(req.get_header_value("x-bucket-type")))
-                                               : QJsonValue());
+      bucketOf(req.has_header("x-bucket-type")
+                   ? QJsonValue(QString::fromStdString(req.get_header_value("x-bucket-type")))
+                   : QJsonValue());
   const auto upload =
       ownUpload(userId, req.get_header_value("x-upload-id"), req.get_header_value("x-object-key"), bucket);
   const std::string etag = md5Hex(req.body);
@@ -205,7 +211,8 @@ void postComplete(Context& ctx, const httplib::Request& req, httplib::Response& 
   tx.exec(
       "insert into storage.objects (service, bucket_id, name, owner, content_type, size)"
       " values ($1, $2, $3, $4::uuid, $5, $6::bigint) on conflict (service, bucket_id, name) do update"
-      " set owner = excluded.owner, content_type = excluded.content_type, size = excluded.size, updated_at = now()",
+      " set owner = excluded.owner, content_type = excluded.content_type, size = excluded.size, updated_at = "
+      "now()",
       {kService, upload.bucket, upload.key, userId, upload.contentType, std::to_string(size)});
   FileStore::install(temp, key.under(FileStore::bucketRoot(ctx.settings(), kService, upload.bucket)));
   tx.commit();
@@ -230,14 +237,16 @@ void getSignedUrl(Context& ctx, const httplib::Request& req, httplib::Response& 
   const std::string userId = callerId(ctx, req);
   const auto key = ObjectPath::parse(req.matches[1]);
   if (!key) throw ServiceError(400, "invalid_key", "Invalid object key");
-  const std::string bucket = bucketOf(req.has_param("bucket") ? QJsonValue(QString::fromStdString(req.get_param_value("bucket")))
-                                                              : QJsonValue());
+  const std::string bucket =
+      bucketOf(req.has_param("bucket") ? QJsonValue(QString::fromStdString(req.get_param_value("bucket")))
+                                       : QJsonValue());
   if (!GroupAccess::isLiveMember(ctx.db(), userId, key->first())) {
     throw ServiceError(403, "forbidden", "Not a member of this group");
   }
   RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec("select 1 from storage.objects where service = $1 and bucket_id = $2 and name = $3",
-                            {kService, bucket, key->text()});
+  const auto rows =
+      tx.exec("select 1 from storage.objects where service = $1 and bucket_id = $2 and name = $3",
+              {kService, bucket, key->text()});
   tx.commit();
   if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
   const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -267,8 +276,9 @@ void getObject(Context& ctx, const httplib::Request& req, httplib::Response& res
     throw ServiceError(401, "invalid_token", "The token does not match this object");
   }
   RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec("select content_type from storage.objects where service = $1 and bucket_id = $2 and name = $3",
-                            {kService, bucket, key->text()});
+  const auto rows =
+      tx.exec("select content_type from storage.objects where service = $1 and bucket_id = $2 and name = $3",
+              {kService, bucket, key->text()});
   tx.commit();
   if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
   FileStore::serve(res, key->under(FileStore::bucketRoot(ctx.settings(), kService, bucket)), rows.text(0, 0),
@@ -277,7 +287,8 @@ void getObject(Context& ctx, const httplib::Request& req, httplib::Response& res
 
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+  return serviced(kShape,
+                  [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
 }
 
 void registerMediaWorkerRoutes(httplib::Server& server, Context& ctx) {

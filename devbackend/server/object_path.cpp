@@ -8,7 +8,8 @@ namespace kivelo {
 namespace {
 
 bool validSegment(const std::string& segment) {
-  if (segment.empty() || segment == "." || segment == ".." || segment.size() > ObjectPath::kMaxSegmentLength) {
+  if (segment.empty() || segment == "." || segment == ".." ||
+      segment.size() > ObjectPath::kMaxSegmentLength) {
     return false;
   }
   for (const char c : segment) {
@@ -42,7 +43,8 @@ std::filesystem::path ObjectPath::under(const std::filesystem::path& root) const
   for (const auto& segment : _segments) result /= segment;
   result = result.lexically_normal();
   const auto relative = result.lexically_relative(base);
-  if (relative.empty() || *relative.begin() == "..") throw std::runtime_error("object path leaves its folder");
+  if (relative.empty() || *relative.begin() == "..")
+    throw std::runtime_error("object path leaves its folder");
   return result;
 }
 

@@ -14,12 +14,23 @@ std::string xmlEscape(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -28,10 +39,17 @@ std::string xmlEscape(const std::string& text) {
 std::string item(const std::string& os, const std::string& version, const std::string& url) {
   const std::string v = xmlEscape(version);
   return "    <item>\n"
-         "      <title>Version " + v + "</title>\n"
-         "      <sparkle:version>" + v + "</sparkle:version>\n"
-         "      <sparkle:shortVersionString>" + v + "</sparkle:shortVersionString>\n"
-         "      <enclosure url=\"" + xmlEscape(url) + "\" sparkle:os=\"" + os + "\" sparkle:version=\"" + v +
+         "      <title>Version " +
+         v +
+         "</title>\n"
+         "      <sparkle:version>" +
+         v +
+         "</sparkle:version>\n"
+         "      <sparkle:shortVersionString>" +
+         v +
+         "</sparkle:shortVersionString>\n"
+         "      <enclosure url=\"" +
+         xmlEscape(url) + "\" sparkle:os=\"" + os + "\" sparkle:version=\"" + v +
          "\" length=\"0\" type=\"application/octet-stream\"/>\n"
          "    </item>\n";
 }

@@ -18,14 +18,7 @@ DbPool::Lease acquireOrThrow(DbPool& pool) {
 }  // namespace
 
 RequestTransaction::RequestTransaction(DbPool& pool, RequestAuth auth)
-    : _lease(acquireOrThrow(pool)), _auth(std::move(auth)) {
-  exec("begin");
-  _open = true;
-  // The role comes from a verified token and is one of three known names; it is still bound
-  // as a value, never pasted.
-  exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-       {_auth.role(), _auth.claimsJson()});
-}
+    : _lease(acquireOrThrow(pool)), _auth(std::move(auth)) {}
 
 RequestTransaction::~RequestTransaction() {
   if (_open) {
@@ -37,9 +30,45 @@ RequestTransaction::~RequestTransaction() {
   }
 }
 
-DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) {
+DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Params& params) {
   try {
-    return _lease->exec(sql, params);
+    if (_started) return _lease->exec(sql, params);
+    _started = true;
+    _open = true;
+    // The role comes from a verified token and is one of three known names; it is still bound
+    // as a value, never pasted.
+    auto results = _lease->execPipeline(
+        {{"begin", {}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {sql, params}});
+    return std::move(results.back());
+  } catch (const DbError& error) {
+    if (error.connectionLost()) {
+      _open = false;
+      _lease.discard();
+    }
+    throw ApiError::fromDb(error, _auth.signedIn());
+  }
+}
+
+DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Params& params) { return run(sql, params); }
+
+DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConnection::Params& params) {
+  if (_started) {
+    auto result = run(sql, params);
+    commit();
+    return result;
+  }
+  try {
+    _started = true;
+    _open = true;
+    auto results = _lease->execPipeline(
+        {{"begin", {}},
+         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)", {_auth.role(), _auth.claimsJson()}},
+         {sql, params},
+         {"commit", {}}});
+    _open = false;
+    return std::move(results[2]);
   } catch (const DbError& error) {
     if (error.connectionLost()) {
       _open = false;
@@ -50,13 +79,15 @@ DbResult RequestTransaction::exec(const std::string& sql, const DbConnection::Pa
 }
 
 void RequestTransaction::commit() {
-  exec("commit");
+  if (!_open) return;
+  run("commit", {});
   _open = false;
 }
 
 void RequestTransaction::rollback() {
+  if (!_open) return;
   _open = false;
-  exec("rollback");
+  run("rollback", {});
 }
 
 }  // namespace kivelo

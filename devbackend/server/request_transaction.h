@@ -20,14 +20,20 @@ class RequestTransaction {
 
   // Database errors come out as ApiError with the REST layer's status.
   DbResult exec(const std::string& sql, const DbConnection::Params& params = {});
+  // A read that needs nothing after it: the statement and the commit travel together, so a
+  // whole request costs one round trip.
+  DbResult execAndCommit(const std::string& sql, const DbConnection::Params& params = {});
   void commit();
   void rollback();
   const RequestAuth& auth() const { return _auth; }
 
  private:
+  DbResult run(const std::string& sql, const DbConnection::Params& params);
+
   DbPool::Lease _lease;
   RequestAuth _auth;
-  bool _open = false;
+  bool _open = false;     // begun and not yet ended
+  bool _started = false;  // the first statement was sent
 };
 
 }  // namespace kivelo

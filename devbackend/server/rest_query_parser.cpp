@@ -270,8 +270,8 @@ Condition RestQueryParser::parseFilter(const std::string& column, const std::str
   return leaf(column, value, false);
 }
 
-Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string& text) {
-  const std::string what = isOr ? "or" : "and";
+Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string& text, int depth) {
+  if (depth > 16) fail("logic tree", text, "nested too deeply");
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') fail("logic tree", text, "expected (...)");
   Condition tree;
   tree.kind = isOr ? Condition::Kind::Or : Condition::Kind::And;
@@ -284,9 +284,9 @@ Condition RestQueryParser::parseLogic(bool isOr, bool negate, const std::string&
       item = item.substr(4);
     }
     if (item.rfind("or(", 0) == 0) {
-      tree.children.push_back(parseLogic(true, itemNegate, item.substr(2)));
+      tree.children.push_back(parseLogic(true, itemNegate, item.substr(2), depth + 1));
     } else if (item.rfind("and(", 0) == 0) {
-      tree.children.push_back(parseLogic(false, itemNegate, item.substr(3)));
+      tree.children.push_back(parseLogic(false, itemNegate, item.substr(3), depth + 1));
     } else {
       const auto dot = item.find('.');
       if (dot == std::string::npos || dot == 0) fail("logic tree", text, "expected column.operator.value");

@@ -20,7 +20,7 @@ class RestQueryParser {
   // `value` of a filter parameter: `[not.]op.operand`.
   static Condition parseFilter(const std::string& column, const std::string& value);
   // `(a.eq.1,or(b.is.null,c.gt.2))` of an `or`/`and` parameter.
-  static Condition parseLogic(bool isOr, bool negate, const std::string& text);
+  static Condition parseLogic(bool isOr, bool negate, const std::string& text, int depth = 0);
 };
 
 }  // namespace kivelo

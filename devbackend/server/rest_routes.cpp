@@ -188,8 +188,7 @@ void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& re
   const std::string sql =
       builder.readStatement(table, "public." + RestSqlBuilder::ident(table.name), prefs.countExact, rangeOffset, rangeLimit);
   RequestTransaction tx(ctx.db(), auth);
-  const Page page = readPage(tx.exec(sql, builder.params()));
-  tx.commit();
+  const Page page = readPage(tx.execAndCommit(sql, builder.params()));
 
   long long offset = rangeOffset.value_or(0);
   if (const auto it = query.resources.find(""); it != query.resources.end() && it->second.offset) offset = *it->second.offset;

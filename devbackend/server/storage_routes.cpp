@@ -100,9 +100,11 @@ void postObject(Context& ctx, const httplib::Request& req, httplib::Response& re
                          " cache_control = excluded.cache_control, size = excluded.size, updated_at = now()"
                          " returning id::text"
                        : "do nothing returning id::text"),
-      {kService, kBucket, path.text(), ownerOf(auth), contentType, cacheControl, std::to_string(bytes->size())});
+      {kService, kBucket, path.text(), ownerOf(auth), contentType, cacheControl,
+       std::to_string(bytes->size())});
   if (rows.rows() != 1) throw ServiceError(409, "Duplicate", "The resource already exists");
-  FileStore::write(ctx.settings(), path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)), *bytes);
+  FileStore::write(ctx.settings(), path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)),
+                   *bytes);
   tx.commit();
   sendJson(res, QJsonDocument(QJsonObject{{"Key", QString::fromStdString(kBucket + "/" + path.text())},
                                           {"Id", QString::fromStdString(rows.text(0, 0))}}));
@@ -168,8 +170,9 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
   const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
   requireAccess(ctx, auth, path);
   RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec("select 1 from storage.objects where service = $1 and bucket_id = $2 and name = $3",
-                            {kService, kBucket, path.text()});
+  const auto rows =
+      tx.exec("select 1 from storage.objects where service = $1 and bucket_id = $2 and name = $3",
+              {kService, kBucket, path.text()});
   tx.commit();
   if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
   const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -177,7 +180,8 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
                            {"url", QString::fromStdString(kBucket + "/" + path.text())},
                            {"iat", now},
                            {"exp", now + static_cast<qint64>(seconds)}};
-  const std::string url = "/object/sign/" + kBucket + "/" + path.urlEncoded() + "?token=" + ctx.jwt().sign(claims);
+  const std::string url =
+      "/object/sign/" + kBucket + "/" + path.urlEncoded() + "?token=" + ctx.jwt().sign(claims);
   sendJson(res, QJsonDocument(QJsonObject{{"signedURL", QString::fromStdString(url)}}));
 }
 
@@ -190,9 +194,12 @@ void getSigned(Context& ctx, const httplib::Request& req, httplib::Response& res
   if (token.empty()) throw ServiceError(400, "InvalidJWT", "Missing token");
   Jwt::Failure failure = Jwt::Failure::None;
   const auto claims = ctx.jwt().verify(token, &failure);
-  if (!claims) throw ServiceError(400, "InvalidJWT", failure == Jwt::Failure::Expired ? "jwt expired" : "invalid signature");
+  if (!claims)
+    throw ServiceError(400, "InvalidJWT",
+                       failure == Jwt::Failure::Expired ? "jwt expired" : "invalid signature");
   if (claims->value("purpose").toString().toStdString() != kPurpose ||
-      claims->value("url").toString().toStdString() != kBucket + "/" + path.text() || !claims->contains("exp")) {
+      claims->value("url").toString().toStdString() != kBucket + "/" + path.text() ||
+      !claims->contains("exp")) {
     throw ServiceError(400, "InvalidSignature", "The token does not match this object");
   }
   RequestTransaction tx(ctx.db(), RequestAuth::service());
@@ -208,7 +215,8 @@ void getSigned(Context& ctx, const httplib::Request& req, httplib::Response& res
 
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+  return serviced(kShape,
+                  [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
 }
 
 void registerStorageRoutes(httplib::Server& server, Context& ctx) {

@@ -25,18 +25,22 @@ int intIn(const QJsonObject& object, const char* name, int min, int max) {
   const double number = value.toDouble(min - 1.0);
   if (!value.isDouble() || number < min || number > max || number != static_cast<int>(number)) {
     throw ApiError(400, "validation_failed",
-                   std::string(name) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+                   std::string(name) + " must be a whole number from " + std::to_string(min) + " to " +
+                       std::to_string(max));
   }
   return static_cast<int>(number);
 }
 
 std::string textIn(const QJsonObject& object, const char* name) {
   const std::string text = object.value(name).toString().toStdString();
-  if (text.empty() || text.size() > 64) throw ApiError(400, "validation_failed", std::string(name) + " must be a short text");
+  if (text.empty() || text.size() > 64)
+    throw ApiError(400, "validation_failed", std::string(name) + " must be a short text");
   return text;
 }
 
-void noContent(httplib::Response& res) { res.status = 204; }
+void noContent(httplib::Response& res) {
+  res.status = 204;
+}
 
 void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   if (!ctx.settings().testMode) return;
@@ -45,7 +49,8 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   // Injected delays and one-time failures apply to every route but these.
   server.set_pre_routing_handler([&controls](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/test/v1/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-    if (const int ms = controls.delayFor(req.path); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (const int ms = controls.delayFor(req.path); ms > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (const auto status = controls.takeFailure(req.method, req.path)) {
       ApiError(*status, "injected", "Injected failure").send(res);
       return httplib::Server::HandlerResponse::Handled;
@@ -54,19 +59,22 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   });
 
   // {"count": N, "status": 502|503|504|…}: the next N media part uploads answer that status.
-  server.Post("/test/v1/faults/parts", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/test/v1/faults/parts",
+              guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
                 controls.failNextParts(intIn(b, "count", 0, 1000), intIn(b, "status", 400, 599));
                 noContent(res);
               }));
   // {"ms": N, "path": "/api/upload/multipart/part"}: answers under that path prefix wait N ms.
-  server.Post("/test/v1/faults/delay", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/test/v1/faults/delay",
+              guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
                 controls.setDelay(intIn(b, "ms", 0, 600000), b.value("path").toString().toStdString());
                 noContent(res);
               }));
   // {"path": prefix, "status": N, "method": "POST"?}: the next matching request answers N.
-  server.Post("/test/v1/faults/fail-once", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/test/v1/faults/fail-once",
+              guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
                 controls.failOnce(b.value("method").toString().toUpper().toStdString(), textIn(b, "path"),
                                   intIn(b, "status", 400, 599));
@@ -97,7 +105,8 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
               }));
 
   // {"accessTokenSeconds": N?, "authCodeSeconds": M?}
-  server.Post("/test/v1/auth/lifetimes", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/test/v1/auth/lifetimes",
+              guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
                 std::optional<int> access;
                 std::optional<int> code;
@@ -108,10 +117,11 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
               }));
 
   // {"partSize": bytes}: the part size the media worker asks for.
-  server.Post("/test/v1/media", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
-                controls.setPartSize(static_cast<std::size_t>(intIn(body(req), "partSize", 1, 100 * 1024 * 1024)));
-                noContent(res);
-              }));
+  server.Post(
+      "/test/v1/media", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+        controls.setPartSize(static_cast<std::size_t>(intIn(body(req), "partSize", 1, 100 * 1024 * 1024)));
+        noContent(res);
+      }));
 }
 
 const RouteRegistration kTestControlRoutes("test-controls", &registerTestControlRoutes);

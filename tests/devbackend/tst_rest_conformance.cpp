@@ -223,6 +223,13 @@ class RestConformanceTest : public QObject {
                                {{"Prefer", "return=representation"}});
     QCOMPARE(reply.status, 201);
     compareJson(reply.body, R"([{"id":100,"name":"n100"}])");
+    // Arrays, JSON and time zones travel as JSON values and come back normalised to UTC.
+    reply = _client->rest("POST", p + "?select=tags,meta,created_at", {},
+                          R"({"id":103,"name":"n103","tags":["a","b,c"],"meta":{"x":[1,2]},"created_at":"2024-05-01T10:00:00+09:00"})",
+                          {{"Prefer", "return=representation"}});
+    QCOMPARE(reply.status, 201);
+    compareJson(reply.body, R"([{"tags":["a","b,c"],"meta":{"x":[1,2]},"created_at":"2024-05-01T01:00:00+00:00"}])");
+    QCOMPARE(_client->rest("DELETE", p + "?id=eq.103").status, 204);
     // An array, minimal answer.
     reply = _client->rest("POST", p, {}, R"([{"id":101,"name":"n101"},{"id":102,"name":"n102"}])",
                           {{"Prefer", "return=minimal"}});

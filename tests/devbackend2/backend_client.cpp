@@ -22,7 +22,9 @@ constexpr auto kB64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailin
 
 }  // namespace
 
-bool BackendClient::available() { return !env("KIVELO_BACKEND_URL").empty() && env("KIVELO_BACKEND_TEST_MODE") == "1"; }
+bool BackendClient::available() {
+  return !env("KIVELO_BACKEND_URL").empty() && env("KIVELO_BACKEND_TEST_MODE") == "1";
+}
 
 BackendClient::BackendClient()
     : _http(env("KIVELO_BACKEND_URL")),
@@ -66,7 +68,8 @@ bool BackendClient::control(const std::string& path, const QJsonObject& body, co
   const auto answer =
       send(method, "/test/v1/" + path, {}, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
   if (answer.status / 100 != 2) {
-    QTest::qFail(("test control " + path + " answered " + std::to_string(answer.status)).c_str(), __FILE__, __LINE__);
+    QTest::qFail(("test control " + path + " answered " + std::to_string(answer.status)).c_str(), __FILE__,
+                 __LINE__);
     return false;
   }
   return true;
@@ -84,7 +87,8 @@ std::string BackendClient::challengeOf(const std::string& verifier) {
       .toStdString();
 }
 
-BackendClient::Answer BackendClient::openAuthorize(const std::string& challenge, const std::string& redirectTo,
+BackendClient::Answer BackendClient::openAuthorize(const std::string& challenge,
+                                                   const std::string& redirectTo,
                                                    const std::string& provider) {
   QUrlQuery query;
   query.addQueryItem("provider", QString::fromStdString(provider));
@@ -111,7 +115,8 @@ std::string BackendClient::choose(const std::string& page, const std::string& em
     if (!account.hasMatch()) return {};
     form += "&account=" + account.captured(1).toStdString();
   }
-  const auto answer = send("POST", "/auth/v1/authorize/confirm", {}, form, "application/x-www-form-urlencoded");
+  const auto answer =
+      send("POST", "/auth/v1/authorize/confirm", {}, form, "application/x-www-form-urlencoded");
   if (answer.status != 303) return {};
   const auto location = answer.headers.find("Location");
   return location == answer.headers.end() ? std::string() : location->second;

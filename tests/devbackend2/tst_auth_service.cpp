@@ -13,7 +13,9 @@ namespace kivelo {
 
 namespace {
 
-std::string text(const QJsonObject& object, const char* name) { return object.value(name).toString().toStdString(); }
+std::string text(const QJsonObject& object, const char* name) {
+  return object.value(name).toString().toStdString();
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ class AuthServiceTest : public QObject {
 
  private slots:
   void init() {
-    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+    if (!BackendClient::available())
+      QSKIP("the local backend stand-in is not running (scripts/test starts it)");
   }
 
   void signInThroughBrowserPage() {
@@ -74,15 +77,26 @@ class AuthServiceTest : public QObject {
     QTest::addColumn<QString>("challenge");
     QTest::addColumn<int>("status");
     const QString good = QString::fromStdString(BackendClient::challengeOf("x"));
-    QTest::newRow("google to the app") << "google" << "kivelo://auth-callback" << good << 200;
-    QTest::newRow("apple to a loopback page") << "apple" << "http://127.0.0.1:8123/cb" << good << 200;
-    QTest::newRow("unknown provider") << "github" << "kivelo://auth-callback" << good << 400;
-    QTest::newRow("foreign web site") << "google" << "https://evil.example/cb" << good << 400;
-    QTest::newRow("loopback look-alike") << "google" << "http://127.0.0.1.evil.example/cb" << good << 400;
-    QTest::newRow("credentials in redirect") << "google" << "http://user@127.0.0.1/cb" << good << 400;
-    QTest::newRow("other app path") << "google" << "kivelo://other" << good << 400;
-    QTest::newRow("no challenge") << "google" << "kivelo://auth-callback" << "" << 400;
-    QTest::newRow("challenge not S256-shaped") << "google" << "kivelo://auth-callback" << "short" << 400;
+    QTest::newRow("google to the app") << "google"
+                                       << "kivelo://auth-callback" << good << 200;
+    QTest::newRow("apple to a loopback page") << "apple"
+                                              << "http://127.0.0.1:8123/cb" << good << 200;
+    QTest::newRow("unknown provider") << "github"
+                                      << "kivelo://auth-callback" << good << 400;
+    QTest::newRow("foreign web site") << "google"
+                                      << "https://evil.example/cb" << good << 400;
+    QTest::newRow("loopback look-alike") << "google"
+                                         << "http://127.0.0.1.evil.example/cb" << good << 400;
+    QTest::newRow("credentials in redirect") << "google"
+                                             << "http://user@127.0.0.1/cb" << good << 400;
+    QTest::newRow("other app path") << "google"
+                                    << "kivelo://other" << good << 400;
+    QTest::newRow("no challenge") << "google"
+                                  << "kivelo://auth-callback"
+                                  << "" << 400;
+    QTest::newRow("challenge not S256-shaped") << "google"
+                                               << "kivelo://auth-callback"
+                                               << "short" << 400;
   }
   void authorizeRefusesUnsafeRequests() {
     QFETCH(QString, provider);
@@ -90,7 +104,8 @@ class AuthServiceTest : public QObject {
     QFETCH(QString, challenge);
     QFETCH(int, status);
     BackendClient backend;
-    const auto page = backend.openAuthorize(challenge.toStdString(), redirectTo.toStdString(), provider.toStdString());
+    const auto page =
+        backend.openAuthorize(challenge.toStdString(), redirectTo.toStdString(), provider.toStdString());
     QCOMPARE(page.status, status);
   }
 
@@ -100,9 +115,11 @@ class AuthServiceTest : public QObject {
     QVERIFY(PQstatus(conn) == CONNECTION_OK);
     const char* email = "<b>mallory\"'&@kivelo.test";
     const char* params[] = {email};
-    PQclear(PQexecParams(conn, "insert into auth.users (email) values ($1)", 1, nullptr, params, nullptr, nullptr, 0));
+    PQclear(PQexecParams(conn, "insert into auth.users (email) values ($1)", 1, nullptr, params, nullptr,
+                         nullptr, 0));
     const auto page = backend.openAuthorize(BackendClient::challengeOf("x"));
-    PQclear(PQexecParams(conn, "delete from auth.users where email = $1", 1, nullptr, params, nullptr, nullptr, 0));
+    PQclear(PQexecParams(conn, "delete from auth.users where email = $1", 1, nullptr, params, nullptr,
+                         nullptr, 0));
     PQfinish(conn);
     QCOMPARE(page.status, 200);
     const QString html = QString::fromStdString(page.body);
@@ -143,11 +160,15 @@ class AuthServiceTest : public QObject {
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     const std::string token = text(session, "access_token");
     QCOMPARE(backend.send("GET", "/auth/v1/user", backend.headers(token)).status, 401);
+    QCOMPARE(backend.send("GET", "/rest/v1/users?select=id", backend.headers(token)).status, 401);
     // The refresh token still gives a fresh session.
-    const auto refreshed = backend.postJson("/auth/v1/token?grant_type=refresh_token",
-                                            {{"refresh_token", session.value("refresh_token")}}, backend.headers());
+    const auto refreshed =
+        backend.postJson("/auth/v1/token?grant_type=refresh_token",
+                         {{"refresh_token", session.value("refresh_token")}}, backend.headers());
     QCOMPARE(refreshed.status, 200);
-    QCOMPARE(backend.send("GET", "/auth/v1/user", backend.headers(text(refreshed.json, "access_token"))).status, 200);
+    QCOMPARE(
+        backend.send("GET", "/auth/v1/user", backend.headers(text(refreshed.json, "access_token"))).status,
+        200);
   }
 
   void refreshRotatesTokens() {
@@ -155,7 +176,8 @@ class AuthServiceTest : public QObject {
     const auto session = backend.signIn("bob@kivelo.test");
     const QJsonValue first = session.value("refresh_token");
     const auto refresh = [&](const QJsonValue& token) {
-      return backend.postJson("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", token}}, backend.headers());
+      return backend.postJson("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", token}},
+                              backend.headers());
     };
     const auto second = refresh(first);
     QCOMPARE(second.status, 200);
@@ -175,7 +197,9 @@ class AuthServiceTest : public QObject {
 
     QCOMPARE(refresh(QJsonValue("not-a-token")).status, 400);
     QCOMPARE(backend.postJson("/auth/v1/token?grant_type=password", {}, backend.headers()).status, 400);
-    QCOMPARE(backend.postJson("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", first}}, {}).status, 401);
+    QCOMPARE(
+        backend.postJson("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", first}}, {}).status,
+        401);
   }
 
   void logoutEndsTheSession() {
@@ -183,7 +207,8 @@ class AuthServiceTest : public QObject {
     const auto session = backend.signIn("alice@kivelo.test");
     const auto other = backend.signIn("alice@kivelo.test");
     const std::string token = text(session, "access_token");
-    QCOMPARE(backend.send("POST", "/auth/v1/logout?scope=local", {{"apikey", backend.anonKey()}}).status, 401);
+    QCOMPARE(backend.send("POST", "/auth/v1/logout?scope=local", {{"apikey", backend.anonKey()}}).status,
+             401);
     QCOMPARE(backend.send("POST", "/auth/v1/logout?scope=everything", backend.headers(token)).status, 400);
     QCOMPARE(backend.send("POST", "/auth/v1/logout?scope=local", backend.headers(token)).status, 204);
 
@@ -198,8 +223,10 @@ class AuthServiceTest : public QObject {
     // Local scope leaves the account's other sessions alone; global ends them.
     QCOMPARE(refresh(other), 200);
     const auto third = backend.signIn("alice@kivelo.test");
-    QCOMPARE(backend.send("POST", "/auth/v1/logout?scope=global", backend.headers(text(third, "access_token"))).status,
-             204);
+    QCOMPARE(
+        backend.send("POST", "/auth/v1/logout?scope=global", backend.headers(text(third, "access_token")))
+            .status,
+        204);
     QCOMPARE(refresh(third), 400);
   }
 };

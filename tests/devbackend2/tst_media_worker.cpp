@@ -15,11 +15,14 @@ const std::string kSato = "10000000-0000-4000-8000-000000000001";
 const std::string kGreen = "10000000-0000-4000-8000-000000000002";
 constexpr int kPartSize = 1024;
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 std::string bytesOf(int size) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  for (int i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  for (int i = 0; i < size; ++i)
+    bytes[static_cast<std::size_t>(i)] = static_cast<char>((i * 7 + i / 251) & 0xff);
   return bytes;
 }
 
@@ -36,9 +39,9 @@ class MediaWorkerTest : public QObject {
 
   BackendClient::Answer start(BackendClient& backend, const std::string& token, const std::string& group,
                               const QString& filename, const QString& bucket = {}) {
-    QJsonObject body{{"filename", filename},         {"contentType", "image/jpeg"},
-                     {"expectedSize", 2560},         {"groupId", QString::fromStdString(group)},
-                     {"albumId", newId()},           {"isVideo", false},
+    QJsonObject body{{"filename", filename}, {"contentType", "image/jpeg"},
+                     {"expectedSize", 2560}, {"groupId", QString::fromStdString(group)},
+                     {"albumId", newId()},   {"isVideo", false},
                      {"isThumbnail", false}};
     if (!bucket.isEmpty()) body.insert("bucket", bucket);
     return backend.postJson("/api/upload/multipart/start", body, bearer(token));
@@ -56,9 +59,10 @@ class MediaWorkerTest : public QObject {
 
   BackendClient::Answer complete(BackendClient& backend, const std::string& token, const QJsonObject& session,
                                  const QJsonArray& parts) {
-    return backend.postJson("/api/upload/multipart/complete",
-                            {{"uploadId", session.value("uploadId")}, {"key", session.value("key")}, {"parts", parts}},
-                            bearer(token));
+    return backend.postJson(
+        "/api/upload/multipart/complete",
+        {{"uploadId", session.value("uploadId")}, {"key", session.value("key")}, {"parts", parts}},
+        bearer(token));
   }
 
   BackendClient::Answer signedUrl(BackendClient& backend, const std::string& token, const std::string& key,
@@ -69,12 +73,16 @@ class MediaWorkerTest : public QObject {
   // Fetches a signed URL (an absolute loopback URL) without credentials.
   BackendClient::Answer download(BackendClient& backend, const QString& url) {
     const QUrl parsed(url);
-    return backend.send("GET", parsed.path(QUrl::FullyEncoded).toStdString() + "?" + parsed.query(QUrl::FullyEncoded).toStdString(), {});
+    return backend.send(
+        "GET",
+        parsed.path(QUrl::FullyEncoded).toStdString() + "?" + parsed.query(QUrl::FullyEncoded).toStdString(),
+        {});
   }
 
  private slots:
   void initTestCase() {
-    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+    if (!BackendClient::available())
+      QSKIP("the local backend stand-in is not running (scripts/test starts it)");
     BackendClient backend;
     _alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
     _bob = backend.signIn("bob@kivelo.test").value("access_token").toString().toStdString();
@@ -146,14 +154,24 @@ class MediaWorkerTest : public QObject {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("bucket");
     QTest::addColumn<int>("status");
-    QTest::newRow("no session") << "" << QString::fromStdString(kSato) << "a" << "" << 401;
-    QTest::newRow("forged session") << "forged" << QString::fromStdString(kSato) << "a" << "" << 401;
-    QTest::newRow("not a member") << "alice" << QString::fromStdString(kGreen) << "a" << "" << 403;
-    QTest::newRow("not a group id") << "alice" << "../x" << "a" << "" << 400;
-    QTest::newRow("file name climbs") << "alice" << QString::fromStdString(kSato) << ".." << "" << 400;
-    QTest::newRow("file name has a slash") << "alice" << QString::fromStdString(kSato) << "a/b" << "" << 400;
-    QTest::newRow("unknown bucket") << "alice" << QString::fromStdString(kSato) << "a" << "other" << 400;
-    QTest::newRow("recipes bucket") << "alice" << QString::fromStdString(kSato) << "a" << "recipes" << 200;
+    QTest::newRow("no session") << "" << QString::fromStdString(kSato) << "a"
+                                << "" << 401;
+    QTest::newRow("forged session") << "forged" << QString::fromStdString(kSato) << "a"
+                                    << "" << 401;
+    QTest::newRow("not a member") << "alice" << QString::fromStdString(kGreen) << "a"
+                                  << "" << 403;
+    QTest::newRow("not a group id") << "alice"
+                                    << "../x"
+                                    << "a"
+                                    << "" << 400;
+    QTest::newRow("file name climbs") << "alice" << QString::fromStdString(kSato) << ".."
+                                      << "" << 400;
+    QTest::newRow("file name has a slash") << "alice" << QString::fromStdString(kSato) << "a/b"
+                                           << "" << 400;
+    QTest::newRow("unknown bucket") << "alice" << QString::fromStdString(kSato) << "a"
+                                    << "other" << 400;
+    QTest::newRow("recipes bucket") << "alice" << QString::fromStdString(kSato) << "a"
+                                    << "recipes" << 200;
   }
   void startIsChecked() {
     QFETCH(QString, token);
@@ -186,7 +204,8 @@ class MediaWorkerTest : public QObject {
                            {"parts", QJsonArray{QJsonObject{{"partNumber", 1}, {"etag", "wrong"}}}}};
     QCOMPARE(backend.postJson("/api/upload/multipart/complete", completion, bearer(_alice)).status, 400);
 
-    const QJsonObject abort{{"uploadId", session.value("uploadId")}, {"key", session.value("key")}, {"bucket", "recipes"}};
+    const QJsonObject abort{
+        {"uploadId", session.value("uploadId")}, {"key", session.value("key")}, {"bucket", "recipes"}};
     QCOMPARE(backend.postJson("/api/upload/multipart/abort", abort, bearer(_bob)).status, 404);
     QCOMPARE(backend.postJson("/api/upload/multipart/abort", abort, bearer(_alice)).status, 200);
     QCOMPARE(part(backend, _alice, session, 2, "x", "recipes").status, 404);

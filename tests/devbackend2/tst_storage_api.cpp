@@ -15,7 +15,9 @@ namespace {
 const std::string kSato = "10000000-0000-4000-8000-000000000001";
 const std::string kGreen = "10000000-0000-4000-8000-000000000002";
 
-std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::string newId() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
 
 }  // namespace
 
@@ -30,13 +32,15 @@ class StorageApiTest : public QObject {
     headers.emplace("x-upsert", upsert ? "true" : "false");
     return backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes, "image/png");
   }
-  BackendClient::Answer sign(BackendClient& backend, const std::string& token, const std::string& path, int seconds) {
+  BackendClient::Answer sign(BackendClient& backend, const std::string& token, const std::string& path,
+                             int seconds) {
     return backend.postJson("/storage/v1/object/sign/app_images/" + path, {{"expiresIn", seconds}},
                             backend.headers(token));
   }
   // Fetches a signed URL as an image view would: no credentials.
   BackendClient::Answer fetch(BackendClient& backend, const BackendClient::Answer& signedAnswer) {
-    return backend.send("GET", "/storage/v1" + signedAnswer.json.value("signedURL").toString().toStdString(), {});
+    return backend.send("GET", "/storage/v1" + signedAnswer.json.value("signedURL").toString().toStdString(),
+                        {});
   }
 
   std::string _alice;
@@ -44,7 +48,8 @@ class StorageApiTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+    if (!BackendClient::available())
+      QSKIP("the local backend stand-in is not running (scripts/test starts it)");
     BackendClient backend;
     _alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
     _bob = backend.signIn("bob@kivelo.test").value("access_token").toString().toStdString();
@@ -61,8 +66,9 @@ class StorageApiTest : public QObject {
 
     const auto signedUrl = sign(backend, _alice, path, 3600);
     QCOMPARE(signedUrl.status, 200);
-    QVERIFY(signedUrl.json.value("signedURL").toString().startsWith(
-        QString::fromStdString("/object/sign/app_images/" + path + "?token=")));
+    QVERIFY(signedUrl.json.value("signedURL")
+                .toString()
+                .startsWith(QString::fromStdString("/object/sign/app_images/" + path + "?token=")));
     const auto file = fetch(backend, signedUrl);
     QCOMPARE(file.status, 200);
     QCOMPARE(file.body, bytes);
@@ -130,13 +136,19 @@ class StorageApiTest : public QObject {
     const std::string token = BackendClient::queryValue("x:" + url, "token");
 
     // The token is bound to its object and to its signature.
-    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + other + "?token=" + token, {}).status, 400);
+    QCOMPARE(
+        backend.send("GET", "/storage/v1/object/sign/app_images/" + other + "?token=" + token, {}).status,
+        400);
     std::string tampered = token;
     tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
-    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + tampered, {}).status, 400);
+    QCOMPARE(
+        backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + tampered, {}).status,
+        400);
     QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path, {}).status, 400);
     // A session token is no download token.
-    QCOMPARE(backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + _alice, {}).status, 400);
+    QCOMPARE(
+        backend.send("GET", "/storage/v1/object/sign/app_images/" + path + "?token=" + _alice, {}).status,
+        400);
 
     QCOMPARE(sign(backend, _alice, path, 0).status, 400);
     QCOMPARE(sign(backend, _alice, kSato + "/" + newId(), 60).status, 404);
@@ -157,8 +169,9 @@ class StorageApiTest : public QObject {
     QCOMPARE(upload(backend, _bob, theirs, "b").status, 200);
     const auto live = sign(backend, _alice, mine, 60);
 
-    const QJsonObject body{{"prefixes", QJsonArray{QString::fromStdString(mine), QString::fromStdString(theirs),
-                                                   QString::fromStdString(kSato + "/../x")}}};
+    const QJsonObject body{
+        {"prefixes", QJsonArray{QString::fromStdString(mine), QString::fromStdString(theirs),
+                                QString::fromStdString(kSato + "/../x")}}};
     const auto removed = backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(_alice),
                                       QJsonDocument(body).toJson().toStdString());
     QCOMPARE(removed.status, 200);
@@ -168,7 +181,8 @@ class StorageApiTest : public QObject {
 
     QCOMPARE(fetch(backend, live).status, 404);
     QCOMPARE(sign(backend, _bob, theirs, 60).status, 200);
-    QCOMPARE(backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(_alice), "{}").status, 400);
+    QCOMPARE(backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(_alice), "{}").status,
+             400);
   }
 };
 

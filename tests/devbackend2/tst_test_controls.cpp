@@ -41,17 +41,20 @@ class TestControlsTest : public QObject {
 
  private slots:
   void init() {
-    if (!BackendClient::available()) QSKIP("the local backend stand-in is not running (scripts/test starts it)");
+    if (!BackendClient::available())
+      QSKIP("the local backend stand-in is not running (scripts/test starts it)");
   }
 
   void analyticsRequestsAreCaptured() {
     BackendClient backend;
     QVERIFY(backend.control("analytics", {}, "DELETE"));
-    const QJsonObject event{{"client_id", "c1"},
-                            {"events", QJsonArray{QJsonObject{{"name", "app_open"}, {"params", QJsonObject{}}}}}};
+    const QJsonObject event{
+        {"client_id", "c1"},
+        {"events", QJsonArray{QJsonObject{{"name", "app_open"}, {"params", QJsonObject{}}}}}};
     const auto sent = backend.postJson("/mp/collect?measurement_id=G-TEST&api_secret=s3cret", event, {});
     QCOMPARE(sent.status, 204);
-    const auto debug = backend.postJson("/debug/mp/collect?measurement_id=G-TEST&api_secret=s3cret", event, {});
+    const auto debug =
+        backend.postJson("/debug/mp/collect?measurement_id=G-TEST&api_secret=s3cret", event, {});
     QCOMPARE(debug.status, 200);
     QVERIFY(debug.json.value("validationMessages").isArray());
 
