@@ -1,0 +1,34 @@
+#pragma once
+
+#include "reactive/reactive.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace kivelo {
+
+class TodoRepository;
+
+// Completes and deletes todos. Each write sets loading, then done or the error; it never throws.
+// It also answers whether the write went through, so a caller never reports a failed write as done.
+class TodoNotifier : public Notifier<AsyncStatus> {
+public:
+    QCoro::Task<bool> toggleCompletion(QString id, bool completed);
+    QCoro::Task<bool> deleteCompletedTodos();
+    QCoro::Task<bool> deleteTodo(QString id);
+
+protected:
+    AsyncStatus build() override { return AsyncStatus::done(); }
+
+private:
+    QCoro::Task<bool> run(std::function<QCoro::Task<void>(const std::shared_ptr<TodoRepository> &)> call);
+};
+
+inline const NotifierProvider<TodoNotifier> todoNotifierProvider{
+    {.keepAlive = true, .name = QStringLiteral("todoNotifierProvider")}};
+
+} // namespace kivelo
