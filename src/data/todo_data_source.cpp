@@ -8,14 +8,16 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcTodos, "kivelo.data.todos")
 
-const QString kTodos = QStringLiteral("todos");
-const QString kAssignees = QStringLiteral("todo_assignees");
-const QString kSubTasks = QStringLiteral("todo_subtasks");
-const QString kCategories = QStringLiteral("todo_categories");
+const QString kTodos = u"todos"_s;
+const QString kAssignees = u"todo_assignees"_s;
+const QString kSubTasks = u"todo_subtasks"_s;
+const QString kCategories = u"todo_categories"_s;
 
 QJsonValue textOrNull(const std::optional<QString> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -27,14 +29,14 @@ QJsonValue timeOrNull(const std::optional<Timestamp> &value) {
 
 SubTask subTaskFromRow(const QJsonObject &json, const QString &todoId) {
     const JsonReader r(json);
-    return SubTask(r.string(QStringLiteral("id")), r.string(QStringLiteral("title")),
-                   r.boolean(QStringLiteral("completed"), false), todoId,
-                   r.integer(QStringLiteral("sort_order"), 0));
+    return SubTask(r.string(u"id"_s), r.string(u"title"_s),
+                   r.boolean(u"completed"_s, false), todoId,
+                   r.integer(u"sort_order"_s, 0));
 }
 
 TodoAssignee assigneeFromRow(const QJsonObject &json, const QString &todoId) {
     const JsonReader r(json);
-    return TodoAssignee(todoId, r.string(QStringLiteral("user_id")), r.objectOrNull(QStringLiteral("user")));
+    return TodoAssignee(todoId, r.string(u"user_id"_s), r.objectOrNull(u"user"_s));
 }
 
 QStringList idsOf(const QJsonArray &rows) {
@@ -42,11 +44,84 @@ QStringList idsOf(const QJsonArray &rows) {
     ids.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!rows.at(i).isObject()) {
-            throw RecordFormatException(QStringLiteral("[%1]").arg(i), JsonReader::mismatch("object", rows.at(i)));
+            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", rows.at(i)));
         }
-        ids.append(JsonReader(rows.at(i).toObject()).string(QStringLiteral("id")));
+        ids.append(JsonReader(rows.at(i).toObject()).string(u"id"_s));
     }
     return ids;
+}
+
+// Request bodies are built outside the coroutines: the compiler mishandles brace-initialiser lists
+// inside coroutine bodies.
+QJsonObject completionPatch(bool completed, const QString &now) {
+    QJsonObject o;
+    o.insert(u"completed"_s, completed);
+    o.insert(u"updated_at"_s, now);
+    return o;
+}
+
+QJsonObject groupArguments(const QString &groupId) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    return o;
+}
+
+QJsonObject assigneeRow(const QString &todoId, const QString &userId) {
+    QJsonObject o;
+    o.insert(u"todo_id"_s, todoId);
+    o.insert(u"user_id"_s, userId);
+    return o;
+}
+
+QJsonObject todoRow(const CreateTodo &input) {
+    const QString now = Timestamp::nowUtc().toIso8601();
+    QJsonObject o;
+    o.insert(u"id"_s, input.id());
+    o.insert(u"title"_s, input.title());
+    o.insert(u"description"_s, textOrNull(input.description()));
+    o.insert(u"group_id"_s, input.groupId());
+    o.insert(u"created_user_id"_s, input.createdUserId());
+    o.insert(u"category_id"_s, textOrNull(input.categoryId()));
+    o.insert(u"due_date"_s, timeOrNull(input.dueDate()));
+    o.insert(u"assigned_to_all"_s, input.assignedToAll());
+    o.insert(u"created_at"_s, now);
+    o.insert(u"updated_at"_s, now);
+    return o;
+}
+
+QJsonObject todoPatch(const CreateTodo &input) {
+    QJsonObject o;
+    o.insert(u"title"_s, input.title());
+    o.insert(u"description"_s, textOrNull(input.description()));
+    o.insert(u"category_id"_s, textOrNull(input.categoryId()));
+    o.insert(u"due_date"_s, timeOrNull(input.dueDate()));
+    o.insert(u"assigned_to_all"_s, input.assignedToAll());
+    o.insert(u"updated_at"_s, Timestamp::nowUtc().toIso8601());
+    return o;
+}
+
+QJsonObject categoryRow(const QString &name, const QString &groupId, const QString &userId, int sortOrder) {
+    QJsonObject o;
+    o.insert(u"name"_s, name);
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"created_user_id"_s, userId);
+    o.insert(u"sort_order"_s, sortOrder);
+    o.insert(u"created_at"_s, Timestamp::now().toIso8601());
+    o.insert(u"updated_at"_s, Timestamp::now().toIso8601());
+    return o;
+}
+
+QJsonObject namePatch(const QString &name) {
+    QJsonObject o;
+    o.insert(u"name"_s, name);
+    o.insert(u"updated_at"_s, Timestamp::now().toIso8601());
+    return o;
+}
+
+QJsonObject noCategory() {
+    QJsonObject o;
+    o.insert(u"category_id"_s, QJsonValue(QJsonValue::Null));
+    return o;
 }
 
 } // namespace
@@ -57,7 +132,7 @@ TodoDataSource::TodoDataSource(PreferencesService preferences, SupabaseClient *c
 SupabaseClient *TodoDataSource::client() const {
     SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
     if (client == nullptr) {
-        throw Exception(QStringLiteral("Backend is not initialised"));
+        throw Exception(u"Backend is not initialised"_s);
     }
     return client;
 }
@@ -65,41 +140,41 @@ SupabaseClient *TodoDataSource::client() const {
 Todo TodoDataSource::todoFromRow(const QJsonObject &element) {
     try {
         const JsonReader outer(element);
-        const JsonReader r(outer.object(QStringLiteral("todo")));
+        const JsonReader r(outer.object(u"todo"_s));
         try {
             Todo::Fields f;
-            f.id = r.string(QStringLiteral("id"));
-            f.title = r.string(QStringLiteral("title"));
-            f.description = r.stringOrNull(QStringLiteral("description"));
-            f.isCompleted = r.boolean(QStringLiteral("completed"), false);
-            f.dueDate = r.timestampOrNull(QStringLiteral("due_date"));
-            if (const auto category = r.objectOrNull(QStringLiteral("category"))) {
+            f.id = r.string(u"id"_s);
+            f.title = r.string(u"title"_s);
+            f.description = r.stringOrNull(u"description"_s);
+            f.isCompleted = r.boolean(u"completed"_s, false);
+            f.dueDate = r.timestampOrNull(u"due_date"_s);
+            if (const auto category = r.objectOrNull(u"category"_s)) {
                 const JsonReader c(*category);
                 try {
-                    f.categoryId = c.stringOrNull(QStringLiteral("id"));
-                    f.categoryName = c.stringOrNull(QStringLiteral("name"));
-                    f.categoryColor = c.stringOrNull(QStringLiteral("color"));
+                    f.categoryId = c.stringOrNull(u"id"_s);
+                    f.categoryName = c.stringOrNull(u"name"_s);
+                    f.categoryColor = c.stringOrNull(u"color"_s);
                 } catch (const RecordFormatException &e) {
-                    throw e.nestedIn(QStringLiteral("category"));
+                    throw e.nestedIn(u"category"_s);
                 }
             }
-            f.groupId = r.string(QStringLiteral("group_id"));
-            f.createdUserId = r.string(QStringLiteral("created_user_id"), QString());
-            f.createdAt = r.timestamp(QStringLiteral("created_at"));
-            f.updatedAt = r.timestamp(QStringLiteral("updated_at"));
-            f.completedAt = r.timestampOrNull(QStringLiteral("completed_at"));
+            f.groupId = r.string(u"group_id"_s);
+            f.createdUserId = r.string(u"created_user_id"_s, QString());
+            f.createdAt = r.timestamp(u"created_at"_s);
+            f.updatedAt = r.timestamp(u"updated_at"_s);
+            f.completedAt = r.timestampOrNull(u"completed_at"_s);
             const QString id = f.id;
-            f.subTasks = r.listOrEmpty(QStringLiteral("subtasks"),
+            f.subTasks = r.listOrEmpty(u"subtasks"_s,
                                        [&id](const QJsonObject &o) { return subTaskFromRow(o, id); });
-            f.assignedToAll = r.boolean(QStringLiteral("assigned_to_all"), false);
-            f.todoAssignees = r.listOrEmpty(QStringLiteral("todo_assignees"),
+            f.assignedToAll = r.boolean(u"assigned_to_all"_s, false);
+            f.todoAssignees = r.listOrEmpty(u"todo_assignees"_s,
                                             [&id](const QJsonObject &o) { return assigneeFromRow(o, id); });
             return Todo(std::move(f));
         } catch (const RecordFormatException &e) {
-            throw e.nestedIn(QStringLiteral("todo"));
+            throw e.nestedIn(u"todo"_s);
         }
     } catch (const RecordFormatException &e) {
-        throw RecordFormatException(e.key(), e.problem() + QStringLiteral(" (reading Todo)"));
+        throw RecordFormatException(e.key(), e.problem() + u" (reading Todo)"_s);
     }
 }
 
@@ -115,8 +190,7 @@ QCoro::Task<QList<Todo>> TodoDataSource::runFetchTodos(TodoDataSource self, bool
         co_return QList<Todo>{};
     }
     const QJsonArray rows = co_await self.client()
-                                ->rpc(QStringLiteral("fetch_todo_by_date_v3"),
-                                      QJsonObject{{QStringLiteral("_group_id"), *groupId}})
+                                ->rpc(u"fetch_todo_by_date_v3"_s, groupArguments(*groupId))
                                 .rows();
     const QList<Todo> todos = JsonReader::rows(rows, &TodoDataSource::todoFromRow);
     qCDebug(lcTodos) << "[TodoDataSource] fetchTodos rows:" << todos.size();
@@ -140,9 +214,8 @@ QCoro::Task<void> TodoDataSource::toggleTodoCompletion(QString id, bool complete
 QCoro::Task<void> TodoDataSource::runToggleTodo(TodoDataSource self, QString id, bool completed) {
     co_await self.client()
         ->from(kTodos)
-        .update({{QStringLiteral("completed"), completed},
-                 {QStringLiteral("updated_at"), Timestamp::nowUtc().toIso8601()}})
-        .eq(QStringLiteral("id"), id)
+        .update(completionPatch(completed, Timestamp::nowUtc().toIso8601()))
+        .eq(u"id"_s, id)
         .execute();
 }
 
@@ -153,9 +226,8 @@ QCoro::Task<void> TodoDataSource::toggleSubTaskCompletion(QString id, bool compl
 QCoro::Task<void> TodoDataSource::runToggleSubTask(TodoDataSource self, QString id, bool completed) {
     co_await self.client()
         ->from(kSubTasks)
-        .update({{QStringLiteral("completed"), completed},
-                 {QStringLiteral("updated_at"), Timestamp::now().toIso8601()}})
-        .eq(QStringLiteral("id"), id)
+        .update(completionPatch(completed, Timestamp::now().toIso8601()))
+        .eq(u"id"_s, id)
         .execute();
 }
 
@@ -168,35 +240,23 @@ QCoro::Task<void> TodoDataSource::runDeleteCompleted(TodoDataSource self) {
     }
     SupabaseClient *client = self.client();
     const QJsonArray rows = co_await client->from(kTodos)
-                                .select(QStringLiteral("id"))
-                                .eq(QStringLiteral("group_id"), *groupId)
-                                .eq(QStringLiteral("completed"), true)
+                                .select(u"id"_s)
+                                .eq(u"group_id"_s, *groupId)
+                                .eq(u"completed"_s, true)
                                 .rows();
     const QStringList ids = idsOf(rows);
     if (ids.isEmpty()) {
         co_return;
     }
-    co_await client->from(kAssignees).delete_().inList(QStringLiteral("todo_id"), ids).execute();
-    co_await client->from(kSubTasks).delete_().inList(QStringLiteral("todo_id"), ids).execute();
-    co_await client->from(kTodos).delete_().inList(QStringLiteral("id"), ids).execute();
+    co_await client->from(kAssignees).delete_().inList(u"todo_id"_s, ids).execute();
+    co_await client->from(kSubTasks).delete_().inList(u"todo_id"_s, ids).execute();
+    co_await client->from(kTodos).delete_().inList(u"id"_s, ids).execute();
 }
 
 QCoro::Task<void> TodoDataSource::createTodo(CreateTodo input) { return runCreateTodo(*this, std::move(input)); }
 
 QCoro::Task<void> TodoDataSource::runCreateTodo(TodoDataSource self, CreateTodo input) {
-    const QString now = Timestamp::nowUtc().toIso8601();
-    const QJsonObject row{
-        {QStringLiteral("id"), input.id()},
-        {QStringLiteral("title"), input.title()},
-        {QStringLiteral("description"), textOrNull(input.description())},
-        {QStringLiteral("group_id"), input.groupId()},
-        {QStringLiteral("created_user_id"), input.createdUserId()},
-        {QStringLiteral("category_id"), textOrNull(input.categoryId())},
-        {QStringLiteral("due_date"), timeOrNull(input.dueDate())},
-        {QStringLiteral("assigned_to_all"), input.assignedToAll()},
-        {QStringLiteral("created_at"), now},
-        {QStringLiteral("updated_at"), now},
-    };
+    const QJsonObject row = todoRow(input);
     // An upsert on the client-made id: sending the same create again (after a later step failed)
     // stores the row once instead of failing on its own earlier insert.
     co_await self.client()->from(kTodos).upsert(row).execute();
@@ -213,12 +273,11 @@ QCoro::Task<void> TodoDataSource::runCreateAssignee(TodoDataSource self, QString
                                                     bool useUpdate) {
     SupabaseClient *client = self.client();
     if (useUpdate) {
-        co_await client->from(kAssignees).delete_().eq(QStringLiteral("todo_id"), todoId).execute();
+        co_await client->from(kAssignees).delete_().eq(u"todo_id"_s, todoId).execute();
     }
     // The pair is the row's key: an assignee that is already there is left as it is.
     co_await client->from(kAssignees)
-        .upsert(QJsonObject{{QStringLiteral("todo_id"), todoId}, {QStringLiteral("user_id"), userId}},
-                QStringLiteral("todo_id,user_id"), true)
+        .upsert(assigneeRow(todoId, userId), u"todo_id,user_id"_s, true)
         .execute();
 }
 
@@ -237,7 +296,7 @@ QCoro::Task<void> TodoDataSource::syncSubTasks(QString todoId, QJsonArray rows) 
 
 QCoro::Task<void> TodoDataSource::runSyncSubTasks(TodoDataSource self, QString todoId, QJsonArray rows) {
     SupabaseClient *client = self.client();
-    co_await client->from(kSubTasks).delete_().eq(QStringLiteral("todo_id"), todoId).execute();
+    co_await client->from(kSubTasks).delete_().eq(u"todo_id"_s, todoId).execute();
     if (!rows.isEmpty()) {
         co_await client->from(kSubTasks).insert(rows).execute();
     }
@@ -248,18 +307,13 @@ QCoro::Task<void> TodoDataSource::updateTodo(CreateTodo input) { return runUpdat
 QCoro::Task<void> TodoDataSource::runUpdateTodo(TodoDataSource self, CreateTodo input) {
     SupabaseClient *client = self.client();
     co_await client->from(kTodos)
-        .update({{QStringLiteral("title"), input.title()},
-                 {QStringLiteral("description"), textOrNull(input.description())},
-                 {QStringLiteral("category_id"), textOrNull(input.categoryId())},
-                 {QStringLiteral("due_date"), timeOrNull(input.dueDate())},
-                 {QStringLiteral("assigned_to_all"), input.assignedToAll()},
-                 {QStringLiteral("updated_at"), Timestamp::nowUtc().toIso8601()}})
-        .eq(QStringLiteral("id"), input.id())
+        .update(todoPatch(input))
+        .eq(u"id"_s, input.id())
         .execute();
     if (!input.assignedToAll() && input.assigneeId()) {
         co_await runCreateAssignee(self, input.id(), *input.assigneeId(), true);
     } else {
-        co_await client->from(kAssignees).delete_().eq(QStringLiteral("todo_id"), input.id()).execute();
+        co_await client->from(kAssignees).delete_().eq(u"todo_id"_s, input.id()).execute();
     }
 }
 
@@ -267,9 +321,9 @@ QCoro::Task<void> TodoDataSource::deleteTodo(QString id) { return runDeleteTodo(
 
 QCoro::Task<void> TodoDataSource::runDeleteTodo(TodoDataSource self, QString id) {
     SupabaseClient *client = self.client();
-    co_await client->from(kAssignees).delete_().eq(QStringLiteral("todo_id"), id).execute();
-    co_await client->from(kSubTasks).delete_().eq(QStringLiteral("todo_id"), id).execute();
-    co_await client->from(kTodos).delete_().eq(QStringLiteral("id"), id).execute();
+    co_await client->from(kAssignees).delete_().eq(u"todo_id"_s, id).execute();
+    co_await client->from(kSubTasks).delete_().eq(u"todo_id"_s, id).execute();
+    co_await client->from(kTodos).delete_().eq(u"id"_s, id).execute();
 }
 
 // --- categories ---------------------------------------------------------------------------------
@@ -283,9 +337,9 @@ QCoro::Task<QList<TodoCategory>> TodoDataSource::runFetchCategories(TodoDataSour
     }
     const QJsonArray rows = co_await self.client()
                                 ->from(kCategories)
-                                .select(QStringLiteral("*"))
-                                .eq(QStringLiteral("group_id"), *groupId)
-                                .order(QStringLiteral("sort_order"), SortOrder::ascending, NullsOrder::last)
+                                .select(u"*"_s)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
     co_return JsonReader::rows(rows, &TodoCategory::fromJson);
 }
@@ -300,25 +354,20 @@ QCoro::Task<void> TodoDataSource::runCreateCategory(TodoDataSource self, QString
     }
     SupabaseClient *client = self.client();
     const QJsonArray last = co_await client->from(kCategories)
-                                .select(QStringLiteral("sort_order"))
-                                .eq(QStringLiteral("group_id"), *groupId)
-                                .order(QStringLiteral("sort_order"), SortOrder::descending, NullsOrder::last)
+                                .select(u"sort_order"_s)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
                                 .limit(1)
                                 .rows();
     int next = 0;
     if (!last.isEmpty()) {
         if (!last.first().isObject()) {
-            throw RecordFormatException(QStringLiteral("[0]"), JsonReader::mismatch("object", last.first()));
+            throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("object", last.first()));
         }
-        next = static_cast<int>(JsonReader(last.first().toObject()).number(QStringLiteral("sort_order"))) + 1;
+        next = static_cast<int>(JsonReader(last.first().toObject()).number(u"sort_order"_s)) + 1;
     }
     co_await client->from(kCategories)
-        .insert(QJsonObject{{QStringLiteral("name"), name},
-                            {QStringLiteral("group_id"), *groupId},
-                            {QStringLiteral("created_user_id"), *userId},
-                            {QStringLiteral("sort_order"), next},
-                            {QStringLiteral("created_at"), Timestamp::now().toIso8601()},
-                            {QStringLiteral("updated_at"), Timestamp::now().toIso8601()}})
+        .insert(categoryRow(name, *groupId, *userId, next))
         .execute();
 }
 
@@ -329,8 +378,8 @@ QCoro::Task<void> TodoDataSource::updateCategory(QString id, QString name) {
 QCoro::Task<void> TodoDataSource::runUpdateCategory(TodoDataSource self, QString id, QString name) {
     co_await self.client()
         ->from(kCategories)
-        .update({{QStringLiteral("name"), name}, {QStringLiteral("updated_at"), Timestamp::now().toIso8601()}})
-        .eq(QStringLiteral("id"), id)
+        .update(namePatch(name))
+        .eq(u"id"_s, id)
         .execute();
 }
 
@@ -339,10 +388,10 @@ QCoro::Task<void> TodoDataSource::deleteCategory(QString id) { return runDeleteC
 QCoro::Task<void> TodoDataSource::runDeleteCategory(TodoDataSource self, QString id) {
     SupabaseClient *client = self.client();
     co_await client->from(kTodos)
-        .update({{QStringLiteral("category_id"), QJsonValue(QJsonValue::Null)}})
-        .eq(QStringLiteral("category_id"), id)
+        .update(noCategory())
+        .eq(u"category_id"_s, id)
         .execute();
-    co_await client->from(kCategories).delete_().eq(QStringLiteral("id"), id).execute();
+    co_await client->from(kCategories).delete_().eq(u"id"_s, id).execute();
 }
 
 // --- members ------------------------------------------------------------------------------------
@@ -355,11 +404,11 @@ QCoro::Task<QList<User>> TodoDataSource::runFetchMembers(TodoDataSource self) {
         co_return QList<User>{};
     }
     const QJsonArray rows = co_await self.client()
-                                ->from(QStringLiteral("users"))
-                                .select(QStringLiteral("*, avatar:avatar_id (*)"))
-                                .eq(QStringLiteral("group_id"), *groupId)
-                                .isNull(QStringLiteral("deleted_at"))
-                                .order(QStringLiteral("created_at"), SortOrder::ascending, NullsOrder::last)
+                                ->from(u"users"_s)
+                                .select(u"*, avatar:avatar_id (*)"_s)
+                                .eq(u"group_id"_s, *groupId)
+                                .isNull(u"deleted_at"_s)
+                                .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
     co_return User::fromList(rows);
 }

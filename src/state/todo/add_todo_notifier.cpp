@@ -146,7 +146,7 @@ void AddTodoNotifier::toggleSubTaskCompletion(const QString &id) {
 
 bool AddTodoNotifier::canSave() const {
     const AddTodoState &s = state();
-    return s.inputTitle && !s.inputTitle->trimmed().isEmpty() && s.groupId && s.userId && s.todoId;
+    return s.inputTitle() && !s.inputTitle()->trimmed().isEmpty() && s.groupId() && s.userId() && s.todoId();
 }
 
 namespace {

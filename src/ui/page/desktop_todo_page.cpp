@@ -28,6 +28,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A widget that runs an action when clicked (a click on a child button stays with the button).
@@ -102,7 +104,7 @@ QLabel *factLabel(const QString &text, const QColor &color, QWidget *parent) {
 
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
-    setObjectName(QStringLiteral("desktopTodoPage"));
+    setObjectName(u"desktopTodoPage"_s);
     const AppColors c = TodoUi::colors();
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -148,7 +150,7 @@ QColor DesktopTodoPage::dueDateColor(const Timestamp &dueDate, bool completed, c
 QWidget *DesktopTodoPage::buildCategoryPanel() {
     const AppColors c = TodoUi::colors();
     auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("todoCategoryPanel"));
+    panel->setObjectName(u"todoCategoryPanel"_s);
     panel->setFixedWidth(240);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -162,8 +164,8 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     title->setContentsMargins(16, 12, 8, 12);
     title->addWidget(TodoUi::label(t().common().category(), 15, QFont::Bold, c.label(), panel));
     title->addStretch();
-    auto *manage = TodoUi::iconButton(QStringLiteral("settings"), 20, c.secondaryLabel(), panel);
-    manage->setObjectName(QStringLiteral("todoManageCategories"));
+    auto *manage = TodoUi::iconButton(u"settings"_s, 20, c.secondaryLabel(), panel);
+    manage->setObjectName(u"todoManageCategories"_s);
     manage->setToolTip(t().common().categoryManagement());
     connect(manage, &QPushButton::clicked, this,
             [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); });
@@ -174,7 +176,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     auto *scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *holder = new QWidget(scroll);
     _categoryItems = new QVBoxLayout(holder);
     _categoryItems->setContentsMargins(0, 0, 0, 0);
@@ -191,14 +193,14 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     switchRow->addWidget(_footerIcon);
     switchRow->addWidget(TodoUi::label(t().todo().showCompleted(), 12, QFont::Normal, c.secondaryLabel(), panel), 1);
     auto *toggle = new Switch(panel);
-    toggle->setObjectName(QStringLiteral("todoShowCompletedSwitch"));
+    toggle->setObjectName(u"todoShowCompletedSwitch"_s);
     connect(toggle, &QAbstractButton::clicked, this, [this](bool on) { _ref.set(includeCompletedProvider, on); });
     _footerSwitch = toggle;
     switchRow->addWidget(toggle);
     footer->addLayout(switchRow);
     auto *deleteCompleted =
-        TodoUi::textButton(QStringLiteral("delete"), t().todo().deleteCompleted(), TodoUi::error(), panel);
-    deleteCompleted->setObjectName(QStringLiteral("todoDeleteCompleted"));
+        TodoUi::textButton(u"delete"_s, t().todo().deleteCompleted(), TodoUi::error(), panel);
+    deleteCompleted->setObjectName(u"todoDeleteCompleted"_s);
     connect(deleteCompleted, &QPushButton::clicked, this,
             [this] { launch(showDeleteCompletedDialog(this), u"DesktopTodoPage"_s); });
     footer->addWidget(deleteCompleted);
@@ -219,28 +221,28 @@ void DesktopTodoPage::renderFooter() {
         delete item->widget();
         delete item;
     }
-    layout->addWidget(TodoUi::icon(on ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), 18,
+    layout->addWidget(TodoUi::icon(on ? u"check_box"_s : u"check_box_outline_blank"_s, 18,
                                    TodoUi::colors().secondaryLabel(), _footerIcon));
 }
 
 QWidget *DesktopTodoPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
     const AppColors c = TodoUi::colors();
     auto *item = new Clickable([this, id] { _ref.set(selectedCategoryIdProvider, id); });
-    item->setObjectName(id ? QStringLiteral("todoCategoryItem_") + *id : QStringLiteral("todoCategoryItemAll"));
+    item->setObjectName(id ? u"todoCategoryItem_"_s + *id : u"todoCategoryItemAll"_s);
     item->setProperty("selected", selected);
     QColor wash = c.primary();
     wash.setAlphaF(0.1);
-    item->setStyleSheet(QStringLiteral("#%1 { background: %2; border-left: 3px solid %3; }")
-                            .arg(item->objectName(), selected ? TodoUi::hex(wash) : QStringLiteral("transparent"),
-                                 selected ? TodoUi::hex(c.primary()) : QStringLiteral("transparent")));
+    item->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s
+                            .arg(item->objectName(), selected ? TodoUi::hex(wash) : u"transparent"_s,
+                                 selected ? TodoUi::hex(c.primary()) : u"transparent"_s));
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(id ? QStringLiteral("folder_open") : QStringLiteral("list"), 20,
+    row->addWidget(TodoUi::icon(id ? u"folder_open"_s : u"list"_s, 20,
                                 selected ? c.primary() : c.secondaryLabel(), item));
     auto *text = TodoUi::label(label, 14, selected ? QFont::DemiBold : QFont::Normal,
                                selected ? c.primary() : c.label(), item);
-    text->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    text->setStyleSheet(u"background: transparent; border: none;"_s);
     row->addWidget(text, 1);
     return item;
 }
@@ -279,8 +281,8 @@ QWidget *DesktopTodoPage::buildHeader() {
     layout->setContentsMargins(20, 10, 20, 10);
     layout->addWidget(TodoUi::label(t().todo().title(), 20, QFont::Bold, c.label(), header));
     layout->addStretch();
-    auto *add = TodoUi::filledButton(QStringLiteral("add"), t().todo().add(), c.primary(), header);
-    add->setObjectName(QStringLiteral("todoAddButton"));
+    auto *add = TodoUi::filledButton(u"add"_s, t().todo().add(), c.primary(), header);
+    add->setObjectName(u"todoAddButton"_s);
     connect(add, &QPushButton::clicked, this, [this] { showAddTodoDialog(); });
     layout->addWidget(add);
     return header;
@@ -303,9 +305,9 @@ void DesktopTodoPage::renderTodos() {
     todos.when(
         [&](const QList<Todo> &list) {
             if (list.isEmpty()) {
-                auto *empty = new EmptyView(t().todo().empty(), QStringLiteral("check_circle_outline"), t().todo().add(),
+                auto *empty = new EmptyView(t().todo().empty(), u"check_circle_outline"_s, t().todo().add(),
                                             [this] { showAddTodoDialog(); }, this);
-                empty->setObjectName(QStringLiteral("todoEmptyView"));
+                empty->setObjectName(u"todoEmptyView"_s);
                 _listContent = empty;
             } else {
                 _listContent = buildTodoList(list);
@@ -313,12 +315,12 @@ void DesktopTodoPage::renderTodos() {
         },
         [&](const std::exception_ptr &) {
             auto *error = new ErrorView(todos.errorText(), this);
-            error->setObjectName(QStringLiteral("todoErrorView"));
+            error->setObjectName(u"todoErrorView"_s);
             _listContent = error;
         },
         [&] {
             auto *loading = new LoadingView(this);
-            loading->setObjectName(QStringLiteral("todoLoadingView"));
+            loading->setObjectName(u"todoLoadingView"_s);
             _listContent = loading;
         });
     _listArea->addWidget(_listContent);
@@ -326,11 +328,11 @@ void DesktopTodoPage::renderTodos() {
 
 QWidget *DesktopTodoPage::buildTodoList(const QList<Todo> &todos) {
     auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("todoList"));
+    scroll->setObjectName(u"todoList"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget(scroll);
-    holder->setObjectName(QStringLiteral("todoListHolder"));
+    holder->setObjectName(u"todoListHolder"_s);
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
@@ -339,21 +341,21 @@ QWidget *DesktopTodoPage::buildTodoList(const QList<Todo> &todos) {
     }
     layout->addStretch();
     scroll->setWidget(holder);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #todoListHolder { background: transparent; }"));
+    scroll->setStyleSheet(u"QScrollArea, #todoListHolder { background: transparent; }"_s);
     return scroll;
 }
 
 QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
     const AppColors c = TodoUi::colors();
     auto *card = new TodoCard([this, todo] { showEditTodoDialog(todo); });
-    card->setObjectName(QStringLiteral("todoCard_") + todo.id());
+    card->setObjectName(u"todoCard_"_s + todo.id());
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 18);
     row->setSpacing(12);
     row->setAlignment(Qt::AlignTop);
 
     auto *check = new CheckCircleButton(28, todo.isCompleted(), card);
-    check->setObjectName(QStringLiteral("todoToggle"));
+    check->setObjectName(u"todoToggle"_s);
     const QString id = todo.id();
     const bool next = !todo.isCompleted();
     connect(check, &QAbstractButton::clicked, this,
@@ -363,7 +365,7 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
     auto *column = new QVBoxLayout();
     column->setSpacing(0);
     auto *title = TodoUi::label(todo.title(), 15, QFont::DemiBold, c.label(), card);
-    title->setObjectName(QStringLiteral("todoTitle"));
+    title->setObjectName(u"todoTitle"_s);
     title->setWordWrap(true);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     if (todo.isCompleted()) {
@@ -386,24 +388,24 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
         l->setSpacing(4);
         l->addWidget(TodoUi::icon(icon, 14, color, fact));
         auto *label = factLabel(text, color, fact);
-        label->setObjectName(QStringLiteral("factText"));
+        label->setObjectName(u"factText"_s);
         l->addWidget(label);
         facts->addWidget(fact);
     };
     if (todo.categoryName()) {
-        addFact(QStringLiteral("folder_open"), *todo.categoryName(), c.secondaryLabel(),
-                QStringLiteral("todoCategoryFact"));
+        addFact(u"folder_open"_s, *todo.categoryName(), c.secondaryLabel(),
+                u"todoCategoryFact"_s);
     }
     if (todo.dueDate()) {
         const QColor color = dueDateColor(*todo.dueDate(), todo.isCompleted(), QDate::currentDate());
-        addFact(QStringLiteral("calendar_today"), TodoUi::formatDate(*todo.dueDate(), QStringLiteral("yMMMd")), color,
-                QStringLiteral("todoDueFact"));
+        addFact(u"calendar_today"_s, TodoUi::formatDate(*todo.dueDate(), u"yMMMd"_s), color,
+                u"todoDueFact"_s);
     }
     if (!todo.subTasks().isEmpty()) {
         int done = 0;
         for (const SubTask &s : todo.subTasks()) done += s.isCompleted() ? 1 : 0;
-        addFact(QStringLiteral("check_box_outline_blank"), QStringLiteral("%1/%2").arg(done).arg(todo.subTasks().size()),
-                c.secondaryLabel(), QStringLiteral("todoSubTaskFact"));
+        addFact(u"check_box_outline_blank"_s, u"%1/%2"_s.arg(done).arg(todo.subTasks().size()),
+                c.secondaryLabel(), u"todoSubTaskFact"_s);
     }
     if (facts->count() > 0) {
         facts->addStretch();
@@ -416,9 +418,9 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
     if (!todo.subTasks().isEmpty()) {
         column->addSpacing(12);
         auto *box = new QWidget(card);
-        box->setObjectName(QStringLiteral("todoSubTaskBox"));
+        box->setObjectName(u"todoSubTaskBox"_s);
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#todoSubTaskBox { background: %1; border-radius: 8px; }")
+        box->setStyleSheet(u"#todoSubTaskBox { background: %1; border-radius: 8px; }"_s
                                .arg(TodoUi::hex(c.secondaryBackground())));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(10, 4, 10, 4);
@@ -437,19 +439,19 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
 QWidget *DesktopTodoPage::buildSubTaskItem(const SubTask &subTask, QWidget *parent) {
     const AppColors c = TodoUi::colors();
     auto *item = new QWidget(parent);
-    item->setObjectName(QStringLiteral("todoSubTask_") + subTask.id());
+    item->setObjectName(u"todoSubTask_"_s + subTask.id());
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
     auto *check = new CheckCircleButton(22, subTask.isCompleted(), item);
-    check->setObjectName(QStringLiteral("todoSubTaskToggle"));
+    check->setObjectName(u"todoSubTaskToggle"_s);
     const QString id = subTask.id();
     const bool next = !subTask.isCompleted();
     connect(check, &QAbstractButton::clicked, this,
             [this, id, next] { launch(toggleSubTask(this, id, next), u"DesktopTodoPage"_s); });
     row->addWidget(check);
     auto *title = TodoUi::label(subTask.title(), 13, QFont::Normal, c.label(), item);
-    title->setObjectName(QStringLiteral("todoSubTaskTitle"));
+    title->setObjectName(u"todoSubTaskTitle"_s);
     if (subTask.isCompleted()) {
         QColor faded = c.secondaryLabel();
         faded.setAlphaF(faded.alphaF() * 0.5);
@@ -465,7 +467,7 @@ QWidget *DesktopTodoPage::buildSubTaskItem(const SubTask &subTask, QWidget *pare
 QWidget *DesktopTodoPage::buildAssigneeDisplay(const Todo &todo, QWidget *parent) {
     const AppColors c = TodoUi::colors();
     auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("todoAssigneeDisplay"));
+    box->setObjectName(u"todoAssigneeDisplay"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -13,14 +13,14 @@ namespace kivelo {
 class CreateTodo {
 public:
     struct Fields {
-        QString id;
-        QString title;
-        std::optional<QString> description;
-        std::optional<Timestamp> dueDate;
-        std::optional<QString> categoryId;
-        QString groupId;
-        QString createdUserId;
-        std::optional<QString> assigneeId;
+        QString id = {};
+        QString title = {};
+        std::optional<QString> description = {};
+        std::optional<Timestamp> dueDate = {};
+        std::optional<QString> categoryId = {};
+        QString groupId = {};
+        QString createdUserId = {};
+        std::optional<QString> assigneeId = {};
         bool assignedToAll = false;
 
         bool operator==(const Fields &) const = default;

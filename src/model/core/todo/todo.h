@@ -17,22 +17,22 @@ namespace kivelo {
 class Todo {
 public:
     struct Fields {
-        QString id;
-        QString title;
-        std::optional<QString> description;
+        QString id = {};
+        QString title = {};
+        std::optional<QString> description = {};
         bool isCompleted = false;
-        std::optional<Timestamp> dueDate;
-        std::optional<QString> categoryId;
-        std::optional<QString> categoryName;
-        std::optional<QString> categoryColor;
-        QString groupId;
-        QString createdUserId;
-        Timestamp createdAt;
-        Timestamp updatedAt;
-        std::optional<Timestamp> completedAt;
-        QList<SubTask> subTasks;
+        std::optional<Timestamp> dueDate = {};
+        std::optional<QString> categoryId = {};
+        std::optional<QString> categoryName = {};
+        std::optional<QString> categoryColor = {};
+        QString groupId = {};
+        QString createdUserId = {};
+        Timestamp createdAt = {};
+        Timestamp updatedAt = {};
+        std::optional<Timestamp> completedAt = {};
+        QList<SubTask> subTasks = {};
         bool assignedToAll = false;
-        QList<TodoAssignee> todoAssignees;
+        QList<TodoAssignee> todoAssignees = {};
 
         bool operator==(const Fields &) const = default;
     };

@@ -12,9 +12,11 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnSave onSave, QWidget *parent)
     : QDialog(parent), _category(std::move(category)), _onSave(std::move(onSave)) {
-    setObjectName(QStringLiteral("categoryEditDialog"));
+    setObjectName(u"categoryEditDialog"_s);
     setModal(true);
     const AppColors c = TodoUi::colors();
     const bool adding = !_category;
@@ -33,7 +35,7 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
     layout->addSpacing(8);
     layout->addWidget(TodoUi::label(t().todo().categoryName(), 12, QFont::Normal, c.secondaryLabel(), this));
     _name = new QLineEdit(_category ? _category->name() : QString(), this);
-    _name->setObjectName(QStringLiteral("categoryNameField"));
+    _name->setObjectName(u"categoryNameField"_s);
     _name->setPlaceholderText(t().todo().enterCategoryName());
     _name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                                         "border-radius: 8px; padding: 8px; font-size: 14px; }")
@@ -41,7 +43,7 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
                                   TodoUi::hex(c.separator())));
     layout->addWidget(_name);
     _error = TodoUi::label(QString(), 12, QFont::Normal, TodoUi::error(), this);
-    _error->setObjectName(QStringLiteral("categoryNameError"));
+    _error->setObjectName(u"categoryNameError"_s);
     _error->setWordWrap(true);
     _error->hide();
     layout->addWidget(_error);
@@ -50,9 +52,9 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
     _cancel = TodoUi::textButton(QString(), t().common().cancel(), c.label(), this);
-    _cancel->setObjectName(QStringLiteral("categoryEditCancel"));
+    _cancel->setObjectName(u"categoryEditCancel"_s);
     _save = TodoUi::filledButton(QString(), adding ? t().common().add() : t().common().save(), c.accent(), this);
-    _save->setObjectName(QStringLiteral("categoryEditSave"));
+    _save->setObjectName(u"categoryEditSave"_s);
     _save->setDefault(false);
     _save->setAutoDefault(false);
     _cancel->setAutoDefault(false);
@@ -69,7 +71,7 @@ void CategoryEditDialog::setSaving(bool saving) {
     _saving = saving;
     _save->setEnabled(!saving);
     _cancel->setEnabled(!saving);
-    _save->setText(saving ? QStringLiteral("…") : (_category ? t().common().save() : t().common().add()));
+    _save->setText(saving ? u"…"_s : (_category ? t().common().save() : t().common().add()));
 }
 
 QCoro::Task<void> CategoryEditDialog::save(CategoryEditDialog *self) {

@@ -19,9 +19,11 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 CategoryManageDialog::CategoryManageDialog(ProviderContainer &container, QWidget *parent)
     : QDialog(parent), _ref(container, this) {
-    setObjectName(QStringLiteral("categoryManageDialog"));
+    setObjectName(u"categoryManageDialog"_s);
     setModal(true);
     setWindowTitle(t().common().categoryManagement());
     const AppColors c = TodoUi::colors();
@@ -39,12 +41,12 @@ CategoryManageDialog::CategoryManageDialog(ProviderContainer &container, QWidget
     header->setContentsMargins(20, 12, 12, 12);
     header->addWidget(TodoUi::label(t().common().categoryManagement(), 18, QFont::Bold, c.label(), this));
     header->addStretch();
-    auto *add = TodoUi::textButton(QStringLiteral("add"), t().common().add(), c.primary(), this);
-    add->setObjectName(QStringLiteral("categoryManageAdd"));
+    auto *add = TodoUi::textButton(u"add"_s, t().common().add(), c.primary(), this);
+    add->setObjectName(u"categoryManageAdd"_s);
     connect(add, &QPushButton::clicked, this, [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
     header->addWidget(add);
-    auto *close = TodoUi::iconButton(QStringLiteral("close"), 20, c.secondaryLabel(), this);
-    close->setObjectName(QStringLiteral("categoryManageClose"));
+    auto *close = TodoUi::iconButton(u"close"_s, 20, c.secondaryLabel(), this);
+    close->setObjectName(u"categoryManageClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     layout->addLayout(header);
@@ -75,13 +77,13 @@ void CategoryManageDialog::render() {
         [&](const QList<TodoCategory> &list) {
             if (list.isEmpty()) {
                 layout->addStretch();
-                layout->addWidget(TodoUi::icon(QStringLiteral("category"), 48, c.tertiaryLabel(), _content), 0,
+                layout->addWidget(TodoUi::icon(u"category"_s, 48, c.tertiaryLabel(), _content), 0,
                                   Qt::AlignHCenter);
                 auto *text = TodoUi::label(t().todo().categoryEmpty(), 14, QFont::Normal, c.secondaryLabel(), _content);
-                text->setObjectName(QStringLiteral("categoryManageEmpty"));
+                text->setObjectName(u"categoryManageEmpty"_s);
                 layout->addWidget(text, 0, Qt::AlignHCenter);
-                auto *add = TodoUi::textButton(QStringLiteral("add"), t().todo().addCategory(), c.primary(), _content);
-                add->setObjectName(QStringLiteral("categoryManageEmptyAdd"));
+                auto *add = TodoUi::textButton(u"add"_s, t().todo().addCategory(), c.primary(), _content);
+                add->setObjectName(u"categoryManageEmptyAdd"_s);
                 connect(add, &QPushButton::clicked, this,
                         [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
                 layout->addWidget(add, 0, Qt::AlignHCenter);
@@ -89,10 +91,10 @@ void CategoryManageDialog::render() {
                 return;
             }
             auto *column = new ReorderableColumn(0, _content);
-            column->setObjectName(QStringLiteral("categoryManageList"));
+            column->setObjectName(u"categoryManageList"_s);
             for (const TodoCategory &category : list) {
                 QWidget *item = buildCategoryItem(category);
-                column->addRow(item, item->findChild<QWidget *>(QStringLiteral("categoryDragHandle")));
+                column->addRow(item, item->findChild<QWidget *>(u"categoryDragHandle"_s));
             }
             // No order of todo categories is stored: the list goes back to the stored order.
             connect(column, &ReorderableColumn::reordered, this, [this] { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); });
@@ -102,7 +104,7 @@ void CategoryManageDialog::render() {
         [&](const std::exception_ptr &) {
             auto *text = TodoUi::label(t().error().prefix() + categories.errorText(), 14, QFont::Normal,
                                        c.secondaryLabel(), _content);
-            text->setObjectName(QStringLiteral("categoryManageError"));
+            text->setObjectName(u"categoryManageError"_s);
             text->setWordWrap(true);
             text->setAlignment(Qt::AlignCenter);
             layout->addWidget(text, 1);
@@ -113,34 +115,34 @@ void CategoryManageDialog::render() {
 QWidget *CategoryManageDialog::buildCategoryItem(const TodoCategory &category) {
     const AppColors c = TodoUi::colors();
     auto *outer = new QWidget();
-    outer->setObjectName(QStringLiteral("categoryItem_") + category.id());
+    outer->setObjectName(u"categoryItem_"_s + category.id());
     auto *margin = new QHBoxLayout(outer);
     margin->setContentsMargins(16, 4, 16, 4);
     auto *tile = new QWidget(outer);
-    tile->setObjectName(QStringLiteral("categoryTile"));
+    tile->setObjectName(u"categoryTile"_s);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("#categoryTile { background: %1; border-radius: 10px; }")
+    tile->setStyleSheet(u"#categoryTile { background: %1; border-radius: 10px; }"_s
                             .arg(TodoUi::hex(c.secondaryBackground())));
     margin->addWidget(tile);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(QStringLiteral("folder_open"), 20, c.secondaryLabel(), tile));
+    row->addWidget(TodoUi::icon(u"folder_open"_s, 20, c.secondaryLabel(), tile));
     auto *name = TodoUi::label(category.name(), 14, QFont::Normal, c.label(), tile);
-    name->setObjectName(QStringLiteral("categoryName"));
+    name->setObjectName(u"categoryName"_s);
     row->addWidget(name, 1);
-    auto *edit = TodoUi::iconButton(QStringLiteral("edit"), 20, c.secondaryLabel(), tile);
-    edit->setObjectName(QStringLiteral("categoryEdit"));
+    auto *edit = TodoUi::iconButton(u"edit"_s, 20, c.secondaryLabel(), tile);
+    edit->setObjectName(u"categoryEdit"_s);
     connect(edit, &QPushButton::clicked, this,
             [this, category] { launch(showEditCategoryDialog(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(edit);
-    auto *remove = TodoUi::iconButton(QStringLiteral("delete_outline"), 20, TodoUi::error(), tile);
-    remove->setObjectName(QStringLiteral("categoryDelete"));
+    auto *remove = TodoUi::iconButton(u"delete_outline"_s, 20, TodoUi::error(), tile);
+    remove->setObjectName(u"categoryDelete"_s);
     connect(remove, &QPushButton::clicked, this,
             [this, category] { launch(confirmDeleteCategory(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(remove);
-    QWidget *handle = TodoUi::icon(QStringLiteral("drag_handle"), 20, c.tertiaryLabel(), tile);
-    handle->setObjectName(QStringLiteral("categoryDragHandle"));
+    QWidget *handle = TodoUi::icon(u"drag_handle"_s, 20, c.tertiaryLabel(), tile);
+    handle->setObjectName(u"categoryDragHandle"_s);
     row->addWidget(handle);
     return outer;
 }

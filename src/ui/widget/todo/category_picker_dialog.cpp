@@ -10,11 +10,13 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 CategoryPickerDialog::CategoryPickerDialog(ProviderContainer &container, OnSelected onSelected,
                                            std::optional<QString> selectedCategoryId, QWidget *parent)
     : TodoPickerDialog(t().todo().selectCategory(), parent), _ref(container, this), _onSelected(std::move(onSelected)),
       _selected(std::move(selectedCategoryId)) {
-    setObjectName(QStringLiteral("categoryPickerDialog"));
+    setObjectName(u"categoryPickerDialog"_s);
     _ref.watch(todoCategoriesProvider, [this] { render(); });
     render();
 }
@@ -25,15 +27,15 @@ void CategoryPickerDialog::render() {
     categories.when(
         [&](const QList<TodoCategory> &list) {
             clearEntries();
-            addEntry(TodoUi::icon(QStringLiteral("category"), 20, secondary), t().todo().noCategory(), !_selected,
-                     [this] { _onSelected(std::nullopt); }, QStringLiteral("categoryPickerNone"));
+            addEntry(TodoUi::icon(u"category"_s, 20, secondary), t().todo().noCategory(), !_selected,
+                     [this] { _onSelected(std::nullopt); }, u"categoryPickerNone"_s);
             for (const TodoCategory &category : list) {
                 const auto color = TodoUi::categoryColor(category.color());
                 QWidget *leading = color ? TodoUi::dot(*color, 20, nullptr)
-                                         : TodoUi::icon(QStringLiteral("category"), 20, secondary);
+                                         : TodoUi::icon(u"category"_s, 20, secondary);
                 const QString id = category.id();
                 addEntry(leading, category.name(), _selected == id, [this, id] { _onSelected(id); },
-                         QStringLiteral("categoryPickerEntry_") + id);
+                         u"categoryPickerEntry_"_s + id);
             }
         },
         [&](const std::exception_ptr &) { showError(t().error().prefix() + categories.errorText()); },

@@ -8,6 +8,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 MemberAvatar::MemberAvatar(int diameter, QColor fill, QColor ring, qreal ringWidth, QString icon, int iconSize,
                            QColor iconColor, QWidget *parent)
     : QWidget(parent), _fill(fill), _ring(ring), _ringWidth(ringWidth), _icon(std::move(icon)), _iconSize(iconSize),
@@ -17,7 +19,7 @@ MemberAvatar::MemberAvatar(int diameter, QColor fill, QColor ring, qreal ringWid
 
 QWidget *MemberAvatar::of(const User &member, int diameter, QWidget *parent) {
     auto *view = new NetworkAvatarView(diameter, diameter / 2.0, parent);
-    view->setObjectName(QStringLiteral("memberAvatar"));
+    view->setObjectName(u"memberAvatar"_s);
     const AppColors colors = TodoUi::colors();
     view->setFill(colors.secondaryBackground());
     view->setFallbackLetter(NetworkAvatarView::initialOf(member.name().value_or(QString())), colors.label(),
@@ -31,17 +33,17 @@ QWidget *MemberAvatar::of(const User &member, int diameter, QWidget *parent) {
 QWidget *MemberAvatar::everyone(int diameter, bool secondaryFill, QWidget *parent) {
     const AppColors colors = TodoUi::colors();
     auto *mark = new MemberAvatar(diameter, secondaryFill ? colors.secondaryBackground() : colors.background(),
-                                  colors.label(), 2, QStringLiteral("groups"), diameter >= 32 ? 18 : 12,
+                                  colors.label(), 2, u"groups"_s, diameter >= 32 ? 18 : 12,
                                   colors.label(), parent);
-    mark->setObjectName(QStringLiteral("everyoneAvatar"));
+    mark->setObjectName(u"everyoneAvatar"_s);
     return mark;
 }
 
 QWidget *MemberAvatar::unknown(int diameter, QWidget *parent) {
     const AppColors colors = TodoUi::colors();
     auto *mark = new MemberAvatar(diameter, colors.secondaryBackground(), Qt::transparent, 0,
-                                  QStringLiteral("person"), diameter * 5 / 8, colors.tertiaryLabel(), parent);
-    mark->setObjectName(QStringLiteral("unknownAvatar"));
+                                  u"person"_s, diameter * 5 / 8, colors.tertiaryLabel(), parent);
+    mark->setObjectName(u"unknownAvatar"_s);
     return mark;
 }
 

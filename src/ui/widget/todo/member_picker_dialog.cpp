@@ -11,6 +11,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 MemberPickerDialog::MemberPickerDialog(ProviderContainer &container, bool assignedToAll,
                                        std::function<void(bool)> onAssignedToAll,
                                        std::function<void(QString)> onMemberSelected,
@@ -18,7 +20,7 @@ MemberPickerDialog::MemberPickerDialog(ProviderContainer &container, bool assign
     : TodoPickerDialog(t().todo().selectAssignee(), parent), _ref(container, this), _assignedToAll(assignedToAll),
       _onAssignedToAll(std::move(onAssignedToAll)), _onMemberSelected(std::move(onMemberSelected)),
       _selected(std::move(selectedMemberId)) {
-    setObjectName(QStringLiteral("memberPickerDialog"));
+    setObjectName(u"memberPickerDialog"_s);
     _ref.watch(groupMembersForTodoProvider, [this] { render(); });
     render();
 }
@@ -29,12 +31,12 @@ void MemberPickerDialog::render() {
         [&](const QList<User> &list) {
             clearEntries();
             addEntry(MemberAvatar::everyone(32, true, nullptr), t().common().everyone(), _assignedToAll,
-                     [this] { _onAssignedToAll(true); }, QStringLiteral("memberPickerEveryone"));
+                     [this] { _onAssignedToAll(true); }, u"memberPickerEveryone"_s);
             for (const User &member : list) {
                 const QString id = member.id();
-                addEntry(MemberAvatar::of(member, 32, nullptr), member.name().value_or(QStringLiteral("Unknown")),
+                addEntry(MemberAvatar::of(member, 32, nullptr), member.name().value_or(u"Unknown"_s),
                          !_assignedToAll && _selected == id, [this, id] { _onMemberSelected(id); },
-                         QStringLiteral("memberPickerEntry_") + id);
+                         u"memberPickerEntry_"_s + id);
             }
         },
         [&](const std::exception_ptr &) { showError(t().error().prefix() + members.errorText()); },

@@ -13,10 +13,12 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 TodoConfirmDialog::TodoConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
                                      QWidget *parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("todoConfirmDialog"));
+    setObjectName(u"todoConfirmDialog"_s);
     setModal(true);
     setWindowTitle(title);
     const AppColors colors = TodoUi::colors();
@@ -33,16 +35,16 @@ TodoConfirmDialog::TodoConfirmDialog(const QString &title, const QString &messag
     titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
     auto *messageLabel = TodoUi::label(message, 14, QFont::Normal, colors.secondaryLabel(), this);
-    messageLabel->setObjectName(QStringLiteral("todoConfirmMessage"));
+    messageLabel->setObjectName(u"todoConfirmMessage"_s);
     messageLabel->setWordWrap(true);
     layout->addWidget(messageLabel);
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
     _cancel = TodoUi::textButton(QString(), t().common().cancel(), colors.label(), this);
-    _cancel->setObjectName(QStringLiteral("todoConfirmCancel"));
+    _cancel->setObjectName(u"todoConfirmCancel"_s);
     _confirm = TodoUi::textButton(QString(), confirmLabel, TodoUi::error(), this);
-    _confirm->setObjectName(QStringLiteral("todoConfirmAccept"));
+    _confirm->setObjectName(u"todoConfirmAccept"_s);
     buttons->addWidget(_cancel);
     buttons->addWidget(_confirm);
     layout->addLayout(buttons);

@@ -30,6 +30,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString fieldStyle() {
@@ -63,12 +65,12 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     column->setSpacing(2);
     auto *small = TodoUi::label(label, 12, QFont::Normal, c.secondaryLabel(), row);
     auto *text = TodoUi::label(value, 14, QFont::Normal, muted ? c.tertiaryLabel() : c.label(), row);
-    text->setObjectName(QStringLiteral("rowValue"));
+    text->setObjectName(u"rowValue"_s);
     for (QLabel *l : {small, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(small);
     column->addWidget(text);
     layout->addLayout(column, 1);
-    QWidget *chevron = TodoUi::icon(QStringLiteral("chevron_right"), 20, c.tertiaryLabel(), row);
+    QWidget *chevron = TodoUi::icon(u"chevron_right"_s, 20, c.tertiaryLabel(), row);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(chevron);
 }
@@ -90,7 +92,7 @@ QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent)
 TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo> todo,
                                std::optional<QString> initialCategoryId, QWidget *parent)
     : QDialog(parent), _ref(container, this), _todo(std::move(todo)), _initialCategoryId(std::move(initialCategoryId)) {
-    setObjectName(QStringLiteral("todoFormDialog"));
+    setObjectName(u"todoFormDialog"_s);
     setModal(true);
     setWindowTitle(isEditing() ? t().todo().edit() : t().todo().add());
     const AppColors c = TodoUi::colors();
@@ -134,8 +136,8 @@ QWidget *TodoFormDialog::buildHeader() {
     layout->addWidget(TodoUi::label(isEditing() ? t().todo().edit() : t().todo().add(), 18, QFont::Bold,
                                     TodoUi::colors().label(), header));
     layout->addStretch();
-    auto *close = TodoUi::iconButton(QStringLiteral("close"), 20, TodoUi::colors().secondaryLabel(), header);
-    close->setObjectName(QStringLiteral("todoFormClose"));
+    auto *close = TodoUi::iconButton(u"close"_s, 20, TodoUi::colors().secondaryLabel(), header);
+    close->setObjectName(u"todoFormClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close);
     return header;
@@ -153,21 +155,21 @@ QWidget *TodoFormDialog::buildBody() {
     layout->addWidget(sectionLabel(QString(), t().todo().todoTitle(), body));
     layout->addSpacing(6);
     _title = new QLineEdit(body);
-    _title->setObjectName(QStringLiteral("todoTitleField"));
+    _title->setObjectName(u"todoTitleField"_s);
     _title->setPlaceholderText(t().todo().enterTodoTitle());
     connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) { form().updateTitle(text); });
     layout->addWidget(_title);
     _titleError = TodoUi::label(QString(), 12, QFont::Normal, TodoUi::error(), body);
-    _titleError->setObjectName(QStringLiteral("todoTitleError"));
+    _titleError->setObjectName(u"todoTitleError"_s);
     _titleError->hide();
     layout->addWidget(_titleError);
     layout->addSpacing(20);
 
     // Due date.
     auto *dueLine = new QHBoxLayout();
-    dueLine->addWidget(sectionLabel(QStringLiteral("calendar_today"), t().todo().dueDate(), body), 1);
+    dueLine->addWidget(sectionLabel(u"calendar_today"_s, t().todo().dueDate(), body), 1);
     _clearDate = TodoUi::textButton(QString(), t().common().clear(), TodoUi::error(), body);
-    _clearDate->setObjectName(QStringLiteral("todoClearDate"));
+    _clearDate->setObjectName(u"todoClearDate"_s);
     connect(_clearDate, &QPushButton::clicked, this, [this] { form().updateDueDate(std::nullopt); });
     dueLine->addWidget(_clearDate);
     layout->addLayout(dueLine);
@@ -175,9 +177,9 @@ QWidget *TodoFormDialog::buildBody() {
     auto *boxes = new QHBoxLayout();
     boxes->setSpacing(8);
     _dateBox = new QPushButton(body);
-    _dateBox->setObjectName(QStringLiteral("todoDateBox"));
+    _dateBox->setObjectName(u"todoDateBox"_s);
     _timeBox = new QPushButton(body);
-    _timeBox->setObjectName(QStringLiteral("todoTimeBox"));
+    _timeBox->setObjectName(u"todoTimeBox"_s);
     for (QPushButton *b : {_dateBox, _timeBox}) {
         b->setStyleSheet(boxStyle());
         b->setCursor(Qt::PointingHandCursor);
@@ -192,9 +194,9 @@ QWidget *TodoFormDialog::buildBody() {
 
     // Category and assignee.
     _categoryRow = new QPushButton(body);
-    _categoryRow->setObjectName(QStringLiteral("todoCategoryRow"));
+    _categoryRow->setObjectName(u"todoCategoryRow"_s);
     _assigneeRow = new QPushButton(body);
-    _assigneeRow->setObjectName(QStringLiteral("todoAssigneeRow"));
+    _assigneeRow->setObjectName(u"todoAssigneeRow"_s);
     for (QPushButton *b : {_categoryRow, _assigneeRow}) {
         b->setStyleSheet(boxStyle());
         b->setCursor(Qt::PointingHandCursor);
@@ -229,10 +231,10 @@ QWidget *TodoFormDialog::buildBody() {
     layout->addSpacing(20);
 
     // Memo.
-    layout->addWidget(sectionLabel(QStringLiteral("notes"), t().todo().memo(), body));
+    layout->addWidget(sectionLabel(u"notes"_s, t().todo().memo(), body));
     layout->addSpacing(6);
     _memo = new QPlainTextEdit(body);
-    _memo->setObjectName(QStringLiteral("todoMemoField"));
+    _memo->setObjectName(u"todoMemoField"_s);
     _memo->setPlaceholderText(t().todo().enterMemo());
     _memo->setFixedHeight(QFontMetrics(_memo->font()).lineSpacing() * 3 + 24);
     connect(_memo, &QPlainTextEdit::textChanged, this, [this] {
@@ -246,33 +248,33 @@ QWidget *TodoFormDialog::buildBody() {
 
     // Sub-tasks.
     auto *heading = new QHBoxLayout();
-    heading->addWidget(sectionLabel(QStringLiteral("checklist"), t().todo().subtask(), body));
+    heading->addWidget(sectionLabel(u"checklist"_s, t().todo().subtask(), body));
     _subTaskBadge = TodoUi::label(QString(), 12, QFont::Bold, c.primary(), body);
-    _subTaskBadge->setObjectName(QStringLiteral("todoSubTaskBadge"));
+    _subTaskBadge->setObjectName(u"todoSubTaskBadge"_s);
     QColor wash = c.primary();
     wash.setAlphaF(0.1);
     _subTaskBadge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(TodoUi::hex(wash)));
+        u"background: %1; border-radius: 8px; padding: 2px 8px;"_s.arg(TodoUi::hex(wash)));
     heading->addWidget(_subTaskBadge);
     heading->addStretch();
     layout->addLayout(heading);
     layout->addSpacing(8);
     _subTaskList = new ReorderableColumn(8, body);
-    _subTaskList->setObjectName(QStringLiteral("todoSubTaskList"));
+    _subTaskList->setObjectName(u"todoSubTaskList"_s);
     connect(_subTaskList, &ReorderableColumn::reordered, this,
             [this](int from, int to) { form().reorderSubTasks(from, to); });
     layout->addWidget(_subTaskList);
     layout->addSpacing(8);
     auto *inputLine = new QHBoxLayout();
     _subTaskInput = new QLineEdit(body);
-    _subTaskInput->setObjectName(QStringLiteral("todoSubTaskInput"));
+    _subTaskInput->setObjectName(u"todoSubTaskInput"_s);
     _subTaskInput->setPlaceholderText(t().todo().addSubtask());
-    _subTaskInput->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("add"), 18, c.secondaryLabel(), 2.0)),
+    _subTaskInput->addAction(QIcon(MaterialIcon::pixmap(u"add"_s, 18, c.secondaryLabel(), 2.0)),
                              QLineEdit::LeadingPosition);
     connect(_subTaskInput, &QLineEdit::returnPressed, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(_subTaskInput, 1);
-    auto *add = TodoUi::iconButton(QStringLiteral("add_circle"), 28, c.primary(), body);
-    add->setObjectName(QStringLiteral("todoSubTaskAdd"));
+    auto *add = TodoUi::iconButton(u"add_circle"_s, 28, c.primary(), body);
+    add->setObjectName(u"todoSubTaskAdd"_s);
     connect(add, &QPushButton::clicked, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(add);
     layout->addLayout(inputLine);
@@ -287,25 +289,25 @@ QWidget *TodoFormDialog::buildBottomActions() {
     outer->setContentsMargins(20, 12, 20, 12);
     outer->setSpacing(6);
     _formError = TodoUi::label(QString(), 13, QFont::Normal, TodoUi::error(), bar);
-    _formError->setObjectName(QStringLiteral("todoFormError"));
+    _formError->setObjectName(u"todoFormError"_s);
     _formError->setWordWrap(true);
     _formError->hide();
     outer->addWidget(_formError);
     auto *layout = new QHBoxLayout();
     if (isEditing()) {
-        _delete = TodoUi::textButton(QStringLiteral("delete"), t().common().delete_(), TodoUi::error(), bar);
-        _delete->setObjectName(QStringLiteral("todoFormDelete"));
+        _delete = TodoUi::textButton(u"delete"_s, t().common().delete_(), TodoUi::error(), bar);
+        _delete->setObjectName(u"todoFormDelete"_s);
         connect(_delete, &QPushButton::clicked, this, [this] { launch(remove(this), u"TodoFormDialog"_s); });
         layout->addWidget(_delete);
     }
     layout->addStretch();
     _cancel = TodoUi::textButton(QString(), t().common().cancel(), c.label(), bar);
-    _cancel->setObjectName(QStringLiteral("todoFormCancel"));
+    _cancel->setObjectName(u"todoFormCancel"_s);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(_cancel);
     layout->addSpacing(12);
     _save = TodoUi::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), c.accent(), bar);
-    _save->setObjectName(QStringLiteral("todoFormSave"));
+    _save->setObjectName(u"todoFormSave"_s);
     _save->setMinimumWidth(96);
     connect(_save, &QPushButton::clicked, this, [this] { launch(save(this), u"TodoFormDialog"_s); });
     layout->addWidget(_save);
@@ -329,7 +331,7 @@ void TodoFormDialog::render() {
     renderSubTasks();
     const bool loading = s.isLoading();
     _save->setEnabled(!loading);
-    _save->setText(loading ? QStringLiteral("…") : (isEditing() ? t().common().save() : t().todo().create()));
+    _save->setText(loading ? u"…"_s : (isEditing() ? t().common().save() : t().todo().create()));
     _cancel->setEnabled(!loading);
     if (_delete) _delete->setEnabled(!loading);
 }
@@ -340,20 +342,20 @@ void TodoFormDialog::renderDueDate() {
     _clearDate->setVisible(s.dueDate().has_value());
     _timeBox->setVisible(s.dueDate().has_value());
     const auto styleFor = [&](QPushButton *box, bool muted) {
-        box->setStyleSheet(boxStyle() + QStringLiteral("QPushButton { color: %1; }")
+        box->setStyleSheet(boxStyle() + u"QPushButton { color: %1; }"_s
                                             .arg(TodoUi::hex(muted ? c.tertiaryLabel() : c.label())));
     };
-    _dateBox->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("calendar_today"), 18, c.secondaryLabel(), 2.0)));
+    _dateBox->setIcon(QIcon(MaterialIcon::pixmap(u"calendar_today"_s, 18, c.secondaryLabel(), 2.0)));
     if (s.dueDate()) {
-        _dateBox->setText(TodoUi::formatDate(*s.dueDate(), QStringLiteral("yMMMEd")));
+        _dateBox->setText(TodoUi::formatDate(*s.dueDate(), u"yMMMEd"_s));
         styleFor(_dateBox, false);
     } else {
         _dateBox->setText(t().todo().selectDate());
         styleFor(_dateBox, true);
     }
-    _timeBox->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("schedule"), 18, c.secondaryLabel(), 2.0)));
+    _timeBox->setIcon(QIcon(MaterialIcon::pixmap(u"schedule"_s, 18, c.secondaryLabel(), 2.0)));
     if (s.dueDate() && s.includeTime()) {
-        _timeBox->setText(TodoUi::formatDate(*s.dueDate(), QStringLiteral("Hm")));
+        _timeBox->setText(TodoUi::formatDate(*s.dueDate(), u"Hm"_s));
         styleFor(_timeBox, false);
     } else {
         _timeBox->setText(t().todo().time());
@@ -386,8 +388,8 @@ void TodoFormDialog::renderCategoryRow() {
     } else {
         value = t().common().loading();
     }
-    if (!leading) leading = TodoUi::icon(QStringLiteral("category"), 20, secondary);
-    leading->setObjectName(QStringLiteral("todoCategoryLeading"));
+    if (!leading) leading = TodoUi::icon(u"category"_s, 20, secondary);
+    leading->setObjectName(u"todoCategoryLeading"_s);
     fillRow(_categoryRow, leading, t().common().category(), value, muted);
 }
 
@@ -403,10 +405,10 @@ void TodoFormDialog::renderAssigneeRow() {
         auto *ring = new QLabel();
         ring->setFixedSize(20, 20);
         ring->setAlignment(Qt::AlignCenter);
-        ring->setStyleSheet(QStringLiteral("border: 1.5px solid %1; border-radius: 10px;").arg(TodoUi::hex(c.secondaryLabel())));
+        ring->setStyleSheet(u"border: 1.5px solid %1; border-radius: 10px;"_s.arg(TodoUi::hex(c.secondaryLabel())));
         auto *inner = new QHBoxLayout(ring);
         inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(TodoUi::icon(QStringLiteral("groups"), 12, c.secondaryLabel(), ring), 0, Qt::AlignCenter);
+        inner->addWidget(TodoUi::icon(u"groups"_s, 12, c.secondaryLabel(), ring), 0, Qt::AlignCenter);
         leading = ring;
     } else if (members.hasValue() && !members.isReloading()) {
         value = t().todo().pleaseSelect();
@@ -425,7 +427,7 @@ void TodoFormDialog::renderAssigneeRow() {
     } else {
         value = t().common().loading();
     }
-    if (!leading) leading = TodoUi::icon(QStringLiteral("person_outline"), 20, c.secondaryLabel());
+    if (!leading) leading = TodoUi::icon(u"person_outline"_s, 20, c.secondaryLabel());
     fillRow(_assigneeRow, leading, t().common().assignee(), value, muted);
 }
 
@@ -435,37 +437,37 @@ void TodoFormDialog::renderSubTasks() {
     int done = 0;
     for (const SubTaskInput &row : rows) done += row.isCompleted() ? 1 : 0;
     _subTaskBadge->setVisible(!rows.isEmpty());
-    _subTaskBadge->setText(QStringLiteral("%1/%2").arg(done).arg(rows.size()));
+    _subTaskBadge->setText(u"%1/%2"_s.arg(done).arg(rows.size()));
     _subTaskList->clear();
     _subTaskList->setVisible(!rows.isEmpty());
     for (const SubTaskInput &row : rows) {
         auto *item = new QWidget();
-        item->setObjectName(QStringLiteral("todoSubTaskRow_") + row.id());
+        item->setObjectName(u"todoSubTaskRow_"_s + row.id());
         item->setAttribute(Qt::WA_StyledBackground);
-        item->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+        item->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s
                                 .arg(item->objectName(), TodoUi::hex(c.secondaryBackground())));
         auto *layout = new QHBoxLayout(item);
         layout->setContentsMargins(8, 6, 8, 6);
         layout->setSpacing(8);
-        QWidget *handle = TodoUi::icon(QStringLiteral("drag_indicator"), 20, c.tertiaryLabel(), item);
-        handle->setObjectName(QStringLiteral("todoSubTaskHandle"));
+        QWidget *handle = TodoUi::icon(u"drag_indicator"_s, 20, c.tertiaryLabel(), item);
+        handle->setObjectName(u"todoSubTaskHandle"_s);
         layout->addWidget(handle);
-        auto *mark = TodoUi::iconButton(row.isCompleted() ? QStringLiteral("check_circle")
-                                                          : QStringLiteral("radio_button_unchecked"),
+        auto *mark = TodoUi::iconButton(row.isCompleted() ? u"check_circle"_s
+                                                          : u"radio_button_unchecked"_s,
                                         22, row.isCompleted() ? TodoUi::success() : c.tertiaryLabel(), item);
-        mark->setObjectName(QStringLiteral("todoSubTaskToggle"));
+        mark->setObjectName(u"todoSubTaskToggle"_s);
         const QString id = row.id();
         connect(mark, &QPushButton::clicked, this, [this, id] { form().toggleSubTaskCompletion(id); });
         layout->addWidget(mark);
         auto *title = TodoUi::label(row.title(), 14, QFont::Normal, row.isCompleted() ? c.tertiaryLabel() : c.label(),
                                     item);
-        title->setObjectName(QStringLiteral("todoSubTaskTitle"));
+        title->setObjectName(u"todoSubTaskTitle"_s);
         QFont font = title->font();
         font.setStrikeOut(row.isCompleted());
         title->setFont(font);
         layout->addWidget(title, 1);
-        auto *remove = TodoUi::iconButton(QStringLiteral("close"), 18, c.secondaryLabel(), item);
-        remove->setObjectName(QStringLiteral("todoSubTaskRemove"));
+        auto *remove = TodoUi::iconButton(u"close"_s, 18, c.secondaryLabel(), item);
+        remove->setObjectName(u"todoSubTaskRemove"_s);
         connect(remove, &QPushButton::clicked, this, [this, id] { form().removeSubTask(id); });
         layout->addWidget(remove);
         _subTaskList->addRow(item, handle);
@@ -584,7 +586,7 @@ QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
 QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {
     const auto due = self->form().state().dueDate();
     QPointer<QDialog> picker = new QDialog(self);
-    picker->setObjectName(QStringLiteral("todoDatePicker"));
+    picker->setObjectName(u"todoDatePicker"_s);
     auto *layout = new QVBoxLayout(picker);
     auto *calendar = new QCalendarWidget(picker);
     calendar->setMinimumDate(QDate(2000, 1, 1));
@@ -611,10 +613,10 @@ QCoro::Task<void> TodoFormDialog::pickTime(TodoFormDialog *self) {
     const auto due = self->form().state().dueDate();
     if (!due) co_return;
     QPointer<QDialog> picker = new QDialog(self);
-    picker->setObjectName(QStringLiteral("todoTimePicker"));
+    picker->setObjectName(u"todoTimePicker"_s);
     auto *layout = new QVBoxLayout(picker);
     auto *edit = new QTimeEdit(due->toDateTime().time(), picker);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setDisplayFormat(u"HH:mm"_s);
     layout->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
     connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);

@@ -12,6 +12,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // One clickable row of a picker.
@@ -39,9 +41,9 @@ TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDia
     setModal(true);
     setWindowTitle(title);
     const AppColors colors = TodoUi::colors();
-    setObjectName(QStringLiteral("todoPicker"));
+    setObjectName(u"todoPicker"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#todoPicker { background: %1; border-radius: 16px; }").arg(TodoUi::hex(colors.background())));
+    setStyleSheet(u"#todoPicker { background: %1; border-radius: 16px; }"_s.arg(TodoUi::hex(colors.background())));
     setMaximumSize(400, 500);
     setMinimumWidth(320);
 
@@ -52,8 +54,8 @@ TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDia
     header->setContentsMargins(20, 12, 8, 12);
     header->addWidget(TodoUi::label(title, 16, QFont::Bold, colors.label(), this));
     header->addStretch();
-    auto *close = TodoUi::iconButton(QStringLiteral("close"), 20, colors.secondaryLabel(), this);
-    close->setObjectName(QStringLiteral("todoPickerClose"));
+    auto *close = TodoUi::iconButton(u"close"_s, 20, colors.secondaryLabel(), this);
+    close->setObjectName(u"todoPickerClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     layout->addLayout(header);
@@ -69,7 +71,7 @@ TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDia
     _body->setContentsMargins(0, 8, 0, 8);
     _body->setSpacing(0);
     scroll->setWidget(holder);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     layout->addWidget(scroll);
 }
 
@@ -90,7 +92,7 @@ void TodoPickerDialog::showLoading() {
 void TodoPickerDialog::showError(const QString &errorText) {
     clearEntries();
     auto *label = TodoUi::label(errorText, 14, QFont::Normal, TodoUi::colors().secondaryLabel(), _content);
-    label->setObjectName(QStringLiteral("todoPickerError"));
+    label->setObjectName(u"todoPickerError"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 24, 16, 24);
@@ -111,7 +113,7 @@ void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool sele
     if (selected) {
         QColor wash = colors.primary();
         wash.setAlphaF(0.1);
-        entry->setStyleSheet(QStringLiteral("background: %1;").arg(TodoUi::hex(wash)));
+        entry->setStyleSheet(u"background: %1;"_s.arg(TodoUi::hex(wash)));
     }
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(20, 12, 20, 12);
@@ -120,11 +122,11 @@ void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool sele
     row->addWidget(leading);
     auto *label = TodoUi::label(name, 14, selected ? QFont::DemiBold : QFont::Normal,
                                 selected ? colors.primary() : colors.label(), entry);
-    label->setObjectName(QStringLiteral("todoPickerName"));
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setObjectName(u"todoPickerName"_s);
+    label->setStyleSheet(u"background: transparent;"_s);
     row->addWidget(label, 1);
     if (selected) {
-        row->addWidget(TodoUi::icon(QStringLiteral("check"), 20, colors.primary(), entry));
+        row->addWidget(TodoUi::icon(u"check"_s, 20, colors.primary(), entry));
     }
     _content->layout()->addWidget(entry);
 }

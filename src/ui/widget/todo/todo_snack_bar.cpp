@@ -9,14 +9,16 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 TodoSnackBar::TodoSnackBar(QWidget *window, const QString &text) : QWidget(window) {
-    setObjectName(QStringLiteral("todoSnackBar"));
+    setObjectName(u"todoSnackBar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#todoSnackBar { background: rgba(50,50,50,0.95); border-radius: 8px; }"));
+    setStyleSheet(u"#todoSnackBar { background: rgba(50,50,50,0.95); border-radius: 8px; }"_s);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     auto *label = TodoUi::label(text, 14, QFont::Normal, Qt::white, this);
-    label->setObjectName(QStringLiteral("todoSnackBarText"));
+    label->setObjectName(u"todoSnackBarText"_s);
     layout->addWidget(label);
     window->installEventFilter(this);
     place();

@@ -22,6 +22,8 @@
 
 namespace kivelo {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Dot : public QWidget {
@@ -47,10 +49,10 @@ QString buttonStyle(const QColor &text, const QColor &fill, int radius) {
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; "
                           "padding: 6px 12px; } QPushButton:disabled { color: %4; }"
                           "QPushButton:hover { background: %5; }")
-        .arg(TodoUi::hex(text), fill.alpha() == 0 ? QStringLiteral("transparent") : TodoUi::hex(fill))
+        .arg(TodoUi::hex(text), fill.alpha() == 0 ? u"transparent"_s : TodoUi::hex(fill))
         .arg(radius)
         .arg(TodoUi::hex(TodoUi::colors().tertiaryLabel()),
-             fill.alpha() == 0 ? QStringLiteral("rgba(120,120,128,0.12)") : TodoUi::hex(fill.darker(110)));
+             fill.alpha() == 0 ? u"rgba(120,120,128,0.12)"_s : TodoUi::hex(fill.darker(110)));
 }
 
 } // namespace
@@ -60,7 +62,7 @@ QColor TodoUi::success() { return colors().green(); }
 QColor TodoUi::error() { return colors().red(); }
 
 QString TodoUi::hex(const QColor &color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
+    return u"rgba(%1,%2,%3,%4)"_s
         .arg(color.red())
         .arg(color.green())
         .arg(color.blue())
@@ -140,7 +142,7 @@ std::optional<QColor> TodoUi::categoryColor(const std::optional<QString> &text) 
         return std::nullopt;
     }
     const QColor fallback = AppColors::fromPattern(ColorPattern::light).primary();
-    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    static const QRegularExpression hexDigits(u"^[0-9A-Fa-f]+$"_s);
     if (!text->startsWith(QLatin1Char('#'))) {
         return fallback;
     }
