@@ -137,10 +137,10 @@ create policy todo_subtasks_all on public.todo_subtasks for all to authenticated
 -- position) and assignees (each with the member row). Runs with the caller's rights, so the
 -- policies above decide what it returns; the newest todo comes first.
 create or replace function public.fetch_todo_by_date_v3(_group_id uuid)
-returns table (todo json)
+returns setof json
 language sql stable set search_path = ''
 as $$
-  select json_build_object(
+  select json_build_object('todo', json_build_object(
     'id', t.id,
     'title', t.title,
     'description', t.description,
@@ -164,7 +164,7 @@ as $$
                                                 order by u.created_at)
                                 from public.todo_assignees a
                                 left join public.users u on u.id = a.user_id
-                                where a.todo_id = t.id), '[]'::json))
+                                where a.todo_id = t.id), '[]'::json)))
   from public.todos t
   where t.group_id = _group_id
   order by t.created_at desc, t.id
