@@ -12,7 +12,9 @@ ReorderableColumn::ReorderableColumn(int spacing, QWidget *parent) : QWidget(par
 
 void ReorderableColumn::clear() {
     for (QWidget *row : std::as_const(_rows)) {
+        // Later, not now: the click that led here may still be running inside the row.
         row->hide();
+        row->setParent(nullptr);
         row->deleteLater();
     }
     _rows.clear();
