@@ -27,7 +27,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            _action();
+            // Queued: the action may rebuild the list this widget belongs to.
+            QMetaObject::invokeMethod(this, _action, Qt::QueuedConnection);
         }
     }
 
