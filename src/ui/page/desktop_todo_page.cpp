@@ -331,6 +331,7 @@ QWidget *DesktopTodoPage::buildTodoList(const QList<Todo> &todos) {
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"todoList"_s);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget(scroll);
     holder->setObjectName(u"todoListHolder"_s);

@@ -75,7 +75,7 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     layout->addWidget(chevron);
 }
 
-QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent) {
+QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent, bool stretch = true) {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +83,7 @@ QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent)
     const AppColors c = TodoUi::colors();
     if (!icon.isEmpty()) layout->addWidget(TodoUi::icon(icon, 18, c.secondaryLabel(), row));
     layout->addWidget(TodoUi::label(text, 13, QFont::DemiBold, c.secondaryLabel(), row));
-    layout->addStretch();
+    if (stretch) layout->addStretch();
     return row;
 }
 
@@ -111,6 +111,7 @@ TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo>
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildBody());
     layout->addWidget(scroll, 1);
     layout->addWidget(TodoUi::separator(this));
@@ -146,7 +147,8 @@ QWidget *TodoFormDialog::buildHeader() {
 QWidget *TodoFormDialog::buildBody() {
     const AppColors c = TodoUi::colors();
     auto *body = new QWidget();
-    body->setStyleSheet(fieldStyle());
+    body->setObjectName(u"todoFormBody"_s);
+    body->setStyleSheet(fieldStyle() + u"#todoFormBody { background: %1; }"_s.arg(TodoUi::hex(c.background())));
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
@@ -248,7 +250,7 @@ QWidget *TodoFormDialog::buildBody() {
 
     // Sub-tasks.
     auto *heading = new QHBoxLayout();
-    heading->addWidget(sectionLabel(u"checklist"_s, t().todo().subtask(), body));
+    heading->addWidget(sectionLabel(u"checklist"_s, t().todo().subtask(), body, false));
     _subTaskBadge = TodoUi::label(QString(), 12, QFont::Bold, c.primary(), body);
     _subTaskBadge->setObjectName(u"todoSubTaskBadge"_s);
     QColor wash = c.primary();
