@@ -131,7 +131,7 @@ int main(int argc, char **argv) {
     std::sort(times.begin(), times.end());
     std::printf("| todos shown | read + mapping (median) | page opened to list painted: fastest / median / slowest "
                 "| RSS before | RSS with the page | RSS after 3 runs | peak RSS |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     std::printf("| %lld | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB | %.1f MiB |\n",
                 static_cast<long long>(cards), static_cast<long long>(reads.at(1)),
                 static_cast<long long>(times.at(0)), static_cast<long long>(times.at(1)),

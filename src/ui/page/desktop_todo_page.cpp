@@ -97,6 +97,24 @@ protected:
     }
 };
 
+// A rounded box in one colour, painted directly (style sheets cost too much in a long list).
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(const QColor &fill, QWidget *parent) : QWidget(parent), _fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_fill);
+        p.drawRoundedRect(rect(), 8, 8);
+    }
+
+private:
+    QColor _fill;
+};
+
 QLabel *factLabel(const QString &text, const QColor &color, QWidget *parent) {
     return TodoUi::label(text, 12, QFont::Normal, color, parent);
 }
@@ -419,11 +437,8 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
 
     if (!todo.subTasks().isEmpty()) {
         column->addSpacing(12);
-        auto *box = new QWidget(card);
+        auto *box = new RoundedBox(c.secondaryBackground(), card);
         box->setObjectName(u"todoSubTaskBox"_s);
-        box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(u"#todoSubTaskBox { background: %1; border-radius: 8px; }"_s
-                               .arg(TodoUi::hex(c.secondaryBackground())));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(10, 4, 10, 4);
         boxLayout->setSpacing(0);

@@ -9,15 +9,10 @@
 namespace kivelo {
 
 CheckCircleButton::CheckCircleButton(int diameter, bool done, QWidget *parent)
-    : QAbstractButton(parent), _diameter(diameter), _done(done), _animation(new QVariantAnimation(this)) {
+    : QAbstractButton(parent), _diameter(diameter), _done(done), _animation(nullptr) {
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
     _fill = target();
-    _animation->setDuration(200);
-    connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _fill = value.value<QColor>();
-        update();
-    });
 }
 
 QColor CheckCircleButton::target() const {
@@ -29,6 +24,15 @@ void CheckCircleButton::setDone(bool done) {
         return;
     }
     _done = done;
+    if (!_animation) {
+        // Made on the first change only: a long list holds many marks that never change.
+        _animation = new QVariantAnimation(this);
+        _animation->setDuration(200);
+        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            _fill = value.value<QColor>();
+            update();
+        });
+    }
     _animation->stop();
     _animation->setStartValue(_fill);
     _animation->setEndValue(target());
