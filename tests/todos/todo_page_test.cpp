@@ -8,6 +8,8 @@
 #include "todos/todo_backend_fixture.h"
 #include "ui/page/desktop_todo_page.h"
 #include "ui/widget/todo/category_manage_dialog.h"
+#include "ui/widget/todo/category_picker_dialog.h"
+#include "ui/widget/todo/member_picker_dialog.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
 #include "ui/widget/todo/todo_snack_bar.h"
@@ -256,6 +258,51 @@ private slots:
                                 "alter function public.fetch_todo_by_date_v3_kept(uuid) rename to fetch_todo_by_date_v3;"));
         QVERIFY(shown);
         QVERIFY(_page->findChild<QWidget *>(QStringLiteral("todoCategoryItemAll")));
+    }
+
+    // The current choice is marked once at most; a choice calls one callback, closing calls none.
+    void pickersMarkTheCurrentChoice() {
+        QWidget parent;
+        const auto selectedEntries = [](QDialog *d) {
+            QStringList names;
+            for (QWidget *w : d->findChildren<QWidget *>()) {
+                if (w->property("selected").toBool()) names.append(w->objectName());
+            }
+            return names;
+        };
+        std::optional<std::optional<QString>> picked;
+        // No category: the first entry; a deleted category: nothing.
+        auto *none = new CategoryPickerDialog(*_container, [&](std::optional<QString> id) { picked = id; },
+                                              std::nullopt, &parent);
+        QTRY_VERIFY(none->findChild<QWidget *>(QStringLiteral("categoryPickerNone")));
+        QCOMPARE(selectedEntries(none), QStringList{QStringLiteral("categoryPickerNone")});
+        auto *gone = new CategoryPickerDialog(*_container, [&](std::optional<QString> id) { picked = id; },
+                                              QStringLiteral("61000000-0000-4000-8000-0000000000ff"), &parent);
+        QTRY_VERIFY(gone->findChild<QWidget *>(QStringLiteral("categoryPickerNone")));
+        QVERIFY(selectedEntries(gone).isEmpty());
+        gone->open();
+        QTest::mouseClick(gone->findChild<QPushButton *>(QStringLiteral("todoPickerClose")), Qt::LeftButton);
+        QVERIFY(!picked.has_value());
+        none->open();
+        QTest::mouseClick(none->findChild<QWidget *>(QStringLiteral("categoryPickerEntry_") + kSchool), Qt::LeftButton);
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(*picked, std::optional<QString>(kSchool));
+        QVERIFY(!none->isVisible());
+
+        // Everyone set: no member is marked although the member id matches.
+        bool everyone = false;
+        QString member;
+        auto *members = new MemberPickerDialog(*_container, true, [&](bool v) { everyone = v; },
+                                               [&](QString id) { member = id; }, kAlice, &parent);
+        QTRY_VERIFY(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kHana));
+        QCOMPARE(selectedEntries(members), QStringList{QStringLiteral("memberPickerEveryone")});
+        QCOMPARE(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kHana)
+                     ->findChild<QLabel *>(QStringLiteral("todoPickerName"))->text(),
+                 QStringLiteral("Hana"));
+        members->open();
+        QTest::mouseClick(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kBob), Qt::LeftButton);
+        QTRY_COMPARE(member, kBob);
+        QVERIFY(!everyone);
     }
 
     void cleanupTestCase() {
