@@ -7,6 +7,7 @@
 #include "state/todo/todo_state.h"
 #include "todos/todo_backend_fixture.h"
 #include "ui/page/desktop_todo_page.h"
+#include "ui/widget/todo/category_edit_dialog.h"
 #include "ui/widget/todo/category_manage_dialog.h"
 #include "ui/widget/todo/category_picker_dialog.h"
 #include "ui/widget/todo/member_picker_dialog.h"
@@ -106,6 +107,8 @@ private slots:
     }
 
     void cleanup() {
+        _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated;"
+                                "grant delete on public.todo_subtasks to authenticated"));
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog *>(w)) w->close();
         }
@@ -303,6 +306,66 @@ private slots:
         QTest::mouseClick(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kBob), Qt::LeftButton);
         QTRY_COMPARE(member, kBob);
         QVERIFY(!everyone);
+    }
+
+    // From the empty view to a one-entry list; names stored trimmed; a rename starts with the name;
+    // a refused write keeps the name dialog open; a deleted category leaves its todos uncategorised.
+    void categoryManager() {
+        _fx->clearSatoTodos();
+        QWidget parent;
+        auto *manager = new CategoryManageDialog(*_container, &parent);
+        manager->open();
+        QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryManageEmptyAdd")), Qt::LeftButton);
+        QPointer<CategoryEditDialog> edit = waitForTopLevel<CategoryEditDialog>(nullptr);
+        QVERIFY(edit);
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_COMPARE(edit->findChild<QLabel *>(QStringLiteral("categoryNameError"))->text(),
+                     QStringLiteral("Please enter a category name"));
+        QTest::keyClicks(edit->findChild<QLineEdit *>(QStringLiteral("categoryNameField")), QStringLiteral("  Garage  "));
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!edit, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select name from public.todo_categories where group_id = '%1'").arg(kSatoFamily)),
+                 QStringLiteral("Garage"));
+
+        // Rename refused by the backend: the dialog stays open with its text and says so.
+        _fx->sql(QStringLiteral("revoke update on public.todo_categories from authenticated"));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryEdit")), Qt::LeftButton);
+        edit = waitForTopLevel<CategoryEditDialog>(nullptr);
+        QVERIFY(edit);
+        auto *field = edit->findChild<QLineEdit *>(QStringLiteral("categoryNameField"));
+        QCOMPARE(field->text(), QStringLiteral("Garage"));
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral(" 2"));
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->findChild<QLabel *>(QStringLiteral("categoryNameError"))->isVisible(), 10000);
+        QVERIFY(edit->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Garage 2"));
+        _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated"));
+        edit->reject();
+
+        // Delete: cancel first, then confirm; the todo in it stays, uncategorised.
+        const QString category = _fx->sql(QStringLiteral("select id from public.todo_categories where group_id = '%1'")
+                                              .arg(kSatoFamily));
+        _fx->sql(QStringLiteral("insert into public.todos (id, title, group_id, category_id) values "
+                                "(gen_random_uuid(), 'In garage', '%1', '%2')")
+                     .arg(kSatoFamily, category));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryDelete")), Qt::LeftButton);
+        QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("todoConfirmMessage"))->text(),
+                 QStringLiteral("Delete \"Garage\"?"));
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!confirm);
+        QVERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryDelete")), Qt::LeftButton);
+        confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select coalesce(category_id::text, 'none') from public.todos where title = 'In garage'")),
+                 QStringLiteral("none"));
     }
 
     void cleanupTestCase() {

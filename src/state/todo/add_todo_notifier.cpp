@@ -28,14 +28,18 @@ QCoro::Task<void> AddTodoNotifier::initForCreate() {
     setState(AddTodoState(todoId, groupId, userId).copyWith({.assigneeId = userId, .clearAssigneeId = !userId}));
 }
 
-QCoro::Task<void> AddTodoNotifier::initForEdit(Todo todo) {
-    ObjectGuard guard(this);
+QCoro::Task<void> AddTodoNotifier::initForEdit(Todo todo) { return runInitForEdit(this, std::move(todo)); }
+
+// A static coroutine taking its argument by value: the compiler destroys a coroutine argument made
+// inside a co_await expression twice.
+QCoro::Task<void> AddTodoNotifier::runInitForEdit(AddTodoNotifier *self, Todo todo) {
+    ObjectGuard guard(self);
     const PreferencesService preferences;
     const auto groupId = co_await preferences.loadGroupId();
     if (!guard) co_return;
     const auto userId = co_await preferences.loadUserId();
     if (!guard) co_return;
-    _failedCreateId.reset();
+    self->_failedCreateId.reset();
     QList<SubTaskInput> subTasks;
     for (const SubTask &s : todo.subTasks()) {
         subTasks.append(SubTaskInput(s.id(), s.title(), s.isCompleted(), s.sortOrder()));
@@ -55,7 +59,7 @@ QCoro::Task<void> AddTodoNotifier::initForEdit(Todo todo) {
     c.clearAssigneeId = !assigneeId;
     c.assignedToAll = todo.assignedToAll();
     c.subTasks = subTasks;
-    setState(AddTodoState(todo.id(), groupId, userId).copyWith(c));
+    self->setState(AddTodoState(todo.id(), groupId, userId).copyWith(c));
 }
 
 void AddTodoNotifier::updateTitle(const QString &title) { change({.inputTitle = std::optional<QString>(title)}); }

@@ -46,6 +46,7 @@ protected:
 private:
     void change(const AddTodoState::Changes &changes) { setState(state().copyWith(changes)); }
     bool canSave() const;
+    static QCoro::Task<void> runInitForEdit(AddTodoNotifier *self, Todo todo);
 
     // The id of a new todo whose create failed part-way: its row may already be stored, so the
     // next attempt replaces the sub-tasks instead of inserting them a second time.

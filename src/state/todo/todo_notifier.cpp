@@ -5,7 +5,6 @@
 
 #include <QLoggingCategory>
 
-#include <functional>
 
 namespace kivelo {
 
@@ -15,33 +14,61 @@ Q_LOGGING_CATEGORY(lcTodoNotifier, "kivelo.state.todo")
 
 } // namespace
 
-QCoro::Task<bool> TodoNotifier::toggleCompletion(QString id, bool completed) {
-    return run([id, completed](const std::shared_ptr<TodoRepository> &r) { return r->toggleCompletion(id, completed); });
-}
+// The work runs in a static coroutine that takes its arguments by value: the compiler destroys a
+// coroutine argument made inside a co_await expression twice.
+QCoro::Task<bool> TodoNotifier::toggleCompletion(QString id, bool completed) { return runToggleCompletion(this, std::move(id), completed); }
 
-QCoro::Task<bool> TodoNotifier::deleteCompletedTodos() {
-    return run([](const std::shared_ptr<TodoRepository> &r) { return r->deleteCompletedTodos(); });
-}
-
-QCoro::Task<bool> TodoNotifier::deleteTodo(QString id) {
-    return run([id](const std::shared_ptr<TodoRepository> &r) { return r->deleteTodo(id); });
-}
-
-QCoro::Task<bool> TodoNotifier::run(std::function<QCoro::Task<void>(const std::shared_ptr<TodoRepository> &)> call) {
-    ObjectGuard guard(this);
-    setState(AsyncStatus::loading());
-    const auto repository = ref().read(todoRepositoryProvider);
+QCoro::Task<bool> TodoNotifier::runToggleCompletion(TodoNotifier *self, QString id, bool completed) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const std::shared_ptr<TodoRepository> repository = self->ref().read(todoRepositoryProvider);
     std::exception_ptr failure;
     try {
-        co_await call(repository);
-    } catch (const std::exception &e) {
-        qCWarning(lcTodoNotifier).noquote() << "[TodoNotifier] write failed:" << Exception::textOf(e);
+        co_await repository->toggleCompletion(id, completed);
+    } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    if (guard) {
-        setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
+    co_return guard ? self->finish(failure) : !failure;
+}
+
+QCoro::Task<bool> TodoNotifier::deleteCompletedTodos() { return runDeleteCompletedTodos(this); }
+
+QCoro::Task<bool> TodoNotifier::runDeleteCompletedTodos(TodoNotifier *self) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const std::shared_ptr<TodoRepository> repository = self->ref().read(todoRepositoryProvider);
+    std::exception_ptr failure;
+    try {
+        co_await repository->deleteCompletedTodos();
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
-    co_return !failure;
+    co_return guard ? self->finish(failure) : !failure;
+}
+
+QCoro::Task<bool> TodoNotifier::deleteTodo(QString id) { return runDeleteTodo(this, std::move(id)); }
+
+QCoro::Task<bool> TodoNotifier::runDeleteTodo(TodoNotifier *self, QString id) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const std::shared_ptr<TodoRepository> repository = self->ref().read(todoRepositoryProvider);
+    std::exception_ptr failure;
+    try {
+        co_await repository->deleteTodo(id);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    co_return guard ? self->finish(failure) : !failure;
+}
+
+bool TodoNotifier::finish(std::exception_ptr failure) {
+    if (failure) {
+        qCWarning(lcTodoNotifier).noquote() << "[TodoNotifier] write failed:" << Exception::textOf(failure);
+        setState(AsyncStatus::error(failure));
+        return false;
+    }
+    setState(AsyncStatus::done());
+    return true;
 }
 
 } // namespace kivelo

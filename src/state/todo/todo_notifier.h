@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <exception>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -25,7 +25,11 @@ protected:
     AsyncStatus build() override { return AsyncStatus::done(); }
 
 private:
-    QCoro::Task<bool> run(std::function<QCoro::Task<void>(const std::shared_ptr<TodoRepository> &)> call);
+    // Stores the outcome of a write; answers whether it went through.
+    bool finish(std::exception_ptr failure);
+    static QCoro::Task<bool> runToggleCompletion(TodoNotifier *self, QString id, bool completed);
+    static QCoro::Task<bool> runDeleteCompletedTodos(TodoNotifier *self);
+    static QCoro::Task<bool> runDeleteTodo(TodoNotifier *self, QString id);
 };
 
 inline const NotifierProvider<TodoNotifier> todoNotifierProvider{

@@ -159,7 +159,10 @@ QCoro::Task<bool> CategoryManageDialog::writeAndReload(QPointer<CategoryManageDi
 
 namespace {
 
-QCoro::Task<void> runEditDialog(QPointer<CategoryEditDialog> dialog) {
+// Takes a plain pointer: the compiler destroys a coroutine argument of class type made inside a
+// co_await expression twice.
+QCoro::Task<void> runEditDialog(CategoryEditDialog *opened) {
+    QPointer<CategoryEditDialog> dialog(opened);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog) dialog->deleteLater();
@@ -169,15 +172,17 @@ QCoro::Task<void> runEditDialog(QPointer<CategoryEditDialog> dialog) {
 
 QCoro::Task<void> CategoryManageDialog::showAddCategoryDialog(CategoryManageDialog *self) {
     QPointer<CategoryManageDialog> guard(self);
-    co_await runEditDialog(new CategoryEditDialog(
-        std::nullopt, [guard](QString name) { return writeAndReload(guard, QString(), std::move(name)); }, self));
+    auto *dialog = new CategoryEditDialog(
+        std::nullopt, [guard](QString name) { return writeAndReload(guard, QString(), std::move(name)); }, self);
+    co_await runEditDialog(dialog);
 }
 
 QCoro::Task<void> CategoryManageDialog::showEditCategoryDialog(CategoryManageDialog *self, TodoCategory category) {
     QPointer<CategoryManageDialog> guard(self);
     const QString id = category.id();
-    co_await runEditDialog(new CategoryEditDialog(
-        category, [guard, id](QString name) { return writeAndReload(guard, id, std::move(name)); }, self));
+    auto *dialog = new CategoryEditDialog(
+        category, [guard, id](QString name) { return writeAndReload(guard, id, std::move(name)); }, self);
+    co_await runEditDialog(dialog);
 }
 
 QCoro::Task<void> CategoryManageDialog::confirmDeleteCategory(CategoryManageDialog *self, TodoCategory category) {

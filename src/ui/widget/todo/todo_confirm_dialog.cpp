@@ -53,8 +53,15 @@ TodoConfirmDialog::TodoConfirmDialog(const QString &title, const QString &messag
 }
 
 QCoro::Task<bool> TodoConfirmDialog::ask(QWidget *parent, QString title, QString message, QString confirmLabel) {
-    QPointer<TodoConfirmDialog> dialog = new TodoConfirmDialog(title, message, confirmLabel, parent);
+    // Made here, awaited in a coroutine that takes only a pointer: the compiler destroys a
+    // coroutine argument made inside a co_await expression twice.
+    auto *dialog = new TodoConfirmDialog(title, message, confirmLabel, parent);
     dialog->open();
+    return answer(dialog);
+}
+
+QCoro::Task<bool> TodoConfirmDialog::answer(TodoConfirmDialog *opened) {
+    QPointer<TodoConfirmDialog> dialog(opened);
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog) {
         dialog->deleteLater();

@@ -24,6 +24,8 @@ public:
     QPushButton *cancelButton() const { return _cancel; }
 
 private:
+    static QCoro::Task<bool> answer(TodoConfirmDialog *opened);
+
     QPushButton *_confirm;
     QPushButton *_cancel;
 };
