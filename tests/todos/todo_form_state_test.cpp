@@ -30,7 +30,8 @@ class TodoFormStateTest : public QObject {
         form.updateTitle(title);
         form.addSubTask(QStringLiteral("one"));
         form.addSubTask(QStringLiteral("two"));
-        for (const SubTaskInput &row : form.state().subTasks()) form.toggleSubTaskCompletion(row.id());
+        const QList<SubTaskInput> rows = form.state().subTasks(); // the state is replaced by each change
+        for (const SubTaskInput &row : rows) form.toggleSubTaskCompletion(row.id());
     }
 
 private slots:
@@ -122,7 +123,8 @@ private slots:
                               .arg(id)),
                  QStringLiteral("true0"));
 
-        for (const SubTaskInput &row : form.state().subTasks()) form.removeSubTask(row.id());
+        const QList<SubTaskInput> loaded = form.state().subTasks();
+        for (const SubTaskInput &row : loaded) form.removeSubTask(row.id());
         QVERIFY(awaitTask(form.updateTodo()));
         QCOMPARE(subTasksOf(id), QString());
     }

@@ -117,7 +117,7 @@ QList<SubTaskInput> renumbered(const QList<SubTaskInput> &rows) {
 
 } // namespace
 
-void AddTodoNotifier::removeSubTask(const QString &id) {
+void AddTodoNotifier::removeSubTask(QString id) {
     QList<SubTaskInput> kept;
     for (const SubTaskInput &s : state().subTasks()) {
         if (s.id() != id) {
@@ -140,7 +140,7 @@ void AddTodoNotifier::reorderSubTasks(int oldIndex, int newIndex) {
     change({.subTasks = renumbered(rows)});
 }
 
-void AddTodoNotifier::toggleSubTaskCompletion(const QString &id) {
+void AddTodoNotifier::toggleSubTaskCompletion(QString id) {
     QList<SubTaskInput> rows;
     for (const SubTaskInput &s : state().subTasks()) {
         rows.append(s.id() == id ? s.copyWith(!s.isCompleted()) : s);

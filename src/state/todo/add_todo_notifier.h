@@ -30,10 +30,10 @@ public:
     void updateAssignee(const std::optional<QString> &memberId);
     void updateAssignedToAll(bool value);
     void addSubTask(const QString &text);
-    void removeSubTask(const QString &id);
+    void removeSubTask(QString id);
     // Indices as a reorderable list reports a drop: the new index counts the moved row.
     void reorderSubTasks(int oldIndex, int newIndex);
-    void toggleSubTaskCompletion(const QString &id);
+    void toggleSubTaskCompletion(QString id);
 
     // Store the todo; false (with the content kept) when the title, group or member is missing or
     // a write failed. Never throws.
