@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
+#include "ui/widget/todo/progress_ring.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,12 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
     _save->setDefault(false);
     _save->setAutoDefault(false);
     _cancel->setAutoDefault(false);
+    _save->setMinimumWidth(80);
+    auto *ring = new ProgressRing(20, 2, Qt::white, _save);
+    ring->hide();
+    auto *ringLayout = new QHBoxLayout(_save);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(ring, 0, Qt::AlignCenter);
     buttons->addWidget(_cancel);
     buttons->addSpacing(8);
     buttons->addWidget(_save);
@@ -71,7 +78,8 @@ void CategoryEditDialog::setSaving(bool saving) {
     _saving = saving;
     _save->setEnabled(!saving);
     _cancel->setEnabled(!saving);
-    _save->setText(saving ? u"…"_s : (_category ? t().common().save() : t().common().add()));
+    _save->setText(saving ? QString() : (_category ? t().common().save() : t().common().add()));
+    _save->findChild<ProgressRing *>()->setVisible(saving);
 }
 
 QCoro::Task<void> CategoryEditDialog::save(CategoryEditDialog *self) {

@@ -7,6 +7,7 @@
 #include "state/todo/todo_state.h"
 #include "ui/widget/todo/category_picker_dialog.h"
 #include "ui/widget/todo/member_picker_dialog.h"
+#include "ui/widget/todo/progress_ring.h"
 #include "ui/widget/todo/reorderable_column.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_snack_bar.h"
@@ -311,6 +312,12 @@ QWidget *TodoFormDialog::buildBottomActions() {
     _save = TodoUi::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), c.accent(), bar);
     _save->setObjectName(u"todoFormSave"_s);
     _save->setMinimumWidth(96);
+    auto *ring = new ProgressRing(20, 2, Qt::white, _save);
+    ring->setObjectName(u"todoFormSaving"_s);
+    ring->hide();
+    auto *ringLayout = new QHBoxLayout(_save);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(ring, 0, Qt::AlignCenter);
     connect(_save, &QPushButton::clicked, this, [this] { launch(save(this), u"TodoFormDialog"_s); });
     layout->addWidget(_save);
     outer->addLayout(layout);
@@ -333,7 +340,8 @@ void TodoFormDialog::render() {
     renderSubTasks();
     const bool loading = s.isLoading();
     _save->setEnabled(!loading);
-    _save->setText(loading ? u"…"_s : (isEditing() ? t().common().save() : t().todo().create()));
+    _save->setText(loading ? QString() : (isEditing() ? t().common().save() : t().todo().create()));
+    _save->findChild<ProgressRing *>()->setVisible(loading);
     _cancel->setEnabled(!loading);
     if (_delete) _delete->setEnabled(!loading);
 }
