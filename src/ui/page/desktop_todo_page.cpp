@@ -10,6 +10,7 @@
 #include "ui/components/loading_view.h"
 #include "ui/widget/todo/category_manage_dialog.h"
 #include "ui/widget/todo/check_circle_button.h"
+#include "ui/widget/todo/flow_layout.h"
 #include "ui/widget/todo/member_avatar.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
@@ -398,10 +399,10 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
     }
     column->addWidget(title);
 
-    auto *facts = new QHBoxLayout();
-    facts->setSpacing(12);
+    auto *factBox = new QWidget(card);
+    auto *facts = new FlowLayout(12, 4, factBox);
     const auto addFact = [&](const QString &icon, const QString &text, const QColor &color, const QString &name) {
-        auto *fact = new QWidget(card);
+        auto *fact = new QWidget(factBox);
         fact->setObjectName(name);
         auto *l = new QHBoxLayout(fact);
         l->setContentsMargins(0, 0, 0, 0);
@@ -428,11 +429,10 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
                 c.secondaryLabel(), u"todoSubTaskFact"_s);
     }
     if (facts->count() > 0) {
-        facts->addStretch();
         column->addSpacing(8);
-        column->addLayout(facts);
+        column->addWidget(factBox);
     } else {
-        delete facts;
+        delete factBox;
     }
 
     if (!todo.subTasks().isEmpty()) {
