@@ -1,0 +1,172 @@
+-- Todos of a household: categories, todos, their assignees and sub-tasks, and the read function
+-- the todo list uses. Every row belongs to a group through its todo or directly, and the policies
+-- admit only live members of that group.
+
+create table public.todo_categories (
+  id uuid primary key default gen_random_uuid(),
+  name text not null,
+  color text,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  created_user_id uuid references public.users (id) on delete set null,
+  sort_order integer not null default 0,
+  -- Wall-clock times as the client writes them (no offset).
+  created_at timestamp not null default now(),
+  updated_at timestamp not null default now()
+);
+create index todo_categories_group_idx on public.todo_categories (group_id, sort_order);
+
+create table public.todos (
+  id uuid primary key,
+  title text not null,
+  description text,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  created_user_id uuid references public.users (id) on delete set null,
+  category_id uuid references public.todo_categories (id) on delete set null,
+  -- A local due date and time as picked in the form, kept without an offset.
+  due_date timestamp,
+  assigned_to_all boolean not null default false,
+  completed boolean not null default false,
+  completed_at timestamptz,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+create index todos_group_idx on public.todos (group_id, created_at desc);
+create index todos_category_idx on public.todos (category_id);
+
+create table public.todo_assignees (
+  todo_id uuid not null references public.todos (id) on delete cascade,
+  user_id uuid not null references public.users (id) on delete cascade,
+  primary key (todo_id, user_id)
+);
+create index todo_assignees_user_idx on public.todo_assignees (user_id);
+
+create table public.todo_subtasks (
+  id uuid primary key,
+  todo_id uuid not null references public.todos (id) on delete cascade,
+  title text not null,
+  sort_order integer not null default 0,
+  completed boolean not null default false,
+  created_at timestamp not null default now(),
+  updated_at timestamp not null default now()
+);
+create index todo_subtasks_todo_idx on public.todo_subtasks (todo_id, sort_order);
+
+-- The client never writes completed_at: keep it in step with `completed`.
+create or replace function private.todos_completed_at() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if new.completed and (tg_op = 'INSERT' or not old.completed) then
+    new.completed_at := now();
+  elsif not new.completed then
+    new.completed_at := null;
+  end if;
+  return new;
+end
+$$;
+create trigger todos_completed_at before insert or update of completed on public.todos
+  for each row execute function private.todos_completed_at();
+
+-- True when the todo lies in a group of the caller.
+create or replace function private.is_todo_member(target_todo uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.todos t
+    where t.id = target_todo and private.is_group_member(t.group_id))
+$$;
+grant execute on function private.is_todo_member(uuid) to authenticated, service_role;
+
+-- A member written into a todo row must live in the todo's own group.
+create or replace function private.is_member_of_todo_group(member uuid, target_todo uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.todos t join public.users u on u.group_id = t.group_id
+    where t.id = target_todo and u.id = member and u.deleted_at is null)
+$$;
+grant execute on function private.is_member_of_todo_group(uuid, uuid) to authenticated, service_role;
+
+-- A category named by a todo must belong to the todo's group.
+create or replace function private.is_category_of_group(category uuid, target_group uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select category is null or exists (
+    select 1 from public.todo_categories c where c.id = category and c.group_id = target_group)
+$$;
+grant execute on function private.is_category_of_group(uuid, uuid) to authenticated, service_role;
+
+create policy todo_categories_read on public.todo_categories for select to authenticated
+  using (private.is_group_member(group_id));
+create policy todo_categories_insert on public.todo_categories for insert to authenticated
+  with check (private.is_group_member(group_id)
+              and (created_user_id is null or private.is_own_member(created_user_id, group_id)));
+create policy todo_categories_update on public.todo_categories for update to authenticated
+  using (private.is_group_member(group_id))
+  with check (private.is_group_member(group_id));
+create policy todo_categories_delete on public.todo_categories for delete to authenticated
+  using (private.is_group_member(group_id));
+
+create policy todos_read on public.todos for select to authenticated
+  using (private.is_group_member(group_id));
+create policy todos_insert on public.todos for insert to authenticated
+  with check (private.is_group_member(group_id)
+              and (created_user_id is null or private.is_own_member(created_user_id, group_id))
+              and private.is_category_of_group(category_id, group_id));
+create policy todos_update on public.todos for update to authenticated
+  using (private.is_group_member(group_id))
+  with check (private.is_group_member(group_id) and private.is_category_of_group(category_id, group_id));
+create policy todos_delete on public.todos for delete to authenticated
+  using (private.is_group_member(group_id));
+
+create policy todo_assignees_read on public.todo_assignees for select to authenticated
+  using (private.is_todo_member(todo_id));
+create policy todo_assignees_insert on public.todo_assignees for insert to authenticated
+  with check (private.is_todo_member(todo_id) and private.is_member_of_todo_group(user_id, todo_id));
+create policy todo_assignees_update on public.todo_assignees for update to authenticated
+  using (private.is_todo_member(todo_id))
+  with check (private.is_todo_member(todo_id) and private.is_member_of_todo_group(user_id, todo_id));
+create policy todo_assignees_delete on public.todo_assignees for delete to authenticated
+  using (private.is_todo_member(todo_id));
+
+create policy todo_subtasks_all on public.todo_subtasks for all to authenticated
+  using (private.is_todo_member(todo_id))
+  with check (private.is_todo_member(todo_id));
+
+-- The group's todos, open and completed, each as {"todo": {...}} with its category, sub-tasks (by
+-- position) and assignees (each with the member row). Runs with the caller's rights, so the
+-- policies above decide what it returns; the newest todo comes first.
+create or replace function public.fetch_todo_by_date_v3(_group_id uuid)
+returns setof json
+language sql stable set search_path = ''
+as $$
+  select json_build_object('todo', json_build_object(
+    'id', t.id,
+    'title', t.title,
+    'description', t.description,
+    'completed', t.completed,
+    'due_date', t.due_date,
+    'group_id', t.group_id,
+    'created_user_id', t.created_user_id,
+    'created_at', t.created_at,
+    'updated_at', t.updated_at,
+    'completed_at', t.completed_at,
+    'assigned_to_all', t.assigned_to_all,
+    'category', (select json_build_object('id', c.id, 'name', c.name, 'color', c.color)
+                 from public.todo_categories c where c.id = t.category_id),
+    'subtasks', coalesce((select json_agg(json_build_object('id', s.id, 'title', s.title,
+                                                            'completed', s.completed,
+                                                            'sort_order', s.sort_order)
+                                          order by s.sort_order, s.created_at, s.id)
+                          from public.todo_subtasks s where s.todo_id = t.id), '[]'::json),
+    'todo_assignees', coalesce((select json_agg(json_build_object('user_id', a.user_id,
+                                                                  'user', to_json(u))
+                                                order by u.created_at)
+                                from public.todo_assignees a
+                                left join public.users u on u.id = a.user_id
+                                where a.todo_id = t.id), '[]'::json)))
+  from public.todos t
+  where t.group_id = _group_id
+  order by t.created_at desc, t.id
+$$;
+grant execute on function public.fetch_todo_by_date_v3(uuid) to authenticated, service_role;

@@ -1,0 +1,55 @@
+#include "state/todo/todo_state.h"
+
+#include "repository/todo_repository.h"
+#include "state/todo/todo_ordering.h"
+
+namespace kivelo {
+
+namespace {
+
+QCoro::Task<QList<Todo>> loadTodos(Ref ref) {
+    auto repository = ref.watch(todoRepositoryProvider);
+    const bool includeCompleted = ref.watch(includeCompletedProvider);
+    co_return co_await repository->getTodos(includeCompleted);
+}
+
+QCoro::Task<QList<Todo>> loadFilteredTodos(Ref ref) {
+    const std::optional<QString> categoryId = ref.watch(selectedCategoryIdProvider);
+    QList<Todo> todos = co_await ref.future(todosProvider);
+    co_return TodoOrdering::forPage(std::move(todos), categoryId);
+}
+
+QCoro::Task<QList<Todo>> loadDashboardTodos(Ref ref) {
+    auto repository = ref.watch(todoRepositoryProvider);
+    const QList<Todo> todos = co_await repository->getTodos(false);
+    co_return TodoOrdering::forDashboard(todos, QDate::currentDate());
+}
+
+QCoro::Task<QList<TodoCategory>> loadCategories(Ref ref) {
+    auto repository = ref.watch(todoRepositoryProvider);
+    co_return co_await repository->getCategories();
+}
+
+QCoro::Task<QList<User>> loadMembers(Ref ref) {
+    auto dataSource = ref.watch(todoDataSourceProvider);
+    co_return co_await dataSource->fetchGroupMembers();
+}
+
+} // namespace
+
+const StateProvider<std::optional<QString>> selectedCategoryIdProvider{
+    std::optional<QString>(), {.keepAlive = true, .name = QStringLiteral("selectedCategoryIdProvider")}};
+const StateProvider<bool> includeCompletedProvider{false,
+                                                   {.keepAlive = true, .name = QStringLiteral("includeCompletedProvider")}};
+
+const FutureProvider<QList<Todo>> todosProvider{&loadTodos, {.name = QStringLiteral("todosProvider")}};
+const FutureProvider<QList<Todo>> filteredTodosProvider{&loadFilteredTodos,
+                                                        {.name = QStringLiteral("filteredTodosProvider")}};
+const FutureProvider<QList<Todo>> dashboardTodosProvider{&loadDashboardTodos,
+                                                         {.name = QStringLiteral("dashboardTodosProvider")}};
+const FutureProvider<QList<TodoCategory>> todoCategoriesProvider{&loadCategories,
+                                                                 {.name = QStringLiteral("todoCategoriesProvider")}};
+const FutureProvider<QList<User>> groupMembersForTodoProvider{
+    &loadMembers, {.name = QStringLiteral("groupMembersForTodoProvider")}};
+
+} // namespace kivelo

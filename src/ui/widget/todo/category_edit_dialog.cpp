@@ -1,0 +1,106 @@
+#include "ui/widget/todo/category_edit_dialog.h"
+
+#include "i18n/locale_settings.h"
+#include "reactive/reactive.h"
+#include "ui/widget/todo/progress_ring.h"
+#include "ui/widget/todo/todo_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnSave onSave, QWidget *parent)
+    : QDialog(parent), _category(std::move(category)), _onSave(std::move(onSave)) {
+    setObjectName(u"categoryEditDialog"_s);
+    setModal(true);
+    const AppColors c = TodoUi::colors();
+    const bool adding = !_category;
+    setWindowTitle(adding ? t().todo().addCategory() : t().todo().editCategory());
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, c.background());
+    setPalette(palette);
+    setMaximumWidth(400);
+    setMinimumWidth(360);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    layout->addWidget(TodoUi::label(windowTitle(), 18, QFont::Bold, c.label(), this));
+    layout->addSpacing(8);
+    layout->addWidget(TodoUi::label(t().todo().categoryName(), 12, QFont::Normal, c.secondaryLabel(), this));
+    _name = new QLineEdit(_category ? _category->name() : QString(), this);
+    _name->setObjectName(u"categoryNameField"_s);
+    _name->setPlaceholderText(t().todo().enterCategoryName());
+    _name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                        "border-radius: 8px; padding: 8px; font-size: 14px; }")
+                             .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()),
+                                  TodoUi::hex(c.separator())));
+    layout->addWidget(_name);
+    _error = TodoUi::label(QString(), 12, QFont::Normal, TodoUi::error(), this);
+    _error->setObjectName(u"categoryNameError"_s);
+    _error->setWordWrap(true);
+    _error->hide();
+    layout->addWidget(_error);
+    layout->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    _cancel = TodoUi::textButton(QString(), t().common().cancel(), c.label(), this);
+    _cancel->setObjectName(u"categoryEditCancel"_s);
+    _save = TodoUi::filledButton(QString(), adding ? t().common().add() : t().common().save(), c.accent(), this);
+    _save->setObjectName(u"categoryEditSave"_s);
+    _save->setDefault(false);
+    _save->setAutoDefault(false);
+    _cancel->setAutoDefault(false);
+    _save->setMinimumWidth(80);
+    auto *ring = new ProgressRing(20, 2, Qt::white, _save);
+    ring->hide();
+    auto *ringLayout = new QHBoxLayout(_save);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(ring, 0, Qt::AlignCenter);
+    buttons->addWidget(_cancel);
+    buttons->addSpacing(8);
+    buttons->addWidget(_save);
+    layout->addLayout(buttons);
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_save, &QPushButton::clicked, this, [this] { launch(save(this), u"CategoryEditDialog"_s); });
+    _name->setFocus();
+}
+
+void CategoryEditDialog::setSaving(bool saving) {
+    _saving = saving;
+    _save->setEnabled(!saving);
+    _cancel->setEnabled(!saving);
+    _save->setText(saving ? QString() : (_category ? t().common().save() : t().common().add()));
+    _save->findChild<ProgressRing *>()->setVisible(saving);
+}
+
+QCoro::Task<void> CategoryEditDialog::save(CategoryEditDialog *self) {
+    const QString name = self->_name->text().trimmed();
+    if (name.isEmpty()) {
+        self->_error->setText(t().todo().pleaseEnterCategoryName());
+        self->_error->show();
+        co_return;
+    }
+    self->_error->hide();
+    self->setSaving(true);
+    ObjectGuard guard(self);
+    const bool ok = co_await self->_onSave(name);
+    if (!guard) co_return;
+    self->setSaving(false);
+    if (!ok) {
+        self->_error->setText(t().error().saveFailed(t().error().occurredGeneric()));
+        self->_error->show();
+        co_return;
+    }
+    self->accept();
+}
+
+} // namespace kivelo

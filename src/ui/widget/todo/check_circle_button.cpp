@@ -1,0 +1,59 @@
+#include "ui/widget/todo/check_circle_button.h"
+
+#include "ui/widget/todo/todo_ui.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace kivelo {
+
+CheckCircleButton::CheckCircleButton(int diameter, bool done, QWidget *parent)
+    : QAbstractButton(parent), _diameter(diameter), _done(done), _animation(nullptr) {
+    setFixedSize(diameter, diameter);
+    setCursor(Qt::PointingHandCursor);
+    _fill = target();
+}
+
+QColor CheckCircleButton::target() const {
+    return _done ? TodoUi::success() : TodoUi::colors().tertiaryLabel();
+}
+
+void CheckCircleButton::setDone(bool done) {
+    if (done == _done) {
+        return;
+    }
+    _done = done;
+    if (!_animation) {
+        // Made on the first change only: a long list holds many marks that never change.
+        _animation = new QVariantAnimation(this);
+        _animation->setDuration(200);
+        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            _fill = value.value<QColor>();
+            update();
+        });
+    }
+    _animation->stop();
+    _animation->setStartValue(_fill);
+    _animation->setEndValue(target());
+    _animation->start();
+}
+
+void CheckCircleButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_fill);
+    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    QPen pen(Qt::white, std::max(1.5, _diameter / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal d = _diameter;
+    QPainterPath check;
+    check.moveTo(d * 0.28, d * 0.52);
+    check.lineTo(d * 0.44, d * 0.67);
+    check.lineTo(d * 0.72, d * 0.36);
+    p.drawPath(check);
+}
+
+} // namespace kivelo

@@ -1,0 +1,185 @@
+#include "ui/widget/todo/todo_ui.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
+#include "foundation/core/timestamp.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Dot : public QWidget {
+public:
+    Dot(const QColor &color, int diameter, QWidget *parent) : QWidget(parent), _color(color) {
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        p.drawEllipse(rect());
+    }
+
+private:
+    QColor _color;
+};
+
+QString buttonStyle(const QColor &text, const QColor &fill, int radius) {
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; "
+                          "padding: 6px 12px; } QPushButton:disabled { color: %4; }"
+                          "QPushButton:hover { background: %5; }")
+        .arg(TodoUi::hex(text), fill.alpha() == 0 ? u"transparent"_s : TodoUi::hex(fill))
+        .arg(radius)
+        .arg(TodoUi::hex(TodoUi::colors().tertiaryLabel()),
+             fill.alpha() == 0 ? u"rgba(120,120,128,0.12)"_s : TodoUi::hex(fill.darker(110)));
+}
+
+} // namespace
+
+AppColors TodoUi::colors() { return AppTheme::colors(); }
+QColor TodoUi::success() { return colors().green(); }
+QColor TodoUi::error() { return colors().red(); }
+
+QString TodoUi::hex(const QColor &color) {
+    return u"rgba(%1,%2,%3,%4)"_s
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+QLabel *TodoUi::label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    setLabelColor(label, color);
+    return label;
+}
+
+void TodoUi::setLabelColor(QLabel *label, const QColor &color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QWidget *TodoUi::icon(const QString &name, int size, const QColor &color, QWidget *parent) {
+    return new MaterialIconView(name, size, color, parent);
+}
+
+QWidget *TodoUi::separator(QWidget *parent, bool vertical) {
+    auto *line = new QWidget(parent);
+    if (vertical) {
+        line->setFixedWidth(1);
+    } else {
+        line->setFixedHeight(1);
+    }
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colors().separator());
+    line->setPalette(palette);
+    return line;
+}
+
+QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, const QColor &color, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    if (!iconName.isEmpty()) {
+        button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, color, 2.0)));
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonStyle(color, Qt::transparent, 8));
+    return button;
+}
+
+QPushButton *TodoUi::filledButton(const QString &iconName, const QString &text, const QColor &fill, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    if (!iconName.isEmpty()) {
+        button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, Qt::white, 2.0)));
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonStyle(Qt::white, fill, 8));
+    button->setMinimumHeight(36);
+    return button;
+}
+
+QPushButton *TodoUi::iconButton(const QString &iconName, int size, const QColor &color, QWidget *parent) {
+    auto *button = new QPushButton(parent);
+    button->setIcon(QIcon(MaterialIcon::pixmap(iconName, size, color, 2.0)));
+    button->setIconSize(QSize(size, size));
+    button->setFixedSize(std::max(32, size + 12), std::max(32, size + 12));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonStyle(color, Qt::transparent, 16));
+    return button;
+}
+
+QWidget *TodoUi::dot(const QColor &color, int diameter, QWidget *parent) { return new Dot(color, diameter, parent); }
+
+std::optional<QColor> TodoUi::categoryColor(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QColor fallback = AppColors::fromPattern(ColorPattern::light).primary();
+    static const QRegularExpression hexDigits(u"^[0-9A-Fa-f]+$"_s);
+    if (!text->startsWith(QLatin1Char('#'))) {
+        return fallback;
+    }
+    const QString digits = text->mid(1);
+    if ((digits.size() != 6 && digits.size() != 8) || !hexDigits.match(digits).hasMatch()) {
+        return fallback;
+    }
+    const quint32 value = digits.toUInt(nullptr, 16);
+    QColor color = QColor::fromRgb(value & 0xFFFFFF);
+    color.setAlpha(digits.size() == 8 ? int(value >> 24) : 255);
+    return color;
+}
+
+QString TodoUi::formatDate(const Timestamp &value, const QString &skeleton) {
+    const QString tag = languageTag(LocaleSettings::instance().currentLocale());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) {
+        return value.toDateTime().toString(Qt::ISODate);
+    }
+    const icu::UnicodeString icuSkeleton(reinterpret_cast<const char16_t *>(skeleton.utf16()),
+                                         int32_t(skeleton.size()));
+    const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status)) {
+        return value.toDateTime().toString(Qt::ISODate);
+    }
+    // Wall-clock values are shown as written: format them as UTC fields in a UTC calendar.
+    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+    QDateTime wall = value.toDateTime();
+    wall = QDateTime(wall.date(), wall.time(), Qt::UTC);
+    icu::UnicodeString out;
+    format.format(static_cast<UDate>(wall.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+} // namespace kivelo

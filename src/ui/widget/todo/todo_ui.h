@@ -1,0 +1,54 @@
+#pragma once
+
+#include "design_system/app_colors.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QWidget;
+class QAbstractButton;
+class QPushButton;
+
+namespace kivelo {
+
+class Timestamp;
+
+// Small building blocks the todo screens share: plain-text labels, icons, separators, buttons in
+// the screens' colours, category colours and date texts.
+class TodoUi {
+public:
+    static AppColors colors();
+    static QColor success();
+    static QColor error();
+
+    // A label that never reads its text as markup (titles and names are user text).
+    static QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,
+                         QWidget *parent = nullptr);
+    static void setLabelColor(QLabel *label, const QColor &color);
+    static QWidget *icon(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
+    // A 1-pixel line in the separator colour (horizontal unless vertical).
+    static QWidget *separator(QWidget *parent = nullptr, bool vertical = false);
+    // A flat button showing an icon and/or text in one colour.
+    static QPushButton *textButton(const QString &iconName, const QString &text, const QColor &color,
+                                   QWidget *parent = nullptr);
+    // A raised button filled with `fill` and white text.
+    static QPushButton *filledButton(const QString &iconName, const QString &text, const QColor &fill,
+                                     QWidget *parent = nullptr);
+    static QPushButton *iconButton(const QString &iconName, int size, const QColor &color, QWidget *parent = nullptr);
+    static QString hex(const QColor &color);
+
+    // A category colour text: "#RRGGBB" opaque, "#AARRGGBB" with alpha; none gives none; anything
+    // else the light pattern's primary colour.
+    static std::optional<QColor> categoryColor(const std::optional<QString> &text);
+
+    // The date (and time) in an ICU skeleton ("yMMMd", "yMMMEd", "Hm") for the current locale.
+    static QString formatDate(const Timestamp &value, const QString &skeleton);
+    // A filled circle of the diameter in the colour.
+    static QWidget *dot(const QColor &color, int diameter, QWidget *parent = nullptr);
+};
+
+} // namespace kivelo

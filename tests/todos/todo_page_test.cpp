@@ -1,0 +1,377 @@
+// The todo page against the stand-in, driven headless: a todo created, completed and deleted
+// through the page and its dialog; completed todos deleted from every category; rows the page
+// cannot read; screenshots of the page (light and dark), the form dialog and the category manager.
+
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "state/todo/todo_state.h"
+#include "todos/todo_backend_fixture.h"
+#include "ui/page/desktop_todo_page.h"
+#include "ui/widget/todo/category_edit_dialog.h"
+#include "ui/widget/todo/category_manage_dialog.h"
+#include "ui/widget/todo/category_picker_dialog.h"
+#include "ui/widget/todo/member_picker_dialog.h"
+#include "ui/widget/todo/todo_confirm_dialog.h"
+#include "ui/widget/todo/todo_form_dialog.h"
+#include "ui/widget/todo/todo_snack_bar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+const QString kBathroom = QStringLiteral("62000000-0000-4000-8000-000000000001");
+const QString kLibraryBooks = QStringLiteral("62000000-0000-4000-8000-000000000005");
+const QString kSchool = QStringLiteral("61000000-0000-4000-8000-000000000002");
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *waitForTopLevel(const char *objectName) {
+    T *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *t = qobject_cast<T *>(w); t && t->isVisible() &&
+                                                    (objectName == nullptr || t->objectName() == QLatin1String(objectName))) {
+                    found = t;
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+    return found;
+}
+
+} // namespace
+
+class TodoPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TodoBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopTodoPage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 720);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopTodoPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    QWidget *card(const QString &id) { return _page->findChild<QWidget *>(QStringLiteral("todoCard_") + id); }
+
+    QString titlesShown() {
+        QStringList titles;
+        for (QLabel *l : _page->findChildren<QLabel *>(QStringLiteral("todoTitle"))) titles.append(l->text());
+        return titles.join(QLatin1Char(','));
+    }
+
+    bool waitForList() {
+        return QTest::qWaitFor([&] { return _page->findChild<QWidget *>(QStringLiteral("todoList")) ||
+                                             _page->findChild<QWidget *>(QStringLiteral("todoEmptyView")); },
+                               10000);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<TodoBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreSeed();
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated;"
+                                "grant delete on public.todo_subtasks to authenticated"));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(w)) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    // The seeded household: open todos newest first, their facts, the assignee marks.
+    void showsTheSeededTodos() {
+        openPage();
+        QVERIFY(waitForList());
+        QCOMPARE(titlesShown(), QStringLiteral("Water the plants,Weekly shopping run,Sign the field trip form,"
+                                               "Clean the bathroom"));
+        QWidget *bathroom = card(kBathroom);
+        auto *count = bathroom->findChild<QWidget *>(QStringLiteral("todoSubTaskFact"))->findChild<QLabel *>();
+        QCOMPARE(count->text(), QStringLiteral("1/3"));
+        QVERIFY(bathroom->findChild<QWidget *>(QStringLiteral("todoDueFact")));
+        QVERIFY(bathroom->findChild<QWidget *>(QStringLiteral("memberAvatar")));
+        QWidget *plants = card(QStringLiteral("62000000-0000-4000-8000-000000000004"));
+        QVERIFY(!plants->findChild<QWidget *>(QStringLiteral("todoDueFact")));
+        QVERIFY(!plants->findChild<QWidget *>(QStringLiteral("todoCategoryFact")));
+        QVERIFY(card(QStringLiteral("62000000-0000-4000-8000-000000000003"))
+                    ->findChild<QWidget *>(QStringLiteral("everyoneAvatar")));
+
+        // A category filter, then all again.
+        auto *school = _page->findChild<QWidget *>(QStringLiteral("todoCategoryItem_") + kSchool);
+        QVERIFY(school);
+        QTest::mouseClick(school, Qt::LeftButton);
+        QTRY_COMPARE(titlesShown(), QStringLiteral("Sign the field trip form"));
+        screenshot(_window.get(), QStringLiteral("todo_page_filtered"));
+        QTest::mouseClick(_page->findChild<QWidget *>(QStringLiteral("todoCategoryItemAll")), Qt::LeftButton);
+        QTRY_COMPARE(titlesShown().count(QLatin1Char(',')), 3);
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            _container->set(includeCompletedProvider, true);
+            openPage();
+            QVERIFY(waitForList());
+            QTRY_VERIFY(card(kLibraryBooks));
+            screenshot(_window.get(), dark ? QStringLiteral("todo_page_dark") : QStringLiteral("todo_page_light"));
+            if (!dark) {
+                QTest::mouseClick(card(kBathroom), Qt::LeftButton, {}, QPoint(200, 20));
+                auto *dialog = waitForTopLevel<TodoFormDialog>(nullptr);
+                QVERIFY(dialog);
+                QTRY_VERIFY(dialog->isInitialised());
+                QTest::qWait(300);
+                screenshot(dialog, QStringLiteral("todo_form_dialog_edit"));
+                dialog->reject();
+                QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoManageCategories")), Qt::LeftButton);
+                auto *manager = waitForTopLevel<CategoryManageDialog>(nullptr);
+                QVERIFY(manager);
+                QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
+                screenshot(manager, QStringLiteral("todo_category_manager"));
+                manager->reject();
+            }
+            _window.reset();
+        }
+    }
+
+    // Create through the add button, complete with the card's circle, delete from the dialog.
+    void createCompleteAndDelete() {
+        openPage();
+        QVERIFY(waitForList());
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoAddButton")), Qt::LeftButton);
+        QPointer<TodoFormDialog> dialog = waitForTopLevel<TodoFormDialog>(nullptr);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isInitialised());
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("todoTitleField")), QStringLiteral("Buy <b>milk</b>"));
+        auto *subTask = dialog->findChild<QLineEdit *>(QStringLiteral("todoSubTaskInput"));
+        QTest::keyClicks(subTask, QStringLiteral("Oat milk"));
+        QTest::keyClick(subTask, Qt::Key_Return);
+        screenshot(dialog, QStringLiteral("todo_form_dialog_new"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("todoFormSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(titlesShown().startsWith(QStringLiteral("Buy <b>milk</b>,")), 10000);
+        auto *snack = _window->findChild<TodoSnackBar *>();
+        QVERIFY(snack);
+        QCOMPARE(snack->text(), QStringLiteral("Created \"Buy <b>milk</b>\""));
+        const QString id = _fx->sql(QStringLiteral("select id from public.todos where title = 'Buy <b>milk</b>'"));
+        QCOMPARE(_fx->sql(QStringLiteral("select user_id from public.todo_assignees where todo_id = '%1'").arg(id)), kAlice);
+
+        // Completing hides it while completed todos are not shown.
+        QTest::mouseClick(card(id)->findChild<QAbstractButton *>(QStringLiteral("todoToggle")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!card(id), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select completed from public.todos where id = '%1'").arg(id)), QStringLiteral("t"));
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("todoShowCompletedSwitch")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(card(id), 10000);
+
+        // Delete from the edit dialog; cancelling the question first changes nothing.
+        QTest::mouseClick(card(id), Qt::LeftButton, {}, QPoint(200, 20));
+        dialog = waitForTopLevel<TodoFormDialog>(nullptr);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isInitialised());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("todoFormDelete")), Qt::LeftButton);
+        QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!confirm || !confirm->isVisible());
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("todoFormDelete")), Qt::LeftButton);
+        QTRY_VERIFY(!confirm);
+        confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!card(id), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.todos where id = '%1'").arg(id)), QStringLiteral("0"));
+    }
+
+    // With a category selected and completed todos hidden, the deletion still takes every
+    // completed todo of the group; a refused deletion is not reported as done.
+    void deleteCompletedEverywhere() {
+        _container->set(selectedCategoryIdProvider, std::optional<QString>(QStringLiteral("61000000-0000-4000-8000-000000000001")));
+        openPage();
+        QVERIFY(waitForList());
+        _fx->sql(QStringLiteral("revoke delete on public.todo_subtasks from authenticated"));
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoDeleteCompleted")), Qt::LeftButton);
+        QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<TodoSnackBar *>(), 10000);
+        QVERIFY(_window->findChild<TodoSnackBar *>()->text().startsWith(QStringLiteral("Failed to delete")));
+        _fx->sql(QStringLiteral("grant delete on public.todo_subtasks to authenticated"));
+
+        QTRY_VERIFY(!confirm);
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoDeleteCompleted")), Qt::LeftButton);
+        confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(_fx->sql(QStringLiteral("select count(*) from public.todos where id = '%1'").arg(kLibraryBooks)),
+                                  QStringLiteral("0"), 10000);
+        QTRY_COMPARE(_window->findChild<TodoSnackBar *>()->text(), QStringLiteral("Completed todos deleted"));
+    }
+
+    // A todo row of the wrong shape shows the error view in place of the list; the panel stays.
+    void wrongRowsShowTheErrorView() {
+        _fx->sql(QStringLiteral(
+            "alter function public.fetch_todo_by_date_v3(uuid) rename to fetch_todo_by_date_v3_kept;"
+            "create function public.fetch_todo_by_date_v3(_group_id uuid) returns setof json language sql as "
+            "$$ select json_build_object('todo', json_build_object('id', 1, 'title', 'x')) $$;"
+            "grant execute on function public.fetch_todo_by_date_v3(uuid) to authenticated;"));
+        openPage();
+        const bool shown = QTest::qWaitFor([&] { return _page->findChild<QWidget *>(QStringLiteral("todoErrorView")); },
+                                           10000);
+        _fx->sql(QStringLiteral("drop function public.fetch_todo_by_date_v3(uuid);"
+                                "alter function public.fetch_todo_by_date_v3_kept(uuid) rename to fetch_todo_by_date_v3;"));
+        QVERIFY(shown);
+        QVERIFY(_page->findChild<QWidget *>(QStringLiteral("todoCategoryItemAll")));
+    }
+
+    // The current choice is marked once at most; a choice calls one callback, closing calls none.
+    void pickersMarkTheCurrentChoice() {
+        QWidget parent;
+        const auto selectedEntries = [](QDialog *d) {
+            QStringList names;
+            for (QWidget *w : d->findChildren<QWidget *>()) {
+                if (w->property("selected").toBool()) names.append(w->objectName());
+            }
+            return names;
+        };
+        std::optional<std::optional<QString>> picked;
+        // No category: the first entry; a deleted category: nothing.
+        auto *none = new CategoryPickerDialog(*_container, [&](std::optional<QString> id) { picked = id; },
+                                              std::nullopt, &parent);
+        QTRY_VERIFY(none->findChild<QWidget *>(QStringLiteral("categoryPickerNone")));
+        QCOMPARE(selectedEntries(none), QStringList{QStringLiteral("categoryPickerNone")});
+        auto *gone = new CategoryPickerDialog(*_container, [&](std::optional<QString> id) { picked = id; },
+                                              QStringLiteral("61000000-0000-4000-8000-0000000000ff"), &parent);
+        QTRY_VERIFY(gone->findChild<QWidget *>(QStringLiteral("categoryPickerNone")));
+        QVERIFY(selectedEntries(gone).isEmpty());
+        gone->open();
+        QTest::mouseClick(gone->findChild<QPushButton *>(QStringLiteral("todoPickerClose")), Qt::LeftButton);
+        QVERIFY(!picked.has_value());
+        none->open();
+        QTest::mouseClick(none->findChild<QWidget *>(QStringLiteral("categoryPickerEntry_") + kSchool), Qt::LeftButton);
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(*picked, std::optional<QString>(kSchool));
+        QVERIFY(!none->isVisible());
+
+        // Everyone set: no member is marked although the member id matches.
+        bool everyone = false;
+        QString member;
+        auto *members = new MemberPickerDialog(*_container, true, [&](bool v) { everyone = v; },
+                                               [&](QString id) { member = id; }, kAlice, &parent);
+        QTRY_VERIFY(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kHana));
+        QCOMPARE(selectedEntries(members), QStringList{QStringLiteral("memberPickerEveryone")});
+        QCOMPARE(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kHana)
+                     ->findChild<QLabel *>(QStringLiteral("todoPickerName"))->text(),
+                 QStringLiteral("Hana"));
+        members->open();
+        QTest::mouseClick(members->findChild<QWidget *>(QStringLiteral("memberPickerEntry_") + kBob), Qt::LeftButton);
+        QTRY_COMPARE(member, kBob);
+        QVERIFY(!everyone);
+    }
+
+    // From the empty view to a one-entry list; names stored trimmed; a rename starts with the name;
+    // a refused write keeps the name dialog open; a deleted category leaves its todos uncategorised.
+    void categoryManager() {
+        _fx->clearSatoTodos();
+        QWidget parent;
+        auto *manager = new CategoryManageDialog(*_container, &parent);
+        manager->open();
+        QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryManageEmptyAdd")), Qt::LeftButton);
+        QPointer<CategoryEditDialog> edit = waitForTopLevel<CategoryEditDialog>(nullptr);
+        QVERIFY(edit);
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_COMPARE(edit->findChild<QLabel *>(QStringLiteral("categoryNameError"))->text(),
+                     QStringLiteral("Please enter a category name"));
+        QTest::keyClicks(edit->findChild<QLineEdit *>(QStringLiteral("categoryNameField")), QStringLiteral("  Garage  "));
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!edit, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select name from public.todo_categories where group_id = '%1'").arg(kSatoFamily)),
+                 QStringLiteral("Garage"));
+
+        // Rename refused by the backend: the dialog stays open with its text and says so.
+        _fx->sql(QStringLiteral("revoke update on public.todo_categories from authenticated"));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryEdit")), Qt::LeftButton);
+        edit = waitForTopLevel<CategoryEditDialog>(nullptr);
+        QVERIFY(edit);
+        auto *field = edit->findChild<QLineEdit *>(QStringLiteral("categoryNameField"));
+        QCOMPARE(field->text(), QStringLiteral("Garage"));
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral(" 2"));
+        QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->findChild<QLabel *>(QStringLiteral("categoryNameError"))->isVisible(), 10000);
+        QVERIFY(edit->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Garage 2"));
+        _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated"));
+        edit->reject();
+
+        // Delete: cancel first, then confirm; the todo in it stays, uncategorised.
+        const QString category = _fx->sql(QStringLiteral("select id from public.todo_categories where group_id = '%1'")
+                                              .arg(kSatoFamily));
+        _fx->sql(QStringLiteral("insert into public.todos (id, title, group_id, category_id) values "
+                                "(gen_random_uuid(), 'In garage', '%1', '%2')")
+                     .arg(kSatoFamily, category));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryDelete")), Qt::LeftButton);
+        QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("todoConfirmMessage"))->text(),
+                 QStringLiteral("Delete \"Garage\"?"));
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!confirm);
+        QVERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryDelete")), Qt::LeftButton);
+        confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select coalesce(category_id::text, 'none') from public.todos where title = 'In garage'")),
+                 QStringLiteral("none"));
+    }
+
+    void cleanupTestCase() {
+        if (_fx && _fx->backend) _fx->restoreSeed();
+    }
+};
+
+QTEST_MAIN(TodoPageTest)
+#include "todo_page_test.moc"
