@@ -12,6 +12,7 @@
 #include "fake_auth_gateway.h"
 #include "foundation/preference_store.h"
 #include "platform/fake_url_opener.h"
+#include "platform/main_window_controller.h"
 #include "recording_analytics.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
@@ -129,6 +130,7 @@ private slots:
     void forcedUpdateDownload();
     void recommendedUpdateAnswers();
 
+    void mainWindowPreparation();
     void screenshots();
 
 private:
@@ -408,6 +410,34 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QTRY_COMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()),
                      std::optional<QString>(QStringLiteral("1.6.0")));
     }
+}
+
+void DesktopAppTest::mainWindowPreparation()
+{
+    // A window the platform brought back maximised comes up normal-sized, centred, frameless.
+    QWidget window;
+    window.setWindowState(Qt::WindowMaximized);
+    MainWindowController controller(&window);
+    controller.prepare();
+    controller.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.isMaximized());
+    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.minimumSize(), QSize(900, 600));
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(window.windowTitle(), QStringLiteral("kivelo Desktop"));
+    const QRect available = MainWindowController::availableAreaUnderPointer();
+    // Within the few pixels a platform may add around a frameless window.
+    QVERIFY((window.geometry().center() - available.center()).manhattanLength() <= 4);
+
+    window.resize(400, 300);
+    QCOMPARE(window.size(), QSize(900, 600));
+    controller.maximize();
+    QVERIFY(controller.isMaximized());
+    controller.unmaximize();
+    QVERIFY(!controller.isMaximized());
+
+    QCOMPARE(MainWindowController::centredPosition(QSize(1200, 800), QRect(1920, 40, 2560, 1400)), QPoint(2600, 340));
 }
 
 void DesktopAppTest::screenshots()
