@@ -358,8 +358,10 @@ void DesktopAppTest::forcedUpdateDownload()
     if (!opened.isEmpty())
         QCOMPARE(rig.opener->opened().first(), QUrl(opened));
 
-    // Neither the button nor Escape closes it.
+    // Neither the button, Escape nor a click outside closes it.
     QTest::keyClick(dialog, Qt::Key_Escape);
+    if (auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")))
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
     dialog->reject();
     rig.settle();
     QVERIFY(rig.app->updateDialog());
@@ -377,6 +379,21 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
         QTest::keyClick(rig.app->updateDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!rig.app->updateDialog());
+        QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
+    }
+    // So does a click outside it.
+    freshPreferenceStore();
+    {
+        Rig rig;
+        rig.setPolicy(Policy::recommended);
+        rig.start();
+        QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
+        auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier"));
+        QVERIFY(barrier);
+        QCOMPARE(barrier->geometry(), rig.app->rect());
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!rig.app->updateDialog());
+        QTRY_VERIFY(!rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")));
         QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
     }
     // "Later" closes it and marks the shown version.
@@ -456,10 +473,13 @@ void DesktopAppTest::screenshots()
         rig.config->rows.insert(QStringLiteral("desktop_latest_version"),
                                 json(R"({"windows": "2.0.0", "download_url_windows": "https://kivelo.app/download"})"));
         rig.start();
+        // The loading screen before the dialog opens over it, then both.
+        QCOMPARE(rig.screen(), QStringLiteral("LoadingScreen"));
+        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen")));
         QTRY_COMPARE(rig.dialog(), QStringLiteral("ForceUpdateDialog"));
         rig.settle();
         QVERIFY(saveScreenshot(rig.app->updateDialog(), QStringLiteral("app_shell_force_update_dialog")));
-        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen")));
+        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen_under_force_update")));
     }
 }
 
