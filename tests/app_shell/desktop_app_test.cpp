@@ -16,11 +16,14 @@
 #include "recording_analytics.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
+#include "ui/update/up_to_date_dialog.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +132,7 @@ private slots:
     void forcedUpdateDownload_data();
     void forcedUpdateDownload();
     void recommendedUpdateAnswers();
+    void upToDateDialog();
 
     void mainWindowPreparation();
     void screenshots();
@@ -427,6 +431,23 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QTRY_COMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()),
                      std::optional<QString>(QStringLiteral("1.6.0")));
     }
+}
+
+void DesktopAppTest::upToDateDialog()
+{
+    // The version is shown as given, never as markup.
+    UpToDateDialog dialog(QStringLiteral("1.3.2<br>"));
+    QCOMPARE(dialog.title(), QStringLiteral("You're up to date"));
+    QCOMPARE(dialog.message(), QStringLiteral("Your app is up to date."));
+    QCOMPARE(dialog.versionLine(), QStringLiteral("Current version: 1.3.2<br>"));
+    const auto labels = dialog.findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!dialog.isVisible());
 }
 
 void DesktopAppTest::mainWindowPreparation()
