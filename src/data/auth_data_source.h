@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/preferences_service.h"
+#include "model/core/account/user_summary.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivelo {
+
+class SupabaseClient;
+
+// Sign-in through the browser, sign-out, the member rows of the signed-in account and support
+// messages. Works with the process-wide backend client unless given one.
+class AuthDataSource {
+public:
+    // Where the auth service sends the browser back to when a sign-in ends.
+    static constexpr const char* kRedirectUrl = "kivelo://auth-callback";
+
+    explicit AuthDataSource(PreferencesService preferences = {}, SupabaseClient* client = nullptr);
+
+    // Start a browser sign-in with the provider and complete as soon as the browser has been asked
+    // to open the sign-in page; the session arrives later as a signed-in event.
+    QCoro::Task<> signInWithGoogle();
+    QCoro::Task<> signInWithApple();
+
+    // Ends this client's session. The saved group and member ids are removed as well, also when
+    // the auth service cannot be reached; a failed revoke is then raised to the caller.
+    QCoro::Task<> logout();
+
+    // The member rows of the signed-in account that are not deleted; nothing without a session or
+    // without rows.
+    QCoro::Task<std::optional<QList<UserSummary>>> getUserDetails();
+
+    // Inserts one support message. An empty `email` falls back to the account's address.
+    QCoro::Task<> sendSupportMessage(QString subject, QString body, QString email, QString version);
+
+private:
+    static QCoro::Task<> signIn(SupabaseClient* client, QString provider);
+    static QCoro::Task<> runLogout(SupabaseClient* client, PreferencesService preferences);
+    static QCoro::Task<std::optional<QList<UserSummary>>> runGetUserDetails(SupabaseClient* client);
+    static QCoro::Task<> runSendSupportMessage(SupabaseClient* client, PreferencesService preferences, QString subject,
+                                               QString body, QString email, QString version);
+    SupabaseClient* client() const;
+
+    PreferencesService _preferences;
+    SupabaseClient* _client;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,397 @@
+#include "ui/auth/desktop_group_list_page.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
+#include "foundation/core/exception.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "reactive/launch.h"
+#include "reactive/object_guard.h"
+#include "ui/auth/busy_overlay.h"
+#include "ui/auth/group_selection.h"
+#include "ui/auth/network_avatar_view.h"
+#include "ui/auth/scheme_colors.h"
+#include "ui/auth/window_title_bar.h"
+#include "ui/components/loading_view.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+// A style sheet rather than the palette: the scroll area below re-resolves the palettes of what
+// it holds.
+void setTextColor(QWidget* widget, const QColor& color) {
+    widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+}
+
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+// One group of the list: avatar, name and a chevron on a rounded surface; a click chooses it.
+class GroupTile : public QAbstractButton {
+public:
+    GroupTile(const Group& group, const SchemeColors& scheme, QWidget* parent)
+        : QAbstractButton(parent), _dark(scheme.dark) {
+        setObjectName(QStringLiteral("groupTile"));
+        setProperty("groupId", group.id());
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        auto* avatar = new NetworkAvatarView(40, 8, this);
+        avatar->setObjectName(QStringLiteral("groupAvatar"));
+        avatar->setFill(withAlpha(scheme.primary, 0.15));
+        avatar->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), scheme.primary, 16);
+        avatar->setUrl(group.avatarUrl());
+        row->addWidget(avatar);
+        auto* name = plainLabel(group.name(), 14, QFont::Medium, this);
+        name->setObjectName(QStringLiteral("groupName"));
+        setTextColor(name, scheme.onSurface);
+        row->addWidget(name, 1);
+        row->addWidget(new MaterialIconView(QStringLiteral("chevron_right"), 20, scheme.onSurfaceVariant, this));
+        setText(group.name());
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = _dark ? QColor(0x24, 0x24, 0x24) : QColor(0xF5, 0xF5, 0xF5);
+        if (isDown()) {
+            fill = fill.darker(_dark ? 80 : 110);
+        } else if (underMouse()) {
+            fill = fill.darker(_dark ? 70 : 104);
+        }
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(AppTheme::colors().accent(), 2));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+    }
+
+private:
+    bool _dark;
+};
+
+// A scroll area as tall as its content until the card's height limit squeezes it.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width(), content.height() + 2};
+    }
+    QSize minimumSizeHint() const override { return {0, 60}; }
+};
+
+class Card : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor fill;
+    QColor border;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
+QPushButton* outlinedButton(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFixedHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+}  // namespace
+
+DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::function<void()> onLogout,
+                                           QWidget* parent)
+    : QWidget(parent), _onGroupSelected(std::move(onGroupSelected)), _onLogout(std::move(onLogout)),
+      _preferencesService(), _groupDataSource(_preferencesService) {
+    setObjectName(QStringLiteral("DesktopGroupListPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _titleBar = new WindowTitleBar(this);
+    outer->addWidget(_titleBar);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("groupListBody"));
+    outer->addWidget(body, 1);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setAlignment(Qt::AlignCenter);
+
+    auto* card = new Card(body);
+    _card = card;
+    card->setObjectName(QStringLiteral("groupListCard"));
+    card->setFixedWidth(360);
+    card->setMaximumHeight(500);
+    bodyLayout->addWidget(card, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+
+    const auto divider = [this, card] {
+        auto* line = new QWidget(card);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        _dividers.append(line);
+        return line;
+    };
+
+    _heading = plainLabel(t().auth().selectGroup(), 20, QFont::DemiBold, card);
+    _heading->setObjectName(QStringLiteral("heading"));
+    column->addWidget(_heading);
+    column->addSpacing(8);
+    column->addWidget(divider());
+    column->addSpacing(16);
+
+    _errorSection = new QWidget(card);
+    _errorSection->setObjectName(QStringLiteral("errorSection"));
+    auto* errorSectionLayout = new QVBoxLayout(_errorSection);
+    errorSectionLayout->setContentsMargins(0, 0, 0, 16);
+    auto* errorBox = new QFrame(_errorSection);
+    errorBox->setObjectName(QStringLiteral("errorBox"));
+    errorBox->setStyleSheet(QStringLiteral("#errorBox { background: #FFEBEE; border-radius: 8px; }"));
+    auto* errorLayout = new QVBoxLayout(errorBox);
+    errorLayout->setContentsMargins(12, 12, 12, 12);
+    _errorText = plainLabel(QString(), 12, QFont::Normal, errorBox);
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _errorText->setWordWrap(true);
+    _errorText->setFixedWidth(360 - 2 * 24 - 2 * 12); // a fixed width lets the wrapped text take its height
+    _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextColor(_errorText, QColor(0xD3, 0x2F, 0x2F));
+    errorLayout->addWidget(_errorText);
+    errorSectionLayout->addWidget(errorBox);
+    column->addWidget(_errorSection);
+
+    _spinner = new QWidget(card);
+    _spinner->setObjectName(QStringLiteral("cardSpinner"));
+    auto* spinnerLayout = new QVBoxLayout(_spinner);
+    spinnerLayout->setContentsMargins(32, 32, 32, 32);
+    spinnerLayout->addWidget(new LoadingView(_spinner));
+    column->addWidget(_spinner);
+
+    _emptyState = new QWidget(card);
+    _emptyState->setObjectName(QStringLiteral("emptyState"));
+    auto* emptyLayout = new QVBoxLayout(_emptyState);
+    emptyLayout->setContentsMargins(0, 32, 0, 32);
+    emptyLayout->setSpacing(0);
+    emptyLayout->addWidget(new MaterialIconView(QStringLiteral("groups"), 48, QColor(), _emptyState), 0,
+                           Qt::AlignHCenter);
+    emptyLayout->addSpacing(16);
+    auto* noGroups = plainLabel(t().auth().noGroups(), 16, QFont::Normal, _emptyState);
+    noGroups->setAlignment(Qt::AlignHCenter);
+    emptyLayout->addWidget(noGroups);
+    emptyLayout->addSpacing(8);
+    auto* onMobile = plainLabel(t().auth().createGroupOnMobile(), 12, QFont::Normal, _emptyState);
+    onMobile->setAlignment(Qt::AlignHCenter);
+    onMobile->setWordWrap(true);
+    onMobile->setFixedWidth(360 - 2 * 24);
+    emptyLayout->addWidget(onMobile);
+    column->addWidget(_emptyState);
+
+    auto* scroll = new FittingScrollArea(card);
+    scroll->setObjectName(QStringLiteral("groupList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    _listArea = scroll;
+    _listContent = new QWidget();
+    _listContent->setAutoFillBackground(false);
+    _listLayout = new QVBoxLayout(_listContent);
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(8);
+    scroll->setWidget(_listContent);
+    _listContent->setAutoFillBackground(false); // setWidget() switched it on
+    column->addWidget(scroll, 1);
+
+    column->addSpacing(16);
+    column->addWidget(divider());
+    column->addSpacing(16);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    _reloadButton = outlinedButton(QStringLiteral("reloadButton"), t().auth().reloadGroups(), card);
+    _logoutButton = outlinedButton(QStringLiteral("logoutButton"), t().auth().logout(), card);
+    buttons->addWidget(_reloadButton, 1);
+    buttons->addWidget(_logoutButton);
+    column->addLayout(buttons);
+
+    _overlay = new BusyOverlay(body);
+
+    connect(_reloadButton, &QPushButton::clicked, this,
+            [this] { launch(loadGroups(), QStringLiteral("DesktopGroupListPage")); });
+    connect(_logoutButton, &QPushButton::clicked, this, [this] {
+        if (_onLogout) {
+            _onLogout();
+        }
+    });
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
+        applyColors();
+        rebuildList();
+    });
+    applyColors();
+    rebuild();
+    launch(loadGroups(), QStringLiteral("DesktopGroupListPage"));
+}
+
+QCoro::Task<> DesktopGroupListPage::loadGroups() {
+    const ObjectGuard guard(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    rebuild();
+    GroupDataSource source = _groupDataSource;
+    std::optional<QList<Group>> loaded;
+    std::optional<QString> failure;
+    try {
+        loaded = co_await source.getMyGroups();
+    } catch (const std::exception& e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (loaded) {
+        _groups = std::move(loaded);
+        rebuildList();
+    } else {
+        _errorMessage = failure;
+    }
+    _isLoading = false;
+    rebuild();
+}
+
+QCoro::Task<> DesktopGroupListPage::selectGroup(Group group) {
+    if (_isLoading) {
+        co_return;
+    }
+    const ObjectGuard guard(this);
+    _isLoading = true;
+    rebuild();
+    std::optional<QString> memberId;
+    std::optional<QString> failure;
+    try {
+        memberId = co_await GroupSelection::choose(_groupDataSource, _preferencesService, group);
+    } catch (const std::exception& e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (memberId) {
+        // The root replaces this page; the busy state stays until then.
+        if (_onGroupSelected) {
+            _onGroupSelected(group, *memberId);
+        }
+        co_return;
+    }
+    _errorMessage = failure;
+    _isLoading = false;
+    rebuild();
+}
+
+void DesktopGroupListPage::rebuildList() {
+    while (QLayoutItem* item = _listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const SchemeColors scheme = SchemeColors::current();
+    for (const Group& group : _groups.value_or(QList<Group>())) {
+        auto* tile = new GroupTile(group, scheme, _listContent);
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupListPage")); });
+        _listLayout->addWidget(tile);
+    }
+    _listLayout->addStretch(0);
+    _listArea->updateGeometry();
+}
+
+void DesktopGroupListPage::rebuild() {
+    const bool hasGroups = _groups && !_groups->isEmpty();
+    _errorSection->setVisible(_errorMessage.has_value());
+    _errorText->setText(_errorMessage.value_or(QString()));
+    _spinner->setVisible(_isLoading);
+    _emptyState->setVisible(!_isLoading && !hasGroups);
+    _listArea->setVisible(!_isLoading && hasGroups);
+    _reloadButton->setEnabled(!_isLoading);
+    _logoutButton->setEnabled(!_isLoading);
+    _overlay->setVisible(_isLoading && _groups.has_value());
+}
+
+void DesktopGroupListPage::applyColors() {
+    const AppColors colors = AppTheme::colors();
+    const SchemeColors scheme = SchemeColors::current();
+    _titleBar->setColors({colors.background(), colors.border(), colors.label(), colors.secondaryLabel(),
+                          colors.quaternaryLabel()});
+    auto* card = static_cast<Card*>(_card);
+    card->fill = scheme.dark ? QColor(0x1A, 0x1A, 0x1A) : Qt::white;
+    card->border = scheme.dark ? QColor(0x2A, 0x2A, 0x2A) : QColor(0xE5, 0xE5, 0xE5);
+    card->update();
+    for (QWidget* line : _dividers) {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, card->border);
+        line->setPalette(palette);
+    }
+    setTextColor(_heading, scheme.onSurface);
+    for (auto* label : _emptyState->findChildren<QLabel*>()) {
+        setTextColor(label, scheme.onSurfaceVariant);
+    }
+    _emptyState->findChild<MaterialIconView*>()->setColor(scheme.onSurfaceVariant);
+    _reloadButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 18, scheme.onSurface, 2.0)));
+    _reloadButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 8px;"
+                       " padding: 0 12px; font-size: 14px; } QPushButton:disabled { color: %3; }")
+            .arg(scheme.onSurface.name(QColor::HexArgb), scheme.dark ? QStringLiteral("#3A3A3A") : QStringLiteral("#CCCCCC"),
+                 withAlpha(scheme.onSurface, 0.38).name(QColor::HexArgb)));
+    const QColor red(0xF4, 0x43, 0x36);
+    _logoutButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("logout"), 18, red, 2.0)));
+    _logoutButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: #F44336; background: transparent; border: 1px solid %1;"
+                       " border-radius: 8px; padding: 0 12px; font-size: 14px; }"
+                       " QPushButton:disabled { color: rgba(244, 67, 54, 97); }")
+            .arg(scheme.dark ? QStringLiteral("#D32F2F") : QStringLiteral("#E57373")));
+    update();
+}
+
+void DesktopGroupListPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), SchemeColors::current().surface);
+}
+
+}  // namespace kivelo

@@ -1,0 +1,314 @@
+#include "ui/auth/desktop_login_page.h"
+
+#include "foundation/build_config.h"
+#include "foundation/core/exception.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "reactive/launch.h"
+#include "reactive/object_guard.h"
+#include "ui/auth/busy_overlay.h"
+#include "ui/auth/window_title_bar.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qrencode.h>
+
+namespace kivelo {
+
+namespace {
+
+const QColor kPageBackground(0xF5, 0xF5, 0xF5);
+const QColor kDarkText(0x33, 0x33, 0x33);
+const QColor kMutedText(0x88, 0x88, 0x88);
+const QColor kErrorRed(0xE5, 0x39, 0x35);
+
+QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(pixelFont(label->font(), pixelSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// The provider marks, drawn here rather than taken from any brand's artwork.
+QPixmap providerIcon(bool apple) {
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (apple) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        QPainterPath body;
+        body.addEllipse(QRectF(3, 6, 8, 12));
+        body.addEllipse(QRectF(9, 6, 8, 12));
+        QPainterPath bite;
+        bite.addEllipse(QRectF(14, 7, 6, 6));
+        painter.drawPath(body.subtracted(bite));
+        painter.drawEllipse(QRectF(10, 1, 4, 5));
+    } else {
+        const QColor colours[] = {QColor(0x42, 0x85, 0xF4), QColor(0x34, 0xA8, 0x53), QColor(0xFB, 0xBC, 0x05),
+                                  QColor(0xEA, 0x43, 0x35)};
+        const QRectF ring(3, 3, 14, 14);
+        int start = -45 * 16;
+        for (const QColor& colour : colours) {
+            painter.setPen(QPen(colour, 3.2, Qt::SolidLine, Qt::FlatCap));
+            painter.drawArc(ring, start, 80 * 16);
+            start += 90 * 16;
+        }
+        painter.setPen(QPen(colours[0], 3.2));
+        painter.drawLine(QPointF(10, 10), QPointF(17, 10));
+    }
+    return pixmap;
+}
+
+QPushButton* signInButton(const QString& objectName, const QString& label, bool apple, QWidget* parent) {
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(objectName);
+    button->setFixedHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(providerIcon(apple)));
+    button->setIconSize(QSize(20, 20));
+    button->setFont(pixelFont(button->font(), 14, QFont::DemiBold));
+    button->setStyleSheet(apple ? QStringLiteral("QPushButton { background: #000000; color: #FFFFFF; border: none;"
+                                                 " border-radius: 8px; padding: 0 10px; }"
+                                                 "QPushButton:disabled { background: #555555; color: #DDDDDD; }")
+                                : QStringLiteral("QPushButton { background: #FFFFFF; color: #333333;"
+                                                 " border: 1px solid #DDDDDD; border-radius: 8px; padding: 0 10px; }"
+                                                 "QPushButton:disabled { color: #AAAAAA; }"));
+    return button;
+}
+
+// An 80 px QR code of `link` on white (error correction L, smallest fitting version).
+class QrCodeView : public QWidget {
+public:
+    QrCodeView(const QString& link, QWidget* parent) : QWidget(parent) {
+        setFixedSize(80, 80);
+        const QByteArray data = link.toUtf8();
+        if (QRcode* code = QRcode_encodeString8bit(data.constData(), 0, QR_ECLEVEL_L)) {
+            _width = code->width;
+            _modules.resize(qsizetype(code->width) * code->width);
+            for (int i = 0; i < code->width * code->width; ++i) {
+                _modules[i] = (code->data[i] & 1) != 0;
+            }
+            QRcode_free(code);
+        }
+    }
+    int symbolWidth() const { return _width; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (_width == 0) {
+            return;
+        }
+        const qreal module = qreal(width()) / _width;
+        for (int y = 0; y < _width; ++y) {
+            for (int x = 0; x < _width; ++x) {
+                if (_modules[y * _width + x]) {
+                    painter.fillRect(QRectF(x * module, y * module, module + 0.02, module + 0.02), Qt::black);
+                }
+            }
+        }
+    }
+
+private:
+    int _width = 0;
+    QList<bool> _modules;
+};
+
+QWidget* qrCodeCard(const QString& objectName, const QString& link, const QString& caption, QWidget* parent) {
+    auto* card = new QWidget(parent);
+    card->setObjectName(objectName);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* box = new QFrame(card);
+    box->setObjectName(QStringLiteral("qrBox"));
+    box->setStyleSheet(QStringLiteral("#qrBox { background: #FFFFFF; border: 1px solid #EEEEEE; border-radius: 8px; }"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(8, 8, 8, 8);
+    boxLayout->addWidget(new QrCodeView(link, box));
+    column->addWidget(box, 0, Qt::AlignHCenter);
+    auto* label = plainLabel(caption, 10, QFont::Normal, kMutedText, card);
+    label->setAlignment(Qt::AlignHCenter);
+    column->addWidget(label);
+    return card;
+}
+
+class Card : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(rect(), 16, 16);
+    }
+};
+
+}  // namespace
+
+DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* parent)
+    : QWidget(parent), _authDataSource(authDataSource) {
+    setObjectName(QStringLiteral("DesktopLoginPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _titleBar = new WindowTitleBar(this);
+    outer->addWidget(_titleBar);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("loginBody"));
+    outer->addWidget(body, 1);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setAlignment(Qt::AlignCenter);
+
+    auto* card = new Card(body);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setFixedWidth(340);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.08)));
+    card->setGraphicsEffect(shadow);
+    bodyLayout->addWidget(card, 0, Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+
+    auto* heading = plainLabel(QStringLiteral("kivelo"), 36, QFont::Bold, kDarkText, card);
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading);
+    column->addSpacing(40);
+
+    _errorBox = new QFrame(card);
+    _errorBox->setObjectName(QStringLiteral("errorBox"));
+    _errorBox->setStyleSheet(QStringLiteral("#errorBox { background: rgba(229, 57, 53, 26); border-radius: 8px; }"));
+    auto* errorLayout = new QVBoxLayout(_errorBox);
+    errorLayout->setContentsMargins(12, 12, 12, 12);
+    _errorText = plainLabel(QString(), 12, QFont::Normal, kErrorRed, _errorBox);
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _errorText->setWordWrap(true);
+    _errorText->setFixedWidth(340 - 2 * 32 - 2 * 12); // a fixed width lets the wrapped text take its height
+    _errorText->setAlignment(Qt::AlignHCenter);
+    _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorLayout->addWidget(_errorText);
+    auto* errorSection = new QWidget(card);
+    auto* errorSectionLayout = new QVBoxLayout(errorSection);
+    errorSectionLayout->setContentsMargins(0, 0, 0, 24);
+    errorSectionLayout->addWidget(_errorBox);
+    errorSection->setObjectName(QStringLiteral("errorSection"));
+    column->addWidget(errorSection);
+
+    _googleButton = signInButton(QStringLiteral("googleButton"), t().auth().signInWithGoogle(), false, card);
+    column->addWidget(_googleButton);
+    column->addSpacing(12);
+    _appleButton = signInButton(QStringLiteral("appleButton"), t().auth().signInWithApple(), true, card);
+    column->addWidget(_appleButton);
+    column->addSpacing(32);
+
+    auto* dividerRow = new QHBoxLayout();
+    dividerRow->setSpacing(12);
+    const auto line = [card] {
+        auto* l = new QFrame(card);
+        l->setFixedHeight(1);
+        l->setStyleSheet(QStringLiteral("background: #DDDDDD;"));
+        return l;
+    };
+    dividerRow->addWidget(line(), 1);
+    auto* noAccount = plainLabel(t().auth().noAccount(), 12, QFont::Normal, kMutedText, card);
+    noAccount->setObjectName(QStringLiteral("noAccountLabel"));
+    dividerRow->addWidget(noAccount);
+    dividerRow->addWidget(line(), 1);
+    column->addLayout(dividerRow);
+    column->addSpacing(16);
+
+    auto* download = plainLabel(t().auth().downloadMobileApp(), 12, QFont::Normal, kMutedText, card);
+    download->setAlignment(Qt::AlignHCenter);
+    download->setWordWrap(true);
+    download->setFixedWidth(340 - 2 * 32);
+    column->addWidget(download);
+    column->addSpacing(16);
+
+    auto* codes = new QHBoxLayout();
+    codes->setSpacing(16);
+    codes->addStretch(1);
+    codes->addWidget(qrCodeCard(QStringLiteral("appStoreCode"), QString::fromUtf8(build_config::kAppStoreUrl),
+                                QStringLiteral("App Store"), card));
+    codes->addWidget(qrCodeCard(QStringLiteral("playStoreCode"), QString::fromUtf8(build_config::kPlayStoreUrl),
+                                QStringLiteral("Google Play"), card));
+    codes->addStretch(1);
+    column->addLayout(codes);
+
+    _overlay = new BusyOverlay(body);
+
+    connect(_googleButton, &QPushButton::clicked, this,
+            [this] { launch(signIn(Provider::google), QStringLiteral("DesktopLoginPage")); });
+    connect(_appleButton, &QPushButton::clicked, this,
+            [this] { launch(signIn(Provider::apple), QStringLiteral("DesktopLoginPage")); });
+    rebuild();
+}
+
+QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
+    const ObjectGuard guard(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    rebuild();
+    AuthDataSource source = _authDataSource;
+    std::optional<QString> failure;
+    try {
+        if (provider == Provider::google) {
+            co_await source.signInWithGoogle();
+        } else {
+            co_await source.signInWithApple();
+        }
+    } catch (const std::exception& e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (failure) {
+        _errorMessage = failure;
+    }
+    _isLoading = false;
+    rebuild();
+}
+
+void DesktopLoginPage::rebuild() {
+    findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(_errorMessage.has_value());
+    _errorText->setText(_errorMessage.value_or(QString()));
+    _googleButton->setEnabled(!_isLoading);
+    _appleButton->setEnabled(!_isLoading);
+    _overlay->setVisible(_isLoading);
+}
+
+void DesktopLoginPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kPageBackground);
+}
+
+}  // namespace kivelo

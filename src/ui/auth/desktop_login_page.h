@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/auth_data_source.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace kivelo {
+
+class BusyOverlay;
+class WindowTitleBar;
+
+// The screen shown while no one is signed in: sign-in with Google or Apple through the browser,
+// the last attempt's failure, and QR codes of the mobile apps for people without an account. It
+// always uses its own fixed light colours, whatever the theme.
+class DesktopLoginPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DesktopLoginPage(AuthDataSource authDataSource, QWidget* parent = nullptr);
+
+    bool isLoading() const { return _isLoading; }
+    std::optional<QString> errorMessage() const { return _errorMessage; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum class Provider { google, apple };
+    QCoro::Task<> signIn(Provider provider);
+    void rebuild();
+
+    AuthDataSource _authDataSource;
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+
+    WindowTitleBar* _titleBar;
+    QWidget* _errorBox;
+    QLabel* _errorText;
+    QPushButton* _googleButton;
+    QPushButton* _appleButton;
+    BusyOverlay* _overlay;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,350 @@
+#include "ui/layout/desktop_group_switcher.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
+#include "foundation/core/exception.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "reactive/launch.h"
+#include "reactive/object_guard.h"
+#include "ui/auth/group_selection.h"
+#include "ui/auth/network_avatar_view.h"
+#include "ui/auth/scheme_colors.h"
+#include "ui/components/loading_view.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// One household of the list: its picture, its name and, for the current one, a check mark.
+class GroupListItem : public QAbstractButton {
+public:
+    GroupListItem(const Group& group, bool isCurrent, const SchemeColors& scheme, QWidget* parent)
+        : QAbstractButton(parent), _isCurrent(isCurrent), _scheme(scheme) {
+        setObjectName(QStringLiteral("groupItem"));
+        setProperty("groupId", group.id());
+        setProperty("isCurrent", isCurrent);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setText(group.name());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(10);
+        auto* avatar = new NetworkAvatarView(32, 8, this);
+        avatar->setObjectName(QStringLiteral("groupAvatar"));
+        avatar->setFill(isCurrent ? scheme.primary : withAlpha(scheme.primary, 0.15));
+        avatar->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), isCurrent ? Qt::white : scheme.primary,
+                                  32 * 0.45);
+        avatar->setUrl(group.avatarUrl());
+        row->addWidget(avatar);
+        auto* name = plainLabel(QString(), 13, isCurrent ? QFont::DemiBold : QFont::Normal, scheme.onSurface, this);
+        name->setObjectName(QStringLiteral("groupName"));
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        _name = name;
+        _fullName = group.name();
+        row->addWidget(name, 1);
+        if (isCurrent) {
+            auto* check = new MaterialIconView(QStringLiteral("check"), 16, scheme.primary, this);
+            check->setObjectName(QStringLiteral("currentMark"));
+            row->addWidget(check);
+        }
+    }
+
+    QSize sizeHint() const override { return {200, layout()->sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractButton::resizeEvent(event);
+        _name->setText(_name->fontMetrics().elidedText(_fullName, Qt::ElideRight, qMax(0, _name->width())));
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = _isCurrent ? withAlpha(_scheme.primary, 0.10)
+                                 : (_scheme.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
+        if (!_isCurrent && underMouse()) {
+            fill = _scheme.dark ? fill.lighter(125) : fill.darker(105);
+        }
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(AppTheme::colors().accent(), 2));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+    }
+
+private:
+    bool _isCurrent;
+    SchemeColors _scheme;
+    QLabel* _name;
+    QString _fullName;
+};
+
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width(), content.height() + 2};
+    }
+    QSize minimumSizeHint() const override { return {0, 40}; }
+};
+
+}  // namespace
+
+DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, SwitchCallback onSwitch,
+                                           std::function<void()> onLogout, QWidget* parent)
+    : QDialog(parent), _currentGroup(std::move(currentGroup)), _onSwitch(std::move(onSwitch)),
+      _onLogout(std::move(onLogout)), _preferencesService(), _groupDataSource(_preferencesService) {
+    setObjectName(QStringLiteral("DesktopGroupSwitcher"));
+    setModal(true);
+    setMaximumSize(320, 450);
+    setMinimumWidth(320);
+    const SchemeColors scheme = SchemeColors::current();
+    const AppColors colors = AppTheme::colors();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 12);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* titleRow = new QHBoxLayout();
+    auto* title = plainLabel(t().auth().switchGroup(), 16, QFont::DemiBold, scheme.onSurface, this);
+    title->setObjectName(QStringLiteral("title"));
+    titleRow->addWidget(title, 1);
+    _closeButton = new QPushButton(this);
+    _closeButton->setObjectName(QStringLiteral("closeButton"));
+    _closeButton->setFlat(true);
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("close"), 20, colors.secondaryLabel(), 2.0)));
+    _closeButton->setIconSize(QSize(20, 20));
+    _closeButton->setFixedSize(28, 28);
+    _closeButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(_closeButton, &QPushButton::clicked, this, &DesktopGroupSwitcher::reject);
+    titleRow->addWidget(_closeButton);
+    column->addLayout(titleRow);
+
+    const auto divider = [this, &colors] {
+        auto* line = new QWidget(this);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, colors.separator());
+        line->setPalette(palette);
+        return line;
+    };
+    column->addSpacing(12);
+    column->addWidget(divider());
+    column->addSpacing(12);
+
+    auto* errorBox = new QFrame(this);
+    errorBox->setObjectName(QStringLiteral("errorBox"));
+    errorBox->setStyleSheet(QStringLiteral("#errorBox { background: #FFEBEE; border-radius: 8px; }"));
+    auto* errorLayout = new QVBoxLayout(errorBox);
+    errorLayout->setContentsMargins(10, 8, 10, 8);
+    _errorLabel = plainLabel(QString(), 12, QFont::Normal, QColor(0xC6, 0x28, 0x28), errorBox);
+    _errorLabel->setObjectName(QStringLiteral("errorText"));
+    _errorLabel->setWordWrap(true);
+    _errorLabel->setFixedWidth(320 - 2 * 16 - 2 * 10);
+    _errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorLayout->addWidget(_errorLabel);
+    _errorBox = new QWidget(this);
+    auto* errorSection = new QVBoxLayout(_errorBox);
+    errorSection->setContentsMargins(0, 0, 0, 8);
+    errorSection->addWidget(errorBox);
+    column->addWidget(_errorBox);
+
+    _spinner = new QWidget(this);
+    _spinner->setObjectName(QStringLiteral("spinner"));
+    auto* spinnerLayout = new QVBoxLayout(_spinner);
+    spinnerLayout->setContentsMargins(0, 16, 0, 16);
+    spinnerLayout->addWidget(new LoadingView(_spinner));
+    column->addWidget(_spinner);
+
+    _emptyLabel = plainLabel(t().auth().noGroups(), 14, QFont::Normal, scheme.onSurfaceVariant, this);
+    _emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+    _emptyLabel->setAlignment(Qt::AlignCenter);
+    _emptyLabel->setMinimumHeight(48);
+    column->addWidget(_emptyLabel);
+
+    auto* scroll = new FittingScrollArea(this);
+    scroll->setObjectName(QStringLiteral("groupList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(260);
+    scroll->viewport()->setAutoFillBackground(false);
+    _listArea = scroll;
+    _listContent = new QWidget();
+    _listContent->setAutoFillBackground(false);
+    _listLayout = new QVBoxLayout(_listContent);
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(6);
+    scroll->setWidget(_listContent);
+    _listContent->setAutoFillBackground(false); // setWidget() switched it on
+    column->addWidget(scroll);
+
+    column->addSpacing(12);
+    column->addWidget(divider());
+    column->addSpacing(12);
+
+    const QColor red(0xF4, 0x43, 0x36);
+    _logoutButton = new QPushButton(t().settings().logout(), this);
+    _logoutButton->setObjectName(QStringLiteral("logoutButton"));
+    _logoutButton->setCursor(Qt::PointingHandCursor);
+    _logoutButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("logout"), 18, red, 2.0)));
+    _logoutButton->setIconSize(QSize(18, 18));
+    _logoutButton->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: transparent; border: none;"
+                                                " padding: 6px 8px; font-size: 14px; }"
+                                                " QPushButton:hover { background: rgba(244, 67, 54, 20);"
+                                                " border-radius: 8px; }"));
+    connect(_logoutButton, &QPushButton::clicked, this, [this] {
+        if (!_switching && _onLogout) {
+            _onLogout();
+        }
+    });
+    column->addWidget(_logoutButton);
+
+    rebuild();
+    launch(loadGroups(), QStringLiteral("DesktopGroupSwitcher"));
+}
+
+QCoro::Task<> DesktopGroupSwitcher::loadGroups() {
+    const ObjectGuard guard(this);
+    _isLoading = true;
+    _errorText.reset();
+    rebuild();
+    GroupDataSource source = _groupDataSource;
+    std::optional<QList<Group>> loaded;
+    std::optional<QString> failure;
+    try {
+        loaded = co_await source.getMyGroups();
+    } catch (const std::exception& e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (loaded) {
+        _groups = std::move(loaded);
+        rebuildList();
+    } else {
+        _errorText = failure;
+    }
+    _isLoading = false;
+    rebuild();
+}
+
+QCoro::Task<> DesktopGroupSwitcher::selectGroup(Group group) {
+    if (_isLoading) {
+        co_return;
+    }
+    if (_currentGroup && _currentGroup->id() == group.id()) {
+        accept();
+        co_return;
+    }
+    const ObjectGuard guard(this);
+    _isLoading = true;
+    _switching = true;
+    rebuild();
+    std::optional<QString> memberId;
+    std::optional<QString> failure;
+    try {
+        memberId = co_await GroupSelection::choose(_groupDataSource, _preferencesService, group);
+    } catch (const std::exception& e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard) {
+        co_return;
+    }
+    _switching = false;
+    if (memberId) {
+        // Both ids are saved: the layout takes over and closes the dialog.
+        if (_onSwitch) {
+            _onSwitch(group, *memberId);
+        }
+        co_return;
+    }
+    _errorText = failure;
+    _isLoading = false;
+    rebuild();
+}
+
+void DesktopGroupSwitcher::reject() {
+    if (_switching) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void DesktopGroupSwitcher::closeEvent(QCloseEvent* event) {
+    if (_switching) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void DesktopGroupSwitcher::rebuildList() {
+    while (QLayoutItem* item = _listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const SchemeColors scheme = SchemeColors::current();
+    for (const Group& group : _groups.value_or(QList<Group>())) {
+        const bool isCurrent = _currentGroup && _currentGroup->id() == group.id();
+        auto* item = new GroupListItem(group, isCurrent, scheme, _listContent);
+        connect(item, &QAbstractButton::clicked, this,
+                [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupSwitcher")); });
+        _listLayout->addWidget(item);
+    }
+}
+
+void DesktopGroupSwitcher::rebuild() {
+    const bool hasGroups = _groups && !_groups->isEmpty();
+    _errorBox->setVisible(_errorText.has_value());
+    _errorLabel->setText(_errorText.value_or(QString()));
+    _spinner->setVisible(_isLoading);
+    _emptyLabel->setVisible(!_isLoading && !hasGroups);
+    _listArea->setVisible(!_isLoading && hasGroups);
+    _closeButton->setEnabled(!_switching);
+    _logoutButton->setEnabled(!_switching);
+}
+
+void DesktopGroupSwitcher::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), SchemeColors::current().dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFE, 0xFE, 0xFE));
+}
+
+}  // namespace kivelo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "data/group_data_source.h"
+#include "data/preferences_service.h"
+#include "model/core/account/group.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kivelo {
+
+// The small modal dialog in which a member moves the desktop to another household of the same
+// account, or logs out. A choice saves the group and the account's own member row in it, then
+// hands both to the switch callback, whose owner closes the dialog. While a choice is being
+// saved the dialog cannot be closed, so a switch is never left half done.
+class DesktopGroupSwitcher : public QDialog {
+    Q_OBJECT
+
+public:
+    using SwitchCallback = std::function<void(const Group& group, const QString& memberId)>;
+
+    DesktopGroupSwitcher(std::optional<Group> currentGroup, SwitchCallback onSwitch, std::function<void()> onLogout,
+                         QWidget* parent = nullptr);
+
+    bool isLoading() const { return _isLoading; }
+    bool isSwitching() const { return _switching; }
+    std::optional<QString> errorText() const { return _errorText; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<> loadGroups();
+    QCoro::Task<> selectGroup(Group group);
+    void rebuild();
+    void rebuildList();
+
+    std::optional<Group> _currentGroup;
+    SwitchCallback _onSwitch;
+    std::function<void()> _onLogout;
+    PreferencesService _preferencesService;
+    GroupDataSource _groupDataSource;
+    std::optional<QList<Group>> _groups;
+    bool _isLoading = true;
+    bool _switching = false;
+    std::optional<QString> _errorText;
+
+    QPushButton* _closeButton;
+    QWidget* _errorBox;
+    QLabel* _errorLabel;
+    QWidget* _spinner;
+    QLabel* _emptyLabel;
+    QWidget* _listArea;
+    QWidget* _listContent;
+    QVBoxLayout* _listLayout;
+    QPushButton* _logoutButton;
+};
+
+}  // namespace kivelo

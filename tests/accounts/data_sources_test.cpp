@@ -1,0 +1,352 @@
+// The sign-in data source, the start-up check, the group data source and the group choice,
+// against the local backend stand-in and its demo households.
+
+#include "accounts/extra_households.h"
+#include "accounts/signed_in_client.h"
+#include "common/backend_test_env.h"
+#include "data/auth_data_source.h"
+#include "data/group_data_source.h"
+#include "data/preferences_service.h"
+#include "foundation/core/exception.h"
+#include "foundation/preference_store.h"
+#include "ui/auth/desktop_auth_manager.h"
+#include "ui/auth/group_selection.h"
+
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace kivelo;
+using kivelo::test::awaitTask;
+using kivelo::test::SignedInClient;
+
+namespace {
+
+const QString kSato = QStringLiteral("10000000-0000-4000-8000-000000000001");
+const QString kGreen = QStringLiteral("10000000-0000-4000-8000-000000000002");
+const QString kOldClub = QStringLiteral("10000000-0000-4000-8000-000000000003");
+const QString kTwinRooms = QStringLiteral("10000000-0000-4000-8000-000000000101");
+const QString kPuppetTheatre = QStringLiteral("10000000-0000-4000-8000-000000000102");
+const QString kPaintedHouse = QStringLiteral("10000000-0000-4000-8000-000000000103");
+const QString kBorrowedPicture = QStringLiteral("10000000-0000-4000-8000-000000000104");
+const QString kAliceInSato = QStringLiteral("20000000-0000-4000-8000-000000000001");
+const QString kBobInSato = QStringLiteral("20000000-0000-4000-8000-000000000002");
+const QString kBobInGreen = QStringLiteral("20000000-0000-4000-8000-000000000012");
+const QString kAliceInOldClub = QStringLiteral("20000000-0000-4000-8000-000000000021");
+
+QStringList idsOf(const QList<Group>& groups) {
+    QStringList ids;
+    for (const Group& g : groups) ids.append(g.id());
+    return ids;
+}
+
+QString failureText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return Exception::textOf(e);
+    }
+    return {};
+}
+
+}  // namespace
+
+class DataSourcesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BackendTestClient> _backend;
+    std::unique_ptr<QTemporaryDir> _dir;
+    PreferencesService _prefs;
+
+    void savePair(const QString& groupId, const QString& memberId) {
+        QVERIFY(awaitTask(_prefs.saveGroupId(groupId)));
+        QVERIFY(awaitTask(_prefs.saveUserId(memberId)));
+    }
+    std::pair<std::optional<QString>, std::optional<QString>> savedPair() {
+        return {awaitTask(_prefs.loadGroupId()), awaitTask(_prefs.loadUserId())};
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const auto env = BackendTestEnv::fromEnvironment(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _backend = std::make_unique<BackendTestClient>(env);
+        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void cleanupTestCase() {
+        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
+    }
+
+    void init() {
+        _dir = std::make_unique<QTemporaryDir>();
+        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+    }
+
+    // --- groups of the account -------------------------------------------------------------
+
+    void myGroupsSkipDeletedAndRepeatedGroups() {
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        QCOMPARE(idsOf(awaitTask(GroupDataSource(_prefs, alice.get()).getMyGroups())), QStringList{kSato});
+
+        SignedInClient erin(*_backend, QStringLiteral("erin@kivelo.test"));
+        QStringList ids = idsOf(awaitTask(GroupDataSource(_prefs, erin.get()).getMyGroups()));
+        ids.sort();
+        QCOMPARE(ids, (QStringList{kTwinRooms, kPuppetTheatre, kPaintedHouse, kBorrowedPicture}));
+
+        SignedInClient dave(*_backend, QStringLiteral("dave@kivelo.test"));
+        QVERIFY(awaitTask(GroupDataSource(_prefs, dave.get()).getMyGroups()).isEmpty());
+    }
+
+    void myGroupsWithoutSessionFail() {
+        SignedInClient nobody(*_backend, QString());
+        const QString text = failureText([&] { awaitTask(GroupDataSource(_prefs, nobody.get()).getMyGroups()); });
+        QCOMPARE(text, QStringLiteral("Exception: Not authenticated"));
+    }
+
+    void ownPictureOnlyFromTheGroupFolder() {
+        SignedInClient erin(*_backend, QStringLiteral("erin@kivelo.test"));
+        // Store the household's own picture so that a URL can be signed for it.
+        const QString token = erin->auth().currentSession()->accessToken();
+        const auto upload = _backend->send(
+            "POST", QStringLiteral("/storage/v1/object/app_images/%1/avatars/group/house.png").arg(kPaintedHouse),
+            QByteArray("png-bytes"),
+            {{"apikey", _backend->env().anonKey.toUtf8()},
+             {"Authorization", "Bearer " + token.toUtf8()},
+             {"Content-Type", "image/png"},
+             {"x-upsert", "true"}});
+        QVERIFY2(upload.status == 200, upload.body.constData());
+
+        const auto groups = awaitTask(GroupDataSource(_prefs, erin.get()).getMyGroups());
+        for (const Group& group : groups) {
+            if (group.id() == kPaintedHouse) {
+                QVERIFY(group.customAvatarUrl().has_value());
+                QVERIFY(group.customAvatarUrl()->contains(QStringLiteral("token=")));
+                QCOMPARE(group.avatarUrl(), group.customAvatarUrl());
+            } else if (group.id() == kBorrowedPicture) {
+                // Its image lies outside "avatars/group": no own URL, the preset picture shows.
+                QVERIFY(!(group.customAvatarUrl()).has_value());
+                QVERIFY(group.avatarUrl().has_value());
+                QVERIFY(group.avatarUrl()->contains(QStringLiteral("presets")));
+            }
+        }
+        // A member's own picture may lie anywhere within the group.
+        const auto anywhere = awaitTask(GroupDataSource(_prefs, erin.get())
+                                            .getUserCustomAvatarUrl(QStringLiteral("40000000-0000-4000-8000-000000000103"),
+                                                                    kPaintedHouse));
+        QVERIFY(anywhere.has_value());
+        // ... but never in another household.
+        QVERIFY(!awaitTask(GroupDataSource(_prefs, erin.get())
+                                .getUserCustomAvatarUrl(QStringLiteral("40000000-0000-4000-8000-000000000103"),
+                                                        kBorrowedPicture))
+                     .has_value());
+    }
+
+    void currentGroupIsNeverADeletedOne() {
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        const GroupDataSource groups(_prefs, alice.get());
+        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
+        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
+        const auto sato = awaitTask(GroupDataSource(groups).getGroup());
+        QVERIFY(sato.has_value());
+        QCOMPARE(sato->name(), QStringLiteral("Sato family"));
+        QVERIFY(awaitTask(_prefs.saveGroupId(kOldClub)));
+        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
+        // A household the account does not belong to is not shown either.
+        QVERIFY(awaitTask(_prefs.saveGroupId(kGreen)));
+        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
+    }
+
+    // --- members -------------------------------------------------------------------------------
+
+    void allMembersOldestFirstWithVirtualOnes() {
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        const auto members = awaitTask(GroupDataSource(_prefs, alice.get()).fetchAllGroupMembers(kSato));
+        QVERIFY(members.has_value());
+        QStringList names;
+        for (const User& m : *members) names.append(m.name().value_or(QString()));
+        QCOMPARE(names, (QStringList{"Alice", "Bob", "Hana", "Pochi", "Grandma"}));
+        QVERIFY(members->at(0).avatar().has_value());
+        QCOMPARE(toString(members->at(4).profileType()), toString(UserProfileType::albumOnly));
+        QVERIFY(members->at(4).isVirtual() && members->at(4).isAlbumUser());
+    }
+
+    void accountHoldingMembersLeaveOutVirtualOnes() {
+        SignedInClient erin(*_backend, QStringLiteral("erin@kivelo.test"));
+        const auto members = awaitTask(GroupDataSource(_prefs, erin.get()).fetchGroupMembers(kPuppetTheatre));
+        QVERIFY(members.has_value());
+        QCOMPARE(members->size(), 1);
+        QCOMPARE(members->at(0).name(), std::optional<QString>(QStringLiteral("Frank")));
+    }
+
+    // --- the group choice ----------------------------------------------------------------------
+
+    void choiceSavesTheAccountsOwnRow() {
+        SignedInClient bob(*_backend, QStringLiteral("bob@kivelo.test"));
+        const GroupDataSource groups(_prefs, bob.get());
+        Group green = awaitTask(GroupDataSource(groups).getMyGroups()).constFirst();
+        for (const Group& g : awaitTask(GroupDataSource(groups).getMyGroups())) {
+            if (g.id() == kGreen) green = g;
+        }
+        // Carol's row comes first in Green house; Bob's own row must be the one saved.
+        QCOMPARE(awaitTask(GroupSelection::choose(groups, _prefs, green)), kBobInGreen);
+        QCOMPARE(savedPair(), std::make_pair(std::optional(kGreen), std::optional(kBobInGreen)));
+    }
+
+    void choiceWithoutOwnRowFailsAndSavesNothing() {
+        SignedInClient erin(*_backend, QStringLiteral("erin@kivelo.test"));
+        const GroupDataSource groups(_prefs, erin.get());
+        savePair(kTwinRooms, QStringLiteral("20000000-0000-4000-8000-000000000102"));
+        std::optional<Group> puppet;
+        for (const Group& g : awaitTask(GroupDataSource(groups).getMyGroups())) {
+            if (g.id() == kPuppetTheatre) puppet = g;
+        }
+        QVERIFY(puppet.has_value());
+        // Erin's only row there is a virtual profile; Frank's row must not be taken instead.
+        const QString text = failureText([&] { awaitTask(GroupSelection::choose(groups, _prefs, *puppet)); });
+        QCOMPARE(text, QStringLiteral("Exception: No members found in group"));
+        QCOMPARE(savedPair(), std::make_pair(std::optional(kTwinRooms),
+                                             std::optional(QStringLiteral("20000000-0000-4000-8000-000000000102"))));
+    }
+
+    void choiceWhoseSaveFailsIsReportedAndNotTakenAsDone() {
+        SignedInClient bob(*_backend, QStringLiteral("bob@kivelo.test"));
+        const GroupDataSource groups(_prefs, bob.get());
+        std::optional<Group> green;
+        for (const Group& g : awaitTask(GroupDataSource(groups).getMyGroups())) {
+            if (g.id() == kGreen) green = g;
+        }
+        QVERIFY(green.has_value());
+        // A store that cannot be written: the save reports failure instead of passing as done.
+        PreferenceStore::setFilePath(QStringLiteral("/proc/kivelo-accounts-test/prefs.json"));
+        const QString text = failureText([&] { awaitTask(GroupSelection::choose(groups, _prefs, *green)); });
+        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+        QCOMPARE(text, QStringLiteral("Exception: Could not save the chosen group"));
+        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    }
+
+    // --- sign-in and session -------------------------------------------------------------------
+
+    void startUpCheck_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<QString>("memberId");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("pairKept");
+        const int notLoggedIn = int(DesktopAuthState::notLoggedIn);
+        const int loggedIn = int(DesktopAuthState::loggedIn);
+        QTest::newRow("no session, saved pair") << "" << kSato << kAliceInSato << notLoggedIn << true;
+        QTest::newRow("nothing saved") << "alice@kivelo.test" << "" << "" << loggedIn << false;
+        QTest::newRow("group only") << "alice@kivelo.test" << kSato << "" << loggedIn << true;
+        QTest::newRow("member only") << "alice@kivelo.test" << "" << kAliceInSato << loggedIn << true;
+        QTest::newRow("own pair") << "alice@kivelo.test" << kSato << kAliceInSato
+                                  << int(DesktopAuthState::authenticated) << true;
+        QTest::newRow("another account's pair") << "alice@kivelo.test" << kSato << kBobInSato << loggedIn << false;
+        QTest::newRow("pair of a deleted group") << "alice@kivelo.test" << kOldClub << kAliceInOldClub << loggedIn
+                                                 << false;
+        QTest::newRow("member of another group") << "bob@kivelo.test" << kSato << kBobInGreen << loggedIn << false;
+    }
+    void startUpCheck() {
+        QFETCH(QString, email);
+        QFETCH(QString, groupId);
+        QFETCH(QString, memberId);
+        QFETCH(int, expected);
+        QFETCH(bool, pairKept);
+        if (!groupId.isEmpty()) QVERIFY(awaitTask(_prefs.saveGroupId(groupId)));
+        if (!memberId.isEmpty()) QVERIFY(awaitTask(_prefs.saveUserId(memberId)));
+        SignedInClient account(*_backend, email);
+        DesktopAuthManager manager(_prefs, account.get());
+        QCOMPARE(int(awaitTask(manager.checkAuthState())), expected);
+        const auto [savedGroup, savedMember] = savedPair();
+        if (pairKept) {
+            QCOMPARE(savedGroup.value_or(QString()), groupId);
+            QCOMPARE(savedMember.value_or(QString()), memberId);
+        } else {
+            QVERIFY(!(savedGroup).has_value());
+            QVERIFY(!(savedMember).has_value());
+        }
+    }
+
+    void startUpCheckWithUnreachableBackend() {
+        savePair(kSato, kAliceInSato);
+        SignedInClient offline(*_backend, QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
+        QVERIFY(offline->auth().currentSession().has_value());
+        QCOMPARE(toString(awaitTask(DesktopAuthManager(_prefs, offline.get()).checkAuthState())), toString(DesktopAuthState::notLoggedIn));
+    }
+
+    void logoutClearsThePairEvenWhenTheServerIsDown() {
+        savePair(kSato, kAliceInSato);
+        SignedInClient offline(*_backend, QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
+        // Whether the failed revoke is reported or not, the local sign-out and the removal happen.
+        failureText([&] { awaitTask(AuthDataSource(_prefs, offline.get()).logout()); });
+        QVERIFY(!offline->auth().currentSession().has_value());
+        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    }
+
+    void sessionEndingElsewhereClearsThePair() {
+        savePair(kSato, kAliceInSato);
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        DesktopAuthManager manager(_prefs, alice.get());
+        awaitTask(alice->auth().signOut());
+        QTRY_COMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    }
+
+    void userDetailsOfTheAccount() {
+        SignedInClient bob(*_backend, QStringLiteral("bob@kivelo.test"));
+        const auto rows = awaitTask(AuthDataSource(_prefs, bob.get()).getUserDetails());
+        QVERIFY(rows.has_value());
+        QStringList ids;
+        for (const UserSummary& row : *rows) ids.append(row.id());
+        ids.sort();
+        QCOMPARE(ids, (QStringList{kBobInSato, kBobInGreen}));
+        SignedInClient dave(*_backend, QStringLiteral("dave@kivelo.test"));
+        QCOMPARE(awaitTask(AuthDataSource(_prefs, dave.get()).getUserDetails()).has_value(), false);
+        SignedInClient nobody(*_backend, QString());
+        QCOMPARE(awaitTask(AuthDataSource(_prefs, nobody.get()).getUserDetails()).has_value(), false);
+    }
+
+    void signInOpensTheAuthorisationPage_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::newRow("google") << "google";
+        QTest::newRow("apple") << "apple";
+    }
+    void signInOpensTheAuthorisationPage() {
+        QFETCH(QString, provider);
+        SignedInClient nobody(*_backend, QString());
+        AuthDataSource auth(_prefs, nobody.get());
+        awaitTask(provider == QStringLiteral("google") ? auth.signInWithGoogle() : auth.signInWithApple());
+        QCOMPARE(nobody.opener->opened().size(), 1);
+        const QUrlQuery query(nobody.opener->opened().constFirst());
+        QCOMPARE(query.queryItemValue(QStringLiteral("provider")), provider);
+        QCOMPARE(query.queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded),
+                 QStringLiteral("kivelo://auth-callback"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("flow_type")), QStringLiteral("pkce"));
+    }
+
+    void supportMessageFallsBackToTheAccountsAddress_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << "" << "carol@kivelo.test";
+        QTest::newRow("given") << "other@kivelo.test" << "other@kivelo.test";
+    }
+    void supportMessageFallsBackToTheAccountsAddress() {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        savePair(kGreen, QStringLiteral("20000000-0000-4000-8000-000000000011"));
+        SignedInClient carol(*_backend, QStringLiteral("carol@kivelo.test"));
+        const QString subject = QStringLiteral("Bug %1").arg(QDateTime::currentMSecsSinceEpoch());
+        awaitTask(AuthDataSource(_prefs, carol.get())
+                      .sendSupportMessage(subject, QStringLiteral("It broke\n\nWindows / App v1.2.3"), given,
+                                          QStringLiteral("1.2.3")));
+        const QString row = _backend->sql(
+            QStringLiteral("select email || '|' || client_type || '|' || status || '|' || user_id from "
+                           "public.support_messages where subject = '%1'").arg(subject));
+        QCOMPARE(row, stored + QStringLiteral("|2|0|20000000-0000-4000-8000-000000000011"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DataSourcesTest)
+#include "data_sources_test.moc"

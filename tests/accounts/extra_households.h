@@ -1,0 +1,46 @@
+#pragma once
+
+// Households for the group choice tests, added to the stand-in's demo data for the length of a
+// test and removed again, so the shared demo seed (and the other tests that count its rows) stays
+// as it is. The rows are in extra_households.sql next to this file:
+// - Erin (erin@kivelo.test) has two live member rows in "Twin rooms", where Frank lives too;
+// - in "Puppet theatre" Erin's only row is a virtual profile and Frank is the one account holder;
+// - "Painted house" keeps its own picture in its "avatars/group" folder, "Borrowed picture" points
+//   at an image outside that folder.
+// Header-only.
+
+#include "common/backend_test_client.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace kivelo::test {
+
+class ExtraHouseholds {
+public:
+    // Adds the households (replacing any left by an earlier run); empty on success, else the error.
+    static QString add(BackendTestClient& backend) {
+        QFile file(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/tests/accounts/extra_households.sql"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("cannot read ") + file.fileName() + QStringLiteral(" (is KIVELO_SOURCE_DIR set?)");
+        }
+        QString error;
+        backend.sql(removal() + QString::fromUtf8(file.readAll()), &error);
+        return error;
+    }
+
+    static void remove(BackendTestClient& backend) { backend.sql(removal()); }
+
+private:
+    static QString removal() {
+        return QStringLiteral(
+            "delete from storage.objects where name like '10000000-0000-4000-8000-00000000010_/%';"
+            "delete from public.groups where id in ('10000000-0000-4000-8000-000000000101',"
+            " '10000000-0000-4000-8000-000000000102', '10000000-0000-4000-8000-000000000103',"
+            " '10000000-0000-4000-8000-000000000104');"
+            "delete from auth.users where id in ('00000000-0000-4000-8000-000000000005',"
+            " '00000000-0000-4000-8000-000000000006');");
+    }
+};
+
+}  // namespace kivelo::test

@@ -1,0 +1,482 @@
+// The sign-in screens driven headless against the stand-in: the login page, the group list page,
+// the group switcher and the member list dialog, and the whole way from the browser sign-in to
+// the desktop.
+
+#include "accounts/extra_households.h"
+#include "accounts/signed_in_client.h"
+#include "common/backend_test_env.h"
+#include "data/auth_data_source.h"
+#include "data/preferences_service.h"
+#include "design_system/app_theme.h"
+#include "foundation/preference_store.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "platform/platform_exception.h"
+#include "platform/single_instance_deep_link_channel.h"
+#include "ui/auth/desktop_auth_manager.h"
+#include "ui/auth/desktop_group_list_page.h"
+#include "ui/auth/desktop_login_page.h"
+#include "ui/auth/network_avatar_view.h"
+#include "ui/components/member_list_dialog.h"
+#include "ui/layout/desktop_group_switcher.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace kivelo;
+using kivelo::test::awaitTask;
+using kivelo::test::SignedInClient;
+
+namespace {
+
+const QString kSato = QStringLiteral("10000000-0000-4000-8000-000000000001");
+const QString kGreen = QStringLiteral("10000000-0000-4000-8000-000000000002");
+const QString kPuppetTheatre = QStringLiteral("10000000-0000-4000-8000-000000000102");
+const QString kTwinRooms = QStringLiteral("10000000-0000-4000-8000-000000000101");
+const QString kBobInSato = QStringLiteral("20000000-0000-4000-8000-000000000002");
+const QString kBobInGreen = QStringLiteral("20000000-0000-4000-8000-000000000012");
+
+// A secret store that can be slow or broken: starting a sign-in stores the verifier in it.
+class ControlledSecretStore : public MemorySecretStore {
+public:
+    bool broken = false;
+    std::chrono::milliseconds delay{0};
+
+    QCoro::Task<> write(QString key, QByteArray value) override {
+        if (delay.count() > 0) {
+            co_await QCoro::sleepFor(delay);
+        }
+        if (broken) {
+            throw PlatformException(QStringLiteral("The credential store is locked"));
+        }
+        co_await MemorySecretStore::write(key, value);
+    }
+};
+
+void saveScreenshot(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QAbstractButton* itemFor(QWidget* root, const char* objectName, const QString& groupId) {
+    for (auto* button : root->findChildren<QAbstractButton*>(QString::fromLatin1(objectName))) {
+        if (button->property("groupId").toString() == groupId) return button;
+    }
+    return nullptr;
+}
+
+// Synchronous GET/POST for the browser part of a sign-in; no redirects are followed.
+struct Browser {
+    QNetworkAccessManager nam;
+    std::pair<int, QByteArray> send(const QUrl& url, const QByteArray& form = {}, QByteArray* location = nullptr) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply;
+        if (form.isNull()) {
+            reply = nam.get(request);
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            reply = nam.post(request, form);
+        }
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) loop.exec();
+        if (location) *location = reply->rawHeader("Location");
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return {status, body};
+    }
+};
+
+}  // namespace
+
+class ScreensTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BackendTestClient> _backend;
+    std::unique_ptr<QTemporaryDir> _dir;
+    PreferencesService _prefs;
+    std::unique_ptr<SignedInClient> _account;
+
+    void signInAs(const QString& email, const QString& url = {}) {
+        _account = std::make_unique<SignedInClient>(*_backend, email, url);
+        SupabaseClient::setInstance(_account->get());
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const auto env = BackendTestEnv::fromEnvironment(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _backend = std::make_unique<BackendTestClient>(env);
+        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void cleanupTestCase() {
+        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
+    }
+
+    void init() {
+        _dir = std::make_unique<QTemporaryDir>();
+        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void cleanup() {
+        SupabaseClient::setInstance(nullptr);
+        _account.reset();
+    }
+
+    // --- login page ----------------------------------------------------------------------------
+
+    void loginFailureShowsItsTextUntilTheNextAttempt() {
+        auto secrets = std::make_shared<ControlledSecretStore>();
+        secrets->broken = true;
+        auto opener = std::make_shared<FakeUrlOpener>();
+        SupabaseClient client(QUrl(_backend->env().url), _backend->env().anonKey, secrets, opener);
+        DesktopLoginPage page(AuthDataSource(_prefs, &client));
+        page.resize(1000, 760);
+        page.show();
+        auto* google = page.findChild<QPushButton*>(QStringLiteral("googleButton"));
+        auto* apple = page.findChild<QPushButton*>(QStringLiteral("appleButton"));
+        auto* errorText = page.findChild<QLabel*>(QStringLiteral("errorText"));
+        QVERIFY(google && apple && errorText);
+        QVERIFY(!errorText->isVisible());
+        QCOMPARE(google->text(), t().auth().signInWithGoogle());
+
+        QTest::mouseClick(google, Qt::LeftButton);
+        QTRY_VERIFY(page.errorMessage().has_value());
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(*page.errorMessage(), QStringLiteral("Exception: The credential store is locked"));
+        QVERIFY(errorText->isVisible());
+        QCOMPARE(errorText->text(), *page.errorMessage());
+        QCOMPARE(errorText->textFormat(), Qt::PlainText);
+        QVERIFY(errorText->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(google->isEnabled() && apple->isEnabled());
+        QVERIFY(opener->opened().isEmpty());
+        saveScreenshot(&page, QStringLiteral("login_page_error"));
+
+        // The next attempt clears the old error at once, before its outcome is known.
+        secrets->broken = false;
+        secrets->delay = std::chrono::milliseconds(300);
+        QTest::mouseClick(apple, Qt::LeftButton);
+        QVERIFY(page.isLoading());
+        QVERIFY(!page.errorMessage().has_value());
+        QVERIFY(!errorText->isVisible());
+        // While the call runs both buttons are off and the layer is up; the title bar still works.
+        QVERIFY(!google->isEnabled() && !apple->isEnabled());
+        QVERIFY(page.findChild<QWidget*>(QStringLiteral("BusyOverlay"))->isVisible());
+        QVERIFY(page.findChild<QWidget*>(QStringLiteral("closeButton"))->isEnabled());
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(opener->opened().size(), 1);
+        QCOMPARE(QUrlQuery(opener->opened().constFirst()).queryItemValue(QStringLiteral("provider")),
+                 QStringLiteral("apple"));
+        QVERIFY(!page.errorMessage().has_value());
+        QVERIFY(google->isEnabled() && !page.findChild<QWidget*>(QStringLiteral("BusyOverlay"))->isVisible());
+    }
+
+    void loginResultAfterThePageIsGoneChangesNothing() {
+        auto secrets = std::make_shared<ControlledSecretStore>();
+        secrets->delay = std::chrono::milliseconds(200);
+        SupabaseClient client(QUrl(_backend->env().url), _backend->env().anonKey, secrets,
+                              std::make_shared<FakeUrlOpener>());
+        auto page = std::make_unique<DesktopLoginPage>(AuthDataSource(_prefs, &client));
+        page->show();
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("googleButton")), Qt::LeftButton);
+        QVERIFY(page->isLoading());
+        page.reset();
+        QTest::qWait(400); // the attempt ends with no page to update; nothing may crash
+    }
+
+    // --- group list page -----------------------------------------------------------------------
+
+    void groupListShowsTheAccountsGroups_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void groupListShowsTheAccountsGroups() {
+        QFETCH(bool, dark);
+        AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+        signInAs(QStringLiteral("erin@kivelo.test"));
+        DesktopGroupListPage page([](const Group&, const QString&) {}, [] {});
+        page.resize(1000, 760);
+        page.show();
+        // It opens with the spinner in the card and no layer over it.
+        QVERIFY(page.isLoading());
+        QVERIFY(page.findChild<QWidget*>(QStringLiteral("cardSpinner"))->isVisible());
+        QVERIFY(!page.findChild<QWidget*>(QStringLiteral("BusyOverlay"))->isVisible());
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.findChildren<QAbstractButton*>(QStringLiteral("groupTile")).size(), 4);
+        const auto avatars = page.findChildren<NetworkAvatarView*>(QStringLiteral("groupAvatar"));
+        QVERIFY(std::any_of(avatars.begin(), avatars.end(),
+                            [](auto* a) { return a->fallbackLetter() == QStringLiteral("P"); }));
+        saveScreenshot(&page, dark ? QStringLiteral("group_list_dark") : QStringLiteral("group_list_light"));
+    }
+
+    void groupListWithoutSessionShowsTheErrorAboveTheEmptyState() {
+        signInAs(QString());
+        DesktopGroupListPage page([](const Group&, const QString&) {}, [] {});
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.errorMessage(), std::optional<QString>(QStringLiteral("Exception: Not authenticated")));
+        QVERIFY(page.findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+        QVERIFY(page.findChild<QPushButton*>(QStringLiteral("reloadButton"))->isEnabled());
+    }
+
+    void groupListChoiceWithoutOwnRowShowsTheErrorAndSavesNothing() {
+        signInAs(QStringLiteral("erin@kivelo.test"));
+        int selected = 0;
+        DesktopGroupListPage page([&](const Group&, const QString&) { ++selected; }, [] {});
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        QTest::mouseClick(itemFor(&page, "groupTile", kPuppetTheatre), Qt::LeftButton);
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.errorMessage(), std::optional<QString>(QStringLiteral("Exception: No members found in group")));
+        QCOMPARE(selected, 0);
+        QVERIFY(!(awaitTask(_prefs.loadGroupId())).has_value());
+        QVERIFY(!(awaitTask(_prefs.loadUserId())).has_value());
+        // The list stays and another choice works.
+        QVERIFY(page.findChild<QWidget*>(QStringLiteral("groupList"))->isVisible());
+        QTest::mouseClick(itemFor(&page, "groupTile", kTwinRooms), Qt::LeftButton);
+        QTRY_COMPARE(selected, 1);
+    }
+
+    // --- from the browser to the desktop -------------------------------------------------------
+
+    void signInThroughTheBrowserAndChooseAGroup() {
+        auto secrets = std::make_shared<MemorySecretStore>();
+        auto opener = std::make_shared<FakeUrlOpener>();
+        SupabaseClient client(QUrl(_backend->env().url), _backend->env().anonKey, secrets, opener);
+        SupabaseClient::setInstance(&client);
+        const QString socketName = QStringLiteral("kivelo-accounts-test-%1").arg(QCoreApplication::applicationPid());
+        SingleInstanceDeepLinkChannel channel(socketName);
+        QVERIFY(channel.listen());
+        awaitTask(client.initialize(&channel));
+
+        // A small stand-in for the root: the auth manager decides, the events move it on.
+        DesktopAuthManager manager(_prefs, &client);
+        QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::notLoggedIn));
+        QWidget window;
+        window.resize(1000, 760);
+        auto state = DesktopAuthState::notLoggedIn;
+        std::unique_ptr<QWidget> screen = std::make_unique<DesktopLoginPage>(AuthDataSource(_prefs, &client), &window);
+        screen->resize(window.size());
+        window.show();
+        manager.authStateChanges(&window, [&](const AuthEvent& event) {
+            if (event.event == AuthChangeEvent::signedIn && state == DesktopAuthState::notLoggedIn) {
+                const auto rows = awaitTask(AuthDataSource(_prefs, &client).getUserDetails());
+                if (!rows || rows->isEmpty()) return;
+                state = DesktopAuthState::loggedIn;
+                screen.reset();
+                screen = std::make_unique<DesktopGroupListPage>(
+                    [&](const Group&, const QString&) { state = DesktopAuthState::authenticated; }, [] {}, &window);
+                screen->resize(window.size());
+                screen->show();
+            }
+        });
+
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("googleButton")), Qt::LeftButton);
+        QTRY_COMPARE(opener->opened().size(), 1);
+
+        // The browser: the authorise page, then bob's account; the auth service sends it back to
+        // the client's scheme.
+        Browser browser;
+        const auto [status, page] = browser.send(opener->opened().constFirst());
+        QCOMPARE(status, 200);
+        const QString html = QString::fromUtf8(page);
+        const auto flow = QRegularExpression(QStringLiteral("name=\"flow\" value=\"([^\"]+)\"")).match(html);
+        const auto account =
+            QRegularExpression(QStringLiteral("name=\"account\" value=\"([^\"]+)\">bob@kivelo\\.test<")).match(html);
+        QVERIFY(flow.hasMatch() && account.hasMatch());
+        QByteArray callback;
+        const auto confirmed = browser.send(QUrl(_backend->env().url + QStringLiteral("/auth/v1/authorize/confirm")),
+                                            "flow=" + flow.captured(1).toUtf8() + "&account=" +
+                                                account.captured(1).toUtf8(),
+                                            &callback);
+        QCOMPARE(confirmed.first, 303);
+        QVERIFY(callback.startsWith("kivelo://auth-callback?"));
+
+        // The system starts the program a second time with the link; it hands it over and ends.
+        SingleInstanceDeepLinkChannel secondStart(socketName);
+        QVERIFY(secondStart.handOverToRunningInstance({QStringLiteral("kivelo"), QString::fromUtf8(callback)}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(state == DesktopAuthState::loggedIn, 20000);
+        auto* listPage = static_cast<DesktopGroupListPage*>(screen.get());
+        QTRY_VERIFY(!listPage->isLoading());
+        QTest::mouseClick(itemFor(listPage, "groupTile", kGreen), Qt::LeftButton);
+        QTRY_VERIFY(state == DesktopAuthState::authenticated);
+        QCOMPARE(awaitTask(_prefs.loadUserId()), std::optional<QString>(kBobInGreen));
+        QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::authenticated));
+        SupabaseClient::setInstance(nullptr);
+    }
+
+    // --- group switcher ------------------------------------------------------------------------
+
+    void switcherMarksTheCurrentGroupAndSwitches() {
+        signInAs(QStringLiteral("bob@kivelo.test"));
+        const auto groups = awaitTask(GroupDataSource(_prefs).getMyGroups());
+        std::optional<Group> sato;
+        for (const Group& g : groups) {
+            if (g.id() == kSato) sato = g;
+        }
+        QVERIFY(sato.has_value());
+        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)) && awaitTask(_prefs.saveUserId(kBobInSato)));
+
+        std::optional<std::pair<QString, QString>> switched;
+        DesktopGroupSwitcher switcher(sato, [&](const Group& g, const QString& m) { switched = {g.id(), m}; }, [] {});
+        switcher.show();
+        QTRY_VERIFY(!switcher.isLoading());
+        auto* current = itemFor(&switcher, "groupItem", kSato);
+        auto* other = itemFor(&switcher, "groupItem", kGreen);
+        QVERIFY(current && other);
+        QVERIFY(current->property("isCurrent").toBool() && !other->property("isCurrent").toBool());
+        QVERIFY(current->findChild<QWidget*>(QStringLiteral("currentMark")));
+        saveScreenshot(&switcher, QStringLiteral("group_switcher"));
+
+        // A switch cannot be abandoned half-way: closing is refused until both ids are saved.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QVERIFY(switcher.isSwitching());
+        switcher.reject();
+        switcher.close();
+        QVERIFY(switcher.isVisible());
+        QTRY_VERIFY(switched.has_value());
+        QCOMPARE(*switched, std::make_pair(kGreen, kBobInGreen));
+        QCOMPARE(awaitTask(_prefs.loadGroupId()), std::optional<QString>(kGreen));
+        QVERIFY(!switcher.isSwitching());
+    }
+
+    void switcherChoiceWithoutOwnRowKeepsTheCurrentPair() {
+        signInAs(QStringLiteral("erin@kivelo.test"));
+        const QString erinInTwinRooms = QStringLiteral("20000000-0000-4000-8000-000000000102");
+        QVERIFY(awaitTask(_prefs.saveGroupId(kTwinRooms)) && awaitTask(_prefs.saveUserId(erinInTwinRooms)));
+        bool called = false;
+        DesktopGroupSwitcher switcher(std::nullopt, [&](const Group&, const QString&) { called = true; }, [] {});
+        switcher.show();
+        QTRY_VERIFY(!switcher.isLoading());
+        // With no current group nothing is marked.
+        for (auto* item : switcher.findChildren<QAbstractButton*>(QStringLiteral("groupItem"))) {
+            QVERIFY(!item->property("isCurrent").toBool());
+        }
+        QTest::mouseClick(itemFor(&switcher, "groupItem", kPuppetTheatre), Qt::LeftButton);
+        QTRY_VERIFY(!switcher.isLoading());
+        QCOMPARE(switcher.errorText(), std::optional<QString>(QStringLiteral("Exception: No members found in group")));
+        QVERIFY(switcher.findChild<QLabel*>(QStringLiteral("errorText"))->isVisible());
+        QVERIFY(!called);
+        QCOMPARE(awaitTask(_prefs.loadGroupId()), std::optional<QString>(kTwinRooms));
+        QCOMPARE(awaitTask(_prefs.loadUserId()), std::optional<QString>(erinInTwinRooms));
+        // The user can choose again, and close the dialog.
+        QVERIFY(switcher.findChild<QWidget*>(QStringLiteral("groupList"))->isVisible());
+        switcher.reject();
+        QVERIFY(!switcher.isVisible());
+    }
+
+    void switcherChoosingTheCurrentGroupJustCloses() {
+        signInAs(QStringLiteral("bob@kivelo.test"));
+        std::optional<Group> sato;
+        for (const Group& g : awaitTask(GroupDataSource(_prefs).getMyGroups())) {
+            if (g.id() == kSato) sato = g;
+        }
+        bool called = false;
+        DesktopGroupSwitcher switcher(sato, [&](const Group&, const QString&) { called = true; }, [] {});
+        switcher.show();
+        QTRY_VERIFY(!switcher.isLoading());
+        QTest::mouseClick(itemFor(&switcher, "groupItem", kSato), Qt::LeftButton);
+        QTRY_VERIFY(!switcher.isVisible());
+        QCOMPARE(switcher.result(), int(QDialog::Accepted));
+        QVERIFY(!called);
+        QVERIFY(!(awaitTask(_prefs.loadGroupId())).has_value());
+    }
+
+    void switcherWithUnreachableBackendShowsTheErrorAndLogsOut() {
+        signInAs(QStringLiteral("bob@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
+        bool loggedOut = false;
+        DesktopGroupSwitcher switcher(std::nullopt, [](const Group&, const QString&) {}, [&] { loggedOut = true; });
+        switcher.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!switcher.isLoading(), 20000);
+        QVERIFY(switcher.errorText().has_value());
+        QVERIFY(switcher.findChild<QLabel*>(QStringLiteral("emptyLabel"))->isVisible());
+        QTest::mouseClick(switcher.findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QVERIFY(loggedOut);
+    }
+
+    // --- member list ---------------------------------------------------------------------------
+
+    void memberListSortsIntoSections() {
+        signInAs(QStringLiteral("alice@kivelo.test"));
+        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
+        MemberListDialog dialog;
+        dialog.show();
+        QTRY_VERIFY(!dialog.isLoading());
+        const auto countOf = [&](const char* section) -> QString {
+            auto* header = dialog.findChild<QWidget*>(QString::fromLatin1(section));
+            return header ? header->findChild<QLabel*>(QStringLiteral("count"))->text() : QString();
+        };
+        QCOMPARE(countOf("usersSection"), QStringLiteral("(2)"));
+        QCOMPARE(countOf("albumOnlySection"), QString()); // Grandma is virtual: listed there only
+        QCOMPARE(countOf("virtualSection"), QStringLiteral("(3)"));
+        QCOMPARE(dialog.findChildren<QWidget*>(QStringLiteral("memberTile")).size(), 5);
+        QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("infoBox")));
+
+        const auto tile = [&](const QString& id) -> QWidget* {
+            for (auto* w : dialog.findChildren<QWidget*>(QStringLiteral("memberTile"))) {
+                if (w->property("memberId").toString() == id) return w;
+            }
+            return nullptr;
+        };
+        auto* grandma = tile(QStringLiteral("20000000-0000-4000-8000-000000000005"));
+        QCOMPARE(grandma->findChild<QLabel*>(QStringLiteral("profileLabel"))->text(),
+                 t().settings().member().profileType().albumOnly());
+        QVERIFY(!grandma->findChild<QWidget*>(QStringLiteral("profileDivider"))); // neither flag is set
+        auto* pochi = tile(QStringLiteral("20000000-0000-4000-8000-000000000004"));
+        QVERIFY(pochi->findChild<QWidget*>(QStringLiteral("calendarIcon")));
+        QVERIFY(!pochi->findChild<QWidget*>(QStringLiteral("todoIcon")));
+        QVERIFY(tile(QStringLiteral("20000000-0000-4000-8000-000000000001"))->findChild<QWidget*>(
+            QStringLiteral("adminChip")));
+        QVERIFY(!tile(QStringLiteral("20000000-0000-4000-8000-000000000001"))->findChild<QWidget*>(
+            QStringLiteral("profileLabel")));
+        saveScreenshot(&dialog, QStringLiteral("member_list"));
+    }
+
+    void memberListStates() {
+        // No saved group: the empty view, without a backend request.
+        signInAs(QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
+        {
+            MemberListDialog dialog;
+            dialog.show();
+            QTRY_VERIFY(!dialog.isLoading());
+            QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("emptyView"))->isVisible());
+        }
+        // An unreachable backend: the error view with its retry, never a blank dialog.
+        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
+        MemberListDialog dialog;
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 20000);
+        QVERIFY(dialog.errorText().has_value());
+        QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("errorView"))->isVisible());
+        auto* retry = dialog.findChild<QPushButton*>(QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 20000);
+        QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("errorView"))->isVisible());
+    }
+};
+
+QTEST_MAIN(ScreensTest)
+#include "screens_test.moc"
