@@ -29,16 +29,21 @@ DesktopScreens DesktopScreens::placeholders()
 DesktopScreens DesktopScreens::withSignInScreens(const AuthDataSource& authDataSource)
 {
     DesktopScreens screens = placeholders();
+    // Named like the placeholders, so the root's screens can be told apart the same way.
     screens.loginPage = [authDataSource](QWidget* parent) -> QWidget* {
-        return new DesktopLoginPage(authDataSource, parent);
+        auto* page = new DesktopLoginPage(authDataSource, parent);
+        page->setObjectName(QStringLiteral("DesktopLoginPage"));
+        return page;
     };
     screens.groupListPage = [](std::function<void(QString, QString)> onGroupSelected, std::function<void()> onLogout,
                                QWidget* parent) -> QWidget* {
-        return new DesktopGroupListPage(
+        auto* page = new DesktopGroupListPage(
             [onGroupSelected = std::move(onGroupSelected)](const Group& group, const QString& memberId) {
                 onGroupSelected(group.id(), memberId);
             },
             std::move(onLogout), parent);
+        page->setObjectName(QStringLiteral("DesktopGroupListPage"));
+        return page;
     };
     return screens;
 }
