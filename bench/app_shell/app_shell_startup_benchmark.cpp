@@ -6,6 +6,8 @@
 #include "analytics/mutable_analytics_context.h"
 #include "app/desktop_app.h"
 #include "app/desktop_auth_gateway.h"
+#include "app/desktop_screens.h"
+#include "data/auth_data_source.h"
 #include "app/desktop_theme.h"
 #include "data/app_config_data_source.h"
 #include "data/preferences_service.h"
@@ -107,6 +109,7 @@ int runLogin(int argc, char* argv[])
     deps.preferences = preferences;
     deps.versionCheckManager = std::make_shared<VersionCheckManager>(std::make_shared<NoRows>(), preferences);
     deps.urlOpener = std::make_shared<FakeUrlOpener>();
+    deps.screens = DesktopScreens::withSignInScreens(AuthDataSource());
     deps.analytics = std::make_shared<AnalyticsManager>(
         std::make_shared<ContextualAnalytics>(std::make_shared<Silent>(), context), context);
     DesktopApp root(std::move(deps));

@@ -265,7 +265,7 @@ void DesktopApp::openUpdateDialog(VersionCheckInfo info)
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _updateDialog = dialog;
-    dialog->open();
+    dialog->showOver(this);
 }
 
 DesktopApp::Screen DesktopApp::chooseScreen() const

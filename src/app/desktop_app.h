@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop_auth_state.h"
+#include "ui/auth/desktop_auth_state.h"
 #include "app/desktop_screens.h"
 #include "data/version_check_info.h"
 #include "ui/update/update_dialog.h"

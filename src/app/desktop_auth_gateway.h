@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop_auth_state.h"
+#include "ui/auth/desktop_auth_state.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace kivelo {
 
+class AuthDataSource;
+
 // How the root builds the three screens that other parts of the client provide. The defaults are
-// placeholders; the accounts screens and the desktop layout replace them when they exist.
+// placeholders, which the real screens replace as they exist.
 struct DesktopScreens
 {
     std::function<QWidget*(QWidget* parent)> loginPage;
@@ -21,6 +23,8 @@ struct DesktopScreens
         desktopLayout;
 
     static DesktopScreens placeholders();
+    // The accounts' login and group list pages; the desktop layout stays a placeholder.
+    static DesktopScreens withSignInScreens(const AuthDataSource& authDataSource);
 };
 
 }  // namespace kivelo

@@ -1,6 +1,7 @@
 #include "app/desktop_app.h"
 #include "app/desktop_theme.h"
-#include "app/session_auth_gateway.h"
+#include "app/accounts_auth_gateway.h"
+#include "app/desktop_screens.h"
 #include "data/auto_updater_service.h"
 #include "data/preferences_service.h"
 #include "foundation/build_config.h"
@@ -89,7 +90,9 @@ QCoro::Task<void> startUp(Session* session)
     auto preferences = std::make_shared<PreferencesService>();
     DesktopApp::Dependencies dependencies;
     dependencies.container = session->container.get();
-    dependencies.auth = std::make_shared<SessionAuthGateway>(session->supabase.get(), preferences);
+    auto auth = std::make_shared<AccountsAuthGateway>(session->supabase.get(), PreferencesService());
+    dependencies.screens = DesktopScreens::withSignInScreens(auth->authDataSource());
+    dependencies.auth = auth;
     dependencies.preferences = preferences;
     dependencies.urlOpener = std::make_shared<DesktopUrlOpener>();
     session->root = std::make_unique<DesktopApp>(std::move(dependencies));

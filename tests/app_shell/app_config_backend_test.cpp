@@ -60,11 +60,11 @@ void AppConfigBackendTest::setRow(const QString& key, const QString& valueJson)
 void AppConfigBackendTest::cleanup()
 {
     // Back to the seed, which other tests expect.
-    setRow(QStringLiteral("maintenance_mode"), QStringLiteral(R"({"enabled": false, "message": "", "platforms": ["all"]})"));
-    setRow(QStringLiteral("desktop_required_version"), QStringLiteral(R"({"windows": "1.0.0"})"));
-    setRow(QStringLiteral("desktop_recommended_version"), QStringLiteral(R"({"windows": "1.0.0"})"));
+    setRow(QStringLiteral("maintenance_mode"), QString::fromUtf8(R"({"enabled": false, "message": "", "platforms": ["all"]})"));
+    setRow(QStringLiteral("desktop_required_version"), QString::fromUtf8(R"({"windows": "1.0.0"})"));
+    setRow(QStringLiteral("desktop_recommended_version"), QString::fromUtf8(R"({"windows": "1.0.0"})"));
     setRow(QStringLiteral("desktop_latest_version"),
-           QStringLiteral(R"({"windows": "1.0.0", "download_url_windows": "https://kivelo.app/download/windows"})"));
+           QString::fromUtf8(R"({"windows": "1.0.0", "download_url_windows": "https://kivelo.app/download/windows"})"));
 }
 
 void AppConfigBackendTest::cleanupTestCase()
@@ -101,7 +101,7 @@ void AppConfigBackendTest::rowsOfEveryShape()
 
 void AppConfigBackendTest::forcedUpdateFromTheSeededRows()
 {
-    setRow(QStringLiteral("desktop_required_version"), QStringLiteral(R"({"windows": "1.2.0"})"));
+    setRow(QStringLiteral("desktop_required_version"), QString::fromUtf8(R"({"windows": "1.2.0"})"));
     auto source = std::make_shared<AppConfigDataSource>(_supabase.get());
     VersionCheckManager manager(source, std::make_shared<PreferencesService>(), QStringLiteral("1.1.9"));
     const VersionCheckInfo info = QCoro::waitFor(manager.checkVersion());

@@ -12,14 +12,18 @@
 #include "fake_auth_gateway.h"
 #include "foundation/preference_store.h"
 #include "platform/fake_url_opener.h"
+#include "platform/main_window_controller.h"
 #include "recording_analytics.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
+#include "ui/update/up_to_date_dialog.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,7 +132,9 @@ private slots:
     void forcedUpdateDownload_data();
     void forcedUpdateDownload();
     void recommendedUpdateAnswers();
+    void upToDateDialog();
 
+    void mainWindowPreparation();
     void screenshots();
 
 private:
@@ -356,8 +362,10 @@ void DesktopAppTest::forcedUpdateDownload()
     if (!opened.isEmpty())
         QCOMPARE(rig.opener->opened().first(), QUrl(opened));
 
-    // Neither the button nor Escape closes it.
+    // Neither the button, Escape nor a click outside closes it.
     QTest::keyClick(dialog, Qt::Key_Escape);
+    if (auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")))
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
     dialog->reject();
     rig.settle();
     QVERIFY(rig.app->updateDialog());
@@ -375,6 +383,21 @@ void DesktopAppTest::recommendedUpdateAnswers()
         QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
         QTest::keyClick(rig.app->updateDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!rig.app->updateDialog());
+        QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
+    }
+    // So does a click outside it.
+    freshPreferenceStore();
+    {
+        Rig rig;
+        rig.setPolicy(Policy::recommended);
+        rig.start();
+        QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
+        auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier"));
+        QVERIFY(barrier);
+        QCOMPARE(barrier->geometry(), rig.app->rect());
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!rig.app->updateDialog());
+        QTRY_VERIFY(!rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")));
         QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
     }
     // "Later" closes it and marks the shown version.
@@ -410,6 +433,51 @@ void DesktopAppTest::recommendedUpdateAnswers()
     }
 }
 
+void DesktopAppTest::upToDateDialog()
+{
+    // The version is shown as given, never as markup.
+    UpToDateDialog dialog(QStringLiteral("1.3.2<br>"));
+    QCOMPARE(dialog.title(), QStringLiteral("You're up to date"));
+    QCOMPARE(dialog.message(), QStringLiteral("Your app is up to date."));
+    QCOMPARE(dialog.versionLine(), QStringLiteral("Current version: 1.3.2<br>"));
+    const auto labels = dialog.findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!dialog.isVisible());
+}
+
+void DesktopAppTest::mainWindowPreparation()
+{
+    // A window the platform brought back maximised comes up normal-sized, centred, frameless.
+    QWidget window;
+    window.setWindowState(Qt::WindowMaximized);
+    MainWindowController controller(&window);
+    controller.prepare();
+    controller.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.isMaximized());
+    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.minimumSize(), QSize(900, 600));
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(window.windowTitle(), QStringLiteral("kivelo Desktop"));
+    const QRect available = MainWindowController::availableAreaUnderPointer();
+    // Within the few pixels a platform may add around a frameless window.
+    QVERIFY((window.geometry().center() - available.center()).manhattanLength() <= 4);
+
+    window.resize(400, 300);
+    QCOMPARE(window.size(), QSize(900, 600));
+    controller.maximize();
+    QVERIFY(controller.isMaximized());
+    controller.unmaximize();
+    QVERIFY(!controller.isMaximized());
+
+    QCOMPARE(MainWindowController::centredPosition(QSize(1200, 800), QRect(1920, 40, 2560, 1400)), QPoint(2600, 340));
+}
+
 void DesktopAppTest::screenshots()
 {
     {
@@ -426,10 +494,13 @@ void DesktopAppTest::screenshots()
         rig.config->rows.insert(QStringLiteral("desktop_latest_version"),
                                 json(R"({"windows": "2.0.0", "download_url_windows": "https://kivelo.app/download"})"));
         rig.start();
+        // The loading screen before the dialog opens over it, then both.
+        QCOMPARE(rig.screen(), QStringLiteral("LoadingScreen"));
+        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen")));
         QTRY_COMPARE(rig.dialog(), QStringLiteral("ForceUpdateDialog"));
         rig.settle();
         QVERIFY(saveScreenshot(rig.app->updateDialog(), QStringLiteral("app_shell_force_update_dialog")));
-        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen")));
+        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen_under_force_update")));
     }
 }
 

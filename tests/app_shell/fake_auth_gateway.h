@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/desktop_auth_gateway.h"
-#include "app/session_auth_gateway.h"
 #include "data/preferences_service.h"
 #include "platform/platform_exception.h"
 
@@ -12,7 +11,8 @@
 
 namespace kivelo {
 
-// A session that is there or not, over the real saved ids; sign-in changes are sent by the test.
+// A session that is there or not, over the real saved ids (the accounts' check without its
+// membership re-read); sign-in changes are sent by the test.
 class FakeAuthGateway : public DesktopAuthGateway
 {
 public:
@@ -21,7 +21,13 @@ public:
     QCoro::Task<DesktopAuthState> checkAuthState() override
     {
         ++checks;
-        return SessionAuthGateway::stateFor(hasSession, _preferences);
+        if (!hasSession)
+            co_return DesktopAuthState::notLoggedIn;
+        // The member id is read first; an empty id counts as missing.
+        const auto memberId = co_await _preferences->loadUserId();
+        const auto groupId = co_await _preferences->loadGroupId();
+        co_return memberId && !memberId->isEmpty() && groupId && !groupId->isEmpty() ? DesktopAuthState::authenticated
+                                                                                    : DesktopAuthState::loggedIn;
     }
     QMetaObject::Connection onChange(QObject* context, std::function<void(Change)> listener) override
     {

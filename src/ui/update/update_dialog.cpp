@@ -1,5 +1,7 @@
 #include "ui/update/update_dialog.h"
 
+#include "ui/update/dialog_barrier.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -72,6 +74,24 @@ void UpdateDialog::reject()
 {
     if (_dismissible)
         QDialog::reject();
+}
+
+void UpdateDialog::showOver(QWidget* window)
+{
+    auto* barrier = new DialogBarrier(window);
+    barrier->show();
+    connect(this, &QDialog::finished, barrier, &QObject::deleteLater);
+    connect(this, &QObject::destroyed, barrier, &QObject::deleteLater);
+    if (_dismissible) {
+        // Left non-modal so the barrier sees the click outside; it blocks the screen meanwhile.
+        setModal(false);
+        connect(barrier, &DialogBarrier::clicked, this, &UpdateDialog::reject);
+        show();
+    } else {
+        open();
+    }
+    raise();
+    activateWindow();
 }
 
 QPushButton* UpdateDialog::addFilledButton(const QString& text)

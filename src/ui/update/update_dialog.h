@@ -26,6 +26,10 @@ public:
     // A dialog that may not be dismissed stays open on Escape and on reject().
     void reject() override;
 
+    // Shows the dialog over `window`, which is dimmed and blocked behind it. A dismissible dialog
+    // also closes on a click outside it; one that is not stays until its own button closes it.
+    void showOver(QWidget* window);
+
 protected:
     UpdateDialog(const QString& title, const QString& message, const QString& versionLine, QWidget* parent);
 
