@@ -19,6 +19,10 @@
 #include "platform/url_scheme_registrar.h"
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
+#include "ui/layout/desktop_layout.h"
+#include "ui/layout/page_placeholder.h"
+#include "ui/page/desktop_todo_page.h"
+#include "ui/settings/theme_mode_binding.h"
 #include "supabase/supabase_client.h"
 
 #include <QApplication>
@@ -39,6 +43,7 @@ struct Session
 {
     std::unique_ptr<SingleInstanceDeepLinkChannel> deepLinks;
     std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ThemeModeBinding> theme;
     std::unique_ptr<TranslationProvider> translations;
     std::unique_ptr<SupabaseClient> supabase;
     std::unique_ptr<DesktopApp> root;
@@ -85,13 +90,31 @@ QCoro::Task<void> startUp(Session* session)
 
     co_await AutoUpdaterService::instance().init();
 
-    DesktopTheme::apply(DesktopSystemThemeProbe().prefersDark());
-    session->container = std::make_unique<ProviderContainer>();
+    // Failed reads retry with backoff everywhere (a row that does not fit its record never does).
+    ProviderContainer::Options containerOptions;
+    containerOptions.defaultRetry = RetryPolicy::standard();
+    session->container = std::make_unique<ProviderContainer>(containerOptions);
+    // The stored theme mode applies at once; later changes fade over 200 ms.
+    session->theme = std::make_unique<ThemeModeBinding>(
+        *session->container, [] { return DesktopSystemThemeProbe().prefersDark(); },
+        [](bool dark) { DesktopTheme::apply(dark); });
     auto preferences = std::make_shared<PreferencesService>();
     DesktopApp::Dependencies dependencies;
     dependencies.container = session->container.get();
     auto auth = std::make_shared<AccountsAuthGateway>(session->supabase.get(), PreferencesService());
     dependencies.screens = DesktopScreens::withSignInScreens(auth->authDataSource());
+    ProviderContainer* container = session->container.get();
+    dependencies.screens.desktopLayout = [container](std::function<void()> onLogout,
+                                                     std::function<void()> onGroupSwitch, QWidget* parent) {
+        DesktopLayout::Services services;
+        services.buildPage = [container](DesktopPage page, DesktopLayout*) -> QWidget* {
+            if (page == DesktopPage::todo)
+                return new DesktopTodoPage(*container);
+            return new PagePlaceholder(page);
+        };
+        return new DesktopLayout(*container, std::move(onLogout), std::move(onGroupSwitch), std::move(services),
+                                 parent);
+    };
     dependencies.auth = auth;
     dependencies.preferences = preferences;
     dependencies.urlOpener = std::make_shared<DesktopUrlOpener>();
