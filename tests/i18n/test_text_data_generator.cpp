@@ -115,8 +115,8 @@ void TestTextDataGenerator::rejects_data() {
                                << "ru.strings:3: error: carriage return";
   QTest::newRow("byte order mark") << "ru.strings" << "\xEF\xBB\xBF" + kRussianHeader + e
                                    << "ru.strings:1: error: the file must not start with a byte order mark";
-  QTest::newRow("unknown provenance") << "ru.strings" << replaced("given \"Сохранить\"", "spec \"Сохранить\"")
-                                      << "ru.strings:3: error: unknown provenance 'spec'";
+  QTest::newRow("unknown provenance") << "ru.strings" << replaced("given \"Сохранить\"", "quoted \"Сохранить\"")
+                                      << "ru.strings:3: error: unknown provenance 'quoted'";
   QTest::newRow("key in other case") << "ru.strings" << replaced("common.save ", "Common.save ")
                                      << "ru.strings:3: error: 'Common.save' is not a key path";
   QTest::newRow("text not quoted") << "ru.strings" << replaced("\"Сохранить\"", "Сохранить")
