@@ -3,12 +3,12 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
-#include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
 #include "ui/auth/busy_overlay.h"
+#include "ui/auth/group_list_area.h"
 #include "ui/auth/group_selection.h"
 #include "ui/auth/network_avatar_view.h"
 #include "ui/auth/scheme_colors.h"
@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -99,17 +98,6 @@ protected:
 
 private:
     bool _dark;
-};
-
-// A scroll area as tall as its content until the card's height limit squeezes it.
-class FittingScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
-        return {content.width(), content.height() + 2};
-    }
-    QSize minimumSizeHint() const override { return {0, 60}; }
 };
 
 class Card : public QWidget {
@@ -226,21 +214,8 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     emptyLayout->addWidget(onMobile);
     column->addWidget(_emptyState);
 
-    auto* scroll = new FittingScrollArea(card);
-    scroll->setObjectName(QStringLiteral("groupList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    _listArea = scroll;
-    _listContent = new QWidget();
-    _listContent->setAutoFillBackground(false);
-    _listLayout = new QVBoxLayout(_listContent);
-    _listLayout->setContentsMargins(0, 0, 0, 0);
-    _listLayout->setSpacing(8);
-    scroll->setWidget(_listContent);
-    _listContent->setAutoFillBackground(false); // setWidget() switched it on
-    column->addWidget(scroll, 1);
+    _listArea = new GroupListArea(60, 8, card);
+    column->addWidget(_listArea, 1);
 
     column->addSpacing(16);
     column->addWidget(divider());
@@ -276,22 +251,15 @@ QCoro::Task<> DesktopGroupListPage::loadGroups() {
     _isLoading = true;
     _errorMessage.reset();
     rebuild();
-    GroupDataSource source = _groupDataSource;
-    std::optional<QList<Group>> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await source.getMyGroups();
-    } catch (const std::exception& e) {
-        failure = Exception::textOf(e);
-    }
+    auto loaded = co_await GroupSelection::loadGroups(_groupDataSource);
     if (!guard) {
         co_return;
     }
-    if (loaded) {
-        _groups = std::move(loaded);
+    if (loaded.value) {
+        _groups = std::move(loaded.value);
         rebuildList();
     } else {
-        _errorMessage = failure;
+        _errorMessage = loaded.failure;
     }
     _isLoading = false;
     rebuild();
@@ -304,41 +272,32 @@ QCoro::Task<> DesktopGroupListPage::selectGroup(Group group) {
     const ObjectGuard guard(this);
     _isLoading = true;
     rebuild();
-    std::optional<QString> memberId;
-    std::optional<QString> failure;
-    try {
-        memberId = co_await GroupSelection::choose(_groupDataSource, _preferencesService, group);
-    } catch (const std::exception& e) {
-        failure = Exception::textOf(e);
-    }
+    auto chosen = co_await GroupSelection::tryChoose(_groupDataSource, _preferencesService, group);
     if (!guard) {
         co_return;
     }
-    if (memberId) {
+    if (chosen.value) {
         // The root replaces this page; the busy state stays until then.
         if (_onGroupSelected) {
-            _onGroupSelected(group, *memberId);
+            _onGroupSelected(group, *chosen.value);
         }
         co_return;
     }
-    _errorMessage = failure;
+    _errorMessage = chosen.failure;
     _isLoading = false;
     rebuild();
 }
 
 void DesktopGroupListPage::rebuildList() {
-    while (QLayoutItem* item = _listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    _listArea->clearRows();
     const SchemeColors scheme = SchemeColors::current();
     for (const Group& group : _groups.value_or(QList<Group>())) {
-        auto* tile = new GroupTile(group, scheme, _listContent);
+        auto* tile = new GroupTile(group, scheme, _listArea->rows());
         connect(tile, &QAbstractButton::clicked, this,
                 [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupListPage")); });
-        _listLayout->addWidget(tile);
+        _listArea->addRow(tile);
     }
-    _listLayout->addStretch(0);
+    _listArea->rowLayout()->addStretch(0);
     _listArea->updateGeometry();
 }
 

@@ -15,11 +15,11 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kivelo {
 
 class BusyOverlay;
+class GroupListArea;
 class WindowTitleBar;
 
 // The screen of a signed-in account that has not chosen a household yet: the account's groups,
@@ -63,9 +63,7 @@ private:
     QLabel* _errorText;
     QWidget* _spinner;
     QWidget* _emptyState;
-    QWidget* _listArea;
-    QWidget* _listContent = nullptr;
-    QVBoxLayout* _listLayout;
+    GroupListArea* _listArea;
     QPushButton* _reloadButton;
     QPushButton* _logoutButton;
     BusyOverlay* _overlay;

@@ -8,6 +8,7 @@
 #include "reactive/object_guard.h"
 #include "ui/auth/busy_overlay.h"
 #include "ui/auth/window_title_bar.h"
+#include "ui/components/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -33,16 +34,6 @@ QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(pixelFont(label->font(), pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // The provider marks, drawn here rather than taken from any brand's artwork.

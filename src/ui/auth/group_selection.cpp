@@ -81,4 +81,25 @@ QCoro::Task<QString> GroupSelection::choose(GroupDataSource dataSource, Preferen
     co_return *memberId;
 }
 
+QCoro::Task<GroupSelection::Outcome<QList<Group>>> GroupSelection::loadGroups(GroupDataSource dataSource) {
+    Outcome<QList<Group>> outcome;
+    try {
+        outcome.value = co_await dataSource.getMyGroups();
+    } catch (const std::exception& e) {
+        outcome.failure = Exception::textOf(e);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<GroupSelection::Outcome<QString>> GroupSelection::tryChoose(GroupDataSource dataSource,
+                                                                        PreferencesService preferences, Group group) {
+    Outcome<QString> outcome;
+    try {
+        outcome.value = co_await choose(std::move(dataSource), std::move(preferences), std::move(group));
+    } catch (const std::exception& e) {
+        outcome.failure = Exception::textOf(e);
+    }
+    co_return outcome;
+}
+
 }  // namespace kivelo

@@ -4,9 +4,12 @@
 #include "data/preferences_service.h"
 #include "model/core/account/group.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace kivelo {
 
@@ -20,6 +23,20 @@ public:
     // fails half-way the previous pair is put back (or both ids removed), so the store never
     // holds one group's id with another group's member id.
     static QCoro::Task<QString> choose(GroupDataSource dataSource, PreferencesService preferences, Group group);
+
+    // What a load or a choice gave: its value, or the text of the exception that stopped it.
+    template <typename T>
+    struct Outcome {
+        std::optional<T> value;
+        std::optional<QString> failure;
+    };
+
+    // The signed-in account's groups, with a failure given back as its text instead of thrown.
+    static QCoro::Task<Outcome<QList<Group>>> loadGroups(GroupDataSource dataSource);
+
+    // `choose`, with a failure given back as its text instead of thrown.
+    static QCoro::Task<Outcome<QString>> tryChoose(GroupDataSource dataSource, PreferencesService preferences,
+                                                   Group group);
 };
 
 }  // namespace kivelo

@@ -12,6 +12,7 @@
 #include "reactive/object_guard.h"
 #include "ui/auth/network_avatar_view.h"
 #include "ui/components/loading_view.h"
+#include "ui/components/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,19 +29,6 @@ namespace {
 QColor withAlpha(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
-}
-
-QLabel* plainLabel(const QString& text, qreal pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // A rounded tinted surface.

@@ -3,15 +3,16 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
-#include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
+#include "ui/auth/group_list_area.h"
 #include "ui/auth/group_selection.h"
 #include "ui/auth/network_avatar_view.h"
 #include "ui/auth/scheme_colors.h"
 #include "ui/components/loading_view.h"
+#include "ui/components/plain_label.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -29,19 +29,6 @@ namespace {
 QColor withAlpha(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
-}
-
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // One household of the list: its picture, its name and, for the current one, a check mark.
@@ -109,16 +96,6 @@ private:
     SchemeColors _scheme;
     QLabel* _name;
     QString _fullName;
-};
-
-class FittingScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
-        return {content.width(), content.height() + 2};
-    }
-    QSize minimumSizeHint() const override { return {0, 40}; }
 };
 
 }  // namespace
@@ -198,22 +175,9 @@ DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, Sw
     _emptyLabel->setMinimumHeight(48);
     column->addWidget(_emptyLabel);
 
-    auto* scroll = new FittingScrollArea(this);
-    scroll->setObjectName(QStringLiteral("groupList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(260);
-    scroll->viewport()->setAutoFillBackground(false);
-    _listArea = scroll;
-    _listContent = new QWidget();
-    _listContent->setAutoFillBackground(false);
-    _listLayout = new QVBoxLayout(_listContent);
-    _listLayout->setContentsMargins(0, 0, 0, 0);
-    _listLayout->setSpacing(6);
-    scroll->setWidget(_listContent);
-    _listContent->setAutoFillBackground(false); // setWidget() switched it on
-    column->addWidget(scroll);
+    _listArea = new GroupListArea(40, 6, this);
+    _listArea->setMaximumHeight(260);
+    column->addWidget(_listArea);
 
     column->addSpacing(12);
     column->addWidget(divider());
@@ -245,22 +209,15 @@ QCoro::Task<> DesktopGroupSwitcher::loadGroups() {
     _isLoading = true;
     _errorText.reset();
     rebuild();
-    GroupDataSource source = _groupDataSource;
-    std::optional<QList<Group>> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await source.getMyGroups();
-    } catch (const std::exception& e) {
-        failure = Exception::textOf(e);
-    }
+    auto loaded = co_await GroupSelection::loadGroups(_groupDataSource);
     if (!guard) {
         co_return;
     }
-    if (loaded) {
-        _groups = std::move(loaded);
+    if (loaded.value) {
+        _groups = std::move(loaded.value);
         rebuildList();
     } else {
-        _errorText = failure;
+        _errorText = loaded.failure;
     }
     _isLoading = false;
     rebuild();
@@ -278,25 +235,19 @@ QCoro::Task<> DesktopGroupSwitcher::selectGroup(Group group) {
     _isLoading = true;
     _switching = true;
     rebuild();
-    std::optional<QString> memberId;
-    std::optional<QString> failure;
-    try {
-        memberId = co_await GroupSelection::choose(_groupDataSource, _preferencesService, group);
-    } catch (const std::exception& e) {
-        failure = Exception::textOf(e);
-    }
+    auto chosen = co_await GroupSelection::tryChoose(_groupDataSource, _preferencesService, group);
     if (!guard) {
         co_return;
     }
     _switching = false;
-    if (memberId) {
+    if (chosen.value) {
         // Both ids are saved: the layout takes over and closes the dialog.
         if (_onSwitch) {
-            _onSwitch(group, *memberId);
+            _onSwitch(group, *chosen.value);
         }
         co_return;
     }
-    _errorText = failure;
+    _errorText = chosen.failure;
     _isLoading = false;
     rebuild();
 }
@@ -317,17 +268,14 @@ void DesktopGroupSwitcher::closeEvent(QCloseEvent* event) {
 }
 
 void DesktopGroupSwitcher::rebuildList() {
-    while (QLayoutItem* item = _listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    _listArea->clearRows();
     const SchemeColors scheme = SchemeColors::current();
     for (const Group& group : _groups.value_or(QList<Group>())) {
         const bool isCurrent = _currentGroup && _currentGroup->id() == group.id();
-        auto* item = new GroupListItem(group, isCurrent, scheme, _listContent);
+        auto* item = new GroupListItem(group, isCurrent, scheme, _listArea->rows());
         connect(item, &QAbstractButton::clicked, this,
                 [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupSwitcher")); });
-        _listLayout->addWidget(item);
+        _listArea->addRow(item);
     }
 }
 

@@ -15,9 +15,10 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kivelo {
+
+class GroupListArea;
 
 // The small modal dialog in which a member moves the desktop to another household of the same
 // account, or logs out. A choice saves the group and the account's own member row in it, then
@@ -64,9 +65,7 @@ private:
     QLabel* _errorLabel;
     QWidget* _spinner;
     QLabel* _emptyLabel;
-    QWidget* _listArea;
-    QWidget* _listContent;
-    QVBoxLayout* _listLayout;
+    GroupListArea* _listArea;
     QPushButton* _logoutButton;
 };
 
