@@ -14,8 +14,8 @@
 #include "ui/widget/todo/member_avatar.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_snack_bar.h"
 #include "ui/widget/todo/todo_ui.h"
+#include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -548,10 +548,10 @@ QCoro::Task<void> DesktopTodoPage::showDeleteCompletedDialog(DesktopTodoPage *se
     self->_ref.invalidate(todosProvider);
     // Only a deletion that went through is reported as done.
     if (ok) {
-        TodoSnackBar::show(self, t().todo().completedDeleted());
+        SnackBar::show(self, t().todo().completedDeleted(), TodoUi::success());
     } else {
         const auto &status = self->_ref.read(todoNotifierProvider);
-        TodoSnackBar::show(self, t().error().deleteFailed(status.errorText()));
+        SnackBar::show(self, t().error().deleteFailed(status.errorText()), TodoUi::error());
     }
 }
 
