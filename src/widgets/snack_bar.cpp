@@ -17,6 +17,7 @@ constexpr int kMaxWidth = 560;
 }  // namespace
 
 SnackBar* SnackBar::show(QWidget* anchor, const QString& text, const QColor& background, int durationMs) {
+  if (anchor == nullptr) return nullptr;
   QWidget* window = anchor->window();
   for (SnackBar* old : window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
     old->deleteLater();

@@ -13,7 +13,8 @@ class SnackBar : public QWidget {
  public:
   static constexpr int kDefaultDurationMs = 4000;
 
-  // Shows the message over the window of `anchor`; returns the bar (owned by that window).
+  // Shows the message over the window of `anchor`; returns the bar (owned by that window), or
+  // nullptr (showing nothing) when there is no anchor.
   static SnackBar* show(QWidget* anchor, const QString& text, const QColor& background,
                         int durationMs = kDefaultDurationMs);
 

@@ -530,6 +530,11 @@ class LayoutScreensTest : public QObject {
     QCOMPARE(success->background(), AppTheme::colors().green());
   }
 
+  // Without an anchor there is no window to show a message in: nothing is shown.
+  void snackBarWithoutAnchorShowsNothing() {
+    QVERIFY(SnackBar::show(nullptr, QStringLiteral("Saved"), AppTheme::colors().green()) == nullptr);
+  }
+
   void screenshots() {
     const QString dir = screenshotDir();
     if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");

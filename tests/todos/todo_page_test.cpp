@@ -13,7 +13,7 @@
 #include "ui/widget/todo/member_picker_dialog.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_snack_bar.h"
+#include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -189,9 +189,10 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("todoFormSave")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(titlesShown().startsWith(QStringLiteral("Buy <b>milk</b>,")), 10000);
-        auto *snack = _window->findChild<TodoSnackBar *>();
+        auto *snack = _window->findChild<SnackBar *>();
         QVERIFY(snack);
         QCOMPARE(snack->text(), QStringLiteral("Created \"Buy <b>milk</b>\""));
+        QCOMPARE(snack->background(), AppTheme::colors().green());
         const QString id = _fx->sql(QStringLiteral("select id from public.todos where title = 'Buy <b>milk</b>'"));
         QCOMPARE(_fx->sql(QStringLiteral("select user_id from public.todo_assignees where todo_id = '%1'").arg(id)), kAlice);
 
@@ -233,8 +234,9 @@ private slots:
         QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
         QVERIFY(confirm);
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<TodoSnackBar *>(), 10000);
-        QVERIFY(_window->findChild<TodoSnackBar *>()->text().startsWith(QStringLiteral("Failed to delete")));
+        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<SnackBar *>(), 10000);
+        QVERIFY(_window->findChild<SnackBar *>()->text().startsWith(QStringLiteral("Failed to delete")));
+        QCOMPARE(_window->findChild<SnackBar *>()->background(), AppTheme::colors().red());
         _fx->sql(QStringLiteral("grant delete on public.todo_subtasks to authenticated"));
 
         QTRY_VERIFY(!confirm);
@@ -244,7 +246,8 @@ private slots:
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(_fx->sql(QStringLiteral("select count(*) from public.todos where id = '%1'").arg(kLibraryBooks)),
                                   QStringLiteral("0"), 10000);
-        QTRY_COMPARE(_window->findChild<TodoSnackBar *>()->text(), QStringLiteral("Completed todos deleted"));
+        QTRY_COMPARE(_window->findChild<SnackBar *>()->text(), QStringLiteral("Completed todos deleted"));
+        QCOMPARE(_window->findChild<SnackBar *>()->background(), AppTheme::colors().green());
     }
 
     // A todo row of the wrong shape shows the error view in place of the list; the panel stays.

@@ -10,17 +10,17 @@
 #include "ui/components/loading_view.h"
 #include "ui/widget/todo/category_manage_dialog.h"
 #include "ui/widget/todo/check_circle_button.h"
+#include "ui/widget/todo/clickable.h"
 #include "ui/widget/todo/flow_layout.h"
 #include "ui/widget/todo/member_avatar.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_snack_bar.h"
 #include "ui/widget/todo/todo_ui.h"
+#include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -32,26 +32,6 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A widget that runs an action when clicked (a click on a child button stays with the button).
-class Clickable : public QWidget {
-public:
-    Clickable(std::function<void()> action, QWidget *parent = nullptr) : QWidget(parent), _action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            // Queued: the action may rebuild the list this widget belongs to.
-            QMetaObject::invokeMethod(this, _action, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 // A todo card: the background colour with rounded corners and a faint shadow below.
 class TodoCard : public Clickable {
@@ -390,12 +370,7 @@ QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
     title->setWordWrap(true);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     if (todo.isCompleted()) {
-        QColor faded = c.secondaryLabel();
-        faded.setAlphaF(faded.alphaF() * 0.5);
-        TodoUi::setLabelColor(title, faded);
-        QFont font = title->font();
-        font.setStrikeOut(true);
-        title->setFont(font);
+        TodoUi::showAsDone(title);
     }
     column->addWidget(title);
 
@@ -470,12 +445,7 @@ QWidget *DesktopTodoPage::buildSubTaskItem(const SubTask &subTask, QWidget *pare
     auto *title = TodoUi::label(subTask.title(), 13, QFont::Normal, c.label(), item);
     title->setObjectName(u"todoSubTaskTitle"_s);
     if (subTask.isCompleted()) {
-        QColor faded = c.secondaryLabel();
-        faded.setAlphaF(faded.alphaF() * 0.5);
-        TodoUi::setLabelColor(title, faded);
-        QFont font = title->font();
-        font.setStrikeOut(true);
-        title->setFont(font);
+        TodoUi::showAsDone(title);
     }
     row->addWidget(title, 1);
     return item;
@@ -548,10 +518,10 @@ QCoro::Task<void> DesktopTodoPage::showDeleteCompletedDialog(DesktopTodoPage *se
     self->_ref.invalidate(todosProvider);
     // Only a deletion that went through is reported as done.
     if (ok) {
-        TodoSnackBar::show(self, t().todo().completedDeleted());
+        SnackBar::show(self, t().todo().completedDeleted(), TodoUi::success());
     } else {
         const auto &status = self->_ref.read(todoNotifierProvider);
-        TodoSnackBar::show(self, t().error().deleteFailed(status.errorText()));
+        SnackBar::show(self, t().error().deleteFailed(status.errorText()), TodoUi::error());
     }
 }
 

@@ -10,8 +10,8 @@
 #include "ui/widget/todo/progress_ring.h"
 #include "ui/widget/todo/reorderable_column.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
-#include "ui/widget/todo/todo_snack_bar.h"
 #include "ui/widget/todo/todo_ui.h"
+#include "widgets/snack_bar.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -565,7 +565,8 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
     QWidget *anchor = self->parentWidget();
     const QString fieldText = self->_title->text();
     self->accept();
-    TodoSnackBar::show(anchor, editing ? t().todo().updated(fieldText) : t().todo().created(fieldText));
+    SnackBar::show(anchor, editing ? t().todo().updated(fieldText) : t().todo().created(fieldText),
+                   TodoUi::success());
 }
 
 QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
@@ -590,7 +591,7 @@ QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
     }
     QWidget *anchor = self->parentWidget();
     self->accept();
-    TodoSnackBar::show(anchor, t().todo().deleted(todo.title()));
+    SnackBar::show(anchor, t().todo().deleted(todo.title()), TodoUi::success());
 }
 
 QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {

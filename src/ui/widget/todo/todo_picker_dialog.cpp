@@ -1,11 +1,11 @@
 #include "ui/widget/todo/todo_picker_dialog.h"
 
 #include "ui/components/loading_view.h"
+#include "ui/widget/todo/clickable.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -13,30 +13,6 @@
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// One clickable row of a picker.
-class PickerEntry : public QWidget {
-public:
-    PickerEntry(std::function<void()> action, QWidget *parent) : QWidget(parent), _action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            // Queued: the action may rebuild the list this widget belongs to.
-            QMetaObject::invokeMethod(this, _action, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    std::function<void()> _action;
-};
-
-} // namespace
 
 TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDialog(parent) {
     setModal(true);
@@ -103,7 +79,7 @@ void TodoPickerDialog::showError(const QString &errorText) {
 void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool selected, std::function<void()> action,
                                 const QString &objectName) {
     const AppColors colors = TodoUi::colors();
-    auto *entry = new PickerEntry(
+    auto *entry = new Clickable(
         [this, action = std::move(action)] {
             action();
             accept();

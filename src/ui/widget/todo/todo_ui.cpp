@@ -86,6 +86,15 @@ void TodoUi::setLabelColor(QLabel *label, const QColor &color) {
     label->setPalette(palette);
 }
 
+void TodoUi::showAsDone(QLabel *label) {
+    QColor faded = colors().secondaryLabel();
+    faded.setAlphaF(faded.alphaF() * 0.5);
+    setLabelColor(label, faded);
+    QFont font = label->font();
+    font.setStrikeOut(true);
+    label->setFont(font);
+}
+
 QWidget *TodoUi::icon(const QString &name, int size, const QColor &color, QWidget *parent) {
     return new MaterialIconView(name, size, color, parent);
 }

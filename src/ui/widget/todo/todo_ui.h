@@ -29,6 +29,8 @@ public:
     static QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,
                          QWidget *parent = nullptr);
     static void setLabelColor(QLabel *label, const QColor &color);
+    // Shows the title of a completed item: struck through, in the secondary colour at half strength.
+    static void showAsDone(QLabel *label);
     static QWidget *icon(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
     // A 1-pixel line in the separator colour (horizontal unless vertical).
     static QWidget *separator(QWidget *parent = nullptr, bool vertical = false);
