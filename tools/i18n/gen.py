@@ -601,6 +601,8 @@ def main(argv):
     parser.add_argument("--out", help="folder for the generated sources")
     parser.add_argument("--probe", help="also write the accessor test helper to this file")
     parser.add_argument("--quiet", action="store_true", help="no summary lines")
+    parser.add_argument("--no-todo", action="store_true",
+                        help="refuse untranslated (todo) entries and missing locale files")
     args = parser.parse_args(argv)
 
     errors = Errors()
@@ -614,6 +616,14 @@ def main(argv):
         base = locales[0]
         root = build_tree(base)
         check_member_names(root, base, errors)
+        if args.no_todo:
+            for loc in locales:
+                if loc.missing:
+                    errors.add(loc.path, 1, "the locale file is missing")
+                    continue
+                for e in loc.entries:
+                    if e.provenance == "todo":
+                        errors.add(loc.path, e.line, f"'{e.key}' is not translated yet")
     if errors:
         for item in errors.items[:50]:
             print(item, file=sys.stderr)
