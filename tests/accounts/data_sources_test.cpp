@@ -16,23 +16,15 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "demo_ids.h"
+
 using namespace kivelo;
 using kivelo::test::awaitTask;
 using kivelo::test::SignedInClient;
+using namespace kivelo::test::demo;
 
 namespace {
 
-const QString kSato = QStringLiteral("10000000-0000-4000-8000-000000000001");
-const QString kGreen = QStringLiteral("10000000-0000-4000-8000-000000000002");
-const QString kOldClub = QStringLiteral("10000000-0000-4000-8000-000000000003");
-const QString kTwinRooms = QStringLiteral("10000000-0000-4000-8000-000000000101");
-const QString kPuppetTheatre = QStringLiteral("10000000-0000-4000-8000-000000000102");
-const QString kPaintedHouse = QStringLiteral("10000000-0000-4000-8000-000000000103");
-const QString kBorrowedPicture = QStringLiteral("10000000-0000-4000-8000-000000000104");
-const QString kAliceInSato = QStringLiteral("20000000-0000-4000-8000-000000000001");
-const QString kBobInSato = QStringLiteral("20000000-0000-4000-8000-000000000002");
-const QString kBobInGreen = QStringLiteral("20000000-0000-4000-8000-000000000012");
-const QString kAliceInOldClub = QStringLiteral("20000000-0000-4000-8000-000000000021");
 
 QStringList idsOf(const QList<Group>& groups) {
     QStringList ids;

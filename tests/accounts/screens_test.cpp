@@ -30,20 +30,17 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "demo_ids.h"
+
 #include <qcoro/qcorotimer.h>
 
 using namespace kivelo;
 using kivelo::test::awaitTask;
 using kivelo::test::SignedInClient;
+using namespace kivelo::test::demo;
 
 namespace {
 
-const QString kSato = QStringLiteral("10000000-0000-4000-8000-000000000001");
-const QString kGreen = QStringLiteral("10000000-0000-4000-8000-000000000002");
-const QString kPuppetTheatre = QStringLiteral("10000000-0000-4000-8000-000000000102");
-const QString kTwinRooms = QStringLiteral("10000000-0000-4000-8000-000000000101");
-const QString kBobInSato = QStringLiteral("20000000-0000-4000-8000-000000000002");
-const QString kBobInGreen = QStringLiteral("20000000-0000-4000-8000-000000000012");
 
 // A secret store that can be slow or broken: starting a sign-in stores the verifier in it.
 class ControlledSecretStore : public MemorySecretStore {
