@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "api_error.h"
 #include "context.h"
 #include "route_registry.h"
 #include "test_controls.h"
@@ -28,15 +29,15 @@ void capture(const Context& ctx, const httplib::Request& req) {
 }
 
 void registerAnalyticsRoutes(httplib::Server& server, Context& ctx) {
-  server.Post("/mp/collect", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    capture(ctx, req);
-    res.status = 204;
-  });
+  server.Post("/mp/collect", guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+                capture(ctx, req);
+                res.status = 204;
+              }));
   // The validation endpoint answers with its (here always empty) findings.
-  server.Post("/debug/mp/collect", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    capture(ctx, req);
-    res.set_content(R"({"validationMessages":[]})", "application/json");
-  });
+  server.Post("/debug/mp/collect", guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+                capture(ctx, req);
+                res.set_content(R"({"validationMessages":[]})", "application/json");
+              }));
 }
 
 const RouteRegistration kAnalyticsRoutes("analytics", &registerAnalyticsRoutes);

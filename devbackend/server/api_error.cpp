@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "db_error.h"
+#include "test_controls.h"
 
 namespace kivelo {
 
@@ -39,6 +40,12 @@ ApiError::ApiError(int status, std::string code, const std::string& message,
       _code(std::move(code)),
       _details(std::move(details)),
       _hint(std::move(hint)) {}
+
+std::optional<ApiError> injectedFailureFor(const httplib::Request& req) {
+  const auto status = TestControls::shared().takeHeld(&req);
+  if (!status) return std::nullopt;
+  return ApiError(*status, "injected", "Injected failure");
+}
 
 ApiError ApiError::fromDb(const DbError& error, bool signedIn) {
   return ApiError(statusForSqlState(error.sqlState(), signedIn), error.sqlState(), error.what(),

@@ -32,11 +32,18 @@ class ApiError : public std::runtime_error {
   std::optional<std::string> _hint;
 };
 
+// A failure the test controls injected for this request once its body was read (test mode only).
+std::optional<ApiError> injectedFailureFor(const httplib::Request& req);
+
 // Runs a handler and turns anything it throws into an error answer; the server never answers
 // a malformed request with a crash.
 template <typename Handler>
 auto guarded(Handler handler) {
   return [handler](const httplib::Request& req, httplib::Response& res) {
+    if (const auto injected = injectedFailureFor(req)) {
+      injected->send(res);
+      return;
+    }
     try {
       handler(req, res);
     } catch (const ApiError& error) {

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,15 +89,19 @@ QJsonObject bearerClaims(const Context& ctx, const httplib::Request& req) {
   if (header.size() <= prefix.size() || strncasecmp(header.c_str(), prefix.c_str(), prefix.size()) != 0) {
     throw ServiceError(401, "no_authorization", "This endpoint requires a Bearer token");
   }
+  // A token that is there but unusable is forbidden (403), as in the hosted service; only a
+  // missing one is unauthorised.
   Jwt::Failure failure = Jwt::Failure::None;
   const auto claims = ctx.jwt().verify(header.substr(prefix.size()), &failure);
   if (!claims) {
-    throw ServiceError(401, "bad_jwt",
-                       failure == Jwt::Failure::Expired ? "invalid JWT: token is expired" : "invalid JWT");
+    const char* reason = failure == Jwt::Failure::Expired        ? "token is expired"
+                         : failure == Jwt::Failure::BadSignature ? "signature is invalid"
+                                                                 : "token is malformed";
+    throw ServiceError(403, "bad_jwt", std::string("invalid JWT: unable to parse or verify signature, ") + reason);
   }
   const std::string sub = claims->value("sub").toString().toStdString();
   if (claims->value("role").toString() != "authenticated" || !GroupAccess::isUuid(sub)) {
-    throw ServiceError(401, "bad_jwt", "invalid JWT: not a user session");
+    throw ServiceError(403, "bad_jwt", "invalid JWT: not a user session");
   }
   return *claims;
 }
@@ -316,18 +321,27 @@ QJsonObject refreshSession(Context& ctx, const QJsonObject& body) {
   const auto rows = tx.exec(
       std::string(
           "select r.session_id::text, r.used_at is not null, s.revoked_at is not null, s.provider, ") +
-          kAccountColumns +
+          kAccountColumns + ", r.used_at > now() - make_interval(secs => $2::int)" +
           " from auth.refresh_tokens r join auth.sessions s on s.id = r.session_id"
           " join auth.users u on u.id = s.user_id where r.token_hash = $1 for update of r, s",
-      {sha256Hex(token)});
+      {sha256Hex(token), std::to_string(TestControls::shared().refreshReuseSeconds())});
   if (rows.rows() != 1) {
     throw ServiceError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
   }
   const std::string sessionId = rows.text(0, 0);
-  if (rows.text(0, 2) == "t")
-    throw ServiceError(400, "session_expired", "Invalid Refresh Token: Session Expired");
+  // A signed-out session keeps no refresh tokens in the hosted service.
+  if (rows.text(0, 2) == "t") {
+    throw ServiceError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+  }
   if (rows.text(0, 1) == "t") {
-    // A rotated token came back: whoever holds the newer one may be a thief, so the session ends.
+    // A token replaced moments ago may come back from a second window or a retry after a lost
+    // answer: it gets a session of its own. Later, whoever holds the newer token may be a thief,
+    // so the session ends.
+    if (rows.text(0, 9) == "t") {
+      QJsonObject answer = issueSession(ctx, tx, sessionId, userJson(rows, 4, rows.text(0, 3)));
+      tx.commit();
+      return answer;
+    }
     tx.exec("update auth.sessions set revoked_at = now() where id = $1::uuid", {sessionId});
     tx.commit();
     throw ServiceError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
@@ -403,10 +417,33 @@ void postLogout(Context& ctx, const httplib::Request& req, httplib::Response& re
   res.status = 204;
 }
 
+// The API version a client asks for with `X-Supabase-Api-Version: YYYY-MM-DD`: from 2024-01-01
+// on, errors come as {"code","message"} and the answer names the version it speaks.
+constexpr const char* kApiVersionHeader = "X-Supabase-Api-Version";
+constexpr const char* kApiVersion = "2024-01-01";
+
+bool wantsVersionedErrors(const httplib::Request& req) {
+  const std::string asked = req.get_header_value(kApiVersionHeader);
+  const QDate date = QDate::fromString(QString::fromStdString(asked), Qt::ISODate);
+  return asked.size() == 10 && date.isValid() && asked >= kApiVersion;
+}
+
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape,
-                  [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+  const auto plain =
+      serviced(kShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+  const auto versioned = serviced(ServiceError::Shape::AuthVersioned,
+                                  [&ctx, fn](const httplib::Request& req, httplib::Response& res) {
+                                    fn(ctx, req, res);
+                                  });
+  return [plain, versioned](const httplib::Request& req, httplib::Response& res) {
+    if (!wantsVersionedErrors(req)) {
+      plain(req, res);
+      return;
+    }
+    versioned(req, res);
+    res.set_header(kApiVersionHeader, kApiVersion);
+  };
 }
 
 void registerAuthRoutes(httplib::Server& server, Context& ctx) {

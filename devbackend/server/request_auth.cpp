@@ -17,10 +17,9 @@ QJsonObject verifyOrThrow(const std::string& token, const Jwt& jwt) {
   Jwt::Failure failure = Jwt::Failure::None;
   auto claims = jwt.verify(token, &failure);
   if (!claims) {
-    const char* message = failure == Jwt::Failure::Expired        ? "JWT expired"
-                          : failure == Jwt::Failure::BadSignature ? "JWSError JWSInvalidSignature"
-                                                                  : "JWSError (CompactDecodeError)";
-    throw ApiError(401, "PGRST301", message);
+    if (failure == Jwt::Failure::Expired) throw ApiError(401, "PGRST303", "JWT expired");
+    throw ApiError(401, "PGRST301", failure == Jwt::Failure::BadSignature ? "JWSError JWSInvalidSignature"
+                                                                          : "JWSError (CompactDecodeError)");
   }
   const std::string role = claims->value("role").toString().toStdString();
   if (!knownRole(role)) throw ApiError(401, "PGRST301", "JWT role is not allowed", role);

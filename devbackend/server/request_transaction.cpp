@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "db_error.h"
+#include "test_controls.h"
 
 namespace kivelo {
 
@@ -13,6 +14,15 @@ DbPool::Lease acquireOrThrow(DbPool& pool) {
   } catch (const DbError& error) {
     throw ApiError(503, "PGRST000", "Could not connect to the database", error.what());
   }
+}
+
+// The role, its claims and a statement time-out (like the hosted service's, so a runaway query
+// fails there as it fails here instead of holding a connection). The role comes from a verified
+// token and is one of three known names; it is still bound as a value, never pasted.
+DbConnection::Statement requestSettings(const RequestAuth& auth) {
+  return {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true),"
+          " set_config('statement_timeout', $3, true)",
+          {auth.role(), auth.claimsJson(), std::to_string(TestControls::shared().statementTimeoutMs())}};
 }
 
 }  // namespace
@@ -35,12 +45,9 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
     if (_started) return _lease->exec(sql, params);
     _started = true;
     _open = true;
-    // The role comes from a verified token and is one of three known names; it is still bound
-    // as a value, never pasted.
     auto results = _lease->execPipeline(
         {{"begin", {}},
-         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-          {_auth.role(), _auth.claimsJson()}},
+         requestSettings(_auth),
          {sql, params}});
     return std::move(results.back());
   } catch (const DbError& error) {
@@ -67,8 +74,7 @@ DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConne
     _open = true;
     auto results = _lease->execPipeline(
         {{"begin", {}},
-         {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-          {_auth.role(), _auth.claimsJson()}},
+         requestSettings(_auth),
          {sql, params},
          {"commit", {}}});
     _open = false;

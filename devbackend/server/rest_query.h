@@ -34,6 +34,7 @@ struct Condition {
 };
 
 struct OrderTerm {
+  std::string relation;  // `relation(column)`: a column of a to-one embedded resource
   std::string column;
   bool descending = false;
   std::optional<bool> nullsFirst;

@@ -246,6 +246,16 @@ std::vector<OrderTerm> RestQueryParser::parseOrder(const std::string& text) {
       term.column = part.substr(0, pos);
     }
     if (term.column.empty()) fail("order", text);
+    if (pos < part.size() && part[pos] == '(') {
+      const auto close = part.find(')', pos);
+      if (close == std::string::npos) fail("order", text);
+      term.relation = term.column;
+      term.column = part.substr(pos + 1, close - pos - 1);
+      pos = close + 1;
+      if (term.column.empty() || !std::all_of(term.column.begin(), term.column.end(), isNameChar)) {
+        fail("order", text);
+      }
+    }
     std::string rest = part.substr(pos);
     while (!rest.empty()) {
       if (rest[0] != '.') fail("order", text);

@@ -26,6 +26,7 @@ struct Preferences {
   std::optional<std::string> returnMode;  // representation | minimal | headers-only
   bool countExact = false;
   std::string resolution;  // merge-duplicates | ignore-duplicates
+  bool missingDefault = false;  // missing=default: absent keys take the column default
   std::vector<std::string> applied;
 };
 
@@ -46,6 +47,9 @@ Preferences parsePrefer(const httplib::Request& req) {
         prefs.applied.push_back(token);
       } else if (token == "count=exact" || token == "count=planned" || token == "count=estimated") {
         prefs.countExact = true;
+        prefs.applied.push_back(token);
+      } else if (token == "missing=default") {
+        prefs.missingDefault = true;
         prefs.applied.push_back(token);
       } else if (token == "resolution=merge-duplicates" || token == "resolution=ignore-duplicates") {
         prefs.resolution = token.substr(11);
@@ -114,7 +118,7 @@ std::string soleElement(const std::string& array) {
 }
 
 ApiError singleObjectError(long long rows) {
-  return ApiError(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+  return ApiError(406, "PGRST116", "Cannot coerce the result to a single JSON object",
                   "The result contains " + std::to_string(rows) + " rows");
 }
 
@@ -157,6 +161,26 @@ std::vector<std::string> payloadColumns(const QJsonDocument& doc, const RestQuer
   std::vector<std::string> columns;
   for (const auto& k : keys) columns.push_back(k.toStdString());
   return columns;
+}
+
+// Every key a write names must be a column: the hosted service answers an unknown one with
+// PGRST204 instead of the database's error.
+void requireColumns(const TableInfo& table, const std::vector<std::string>& columns) {
+  for (const auto& c : columns) {
+    if (table.column(c) == nullptr) {
+      throw ApiError(400, "PGRST204",
+                     "Could not find the '" + c + "' column of '" + table.name + "' in the schema cache");
+    }
+  }
+}
+
+// An update or delete must say which rows it means: without a filter it would touch every row
+// the caller may see, so it is refused the way the hosted database refuses it.
+void requireFilter(const RestQuery& query, const char* verb) {
+  const auto it = query.resources.find("");
+  if (it == query.resources.end() || it->second.filters.empty()) {
+    throw ApiError(400, "21000", std::string(verb) + " requires a WHERE clause");
+  }
 }
 
 struct Page {
@@ -230,15 +254,17 @@ void handleWrite(Context& ctx, const httplib::Request& req, httplib::Response& r
 
   RestSqlBuilder builder(*snapshot, query);
   std::string dml;
+  if (kind != WriteKind::Insert) requireFilter(query, kind == WriteKind::Update ? "UPDATE" : "DELETE");
   if (kind == WriteKind::Delete) {
     dml = builder.deleteDml(table, representation);
   } else {
     const auto doc = parseBody(ctx, req);
     const auto columns = payloadColumns(doc, query);
+    requireColumns(table, columns);
     if (kind == WriteKind::Insert) {
       const std::string body = doc.isArray() ? req.body : "[" + req.body + "]";
       const std::string param = builder.bind(body);
-      dml = builder.insertDml(table, columns, param, prefs.resolution, representation);
+      dml = builder.insertDml(table, columns, param, prefs.resolution, representation, prefs.missingDefault);
     } else {
       if (!doc.isObject()) throw ApiError(400, "PGRST102", "A PATCH body must be one JSON object");
       if (columns.empty()) {
@@ -315,13 +341,45 @@ const FunctionInfo& functionOrThrow(Context& ctx, std::shared_ptr<const SchemaSn
                  "Could not find the function public." + name + "(" + signature + ") in the schema cache");
 }
 
-void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res) {
+// A GET call's arguments: the query parameters that name an input of some function `name`;
+// they leave `params`, and the rest are filters, order and paging as for a table.
+QJsonObject argumentsFromQuery(Context& ctx, const std::string& name,
+                               std::vector<std::pair<std::string, std::string>>& params) {
+  std::set<std::string> inputs;
+  for (int attempt = 0; attempt < 2 && inputs.empty(); ++attempt) {
+    const auto snapshot = attempt == 0 ? ctx.schema().snapshot() : ctx.schema().refreshAfterMiss();
+    const auto [begin, end] = snapshot->functions.equal_range(name);
+    for (auto it = begin; it != end; ++it) {
+      for (const auto& a : it->second.inputs()) inputs.insert(a.name);
+    }
+    if (begin != end) break;
+  }
+  QJsonObject args;
+  std::vector<std::pair<std::string, std::string>> rest;
+  for (auto& [key, value] : params) {
+    if (inputs.count(key) != 0) {
+      if (args.contains(QString::fromStdString(key)))
+        throw ApiError(400, "PGRST100", "argument " + key + " is given more than once");
+      args.insert(QString::fromStdString(key), QString::fromStdString(value));
+    } else {
+      rest.emplace_back(std::move(key), std::move(value));
+    }
+  }
+  params = std::move(rest);
+  return args;
+}
+
+void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res, bool viaGet) {
   dropByteRanges(req);
   const auto auth = RequestAuth::fromRequest(req, ctx.jwt());
   const auto prefs = parsePrefer(req);
+  auto params = queryParams(req);
   QJsonObject args;
   std::string body = req.body;
-  if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+  if (viaGet) {
+    args = argumentsFromQuery(ctx, req.matches[1].str(), params);
+    body = QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString();
+  } else if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
     body = "{}";
   } else {
     const auto doc = parseBody(ctx, req);
@@ -332,7 +390,7 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   for (const auto& k : args.keys()) keys.insert(k.toStdString());
   std::shared_ptr<const SchemaSnapshot> snapshot;
   const FunctionInfo& fn = functionOrThrow(ctx, snapshot, req.matches[1].str(), keys);
-  const RestQuery query = RestQueryParser::parse(queryParams(req));
+  const RestQuery query = RestQueryParser::parse(params);
 
   RestSqlBuilder builder(*snapshot, query);
   const std::string param = keys.empty() ? std::string() : builder.bind(body);
@@ -340,6 +398,8 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   const bool object = wantsObject(req);
 
   RequestTransaction tx(ctx.db(), auth);
+  // A GET changes nothing: a function that tries to write fails as in the hosted service (405).
+  if (viaGet) tx.exec("set transaction read only");
   if (fn.returnsVoid) {
     tx.exec("select 1 from " + source + " as \"_s\"", builder.params());
     tx.commit();
@@ -376,7 +436,10 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
     res.set_content(page.rows == 0 ? "null" : soleElement(page.body), object ? kObjectJson : kJson);
     return;
   }
-  res.set_header("Content-Range", contentRange(rangeOffset.value_or(0), page.rows, page.total));
+  long long offset = rangeOffset.value_or(0);
+  if (const auto it = query.resources.find(""); it != query.resources.end() && it->second.offset)
+    offset = *it->second.offset;
+  res.set_header("Content-Range", contentRange(offset, page.rows, page.total));
   res.set_content(page.body, kJson);
 }
 
@@ -384,8 +447,11 @@ void registerRestRoutes(httplib::Server& server, Context& ctx) {
   const std::string table = R"(/rest/v1/([^/?]+))";
   const std::string rpc = R"(/rest/v1/rpc/([^/?]+))";
   server.Post(rpc, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
-                handleRpc(ctx, req, res);
+                handleRpc(ctx, req, res, false);
               }));
+  server.Get(rpc, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
+               handleRpc(ctx, req, res, true);
+             }));
   server.Get(table, guarded([&ctx](const httplib::Request& req, httplib::Response& res) {
                handleRead(ctx, req, res);
              }));

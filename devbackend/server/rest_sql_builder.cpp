@@ -1,5 +1,7 @@
 #include "rest_sql_builder.h"
 
+#include <algorithm>
+
 #include "api_error.h"
 
 namespace kivelo {
@@ -100,6 +102,7 @@ RestSqlBuilder::Relationship RestSqlBuilder::resolve(const TableInfo& parent, co
       if (target != nullptr) candidates.push_back({target, &fk, false, target->isUnique(fk.fromColumns)});
     }
   }
+  addJunctions(parent, item, candidates);
   if (candidates.empty()) {
     throw ApiError(400, "PGRST200",
                    "Could not find a relationship between '" + parent.name + "' and '" + item.name +
@@ -108,7 +111,9 @@ RestSqlBuilder::Relationship RestSqlBuilder::resolve(const TableInfo& parent, co
   }
   if (candidates.size() > 1) {
     std::string details;
-    for (const auto& c : candidates) details += (details.empty() ? "" : ", ") + c.fk->name;
+    for (const auto& c : candidates) {
+      details += (details.empty() ? "" : ", ") + (c.junction != nullptr ? c.junction->name : c.fk->name);
+    }
     throw ApiError(300, "PGRST201",
                    "Could not embed because more than one relationship was found for '" + parent.name +
                        "' and '" + item.name + "'",
@@ -117,8 +122,51 @@ RestSqlBuilder::Relationship RestSqlBuilder::resolve(const TableInfo& parent, co
   return candidates.front();
 }
 
+// Many-to-many: a third table whose keys to the parent and to the target are both part of one of
+// its unique keys (its primary key, as a rule) links them. Hints may name that table or its keys.
+void RestSqlBuilder::addJunctions(const TableInfo& parent, const SelectItem& item,
+                                  std::vector<Relationship>& candidates) const {
+  const TableInfo* target = _schema.table(item.name);
+  if (target == nullptr) return;
+  auto within = [](const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+    return std::all_of(part.begin(), part.end(), [&](const std::string& c) {
+      return std::find(whole.begin(), whole.end(), c) != whole.end();
+    });
+  };
+  for (const auto& toParent : _schema.foreignKeys) {
+    if (toParent.toTable != parent.name || toParent.fromTable == parent.name) continue;
+    const TableInfo* junction = _schema.table(toParent.fromTable);
+    if (junction == nullptr || junction == target) continue;
+    for (const auto& toTarget : _schema.foreignKeys) {
+      if (&toTarget == &toParent || toTarget.fromTable != junction->name || toTarget.toTable != target->name) continue;
+      const bool keyed = std::any_of(junction->uniqueKeys.begin(), junction->uniqueKeys.end(), [&](const auto& key) {
+        return within(toParent.fromColumns, key) && within(toTarget.fromColumns, key);
+      });
+      const bool hinted = std::all_of(item.hints.begin(), item.hints.end(), [&](const std::string& hint) {
+        return hint == junction->name || hint == toParent.name || hint == toTarget.name;
+      });
+      if (keyed && hinted) candidates.push_back({target, &toParent, false, false, junction, &toTarget});
+    }
+  }
+}
+
 std::string RestSqlBuilder::joinCondition(const Relationship& rel, const std::string& parentAlias,
                                           const std::string& childAlias) const {
+  if (rel.junction != nullptr) {
+    // The junction alias derives from the child's, which is unique in the statement.
+    const std::string link = childAlias + "_j";
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < rel.fk->fromColumns.size(); ++i) {
+      parts.push_back(ident(link) + "." + ident(rel.fk->fromColumns[i]) + " = " + ident(parentAlias) + "." +
+                      ident(rel.fk->toColumns[i]));
+    }
+    for (std::size_t i = 0; i < rel.junctionTarget->fromColumns.size(); ++i) {
+      parts.push_back(ident(link) + "." + ident(rel.junctionTarget->fromColumns[i]) + " = " + ident(childAlias) +
+                      "." + ident(rel.junctionTarget->toColumns[i]));
+    }
+    return "exists (select 1 from public." + ident(rel.junction->name) + " as " + ident(link) + " where " +
+           joinWith(parts, " and ") + ")";
+  }
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < rel.fk->fromColumns.size(); ++i) {
     const std::string& from = rel.fk->fromColumns[i];
@@ -152,7 +200,7 @@ std::string RestSqlBuilder::embedded(const TableInfo& parent, const std::string&
   const std::string paging =
       it == _query.resources.end() ? std::string() : pagingClause(it->second.limit, it->second.offset);
   return "(select coalesce(json_agg(" + ident(rowAlias) + "), '[]'::json) from (select " + list + from +
-         " where " + where + orderClause(*rel.target, alias, path) + paging + ") as " + ident(rowAlias) + ")";
+         " where " + where + orderClause(*rel.target, alias, item.children, path) + paging + ") as " + ident(rowAlias) + ")";
 }
 
 std::string RestSqlBuilder::selectList(const TableInfo& table, const std::string& alias,
@@ -225,17 +273,47 @@ std::string RestSqlBuilder::whereClause(const TableInfo& table, const std::strin
 }
 
 std::string RestSqlBuilder::orderClause(const TableInfo& table, const std::string& alias,
-                                        const std::string& path) {
+                                        const std::vector<SelectItem>& items, const std::string& path) {
   const auto it = _query.resources.find(path);
   if (it == _query.resources.end() || it->second.order.empty()) return {};
   std::vector<std::string> parts;
   for (const auto& term : it->second.order) {
-    column(table, term.column);
-    std::string part = ident(alias) + "." + ident(term.column) + (term.descending ? " desc" : " asc");
+    std::string part;
+    if (term.relation.empty()) {
+      column(table, term.column);
+      part = ident(alias) + "." + ident(term.column);
+    } else {
+      part = embeddedColumn(table, alias, items, term);
+    }
+    part += term.descending ? " desc" : " asc";
     if (term.nullsFirst) part += *term.nullsFirst ? " nulls first" : " nulls last";
     parts.push_back(part);
   }
   return " order by " + joinWith(parts, ", ");
+}
+
+// `relation(column)` in an order: the column of the row a to-one embedded resource of this level
+// names (null without one). Ordering by a to-many resource has no single value to sort by.
+std::string RestSqlBuilder::embeddedColumn(const TableInfo& table, const std::string& alias,
+                                           const std::vector<SelectItem>& items, const OrderTerm& term) {
+  const SelectItem* embed = nullptr;
+  for (const auto& item : items) {
+    if (item.kind == SelectItem::Kind::Embed && item.key() == term.relation) embed = &item;
+  }
+  if (embed == nullptr) {
+    throw ApiError(400, "PGRST108", "'" + term.relation + "' is not an embedded resource in this request",
+                   std::nullopt, "Add '" + term.relation + "' to the 'select' parameter.");
+  }
+  const Relationship rel = resolve(table, *embed);
+  if (!rel.toOne) {
+    throw ApiError(400, "PGRST118", "A related order on '" + term.relation + "' is not possible",
+                   "'" + table.name + "' and '" + rel.target->name + "' do not form a many-to-one or one-to-one "
+                   "relationship");
+  }
+  column(*rel.target, term.column);
+  const std::string child = newAlias();
+  return "(select " + ident(child) + "." + ident(term.column) + " from public." + ident(rel.target->name) +
+         " as " + ident(child) + " where " + joinCondition(rel, alias, child) + ")";
 }
 
 std::string RestSqlBuilder::pagingClause(std::optional<long long> limit, std::optional<long long> offset) {
@@ -280,7 +358,7 @@ std::string RestSqlBuilder::readStatement(const TableInfo& table, const std::str
                  : "null::text";
   return "select " + total +
          ", pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from (select " + list +
-         " from " + source + " as \"t0\"" + whereSql + orderClause(table, "t0", "") +
+         " from " + source + " as \"t0\"" + whereSql + orderClause(table, "t0", _query.select, "") +
          pagingClause(limit, offset) + ") as \"_r\"";
 }
 
@@ -291,12 +369,27 @@ std::string RestSqlBuilder::writeStatement(const TableInfo& table, const std::st
   return "with \"_src\" as (" + dml +
          ") select null::text, pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from "
          "(select " +
-         list + " from \"_src\" as \"t0\"" + orderClause(table, "t0", "") + ") as \"_r\"";
+         list + " from \"_src\" as \"t0\"" + orderClause(table, "t0", _query.select, "") + ") as \"_r\"";
+}
+
+// The value of column `name` for one payload object "_e"."_j" read as row "_r": the object's own
+// value when it has the key (null included), else what the column would get without it. The
+// default's text comes from the catalog, never from the request.
+std::string RestSqlBuilder::valueOrDefault(const TableInfo& table, const std::string& name) {
+  const ColumnInfo& info = column(table, name);
+  std::string fallback = "null";
+  if (info.identity == 'd') {
+    fallback = "nextval(pg_get_serial_sequence(" + bind("public." + ident(table.name)) + ", " + bind(name) + "))";
+  } else if (!info.defaultExpression.empty()) {
+    fallback = "(" + info.defaultExpression + ")";
+  }
+  return "case when \"_e\".\"_j\" ? " + bind(name) + " then \"_r\"." + ident(name) + " else " + fallback + "::" +
+         info.type + " end";
 }
 
 std::string RestSqlBuilder::insertDml(const TableInfo& table, const std::vector<std::string>& columns,
                                       const std::string& bodyParam, const std::string& resolution,
-                                      bool returning) {
+                                      bool returning, bool missingDefault) {
   std::vector<std::string> quoted;
   for (const auto& c : columns) {
     column(table, c);
@@ -311,8 +404,17 @@ std::string RestSqlBuilder::insertDml(const TableInfo& table, const std::vector<
     return sql;
   }
   const std::string cols = joinWith(quoted, ", ");
-  sql += " (" + cols + ") select " + cols + " from json_populate_recordset(null::" + tableSql + ", " +
-         bodyParam + "::json)";
+  if (missingDefault) {
+    // A key an object leaves out takes the column's default instead of null.
+    std::vector<std::string> values;
+    for (const auto& c : columns) values.push_back(valueOrDefault(table, c));
+    sql += " (" + cols + ") select " + joinWith(values, ", ") + " from jsonb_array_elements(" + bodyParam +
+           "::jsonb) as \"_e\"(\"_j\"), lateral jsonb_populate_record(null::" + tableSql +
+           ", \"_e\".\"_j\") as \"_r\"";
+  } else {
+    sql += " (" + cols + ") select " + cols + " from json_populate_recordset(null::" + tableSql + ", " +
+           bodyParam + "::json)";
+  }
   if (!resolution.empty()) {
     std::vector<std::string> target;
     const auto& conflict = _query.onConflict.empty() ? table.primaryKey : _query.onConflict;
@@ -363,9 +465,11 @@ std::string RestSqlBuilder::functionCall(const FunctionInfo& fn, const std::vect
                                          const std::string& bodyParam) {
   std::vector<std::string> definitions;
   std::vector<std::string> arguments;
+  // Kept for the whole loop: `arg` points into it.
+  const std::vector<FunctionArg> inputs = fn.inputs();
   for (const auto& name : argNames) {
     const FunctionArg* arg = nullptr;
-    for (const auto& a : fn.inputs()) {
+    for (const auto& a : inputs) {
       if (a.name == name) arg = &a;
     }
     if (arg == nullptr) throw ApiError(400, "PGRST100", "unknown argument " + name);

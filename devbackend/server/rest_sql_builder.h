@@ -28,9 +28,11 @@ class RestSqlBuilder {
   // The same shape over rows written by `dml` (which must end in `returning "t0".*`).
   std::string writeStatement(const TableInfo& table, const std::string& dml);
 
-  // INSERT of a JSON array bound as one parameter; `columns` already checked.
+  // INSERT of a JSON array bound as one parameter; `columns` already checked. With
+  // `missingDefault`, a column an object has no key for gets its default instead of null.
   std::string insertDml(const TableInfo& table, const std::vector<std::string>& columns,
-                        const std::string& bodyParam, const std::string& resolution, bool returning);
+                        const std::string& bodyParam, const std::string& resolution, bool returning,
+                        bool missingDefault = false);
   std::string updateDml(const TableInfo& table, const std::vector<std::string>& columns,
                         const std::string& bodyParam, bool returning);
   std::string deleteDml(const TableInfo& table, bool returning);
@@ -43,19 +45,26 @@ class RestSqlBuilder {
  private:
   struct Relationship {
     const TableInfo* target = nullptr;
-    const ForeignKey* fk = nullptr;
+    const ForeignKey* fk = nullptr;  // many-to-many: the junction's key to the parent
     bool parentHoldsKey = false;
     bool toOne = false;
+    const TableInfo* junction = nullptr;         // many-to-many only
+    const ForeignKey* junctionTarget = nullptr;  // the junction's key to the target
   };
 
   Relationship resolve(const TableInfo& parent, const SelectItem& item) const;
+  void addJunctions(const TableInfo& parent, const SelectItem& item, std::vector<Relationship>& candidates) const;
   const ColumnInfo& column(const TableInfo& table, const std::string& name) const;
+  std::string valueOrDefault(const TableInfo& table, const std::string& name);
   std::string selectList(const TableInfo& table, const std::string& alias,
                          const std::vector<SelectItem>& items, const std::string& path);
   std::string whereClause(const TableInfo& table, const std::string& alias,
                           const std::vector<SelectItem>& items, const std::string& path);
   std::string condition(const TableInfo& table, const std::string& alias, const Condition& c);
-  std::string orderClause(const TableInfo& table, const std::string& alias, const std::string& path);
+  std::string orderClause(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
+                          const std::string& path);
+  std::string embeddedColumn(const TableInfo& table, const std::string& alias,
+                             const std::vector<SelectItem>& items, const OrderTerm& term);
   std::string pagingClause(std::optional<long long> limit, std::optional<long long> offset);
   std::string joinCondition(const Relationship& rel, const std::string& parentAlias,
                             const std::string& childAlias) const;

@@ -12,10 +12,12 @@ namespace kivelo {
 namespace {
 
 constexpr const char* kColumnsSql = R"SQL(
-select c.relname, a.attname, format_type(a.atttypid, a.atttypmod)
+select c.relname, a.attname, format_type(a.atttypid, a.atttypmod),
+  coalesce(pg_get_expr(d.adbin, d.adrelid), ''), a.attidentity::text
 from pg_class c
 join pg_namespace n on n.oid = c.relnamespace
 join pg_attribute a on a.attrelid = c.oid
+left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum and a.attgenerated = ''
 where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'p', 'f')
   and a.attnum > 0 and not a.attisdropped
 order by c.relname, a.attnum)SQL";
@@ -40,6 +42,7 @@ constexpr const char* kFunctionsSql = R"SQL(
 select json_build_object(
   'name', p.proname,
   'retset', p.proretset,
+  'volatility', p.provolatile,
   'rettype', format_type(p.prorettype, null),
   'relcols', (select json_agg(json_build_object('name', a.attname, 'type', format_type(a.atttypid, a.atttypmod))
                               order by a.attnum)
@@ -125,7 +128,9 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
   for (int r = 0; r < columns.rows(); ++r) {
     auto& table = snap->tables[columns.text(r, 0)];
     table.name = columns.text(r, 0);
-    table.columns.push_back({columns.text(r, 1), columns.text(r, 2)});
+    const std::string identity = columns.text(r, 4);
+    table.columns.push_back({columns.text(r, 1), columns.text(r, 2), columns.text(r, 3),
+                             identity.empty() ? '\0' : identity[0]});
   }
 
   const auto constraints = conn->exec(kConstraintsSql);
@@ -152,6 +157,7 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
     fn.returnType = o.value("rettype").toString().toStdString();
     fn.returnsVoid = fn.returnType == "void";
     fn.defaults = o.value("defaults").toInt();
+    fn.readOnly = o.value("volatility").toString() != "v";
     for (const auto& a : o.value("args").toArray()) {
       const auto arg = a.toObject();
       const auto mode = arg.value("mode").toString().toStdString();
@@ -161,14 +167,16 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
     for (const auto& c : o.value("relcols").toArray()) {
       const auto col = c.toObject();
       fn.resultColumns.push_back(
-          {col.value("name").toString().toStdString(), col.value("type").toString().toStdString()});
+          {col.value("name").toString().toStdString(), col.value("type").toString().toStdString(), {}, '\0'});
     }
     if (fn.resultColumns.empty()) {
       for (const auto& a : fn.args) {
-        if (a.mode == 't' || a.mode == 'o' || a.mode == 'b') fn.resultColumns.push_back({a.name, a.type});
+        if (a.mode == 't' || a.mode == 'o' || a.mode == 'b') fn.resultColumns.push_back({a.name, a.type, {}, '\0'});
       }
-      // One OUT parameter makes a scalar result, as in PostgreSQL itself.
-      if (fn.resultColumns.size() == 1 && fn.returnType != "record") fn.resultColumns.clear();
+      // One OUT parameter makes a scalar result, as in PostgreSQL itself; a table of one column
+      // stays a table, its rows objects.
+      const bool table = std::any_of(fn.args.begin(), fn.args.end(), [](const FunctionArg& a) { return a.mode == 't'; });
+      if (fn.resultColumns.size() == 1 && fn.returnType != "record" && !table) fn.resultColumns.clear();
     }
     snap->functions.emplace(fn.name, std::move(fn));
   }

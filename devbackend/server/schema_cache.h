@@ -14,6 +14,8 @@ class DbPool;
 struct ColumnInfo {
   std::string name;
   std::string type;  // format_type() of the column, e.g. "timestamp with time zone"
+  std::string defaultExpression;  // as the catalog holds it; empty = none
+  char identity = '\0';           // 'a' always, 'd' by default, '\0' no identity column
 };
 
 struct ForeignKey {
@@ -47,6 +49,7 @@ struct FunctionInfo {
   bool returnsSet = false;
   std::string returnType;
   bool returnsVoid = false;
+  bool readOnly = false;  // stable or immutable: may be called with GET
   std::vector<ColumnInfo> resultColumns;  // empty when the function returns a scalar
 
   std::vector<FunctionArg> inputs() const;

@@ -16,6 +16,9 @@ void ServiceError::send(Shape shape, httplib::Response& res) const {
     case Shape::Auth:
       body = QJsonObject{{"code", _status}, {"error_code", code}, {"msg", message}};
       break;
+    case Shape::AuthVersioned:
+      body = QJsonObject{{"code", code}, {"message", message}};
+      break;
     case Shape::Storage:
       body = QJsonObject{{"statusCode", QString::number(_status)}, {"error", code}, {"message", message}};
       break;
@@ -23,7 +26,8 @@ void ServiceError::send(Shape shape, httplib::Response& res) const {
       body = QJsonObject{{"error", message}, {"code", code}};
       break;
   }
-  res.status = _status;
+  // The hosted storage answers every client error with 400 and keeps the real code in the body.
+  res.status = shape == Shape::Storage && _status < 500 ? 400 : _status;
   res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 

@@ -10,11 +10,12 @@
 namespace kivelo {
 
 // An error answer of one of the stand-in's services other than REST, each in the shape its hosted
-// counterpart uses: auth {"code","error_code","msg"}, storage {"statusCode","error","message"},
-// media worker {"error","code"}.
+// counterpart uses: auth {"code","error_code","msg"} (or {"code","message"} for a client that asks
+// for the newer API version), storage {"statusCode","error","message"} (HTTP 400 for every client
+// error, as the hosted storage answers), media worker {"error","code"}.
 class ServiceError : public std::runtime_error {
  public:
-  enum class Shape { Auth, Storage, Worker };
+  enum class Shape { Auth, AuthVersioned, Storage, Worker };
 
   ServiceError(int status, std::string code, const std::string& message);
 
@@ -32,6 +33,10 @@ class ServiceError : public std::runtime_error {
 template <typename Handler>
 auto serviced(ServiceError::Shape shape, Handler handler) {
   return [shape, handler](const httplib::Request& req, httplib::Response& res) {
+    if (const auto injected = injectedFailureFor(req)) {
+      injected->send(res);
+      return;
+    }
     try {
       handler(req, res);
     } catch (const ServiceError& error) {

@@ -180,8 +180,8 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
                            {"url", QString::fromStdString(kBucket + "/" + path.text())},
                            {"iat", now},
                            {"exp", now + static_cast<qint64>(seconds)}};
-  const std::string url =
-      "/object/sign/" + kBucket + "/" + path.urlEncoded() + "?token=" + ctx.jwt().sign(claims);
+  // The path as written, like the hosted service: clients encode the whole URL once.
+  const std::string url = "/object/sign/" + kBucket + "/" + path.text() + "?token=" + ctx.jwt().sign(claims);
   sendJson(res, QJsonDocument(QJsonObject{{"signedURL", QString::fromStdString(url)}}));
 }
 
@@ -213,6 +213,24 @@ void getSigned(Context& ctx, const httplib::Request& req, httplib::Response& res
                    cacheControlHeader(rows.text(0, 1)));
 }
 
+// GET /storage/v1/object/[authenticated/]app_images/<path>: the object's bytes for a caller who
+// may touch it, with a session (or the service key) instead of a signed token.
+void getAuthenticated(Context& ctx, const httplib::Request& req, httplib::Response& res) {
+  requireBucket(req.matches[1]);
+  const ObjectPath path = parsePath(req.matches[2]);
+  const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
+  if (!mayTouch(ctx, auth, path)) throw ServiceError(404, "not_found", "Object not found");
+  RequestTransaction tx(ctx.db(), RequestAuth::service());
+  const auto rows = tx.exec(
+      "select content_type, coalesce(cache_control, '') from storage.objects"
+      " where service = $1 and bucket_id = $2 and name = $3",
+      {kService, kBucket, path.text()});
+  tx.commit();
+  if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
+  FileStore::serve(res, path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)), rows.text(0, 0),
+                   cacheControlHeader(rows.text(0, 1)));
+}
+
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
   return serviced(kShape,
@@ -223,6 +241,10 @@ void registerStorageRoutes(httplib::Server& server, Context& ctx) {
   // The signing routes first: "sign" would otherwise match as a bucket name.
   server.Post(R"(/storage/v1/object/sign/([^/]+)/(.+))", bind(ctx, &postSign));
   server.Get(R"(/storage/v1/object/sign/([^/]+)/(.+))", bind(ctx, &getSigned));
+  server.Get(R"(/storage/v1/object/authenticated/([^/]+)/(.+))", bind(ctx, &getAuthenticated));
+  // The plain object route; the named sub-routes above (and any added later) keep their prefix.
+  server.Get(R"(/storage/v1/object/(?!sign/|authenticated/|public/|info/|list/)([^/]+)/(.+))",
+             bind(ctx, &getAuthenticated));
   server.Post(R"(/storage/v1/object/([^/]+)/(.+))", bind(ctx, &postObject));
   server.Delete(R"(/storage/v1/object/([^/]+))", bind(ctx, &deleteObjects));
 }

@@ -38,6 +38,10 @@ std::string textIn(const QJsonObject& object, const char* name) {
   return text;
 }
 
+ApiError injectedFailure(int status) {
+  return ApiError(status, "injected", "Injected failure");
+}
+
 void noContent(httplib::Response& res) {
   res.status = 204;
 }
@@ -51,8 +55,14 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
     if (req.path.rfind("/test/v1/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     if (const int ms = controls.delayFor(req.path); ms > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    if (const auto status = controls.takeFailure(req.method, req.path)) {
-      ApiError(*status, "injected", "Injected failure").send(res);
+    const auto status = controls.takeFailure(req.method, req.path);
+    // With a body still unread the answer waits for the handler: the library reads the body
+    // first, so the next request on the connection starts where it should.
+    const bool hasBody =
+        req.get_header_value<uint64_t>("Content-Length") > 0 || req.has_header("Transfer-Encoding");
+    controls.hold(&req, hasBody ? status : std::nullopt);
+    if (status && !hasBody) {
+      injectedFailure(*status).send(res);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -104,7 +114,7 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                 noContent(res);
               }));
 
-  // {"accessTokenSeconds": N?, "authCodeSeconds": M?}
+  // {"accessTokenSeconds": N?, "authCodeSeconds": M?, "refreshReuseSeconds": R?}
   server.Post("/test/v1/auth/lifetimes",
               guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
@@ -112,7 +122,15 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                 std::optional<int> code;
                 if (b.contains("accessTokenSeconds")) access = intIn(b, "accessTokenSeconds", 1, 86400);
                 if (b.contains("authCodeSeconds")) code = intIn(b, "authCodeSeconds", 0, 3600);
-                controls.setLifetimes(access, code);
+                std::optional<int> reuse;
+                if (b.contains("refreshReuseSeconds")) reuse = intIn(b, "refreshReuseSeconds", 0, 3600);
+                controls.setLifetimes(access, code, reuse);
+                noContent(res);
+              }));
+
+  // {"statementTimeoutMs": N}: how long one statement of a request may run.
+  server.Post("/test/v1/database", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+                controls.setStatementTimeoutMs(intIn(body(req), "statementTimeoutMs", 1, 600000));
                 noContent(res);
               }));
 

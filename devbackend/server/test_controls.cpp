@@ -69,12 +69,32 @@ std::optional<int> TestControls::takeFailure(const std::string& method, const st
   return std::nullopt;
 }
 
+void TestControls::hold(const void* request, std::optional<int> status) {
+  std::lock_guard lock(_mutex);
+  if (status) {
+    _held[request] = *status;
+  } else {
+    _held.erase(request);
+  }
+}
+
+std::optional<int> TestControls::takeHeld(const void* request) {
+  std::lock_guard lock(_mutex);
+  if (_held.empty()) return std::nullopt;
+  const auto it = _held.find(request);
+  if (it == _held.end()) return std::nullopt;
+  const int status = it->second;
+  _held.erase(it);
+  return status;
+}
+
 void TestControls::clearFaults() {
   std::lock_guard lock(_mutex);
   _partFailures = 0;
   _delayMs = 0;
   _delayPrefix.clear();
   _failures.clear();
+  _held.clear();
 }
 
 void TestControls::captureAnalytics(const QJsonObject& request) {
@@ -115,10 +135,27 @@ int TestControls::authCodeSeconds() const {
   return _authCodeSeconds;
 }
 
-void TestControls::setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds) {
+int TestControls::refreshReuseSeconds() const {
+  std::lock_guard lock(_mutex);
+  return _refreshReuseSeconds;
+}
+
+void TestControls::setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds,
+                                std::optional<int> refreshReuseSeconds) {
   std::lock_guard lock(_mutex);
   if (accessTokenSeconds) _accessTokenSeconds = *accessTokenSeconds;
   if (authCodeSeconds) _authCodeSeconds = *authCodeSeconds;
+  if (refreshReuseSeconds) _refreshReuseSeconds = *refreshReuseSeconds;
+}
+
+int TestControls::statementTimeoutMs() const {
+  std::lock_guard lock(_mutex);
+  return _statementTimeoutMs;
+}
+
+void TestControls::setStatementTimeoutMs(int ms) {
+  std::lock_guard lock(_mutex);
+  _statementTimeoutMs = ms;
 }
 
 std::size_t TestControls::partSize() const {

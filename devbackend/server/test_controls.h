@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ class TestControls {
   void failOnce(const std::string& method, const std::string& pathPrefix, int status);
   std::optional<int> takeFailure(const std::string& method, const std::string& path);
 
+  // A failure taken for a request whose body is not read yet waits for its handler, so the
+  // connection stays usable: `hold` files it (or clears a stale one) under the request object,
+  // `takeHeld` hands it out once. Every handler asks (guarded(), serviced()).
+  void hold(const void* request, std::optional<int> status);
+  std::optional<int> takeHeld(const void* request);
+
   // Clears faults and delays (not captures, versions or lifetimes).
   void clearFaults();
 
@@ -47,7 +54,14 @@ class TestControls {
 
   int accessTokenSeconds() const;
   int authCodeSeconds() const;
-  void setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds);
+  // How long a refresh token that was just replaced still works (the hosted service's window).
+  int refreshReuseSeconds() const;
+  void setLifetimes(std::optional<int> accessTokenSeconds, std::optional<int> authCodeSeconds,
+                    std::optional<int> refreshReuseSeconds = std::nullopt);
+
+  // How long one database statement of a request may run (milliseconds).
+  int statementTimeoutMs() const;
+  void setStatementTimeoutMs(int ms);
 
   std::size_t partSize() const;
   void setPartSize(std::size_t bytes);
@@ -67,10 +81,13 @@ class TestControls {
   int _delayMs = 0;
   std::string _delayPrefix;
   std::vector<Failure> _failures;
+  std::map<const void*, int> _held;
   std::deque<QJsonObject> _analytics;
   ReleaseVersions _release;
   int _accessTokenSeconds = 3600;
   int _authCodeSeconds = 300;
+  int _refreshReuseSeconds = 10;
+  int _statementTimeoutMs = 8000;
   std::size_t _partSize = 5u * 1024u * 1024u;
 };
 

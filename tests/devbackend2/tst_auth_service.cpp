@@ -159,8 +159,12 @@ class AuthServiceTest : public QObject {
     QCOMPARE(session.value("expires_in").toInt(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     const std::string token = text(session, "access_token");
-    QCOMPARE(backend.send("GET", "/auth/v1/user", backend.headers(token)).status, 401);
-    QCOMPARE(backend.send("GET", "/rest/v1/users?select=id", backend.headers(token)).status, 401);
+    const auto user = backend.send("GET", "/auth/v1/user", backend.headers(token));
+    QCOMPARE(user.status, 403);
+    QCOMPARE(text(user.json, "error_code"), std::string("bad_jwt"));
+    const auto rows = backend.send("GET", "/rest/v1/users?select=id", backend.headers(token));
+    QCOMPARE(rows.status, 401);
+    QCOMPARE(text(rows.json, "code"), std::string("PGRST303"));
     // The refresh token still gives a fresh session.
     const auto refreshed =
         backend.postJson("/auth/v1/token?grant_type=refresh_token",
@@ -169,6 +173,49 @@ class AuthServiceTest : public QObject {
     QCOMPARE(
         backend.send("GET", "/auth/v1/user", backend.headers(text(refreshed.json, "access_token"))).status,
         200);
+  }
+
+  // Only a missing token is unauthorised; one that is there but unusable is forbidden. A client
+  // that names the API version gets errors as {code, message} and the version back.
+  void userRefusesUnusableTokens_data() {
+    QTest::addColumn<QString>("authorization");
+    QTest::addColumn<QString>("apiVersion");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    const QString forged = QString::fromStdString(BackendClient().anonKey()).section('.', 0, 1) + ".AAAA";
+    QTest::newRow("malformed") << "Bearer not-a-jwt" << "" << 403 << "bad_jwt";
+    QTest::newRow("forged signature") << "Bearer " + forged << "" << 403 << "bad_jwt";
+    QTest::newRow("project key, no user") << "Bearer " + QString::fromStdString(BackendClient().anonKey()) << ""
+                                          << 403 << "bad_jwt";
+    QTest::newRow("none") << "" << "" << 401 << "no_authorization";
+    QTest::newRow("malformed, versioned") << "Bearer not-a-jwt" << "2024-01-01" << 403 << "bad_jwt";
+    QTest::newRow("none, versioned") << "" << "2024-01-01" << 401 << "no_authorization";
+    QTest::newRow("before the versioned shape") << "Bearer not-a-jwt" << "2023-12-31" << 403 << "bad_jwt";
+  }
+  void userRefusesUnusableTokens() {
+    QFETCH(QString, authorization);
+    QFETCH(QString, apiVersion);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    BackendClient backend;
+    httplib::Headers headers = backend.headers();
+    if (!authorization.isEmpty()) headers.emplace("Authorization", authorization.toStdString());
+    if (!apiVersion.isEmpty()) headers.emplace("X-Supabase-Api-Version", apiVersion.toStdString());
+    const auto answer = backend.send("GET", "/auth/v1/user", headers);
+    QCOMPARE(answer.status, status);
+    const bool versioned = apiVersion >= "2024-01-01";
+    const auto echoed = answer.headers.find("X-Supabase-Api-Version");
+    QCOMPARE(echoed != answer.headers.end(), versioned);
+    if (versioned) {
+      QCOMPARE(QString::fromStdString(echoed->second), apiVersion);
+      QCOMPARE(answer.json.value("code").toString(), code);
+      QVERIFY(!answer.json.value("message").toString().isEmpty());
+      QVERIFY(!answer.json.contains("msg") && !answer.json.contains("error_code"));
+    } else {
+      QCOMPARE(answer.json.value("code").toInt(), status);
+      QCOMPARE(answer.json.value("error_code").toString(), code);
+      QVERIFY(!answer.json.value("msg").toString().isEmpty());
+    }
   }
 
   void refreshRotatesTokens() {
@@ -189,11 +236,21 @@ class AuthServiceTest : public QObject {
     const auto third = refresh(second.json.value("refresh_token"));
     QCOMPARE(third.status, 200);
 
-    // A rotated token is dead, and presenting it ends the session it came from.
+    // Just after rotation a replaced token still works (a second window, a retry after a lost
+    // answer) and keeps the session.
+    const auto retry = refresh(second.json.value("refresh_token"));
+    QCOMPARE(retry.status, 200);
+    QCOMPARE(BackendClient::jwtClaims(text(retry.json, "access_token")).value("session_id"),
+             BackendClient::jwtClaims(text(session, "access_token")).value("session_id"));
+
+    // Past that window a rotated token is dead, and presenting it ends the session it came from.
+    QVERIFY(backend.control("auth/lifetimes", {{"refreshReuseSeconds", 0}}));
     const auto replay = refresh(first);
+    QVERIFY(backend.control("auth/lifetimes", {{"refreshReuseSeconds", 10}}));
     QCOMPARE(replay.status, 400);
     QCOMPARE(text(replay.json, "error_code"), std::string("refresh_token_already_used"));
     QCOMPARE(refresh(third.json.value("refresh_token")).status, 400);
+    QCOMPARE(refresh(retry.json.value("refresh_token")).status, 400);
 
     QCOMPARE(refresh(QJsonValue("not-a-token")).status, 400);
     QCOMPARE(backend.postJson("/auth/v1/token?grant_type=password", {}, backend.headers()).status, 400);
@@ -219,7 +276,10 @@ class AuthServiceTest : public QObject {
                     backend.headers())
           .status;
     };
-    QCOMPARE(refresh(session), 400);
+    const auto signedOut = backend.postJson("/auth/v1/token?grant_type=refresh_token",
+                                            {{"refresh_token", session.value("refresh_token")}}, backend.headers());
+    QCOMPARE(signedOut.status, 400);
+    QCOMPARE(text(signedOut.json, "error_code"), std::string("refresh_token_not_found"));
     // Local scope leaves the account's other sessions alone; global ends them.
     QCOMPARE(refresh(other), 200);
     const auto third = backend.signIn("alice@kivelo.test");

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 #include <thread>
 
@@ -19,32 +20,54 @@ std::string newId() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
+// Storage errors come as HTTP 400 with the real status as text in the body's `statusCode`; this
+// puts that status in `status`, and makes an error in any other form compare as negative.
+BackendClient::Answer hosted(BackendClient::Answer answer) {
+  if (answer.status == 400) {
+    answer.status = answer.json.value("statusCode").toString().toInt();
+  } else if (answer.status > 400 && answer.status < 500) {
+    answer.status = -answer.status;
+  }
+  return answer;
+}
+
+// `path` the way a URL carries it: every segment percent-encoded once.
+std::string encodedPath(const std::string& path) {
+  return QUrl::toPercentEncoding(QString::fromStdString(path), "/").toStdString();
+}
+
 }  // namespace
 
 class StorageApiTest : public QObject {
   Q_OBJECT
 
  private:
+  // `path` as the URL carries it (encode names with encodedPath()).
   BackendClient::Answer upload(BackendClient& backend, const std::string& token, const std::string& path,
                                const std::string& bytes, bool upsert = false) {
     auto headers = backend.headers(token);
     headers.emplace("cache-control", "max-age=3600");
     headers.emplace("x-upsert", upsert ? "true" : "false");
-    return backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes, "image/png");
+    return hosted(backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes,
+                               "image/png"));
   }
   BackendClient::Answer sign(BackendClient& backend, const std::string& token, const std::string& path,
                              int seconds) {
-    return backend.postJson("/storage/v1/object/sign/app_images/" + path, {{"expiresIn", seconds}},
-                            backend.headers(token));
+    return hosted(backend.postJson("/storage/v1/object/sign/app_images/" + path,
+                                   {{"expiresIn", seconds}}, backend.headers(token)));
   }
-  // Fetches a signed URL as an image view would: no credentials.
+  // Fetches a signed URL as an image view would: no credentials. The answer holds the path as
+  // written; the URL carries it encoded once.
   BackendClient::Answer fetch(BackendClient& backend, const BackendClient::Answer& signedAnswer) {
-    return backend.send("GET", "/storage/v1" + signedAnswer.json.value("signedURL").toString().toStdString(),
-                        {});
+    const std::string url = signedAnswer.json.value("signedURL").toString().toStdString();
+    const auto query = url.rfind("?token=");
+    if (query == std::string::npos) return {};
+    return hosted(backend.send("GET", "/storage/v1" + encodedPath(url.substr(0, query)) + url.substr(query), {}));
   }
 
   std::string _alice;
   std::string _bob;
+  std::string _carol;
 
  private slots:
   void initTestCase() {
@@ -53,7 +76,8 @@ class StorageApiTest : public QObject {
     BackendClient backend;
     _alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
     _bob = backend.signIn("bob@kivelo.test").value("access_token").toString().toStdString();
-    QVERIFY(!_alice.empty() && !_bob.empty());
+    _carol = backend.signIn("carol@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!_alice.empty() && !_bob.empty() && !_carol.empty());
   }
 
   void uploadSignAndFetch() {
@@ -77,6 +101,38 @@ class StorageApiTest : public QObject {
 
     // Another member of the same household may sign it too.
     QCOMPARE(sign(backend, _bob, path, 60).status, 200);
+  }
+
+  // Names with characters that URLs reserve or encode: signing answers the path as written, and
+  // the signed URL, a session's authenticated GET and the plain object route all serve the bytes.
+  void awkwardNamesRoundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("space") << "summer trip.png";
+    QTest::newRow("plus") << "a+b.png";
+    QTest::newRow("umlaut") << "grüße.png";
+    QTest::newRow("hash") << "no#1.png";
+    QTest::newRow("question mark and percent") << "100%?.png";
+  }
+  void awkwardNamesRoundTrip() {
+    QFETCH(QString, name);
+    BackendClient backend;
+    const std::string path = kSato + "/" + newId() + "/" + name.toStdString();
+    QCOMPARE(upload(backend, _alice, encodedPath(path), "bytes").status, 200);
+    const auto signedUrl = sign(backend, _alice, encodedPath(path), 60);
+    QCOMPARE(signedUrl.status, 200);
+    QVERIFY(signedUrl.json.value("signedURL")
+                .toString()
+                .startsWith(QString::fromStdString("/object/sign/app_images/" + path + "?token=")));
+    QCOMPARE(fetch(backend, signedUrl).body, std::string("bytes"));
+
+    for (const std::string route : {"/storage/v1/object/authenticated/app_images/", "/storage/v1/object/app_images/"}) {
+      const auto mine = hosted(backend.send("GET", route + encodedPath(path), backend.headers(_bob)));
+      QCOMPARE(mine.status, 200);
+      QCOMPARE(mine.body, std::string("bytes"));
+      // Outside the household, or without a session, the object does not exist.
+      QCOMPARE(hosted(backend.send("GET", route + encodedPath(path), backend.headers(_carol))).status, 404);
+      QCOMPARE(hosted(backend.send("GET", route + encodedPath(path), backend.headers())).status, 404);
+    }
   }
 
   void overwriteNeedsUpsert() {

@@ -111,6 +111,20 @@ class TestControlsTest : public QObject {
 
     QCOMPARE(backend.send("POST", "/test/v1/faults/parts", {}, R"({"count": 1, "status": 200})").status, 400);
   }
+
+  // A failure injected into a request with a body answers once the body is read, so the next
+  // request on the same kept-alive connection is understood.
+  void failOnceKeepsTheConnectionUsable() {
+    BackendClient backend;
+    backend.http().set_keep_alive(true);
+    const std::string body(64 * 1024, 'x');
+    QVERIFY(backend.control("faults/fail-once", {{"path", "/debug/mp/collect"}, {"status", 503}}));
+    QCOMPARE(backend.send("POST", "/debug/mp/collect", {}, body).status, 503);
+    const auto next = backend.send("POST", "/debug/mp/collect", {}, body);
+    QCOMPARE(next.status, 200);
+    QVERIFY(next.json.contains("validationMessages"));
+    QVERIFY(backend.control("analytics", {}, "DELETE"));
+  }
 };
 
 }  // namespace kivelo
