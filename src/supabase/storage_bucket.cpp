@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace kivelo {
 
@@ -15,6 +18,22 @@ SupabaseException invalidPath() {
 
 QString encodedSegment(const QString& segment) {
     return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+// The token of a signing answer "/object/sign/<bucket>/<path as written>?token=<token>" for the
+// object that was asked for; nothing for an answer about anything else or a token with characters
+// that have no place in a URL query.
+std::optional<QString> signedUrlToken(const QString& signedPath, const QString& bucket, const QString& path) {
+    const QString prefix = QStringLiteral("/object/sign/") + bucket + QLatin1Char('/') + path + QStringLiteral("?token=");
+    if (!signedPath.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    const QString token = signedPath.mid(prefix.size());
+    static const QRegularExpression tokenPattern(QStringLiteral("^[A-Za-z0-9._~-]+$"));
+    if (!tokenPattern.match(token).hasMatch()) {
+        return std::nullopt;
+    }
+    return token;
 }
 
 }  // namespace
@@ -104,12 +123,15 @@ QCoro::Task<QUrl> StorageBucket::runCreateSignedUrl(StorageBucket bucket, QStrin
         throw SupabaseHttp::errorFrom(answer);
     }
     const auto signedPath = SupabaseHttp::parseJson(answer.body).toObject().value(QLatin1StringView("signedURL"));
-    // The answer is a path below the storage endpoint; anything else is not ours to open.
-    if (!signedPath.isString() || !signedPath.toString().startsWith(QLatin1Char('/'))) {
+    const auto token = signedUrlToken(signedPath.toString(), bucket._bucket, path);
+    if (!signedPath.isString() || !token) {
         throw SupabaseException(SupabaseException::Kind::badResponse,
                                 QStringLiteral("The server sent an answer of an unexpected shape."));
     }
-    const QUrl url = bucket._http->endpoint(QStringLiteral("/storage/v1") + signedPath.toString());
+    // The answer names the object as written; the URL carries each segment encoded once.
+    QUrl url = bucket._http->endpoint(QStringLiteral("/storage/v1/object/sign/") + encodedSegment(bucket._bucket) +
+                                      QLatin1Char('/') + encodedObjectPath(path));
+    url.setQuery(QStringLiteral("token=") + *token, QUrl::StrictMode);
     if (!url.isValid()) {
         throw SupabaseException(SupabaseException::Kind::badResponse,
                                 QStringLiteral("The server sent an answer of an unexpected shape."));

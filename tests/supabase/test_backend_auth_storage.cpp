@@ -45,6 +45,8 @@ private slots:
     void cleanupTestCase();
     void browserSignInEndToEnd();
     void storageUploadSignAndRemove();
+    void signedUrlsForAwkwardNames_data();
+    void signedUrlsForAwkwardNames();
 
 private:
     // Plays the browser on the stand-in's sign-in page: picks `accountId` and answers the
@@ -207,6 +209,39 @@ void BackendAuthStorageTest::storageUploadSignAndRemove() {
     } catch (const SupabaseException& error) {
         QCOMPARE(error.kind(), SupabaseException::Kind::badResponse);
     }
+}
+
+
+void BackendAuthStorageTest::signedUrlsForAwkwardNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("space") << QStringLiteral("summer trip.png");
+    QTest::newRow("plus") << QStringLiteral("1+1.png");
+    QTest::newRow("umlaut") << QStringLiteral("grüße.png");
+    QTest::newRow("hash") << QStringLiteral("no#1.png");
+    QTest::newRow("all together") << QStringLiteral("ü #+ .png");
+}
+
+// The storage answers the signed path as written; the URL the client builds from it must reach
+// the same object, whatever the name holds.
+void BackendAuthStorageTest::signedUrlsForAwkwardNames() {
+    QFETCH(QString, name);
+    const auto session = _backend->session(QStringLiteral("alice@kivelo.test"));
+    QVERIFY(!session.isEmpty());
+    auto secrets = std::make_shared<MemorySecretStore>();
+    SupabaseClient client(QUrl(_backend->env().url), _backend->env().anonKey, secrets, std::make_shared<FakeUrlOpener>());
+    secrets->values().insert(client.auth().sessionStorageKey(), QJsonDocument(session).toJson());
+    test::awaitTask(client.initialize());
+    const auto bucket = client.storage().from(QStringLiteral("app_images"));
+
+    const QString path = kSatoFamily + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                         QLatin1Char('/') + name;
+    QCOMPARE(test::awaitTask(bucket.upload(path, "awkward", QStringLiteral("image/png"))), QStringLiteral("app_images/") + path);
+    const auto signedUrl = test::awaitTask(bucket.createSignedUrl(path, 60));
+    QCOMPARE(signedUrl.path(), QStringLiteral("/storage/v1/object/sign/app_images/") + path);
+    const auto download = _backend->send("GET", signedUrl.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
+    QCOMPARE(download.status, 200);
+    QCOMPARE(download.body, QByteArray("awkward"));
+    QCOMPARE(test::awaitTask(bucket.remove({path})).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(BackendAuthStorageTest)

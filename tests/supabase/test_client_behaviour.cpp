@@ -118,6 +118,10 @@ void ClientBehaviourTest::unusableAnswers_data() {
                                                             << maybeSingle << K::backend;
     QTest::newRow("a signed URL that is not ours") << 200 << QByteArray(R"({"signedURL":"https://evil.example/x"})")
                                                    << signedUrl << K::badResponse;
+    QTest::newRow("a signed URL for another object")
+        << 200 << QByteArray(R"({"signedURL":"/object/sign/b/g/y?token=abc"})") << signedUrl << K::badResponse;
+    QTest::newRow("a signed URL whose token leaves the query")
+        << 200 << QByteArray(R"({"signedURL":"/object/sign/b/g/x?token=abc#frag"})") << signedUrl << K::badResponse;
     QTest::newRow("a gateway error page") << 502 << QByteArray("<html>Bad gateway</html>") << rows << K::backend;
 }
 
