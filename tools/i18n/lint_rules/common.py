@@ -51,7 +51,8 @@ KEPT_ALIKE = (
     ("todo.deleteCategoryConfirm", "todo.deleteConfirmMessage"),
     ("todo.categoryEmpty", "shopping.category.empty"),
     ("todo.categoryName", "shopping.category.name"),
-)
+) + tuple((f"settings.page.{p}", f"settings.pages.{p}") for p in (
+    "home", "calendar", "todo", "shopping", "note", "mood", "household", "chore", "meal", "album"))
 
 PLACEHOLDER = re.compile(r"\{[a-z][A-Za-z0-9]*\}")
 
