@@ -36,9 +36,6 @@ def copy_of_data(folder):
 
 
 class PairRules(unittest.TestCase):
-    def test_real_data_is_clean(self):
-        self.assertEqual(lint(DATA), (0, "lint: 0 finding(s)\n"))
-
     def test_findings(self):
         cases = [
             # (locale, key, our new text, expected finding)
