@@ -30,7 +30,9 @@ struct Run {
   QString err;
 };
 
-Run generate(const QMap<QString, QByteArray>& files, const QString& outDir = QString()) {
+// `extra` arguments may name a file of the data folder as "@/<name>".
+Run generate(const QMap<QString, QByteArray>& files, const QString& outDir = QString(),
+             const QStringList& extra = {}) {
   QTemporaryDir dir;
   for (auto it = files.cbegin(); it != files.cend(); ++it) {
     QFile f(dir.filePath(it.key()));
@@ -39,6 +41,7 @@ Run generate(const QMap<QString, QByteArray>& files, const QString& outDir = QSt
   }
   QStringList args{QStringLiteral(KIVELO_I18N_GENERATOR), QStringLiteral("--data"), dir.path()};
   if (!outDir.isEmpty()) args << QStringLiteral("--out") << outDir;
+  for (const QString& a : extra) args << (a.startsWith(u"@/") ? dir.filePath(a.mid(2)) : a);
   QProcess p;
   p.start(QStringLiteral(KIVELO_PYTHON), args);
   p.waitForFinished(60000);
@@ -54,6 +57,8 @@ class TestTextDataGenerator : public QObject {
   void acceptsValidFiles();
   void rejects_data();
   void rejects();
+  void guardsReferenceTexts_data();
+  void guardsReferenceTexts();
 };
 
 void TestTextDataGenerator::acceptsValidFiles() {
@@ -128,6 +133,8 @@ void TestTextDataGenerator::rejects_data() {
   QTest::newRow("Chinese without country") << "zhCn.strings"
                                            << "@locale zhCn\n@language zh\n" + QByteArray(e).replace("base  ", "given ")
                                            << "zhCn.strings:1: error: '@country CN' expected";
+  QTest::newRow("empty text") << "ru.strings" << replaced("\"Сохранить\"", "\"\"")
+                              << "ru.strings:3: error: 'common.save' is empty where the base text is not";
   QTest::newRow("unsupported locale") << "xx.strings" << kRussianHeader + e
                                       << "xx.strings:1: error: 'xx' is not a supported locale";
 }
@@ -141,6 +148,62 @@ void TestTextDataGenerator::rejects() {
   const QString first = run.err.section(u'\n', 0, 0);
   // Paths are absolute: compare from the file name on.
   QVERIFY2(first.section(u'/', -1).startsWith(error), qPrintable(run.err));
+}
+
+// Texts marked given or base are the reference: a committed list of their digests makes any
+// change to one, or to its provenance, fail until the list is rewritten along with it.
+void TestTextDataGenerator::guardsReferenceTexts_data() {
+  QTest::addColumn<QByteArray>("listed");     // the Russian file the list is written from
+  QTest::addColumn<QByteArray>("russian");    // the Russian file checked against the list
+  QTest::addColumn<QByteArray>("reference");  // empty: the written list
+  QTest::addColumn<QString>("error");          // empty: accepted
+
+  const QByteArray& e = kRussianEntries;
+  auto replaced = [&](const char* from, const char* to) {
+    return kRussianHeader + QByteArray(e).replace(from, to);
+  };
+  const QByteArray valid = kRussianHeader + e;
+  const QByteArray own = replaced("given \"{days} дней назад\"", "impl  \"{days} дней назад\"");
+  QTest::newRow("unchanged") << valid << valid << QByteArray() << QString();
+  QTest::newRow("own translation reworded") << own << replaced("given \"{days} дней назад\"", "impl  \"{days} дн. назад\"")
+                                            << QByteArray() << QString();
+  QTest::newRow("given text changed") << valid << replaced("Сохранить", "Сохранить!") << QByteArray()
+                                      << "ru.strings:3: error: 'common.save' differs from its reference text";
+  QTest::newRow("given text demoted") << valid << replaced("given \"Сохранить\"", "impl  \"Сохранить\"")
+                                      << QByteArray() << "ru.strings:3: error: 'common.save' is a reference text ('given'";
+  QTest::newRow("own translation promoted") << own << valid << QByteArray()
+                                            << "ru.strings:4: error: 'common.daysAgo' is marked 'given' but is not in";
+  QTest::newRow("base made given") << valid << replaced("base  \"Delete\"", "given \"Delete\"") << QByteArray()
+                                   << "ru.strings:5: error: 'calendar.event.delete' differs from its reference text";
+  QTest::newRow("malformed list") << valid << valid << QByteArray("ru common.save given\n")
+                                  << "reference.digests:1: error: expected";
+}
+
+void TestTextDataGenerator::guardsReferenceTexts() {
+  QFETCH(QByteArray, listed);
+  QFETCH(QByteArray, russian);
+  QFETCH(QByteArray, reference);
+  QFETCH(QString, error);
+
+  QTemporaryDir listDir;
+  const QString written = listDir.filePath(QStringLiteral("reference.digests"));
+  const Run write = generate({{"en.strings", kEnglish}, {"ru.strings", listed}}, {},
+                             {QStringLiteral("--write-reference"), written});
+  QVERIFY2(write.exitCode == 0, qPrintable(write.err));
+  if (reference.isEmpty()) {
+    QFile f(written);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    reference = f.readAll();
+  }
+
+  const Run run = generate({{"en.strings", kEnglish}, {"ru.strings", russian}, {"reference.digests", reference}}, {},
+                           {QStringLiteral("--reference"), QStringLiteral("@/reference.digests")});
+  if (error.isEmpty()) {
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    return;
+  }
+  QCOMPARE(run.exitCode, 1);
+  QVERIFY2(run.err.section(u'\n', 0, 0).section(u'/', -1).startsWith(error), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestTextDataGenerator)

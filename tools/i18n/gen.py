@@ -18,6 +18,7 @@ Standard library only; run by CMake at build time. See docs/i18n.md for the file
 """
 
 import argparse
+import hashlib
 import os
 import re
 import sys
@@ -271,6 +272,8 @@ def check_locale(loc, base, errors):
             else:
                 errors.add(loc.path, e.line,
                            f"'{e.key}' must use exactly the placeholders {{{'}, {'.join(params)}}}")
+        if e.text == "" and b.text != "":
+            errors.add(loc.path, e.line, f"'{e.key}' is empty where the base text is not")
         if e.provenance in ("base", "todo") and e.text != b.text:
             errors.add(loc.path, e.line,
                        f"'{e.key}' is marked '{e.provenance}' but differs from the base text")
@@ -307,6 +310,96 @@ def load_all(data_dir, errors):
             loc.entries = [Entry(e.key, "todo", e.text, e.pieces, 0) for e in base.entries]
             locales.append(loc)
     return locales
+
+
+# ---------------------------------------------------------------------------------------------
+# Reference texts
+#
+# `given` and `base` texts are not ours to reword. A committed list holds a digest of each of
+# them; the build compares every such entry with it, so a reference text changes only together
+# with its line in the list, in the same commit, where a reviewer sees it.
+
+REFERENCE_PROVENANCES = ("given", "base")
+REFERENCE_HEADER = """\
+# Digests of the reference texts: every entry marked given or base, one line each:
+#   <locale> <key path> <provenance> <first 16 hex digits of the SHA-256 of the UTF-8 text>
+# The build refuses a reference text that differs from this list. After an intended change,
+# rewrite the list in the same commit:
+#   python3 tools/i18n/gen.py --data src/i18n/data --write-reference src/i18n/data/reference.digests
+"""
+
+
+def text_digest(text):
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()[:16]
+
+
+def reference_lines(locales):
+    lines = []
+    for loc in locales:
+        if loc.missing:
+            continue
+        for e in loc.entries:
+            if e.provenance in REFERENCE_PROVENANCES:
+                lines.append(f"{loc.code} {e.key} {e.provenance} {text_digest(e.text)}")
+    return lines
+
+
+def write_reference(locales, path):
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(REFERENCE_HEADER)
+        for line in reference_lines(locales):
+            f.write(line + "\n")
+
+
+def read_reference(path, errors):
+    """Maps (locale, key) to (provenance, digest); None when the list cannot be read."""
+    try:
+        with open(path, "r", encoding="ascii") as f:
+            content = f.read()
+    except FileNotFoundError:
+        errors.add(path, 1, "the list of reference texts is missing")
+        return None
+    except (OSError, UnicodeDecodeError):
+        errors.add(path, 1, "the list of reference texts cannot be read as ASCII")
+        return None
+    codes = {c for c, _, _ in LOCALES}
+    reference = {}
+    for number, line in enumerate(content.split("\n"), 1):
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split(" ")
+        if (len(parts) != 4 or parts[0] not in codes or not KEY_RE.fullmatch(parts[1])
+                or parts[2] not in REFERENCE_PROVENANCES or not re.fullmatch(r"[0-9a-f]{16}", parts[3])):
+            errors.add(path, number, "expected '<locale> <key path> given|base <16 hex digits>'")
+            continue
+        if (parts[0], parts[1]) in reference:
+            errors.add(path, number, f"'{parts[0]} {parts[1]}' listed twice")
+            continue
+        reference[(parts[0], parts[1])] = (parts[2], parts[3])
+    return reference
+
+
+def check_reference(locales, path, errors):
+    reference = read_reference(path, errors)
+    if reference is None:
+        return
+    name = os.path.basename(path)
+    for loc in locales:
+        for e in loc.entries:
+            listed = reference.pop((loc.code, e.key), None)
+            line = e.line or 1
+            if e.provenance in REFERENCE_PROVENANCES:
+                if listed is None:
+                    errors.add(loc.path, line, f"'{e.key}' is marked '{e.provenance}' but is not in {name}")
+                elif listed != (e.provenance, text_digest(e.text)):
+                    errors.add(loc.path, line,
+                               f"'{e.key}' differs from its reference text in {name} "
+                               f"(a reference text changes only together with its line there)")
+            elif listed is not None:
+                errors.add(loc.path, line,
+                           f"'{e.key}' is a reference text ('{listed[0]}' in {name}) but is marked '{e.provenance}'")
+    for (code, key) in reference:
+        errors.add(path, 1, f"'{code} {key}' is not a key of the base locale")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -603,6 +696,9 @@ def main(argv):
     parser.add_argument("--quiet", action="store_true", help="no summary lines")
     parser.add_argument("--no-todo", action="store_true",
                         help="refuse untranslated (todo) entries and missing locale files")
+    parser.add_argument("--reference", help="compare the given and base texts with this list of digests")
+    parser.add_argument("--write-reference", metavar="FILE",
+                        help="write the list of digests of the given and base texts to FILE")
     args = parser.parse_args(argv)
 
     errors = Errors()
@@ -624,6 +720,8 @@ def main(argv):
                 for e in loc.entries:
                     if e.provenance == "todo":
                         errors.add(loc.path, e.line, f"'{e.key}' is not translated yet")
+        if args.reference:
+            check_reference(locales, args.reference, errors)
     if errors:
         for item in errors.items[:50]:
             print(item, file=sys.stderr)
@@ -641,6 +739,8 @@ def main(argv):
         emit_accessors(root, base, args.out)
     if args.probe:
         emit_probe(root, base, args.probe)
+    if args.write_reference:
+        write_reference(locales, args.write_reference)
     return 0
 
 

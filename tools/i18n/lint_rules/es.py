@@ -21,6 +21,7 @@ ACCENTED_KEYS = {
     "calendar.recurrence.daysInterval",
     "calendar.recurrence.selectDays",
     "chore.history.undoConfirmTitle",
+    "comment.deleteConfirm",
     "chore.schedule.create",
     "chore.schedule.edit",
     "chore.schedule.delete",
