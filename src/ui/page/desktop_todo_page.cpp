@@ -320,6 +320,7 @@ void DesktopTodoPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
     _rows->todos.clear();
+    _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
     _listArea->addWidget(view);
@@ -344,11 +345,23 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
         _listArea->addWidget(_list);
     }
     _rows->todos = todos;
+    // A todo equal to the one shown before keeps its revision, so only changed cards are rebound.
+    // (Comparing is cheaper than hashing: the hash formats every timestamp.)
+    QHash<QString, std::pair<Todo, size_t>> revisions;
+    revisions.reserve(todos.size());
     QList<VirtualList::Item> items;
     items.reserve(todos.size());
     for (const Todo &todo : todos) {
-        items.append({todo.id(), qHash(todo)});
+        size_t revision = 0;
+        if (auto it = _revisions.constFind(todo.id()); it != _revisions.cend() && it->first == todo) {
+            revision = it->second;
+        } else {
+            revision = ++_nextRevision;
+        }
+        revisions.insert(todo.id(), {todo, revision});
+        items.append({todo.id(), revision});
     }
+    _revisions = std::move(revisions);
     _list->setItems(std::move(items));
 }
 

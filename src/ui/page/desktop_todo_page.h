@@ -4,6 +4,7 @@
 #include "reactive/reactive.h"
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -58,6 +59,8 @@ private:
     class Rows;
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
+    QHash<QString, std::pair<Todo, size_t>> _revisions;
+    size_t _nextRevision = 0;
 };
 
 } // namespace kivelo
