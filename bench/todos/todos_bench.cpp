@@ -228,6 +228,15 @@ int main(int argc, char **argv) {
         "insert into public.todo_subtasks (id, todo_id, title, sort_order) values (gen_random_uuid(), "
         "'63000000-0000-4000-8000-000000000001', repeat('Huge step ', 104858), 0);")
                .arg(kSatoFamily, kBob));
+    QList<qint64> hugeReads;
+    for (int run = 0; run < 3; ++run) {
+        TodoDataSource source;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Todo> todos = awaitTask(source.fetchTodos(true));
+        hugeReads.append(timer.elapsed());
+        Q_UNUSED(todos);
+    }
     QList<qint64> huge;
     for (int run = 0; run < 3; ++run) {
         ProviderContainer fresh;
@@ -247,13 +256,14 @@ int main(int argc, char **argv) {
                 static_cast<long long>(times.at(0)), static_cast<long long>(times.at(1)),
                 static_cast<long long>(times.at(2)), (withPage.first - before.first) / 1024.0, after.first / 1024.0,
                 after.second / 1024.0);
-    std::printf("| tick one todo: data to repaint (median / slowest) | cards rebound | cards built | scroll frame: median / "
-                "95th percentile / slowest | 3.9 MiB title: opened to painted (fastest / median / slowest) |\n");
-    std::printf("|---|---|---|---|---|\n");
-    std::printf("| %.2f / %.2f ms | %d | %d | %.2f / %.2f / %.2f ms | %lld / %lld / %lld ms |\n",
+    std::printf("| tick one sub-task: data to repaint (median / slowest) | cards rebound | cards built | scroll frame: median / "
+                "95th percentile / slowest | 3.9 MiB title: read + mapping (median) | 3.9 MiB title: opened to painted (fastest / "
+                "median / slowest) |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| %.2f / %.2f ms | %d | %d | %.2f / %.2f / %.2f ms | %lld ms | %lld / %lld / %lld ms |\n",
                 median(ticks) / 1000.0, *std::max_element(ticks.begin(), ticks.end()) / 1000.0, rebound, built,
                 frames.at(frames.size() / 2) / 1000.0, frames.at(frames.size() * 95 / 100) / 1000.0,
-                frames.last() / 1000.0, static_cast<long long>(huge.at(0)), static_cast<long long>(huge.at(1)),
+                frames.last() / 1000.0, static_cast<long long>(median(hugeReads)), static_cast<long long>(huge.at(0)), static_cast<long long>(huge.at(1)),
                 static_cast<long long>(huge.at(2)));
     fx.restoreSeed();
     return 0;
