@@ -1,17 +1,21 @@
 // The todo page with 2,000 todos of one household in the stand-in: the time from constructing the
 // page to the first paint of its filled list (the read function, the mapping, the sorting and the
-// widgets), in three fresh runs, and the memory the process holds before and after.
+// visible cards), in three fresh runs, and the memory the page adds; ticking a sub-task (from the
+// reloaded list's arrival to its card repainted, and how many cards were built or rebound);
+// scrolling (one frame per step); and the worst case of a 3.9 MiB title written by another member.
 
 #include "design_system/app_theme.h"
 #include "data/todo_data_source.h"
 #include "state/todo/todo_state.h"
 #include "todos/todo_backend_fixture.h"
 #include "ui/page/desktop_todo_page.h"
+#include "widgets/virtual_list.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -38,17 +42,67 @@ std::pair<long, long> memoryKiB() {
     return {rss, peak};
 }
 
-// Notes the first paint of the list's contents.
+// Notes the paints of a widget (and when they came, given a clock).
 class PaintProbe : public QObject {
 public:
     bool painted = false;
+    QElapsedTimer *clock = nullptr;
+    QList<qint64> paints;
+
+    // The first paint after the time, or -1.
+    qint64 paintAfter(qint64 time) const {
+        for (qint64 at : paints) {
+            if (at > time) return at;
+        }
+        return -1;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) painted = true;
+        if (event->type() == QEvent::Paint) {
+            painted = true;
+            if (clock) paints.append(clock->nsecsElapsed());
+        }
         return false;
     }
 };
+
+struct Page {
+    std::unique_ptr<QWidget> window;
+    DesktopTodoPage *page = nullptr;
+};
+
+// Opens the page in a fresh window and waits for the first paint of the filled list; -1 when it
+// never came.
+qint64 openPage(ProviderContainer &container, Page &out) {
+    out.window = std::make_unique<QWidget>();
+    out.window->resize(1200, 800);
+    auto *layout = new QVBoxLayout(out.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    PaintProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    out.page = new DesktopTodoPage(container, out.window.get());
+    layout->addWidget(out.page);
+    out.window->show();
+    VirtualList *list = nullptr;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!list) {
+                list = out.page->todoList();
+                if (list) list->viewport()->installEventFilter(&probe);
+            }
+            return probe.painted;
+        },
+        120000);
+    if (list) list->viewport()->removeEventFilter(&probe);
+    return done ? timer.elapsed() : -1;
+}
+
+qint64 median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
 
 } // namespace
 
@@ -89,54 +143,128 @@ int main(int argc, char **argv) {
         reads.append(timer.elapsed());
         Q_UNUSED(todos);
     }
-    std::sort(reads.begin(), reads.end());
 
+    // Opening: three fresh pages; memory the first one added.
     const auto before = memoryKiB();
     std::pair<long, long> withPage{0, 0};
     QList<qint64> times;
+    qint64 shown = 0;
     qint64 cards = 0;
     for (int run = 0; run < 3; ++run) {
         ProviderContainer container;
         container.set(includeCompletedProvider, true);
-        QWidget window;
-        window.resize(1200, 800);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        PaintProbe probe;
-        QElapsedTimer timer;
-        timer.start();
-        auto *page = new DesktopTodoPage(container, &window);
-        layout->addWidget(page);
-        window.show();
-        QScrollArea *list = nullptr;
-        const bool done = QTest::qWaitFor(
-            [&] {
-                if (!list) {
-                    list = page->findChild<QScrollArea *>(QStringLiteral("todoList"));
-                    if (list) list->viewport()->installEventFilter(&probe);
-                }
-                return probe.painted;
-            },
-            120000);
-        const qint64 ms = timer.elapsed();
-        if (!done) {
+        Page page;
+        const qint64 ms = openPage(container, page);
+        if (ms < 0) {
             std::fprintf(stderr, "the list was not painted\n");
             return 1;
         }
-        cards = page->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^todoCard_"))).size();
         times.append(ms);
+        shown = page.page->todoList()->items().size();
+        cards = page.page->todoList()->stats().created;
         if (run == 0) withPage = memoryKiB();
     }
     const auto after = memoryKiB();
     std::sort(times.begin(), times.end());
-    std::printf("| todos shown | read + mapping (median) | page opened to list painted: fastest / median / slowest "
-                "| RSS before | RSS with the page | RSS after 3 runs | peak RSS |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    std::printf("| %lld | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB | %.1f MiB |\n",
-                static_cast<long long>(cards), static_cast<long long>(reads.at(1)),
+
+    // Ticking: a sub-task's circle of the first card that has one, five times; from the reloaded list's arrival (a
+    // listener registered before the page's own) to the card's next paint.
+    ProviderContainer container;
+    container.set(includeCompletedProvider, true);
+    QElapsedTimer clock;
+    qint64 arrivedAt = -1;
+    auto subscription = container.listen(filteredTodosProvider, [&] {
+        if (container.read(filteredTodosProvider).hasValue() && !container.read(filteredTodosProvider).isLoading())
+            arrivedAt = clock.nsecsElapsed();
+    });
+    Page page;
+    if (openPage(container, page) < 0) return 1;
+    VirtualList *list = page.page->todoList();
+    QList<qint64> ticks;
+    int rebound = 0;
+    int built = 0;
+    for (int run = 0; run < 5; ++run) {
+        // A sub-task keeps its card in place (a completed todo moves down the list).
+        QWidget *card = nullptr;
+        for (QWidget *row : list->rows()) {
+            if (!card && row->isVisible() && row->findChild<QAbstractButton *>(QStringLiteral("todoSubTaskToggle"))) card = row;
+        }
+        if (!card) return 1;
+        PaintProbe probe;
+        probe.clock = &clock;
+        card->installEventFilter(&probe);
+        list->resetStats();
+        arrivedAt = -1;
+        clock.start();
+        QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("todoSubTaskToggle")), Qt::LeftButton);
+        // The circle repaints at once (its colour change); the reload's paint comes after the data.
+        if (!QTest::qWaitFor([&] { return arrivedAt >= 0 && probe.paintAfter(arrivedAt) >= 0; }, 20000)) {
+            std::fprintf(stderr, "the ticked card was not repainted\n");
+            return 1;
+        }
+        ticks.append((probe.paintAfter(arrivedAt) - arrivedAt) / 1000);
+        rebound = std::max(rebound, list->stats().bound);
+        built = std::max(built, list->stats().created);
+        card->removeEventFilter(&probe);
+        QTest::qWait(300); // the colour change ends
+    }
+
+    // Scrolling: 200 steps of 120 px down the list, each painted at once.
+    QList<qint64> frames;
+    for (int step = 0; step < 200; ++step) {
+        QElapsedTimer frame;
+        frame.start();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 120);
+        list->viewport()->repaint();
+        frames.append(frame.nsecsElapsed() / 1000);
+    }
+    std::sort(frames.begin(), frames.end());
+    page = {};
+
+    // The worst case: one todo with a 3.9 MiB title (and a sub-task of 1 MiB) among the 2,000.
+    fx.sql(QStringLiteral(
+        "insert into public.todos (id, title, group_id, created_user_id, created_at, updated_at) values "
+        "('63000000-0000-4000-8000-000000000001', repeat('Huge title ', 372000), '%1', '%2', now(), now());"
+        "insert into public.todo_subtasks (id, todo_id, title, sort_order) values (gen_random_uuid(), "
+        "'63000000-0000-4000-8000-000000000001', repeat('Huge step ', 104858), 0);")
+               .arg(kSatoFamily, kBob));
+    QList<qint64> hugeReads;
+    for (int run = 0; run < 3; ++run) {
+        TodoDataSource source;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Todo> todos = awaitTask(source.fetchTodos(true));
+        hugeReads.append(timer.elapsed());
+        Q_UNUSED(todos);
+    }
+    QList<qint64> huge;
+    for (int run = 0; run < 3; ++run) {
+        ProviderContainer fresh;
+        fresh.set(includeCompletedProvider, true);
+        Page hugePage;
+        const qint64 ms = openPage(fresh, hugePage);
+        if (ms < 0) return 1;
+        huge.append(ms);
+    }
+    std::sort(huge.begin(), huge.end());
+
+    std::printf("| todos shown | cards built | read + mapping (median) | page opened to list painted: fastest / median / "
+                "slowest | memory added by the page | RSS after 3 runs | peak RSS |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| %lld | %lld | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB |\n\n",
+                static_cast<long long>(shown), static_cast<long long>(cards), static_cast<long long>(median(reads)),
                 static_cast<long long>(times.at(0)), static_cast<long long>(times.at(1)),
-                static_cast<long long>(times.at(2)), before.first / 1024.0, withPage.first / 1024.0, after.first / 1024.0,
+                static_cast<long long>(times.at(2)), (withPage.first - before.first) / 1024.0, after.first / 1024.0,
                 after.second / 1024.0);
+    std::printf("| tick one sub-task: data to repaint (median / slowest) | cards rebound | cards built | scroll frame: median / "
+                "95th percentile / slowest | 3.9 MiB title: read + mapping (median) | 3.9 MiB title: opened to painted (fastest / "
+                "median / slowest) |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| %.2f / %.2f ms | %d | %d | %.2f / %.2f / %.2f ms | %lld ms | %lld / %lld / %lld ms |\n",
+                median(ticks) / 1000.0, *std::max_element(ticks.begin(), ticks.end()) / 1000.0, rebound, built,
+                frames.at(frames.size() / 2) / 1000.0, frames.at(frames.size() * 95 / 100) / 1000.0,
+                frames.last() / 1000.0, static_cast<long long>(median(hugeReads)), static_cast<long long>(huge.at(0)), static_cast<long long>(huge.at(1)),
+                static_cast<long long>(huge.at(2)));
     fx.restoreSeed();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The todo page against the stand-in, driven headless: a todo created, completed and deleted
-// through the page and its dialog; completed todos deleted from every category; rows the page
-// cannot read; screenshots of the page (light and dark), the form dialog and the category manager.
+// through the page and its dialog; a tick that rebinds one card and keeps the list on show;
+// completed todos deleted from every category; rows the page cannot read; screenshots of the
+// page (light, dark and Arabic), the form dialog and the category manager.
 
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
@@ -10,10 +11,14 @@
 #include "ui/widget/todo/category_edit_dialog.h"
 #include "ui/widget/todo/category_manage_dialog.h"
 #include "ui/widget/todo/category_picker_dialog.h"
+#include "i18n/locale_settings.h"
 #include "ui/widget/todo/member_picker_dialog.h"
+#include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
+#include "widgets/check_circle_button.h"
 #include "widgets/snack_bar.h"
+#include "widgets/virtual_list.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -79,16 +85,27 @@ class TodoPageTest : public QObject {
         _window->show();
     }
 
-    QWidget *card(const QString &id) { return _page->findChild<QWidget *>(QStringLiteral("todoCard_") + id); }
+    TodoCard *card(const QString &id) {
+        return _page->todoList() ? qobject_cast<TodoCard *>(_page->todoList()->rowFor(id)) : nullptr;
+    }
 
     QString titlesShown() {
         QStringList titles;
-        for (QLabel *l : _page->findChildren<QLabel *>(QStringLiteral("todoTitle"))) titles.append(l->text());
+        if (_page->todoList()) {
+            for (QWidget *row : _page->todoList()->rows()) titles.append(static_cast<TodoCard *>(row)->titleLines().join(u' '));
+        }
         return titles.join(QLatin1Char(','));
     }
 
+    static QString fact(TodoCard *card, TodoCard::FactKind kind) {
+        for (const TodoCard::Fact &f : card->facts()) {
+            if (f.kind == kind) return f.text;
+        }
+        return {};
+    }
+
     bool waitForList() {
-        return QTest::qWaitFor([&] { return _page->findChild<QWidget *>(QStringLiteral("todoList")) ||
+        return QTest::qWaitFor([&] { return (_page->todoList() && !_page->todoList()->rows().isEmpty()) ||
                                              _page->findChild<QWidget *>(QStringLiteral("todoEmptyView")); },
                                10000);
     }
@@ -124,14 +141,12 @@ private slots:
         QVERIFY(waitForList());
         QCOMPARE(titlesShown(), QStringLiteral("Water the plants,Weekly shopping run,Sign the field trip form,"
                                                "Clean the bathroom"));
-        QWidget *bathroom = card(kBathroom);
-        auto *count = bathroom->findChild<QWidget *>(QStringLiteral("todoSubTaskFact"))->findChild<QLabel *>();
-        QCOMPARE(count->text(), QStringLiteral("1/3"));
-        QVERIFY(bathroom->findChild<QWidget *>(QStringLiteral("todoDueFact")));
+        TodoCard *bathroom = card(kBathroom);
+        QCOMPARE(fact(bathroom, TodoCard::FactKind::subTasks), QStringLiteral("1/3"));
+        QVERIFY(!fact(bathroom, TodoCard::FactKind::dueDate).isEmpty());
         QVERIFY(bathroom->findChild<QWidget *>(QStringLiteral("memberAvatar")));
-        QWidget *plants = card(QStringLiteral("62000000-0000-4000-8000-000000000004"));
-        QVERIFY(!plants->findChild<QWidget *>(QStringLiteral("todoDueFact")));
-        QVERIFY(!plants->findChild<QWidget *>(QStringLiteral("todoCategoryFact")));
+        TodoCard *plants = card(QStringLiteral("62000000-0000-4000-8000-000000000004"));
+        QCOMPARE(plants->facts().size(), 0);
         QVERIFY(card(QStringLiteral("62000000-0000-4000-8000-000000000003"))
                     ->findChild<QWidget *>(QStringLiteral("everyoneAvatar")));
 
@@ -171,6 +186,57 @@ private slots:
             }
             _window.reset();
         }
+        AppTheme::instance().setColors(std::nullopt);
+
+        // Arabic: Latin titles, sub-tasks and category names sit at the leading (right) edge next to
+        // their circles and icons.
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY(card(kBathroom));
+        TodoCard *bathroom = card(kBathroom);
+        QWidget *check = bathroom->findChild<QWidget *>(QStringLiteral("todoToggle"));
+        QVERIFY(check->x() > bathroom->width() / 2);
+        QVERIFY(bathroom->titleRect().right() < check->x());
+        QVERIFY(bathroom->titleRect().right() > check->x() - 20);
+        screenshot(_window.get(), QStringLiteral("todo_page_arabic"));
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+
+    // Ticking a sub-task rebinds its card alone; the list never blanks and keeps its place.
+    void aTickRebindsOneCard() {
+        openPage();
+        QVERIFY(waitForList());
+        QPointer<VirtualList> list = _page->todoList();
+        QTRY_VERIFY(card(kBathroom));
+        TodoCard *bathroom = card(kBathroom);
+        list->resetStats();
+        bool blanked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            blanked = blanked || !list || _page->findChild<QWidget *>(QStringLiteral("todoLoadingView"));
+        });
+        watch.start(1);
+        QList<QAbstractButton *> subTasks = bathroom->findChildren<QAbstractButton *>(QStringLiteral("todoSubTaskToggle"));
+        QCOMPARE(subTasks.size(), 3);
+        QAbstractButton *open = nullptr;
+        for (QAbstractButton *b : subTasks) {
+            if (!static_cast<CheckCircleButton *>(b)->isDone()) open = b;
+        }
+        const QString subTaskId = open->property("subTaskId").toString();
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fact(bathroom, TodoCard::FactKind::subTasks), QStringLiteral("2/3"), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.todo_subtasks where todo_id = '%1' and completed")
+                              .arg(kBathroom)),
+                 QStringLiteral("2"));
+        QCOMPARE(_fx->sql(QStringLiteral("select completed from public.todo_subtasks where id = '%1'").arg(subTaskId)),
+                 QStringLiteral("t"));
+        QVERIFY(!blanked);
+        QCOMPARE(card(kBathroom), bathroom);
+        QCOMPARE(list->stats().bound, 1);
+        QCOMPARE(list->stats().created, 0);
     }
 
     // Create through the add button, complete with the card's circle, delete from the dialog.

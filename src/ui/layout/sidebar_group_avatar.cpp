@@ -5,9 +5,9 @@
 #include "i18n/locale_settings.h"
 #include "ui/layout/hover_builder.h"
 
+#include "widgets/network_image_cache.h"
+
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,10 +40,17 @@ void SidebarGroupAvatar::setGroup(const std::optional<Group>& group) {
   _group = group;
   setToolTip(group ? group->name() : t().auth().selectGroup());
   const QString url = group ? group->avatarUrl().value_or(QString()) : QString();
-  if (url != _pictureUrl) {
-    _pictureUrl = url;
+  // Cached by a stable key: the own picture's URL is signed anew every time.
+  QString key;
+  if (!url.isEmpty()) {
+    key = group->hasCustomAvatar() && group->avatarUrl() == group->customAvatarUrl()
+              ? QStringLiteral("group:") + *group->customAvatarImageId()
+              : QStringLiteral("preset:") + url;
+  }
+  if (key != _pictureKey) {
+    _pictureKey = key;
     _picture = QPixmap();
-    if (!url.isEmpty()) loadPicture(url);
+    if (!key.isEmpty()) loadPicture(url);
   }
   update();
 }
@@ -54,19 +61,18 @@ QString SidebarGroupAvatar::fallbackLetter() const {
 }
 
 void SidebarGroupAvatar::loadPicture(const QString& url) {
-  if (_reply) _reply->abort();
-  if (!_network) _network = new QNetworkAccessManager(this);
-  QNetworkReply* reply = _network->get(QNetworkRequest(QUrl(url)));
-  _reply = reply;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-    reply->deleteLater();
-    if (url != _pictureUrl || reply->error() != QNetworkReply::NoError) return;  // fallback stays
-    QPixmap picture;
-    if (picture.loadFromData(reply->readAll())) {
-      _picture = picture;
+  // The shared cache: one download per picture, the disk cache, and only URLs that may be fetched.
+  NetworkImageCache& cache = NetworkImageCache::instance();
+  if (!_listening) {
+    _listening = true;
+    connect(&cache, &NetworkImageCache::imageReady, this, [this](const QString& key, const QImage& image) {
+      if (key != _pictureKey) return;
+      _picture = QPixmap::fromImage(image);
       update();
-    }
-  });
+    });
+  }
+  const QImage image = cache.request(_pictureKey, QUrl(url));
+  if (!image.isNull()) _picture = QPixmap::fromImage(image);  // a failure leaves the fallback
 }
 
 void SidebarGroupAvatar::paintEvent(QPaintEvent*) {

@@ -3,14 +3,10 @@
 #include "model/core/account/group.h"
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace kivelo {
 
@@ -41,11 +37,10 @@ class SidebarGroupAvatar : public QWidget {
 
   std::function<void()> _onTap;
   std::optional<Group> _group;
-  QString _pictureUrl;
+  QString _pictureKey;
   QPixmap _picture;
   HoverBuilder* _hover;
-  QNetworkAccessManager* _network = nullptr;
-  QPointer<QNetworkReply> _reply;
+  bool _listening = false;
 };
 
 }  // namespace kivelo

@@ -1,6 +1,8 @@
 #include "ui/page/desktop_todo_page.h"
 
+#include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
+#include "i18n/translation_provider.h"
 #include "i18n/locale_settings.h"
 #include "repository/todo_repository.h"
 #include "state/todo/todo_notifier.h"
@@ -9,22 +11,22 @@
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/widget/todo/category_manage_dialog.h"
-#include "ui/widget/todo/check_circle_button.h"
-#include "ui/widget/todo/clickable.h"
-#include "ui/widget/todo/flow_layout.h"
-#include "ui/widget/todo/member_avatar.h"
+#include "widgets/clickable.h"
+#include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
 #include "ui/widget/todo/todo_ui.h"
+#include "widgets/bounded_text.h"
 #include "widgets/snack_bar.h"
+#include "widgets/virtual_list.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -32,28 +34,6 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A todo card: the background colour with rounded corners and a faint shadow below.
-class TodoCard : public Clickable {
-public:
-    using Clickable::Clickable;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(2, 0, -2, -4);
-        QColor shadow(0, 0, 0, 13);
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(shadow);
-            p.drawRoundedRect(box.translated(0, 2).adjusted(-i, -i + 1, i, i), 10 + i, 10 + i);
-            shadow.setAlpha(shadow.alpha() / 2);
-        }
-        p.setBrush(TodoUi::colors().background());
-        p.drawRoundedRect(box, 10, 10);
-    }
-};
 
 // The show-completed switch: a rounded track (primary colour when on) with a white knob.
 class Switch : public QAbstractButton {
@@ -78,38 +58,38 @@ protected:
     }
 };
 
-// A rounded box in one colour, painted directly (style sheets cost too much in a long list).
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(const QColor &fill, QWidget *parent) : QWidget(parent), _fill(fill) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(rect(), 8, 8);
-    }
-
-private:
-    QColor _fill;
-};
-
-QLabel *factLabel(const QString &text, const QColor &color, QWidget *parent) {
-    return TodoUi::label(text, 12, QFont::Normal, color, parent);
-}
-
 } // namespace
 
+// The list's rows: todo cards for the page's current todos.
+class DesktopTodoPage::Rows : public VirtualList::Delegate {
+public:
+    explicit Rows(DesktopTodoPage *page) : _page(page) {}
+
+    QList<Todo> todos;
+
+    QWidget *createRow(QWidget *parent) override {
+        TodoCard::Actions actions;
+        actions.open = [page = _page](const Todo &todo) { page->showEditTodoDialog(todo); };
+        actions.toggleTodo = [page = _page](const QString &id, bool completed) {
+            launch(toggleTodo(page, id, completed), u"DesktopTodoPage"_s);
+        };
+        actions.toggleSubTask = [page = _page](const QString &id, bool completed) {
+            launch(toggleSubTask(page, id, completed), u"DesktopTodoPage"_s);
+        };
+        return new TodoCard(std::move(actions), parent);
+    }
+    void bindRow(QWidget *row, int index) override { static_cast<TodoCard *>(row)->setTodo(todos.at(index)); }
+    int rowHeight(int index, int width) override { return TodoCard::heightFor(todos.at(index), width); }
+
+private:
+    DesktopTodoPage *_page;
+};
+
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
-    : QWidget(parent), _ref(container, this) {
+    : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopTodoPage"_s);
-    const AppColors c = TodoUi::colors();
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, c.background());
-    setPalette(palette);
+    applyColors();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -132,17 +112,31 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     renderFooter();
     renderCategories();
     renderTodos();
+
+    // Cards read colours when painting; the panel's items are built with them.
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
+        applyColors();
+        renderCategories();
+        renderFooter();
+        if (_list) _list->viewport()->update();
+    });
+    // Dates, captions and so the cards' heights depend on the language.
+    if (auto *translations = TranslationProvider::instance()) {
+        connect(translations, &TranslationProvider::translationsChanged, this, [this] {
+            if (_list) _list->refreshRows();
+        });
+    }
 }
 
-QColor DesktopTodoPage::dueDateColor(const Timestamp &dueDate, bool completed, const QDate &today) {
-    const AppColors c = TodoUi::colors();
-    if (completed) {
-        return c.tertiaryLabel();
-    }
-    const QDate day = dueDate.date();
-    if (day < today) return TodoUi::error();
-    if (day == today) return c.orange();
-    return c.secondaryLabel();
+DesktopTodoPage::~DesktopTodoPage() {
+    // The rows call back into the page: they go first.
+    delete _list;
+}
+
+void DesktopTodoPage::applyColors() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, TodoUi::colors().background());
+    setPalette(palette);
 }
 
 // --- category panel -----------------------------------------------------------------------------
@@ -240,8 +234,12 @@ QWidget *DesktopTodoPage::buildCategoryItem(const std::optional<QString> &id, co
     row->setSpacing(10);
     row->addWidget(TodoUi::icon(id ? u"folder_open"_s : u"list"_s, 20,
                                 selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = TodoUi::label(label, 14, selected ? QFont::DemiBold : QFont::Normal,
+    auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
                                selected ? c.primary() : c.label(), item);
+    // A label aligns by its text's direction; a Latin name in a right-to-left page belongs at the
+    // leading edge next to its icon all the same.
+    text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
+                       Qt::AlignVCenter);
     text->setStyleSheet(u"background: transparent; border: none;"_s);
     row->addWidget(text, 1);
     return item;
@@ -299,187 +297,72 @@ void DesktopTodoPage::showEditTodoDialog(const Todo &todo) {
 }
 
 void DesktopTodoPage::renderTodos() {
-    delete _listContent;
-    _listContent = nullptr;
     const auto &todos = _ref.read(filteredTodosProvider);
-    todos.when(
-        [&](const QList<Todo> &list) {
-            if (list.isEmpty()) {
-                auto *empty = new EmptyView(t().todo().empty(), u"check_circle_outline"_s, t().todo().add(),
-                                            [this] { showAddTodoDialog(); }, this);
-                empty->setObjectName(u"todoEmptyView"_s);
-                _listContent = empty;
-            } else {
-                _listContent = buildTodoList(list);
-            }
-        },
-        [&](const std::exception_ptr &) {
-            auto *error = new ErrorView(todos.errorText(), this);
-            error->setObjectName(u"todoErrorView"_s);
-            _listContent = error;
-        },
-        [&] {
-            auto *loading = new LoadingView(this);
-            loading->setObjectName(u"todoLoadingView"_s);
-            _listContent = loading;
-        });
-    _listArea->addWidget(_listContent);
+    // While the todos load again, what is on show stays: the cards keep their place and focus.
+    if (const QList<Todo> *list = todos.valueOrNull(); list && !(todos.hasError() && !todos.isLoading())) {
+        showTodoList(*list);
+        return;
+    }
+    todos.when([&](const QList<Todo> &list) { showTodoList(list); },
+               [&](const std::exception_ptr &) {
+                   auto *error = new ErrorView(todos.errorText(), this);
+                   error->setObjectName(u"todoErrorView"_s);
+                   showInPlaceOfList(error);
+               },
+               [&] {
+                   auto *loading = new LoadingView(this);
+                   loading->setObjectName(u"todoLoadingView"_s);
+                   showInPlaceOfList(loading);
+               });
 }
 
-QWidget *DesktopTodoPage::buildTodoList(const QList<Todo> &todos) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"todoList"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget(scroll);
-    holder->setObjectName(u"todoListHolder"_s);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(8);
+void DesktopTodoPage::showInPlaceOfList(QWidget *view) {
+    delete _list;
+    _list = nullptr;
+    _rows->todos.clear();
+    _revisions.clear();
+    delete _listStandIn;
+    _listStandIn = view;
+    _listArea->addWidget(view);
+}
+
+void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
+    if (todos.isEmpty()) {
+        if (_listStandIn && _listStandIn->objectName() == u"todoEmptyView"_s) return;
+        auto *empty = new EmptyView(t().todo().empty(), u"check_circle_outline"_s, t().todo().add(),
+                                    [this] { showAddTodoDialog(); }, this);
+        empty->setObjectName(u"todoEmptyView"_s);
+        showInPlaceOfList(empty);
+        return;
+    }
+    if (!_list) {
+        delete _listStandIn;
+        _listStandIn = nullptr;
+        _list = new VirtualList(_rows.get(), this);
+        _list->setObjectName(u"todoList"_s);
+        _list->setContentMargins(QMargins(20, 16, 20, 16));
+        _list->setSpacing(8);
+        _listArea->addWidget(_list);
+    }
+    _rows->todos = todos;
+    // A todo equal to the one shown before keeps its revision, so only changed cards are rebound.
+    // (Comparing is cheaper than hashing: the hash formats every timestamp.)
+    QHash<QString, std::pair<Todo, size_t>> revisions;
+    revisions.reserve(todos.size());
+    QList<VirtualList::Item> items;
+    items.reserve(todos.size());
     for (const Todo &todo : todos) {
-        layout->addWidget(buildTodoCard(todo));
-    }
-    layout->addStretch();
-    scroll->setWidget(holder);
-    scroll->setStyleSheet(u"QScrollArea, #todoListHolder { background: transparent; }"_s);
-    return scroll;
-}
-
-QWidget *DesktopTodoPage::buildTodoCard(const Todo &todo) {
-    const AppColors c = TodoUi::colors();
-    auto *card = new TodoCard([this, todo] { showEditTodoDialog(todo); });
-    card->setObjectName(u"todoCard_"_s + todo.id());
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 18);
-    row->setSpacing(12);
-    row->setAlignment(Qt::AlignTop);
-
-    auto *check = new CheckCircleButton(28, todo.isCompleted(), card);
-    check->setObjectName(u"todoToggle"_s);
-    const QString id = todo.id();
-    const bool next = !todo.isCompleted();
-    connect(check, &QAbstractButton::clicked, this,
-            [this, id, next] { launch(toggleTodo(this, id, next), u"DesktopTodoPage"_s); });
-    row->addWidget(check, 0, Qt::AlignTop);
-
-    auto *column = new QVBoxLayout();
-    column->setSpacing(0);
-    auto *title = TodoUi::label(todo.title(), 15, QFont::DemiBold, c.label(), card);
-    title->setObjectName(u"todoTitle"_s);
-    title->setWordWrap(true);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
-    if (todo.isCompleted()) {
-        TodoUi::showAsDone(title);
-    }
-    column->addWidget(title);
-
-    auto *factBox = new QWidget(card);
-    auto *facts = new FlowLayout(12, 4, factBox);
-    const auto addFact = [&](const QString &icon, const QString &text, const QColor &color, const QString &name) {
-        auto *fact = new QWidget(factBox);
-        fact->setObjectName(name);
-        auto *l = new QHBoxLayout(fact);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(4);
-        l->addWidget(TodoUi::icon(icon, 14, color, fact));
-        auto *label = factLabel(text, color, fact);
-        label->setObjectName(u"factText"_s);
-        l->addWidget(label);
-        facts->addWidget(fact);
-    };
-    if (todo.categoryName()) {
-        addFact(u"folder_open"_s, *todo.categoryName(), c.secondaryLabel(),
-                u"todoCategoryFact"_s);
-    }
-    if (todo.dueDate()) {
-        const QColor color = dueDateColor(*todo.dueDate(), todo.isCompleted(), QDate::currentDate());
-        addFact(u"calendar_today"_s, TodoUi::formatDate(*todo.dueDate(), u"yMMMd"_s), color,
-                u"todoDueFact"_s);
-    }
-    if (!todo.subTasks().isEmpty()) {
-        int done = 0;
-        for (const SubTask &s : todo.subTasks()) done += s.isCompleted() ? 1 : 0;
-        addFact(u"check_box_outline_blank"_s, u"%1/%2"_s.arg(done).arg(todo.subTasks().size()),
-                c.secondaryLabel(), u"todoSubTaskFact"_s);
-    }
-    if (facts->count() > 0) {
-        column->addSpacing(8);
-        column->addWidget(factBox);
-    } else {
-        delete factBox;
-    }
-
-    if (!todo.subTasks().isEmpty()) {
-        column->addSpacing(12);
-        auto *box = new RoundedBox(c.secondaryBackground(), card);
-        box->setObjectName(u"todoSubTaskBox"_s);
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(10, 4, 10, 4);
-        boxLayout->setSpacing(0);
-        for (const SubTask &s : todo.subTasks()) {
-            boxLayout->addWidget(buildSubTaskItem(s, box));
+        size_t revision = 0;
+        if (auto it = _revisions.constFind(todo.id()); it != _revisions.cend() && it->first == todo) {
+            revision = it->second;
+        } else {
+            revision = ++_nextRevision;
         }
-        column->addWidget(box);
+        revisions.insert(todo.id(), {todo, revision});
+        items.append({todo.id(), revision});
     }
-    row->addLayout(column, 1);
-    row->addSpacing(8);
-    row->addWidget(buildAssigneeDisplay(todo, card), 0, Qt::AlignTop);
-    return card;
-}
-
-QWidget *DesktopTodoPage::buildSubTaskItem(const SubTask &subTask, QWidget *parent) {
-    const AppColors c = TodoUi::colors();
-    auto *item = new QWidget(parent);
-    item->setObjectName(u"todoSubTask_"_s + subTask.id());
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
-    auto *check = new CheckCircleButton(22, subTask.isCompleted(), item);
-    check->setObjectName(u"todoSubTaskToggle"_s);
-    const QString id = subTask.id();
-    const bool next = !subTask.isCompleted();
-    connect(check, &QAbstractButton::clicked, this,
-            [this, id, next] { launch(toggleSubTask(this, id, next), u"DesktopTodoPage"_s); });
-    row->addWidget(check);
-    auto *title = TodoUi::label(subTask.title(), 13, QFont::Normal, c.label(), item);
-    title->setObjectName(u"todoSubTaskTitle"_s);
-    if (subTask.isCompleted()) {
-        TodoUi::showAsDone(title);
-    }
-    row->addWidget(title, 1);
-    return item;
-}
-
-QWidget *DesktopTodoPage::buildAssigneeDisplay(const Todo &todo, QWidget *parent) {
-    const AppColors c = TodoUi::colors();
-    auto *box = new QWidget(parent);
-    box->setObjectName(u"todoAssigneeDisplay"_s);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    QString caption;
-    if (todo.assignedToAll()) {
-        column->addWidget(MemberAvatar::everyone(32, false, box), 0, Qt::AlignHCenter);
-        caption = t().common().everyone();
-    } else if (!todo.todoAssignees().isEmpty()) {
-        std::optional<User> member;
-        try {
-            member = todo.todoAssignees().first().user();
-        } catch (const std::exception &) {
-            member.reset(); // a member row that does not read shows the empty mark
-        }
-        column->addWidget(member ? MemberAvatar::of(*member, 32, box) : MemberAvatar::unknown(32, box), 0,
-                          Qt::AlignHCenter);
-        caption = t().common().assignee();
-    } else {
-        box->setFixedSize(0, 0);
-        return box;
-    }
-    auto *label = TodoUi::label(caption, 10, QFont::Normal, c.secondaryLabel(), box);
-    label->setAlignment(Qt::AlignHCenter);
-    column->addWidget(label);
-    return box;
+    _revisions = std::move(revisions);
+    _list->setItems(std::move(items));
 }
 
 // --- writes -------------------------------------------------------------------------------------

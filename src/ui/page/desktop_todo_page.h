@@ -4,18 +4,19 @@
 #include "reactive/reactive.h"
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
-class QLabel;
-class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace kivelo {
+
+class VirtualList;
 
 // The todo page of the desktop layout: the category panel (filter, show-completed switch, delete
 // completed) on the left; the header with the add button above the todo cards on the right.
@@ -26,18 +27,18 @@ class DesktopTodoPage : public QWidget {
 public:
     explicit DesktopTodoPage(ProviderContainer &container, QWidget *parent = nullptr);
 
-    // The colour of a due date on a card: tertiary text when done, the error colour before today,
-    // orange today, secondary text later. `today` is the local date.
-    static QColor dueDateColor(const Timestamp &dueDate, bool completed, const QDate &today);
+    ~DesktopTodoPage() override;
+
+    // The list of todo cards, or nullptr while the loading, error or empty view stands in its place.
+    VirtualList *todoList() const { return _list; }
 
 private:
     QWidget *buildCategoryPanel();
     QWidget *buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected);
     QWidget *buildHeader();
-    QWidget *buildTodoList(const QList<Todo> &todos);
-    QWidget *buildTodoCard(const Todo &todo);
-    QWidget *buildSubTaskItem(const SubTask &subTask, QWidget *parent);
-    QWidget *buildAssigneeDisplay(const Todo &todo, QWidget *parent);
+    void showTodoList(const QList<Todo> &todos);
+    void showInPlaceOfList(QWidget *view);
+    void applyColors();
     void renderCategories();
     void renderFooter();
     void renderTodos();
@@ -54,7 +55,12 @@ private:
     QWidget *_footerSwitch = nullptr;
     QWidget *_footerIcon = nullptr;
     QVBoxLayout *_listArea = nullptr;
-    QWidget *_listContent = nullptr;
+    QWidget *_listStandIn = nullptr;
+    class Rows;
+    std::unique_ptr<Rows> _rows;
+    VirtualList *_list = nullptr;
+    QHash<QString, std::pair<Todo, size_t>> _revisions;
+    size_t _nextRevision = 0;
 };
 
 } // namespace kivelo

@@ -2,7 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
-#include "ui/widget/todo/progress_ring.h"
+#include "widgets/progress_ring.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,8 @@
 
 #include "i18n/locale_settings.h"
 #include "state/todo/todo_state.h"
-#include "ui/widget/todo/member_avatar.h"
+#include "ui/components/avatar_image.h"
+#include "ui/components/person_mark.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QPointer>
@@ -30,11 +31,11 @@ void MemberPickerDialog::render() {
     members.when(
         [&](const QList<User> &list) {
             clearEntries();
-            addEntry(MemberAvatar::everyone(32, true, nullptr), t().common().everyone(), _assignedToAll,
+            addEntry(new PersonMark(PersonMark::Kind::everyone, 32, nullptr, PersonMark::Fill::secondaryBackground), t().common().everyone(), _assignedToAll,
                      [this] { _onAssignedToAll(true); }, u"memberPickerEveryone"_s);
             for (const User &member : list) {
                 const QString id = member.id();
-                addEntry(MemberAvatar::of(member, 32, nullptr), member.name().value_or(u"Unknown"_s),
+                addEntry(new AvatarImage(member, 32), member.name().value_or(u"Unknown"_s),
                          !_assignedToAll && _selected == id, [this, id] { _onMemberSelected(id); },
                          u"memberPickerEntry_"_s + id);
             }

@@ -7,7 +7,7 @@
 #include "state/todo/todo_state.h"
 #include "ui/widget/todo/category_picker_dialog.h"
 #include "ui/widget/todo/member_picker_dialog.h"
-#include "ui/widget/todo/progress_ring.h"
+#include "widgets/progress_ring.h"
 #include "ui/widget/todo/reorderable_column.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_ui.h"

@@ -1,7 +1,7 @@
 #include "ui/widget/todo/todo_picker_dialog.h"
 
 #include "ui/components/loading_view.h"
-#include "ui/widget/todo/clickable.h"
+#include "widgets/clickable.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>

@@ -17,14 +17,15 @@ public:
 
     bool isDone() const { return _done; }
     void setDone(bool done);
-    QColor fill() const { return _fill; }
+    // The colour shown now (mid-change while the 200 ms change runs).
+    QColor fill() const;
     QSize sizeHint() const override { return QSize(_diameter, _diameter); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor target() const;
+    static QColor target(bool done);
 
     int _diameter;
     bool _done;

@@ -1,6 +1,6 @@
-#include "ui/widget/todo/check_circle_button.h"
+#include "widgets/check_circle_button.h"
 
-#include "ui/widget/todo/todo_ui.h"
+#include "design_system/app_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,17 +12,19 @@ CheckCircleButton::CheckCircleButton(int diameter, bool done, QWidget *parent)
     : QAbstractButton(parent), _diameter(diameter), _done(done), _animation(nullptr) {
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
-    _fill = target();
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
-QColor CheckCircleButton::target() const {
-    return _done ? TodoUi::success() : TodoUi::colors().tertiaryLabel();
+QColor CheckCircleButton::target(bool done) {
+    const AppColors colors = AppTheme::colors();
+    return done ? colors.green() : colors.tertiaryLabel();
 }
 
 void CheckCircleButton::setDone(bool done) {
     if (done == _done) {
         return;
     }
+    const QColor from = fill(); // mid-change when a change still runs
     _done = done;
     if (!_animation) {
         // Made on the first change only: a long list holds many marks that never change.
@@ -34,16 +36,22 @@ void CheckCircleButton::setDone(bool done) {
         });
     }
     _animation->stop();
-    _animation->setStartValue(_fill);
-    _animation->setEndValue(target());
+    _animation->setStartValue(from);
+    _animation->setEndValue(target(_done));
     _animation->start();
+}
+
+QColor CheckCircleButton::fill() const {
+    // Read at paint time unless a change is running: a theme change must reach a resting mark.
+    const bool animating = _animation && _animation->state() == QAbstractAnimation::Running;
+    return animating ? _fill : target(_done);
 }
 
 void CheckCircleButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_fill);
+    p.setBrush(fill());
     p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     QPen pen(Qt::white, std::max(1.5, _diameter / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);

@@ -1,4 +1,4 @@
-#include "ui/widget/todo/clickable.h"
+#include "widgets/clickable.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/widget/todo/progress_ring.h"
+#include "widgets/progress_ring.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,0 +1,280 @@
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace kivelo {
+
+VirtualList::VirtualList(Delegate *delegate, QWidget *parent) : QAbstractScrollArea(parent), _delegate(delegate) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(48);
+    // A row that takes the focus (Tab into it) scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == nullptr || !viewport()->isAncestorOf(now)) return;
+        const QString id = idOfRowHolding(now);
+        if (!id.isEmpty()) ensureVisible(id);
+    });
+}
+
+VirtualList::~VirtualList() = default;
+
+void VirtualList::setContentMargins(const QMargins &margins) {
+    _margins = margins;
+    relayout();
+    place();
+}
+
+void VirtualList::setSpacing(int spacing) {
+    _spacing = spacing;
+    relayout();
+    place();
+}
+
+void VirtualList::setTileSize(const QSize &size) {
+    _tile = size;
+    relayout();
+    place();
+}
+
+void VirtualList::setOverscan(int pixels) {
+    _overscan = std::max(pixels, 0);
+    place();
+}
+
+void VirtualList::setItems(QList<Item> items) {
+    // The first visible record stays where it is on screen, wherever the new list puts it.
+    QString anchorId;
+    int anchorDelta = 0;
+    const int scroll = verticalScrollBar()->value();
+    if (const int first = firstIndexAt(scroll); first >= 0) {
+        anchorId = _items.at(first).id;
+        anchorDelta = itemRect(first).top() - scroll;
+    }
+
+    _items = std::move(items);
+    _index.clear();
+    _index.reserve(_items.size());
+    for (int i = 0; i < _items.size(); ++i) {
+        _index.insert(_items.at(i).id, i);
+    }
+    for (const QString &id : _built.keys()) {
+        if (!_index.contains(id)) release(id);
+    }
+    for (auto it = _heights.begin(); it != _heights.end();) {
+        it = _index.contains(it.key()) ? std::next(it) : _heights.erase(it);
+    }
+    relayout();
+    if (const int anchor = indexOf(anchorId); anchor >= 0) {
+        setScroll(itemRect(anchor).top() - anchorDelta);
+    }
+    place();
+}
+
+void VirtualList::refreshRows() {
+    _heights.clear();
+    for (Built &built : _built) {
+        built.revision = ~built.revision; // differs from the record's: rebound when placed
+    }
+    relayout();
+    place();
+}
+
+QWidget *VirtualList::rowFor(const QString &id) const { return _built.value(id).row; }
+
+QList<QWidget *> VirtualList::rows() const {
+    QList<std::pair<int, QWidget *>> ordered;
+    for (auto it = _built.cbegin(); it != _built.cend(); ++it) {
+        ordered.append({indexOf(it.key()), it->row});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> result;
+    for (const auto &entry : ordered) result.append(entry.second);
+    return result;
+}
+
+int VirtualList::columns() const {
+    const int width = viewport()->width() - _margins.left() - _margins.right();
+    return std::max(1, (width + _spacing) / std::max(1, _tile.width() + _spacing));
+}
+
+QRect VirtualList::itemRect(int index) const {
+    if (index < 0 || index >= _items.size()) return {};
+    if (gridMode()) {
+        const int cols = columns();
+        const int x = _margins.left() + (index % cols) * (_tile.width() + _spacing);
+        const int y = _margins.top() + (index / cols) * (_tile.height() + _spacing);
+        const QRect rect(QPoint(x, y), _tile);
+        return QStyle::visualRect(layoutDirection(), QRect(0, 0, viewport()->width(), 1), rect);
+    }
+    if (_tops.size() != _items.size() + 1) return {};
+    const int width = viewport()->width() - _margins.left() - _margins.right();
+    return QRect(_margins.left(), _tops.at(index), width, _tops.at(index + 1) - _tops.at(index) - _spacing);
+}
+
+void VirtualList::ensureVisible(const QString &id) {
+    const QRect rect = itemRect(indexOf(id));
+    if (rect.isNull()) return;
+    const int scroll = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    if (rect.top() < scroll) {
+        verticalScrollBar()->setValue(rect.top());
+    } else if (rect.bottom() >= scroll + height) {
+        verticalScrollBar()->setValue(std::min(rect.top(), rect.bottom() + 1 - height));
+    }
+}
+
+void VirtualList::relayout() {
+    // Before the list is shown its width is a guess: measuring every row for it would be wasted.
+    if (!isVisible()) {
+        _tops.clear();
+        return;
+    }
+    const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    _layoutWidth = width;
+    const qsizetype count = _items.size();
+    if (gridMode()) {
+        _tops.clear();
+        const qsizetype lines = (count + columns() - 1) / columns();
+        _contentHeight = _margins.top() + int(lines) * (_tile.height() + _spacing) - (lines > 0 ? _spacing : 0) +
+                         _margins.bottom();
+    } else {
+        _tops.resize(count + 1);
+        int y = _margins.top();
+        for (qsizetype i = 0; i < count; ++i) {
+            const Item &item = _items.at(i);
+            Height &cached = _heights[item.id];
+            if (cached.width != width || cached.revision != item.revision) {
+                cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
+                ++_stats.measured;
+            }
+            _tops[i] = y;
+            y += cached.height + _spacing;
+        }
+        _tops[count] = y;
+        _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+    }
+    updateScrollBar();
+}
+
+void VirtualList::updateScrollBar() {
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    bar->setPageStep(height);
+    bar->setRange(0, std::max(0, _contentHeight - height));
+}
+
+void VirtualList::setScroll(int value) {
+    // The caller places the rows itself once.
+    _placing = true;
+    verticalScrollBar()->setValue(value);
+    _placing = false;
+}
+
+int VirtualList::firstIndexAt(int y) const {
+    if (_items.isEmpty()) return -1;
+    if (gridMode()) {
+        const int line = std::max(0, (y - _margins.top() + _spacing) / (_tile.height() + _spacing));
+        const qsizetype index = qsizetype(line) * columns();
+        return index < _items.size() ? int(index) : -1;
+    }
+    if (_tops.size() != _items.size() + 1) return -1;
+    // The first row whose bottom (with the spacing after it) lies below y.
+    const auto end = _tops.cbegin() + _items.size();
+    const auto it = std::upper_bound(_tops.cbegin() + 1, end + 1, y);
+    const qsizetype index = (it - _tops.cbegin()) - 1;
+    return index < _items.size() ? int(index) : -1;
+}
+
+QString VirtualList::idOfRowHolding(const QWidget *widget) const {
+    for (auto it = _built.cbegin(); it != _built.cend(); ++it) {
+        if (widget != nullptr && (it->row == widget || it->row->isAncestorOf(widget))) return it.key();
+    }
+    return {};
+}
+
+QWidget *VirtualList::takeRow() {
+    if (!_pool.isEmpty()) return _pool.takeLast();
+    ++_stats.created;
+    return _delegate->createRow(viewport());
+}
+
+void VirtualList::release(const QString &id) {
+    const Built built = _built.take(id);
+    if (built.row == nullptr) return;
+    built.row->hide();
+    _pool.append(built.row);
+}
+
+void VirtualList::place() {
+    if (_placing || !isVisible()) return;
+    _placing = true;
+    const int scroll = verticalScrollBar()->value();
+    const int from = std::max(0, scroll - _overscan);
+    const int to = scroll + viewport()->height() + _overscan;
+
+    QList<int> wanted;
+    for (int i = std::max(0, firstIndexAt(from)); i >= 0 && i < _items.size(); ++i) {
+        if (itemRect(i).top() >= to) break;
+        wanted.append(i);
+    }
+    // A row that holds the keyboard focus stays built while its record is listed.
+    const QString focusId = idOfRowHolding(QApplication::focusWidget());
+    QSet<QString> keep;
+    for (int i : wanted) keep.insert(_items.at(i).id);
+    if (!focusId.isEmpty() && _index.contains(focusId)) {
+        keep.insert(focusId);
+        if (!wanted.contains(indexOf(focusId))) wanted.append(indexOf(focusId));
+    }
+    for (const QString &id : _built.keys()) {
+        if (!keep.contains(id)) release(id);
+    }
+    for (int i : wanted) {
+        const Item &item = _items.at(i);
+        auto it = _built.find(item.id);
+        if (it == _built.end()) {
+            it = _built.insert(item.id, {takeRow(), ~item.revision});
+        }
+        const QRect rect = itemRect(i).translated(0, -scroll);
+        if (it->row->geometry() != rect) it->row->setGeometry(rect);
+        if (it->revision != item.revision) {
+            it->revision = item.revision;
+            _delegate->bindRow(it->row, i);
+            ++_stats.bound;
+        }
+        if (it->row->isHidden()) it->row->show();
+    }
+    _placing = false;
+}
+
+void VirtualList::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const int scroll = verticalScrollBar()->value();
+    const int first = firstIndexAt(scroll);
+    const QString anchorId = first >= 0 ? _items.at(first).id : QString();
+    const int anchorDelta = first >= 0 ? itemRect(first).top() - scroll : 0;
+    relayout();
+    if (const int anchor = indexOf(anchorId); anchor >= 0) setScroll(itemRect(anchor).top() - anchorDelta);
+    place();
+}
+
+void VirtualList::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+    place();
+}
+
+void VirtualList::scrollContentsBy(int, int) { place(); }
+
+void VirtualList::changeEvent(QEvent *event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) place();
+}
+
+} // namespace kivelo

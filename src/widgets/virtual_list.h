@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+namespace kivelo {
+
+// A scrolling list (or grid of equal tiles) of records that builds row widgets only for what is
+// visible, plus a margin above and below. Rows are kept by their record's id: a new list of
+// records rebinds only the rows whose record changed, moves the rest, and keeps the scroll
+// position (anchored on the first visible record) and the keyboard focus.
+//
+// The owner describes records by id and revision (anything that changes when the record's
+// content does, e.g. its hash) and supplies a Delegate that makes, fills and measures rows.
+// Rows leaving the view are hidden and reused for other records, so bindRow() must show the
+// given record completely. Rows read their colours when painting; call refreshRows() when
+// their texts change (a language change) and heights may have changed.
+class VirtualList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    struct Item {
+        QString id;
+        size_t revision = 0;
+    };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        // A new, empty row; the list parents and places it.
+        virtual QWidget *createRow(QWidget *parent) = 0;
+        // Shows the record at `index` in the row (a fresh one, one reused from another record, or
+        // the record's own row after its revision changed).
+        virtual void bindRow(QWidget *row, int index) = 0;
+        // The row's height at the width (list mode; tiles have the tile size). Asked again only
+        // when the record's revision or the width changes, or after refreshRows().
+        virtual int rowHeight(int index, int width) = 0;
+    };
+
+    // How much work the rows took since the last resetStats() (for tests and benchmarks).
+    struct Stats {
+        int created = 0;
+        int bound = 0;
+        int measured = 0;
+    };
+
+    explicit VirtualList(Delegate *delegate, QWidget *parent = nullptr);
+    ~VirtualList() override;
+
+    void setItems(QList<Item> items);
+    const QList<Item> &items() const { return _items; }
+    int indexOf(const QString &id) const { return _index.value(id, -1); }
+
+    // Space around the rows and between them; in grid mode between tiles in both directions.
+    void setContentMargins(const QMargins &margins);
+    void setSpacing(int spacing);
+    // Grid mode: tiles of this size, as many to a line as fit, mirrored right to left. An invalid
+    // size (the default) is list mode: rows as wide as the view.
+    void setTileSize(const QSize &size);
+    // How far beyond the view rows are built, in pixels above and below.
+    void setOverscan(int pixels);
+
+    // Rebinds and measures every record again (texts of the rows changed).
+    void refreshRows();
+
+    // The row showing the record, or nullptr when it is not built.
+    QWidget *rowFor(const QString &id) const;
+    // The built rows in record order (visible ones, the margin, and a row that holds the focus).
+    QList<QWidget *> rows() const;
+    // Where the record's row lies in the content (scrolled position not applied).
+    QRect itemRect(int index) const;
+    // Scrolls as little as needed to show the record whole.
+    void ensureVisible(const QString &id);
+
+    const Stats &stats() const { return _stats; }
+    void resetStats() { _stats = {}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Built {
+        QWidget *row = nullptr;
+        size_t revision = 0;
+    };
+    struct Height {
+        size_t revision = 0;
+        int width = -1;
+        int height = 0;
+    };
+
+    bool gridMode() const { return _tile.isValid(); }
+    int columns() const;
+    void relayout();
+    void place();
+    void updateScrollBar();
+    QWidget *takeRow();
+    void release(const QString &id);
+    int firstIndexAt(int y) const;
+    QString idOfRowHolding(const QWidget *widget) const;
+    void setScroll(int value);
+
+    Delegate *_delegate;
+    QList<Item> _items;
+    QHash<QString, int> _index;
+    QHash<QString, Built> _built;
+    QHash<QString, Height> _heights;
+    QList<QWidget *> _pool;
+    QList<int> _tops; // list mode: top of each row, then the end of the content
+    QMargins _margins;
+    int _spacing = 0;
+    QSize _tile;
+    int _overscan = 200;
+    int _contentHeight = 0;
+    int _layoutWidth = -1;
+    bool _placing = false;
+    Stats _stats;
+};
+
+} // namespace kivelo

@@ -1,0 +1,77 @@
+// Bounded user text: cut without breaking characters, elided to the lines that fit, and fast
+// whatever the size of the text.
+#include "widgets/bounded_text.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QTest>
+
+using namespace kivelo;
+
+class BoundedTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("max");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QStringLiteral("Buy milk") << qsizetype(10) << QStringLiteral("Buy milk");
+        QTest::newRow("exact") << QStringLiteral("0123456789") << qsizetype(10) << QStringLiteral("0123456789");
+        QTest::newRow("cut") << QStringLiteral("0123456789ab") << qsizetype(10) << QStringLiteral("0123456789…");
+        // U+1F600 is two UTF-16 units: a cut through it drops the whole character.
+        QTest::newRow("surrogate pair") << (QStringLiteral("012345678") + QString::fromUcs4(U"\U0001F600x"))
+                                        << qsizetype(10) << QStringLiteral("012345678…");
+    }
+    void clip() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, max);
+        QFETCH(QString, expected);
+        QCOMPARE(BoundedText::clip(text, max), expected);
+    }
+
+    void lines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("expectedLines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("fits one line") << QStringLiteral("Water plants") << 2 << 1 << false;
+        QTest::newRow("two lines") << QStringLiteral("word ").repeated(6).trimmed() << 2 << 2 << false;
+        QTest::newRow("longer than two lines") << QStringLiteral("word ").repeated(60) << 2 << 2 << true;
+        QTest::newRow("one word wider than a line") << QStringLiteral("x").repeated(500) << 2 << 2 << true;
+        QTest::newRow("line breaks count as spaces") << QStringLiteral("a\nb\nc") << 1 << 1 << false;
+        QTest::newRow("empty") << QString() << 2 << 0 << false;
+    }
+    void lines() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, expectedLines);
+        QFETCH(bool, elided);
+        QFont font;
+        font.setPixelSize(15);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(QStringLiteral("word word word")) + 5; // three words a line
+        const QStringList shown = BoundedText::lines(text, font, width, maxLines);
+        QCOMPARE(shown.size(), expectedLines);
+        for (const QString &line : shown) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+            QVERIFY(!line.contains(QLatin1Char('\n')));
+        }
+        QCOMPARE(!shown.isEmpty() && shown.last().endsWith(QChar(0x2026)), elided);
+    }
+
+    void hugeTextCostsNoMoreThanALine() {
+        // A title of 4 MiB written by another member: bounded before it is measured.
+        const QString huge = QStringLiteral("no spaces here ").repeated(4 * 1024 * 1024 / 30);
+        QFont font;
+        font.setPixelSize(15);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 20; ++i) QCOMPARE(BoundedText::lines(huge, font, 400, 2).size(), 2);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_MAIN(BoundedTextTest)
+#include "bounded_text_test.moc"

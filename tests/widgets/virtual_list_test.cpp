@@ -1,0 +1,233 @@
+// The visible-rows-only list: which rows exist, which are rebound on a new list, where they lie
+// (variable heights, grid tiles, right to left), and that scroll position and focus survive a reload.
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace kivelo;
+
+namespace {
+
+struct Record {
+    QString id;
+    int height = 40;
+    size_t revision = 0;
+};
+
+// Rows are line edits (they take the focus) showing their record's id.
+class Rows : public VirtualList::Delegate {
+public:
+    QList<Record> records;
+
+    QWidget *createRow(QWidget *parent) override { return new QLineEdit(parent); }
+    void bindRow(QWidget *row, int index) override {
+        static_cast<QLineEdit *>(row)->setText(records.at(index).id);
+        bound.append(records.at(index).id);
+    }
+    int rowHeight(int index, int) override { return records.at(index).height; }
+
+    QStringList bound;
+};
+
+QList<Record> numbered(int count, int height = 40) {
+    QList<Record> records;
+    for (int i = 0; i < count; ++i) records.append({QStringLiteral("r%1").arg(i), height, 0});
+    return records;
+}
+
+QList<VirtualList::Item> itemsOf(const QList<Record> &records) {
+    QList<VirtualList::Item> items;
+    for (const Record &r : records) items.append({r.id, r.revision});
+    return items;
+}
+
+QString textOf(QWidget *row) { return static_cast<QLineEdit *>(row)->text(); }
+
+} // namespace
+
+class VirtualListTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Rows> _rows;
+    std::unique_ptr<VirtualList> _list;
+
+    void show(const QList<Record> &records, QSize size = QSize(300, 400)) {
+        _rows->records = records;
+        _list->resize(size);
+        _list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_list.get()));
+        _list->setItems(itemsOf(records));
+    }
+    void reload(const QList<Record> &records) {
+        _rows->records = records;
+        _rows->bound.clear();
+        _list->resetStats();
+        _list->setItems(itemsOf(records));
+    }
+    QString firstVisibleId() const {
+        for (QWidget *row : _list->rows()) {
+            if (row->geometry().bottom() >= 0) return textOf(row);
+        }
+        return {};
+    }
+
+private slots:
+    void init() {
+        _rows = std::make_unique<Rows>();
+        _list = std::make_unique<VirtualList>(_rows.get());
+        _list->setOverscan(100);
+    }
+    void cleanup() {
+        _list.reset();
+        _rows.reset();
+    }
+
+    void buildsOnlyTheVisibleRowsAndReusesThem() {
+        show(numbered(2000));
+        // 400 visible + 100 below = 500 px of 40 px rows.
+        QCOMPARE(_list->rows().size(), 13);
+        QCOMPARE(textOf(_list->rows().first()), QStringLiteral("r0"));
+        QCOMPARE(_list->verticalScrollBar()->maximum(), 2000 * 40 - 400);
+
+        _list->verticalScrollBar()->setValue(40000);
+        QCOMPARE(textOf(_list->rows().first()), QStringLiteral("r997")); // 100 px above as well
+        QCOMPARE(_list->rowFor(QStringLiteral("r1000"))->geometry(), QRect(0, 0, 300, 40));
+        QVERIFY(!_list->rowFor(QStringLiteral("r0")));
+        // Scrolling back and forth reuses the rows that left the view.
+        for (int y = 0; y < 80000; y += 250) _list->verticalScrollBar()->setValue(y);
+        QVERIFY2(_list->stats().created <= 16, qPrintable(QString::number(_list->stats().created)));
+        int visible = 0;
+        for (QWidget *child : _list->viewport()->findChildren<QLineEdit *>()) visible += child->isVisible() ? 1 : 0;
+        QCOMPARE(visible, _list->rows().size());
+    }
+
+    void aNewListRebindsOnlyChangedRecords_data() {
+        QTest::addColumn<QList<int>>("order");       // new order of the first ten records
+        QTest::addColumn<QList<int>>("changed");     // records whose revision changes
+        QTest::addColumn<QStringList>("rebound");
+        QTest::newRow("nothing changed") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{} << QStringList{};
+        QTest::newRow("one ticked") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{3}
+                                    << QStringList{QStringLiteral("r3")};
+        QTest::newRow("one moved to the end") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0} << QList<int>{}
+                                              << QStringList{};
+        QTest::newRow("one removed, one added")
+            << QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10} << QList<int>{} << QStringList{QStringLiteral("r10")};
+    }
+    void aNewListRebindsOnlyChangedRecords() {
+        QFETCH(QList<int>, order);
+        QFETCH(QList<int>, changed);
+        QFETCH(QStringList, rebound);
+        const QList<Record> before = numbered(11);
+        show(before.mid(0, 10), QSize(300, 500));
+        QHash<QString, QWidget *> rowsBefore;
+        for (QWidget *row : _list->rows()) rowsBefore.insert(textOf(row), row);
+
+        QList<Record> after;
+        for (int i : order) {
+            Record r = before.at(i);
+            if (changed.contains(i)) r.revision = 1;
+            after.append(r);
+        }
+        reload(after);
+        QCOMPARE(_rows->bound, rebound);
+        QCOMPARE(_list->stats().created, 0); // a removed record's row serves the added one
+        for (int i = 0; i < after.size(); ++i) {
+            QWidget *row = _list->rowFor(after.at(i).id);
+            QVERIFY(row);
+            QCOMPARE(textOf(row), after.at(i).id);
+            QCOMPARE(row->y(), i * 40);
+            if (rowsBefore.contains(after.at(i).id)) QCOMPARE(row, rowsBefore.value(after.at(i).id));
+        }
+    }
+
+    void rowsOfDifferentHeights_data() {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("mixed") << QList<int>{30, 120, 45, 200, 10} << 0;
+        QTest::newRow("spaced") << QList<int>{30, 120, 45, 200, 10} << 8;
+        QTest::newRow("empty row") << QList<int>{50, 0, 50} << 4;
+    }
+    void rowsOfDifferentHeights() {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, spacing);
+        QList<Record> records;
+        for (int i = 0; i < heights.size(); ++i) records.append({QStringLiteral("r%1").arg(i), heights.at(i), 0});
+        _list->setSpacing(spacing);
+        _list->setContentMargins(QMargins(5, 7, 5, 9));
+        show(records, QSize(200, 100));
+        int y = 7;
+        for (int i = 0; i < heights.size(); ++i) {
+            QCOMPARE(_list->itemRect(i), QRect(5, y, 190, heights.at(i)));
+            y += heights.at(i) + spacing;
+        }
+        QCOMPARE(_list->verticalScrollBar()->maximum(), y - spacing + 9 - 100);
+
+        // A taller revision of the first record pushes the others down and is measured again.
+        records[0].height += 25;
+        records[0].revision = 1;
+        reload(records);
+        QCOMPARE(_list->stats().measured, 1);
+        QCOMPARE(_list->itemRect(1).top(), 7 + heights.at(0) + 25 + spacing);
+    }
+
+    void keepsScrollPositionAndFocusAcrossReload() {
+        QList<Record> records = numbered(500);
+        show(records);
+        _list->verticalScrollBar()->setValue(200 * 40 + 15); // r200, 15 px of it above the view
+        QWidget *focused = _list->rowFor(QStringLiteral("r203"));
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+
+        // Ten records arrive above, the focused one changes.
+        for (int i = 0; i < 10; ++i) records.prepend({QStringLiteral("new%1").arg(i), 40, 0});
+        records[213].revision = 7;
+        reload(records);
+        QCOMPARE(firstVisibleId(), QStringLiteral("r200"));
+        QCOMPARE(_list->rowFor(QStringLiteral("r200"))->y(), -15);
+        QCOMPARE(_list->rowFor(QStringLiteral("r203")), focused);
+        QVERIFY(focused->hasFocus());
+
+        // Scrolled far away, the focused row stays built; the rest are the visible ones.
+        _list->verticalScrollBar()->setValue(0);
+        QCOMPARE(_list->rowFor(QStringLiteral("r203")), focused);
+        QVERIFY(focused->hasFocus());
+        QVERIFY(!_list->rowFor(QStringLiteral("r150")));
+
+        // The anchor record gone: the pixel position holds.
+        _list->verticalScrollBar()->setValue(4000);
+        records.removeAt(100);
+        reload(records);
+        QCOMPARE(_list->verticalScrollBar()->value(), 4000);
+        QCOMPARE(firstVisibleId(), QStringLiteral("r91"));
+    }
+
+    void gridTiles_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("x5"); // where the sixth tile starts
+        QTest::newRow("left to right") << Qt::LeftToRight << 10 + 110;
+        QTest::newRow("right to left") << Qt::RightToLeft << 450 - 10 - 110 - 100;
+    }
+    void gridTiles() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, x5);
+        _list->setLayoutDirection(direction);
+        _list->setTileSize(QSize(100, 80));
+        _list->setSpacing(10);
+        _list->setContentMargins(QMargins(10, 10, 10, 10));
+        show(numbered(1000), QSize(450, 300)); // 4 tiles of 100 and 3 gaps of 10 between margins of 10
+        QCOMPARE(_list->itemRect(5), QRect(x5, 10 + 90, 100, 80));
+        QCOMPARE(_list->verticalScrollBar()->maximum(), 10 + 250 * 90 - 10 + 10 - 300);
+        // 300 visible + 100 below: lines 0..4.
+        QCOMPARE(_list->rows().size(), 20);
+        QCOMPARE(_list->rowFor(QStringLiteral("r5"))->geometry(), _list->itemRect(5));
+        _list->verticalScrollBar()->setValue(90 * 100);
+        QCOMPARE(textOf(_list->rows().first()), QStringLiteral("r392")); // line 98 reaches into the 100 px above
+    }
+};
+
+QTEST_MAIN(VirtualListTest)
+#include "virtual_list_test.moc"
