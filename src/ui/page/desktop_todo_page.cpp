@@ -13,6 +13,7 @@
 #include "ui/widget/todo/clickable.h"
 #include "ui/widget/todo/flow_layout.h"
 #include "ui/widget/todo/member_avatar.h"
+#include "design_system/theme_binding.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
 #include "ui/widget/todo/todo_ui.h"
@@ -105,11 +106,8 @@ QLabel *factLabel(const QString &text, const QColor &color, QWidget *parent) {
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopTodoPage"_s);
-    const AppColors c = TodoUi::colors();
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, c.background());
-    setPalette(palette);
+    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -129,9 +127,12 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     _ref.watch(todoCategoriesProvider, [this] { renderCategories(); });
     _ref.watch(selectedCategoryIdProvider, [this] { renderCategories(); });
     _ref.watch(filteredTodosProvider, [this] { renderTodos(); });
-    renderFooter();
-    renderCategories();
-    renderTodos();
+    // The rows are built in the current colours: built again when the theme changes.
+    ThemeBinding::bind(this, [this] {
+        renderFooter();
+        renderCategories();
+        renderTodos();
+    });
 }
 
 QColor DesktopTodoPage::dueDateColor(const Timestamp &dueDate, bool completed, const QDate &today) {
@@ -153,9 +154,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     panel->setObjectName(u"todoCategoryPanel"_s);
     panel->setFixedWidth(240);
     panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, c.secondaryBackground());
-    panel->setPalette(palette);
+    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
