@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+
 namespace kivelo {
 
 namespace {

@@ -17,7 +17,6 @@ namespace kivelo {
 
 namespace {
 
-constexpr QColor kDim(0, 0, 0, 138);
 constexpr int kShadowSteps = 10;
 
 class Card : public QWidget {
@@ -97,9 +96,10 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
     parent->window()->installEventFilter(this);
     // The dialog belongs to whatever opened it: it goes when its opener goes.
     connect(parent, &QObject::destroyed, this, &QObject::deleteLater);
+    // Opened with open() and forgotten: it goes once closed.
+    setAttribute(Qt::WA_DeleteOnClose);
   }
   setModal(true);
-  setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::ClickFocus);
   auto* outer = new QVBoxLayout(this);
   outer->setSizeConstraint(QLayout::SetNoConstraint);
@@ -203,7 +203,7 @@ bool DialogFrame::focusNextPrevChild(bool next) {
 void DialogFrame::paintEvent(QPaintEvent*) {
   if (isWindow()) return;
   QPainter painter(this);
-  painter.fillRect(rect(), kDim);
+  painter.fillRect(rect(), QColor(0, 0, 0, 138));
   // A soft shadow under the card: rings of a faint dark, widening and dropping a little.
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);

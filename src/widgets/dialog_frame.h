@@ -20,7 +20,8 @@ namespace kivelo {
 //   given, and the focus goes back where it was when the dialog closes.
 // - The card keeps its width when the window allows and never grows past the window: content
 //   that may be taller belongs in a scroll area inside the card.
-// Without a parent it is a plain frameless window the size of its card (tests, previews).
+// With a parent it deletes itself once closed; without one it is a plain frameless window the
+// size of its card that its owner deletes (tests, previews).
 // Subclasses fill card() through cardLayout().
 class DialogFrame : public QDialog {
   Q_OBJECT

@@ -7,7 +7,7 @@
 #include "ui/components/loading_view.h"
 #include "ui/widget/todo/category_edit_dialog.h"
 #include "ui/widget/todo/reorderable_column.h"
-#include "ui/widget/todo/todo_confirm_dialog.h"
+#include "ui/components/confirm_dialog.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>
@@ -180,7 +180,7 @@ QCoro::Task<void> CategoryManageDialog::showEditCategoryDialog(CategoryManageDia
 
 QCoro::Task<void> CategoryManageDialog::confirmDeleteCategory(CategoryManageDialog *self, TodoCategory category) {
     ObjectGuard guard(self);
-    const bool yes = co_await TodoConfirmDialog::ask(self, t().todo().deleteCategory(),
+    const bool yes = co_await ConfirmDialog::ask(self, t().todo().deleteCategory(),
                                                      t().todo().deleteCategoryConfirm(category.name()),
                                                      t().common().delete_());
     if (!guard || !yes) co_return;

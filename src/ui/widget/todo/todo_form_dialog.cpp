@@ -17,6 +17,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/time_picker.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,7 +57,6 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     for (QWidget *child : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         delete child;
     }
-    const AppColors c = TodoUi::colors();
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(12);
@@ -588,7 +588,7 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
 QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
     ObjectGuard guard(self);
     const Todo todo = *self->_todo;
-    const bool yes = co_await TodoConfirmDialog::ask(self, t().todo().deleteConfirm(),
+    const bool yes = co_await ConfirmDialog::ask(self, t().todo().deleteConfirm(),
                                                      t().todo().deleteConfirmMessage(todo.title()),
                                                      t().common().delete_());
     if (!guard || !yes) co_return;
