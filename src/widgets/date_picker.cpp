@@ -113,8 +113,11 @@ QDate DatePicker::dateAt(const QPoint& point) const {
 }
 
 QString DatePicker::title() const {
+  // A year is no amount: no group separator ("2026", not "2,026"), but in the locale's digits.
+  QLocale plain = _locale;
+  plain.setNumberOptions(QLocale::OmitGroupSeparator);
   return _locale.standaloneMonthName(_month.month(), QLocale::LongFormat) + QLatin1Char(' ') +
-         _locale.toString(_month.year());
+         plain.toString(_month.year());
 }
 
 void DatePicker::paintEvent(QPaintEvent*) {

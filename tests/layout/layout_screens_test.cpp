@@ -547,8 +547,10 @@ class LayoutScreensTest : public QObject {
     QTRY_VERIFY(!dialog->isSending());
     QCOMPARE(sent,
              (QStringList{"Bug Report", "It broke\n\nWindows / App v1.2.3", "me@example.com", "1.2.3"}));
-    auto* error = dialog->findChild<SnackBar*>();
+    // Shown in the window, above the dialog that is still open.
+    auto* error = host.findChild<SnackBar*>();
     QVERIFY(error);
+    QVERIFY(host.children().indexOf(error) > host.children().indexOf(dialog));
     QCOMPARE(error->text(), QStringLiteral("Failed to send. Please try again."));
     QCOMPARE(error->background(), AppTheme::colors().red());
     QVERIFY(dialog->isVisible());
