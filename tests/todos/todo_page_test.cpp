@@ -341,6 +341,8 @@ private slots:
     void categoryManager() {
         _fx->clearSatoTodos();
         QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
         auto *manager = new CategoryManageDialog(*_container, &parent);
         manager->open();
         QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")));
