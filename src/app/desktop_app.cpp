@@ -263,9 +263,8 @@ void DesktopApp::openUpdateDialog(VersionCheckInfo info)
     } else {
         return;
     }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     _updateDialog = dialog;
-    dialog->showOver(this);
+    dialog->open();
 }
 
 DesktopApp::Screen DesktopApp::chooseScreen() const

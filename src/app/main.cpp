@@ -4,6 +4,7 @@
 #include "app/desktop_screens.h"
 #include "data/auto_updater_service.h"
 #include "data/preferences_service.h"
+#include "design_system/app_style.h"
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
 #include "foundation/core/exception.h"
@@ -135,6 +136,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));
     QApplication::setApplicationVersion(QString::fromUtf8(build_config::kAppVersion));
+    // Thin themed scroll bars everywhere (sidebar, dialogs, pages).
+    AppStyle::install();
 
     Session session;
     session.deepLinks = std::make_unique<SingleInstanceDeepLinkChannel>();

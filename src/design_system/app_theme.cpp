@@ -1,6 +1,8 @@
 #include "design_system/app_theme.h"
 
+#include <QApplication>
 #include <QVariantAnimation>
+#include <QWidget>
 
 namespace kivelo {
 
@@ -9,6 +11,14 @@ AppTheme::AppTheme()
 {
     _animation->setStartValue(0.0);
     _animation->setEndValue(1.0);
+    // Widgets that paint themselves read the colours at paint time: repainting every window is
+    // all they need to follow a change.
+    connect(this, &AppTheme::colorsChanged, this, [] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->update();
+    });
 }
 
 AppTheme& AppTheme::instance()

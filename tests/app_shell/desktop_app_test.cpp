@@ -364,8 +364,7 @@ void DesktopAppTest::forcedUpdateDownload()
 
     // Neither the button, Escape nor a click outside closes it.
     QTest::keyClick(dialog, Qt::Key_Escape);
-    if (auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")))
-        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
     dialog->reject();
     rig.settle();
     QVERIFY(rig.app->updateDialog());
@@ -392,12 +391,11 @@ void DesktopAppTest::recommendedUpdateAnswers()
         rig.setPolicy(Policy::recommended);
         rig.start();
         QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
-        auto* barrier = rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier"));
-        QVERIFY(barrier);
-        QCOMPARE(barrier->geometry(), rig.app->rect());
-        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+        // The dialog's dimmed layer covers the whole window; a click on it is outside the card.
+        QWidget* dialog = rig.app->updateDialog();
+        QCOMPARE(dialog->geometry(), rig.app->rect());
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!rig.app->updateDialog());
-        QTRY_VERIFY(!rig.app->findChild<QWidget*>(QStringLiteral("DialogBarrier")));
         QCOMPARE(QCoro::waitFor(rig.preferences->loadRecommendedUpdateShownVersion()), std::nullopt);
     }
     // "Later" closes it and marks the shown version.
@@ -499,7 +497,7 @@ void DesktopAppTest::screenshots()
         QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen")));
         QTRY_COMPARE(rig.dialog(), QStringLiteral("ForceUpdateDialog"));
         rig.settle();
-        QVERIFY(saveScreenshot(rig.app->updateDialog(), QStringLiteral("app_shell_force_update_dialog")));
+        QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_force_update_dialog")));
         QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_loading_screen_under_force_update")));
     }
 }

@@ -7,6 +7,7 @@
 #include "design_system/app_theme.h"
 #include "foundation/core/exception.h"
 #include "foundation/preference_store.h"
+#include "i18n/locale_settings.h"
 #include "reactive/provider_container.h"
 #include "state/navigation_state.h"
 #include "state/theme_mode_notifier.h"
@@ -303,6 +304,37 @@ class LayoutScreensTest : public QObject {
         !settings->findChild<QWidget*>(QStringLiteral("themeButton_system"))->property("selected").toBool());
   }
 
+  void languageChangeReachesTheShell_data() {
+    QTest::addColumn<AppLocale>("locale");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("German") << AppLocale::de << Qt::LeftToRight;
+    QTest::newRow("Arabic") << AppLocale::ar << Qt::RightToLeft;
+  }
+
+  // A change of the language reaches the shown sidebar and an open settings dialog at once, and
+  // the direction follows the language.
+  void languageChangeReachesTheShell() {
+    QFETCH(AppLocale, locale);
+    QFETCH(Qt::LayoutDirection, direction);
+    makeLayout();
+    _layout->showSettings();
+    auto* settings = openDialog<SettingsDialog>(_layout.get());
+    QVERIFY(settings);
+    SidebarItem* todo = _layout->sidebar()->item(DesktopPage::todo);
+    auto* orderRow = settings->findChild<SettingsItem*>(QStringLiteral("sidebarOrderRow"));
+    const QString english = todo->label();
+
+    QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+    const QString translated = t().settings().pages().todo();
+    QVERIFY(translated != english);
+    QCOMPARE(todo->label(), translated);
+    QCOMPARE(_layout->sidebar()->settingsItem()->label(), t().settings().title());
+    QCOMPARE(orderRow->title(), t().settings().sidebarOrder());
+    QCOMPARE(QApplication::layoutDirection(), direction);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+  }
+
   // The first mode applies at once, a change cross-fades over 200 ms; system follows the OS.
   void themeModeReachesTheWholeClient() {
     const AppColors light = AppColors::fromPattern(ColorPattern::light);
@@ -389,13 +421,14 @@ class LayoutScreensTest : public QObject {
     dialog->open();
     auto* row = dialog->findChild<SettingsItem*>(QStringLiteral("updateRow"));
     click(row);
-    QTRY_VERIFY(openDialog<RecommendedUpdateDialog>(dialog));
-    openDialog<RecommendedUpdateDialog>(dialog)->laterButton()->click();
-    QTRY_VERIFY(!openDialog<RecommendedUpdateDialog>(dialog));
+    // Every dialog lies in the window it was opened over.
+    QTRY_VERIFY(openDialog<RecommendedUpdateDialog>(&host));
+    openDialog<RecommendedUpdateDialog>(&host)->laterButton()->click();
+    QTRY_VERIFY(!openDialog<RecommendedUpdateDialog>(&host));
     *feed = QStringLiteral("1.2.3");
     QTRY_VERIFY(row->isTappable());
     click(row);
-    QTRY_VERIFY(openDialog<UpToDateDialog>(dialog));
+    QTRY_VERIFY(openDialog<UpToDateDialog>(&host));
   }
 
   void logoutClosesSettingsFirst() {
@@ -514,8 +547,10 @@ class LayoutScreensTest : public QObject {
     QTRY_VERIFY(!dialog->isSending());
     QCOMPARE(sent,
              (QStringList{"Bug Report", "It broke\n\nWindows / App v1.2.3", "me@example.com", "1.2.3"}));
-    auto* error = dialog->findChild<SnackBar*>();
+    // Shown in the window, above the dialog that is still open.
+    auto* error = host.findChild<SnackBar*>();
     QVERIFY(error);
+    QVERIFY(host.children().indexOf(error) > host.children().indexOf(dialog));
     QCOMPARE(error->text(), QStringLiteral("Failed to send. Please try again."));
     QCOMPARE(error->background(), AppTheme::colors().red());
     QVERIFY(dialog->isVisible());
@@ -604,7 +639,7 @@ class LayoutScreensTest : public QObject {
       settings = openDialog<SettingsDialog>(_layout.get());
     }
     click(settings->findChild<SettingsItem*>(QStringLiteral("sidebarOrderRow")));
-    return openDialog<SidebarOrderDialog>(settings);
+    return openDialog<SidebarOrderDialog>(_layout.get());
   }
 
   std::unique_ptr<QTemporaryDir> _dir;

@@ -1,7 +1,10 @@
 // The todo form dialog without a backend: the due date and time boxes as dates and times are
-// picked and cleared, the title check, the sub-task badge and the category colour rule.
+// picked and cleared, the title check, the sub-task badge, the category colour rule, what Enter,
+// Escape and a click outside do, and how an open form follows the theme and the language.
 
 #include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
 #include "foundation/preference_store.h"
 #include "data/preferences_service.h"
 #include "platform/await_task.h"
@@ -11,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,9 +31,25 @@ class TodoFormDialogTest : public QObject {
 
     const AddTodoState &state() { return _container->read(addTodoNotifierProvider); }
 
-    TodoFormDialog *open(std::optional<Todo> todo) {
-        _dialog = new TodoFormDialog(*_container, std::move(todo), std::nullopt, nullptr);
-        _dialog->show();
+    std::unique_ptr<QWidget> _window;
+
+    static Todo dentist() {
+        return Todo({.id = QStringLiteral("t1"), .title = QStringLiteral("Dentist"),
+                     .dueDate = Timestamp::local(2026, 5, 10, 14, 30), .groupId = QStringLiteral("g"),
+                     .createdAt = Timestamp::utc(2026, 1, 1), .updatedAt = Timestamp::utc(2026, 1, 1)});
+    }
+
+    // Without a host, the dialog is a window of its own; with one, it lies inside the host window
+    // as it does in the client.
+    TodoFormDialog *open(std::optional<Todo> todo, bool hosted = false) {
+        if (hosted) {
+            _window = std::make_unique<QWidget>();
+            _window->resize(900, 760);
+            _window->show();
+            if (!QTest::qWaitForWindowActive(_window.get())) return nullptr;
+        }
+        _dialog = new TodoFormDialog(*_container, std::move(todo), std::nullopt, _window.get());
+        _dialog->open();
         if (!QTest::qWaitFor([&] { return _dialog->isInitialised(); }, 5000)) return nullptr;
         return _dialog;
     }
@@ -47,8 +67,12 @@ private slots:
 
     void cleanup() {
         delete _dialog;
+        _window.reset();
         _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
     }
+
+    QLineEdit *field(const char *name) { return _dialog->findChild<QLineEdit *>(QLatin1String(name)); }
 
     // A date alone is at 00:00; a time then another date keeps the time; Clear drops both and
     // hides the time box.
@@ -79,10 +103,7 @@ private slots:
 
     // A stored 14:30 shows "Time" until a time is picked; another date without a time is 00:00.
     void dateOfAnEditedTodo() {
-        const Todo todo({.id = QStringLiteral("t1"), .title = QStringLiteral("Dentist"),
-                         .dueDate = Timestamp::local(2026, 5, 10, 14, 30), .groupId = QStringLiteral("g"),
-                         .createdAt = Timestamp::utc(2026, 1, 1), .updatedAt = Timestamp::utc(2026, 1, 1)});
-        TodoFormDialog *dialog = open(todo);
+        TodoFormDialog *dialog = open(dentist());
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("todoTitleField"))->text(), QStringLiteral("Dentist"));
         QCOMPARE(button("todoTimeBox")->text(), QStringLiteral("Time"));
@@ -128,6 +149,107 @@ private slots:
         QCOMPARE(toggles.size(), 2);
         QTest::mouseClick(toggles.first(), Qt::LeftButton);
         QTRY_COMPARE(badge->text(), QStringLiteral("1/2"));
+    }
+
+    void enterInAField_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("subTasks");
+        QTest::newRow("sub-task field of a new todo") << false << QStringLiteral("todoSubTaskInput") << 1;
+        QTest::newRow("title field of an edited todo") << true << QStringLiteral("todoTitleField") << 0;
+    }
+
+    // Enter in a field does that field's action and nothing else: no button of the dialog acts as
+    // a default button, so the due date and time stay, nothing closes, and a sub-task is added
+    // only from its own field.
+    void enterInAField() {
+        QFETCH(bool, editing);
+        QFETCH(QString, field);
+        QFETCH(int, subTasks);
+        TodoFormDialog *dialog = open(editing ? std::optional<Todo>(dentist()) : std::nullopt, true);
+        QVERIFY(dialog);
+        dialog->applyPickedDate(QDate(2026, 3, 4));
+        dialog->applyPickedTime(QTime(14, 30));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        auto *input = dialog->findChild<QLineEdit *>(field);
+        input->setFocus();
+        QTest::keyClicks(input, QStringLiteral(" Milk"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(state().subTasks().size(), subTasks);
+        QCOMPARE(*state().dueDate(), Timestamp::local(2026, 3, 4, 14, 30));
+        QVERIFY(state().includeTime());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void escapeAndClickOutside_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape, nothing typed") << false << true << true;
+        QTest::newRow("click outside, nothing typed") << false << false << true;
+        QTest::newRow("Escape after typing") << true << true << false;
+        QTest::newRow("click outside after typing") << true << false << false;
+    }
+
+    // Escape and a click outside close an untouched form; once something is typed only Cancel or
+    // the close button do, so a stray key or click never loses it.
+    void escapeAndClickOutside() {
+        QFETCH(bool, typed);
+        QFETCH(bool, escape);
+        QFETCH(bool, closes);
+        QPointer<TodoFormDialog> dialog = open(std::nullopt, true);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->geometry(), _window->rect());
+        QVERIFY(!dialog->card()->geometry().contains(QPoint(5, 5)));
+        if (typed) QTest::keyClicks(field("todoTitleField"), QStringLiteral("Milk"));
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(!dialog || !dialog->isVisible(), closes);
+        if (!closes) {
+            QCOMPARE(field("todoTitleField")->text(), QStringLiteral("Milk"));
+            QTest::mouseClick(button("todoFormCancel"), Qt::LeftButton);
+            QVERIFY(!dialog || !dialog->isVisible());
+        }
+    }
+
+    // A theme change reaches the open form: its fields, labels and rows take the new colours.
+    void followsTheTheme() {
+        TodoFormDialog *dialog = open(dentist(), true);
+        QVERIFY(dialog);
+        const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+        AppTheme::instance().setColors(dark);
+        auto *heading = dialog->findChild<QLabel *>(QStringLiteral("todoFormHeading"));
+        QCOMPARE(heading->palette().color(QPalette::WindowText), dark.label());
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("todoFormBody"))
+                    ->styleSheet()
+                    .contains(TodoUi::hex(dark.background())));
+        QVERIFY(button("todoCategoryRow")->styleSheet().contains(TodoUi::hex(dark.secondaryBackground())));
+        auto *value = button("todoDateBox");
+        QVERIFY(value->styleSheet().contains(TodoUi::hex(dark.label())));
+    }
+
+    // A change of the language reaches the open form; what was typed stays.
+    void followsTheLanguage() {
+        TodoFormDialog *dialog = open(std::nullopt, true);
+        QVERIFY(dialog);
+        QTest::keyClicks(field("todoTitleField"), QStringLiteral("Milch kaufen"));
+        QTest::keyClicks(field("todoSubTaskInput"), QStringLiteral("Vollmilch"));
+        awaitTask(LocaleSettings::instance().setLocale(AppLocale::de));
+        const QString heading = dialog->findChild<QLabel *>(QStringLiteral("todoFormHeading"))->text();
+        const QString cancel = button("todoFormCancel")->text();
+        const QString placeholder = field("todoSubTaskInput")->placeholderText();
+        const QString dateBox = button("todoDateBox")->text();
+        const QList<QString> german{t().todo().add(), t().common().cancel(), t().todo().addSubtask(),
+                                    t().todo().selectDate()};
+        awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
+        QCOMPARE((QList<QString>{heading, cancel, placeholder, dateBox}), german);
+        QVERIFY(german.first() != t().todo().add());
+        QCOMPARE(field("todoTitleField")->text(), QStringLiteral("Milch kaufen"));
+        QCOMPARE(field("todoSubTaskInput")->text(), QStringLiteral("Vollmilch"));
     }
 
     void categoryColour_data() {

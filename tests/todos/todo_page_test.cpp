@@ -16,6 +16,7 @@
 #include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
+#include "ui/widget/todo/todo_ui.h"
 #include "widgets/check_circle_button.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
@@ -47,12 +48,13 @@ void screenshot(QWidget *widget, const QString &name) {
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Dialogs lie inside the window they were opened over.
 template<typename T>
 T *waitForTopLevel(const char *objectName) {
     T *found = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
+            for (QWidget *w : QApplication::allWidgets()) {
                 if (auto *t = qobject_cast<T *>(w); t && t->isVisible() &&
                                                     (objectName == nullptr || t->objectName() == QLatin1String(objectName))) {
                     found = t;
@@ -126,8 +128,8 @@ private slots:
     void cleanup() {
         _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated;"
                                 "grant delete on public.todo_subtasks to authenticated"));
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog *>(w)) w->close();
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
         }
         _window.reset();
         _page = nullptr;
@@ -175,13 +177,13 @@ private slots:
                 QVERIFY(dialog);
                 QTRY_VERIFY(dialog->isInitialised());
                 QTest::qWait(300);
-                screenshot(dialog, QStringLiteral("todo_form_dialog_edit"));
+                screenshot(_window.get(), QStringLiteral("todo_form_dialog_edit"));
                 dialog->reject();
                 QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoManageCategories")), Qt::LeftButton);
                 auto *manager = waitForTopLevel<CategoryManageDialog>(nullptr);
                 QVERIFY(manager);
                 QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
-                screenshot(manager, QStringLiteral("todo_category_manager"));
+                screenshot(_window.get(), QStringLiteral("todo_category_manager"));
                 manager->reject();
             }
             _window.reset();
@@ -239,6 +241,27 @@ private slots:
         QCOMPARE(list->stats().created, 0);
     }
 
+    // A theme change reaches the shown page and the dialog open on it.
+    void themeChangeReachesPageAndDialog() {
+        openPage();
+        QVERIFY(waitForList());
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoAddButton")), Qt::LeftButton);
+        QPointer<TodoFormDialog> dialog = waitForTopLevel<TodoFormDialog>(nullptr);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isInitialised());
+        const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+        AppTheme::instance().setColors(dark);
+        QCOMPARE(_page->palette().color(QPalette::Window), dark.background());
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("todoCategoryPanel"))->palette().color(QPalette::Window),
+                 dark.secondaryBackground());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("todoFormHeading"))->palette().color(QPalette::WindowText),
+                 dark.label());
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("todoFormBody"))
+                    ->styleSheet()
+                    .contains(TodoUi::hex(dark.background())));
+        screenshot(_window.get(), QStringLiteral("todo_form_dialog_after_theme_change"));
+    }
+
     // Create through the add button, complete with the card's circle, delete from the dialog.
     void createCompleteAndDelete() {
         openPage();
@@ -251,7 +274,7 @@ private slots:
         auto *subTask = dialog->findChild<QLineEdit *>(QStringLiteral("todoSubTaskInput"));
         QTest::keyClicks(subTask, QStringLiteral("Oat milk"));
         QTest::keyClick(subTask, Qt::Key_Return);
-        screenshot(dialog, QStringLiteral("todo_form_dialog_new"));
+        screenshot(_window.get(), QStringLiteral("todo_form_dialog_new"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("todoFormSave")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(titlesShown().startsWith(QStringLiteral("Buy <b>milk</b>,")), 10000);
@@ -335,6 +358,8 @@ private slots:
     // The current choice is marked once at most; a choice calls one callback, closing calls none.
     void pickersMarkTheCurrentChoice() {
         QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
         const auto selectedEntries = [](QDialog *d) {
             QStringList names;
             for (QWidget *w : d->findChildren<QWidget *>()) {
@@ -382,6 +407,8 @@ private slots:
     void categoryManager() {
         _fx->clearSatoTodos();
         QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
         auto *manager = new CategoryManageDialog(*_container, &parent);
         manager->open();
         QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")));

@@ -4,6 +4,7 @@
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "i18n/translations.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
@@ -165,6 +166,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     _heading = plainLabel(t().auth().selectGroup(), 20, QFont::DemiBold, card);
     _heading->setObjectName(QStringLiteral("heading"));
     column->addWidget(_heading);
+    TextBinding::bind(_heading, [label = _heading] { label->setText(t().auth().selectGroup()); });
     column->addSpacing(8);
     column->addWidget(divider());
     column->addSpacing(16);
@@ -205,10 +207,12 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     emptyLayout->addSpacing(16);
     auto* noGroups = plainLabel(t().auth().noGroups(), 16, QFont::Normal, _emptyState);
     noGroups->setAlignment(Qt::AlignHCenter);
+    TextBinding::bind(noGroups, [noGroups] { noGroups->setText(t().auth().noGroups()); });
     emptyLayout->addWidget(noGroups);
     emptyLayout->addSpacing(8);
     auto* onMobile = plainLabel(t().auth().createGroupOnMobile(), 12, QFont::Normal, _emptyState);
     onMobile->setAlignment(Qt::AlignHCenter);
+    TextBinding::bind(onMobile, [onMobile] { onMobile->setText(t().auth().createGroupOnMobile()); });
     onMobile->setWordWrap(true);
     onMobile->setFixedWidth(360 - 2 * 24);
     emptyLayout->addWidget(onMobile);
@@ -224,6 +228,10 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     buttons->setSpacing(8);
     _reloadButton = outlinedButton(QStringLiteral("reloadButton"), t().auth().reloadGroups(), card);
     _logoutButton = outlinedButton(QStringLiteral("logoutButton"), t().auth().logout(), card);
+    TextBinding::bind(this, [reload = _reloadButton, logout = _logoutButton] {
+        reload->setText(t().auth().reloadGroups());
+        logout->setText(t().auth().logout());
+    });
     buttons->addWidget(_reloadButton, 1);
     buttons->addWidget(_logoutButton);
     column->addLayout(buttons);

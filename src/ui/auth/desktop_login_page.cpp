@@ -3,6 +3,7 @@
 #include "foundation/build_config.h"
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "i18n/translations.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
@@ -214,10 +215,14 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     errorSection->setObjectName(QStringLiteral("errorSection"));
     column->addWidget(errorSection);
 
-    _googleButton = signInButton(QStringLiteral("googleButton"), t().auth().signInWithGoogle(), false, card);
+    _googleButton = signInButton(QStringLiteral("googleButton"), QString(), false, card);
+    _appleButton = signInButton(QStringLiteral("appleButton"), QString(), true, card);
+    TextBinding::bind(this, [google = _googleButton, apple = _appleButton] {
+        google->setText(t().auth().signInWithGoogle());
+        apple->setText(t().auth().signInWithApple());
+    });
     column->addWidget(_googleButton);
     column->addSpacing(12);
-    _appleButton = signInButton(QStringLiteral("appleButton"), t().auth().signInWithApple(), true, card);
     column->addWidget(_appleButton);
     column->addSpacing(32);
 
@@ -232,6 +237,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     dividerRow->addWidget(line(), 1);
     auto* noAccount = plainLabel(t().auth().noAccount(), 12, QFont::Normal, kMutedText, card);
     noAccount->setObjectName(QStringLiteral("noAccountLabel"));
+    TextBinding::bind(noAccount, [noAccount] { noAccount->setText(t().auth().noAccount()); });
     dividerRow->addWidget(noAccount);
     dividerRow->addWidget(line(), 1);
     column->addLayout(dividerRow);
@@ -239,6 +245,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
 
     auto* download = plainLabel(t().auth().downloadMobileApp(), 12, QFont::Normal, kMutedText, card);
     download->setAlignment(Qt::AlignHCenter);
+    TextBinding::bind(download, [download] { download->setText(t().auth().downloadMobileApp()); });
     download->setWordWrap(true);
     download->setFixedWidth(340 - 2 * 32);
     column->addWidget(download);

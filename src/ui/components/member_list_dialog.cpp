@@ -239,19 +239,13 @@ QWidget* centred(const QString& objectName, const QString& icon, const QString& 
 
 }  // namespace
 
-MemberListDialog::MemberListDialog(QWidget* parent) : QDialog(parent) {
+MemberListDialog::MemberListDialog(QWidget* parent) : DialogFrame(440, parent) {
     setObjectName(QStringLiteral("MemberListDialog"));
-    setModal(true);
     const AppColors colors = AppTheme::colors();
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors.background());
-    setPalette(palette);
-    setAutoFillBackground(true);
 
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = cardLayout();
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);

@@ -2,7 +2,7 @@
 
 #include "model/core/account/user.h"
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ namespace kivelo {
 // The read-only list of the current household's members, in three sections: members who use the
 // client, album-only members and virtual members (profiles without an account), followed by a
 // note on what virtual members are. Loads once when it opens and again on retry.
-class MemberListDialog : public QDialog {
+class MemberListDialog : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -102,19 +102,16 @@ private:
 
 DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, SwitchCallback onSwitch,
                                            std::function<void()> onLogout, QWidget* parent)
-    : QDialog(parent), _currentGroup(std::move(currentGroup)), _onSwitch(std::move(onSwitch)),
+    : DialogFrame(320, parent), _currentGroup(std::move(currentGroup)), _onSwitch(std::move(onSwitch)),
       _onLogout(std::move(onLogout)), _preferencesService(), _groupDataSource(_preferencesService) {
     setObjectName(QStringLiteral("DesktopGroupSwitcher"));
-    setModal(true);
-    setMaximumSize(320, 450);
-    setMinimumWidth(320);
+    setCardMaximumHeight(450);
     const SchemeColors scheme = SchemeColors::current();
     const AppColors colors = AppTheme::colors();
 
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = cardLayout();
     column->setContentsMargins(16, 16, 16, 12);
     column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* titleRow = new QHBoxLayout();
     auto* title = plainLabel(t().auth().switchGroup(), 16, QFont::DemiBold, scheme.onSurface, this);
@@ -288,11 +285,6 @@ void DesktopGroupSwitcher::rebuild() {
     _listArea->setVisible(!_isLoading && hasGroups);
     _closeButton->setEnabled(!_switching);
     _logoutButton->setEnabled(!_switching);
-}
-
-void DesktopGroupSwitcher::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), SchemeColors::current().dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFE, 0xFE, 0xFE));
 }
 
 }  // namespace kivelo

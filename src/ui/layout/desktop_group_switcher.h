@@ -4,7 +4,7 @@
 #include "data/preferences_service.h"
 #include "model/core/account/group.h"
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
 #include <QList>
 #include <QString>
 
@@ -24,7 +24,7 @@ class GroupListArea;
 // account, or logs out. A choice saves the group and the account's own member row in it, then
 // hands both to the switch callback, whose owner closes the dialog. While a choice is being
 // saved the dialog cannot be closed, so a switch is never left half done.
-class DesktopGroupSwitcher : public QDialog {
+class DesktopGroupSwitcher : public DialogFrame {
     Q_OBJECT
 
 public:
@@ -42,7 +42,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QCoro::Task<> loadGroups();

@@ -2,6 +2,7 @@
 
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "ui/layout/sidebar_group_avatar.h"
 #include "ui/layout/sidebar_item.h"
 
@@ -94,6 +95,7 @@ SidebarItem* DesktopSidebar::makeItem(DesktopPage page, std::function<void()> on
     return {Kind::glyph, QString(), QString()};
   }();
   auto* item = new SidebarItem(look.kind, look.icon, look.label, std::move(onTap), parent);
+  TextBinding::bind(item, [item, page] { item->setLabel(pageLabel(page)); });
   item->setObjectName(QStringLiteral("sidebarItem_") + desktopPageName(page));
   return item;
 }
@@ -139,6 +141,7 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
       },
       this);
   _settingsItem->setObjectName(QStringLiteral("sidebarSettingsItem"));
+  TextBinding::bind(_settingsItem, [item = _settingsItem] { item->setLabel(t().settings().title()); });
   column->addWidget(_settingsItem);
 
   rebuildItems();

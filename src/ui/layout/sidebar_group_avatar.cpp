@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "ui/layout/hover_builder.h"
 
 #include "widgets/network_image_cache.h"
@@ -34,6 +35,7 @@ SidebarGroupAvatar::SidebarGroupAvatar(std::function<void()> onTap, QWidget* par
   _hover = new HoverBuilder(
       this, [](bool hovered) { return withAlpha(AppTheme::colors().tertiary(), hovered ? 0.2 : 0.1); });
   setGroup(std::nullopt);
+  TextBinding::bind(this, [this] { setToolTip(_group ? _group->name() : t().auth().selectGroup()); });
 }
 
 void SidebarGroupAvatar::setGroup(const std::optional<Group>& group) {

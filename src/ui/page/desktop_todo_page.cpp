@@ -4,6 +4,8 @@
 #include "design_system/material_icon.h"
 #include "i18n/translation_provider.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
+#include "design_system/theme_binding.h"
 #include "repository/todo_repository.h"
 #include "state/todo/todo_notifier.h"
 #include "state/todo/todo_state.h"
@@ -142,25 +144,26 @@ void DesktopTodoPage::applyColors() {
 // --- category panel -----------------------------------------------------------------------------
 
 QWidget *DesktopTodoPage::buildCategoryPanel() {
-    const AppColors c = TodoUi::colors();
     auto *panel = new QWidget(this);
     panel->setObjectName(u"todoCategoryPanel"_s);
     panel->setFixedWidth(240);
     panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, c.secondaryBackground());
-    panel->setPalette(palette);
+    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 12, 8, 12);
-    title->addWidget(TodoUi::label(t().common().category(), 15, QFont::Bold, c.label(), panel));
+    auto *titleLabel = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    title->addWidget(titleLabel);
     title->addStretch();
-    auto *manage = TodoUi::iconButton(u"settings"_s, 20, c.secondaryLabel(), panel);
+    auto *manage = TodoUi::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
     manage->setObjectName(u"todoManageCategories"_s);
-    manage->setToolTip(t().common().categoryManagement());
+    TextBinding::bind(manage, [titleLabel, manage] {
+        titleLabel->setText(t().common().category());
+        manage->setToolTip(t().common().categoryManagement());
+    });
     connect(manage, &QPushButton::clicked, this,
             [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); });
     title->addWidget(manage);
@@ -185,7 +188,9 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     _footerIcon = new QWidget(panel);
     _footerIcon->setFixedSize(18, 18);
     switchRow->addWidget(_footerIcon);
-    switchRow->addWidget(TodoUi::label(t().todo().showCompleted(), 12, QFont::Normal, c.secondaryLabel(), panel), 1);
+    auto *showCompleted = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, panel);
+    TextBinding::bind(showCompleted, [showCompleted] { showCompleted->setText(t().todo().showCompleted()); });
+    switchRow->addWidget(showCompleted, 1);
     auto *toggle = new Switch(panel);
     toggle->setObjectName(u"todoShowCompletedSwitch"_s);
     connect(toggle, &QAbstractButton::clicked, this, [this](bool on) { _ref.set(includeCompletedProvider, on); });
@@ -193,8 +198,9 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     switchRow->addWidget(toggle);
     footer->addLayout(switchRow);
     auto *deleteCompleted =
-        TodoUi::textButton(u"delete"_s, t().todo().deleteCompleted(), TodoUi::error(), panel);
+        TodoUi::textButton(u"delete"_s, t().todo().deleteCompleted(), AppColorSlot::red, panel);
     deleteCompleted->setObjectName(u"todoDeleteCompleted"_s);
+    TextBinding::bind(deleteCompleted, [deleteCompleted] { deleteCompleted->setText(t().todo().deleteCompleted()); });
     connect(deleteCompleted, &QPushButton::clicked, this,
             [this] { launch(showDeleteCompletedDialog(this), u"DesktopTodoPage"_s); });
     footer->addWidget(deleteCompleted);
@@ -269,18 +275,20 @@ void DesktopTodoPage::renderCategories() {
 // --- header and list ----------------------------------------------------------------------------
 
 QWidget *DesktopTodoPage::buildHeader() {
-    const AppColors c = TodoUi::colors();
     auto *header = new QWidget(this);
     header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, c.secondaryBackground());
-    header->setPalette(palette);
+    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(20, 10, 20, 10);
-    layout->addWidget(TodoUi::label(t().todo().title(), 20, QFont::Bold, c.label(), header));
+    auto *title = TodoUi::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
+    layout->addWidget(title);
     layout->addStretch();
-    auto *add = TodoUi::filledButton(u"add"_s, t().todo().add(), c.primary(), header);
+    auto *add = TodoUi::filledButton(u"add"_s, t().todo().add(), AppColorSlot::primary, header);
     add->setObjectName(u"todoAddButton"_s);
+    TextBinding::bind(header, [title, add] {
+        title->setText(t().todo().title());
+        add->setText(t().todo().add());
+    });
     connect(add, &QPushButton::clicked, this, [this] { showAddTodoDialog(); });
     layout->addWidget(add);
     return header;

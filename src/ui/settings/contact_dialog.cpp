@@ -3,6 +3,7 @@
 #include "data/auth_data_source.h"
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "reactive/launch.h"
 #include "ui/settings/dialog_button.h"
 #include "ui/settings/settings_label.h"
@@ -43,21 +44,23 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
       _sender(sender ? std::move(sender) : Sender(&sendWithAuthDataSource)) {
   setObjectName(QStringLiteral("contactDialog"));
   initContactIconResources();
-  const auto& texts = t().settings().contact();
-
+  // The texts are set at the end, and again after a change of the language; what was typed stays.
   auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new SettingsLabel(texts.title(), 18, QFont::DemiBold, AppColorSlot::label, card()), 1);
+  auto* title = new SettingsLabel(QString(), 18, QFont::DemiBold, AppColorSlot::label, card());
+  titleRow->addWidget(title, 1);
   titleRow->addWidget(closeButton(
       card(), [this] { reject(); }, 22));
   cardLayout()->addLayout(titleRow);
   cardLayout()->addSpacing(16);
 
-  const auto addLabel = [this](const QString& text) {
-    cardLayout()->addWidget(new SettingsLabel(text, 13, QFont::Medium, AppColorSlot::label, card()));
+  const auto addLabel = [this] {
+    auto* label = new SettingsLabel(QString(), 13, QFont::Medium, AppColorSlot::label, card());
+    cardLayout()->addWidget(label);
     cardLayout()->addSpacing(6);
+    return label;
   };
 
-  addLabel(texts.contactType());
+  SettingsLabel* typeLabel = addLabel();
   _typeBox = new QComboBox(card());
   _typeBox->setObjectName(QStringLiteral("contactTypeBox"));
   for (ContactType type : allContactTypes()) _typeBox->addItem(contactTypeTitle(type));
@@ -67,19 +70,17 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
   cardLayout()->addWidget(_typeBox);
   cardLayout()->addSpacing(14);
 
-  addLabel(texts.email());
+  SettingsLabel* emailLabel = addLabel();
   _email = new QLineEdit(card());
   _email->setObjectName(QStringLiteral("emailField"));
-  _email->setPlaceholderText(texts.emailPlaceholder());
   _email->setMaxLength(kMaxEmailLength);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   cardLayout()->addWidget(_email);
   cardLayout()->addSpacing(14);
 
-  addLabel(texts.content());
+  SettingsLabel* contentLabel = addLabel();
   _message = new QPlainTextEdit(card());
   _message->setObjectName(QStringLiteral("messageField"));
-  _message->setPlaceholderText(texts.contentPlaceholder());
   _message->setTabChangesFocus(true);
   _message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   _message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,16 +99,27 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* cancel = new DialogButton(t().common().cancel(), DialogButton::Style::text,
+  auto* cancel = new DialogButton(QString(), DialogButton::Style::text,
                                   AppColorSlot::secondaryLabel, card());
   cancel->setObjectName(QStringLiteral("cancelButton"));
   cancel->setOnTap([this] { reject(); });
   actions->addWidget(cancel);
   actions->addSpacing(8);
-  _submit = new DialogButton(texts.submit(), DialogButton::Style::filled, AppColorSlot::blue, card());
+  _submit = new DialogButton(QString(), DialogButton::Style::filled, AppColorSlot::blue, card());
   _submit->setObjectName(QStringLiteral("submitButton"));
   actions->addWidget(_submit);
   cardLayout()->addLayout(actions);
+  TextBinding::bind(this, [=, this] {
+    const auto& texts = t().settings().contact();
+    title->setText(texts.title());
+    typeLabel->setText(texts.contactType());
+    emailLabel->setText(texts.email());
+    _email->setPlaceholderText(texts.emailPlaceholder());
+    contentLabel->setText(texts.content());
+    _message->setPlaceholderText(texts.contentPlaceholder());
+    cancel->setText(t().common().cancel());
+    _submit->setText(texts.submit());
+  });
 
   setVersion(QCoreApplication::applicationVersion());
   applyStyle();

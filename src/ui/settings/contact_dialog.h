@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/settings/contact_type.h"
-#include "ui/settings/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

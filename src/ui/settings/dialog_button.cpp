@@ -25,6 +25,12 @@ DialogButton::DialogButton(const QString& text, Style style, AppColorSlot slot, 
   connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
+void DialogButton::setText(const QString& text) {
+  _text = text;
+  updateGeometry();
+  update();
+}
+
 void DialogButton::setOnTap(std::function<void()> onTap) {
   _onTap = std::move(onTap);
   setCursor(_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);

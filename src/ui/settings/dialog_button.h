@@ -27,6 +27,7 @@ class DialogButton : public QWidget {
   void setBusy(bool busy);
   bool isBusy() const { return _busy; }
   QString text() const { return _text; }
+  void setText(const QString& text);
 
   QSize sizeHint() const override;
 

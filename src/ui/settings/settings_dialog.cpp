@@ -6,6 +6,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
 #include "ui/components/member_list_dialog.h"
@@ -118,6 +119,10 @@ class ThemeModeButton : public QWidget {
   }
 
   void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+  void setLabel(const QString& label) {
+    _label = label;
+    update();
+  }
   void setSelected(bool selected) {
     _selected = selected;
     setProperty("selected", selected);
@@ -170,18 +175,17 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
                .showUpToDate = &openUpToDate,
                .showRecommendedUpdate = &openRecommendedUpdate,
                .openMemberList = &showMemberList};
-  const auto& texts = t().settings();
-
+  // Every text is set in bindTexts(), again after a change of the language.
   // Title row.
   auto* titleRow = new QHBoxLayout;
-  auto* title = new SettingsLabel(texts.title(), 18, QFont::DemiBold, AppColorSlot::label, card());
+  auto* title = new SettingsLabel(QString(), 18, QFont::DemiBold, AppColorSlot::label, card());
   titleRow->addWidget(title, 1);
   titleRow->addWidget(closeButton(
       card(), [this] { reject(); }, 22));
   cardLayout()->addLayout(titleRow);
   cardLayout()->addSpacing(16);
 
-  auto* members = new SettingsItem(QStringLiteral("people_outline"), texts.member().title(), card());
+  auto* members = new SettingsItem(QStringLiteral("people_outline"), QString(), card());
   members->setObjectName(QStringLiteral("membersRow"));
   members->setOnTap([this] {
     if (_services.openMemberList) _services.openMemberList(this);
@@ -189,7 +193,7 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
   cardLayout()->addWidget(members);
   cardLayout()->addSpacing(8);
 
-  auto* order = new SettingsItem(QStringLiteral("reorder"), texts.sidebarOrder(), card());
+  auto* order = new SettingsItem(QStringLiteral("reorder"), QString(), card());
   order->setObjectName(QStringLiteral("sidebarOrderRow"));
   order->setOnTap([this] { openSidebarOrder(); });
   cardLayout()->addWidget(order);
@@ -204,13 +208,14 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
   auto* themeHeader = new QHBoxLayout;
   themeHeader->setSpacing(12);
   themeHeader->addWidget(new Icon(QStringLiteral("palette"), 22, themeBox));
-  themeHeader->addWidget(
-      new SettingsLabel(texts.appearance().theme(), 14, QFont::Normal, AppColorSlot::label, themeBox), 1);
+  auto* themeTitle = new SettingsLabel(QString(), 14, QFont::Normal, AppColorSlot::label, themeBox);
+  themeHeader->addWidget(themeTitle, 1);
   themeColumn->addLayout(themeHeader);
   auto* themeRow = new QHBoxLayout;
   themeRow->setSpacing(8);
   for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
-    auto* button = new ThemeModeButton(themeModeIcon(mode), themeModeLabel(mode), themeBox);
+    auto* button = new ThemeModeButton(themeModeIcon(mode), QString(), themeBox);
+    TextBinding::bind(button, [button, mode] { button->setLabel(themeModeLabel(mode)); });
     button->setObjectName(QStringLiteral("themeButton_") + ThemeModeNotifier::text(mode));
     button->setOnTap([this, mode] {
       launch(_ref.notifier(themeModeProvider).setThemeMode(mode), QStringLiteral("SettingsDialog"));
@@ -223,13 +228,13 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
   cardLayout()->addSpacing(8);
 
   auto* update =
-      new SettingsItem(QStringLiteral("system_update"), texts.autoUpdate().checkForUpdates(), card());
+      new SettingsItem(QStringLiteral("system_update"), QString(), card());
   update->setObjectName(QStringLiteral("updateRow"));
   _updateRow = update;
   cardLayout()->addWidget(update);
   cardLayout()->addSpacing(24);
 
-  auto* contact = new SettingsItem(QStringLiteral("mail_outline"), texts.contact().title(), card());
+  auto* contact = new SettingsItem(QStringLiteral("mail_outline"), QString(), card());
   contact->setObjectName(QStringLiteral("contactRow"));
   contact->setOnTap([this] { openContact(); });
   cardLayout()->addWidget(contact);
@@ -238,7 +243,7 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
   // Actions.
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* logout = new DialogButton(t().auth().logout(), DialogButton::Style::text, AppColorSlot::red, card());
+  auto* logout = new DialogButton(QString(), DialogButton::Style::text, AppColorSlot::red, card());
   logout->setObjectName(QStringLiteral("logoutButton"));
   logout->setOnTap([this] {
     const auto onLogout = _onLogout;
@@ -248,15 +253,27 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
   actions->addWidget(logout);
   actions->addSpacing(8);
   auto* close =
-      new DialogButton(t().common().close(), DialogButton::Style::filled, AppColorSlot::blue, card());
+      new DialogButton(QString(), DialogButton::Style::filled, AppColorSlot::blue, card());
   close->setObjectName(QStringLiteral("closeButton"));
   close->setOnTap([this] { accept(); });
   actions->addWidget(close);
   cardLayout()->addLayout(actions);
 
+  TextBinding::bind(this, [=, this] {
+    const auto& texts = t().settings();
+    title->setText(texts.title());
+    members->setTitle(texts.member().title());
+    order->setTitle(texts.sidebarOrder());
+    themeTitle->setText(texts.appearance().theme());
+    update->setTitle(texts.autoUpdate().checkForUpdates());
+    contact->setTitle(texts.contact().title());
+    logout->setText(t().auth().logout());
+    close->setText(t().common().close());
+    refreshUpdateRow();
+  });
+
   const ThemeMode mode = _ref.watch(themeModeProvider, [this](ThemeMode next) { rebuildThemeButtons(next); });
   rebuildThemeButtons(mode);
-  refreshUpdateRow();
 }
 
 void SettingsDialog::setServices(Services services) {

@@ -3,7 +3,7 @@
 #include "reactive/widget_ref.h"
 #include "state/navigation_state.h"
 #include "state/theme_mode_notifier.h"
-#include "ui/settings/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

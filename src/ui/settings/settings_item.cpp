@@ -27,6 +27,12 @@ SettingsItem::SettingsItem(const QString& icon, const QString& title, QWidget* p
   connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
+void SettingsItem::setTitle(const QString& title) {
+  _title = title;
+  updateGeometry();
+  update();
+}
+
 void SettingsItem::setSubtitle(const QString& subtitle) {
   _subtitle = subtitle;
   updateGeometry();

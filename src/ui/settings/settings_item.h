@@ -19,6 +19,7 @@ class SettingsItem : public QWidget {
 
   SettingsItem(const QString& icon, const QString& title, QWidget* parent = nullptr);
 
+  void setTitle(const QString& title);
   void setSubtitle(const QString& subtitle);
   QString subtitle() const { return _subtitle; }
   QString title() const { return _title; }

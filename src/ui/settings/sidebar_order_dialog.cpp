@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
 #include "ui/layout/page_order.h"
 #include "ui/layout/sidebar.h"
 #include "ui/settings/dialog_button.h"
@@ -114,20 +115,19 @@ SidebarOrderDialog::SidebarOrderDialog(QList<DesktopPage> currentOrder,
                                        std::function<void(QList<DesktopPage>)> onSave, QWidget* parent)
     : DialogFrame(kBodyWidth + 48, parent), _order(std::move(currentOrder)), _onSave(std::move(onSave)) {
   setObjectName(QStringLiteral("sidebarOrderDialog"));
-  const auto& texts = t().settings();
-
+  // The texts are set at the end, and again after a change of the language.
   auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(
-      new SettingsLabel(texts.sidebarOrder(), 16, QFont::DemiBold, AppColorSlot::label, card()), 1);
+  auto* title = new SettingsLabel(QString(), 16, QFont::DemiBold, AppColorSlot::label, card());
+  titleRow->addWidget(title, 1);
   titleRow->addWidget(closeButton(
       card(), [this] { reject(); }, 20));
   cardLayout()->addLayout(titleRow);
   cardLayout()->addSpacing(12);
 
   auto* hintRow = new QHBoxLayout;
-  hintRow->addWidget(
-      new SettingsLabel(texts.dragToReorder(), 12, QFont::Normal, AppColorSlot::secondaryLabel, card()), 1);
-  auto* reset = new DialogButton(texts.reset(), DialogButton::Style::text, AppColorSlot::blue, card(), 12);
+  auto* hint = new SettingsLabel(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, card());
+  hintRow->addWidget(hint, 1);
+  auto* reset = new DialogButton(QString(), DialogButton::Style::text, AppColorSlot::blue, card(), 12);
   reset->setObjectName(QStringLiteral("resetButton"));
   reset->setOnTap([this] { resetOrder(); });
   hintRow->addWidget(reset);
@@ -153,18 +153,25 @@ SidebarOrderDialog::SidebarOrderDialog(QList<DesktopPage> currentOrder,
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* cancel = new DialogButton(t().common().cancel(), DialogButton::Style::text,
+  auto* cancel = new DialogButton(QString(), DialogButton::Style::text,
                                   AppColorSlot::secondaryLabel, card());
   cancel->setObjectName(QStringLiteral("cancelButton"));
   cancel->setOnTap([this] { reject(); });
   actions->addWidget(cancel);
   actions->addSpacing(8);
   auto* saveButton =
-      new DialogButton(t().common().save(), DialogButton::Style::filled, AppColorSlot::blue, card());
+      new DialogButton(QString(), DialogButton::Style::filled, AppColorSlot::blue, card());
   saveButton->setObjectName(QStringLiteral("saveButton"));
   saveButton->setOnTap([this] { save(); });
   actions->addWidget(saveButton);
   cardLayout()->addLayout(actions);
+  TextBinding::bind(this, [=] {
+    title->setText(t().settings().sidebarOrder());
+    hint->setText(t().settings().dragToReorder());
+    reset->setText(t().settings().reset());
+    cancel->setText(t().common().cancel());
+    saveButton->setText(t().common().save());
+  });
 
   rebuildRows();
 }

@@ -2,7 +2,7 @@
 
 #include "data/preferences_service.h"
 #include "state/navigation_state.h"
-#include "ui/settings/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 #include <functional>
 

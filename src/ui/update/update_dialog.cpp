@@ -1,7 +1,8 @@
 #include "ui/update/update_dialog.h"
 
-#include "ui/update/dialog_barrier.h"
+#include "design_system/theme_binding.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,15 +12,13 @@ namespace kivelo {
 
 UpdateDialog::UpdateDialog(const QString& title, const QString& message, const QString& versionLine,
                            QWidget* parent)
-    : QDialog(parent)
+    : DialogFrame(400, parent)
     , _title(new QLabel(title, this))
     , _message(new QLabel(message, this))
     , _versionLine(new QLabel(versionLine, this))
     , _actions(new QHBoxLayout)
 {
-    setModal(true);
     setWindowTitle(title);
-    setMinimumWidth(360);
 
     for (QLabel* label : {_title, _message, _versionLine}) {
         // The version comes from the backend: always plain text.
@@ -36,13 +35,14 @@ UpdateDialog::UpdateDialog(const QString& title, const QString& message, const Q
     QFont versionFont = _versionLine->font();
     versionFont.setBold(true);
     _versionLine->setFont(versionFont);
-    QPalette versionPalette = _versionLine->palette();
-    versionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-    _versionLine->setPalette(versionPalette);
+    ThemeBinding::bind(_versionLine, [label = _versionLine] {
+        QPalette versionPalette = label->palette();
+        versionPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
+        label->setPalette(versionPalette);
+    });
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = cardLayout();
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(0);
     layout->addWidget(_title);
     layout->addSpacing(16);
     layout->addWidget(_message);
@@ -52,7 +52,6 @@ UpdateDialog::UpdateDialog(const QString& title, const QString& message, const Q
     _actions->setSpacing(8);
     _actions->addStretch(1);
     layout->addLayout(_actions);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 QString UpdateDialog::title() const
@@ -72,38 +71,23 @@ QString UpdateDialog::versionLine() const
 
 void UpdateDialog::reject()
 {
-    if (_dismissible)
+    if (isDismissible())
         QDialog::reject();
-}
-
-void UpdateDialog::showOver(QWidget* window)
-{
-    auto* barrier = new DialogBarrier(window);
-    barrier->show();
-    connect(this, &QDialog::finished, barrier, &QObject::deleteLater);
-    connect(this, &QObject::destroyed, barrier, &QObject::deleteLater);
-    if (_dismissible) {
-        // Left non-modal so the barrier sees the click outside; it blocks the screen meanwhile.
-        setModal(false);
-        connect(barrier, &DialogBarrier::clicked, this, &UpdateDialog::reject);
-        show();
-    } else {
-        open();
-    }
-    raise();
-    activateWindow();
 }
 
 QPushButton* UpdateDialog::addFilledButton(const QString& text)
 {
     auto* button = new QPushButton(text, this);
-    const QPalette p = palette();
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                                         " padding: 10px 24px; font-weight: 600; }"
-                                         "QPushButton:hover { background: %3; }")
-                              .arg(p.color(QPalette::Highlight).name(QColor::HexArgb),
-                                   p.color(QPalette::HighlightedText).name(QColor::HexArgb),
-                                   p.color(QPalette::Highlight).lighter(115).name(QColor::HexArgb)));
+    ThemeBinding::bind(button, [button] {
+        const QPalette p = QApplication::palette();
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                           " padding: 10px 24px; font-weight: 600; }"
+                           "QPushButton:hover { background: %3; }")
+                .arg(p.color(QPalette::Highlight).name(QColor::HexArgb),
+                     p.color(QPalette::HighlightedText).name(QColor::HexArgb),
+                     p.color(QPalette::Highlight).lighter(115).name(QColor::HexArgb)));
+    });
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     _actions->addWidget(button);
@@ -114,8 +98,11 @@ QPushButton* UpdateDialog::addTextButton(const QString& text)
 {
     auto* button = new QPushButton(text, this);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 10px 16px; font-weight: 600; }")
-                              .arg(palette().color(QPalette::Highlight).name(QColor::HexArgb)));
+    ThemeBinding::bind(button, [button] {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 10px 16px; font-weight: 600; }")
+                .arg(QApplication::palette().color(QPalette::Highlight).name(QColor::HexArgb)));
+    });
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     _actions->addWidget(button);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -10,25 +10,18 @@ namespace kivelo {
 
 // The layout the three update dialogs share: a title, a message, 16 px of space, a version line
 // in the primary colour at weight 700, and the actions at the bottom right. Whether Escape may
-// close it is the opener's choice.
-class UpdateDialog : public QDialog
+// close it is the opener's choice. Shown with open() over the window of its parent.
+class UpdateDialog : public DialogFrame
 {
     Q_OBJECT
 
 public:
-    void setDismissible(bool dismissible) { _dismissible = dismissible; }
-    bool isDismissible() const { return _dismissible; }
-
     QString title() const;
     QString message() const;
     QString versionLine() const;
 
     // A dialog that may not be dismissed stays open on Escape and on reject().
     void reject() override;
-
-    // Shows the dialog over `window`, which is dimmed and blocked behind it. A dismissible dialog
-    // also closes on a click outside it; one that is not stays until its own button closes it.
-    void showOver(QWidget* window);
 
 protected:
     UpdateDialog(const QString& title, const QString& message, const QString& versionLine, QWidget* parent);
@@ -43,7 +36,6 @@ private:
     QLabel* _message;
     QLabel* _versionLine;
     QHBoxLayout* _actions;
-    bool _dismissible = true;
 };
 
 }  // namespace kivelo

@@ -1,5 +1,6 @@
 #include "ui/widget/todo/category_edit_dialog.h"
 
+#include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
 #include "widgets/progress_ring.h"
@@ -16,34 +17,30 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnSave onSave, QWidget *parent)
-    : QDialog(parent), _category(std::move(category)), _onSave(std::move(onSave)) {
+    : DialogFrame(400, parent), _category(std::move(category)), _onSave(std::move(onSave)) {
     setObjectName(u"categoryEditDialog"_s);
-    setModal(true);
-    const AppColors c = TodoUi::colors();
     const bool adding = !_category;
     setWindowTitle(adding ? t().todo().addCategory() : t().todo().editCategory());
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, c.background());
-    setPalette(palette);
-    setMaximumWidth(400);
-    setMinimumWidth(360);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    layout->addWidget(TodoUi::label(windowTitle(), 18, QFont::Bold, c.label(), this));
+    layout->addWidget(TodoUi::label(windowTitle(), 18, QFont::Bold, AppColorSlot::label, this));
     layout->addSpacing(8);
-    layout->addWidget(TodoUi::label(t().todo().categoryName(), 12, QFont::Normal, c.secondaryLabel(), this));
+    layout->addWidget(TodoUi::label(t().todo().categoryName(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this));
     _name = new QLineEdit(_category ? _category->name() : QString(), this);
     _name->setObjectName(u"categoryNameField"_s);
     _name->setPlaceholderText(t().todo().enterCategoryName());
-    _name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                        "border-radius: 8px; padding: 8px; font-size: 14px; }")
-                             .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()),
-                                  TodoUi::hex(c.separator())));
+    // Enter in the name field does nothing further: saving is the button's job.
+    ThemeBinding::bind(_name, [field = _name] {
+        const AppColors c = TodoUi::colors();
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                            "border-radius: 8px; padding: 8px; font-size: 14px; }")
+                                 .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()),
+                                      TodoUi::hex(c.separator())));
+    });
     layout->addWidget(_name);
-    _error = TodoUi::label(QString(), 12, QFont::Normal, TodoUi::error(), this);
+    _error = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
     _error->setObjectName(u"categoryNameError"_s);
     _error->setWordWrap(true);
     _error->hide();
@@ -52,9 +49,9 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), c.label(), this);
+    _cancel = TodoUi::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
     _cancel->setObjectName(u"categoryEditCancel"_s);
-    _save = TodoUi::filledButton(QString(), adding ? t().common().add() : t().common().save(), c.accent(), this);
+    _save = TodoUi::filledButton(QString(), adding ? t().common().add() : t().common().save(), AppColorSlot::accent, this);
     _save->setObjectName(u"categoryEditSave"_s);
     _save->setDefault(false);
     _save->setAutoDefault(false);

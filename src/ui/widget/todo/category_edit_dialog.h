@@ -2,7 +2,7 @@
 
 #include "model/core/todo/todo_category.h"
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -19,7 +19,7 @@ namespace kivelo {
 // Asks for a todo category's name, to add one or to rename `category`. Saving hands the trimmed
 // name to `onSave`, which answers whether the write went through; the dialog closes only then and
 // otherwise stays open with the name and an error text.
-class CategoryEditDialog : public QDialog {
+class CategoryEditDialog : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -1,12 +1,13 @@
 #include "ui/widget/todo/category_manage_dialog.h"
 
+#include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "state/todo/category_notifier.h"
 #include "state/todo/todo_state.h"
 #include "ui/components/loading_view.h"
 #include "ui/widget/todo/category_edit_dialog.h"
 #include "ui/widget/todo/reorderable_column.h"
-#include "ui/widget/todo/todo_confirm_dialog.h"
+#include "ui/components/confirm_dialog.h"
 #include "ui/widget/todo/todo_ui.h"
 
 #include <QHBoxLayout>
@@ -22,30 +23,22 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 CategoryManageDialog::CategoryManageDialog(ProviderContainer &container, QWidget *parent)
-    : QDialog(parent), _ref(container, this) {
+    : DialogFrame(500, parent), _ref(container, this) {
     setObjectName(u"categoryManageDialog"_s);
-    setModal(true);
     setWindowTitle(t().common().categoryManagement());
-    const AppColors c = TodoUi::colors();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, c.background());
-    setPalette(palette);
-    setMaximumSize(500, 600);
-    resize(500, 480);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(20, 12, 12, 12);
-    header->addWidget(TodoUi::label(t().common().categoryManagement(), 18, QFont::Bold, c.label(), this));
+    header->addWidget(TodoUi::label(t().common().categoryManagement(), 18, QFont::Bold, AppColorSlot::label, this));
     header->addStretch();
-    auto *add = TodoUi::textButton(u"add"_s, t().common().add(), c.primary(), this);
+    auto *add = TodoUi::textButton(u"add"_s, t().common().add(), AppColorSlot::primary, this);
     add->setObjectName(u"categoryManageAdd"_s);
     connect(add, &QPushButton::clicked, this, [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
     header->addWidget(add);
-    auto *close = TodoUi::iconButton(u"close"_s, 20, c.secondaryLabel(), this);
+    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
     close->setObjectName(u"categoryManageClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -71,18 +64,17 @@ void CategoryManageDialog::render() {
     auto *layout = new QVBoxLayout(_content);
     layout->setContentsMargins(0, 8, 0, 8);
     _body->addWidget(_content);
-    const AppColors c = TodoUi::colors();
     const auto &categories = _ref.read(todoCategoriesProvider);
     categories.when(
         [&](const QList<TodoCategory> &list) {
             if (list.isEmpty()) {
                 layout->addStretch();
-                layout->addWidget(TodoUi::icon(u"category"_s, 48, c.tertiaryLabel(), _content), 0,
+                layout->addWidget(TodoUi::icon(u"category"_s, 48, AppColorSlot::tertiaryLabel, _content), 0,
                                   Qt::AlignHCenter);
-                auto *text = TodoUi::label(t().todo().categoryEmpty(), 14, QFont::Normal, c.secondaryLabel(), _content);
+                auto *text = TodoUi::label(t().todo().categoryEmpty(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
                 text->setObjectName(u"categoryManageEmpty"_s);
                 layout->addWidget(text, 0, Qt::AlignHCenter);
-                auto *add = TodoUi::textButton(u"add"_s, t().todo().addCategory(), c.primary(), _content);
+                auto *add = TodoUi::textButton(u"add"_s, t().todo().addCategory(), AppColorSlot::primary, _content);
                 add->setObjectName(u"categoryManageEmptyAdd"_s);
                 connect(add, &QPushButton::clicked, this,
                         [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
@@ -103,7 +95,7 @@ void CategoryManageDialog::render() {
         },
         [&](const std::exception_ptr &) {
             auto *text = TodoUi::label(t().error().prefix() + categories.errorText(), 14, QFont::Normal,
-                                       c.secondaryLabel(), _content);
+                                       AppColorSlot::secondaryLabel, _content);
             text->setObjectName(u"categoryManageError"_s);
             text->setWordWrap(true);
             text->setAlignment(Qt::AlignCenter);
@@ -113,7 +105,6 @@ void CategoryManageDialog::render() {
 }
 
 QWidget *CategoryManageDialog::buildCategoryItem(const TodoCategory &category) {
-    const AppColors c = TodoUi::colors();
     auto *outer = new QWidget();
     outer->setObjectName(u"categoryItem_"_s + category.id());
     auto *margin = new QHBoxLayout(outer);
@@ -121,27 +112,29 @@ QWidget *CategoryManageDialog::buildCategoryItem(const TodoCategory &category) {
     auto *tile = new QWidget(outer);
     tile->setObjectName(u"categoryTile"_s);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(u"#categoryTile { background: %1; border-radius: 10px; }"_s
-                            .arg(TodoUi::hex(c.secondaryBackground())));
+    ThemeBinding::bind(tile, [tile] {
+        tile->setStyleSheet(u"#categoryTile { background: %1; border-radius: 10px; }"_s
+                                .arg(TodoUi::hex(TodoUi::colors().secondaryBackground())));
+    });
     margin->addWidget(tile);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(u"folder_open"_s, 20, c.secondaryLabel(), tile));
-    auto *name = TodoUi::label(category.name(), 14, QFont::Normal, c.label(), tile);
+    row->addWidget(TodoUi::icon(u"folder_open"_s, 20, AppColorSlot::secondaryLabel, tile));
+    auto *name = TodoUi::label(category.name(), 14, QFont::Normal, AppColorSlot::label, tile);
     name->setObjectName(u"categoryName"_s);
     row->addWidget(name, 1);
-    auto *edit = TodoUi::iconButton(u"edit"_s, 20, c.secondaryLabel(), tile);
+    auto *edit = TodoUi::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, tile);
     edit->setObjectName(u"categoryEdit"_s);
     connect(edit, &QPushButton::clicked, this,
             [this, category] { launch(showEditCategoryDialog(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(edit);
-    auto *remove = TodoUi::iconButton(u"delete_outline"_s, 20, TodoUi::error(), tile);
+    auto *remove = TodoUi::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, tile);
     remove->setObjectName(u"categoryDelete"_s);
     connect(remove, &QPushButton::clicked, this,
             [this, category] { launch(confirmDeleteCategory(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(remove);
-    QWidget *handle = TodoUi::icon(u"drag_handle"_s, 20, c.tertiaryLabel(), tile);
+    QWidget *handle = TodoUi::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, tile);
     handle->setObjectName(u"categoryDragHandle"_s);
     row->addWidget(handle);
     return outer;
@@ -187,7 +180,7 @@ QCoro::Task<void> CategoryManageDialog::showEditCategoryDialog(CategoryManageDia
 
 QCoro::Task<void> CategoryManageDialog::confirmDeleteCategory(CategoryManageDialog *self, TodoCategory category) {
     ObjectGuard guard(self);
-    const bool yes = co_await TodoConfirmDialog::ask(self, t().todo().deleteCategory(),
+    const bool yes = co_await ConfirmDialog::ask(self, t().todo().deleteCategory(),
                                                      t().todo().deleteCategoryConfirm(category.name()),
                                                      t().common().delete_());
     if (!guard || !yes) co_return;

@@ -3,7 +3,7 @@
 #include "model/core/todo/todo_category.h"
 #include "reactive/reactive.h"
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -17,7 +17,7 @@ class ReorderableColumn;
 // Lists the group's todo categories and adds, renames and deletes them. The entries carry drag
 // handles, but no order of todo categories is stored: after a drop the list shows the stored
 // order again.
-class CategoryManageDialog : public QDialog {
+class CategoryManageDialog : public DialogFrame {
     Q_OBJECT
 
 public:

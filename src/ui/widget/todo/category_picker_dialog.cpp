@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 CategoryPickerDialog::CategoryPickerDialog(ProviderContainer &container, OnSelected onSelected,
                                            std::optional<QString> selectedCategoryId, QWidget *parent)
-    : TodoPickerDialog(t().todo().selectCategory(), parent), _ref(container, this), _onSelected(std::move(onSelected)),
+    : PickerDialog(t().todo().selectCategory(), parent), _ref(container, this), _onSelected(std::move(onSelected)),
       _selected(std::move(selectedCategoryId)) {
     setObjectName(u"categoryPickerDialog"_s);
     _ref.watch(todoCategoriesProvider, [this] { render(); });
@@ -23,7 +23,7 @@ CategoryPickerDialog::CategoryPickerDialog(ProviderContainer &container, OnSelec
 
 void CategoryPickerDialog::render() {
     const auto &categories = _ref.read(todoCategoriesProvider);
-    const QColor secondary = TodoUi::colors().secondaryLabel();
+    const AppColorSlot secondary = AppColorSlot::secondaryLabel;
     categories.when(
         [&](const QList<TodoCategory> &list) {
             clearEntries();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reactive/reactive.h"
-#include "ui/widget/todo/todo_picker_dialog.h"
+#include "ui/components/picker_dialog.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@
 namespace kivelo {
 
 // Chooses a todo's category: "No category" first, then the group's categories with their colour.
-class CategoryPickerDialog : public TodoPickerDialog {
+class CategoryPickerDialog : public PickerDialog {
     Q_OBJECT
 
 public:

@@ -18,7 +18,7 @@ MemberPickerDialog::MemberPickerDialog(ProviderContainer &container, bool assign
                                        std::function<void(bool)> onAssignedToAll,
                                        std::function<void(QString)> onMemberSelected,
                                        std::optional<QString> selectedMemberId, QWidget *parent)
-    : TodoPickerDialog(t().todo().selectAssignee(), parent), _ref(container, this), _assignedToAll(assignedToAll),
+    : PickerDialog(t().todo().selectAssignee(), parent), _ref(container, this), _assignedToAll(assignedToAll),
       _onAssignedToAll(std::move(onAssignedToAll)), _onMemberSelected(std::move(onMemberSelected)),
       _selected(std::move(selectedMemberId)) {
     setObjectName(u"memberPickerDialog"_s);

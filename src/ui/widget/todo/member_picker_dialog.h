@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reactive/reactive.h"
-#include "ui/widget/todo/todo_picker_dialog.h"
+#include "ui/components/picker_dialog.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@
 namespace kivelo {
 
 // Chooses a todo's assignee: "Everyone" first, then the group's members with their avatars.
-class MemberPickerDialog : public TodoPickerDialog {
+class MemberPickerDialog : public PickerDialog {
     Q_OBJECT
 
 public:

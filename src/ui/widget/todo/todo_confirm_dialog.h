@@ -1,33 +1,10 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
-
-#include <qcoro/qcorotask.h>
-
-class QPushButton;
+// The todo screens ask their questions with the shared confirm dialog.
+#include "ui/components/confirm_dialog.h"
 
 namespace kivelo {
 
-// A yes/no question before a deletion: a title, a message, Cancel and a confirming button in the
-// error colour. Only the confirming button answers yes; Cancel, Escape and closing answer no.
-class TodoConfirmDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    TodoConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel, QWidget *parent);
-
-    // Shows the question modally over `parent` and completes with the answer.
-    static QCoro::Task<bool> ask(QWidget *parent, QString title, QString message, QString confirmLabel);
-
-    QPushButton *confirmButton() const { return _confirm; }
-    QPushButton *cancelButton() const { return _cancel; }
-
-private:
-    static QCoro::Task<bool> answer(TodoConfirmDialog *opened);
-
-    QPushButton *_confirm;
-    QPushButton *_cancel;
-};
+using TodoConfirmDialog = ConfirmDialog;
 
 } // namespace kivelo

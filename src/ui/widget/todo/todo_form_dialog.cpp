@@ -1,6 +1,8 @@
 #include "ui/widget/todo/todo_form_dialog.h"
 
 #include "design_system/material_icon.h"
+#include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
 #include "state/todo/add_todo_notifier.h"
 #include "state/todo/todo_notifier.h"
@@ -9,12 +11,13 @@
 #include "ui/widget/todo/member_picker_dialog.h"
 #include "widgets/progress_ring.h"
 #include "ui/widget/todo/reorderable_column.h"
-#include "ui/widget/todo/todo_confirm_dialog.h"
+#include "ui/components/confirm_dialog.h"
 #include "ui/widget/todo/todo_ui.h"
+#include "widgets/date_picker.h"
 #include "widgets/snack_bar.h"
+#include "widgets/time_picker.h"
 
-#include <QCalendarWidget>
-#include <QDialogButtonBox>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,7 +57,6 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     for (QWidget *child : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         delete child;
     }
-    const AppColors c = TodoUi::colors();
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(12);
@@ -64,26 +65,32 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     layout->addWidget(leading);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    auto *small = TodoUi::label(label, 12, QFont::Normal, c.secondaryLabel(), row);
-    auto *text = TodoUi::label(value, 14, QFont::Normal, muted ? c.tertiaryLabel() : c.label(), row);
+    auto *small = TodoUi::label(label, 12, QFont::Normal, AppColorSlot::secondaryLabel, row);
+    auto *text = TodoUi::label(value, 14, QFont::Normal, muted ? AppColorSlot::tertiaryLabel : AppColorSlot::label, row);
     text->setObjectName(u"rowValue"_s);
     for (QLabel *l : {small, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(small);
     column->addWidget(text);
     layout->addLayout(column, 1);
-    QWidget *chevron = TodoUi::icon(u"chevron_right"_s, 20, c.tertiaryLabel(), row);
+    QWidget *chevron = TodoUi::icon(u"chevron_right"_s, 20, AppColorSlot::tertiaryLabel, row);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(chevron);
 }
 
-QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent, bool stretch = true) {
+// Sets the label's text now and again after every change of the language.
+QLabel *bindText(QLabel *label, std::function<QString()> text) {
+    TextBinding::bind(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+QWidget *sectionLabel(const QString &icon, std::function<QString()> text, QWidget *parent, bool stretch = true) {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const AppColors c = TodoUi::colors();
-    if (!icon.isEmpty()) layout->addWidget(TodoUi::icon(icon, 18, c.secondaryLabel(), row));
-    layout->addWidget(TodoUi::label(text, 13, QFont::DemiBold, c.secondaryLabel(), row));
+    if (!icon.isEmpty()) layout->addWidget(TodoUi::icon(icon, 18, AppColorSlot::secondaryLabel, row));
+    layout->addWidget(bindText(TodoUi::label(QString(), 13, QFont::DemiBold, AppColorSlot::secondaryLabel, row),
+                               std::move(text)));
     if (stretch) layout->addStretch();
     return row;
 }
@@ -92,19 +99,16 @@ QWidget *sectionLabel(const QString &icon, const QString &text, QWidget *parent,
 
 TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo> todo,
                                std::optional<QString> initialCategoryId, QWidget *parent)
-    : QDialog(parent), _ref(container, this), _todo(std::move(todo)), _initialCategoryId(std::move(initialCategoryId)) {
+    : DialogFrame(520, parent), _ref(container, this), _todo(std::move(todo)),
+      _initialCategoryId(std::move(initialCategoryId)) {
     setObjectName(u"todoFormDialog"_s);
-    setModal(true);
-    setWindowTitle(isEditing() ? t().todo().edit() : t().todo().add());
-    const AppColors c = TodoUi::colors();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, c.background());
-    setPalette(palette);
-    setMaximumSize(520, 700);
-    resize(520, 700);
+    setCardMaximumHeight(700);
+    TextBinding::bind(this, [this] { setWindowTitle(isEditing() ? t().todo().edit() : t().todo().add()); });
+    // Escape or a click outside never throws away what was typed: then only Cancel or the close
+    // button close the form.
+    setUnsavedInputCheck([this] { return hasTypedInput(); });
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
@@ -121,7 +125,10 @@ TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo>
     _ref.watch(addTodoNotifierProvider, [this] { render(); });
     _ref.watch(todoCategoriesProvider, [this] { renderCategoryRow(); });
     _ref.watch(groupMembersForTodoProvider, [this] { renderAssigneeRow(); });
-    render();
+    // Texts and colours of the rows are set in render(): it runs again after a change of the
+    // language or the theme; typed text lives in the fields and stays.
+    TextBinding::bind(this, [this] { render(); });
+    ThemeBinding::bind(this, [this] { render(); });
     if (!isEditing()) {
         _title->setFocus();
     }
@@ -135,10 +142,12 @@ QWidget *TodoFormDialog::buildHeader() {
     auto *header = new QWidget(this);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(20, 12, 12, 12);
-    layout->addWidget(TodoUi::label(isEditing() ? t().todo().edit() : t().todo().add(), 18, QFont::Bold,
-                                    TodoUi::colors().label(), header));
+    auto *title = bindText(TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, header),
+                           [this] { return isEditing() ? t().todo().edit() : t().todo().add(); });
+    title->setObjectName(u"todoFormHeading"_s);
+    layout->addWidget(title);
     layout->addStretch();
-    auto *close = TodoUi::iconButton(u"close"_s, 20, TodoUi::colors().secondaryLabel(), header);
+    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, header);
     close->setObjectName(u"todoFormClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close);
@@ -146,23 +155,25 @@ QWidget *TodoFormDialog::buildHeader() {
 }
 
 QWidget *TodoFormDialog::buildBody() {
-    const AppColors c = TodoUi::colors();
     auto *body = new QWidget();
     body->setObjectName(u"todoFormBody"_s);
-    body->setStyleSheet(fieldStyle() + u"#todoFormBody { background: %1; }"_s.arg(TodoUi::hex(c.background())));
+    ThemeBinding::bind(body, [body] {
+        body->setStyleSheet(fieldStyle() +
+                            u"#todoFormBody { background: %1; }"_s.arg(TodoUi::hex(TodoUi::colors().background())));
+    });
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
 
     // Title.
-    layout->addWidget(sectionLabel(QString(), t().todo().todoTitle(), body));
+    layout->addWidget(sectionLabel(QString(), [] { return t().todo().todoTitle(); }, body));
     layout->addSpacing(6);
     _title = new QLineEdit(body);
     _title->setObjectName(u"todoTitleField"_s);
-    _title->setPlaceholderText(t().todo().enterTodoTitle());
+    TextBinding::bind(_title, [this] { _title->setPlaceholderText(t().todo().enterTodoTitle()); });
     connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) { form().updateTitle(text); });
     layout->addWidget(_title);
-    _titleError = TodoUi::label(QString(), 12, QFont::Normal, TodoUi::error(), body);
+    _titleError = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, body);
     _titleError->setObjectName(u"todoTitleError"_s);
     _titleError->hide();
     layout->addWidget(_titleError);
@@ -170,8 +181,9 @@ QWidget *TodoFormDialog::buildBody() {
 
     // Due date.
     auto *dueLine = new QHBoxLayout();
-    dueLine->addWidget(sectionLabel(u"calendar_today"_s, t().todo().dueDate(), body), 1);
-    _clearDate = TodoUi::textButton(QString(), t().common().clear(), TodoUi::error(), body);
+    dueLine->addWidget(sectionLabel(u"calendar_today"_s, [] { return t().todo().dueDate(); }, body), 1);
+    _clearDate = TodoUi::textButton(QString(), QString(), AppColorSlot::red, body);
+    TextBinding::bind(_clearDate, [this] { _clearDate->setText(t().common().clear()); });
     _clearDate->setObjectName(u"todoClearDate"_s);
     connect(_clearDate, &QPushButton::clicked, this, [this] { form().updateDueDate(std::nullopt); });
     dueLine->addWidget(_clearDate);
@@ -184,7 +196,6 @@ QWidget *TodoFormDialog::buildBody() {
     _timeBox = new QPushButton(body);
     _timeBox->setObjectName(u"todoTimeBox"_s);
     for (QPushButton *b : {_dateBox, _timeBox}) {
-        b->setStyleSheet(boxStyle());
         b->setCursor(Qt::PointingHandCursor);
         b->setIconSize(QSize(18, 18));
     }
@@ -201,7 +212,7 @@ QWidget *TodoFormDialog::buildBody() {
     _assigneeRow = new QPushButton(body);
     _assigneeRow->setObjectName(u"todoAssigneeRow"_s);
     for (QPushButton *b : {_categoryRow, _assigneeRow}) {
-        b->setStyleSheet(boxStyle());
+        ThemeBinding::bind(b, [b] { b->setStyleSheet(boxStyle()); });
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(56);
     }
@@ -234,11 +245,11 @@ QWidget *TodoFormDialog::buildBody() {
     layout->addSpacing(20);
 
     // Memo.
-    layout->addWidget(sectionLabel(u"notes"_s, t().todo().memo(), body));
+    layout->addWidget(sectionLabel(u"notes"_s, [] { return t().todo().memo(); }, body));
     layout->addSpacing(6);
     _memo = new QPlainTextEdit(body);
     _memo->setObjectName(u"todoMemoField"_s);
-    _memo->setPlaceholderText(t().todo().enterMemo());
+    TextBinding::bind(_memo, [this] { _memo->setPlaceholderText(t().todo().enterMemo()); });
     _memo->setFixedHeight(QFontMetrics(_memo->font()).lineSpacing() * 3 + 24);
     connect(_memo, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = _memo->toPlainText();
@@ -251,13 +262,14 @@ QWidget *TodoFormDialog::buildBody() {
 
     // Sub-tasks.
     auto *heading = new QHBoxLayout();
-    heading->addWidget(sectionLabel(u"checklist"_s, t().todo().subtask(), body, false));
-    _subTaskBadge = TodoUi::label(QString(), 12, QFont::Bold, c.primary(), body);
+    heading->addWidget(sectionLabel(u"checklist"_s, [] { return t().todo().subtask(); }, body, false));
+    _subTaskBadge = TodoUi::label(QString(), 12, QFont::Bold, AppColorSlot::primary, body);
     _subTaskBadge->setObjectName(u"todoSubTaskBadge"_s);
-    QColor wash = c.primary();
-    wash.setAlphaF(0.1);
-    _subTaskBadge->setStyleSheet(
-        u"background: %1; border-radius: 8px; padding: 2px 8px;"_s.arg(TodoUi::hex(wash)));
+    ThemeBinding::bind(_subTaskBadge, [badge = _subTaskBadge] {
+        QColor wash = TodoUi::colors().primary();
+        wash.setAlphaF(0.1);
+        badge->setStyleSheet(u"background: %1; border-radius: 8px; padding: 2px 8px;"_s.arg(TodoUi::hex(wash)));
+    });
     heading->addWidget(_subTaskBadge);
     heading->addStretch();
     layout->addLayout(heading);
@@ -271,12 +283,15 @@ QWidget *TodoFormDialog::buildBody() {
     auto *inputLine = new QHBoxLayout();
     _subTaskInput = new QLineEdit(body);
     _subTaskInput->setObjectName(u"todoSubTaskInput"_s);
-    _subTaskInput->setPlaceholderText(t().todo().addSubtask());
-    _subTaskInput->addAction(QIcon(MaterialIcon::pixmap(u"add"_s, 18, c.secondaryLabel(), 2.0)),
-                             QLineEdit::LeadingPosition);
+    TextBinding::bind(_subTaskInput, [this] { _subTaskInput->setPlaceholderText(t().todo().addSubtask()); });
+    QAction *plus = _subTaskInput->addAction(QIcon(), QLineEdit::LeadingPosition);
+    ThemeBinding::bind(plus, [plus] {
+        plus->setIcon(QIcon(MaterialIcon::pixmap(u"add"_s, 18, TodoUi::colors().secondaryLabel(), 2.0)));
+    });
+    // Enter here adds the sub-task and does nothing else.
     connect(_subTaskInput, &QLineEdit::returnPressed, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(_subTaskInput, 1);
-    auto *add = TodoUi::iconButton(u"add_circle"_s, 28, c.primary(), body);
+    auto *add = TodoUi::iconButton(u"add_circle"_s, 28, AppColorSlot::primary, body);
     add->setObjectName(u"todoSubTaskAdd"_s);
     connect(add, &QPushButton::clicked, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(add);
@@ -286,30 +301,31 @@ QWidget *TodoFormDialog::buildBody() {
 }
 
 QWidget *TodoFormDialog::buildBottomActions() {
-    const AppColors c = TodoUi::colors();
     auto *bar = new QWidget(this);
     auto *outer = new QVBoxLayout(bar);
     outer->setContentsMargins(20, 12, 20, 12);
     outer->setSpacing(6);
-    _formError = TodoUi::label(QString(), 13, QFont::Normal, TodoUi::error(), bar);
+    _formError = TodoUi::label(QString(), 13, QFont::Normal, AppColorSlot::red, bar);
     _formError->setObjectName(u"todoFormError"_s);
     _formError->setWordWrap(true);
     _formError->hide();
     outer->addWidget(_formError);
     auto *layout = new QHBoxLayout();
     if (isEditing()) {
-        _delete = TodoUi::textButton(u"delete"_s, t().common().delete_(), TodoUi::error(), bar);
+        _delete = TodoUi::textButton(u"delete"_s, QString(), AppColorSlot::red, bar);
+        TextBinding::bind(_delete, [this] { _delete->setText(t().common().delete_()); });
         _delete->setObjectName(u"todoFormDelete"_s);
         connect(_delete, &QPushButton::clicked, this, [this] { launch(remove(this), u"TodoFormDialog"_s); });
         layout->addWidget(_delete);
     }
     layout->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), c.label(), bar);
+    _cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::label, bar);
+    TextBinding::bind(_cancel, [this] { _cancel->setText(t().common().cancel()); });
     _cancel->setObjectName(u"todoFormCancel"_s);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(_cancel);
     layout->addSpacing(12);
-    _save = TodoUi::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), c.accent(), bar);
+    _save = TodoUi::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), AppColorSlot::accent, bar);
     _save->setObjectName(u"todoFormSave"_s);
     _save->setMinimumWidth(96);
     auto *ring = new ProgressRing(20, 2, Qt::white, _save);
@@ -418,7 +434,7 @@ void TodoFormDialog::renderAssigneeRow() {
         ring->setStyleSheet(u"border: 1.5px solid %1; border-radius: 10px;"_s.arg(TodoUi::hex(c.secondaryLabel())));
         auto *inner = new QHBoxLayout(ring);
         inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(TodoUi::icon(u"groups"_s, 12, c.secondaryLabel(), ring), 0, Qt::AlignCenter);
+        inner->addWidget(TodoUi::icon(u"groups"_s, 12, AppColorSlot::secondaryLabel, ring), 0, Qt::AlignCenter);
         leading = ring;
     } else if (members.hasValue() && !members.isReloading()) {
         value = t().todo().pleaseSelect();
@@ -437,7 +453,7 @@ void TodoFormDialog::renderAssigneeRow() {
     } else {
         value = t().common().loading();
     }
-    if (!leading) leading = TodoUi::icon(u"person_outline"_s, 20, c.secondaryLabel());
+    if (!leading) leading = TodoUi::icon(u"person_outline"_s, 20, AppColorSlot::secondaryLabel);
     fillRow(_assigneeRow, leading, t().common().assignee(), value, muted);
 }
 
@@ -459,24 +475,24 @@ void TodoFormDialog::renderSubTasks() {
         auto *layout = new QHBoxLayout(item);
         layout->setContentsMargins(8, 6, 8, 6);
         layout->setSpacing(8);
-        QWidget *handle = TodoUi::icon(u"drag_indicator"_s, 20, c.tertiaryLabel(), item);
+        QWidget *handle = TodoUi::icon(u"drag_indicator"_s, 20, AppColorSlot::tertiaryLabel, item);
         handle->setObjectName(u"todoSubTaskHandle"_s);
         layout->addWidget(handle);
         auto *mark = TodoUi::iconButton(row.isCompleted() ? u"check_circle"_s
                                                           : u"radio_button_unchecked"_s,
-                                        22, row.isCompleted() ? TodoUi::success() : c.tertiaryLabel(), item);
+                                        22, row.isCompleted() ? AppColorSlot::green : AppColorSlot::tertiaryLabel, item);
         mark->setObjectName(u"todoSubTaskToggle"_s);
         const QString id = row.id();
         connect(mark, &QPushButton::clicked, this, [this, id] { form().toggleSubTaskCompletion(id); });
         layout->addWidget(mark);
-        auto *title = TodoUi::label(row.title(), 14, QFont::Normal, row.isCompleted() ? c.tertiaryLabel() : c.label(),
+        auto *title = TodoUi::label(row.title(), 14, QFont::Normal, row.isCompleted() ? AppColorSlot::tertiaryLabel : AppColorSlot::label,
                                     item);
         title->setObjectName(u"todoSubTaskTitle"_s);
         QFont font = title->font();
         font.setStrikeOut(row.isCompleted());
         title->setFont(font);
         layout->addWidget(title, 1);
-        auto *remove = TodoUi::iconButton(u"close"_s, 18, c.secondaryLabel(), item);
+        auto *remove = TodoUi::iconButton(u"close"_s, 18, AppColorSlot::secondaryLabel, item);
         remove->setObjectName(u"todoSubTaskRemove"_s);
         connect(remove, &QPushButton::clicked, this, [this, id] { form().removeSubTask(id); });
         layout->addWidget(remove);
@@ -572,7 +588,7 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
 QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
     ObjectGuard guard(self);
     const Todo todo = *self->_todo;
-    const bool yes = co_await TodoConfirmDialog::ask(self, t().todo().deleteConfirm(),
+    const bool yes = co_await ConfirmDialog::ask(self, t().todo().deleteConfirm(),
                                                      t().todo().deleteConfirmMessage(todo.title()),
                                                      t().common().delete_());
     if (!guard || !yes) co_return;
@@ -596,25 +612,13 @@ QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
 
 QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {
     const auto due = self->form().state().dueDate();
-    QPointer<QDialog> picker = new QDialog(self);
-    picker->setObjectName(u"todoDatePicker"_s);
-    auto *layout = new QVBoxLayout(picker);
-    auto *calendar = new QCalendarWidget(picker);
-    calendar->setMinimumDate(QDate(2000, 1, 1));
-    calendar->setMaximumDate(QDate(2100, 1, 1));
-    calendar->setSelectedDate(due ? due->date() : QDate::currentDate());
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-    layout->addWidget(buttons);
+    QPointer<DatePickerDialog> picker =
+        new DatePickerDialog(due ? due->date() : QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1), self);
     ObjectGuard guard(self);
     picker->open();
     const int result = co_await qCoro(picker.data(), &QDialog::finished);
     if (!guard || !picker) co_return;
-    const QDate chosen = calendar->selectedDate();
-    picker->deleteLater();
+    const QDate chosen = picker->selectedDate();
     if (result == QDialog::Accepted) {
         self->applyPickedDate(chosen);
     }
@@ -623,25 +627,21 @@ QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {
 QCoro::Task<void> TodoFormDialog::pickTime(TodoFormDialog *self) {
     const auto due = self->form().state().dueDate();
     if (!due) co_return;
-    QPointer<QDialog> picker = new QDialog(self);
-    picker->setObjectName(u"todoTimePicker"_s);
-    auto *layout = new QVBoxLayout(picker);
-    auto *edit = new QTimeEdit(due->toDateTime().time(), picker);
-    edit->setDisplayFormat(u"HH:mm"_s);
-    layout->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    layout->addWidget(buttons);
+    QPointer<TimePickerDialog> picker = new TimePickerDialog(due->toDateTime().time(), self);
     ObjectGuard guard(self);
     picker->open();
     const int result = co_await qCoro(picker.data(), &QDialog::finished);
     if (!guard || !picker) co_return;
-    const QTime chosen = edit->time();
-    picker->deleteLater();
+    const QTime chosen = picker->time();
     if (result == QDialog::Accepted) {
         self->applyPickedTime(chosen);
     }
+}
+
+bool TodoFormDialog::hasTypedInput() const {
+    const QString title = _todo ? _todo->title() : QString();
+    const QString memo = _todo ? _todo->description().value_or(QString()) : QString();
+    return _title->text() != title || _memo->toPlainText() != memo || !_subTaskInput->text().trimmed().isEmpty();
 }
 
 namespace {
@@ -649,9 +649,6 @@ namespace {
 QCoro::Task<std::optional<bool>> runDialog(QPointer<TodoFormDialog> dialog) {
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) {
-        dialog->deleteLater();
-    }
     co_return result == QDialog::Accepted ? std::optional<bool>(true) : std::nullopt;
 }
 

@@ -4,7 +4,8 @@
 #include "reactive/reactive.h"
 
 #include <QDate>
-#include <QDialog>
+#include "widgets/dialog_frame.h"
+
 #include <QString>
 #include <QTime>
 
@@ -26,8 +27,9 @@ class AddTodoNotifier;
 
 // The modal dialog in which one todo is created or edited: title, due date and time, category,
 // assignee, memo and sub-tasks, saved through the todo form state. An edited todo can also be
-// deleted here.
-class TodoFormDialog : public QDialog {
+// deleted here. Enter in a field does only that field's action (in the sub-task field it adds the
+// sub-task); Escape and a click outside close it only while nothing has been typed.
+class TodoFormDialog : public DialogFrame {
     Q_OBJECT
 
 public:
@@ -40,6 +42,8 @@ public:
     void applyPickedTime(const QTime &time);
     // Completes when the form has been initialised for this dialog.
     bool isInitialised() const { return _initialised; }
+    // Whether the title, memo or sub-task field holds text that closing would lose.
+    bool hasTypedInput() const;
 
 private:
     AddTodoNotifier &form() const;

@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
+#include "design_system/theme_binding.h"
 #include "foundation/core/timestamp.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
@@ -107,9 +108,7 @@ QWidget *TodoUi::separator(QWidget *parent, bool vertical) {
         line->setFixedHeight(1);
     }
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, colors().separator());
-    line->setPalette(palette);
+    ThemeBinding::bindColor(line, QPalette::Window, AppColorSlot::separator);
     return line;
 }
 
@@ -141,6 +140,44 @@ QPushButton *TodoUi::iconButton(const QString &iconName, int size, const QColor 
     button->setFixedSize(std::max(32, size + 12), std::max(32, size + 12));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(buttonStyle(color, Qt::transparent, 16));
+    return button;
+}
+
+QLabel *TodoUi::label(const QString &text, int pixelSize, QFont::Weight weight, AppColorSlot slot, QWidget *parent) {
+    QLabel *made = label(text, pixelSize, weight, colors().color(slot), parent);
+    ThemeBinding::bindColor(made, QPalette::WindowText, slot);
+    return made;
+}
+
+QWidget *TodoUi::icon(const QString &name, int size, AppColorSlot slot, QWidget *parent) {
+    auto *view = new MaterialIconView(name, size, colors().color(slot), parent);
+    ThemeBinding::bind(view, [view, slot] { view->setColor(colors().color(slot)); });
+    return view;
+}
+
+QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, AppColorSlot slot, QWidget *parent) {
+    QPushButton *button = textButton(QString(), text, colors().color(slot), parent);
+    ThemeBinding::bind(button, [button, iconName, slot] {
+        const QColor color = colors().color(slot);
+        if (!iconName.isEmpty()) button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, color, 2.0)));
+        button->setStyleSheet(buttonStyle(color, Qt::transparent, 8));
+    });
+    return button;
+}
+
+QPushButton *TodoUi::filledButton(const QString &iconName, const QString &text, AppColorSlot fill, QWidget *parent) {
+    QPushButton *button = filledButton(iconName, text, colors().color(fill), parent);
+    ThemeBinding::bind(button, [button, fill] { button->setStyleSheet(buttonStyle(Qt::white, colors().color(fill), 8)); });
+    return button;
+}
+
+QPushButton *TodoUi::iconButton(const QString &iconName, int size, AppColorSlot slot, QWidget *parent) {
+    QPushButton *button = iconButton(iconName, size, colors().color(slot), parent);
+    ThemeBinding::bind(button, [button, iconName, size, slot] {
+        const QColor color = colors().color(slot);
+        button->setIcon(QIcon(MaterialIcon::pixmap(iconName, size, color, 2.0)));
+        button->setStyleSheet(buttonStyle(color, Qt::transparent, 16));
+    });
     return button;
 }
 

@@ -43,6 +43,17 @@ public:
     static QPushButton *iconButton(const QString &iconName, int size, const QColor &color, QWidget *parent = nullptr);
     static QString hex(const QColor &color);
 
+    // The same pieces in a theme colour slot: they take the slot's colour again on every theme
+    // change (ThemeBinding), so screens and dialogs built once follow the theme.
+    static QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, AppColorSlot slot,
+                         QWidget *parent = nullptr);
+    static QWidget *icon(const QString &name, int size, AppColorSlot slot, QWidget *parent = nullptr);
+    static QPushButton *textButton(const QString &iconName, const QString &text, AppColorSlot slot,
+                                   QWidget *parent = nullptr);
+    static QPushButton *filledButton(const QString &iconName, const QString &text, AppColorSlot fill,
+                                     QWidget *parent = nullptr);
+    static QPushButton *iconButton(const QString &iconName, int size, AppColorSlot slot, QWidget *parent = nullptr);
+
     // A category colour text: "#RRGGBB" opaque, "#AARRGGBB" with alpha; none gives none; anything
     // else the light pattern's primary colour.
     static std::optional<QColor> categoryColor(const std::optional<QString> &text);

@@ -1,4 +1,6 @@
-#include "ui/widget/todo/todo_picker_dialog.h"
+#include "ui/components/picker_dialog.h"
+
+#include "design_system/theme_binding.h"
 
 #include "ui/components/loading_view.h"
 #include "widgets/clickable.h"
@@ -14,24 +16,19 @@ namespace kivelo {
 
 using namespace Qt::StringLiterals;
 
-TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDialog(parent) {
-    setModal(true);
+PickerDialog::PickerDialog(const QString &title, QWidget *parent) : DialogFrame(400, parent, 16) {
     setWindowTitle(title);
-    const AppColors colors = TodoUi::colors();
     setObjectName(u"todoPicker"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#todoPicker { background: %1; border-radius: 16px; }"_s.arg(TodoUi::hex(colors.background())));
-    setMaximumSize(400, 500);
-    setMinimumWidth(320);
+    setCardMaximumHeight(500);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(20, 12, 8, 12);
-    header->addWidget(TodoUi::label(title, 16, QFont::Bold, colors.label(), this));
+    header->addWidget(TodoUi::label(title, 16, QFont::Bold, AppColorSlot::label, this));
     header->addStretch();
-    auto *close = TodoUi::iconButton(u"close"_s, 20, colors.secondaryLabel(), this);
+    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
     close->setObjectName(u"todoPickerClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -52,7 +49,7 @@ TodoPickerDialog::TodoPickerDialog(const QString &title, QWidget *parent) : QDia
     layout->addWidget(scroll);
 }
 
-void TodoPickerDialog::clearEntries() {
+void PickerDialog::clearEntries() {
     delete _content;
     _content = new QWidget();
     auto *list = new QVBoxLayout(_content);
@@ -61,14 +58,14 @@ void TodoPickerDialog::clearEntries() {
     _body->addWidget(_content);
 }
 
-void TodoPickerDialog::showLoading() {
+void PickerDialog::showLoading() {
     clearEntries();
     _content->layout()->addWidget(new LoadingView(_content));
 }
 
-void TodoPickerDialog::showError(const QString &errorText) {
+void PickerDialog::showError(const QString &errorText) {
     clearEntries();
-    auto *label = TodoUi::label(errorText, 14, QFont::Normal, TodoUi::colors().secondaryLabel(), _content);
+    auto *label = TodoUi::label(errorText, 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
     label->setObjectName(u"todoPickerError"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -76,9 +73,8 @@ void TodoPickerDialog::showError(const QString &errorText) {
     _content->layout()->addWidget(label);
 }
 
-void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool selected, std::function<void()> action,
+void PickerDialog::addEntry(QWidget *leading, const QString &name, bool selected, std::function<void()> action,
                                 const QString &objectName) {
-    const AppColors colors = TodoUi::colors();
     auto *entry = new Clickable(
         [this, action = std::move(action)] {
             action();
@@ -88,9 +84,11 @@ void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool sele
     entry->setObjectName(objectName);
     entry->setProperty("selected", selected);
     if (selected) {
-        QColor wash = colors.primary();
-        wash.setAlphaF(0.1);
-        entry->setStyleSheet(u"background: %1;"_s.arg(TodoUi::hex(wash)));
+        ThemeBinding::bind(entry, [entry] {
+            QColor wash = TodoUi::colors().primary();
+            wash.setAlphaF(0.1);
+            entry->setStyleSheet(u"background: %1;"_s.arg(TodoUi::hex(wash)));
+        });
     }
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(20, 12, 20, 12);
@@ -98,12 +96,12 @@ void TodoPickerDialog::addEntry(QWidget *leading, const QString &name, bool sele
     leading->setParent(entry);
     row->addWidget(leading);
     auto *label = TodoUi::label(name, 14, selected ? QFont::DemiBold : QFont::Normal,
-                                selected ? colors.primary() : colors.label(), entry);
+                                selected ? AppColorSlot::primary : AppColorSlot::label, entry);
     label->setObjectName(u"todoPickerName"_s);
     label->setStyleSheet(u"background: transparent;"_s);
     row->addWidget(label, 1);
     if (selected) {
-        row->addWidget(TodoUi::icon(u"check"_s, 20, colors.primary(), entry));
+        row->addWidget(TodoUi::icon(u"check"_s, 20, AppColorSlot::primary, entry));
     }
     _content->layout()->addWidget(entry);
 }

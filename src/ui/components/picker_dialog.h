@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/dialog_frame.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,15 +11,15 @@ class QScrollArea;
 
 namespace kivelo {
 
-// The frame the category and member pickers share: a title with a close button, then a list of
+// The frame the pickers share (todo category and member, and any later list of choices): a title with a close button, then a list of
 // full-width entries (the current choice marked) that scrolls when it is too tall, or a loading
 // indicator or error text in its place. A tap on an entry runs its action and closes the picker;
 // the close button, Escape or a click outside close it without one.
-class TodoPickerDialog : public QDialog {
+class PickerDialog : public DialogFrame {
     Q_OBJECT
 
 public:
-    TodoPickerDialog(const QString &title, QWidget *parent);
+    PickerDialog(const QString &title, QWidget *parent);
 
 protected:
     void showLoading();

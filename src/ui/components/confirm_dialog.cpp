@@ -1,4 +1,4 @@
-#include "ui/widget/todo/todo_confirm_dialog.h"
+#include "ui/components/confirm_dialog.h"
 
 #include "i18n/locale_settings.h"
 #include "ui/widget/todo/todo_ui.h"
@@ -15,35 +15,28 @@ namespace kivelo {
 
 using namespace Qt::StringLiterals;
 
-TodoConfirmDialog::TodoConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
-                                     QWidget *parent)
-    : QDialog(parent) {
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
+                             QWidget *parent)
+    : DialogFrame(420, parent) {
     setObjectName(u"todoConfirmDialog"_s);
-    setModal(true);
     setWindowTitle(title);
-    const AppColors colors = TodoUi::colors();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors.background());
-    setPalette(palette);
-    setMaximumWidth(420);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    auto *titleLabel = TodoUi::label(title, 17, QFont::Bold, colors.label(), this);
+    auto *titleLabel = TodoUi::label(title, 17, QFont::Bold, AppColorSlot::label, this);
     titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
-    auto *messageLabel = TodoUi::label(message, 14, QFont::Normal, colors.secondaryLabel(), this);
+    auto *messageLabel = TodoUi::label(message, 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
     messageLabel->setObjectName(u"todoConfirmMessage"_s);
     messageLabel->setWordWrap(true);
     layout->addWidget(messageLabel);
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), colors.label(), this);
+    _cancel = TodoUi::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
     _cancel->setObjectName(u"todoConfirmCancel"_s);
-    _confirm = TodoUi::textButton(QString(), confirmLabel, TodoUi::error(), this);
+    _confirm = TodoUi::textButton(QString(), confirmLabel, AppColorSlot::red, this);
     _confirm->setObjectName(u"todoConfirmAccept"_s);
     buttons->addWidget(_cancel);
     buttons->addWidget(_confirm);
@@ -52,16 +45,16 @@ TodoConfirmDialog::TodoConfirmDialog(const QString &title, const QString &messag
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QCoro::Task<bool> TodoConfirmDialog::ask(QWidget *parent, QString title, QString message, QString confirmLabel) {
+QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString message, QString confirmLabel) {
     // Made here, awaited in a coroutine that takes only a pointer: the compiler destroys a
     // coroutine argument made inside a co_await expression twice.
-    auto *dialog = new TodoConfirmDialog(title, message, confirmLabel, parent);
+    auto *dialog = new ConfirmDialog(title, message, confirmLabel, parent);
     dialog->open();
     return answer(dialog);
 }
 
-QCoro::Task<bool> TodoConfirmDialog::answer(TodoConfirmDialog *opened) {
-    QPointer<TodoConfirmDialog> dialog(opened);
+QCoro::Task<bool> ConfirmDialog::answer(ConfirmDialog *opened) {
+    QPointer<ConfirmDialog> dialog(opened);
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog) {
         dialog->deleteLater();

@@ -1,0 +1,118 @@
+#include "design_system/app_style.h"
+
+#include "design_system/app_theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+
+namespace kivelo {
+
+namespace {
+
+constexpr int kMinimumSlider = 24;
+
+// The slider's place along the whole groove (there are no arrow buttons to leave room for).
+QRect sliderRect(const QStyleOptionSlider& bar) {
+  const bool horizontal = bar.orientation == Qt::Horizontal;
+  const int length = horizontal ? bar.rect.width() : bar.rect.height();
+  const qint64 range = qint64(bar.maximum) - bar.minimum;
+  int sliderLength = length;
+  if (range > 0) {
+    sliderLength = int(qint64(length) * bar.pageStep / (range + bar.pageStep));
+    sliderLength = std::clamp(sliderLength, std::min(kMinimumSlider, length), length);
+  }
+  const int start = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
+                                                    length - sliderLength, bar.upsideDown);
+  return horizontal ? QRect(bar.rect.x() + start, bar.rect.y(), sliderLength, bar.rect.height())
+                    : QRect(bar.rect.x(), bar.rect.y() + start, bar.rect.width(), sliderLength);
+}
+
+}  // namespace
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void AppStyle::install() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (qobject_cast<AppStyle*>(QApplication::style())) return;
+  QApplication::setStyle(new AppStyle);
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+  if (metric == PM_ScrollBarExtent) return kScrollBarExtent;
+  if (metric == PM_ScrollBarSliderMin) return kMinimumSlider;
+  if (metric == PM_ScrollView_ScrollBarOverlap) return 0;
+  return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const {
+  // A click in the groove jumps there, as on the platforms whose look the client follows.
+  if (hint == SH_ScrollBar_LeftClickAbsolutePosition) return true;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                               const QWidget* widget) const {
+  if (control != CC_ScrollBar) return QProxyStyle::subControlRect(control, option, sub, widget);
+  const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+  if (!bar) return QProxyStyle::subControlRect(control, option, sub, widget);
+  const QRect slider = sliderRect(*bar);
+  const bool horizontal = bar->orientation == Qt::Horizontal;
+  QRect result;
+  switch (sub) {
+    case SC_ScrollBarAddLine:
+    case SC_ScrollBarSubLine:
+      break;  // no arrow buttons
+    case SC_ScrollBarGroove:
+      result = bar->rect;
+      break;
+    case SC_ScrollBarSlider:
+      result = slider;
+      break;
+    case SC_ScrollBarSubPage:
+      result = horizontal ? QRect(bar->rect.left(), bar->rect.top(), slider.left() - bar->rect.left(),
+                                  bar->rect.height())
+                          : QRect(bar->rect.left(), bar->rect.top(), bar->rect.width(),
+                                  slider.top() - bar->rect.top());
+      break;
+    case SC_ScrollBarAddPage:
+      result = horizontal ? QRect(slider.right() + 1, bar->rect.top(), bar->rect.right() - slider.right(),
+                                  bar->rect.height())
+                          : QRect(bar->rect.left(), slider.bottom() + 1, bar->rect.width(),
+                                  bar->rect.bottom() - slider.bottom());
+      break;
+    default:
+      break;
+  }
+  return visualRect(bar->direction, bar->rect, result);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                  const QWidget* widget) const {
+  const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+  if (control != CC_ScrollBar || !bar) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  if (bar->minimum == bar->maximum) return;
+  const AppColors colors = AppTheme::colors();
+  const bool active = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_MouseOver);
+  const bool pressed = (bar->state & State_Sunken) && (bar->activeSubControls & SC_ScrollBarSlider);
+  QColor thumb = colors.secondaryLabel();
+  thumb.setAlphaF(pressed ? 0.7 : active ? 0.55 : 0.35);
+  const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
+  const QRectF shape = QRectF(slider).adjusted(2, 2, -2, -2);
+  const qreal radius = std::min(shape.width(), shape.height()) / 2.0;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(thumb);
+  painter->drawRoundedRect(shape, radius, radius);
+  painter->restore();
+}
+
+}  // namespace kivelo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace kivelo {
+
+// The application style: the platform style with the client's scroll bars (thin, rounded, no
+// arrow buttons, in the theme's colours read at paint time, so they follow a theme change
+// without any widget doing anything).
+class AppStyle : public QProxyStyle {
+  Q_OBJECT
+
+ public:
+  static constexpr int kScrollBarExtent = 10;
+
+  AppStyle();
+
+  // Makes it the application's style (once a QApplication exists).
+  static void install();
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
+};
+
+}  // namespace kivelo

@@ -1,0 +1,239 @@
+#include "widgets/dialog_frame.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kivelo {
+
+namespace {
+
+constexpr int kShadowSteps = 10;
+
+class Card : public QWidget {
+ public:
+  Card(int radius, QWidget* parent) : QWidget(parent), _radius(radius) {
+    setObjectName(QStringLiteral("dialogCard"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppColors colors = AppTheme::colors();
+    painter.setPen(QPen(colors.separator(), 1));
+    painter.setBrush(colors.background());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+ private:
+  int _radius;
+};
+
+class IconButton : public QWidget {
+ public:
+  IconButton(int iconSize, std::function<void()> onPressed, QWidget* parent)
+      : QWidget(parent), _iconSize(iconSize), _onPressed(std::move(onPressed)) {
+    setFixedSize(iconSize + 12, iconSize + 12);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(AppTheme::colors().quaternaryFill());
+      painter.drawEllipse(QRectF(rect()));
+    }
+    QRectF icon(0, 0, _iconSize, _iconSize);
+    icon.moveCenter(QRectF(rect()).center());
+    MaterialIcon::paint(painter, icon, QStringLiteral("close"), AppTheme::colors().secondaryLabel());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onPressed)
+      _onPressed();
+  }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  int _iconSize;
+  std::function<void()> _onPressed;
+};
+
+// Frames opened later lie above earlier ones; any other widget added to the window lies below all.
+int gOpenCount = 0;
+
+void restackFrames(QWidget* window) {
+  QList<DialogFrame*> frames = window->findChildren<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly);
+  std::sort(frames.begin(), frames.end(), [](DialogFrame* a, DialogFrame* b) {
+    return a->property("kiveloOpenOrder").toInt() < b->property("kiveloOpenOrder").toInt();
+  });
+  for (DialogFrame* frame : frames)
+    if (frame->isVisible()) frame->raise();
+}
+
+}  // namespace
+
+DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
+    : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), _cardWidth(cardWidth) {
+  if (parent) {
+    // A child of the window: drawn by us over the window's content, no window manager involved.
+    setWindowFlags(Qt::Widget);
+    parent->window()->installEventFilter(this);
+    // The dialog belongs to whatever opened it: it goes when its opener goes.
+    connect(parent, &QObject::destroyed, this, &QObject::deleteLater);
+    // Opened with open() and forgotten: it goes once closed.
+    setAttribute(Qt::WA_DeleteOnClose);
+  }
+  setModal(true);
+  setFocusPolicy(Qt::ClickFocus);
+  auto* outer = new QVBoxLayout(this);
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
+  const int margin = parent ? kWindowMargin : 0;
+  outer->setContentsMargins(margin, margin, margin, margin);
+  _card = new Card(cornerRadius, this);
+  _card->setFixedWidth(cardWidth);
+  _cardLayout = new QVBoxLayout(_card);
+  _cardLayout->setContentsMargins(24, 20, 24, 20);
+  _cardLayout->setSpacing(0);
+  outer->addWidget(_card, 0, Qt::AlignCenter);
+}
+
+QWidget* DialogFrame::closeButton(QWidget* parent, std::function<void()> onPressed, int iconSize) {
+  auto* button = new IconButton(iconSize, std::move(onPressed), parent);
+  button->setObjectName(QStringLiteral("closeIconButton"));
+  return button;
+}
+
+void DialogFrame::requestDismiss() {
+  if (!_dismissible) return;
+  if (_unsavedInput && _unsavedInput()) return;
+  reject();
+}
+
+void DialogFrame::fitToWindow() {
+  if (isWindow()) {
+    _card->setMaximumHeight(_cardMaximumHeight);
+    return;
+  }
+  const QWidget* top = parentWidget();
+  setGeometry(top->rect());
+  const QSize room = top->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+  _card->setFixedWidth(std::max(0, std::min(_cardWidth, room.width())));
+  _card->setMaximumHeight(std::max(0, std::min(_cardMaximumHeight, room.height())));
+}
+
+void DialogFrame::disarmDefaultButtons() {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+}
+
+void DialogFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  disarmDefaultButtons();
+  if (isWindow()) {
+    fitToWindow();
+    return;
+  }
+  setProperty("kiveloOpenOrder", ++gOpenCount);
+  fitToWindow();
+  raise();
+  QWidget* focused = QApplication::focusWidget();
+  if (!isAncestorOf(focused)) _focusBefore = focused;
+  // The field chosen before showing (focusWidget() remembers it), or the dialog itself, so that
+  // the keyboard never stays on the screen underneath.
+  QWidget* wanted = focusWidget();
+  if (wanted && wanted != this && isAncestorOf(wanted))
+    wanted->setFocus(Qt::PopupFocusReason);
+  else
+    setFocus(Qt::PopupFocusReason);
+}
+
+void DialogFrame::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (_focusBefore) _focusBefore->setFocus(Qt::PopupFocusReason);
+}
+
+bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && !isWindow()) {
+    if (event->type() == QEvent::Resize) fitToWindow();
+    if (event->type() == QEvent::ChildAdded && isVisible()) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child != this && child->isWidgetType()) restackFrames(parentWidget());
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool DialogFrame::focusNextPrevChild(bool next) {
+  // While it closes, the focus may leave as usual.
+  if (!isVisible()) return QDialog::focusNextPrevChild(next);
+  QList<QWidget*> chain;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      chain.append(w);
+  }
+  if (chain.isEmpty()) return true;
+  const qsizetype at = chain.indexOf(QApplication::focusWidget());
+  qsizetype target = 0;
+  if (at < 0)
+    target = next ? 0 : chain.size() - 1;
+  else
+    target = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+  chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void DialogFrame::paintEvent(QPaintEvent*) {
+  if (isWindow()) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, 138));
+  // A soft shadow under the card: rings of a faint dark, widening and dropping a little.
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const QRectF card = QRectF(_card->geometry());
+  for (int i = kShadowSteps; i >= 1; --i) {
+    painter.setBrush(QColor(0, 0, 0, 8));
+    const QRectF ring = card.adjusted(-i, -i + 4, i, i + 4);
+    painter.drawRoundedRect(ring, 12 + i, 12 + i);
+  }
+}
+
+void DialogFrame::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (!_card->geometry().contains(event->position().toPoint())) requestDismiss();
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  if (event->matches(QKeySequence::Cancel)) {
+    requestDismiss();
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Only a button that has the focus acts on Enter; a field's Enter did its own action already.
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        button && isAncestorOf(button) && button->isEnabled())
+      button->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace kivelo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace kivelo {
+
+// The one frame every dialog of the client uses: a card with a border and a shadow, centred over
+// a dimming layer that we draw ourselves inside the parent's window (a child of that window, not
+// a window of its own, so it needs no compositor and never gets a second title bar).
+// - Escape or a click on the dimmed layer dismiss it (reject()) unless it is non-dismissible, or
+//   the owner reports unsaved input (then only its own buttons close it).
+// - Enter never clicks a button by itself: no push button inside is a default button, and Enter
+//   in a field does only what that field does (QLineEdit::returnPressed).
+// - Tab and Shift+Tab stay inside the dialog; the first field takes the focus when none was
+//   given, and the focus goes back where it was when the dialog closes.
+// - The card keeps its width when the window allows and never grows past the window: content
+//   that may be taller belongs in a scroll area inside the card.
+// With a parent it deletes itself once closed; without one it is a plain frameless window the
+// size of its card that its owner deletes (tests, previews).
+// Subclasses fill card() through cardLayout().
+class DialogFrame : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWindowMargin = 24;
+
+  DialogFrame(int cardWidth, QWidget* parent, int cornerRadius = 12);
+
+  QWidget* card() const { return _card; }
+  QVBoxLayout* cardLayout() const { return _cardLayout; }
+  // The card never grows past this height (nor past the window).
+  void setCardMaximumHeight(int height) { _cardMaximumHeight = height; }
+  void setDismissible(bool dismissible) { _dismissible = dismissible; }
+  bool isDismissible() const { return _dismissible; }
+  // While this says true, Escape and a click outside leave the dialog open.
+  void setUnsavedInputCheck(std::function<bool()> check) { _unsavedInput = std::move(check); }
+
+  // A square close button with a cross icon.
+  static QWidget* closeButton(QWidget* parent, std::function<void()> onPressed, int iconSize = 20);
+
+  // Escape and a click outside end here.
+  void requestDismiss();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void fitToWindow();
+  void disarmDefaultButtons();
+
+  QWidget* _card;
+  QVBoxLayout* _cardLayout;
+  int _cardWidth;
+  int _cardMaximumHeight = QWIDGETSIZE_MAX;
+  bool _dismissible = true;
+  std::function<bool()> _unsavedInput;
+  QPointer<QWidget> _focusBefore;
+};
+
+}  // namespace kivelo

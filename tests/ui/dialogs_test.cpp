@@ -1,0 +1,366 @@
+// The shared dialog frame and the themed pickers, driven headless: the frame's size rules, what
+// Escape, a click outside, Enter and Tab do in it; the date picker's keyboard, range and weeks;
+// the time picker's keys; screenshots in light, dark and Arabic.
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "platform/await_task.h"
+#include "widgets/date_picker.h"
+#include "widgets/dialog_frame.h"
+#include "widgets/time_picker.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using kivelo::test::awaitTask;
+
+namespace {
+
+// A frame with a field and a button that accepts.
+DialogFrame *formFrame(QWidget *window) {
+    auto *frame = new DialogFrame(400, window);
+    auto *field = new QLineEdit(frame->card());
+    field->setObjectName(QStringLiteral("field"));
+    auto *other = new QLineEdit(frame->card());
+    other->setObjectName(QStringLiteral("other"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), frame->card());
+    ok->setObjectName(QStringLiteral("ok"));
+    QObject::connect(ok, &QPushButton::clicked, frame, &QDialog::accept);
+    frame->cardLayout()->addWidget(field);
+    frame->cardLayout()->addWidget(other);
+    frame->cardLayout()->addWidget(ok);
+    field->setFocus();
+    return frame;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> _window;
+
+    QWidget *window(QSize size = QSize(900, 700)) {
+        _window = std::make_unique<QWidget>();
+        _window->resize(size);
+        auto *layout = new QVBoxLayout(_window.get());
+        auto *behind = new QLineEdit(_window.get());
+        behind->setObjectName(QStringLiteral("behind"));
+        layout->addWidget(behind);
+        _window->show();
+        behind->setFocus();
+        return QTest::qWaitForWindowActive(_window.get()) ? _window.get() : nullptr;
+    }
+
+private slots:
+    void initTestCase() { AppStyle::install(); }
+
+    void cleanup() {
+        _window.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void sizeRules_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("room enough") << QSize(900, 700) << 400;
+        QTest::newRow("narrow window") << QSize(300, 240) << 300 - 2 * DialogFrame::kWindowMargin;
+    }
+
+    // The dimmed layer is the whole window; the card is centred, as wide as asked when there is
+    // room, and never wider or taller than the window; it follows a resize.
+    void sizeRules() {
+        QFETCH(QSize, windowSize);
+        QFETCH(int, cardWidth);
+        QWidget *host = window(QSize(900, 700));
+        QVERIFY(host);
+        DialogFrame *frame = formFrame(host);
+        frame->open();
+        QVERIFY(!frame->isWindow());
+        host->resize(windowSize);
+        QCOMPARE(frame->geometry(), host->rect());
+        QCOMPARE(frame->card()->width(), cardWidth);
+        QVERIFY(frame->card()->maximumHeight() <= windowSize.height() - 2 * DialogFrame::kWindowMargin);
+        QCOMPARE(frame->card()->geometry().center().x(), host->rect().center().x());
+    }
+
+    void dismissRules_data() {
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape") << true << false << "escape" << true;
+        QTest::newRow("click outside") << true << false << "outside" << true;
+        QTest::newRow("click on the card") << true << false << "card" << false;
+        QTest::newRow("Escape, not dismissible") << false << false << "escape" << false;
+        QTest::newRow("outside, not dismissible") << false << false << "outside" << false;
+        QTest::newRow("Escape, unsaved input") << true << true << "escape" << false;
+        QTest::newRow("outside, unsaved input") << true << true << "outside" << false;
+        QTest::newRow("Enter in a field") << true << false << "enter" << false;
+    }
+
+    // Escape and a click on the dimmed layer dismiss, unless the dialog is not dismissible or
+    // holds unsaved input; a click on the card and Enter in a field never close it.
+    void dismissRules() {
+        QFETCH(bool, dismissible);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        QWidget *host = window();
+        QVERIFY(host);
+        QPointer<DialogFrame> frame = formFrame(host);
+        frame->setDismissible(dismissible);
+        if (unsaved) frame->setUnsavedInputCheck([] { return true; });
+        QSignalSpy finished(frame.data(), &QDialog::finished);
+        frame->open();
+        auto *field = frame->findChild<QLineEdit *>(QStringLiteral("field"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        if (action == QLatin1String("escape")) QTest::keyClick(field, Qt::Key_Escape);
+        if (action == QLatin1String("outside")) QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(4, 4));
+        if (action == QLatin1String("card")) QTest::mouseClick(frame->card(), Qt::LeftButton, {}, QPoint(4, 4));
+        if (action == QLatin1String("enter")) QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(finished.count(), closes ? 1 : 0);
+        if (closes) QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    }
+
+    // Tab stays inside the dialog, Enter on a focused button presses it, and the focus goes back
+    // where it was when the dialog closes.
+    void keyboardFocus() {
+        QWidget *host = window();
+        QVERIFY(host);
+        QWidget *behind = host->findChild<QLineEdit *>(QStringLiteral("behind"));
+        QCOMPARE(QApplication::focusWidget(), behind);
+        QPointer<DialogFrame> frame = formFrame(host);
+        frame->open();
+        auto *ok = frame->findChild<QPushButton *>(QStringLiteral("ok"));
+        QVERIFY(!ok->isDefault() && !ok->autoDefault());
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"other", "ok", "field", "other"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(!frame || !frame->isVisible());
+        QCOMPARE(QApplication::focusWidget(), behind);
+    }
+
+    // A dialog opened from a dialog lies above it, also when the window gets new widgets.
+    void nestedDialogsStack() {
+        QWidget *host = window();
+        QVERIFY(host);
+        DialogFrame *first = formFrame(host);
+        first->open();
+        DialogFrame *second = formFrame(first);
+        second->open();
+        auto *late = new QWidget(host);
+        late->show();
+        QVERIFY(second->isAncestorOf(host->childAt(host->rect().center())));
+        delete first;  // an opener going takes its dialogs with it
+        QTRY_VERIFY(!host->findChild<DialogFrame *>());
+    }
+
+    void datePickerKeys_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QDate>("selected");
+        const QDate mid(2026, 3, 18);
+        QTest::newRow("right") << mid << int(Qt::Key_Right) << false << QDate(2026, 3, 19);
+        QTest::newRow("left") << mid << int(Qt::Key_Left) << false << QDate(2026, 3, 17);
+        QTest::newRow("right, right to left") << mid << int(Qt::Key_Right) << true << QDate(2026, 3, 17);
+        QTest::newRow("down a week") << mid << int(Qt::Key_Down) << false << QDate(2026, 3, 25);
+        QTest::newRow("up a week, into February") << QDate(2026, 3, 3) << int(Qt::Key_Up) << false
+                                                  << QDate(2026, 2, 24);
+        QTest::newRow("page down") << QDate(2026, 1, 31) << int(Qt::Key_PageDown) << false << QDate(2026, 2, 28);
+        QTest::newRow("page up") << mid << int(Qt::Key_PageUp) << false << QDate(2026, 2, 18);
+        QTest::newRow("home") << mid << int(Qt::Key_Home) << false << QDate(2026, 3, 1);
+        QTest::newRow("end") << mid << int(Qt::Key_End) << false << QDate(2026, 3, 31);
+        QTest::newRow("not past the last day") << QDate(2100, 1, 1) << int(Qt::Key_Right) << false
+                                               << QDate(2100, 1, 1);
+        QTest::newRow("not before the first day") << QDate(2000, 1, 1) << int(Qt::Key_Up) << false
+                                                  << QDate(2000, 1, 1);
+    }
+
+    // The arrows move by a day (mirrored right to left) or a week, the page keys by a month,
+    // Home / End to the month's ends, never outside the range; the grid shows the new month.
+    void datePickerKeys() {
+        QFETCH(QDate, start);
+        QFETCH(int, key);
+        QFETCH(bool, rightToLeft);
+        QFETCH(QDate, selected);
+        DatePicker picker;
+        picker.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        picker.setRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+        picker.setSelectedDate(start);
+        QTest::keyClick(&picker, Qt::Key(key));
+        QCOMPARE(picker.selectedDate(), selected);
+        QCOMPARE(picker.shownMonth(), QDate(selected.year(), selected.month(), 1));
+    }
+
+    void datePickerWeeks_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDate>("firstShown");
+        // 1 March 2026 is a Sunday.
+        QTest::newRow("weeks from Sunday") << QLocale(QLocale::English, QLocale::UnitedStates) << QDate(2026, 3, 1);
+        QTest::newRow("weeks from Monday") << QLocale(QLocale::German, QLocale::Germany) << QDate(2026, 2, 23);
+        QTest::newRow("weeks from Saturday") << QLocale(QLocale::Arabic, QLocale::Egypt) << QDate(2026, 2, 28);
+    }
+
+    // The grid starts on the locale's first day of the week.
+    void datePickerWeeks() {
+        QFETCH(QLocale, locale);
+        QFETCH(QDate, firstShown);
+        DatePicker picker;
+        picker.setLocale(locale);
+        picker.setSelectedDate(QDate(2026, 3, 18));
+        QCOMPARE(picker.firstShownDay(), firstShown);
+    }
+
+    // A click on a day chooses it and closes the dialog accepted; Enter chooses the focused day;
+    // the arrows page months; a day outside the range takes no click.
+    void datePickerDialog() {
+        QWidget *host = window();
+        QVERIFY(host);
+        QPointer<DatePickerDialog> dialog =
+            new DatePickerDialog(QDate(2026, 3, 18), QDate(2026, 3, 10), QDate(2026, 4, 30), host);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        dialog->open();
+        DatePicker *picker = dialog->picker();
+        QCOMPARE(QApplication::focusWidget(), picker);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->dayRect(QDate(2026, 3, 5)).center());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(picker->selectedDate(), QDate(2026, 3, 18));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->nextMonthRect().center());
+        QCOMPARE(picker->shownMonth(), QDate(2026, 4, 1));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->nextMonthRect().center());
+        QCOMPARE(picker->shownMonth(), QDate(2026, 4, 1));  // nothing allowed in May
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->dayRect(QDate(2026, 4, 7)).center());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QCOMPARE(dialog->selectedDate(), QDate(2026, 4, 7));
+
+        QPointer<DatePickerDialog> keyboard =
+            new DatePickerDialog(QDate(2026, 3, 18), QDate(2000, 1, 1), QDate(2100, 1, 1), host);
+        QSignalSpy chosen(keyboard.data(), &QDialog::accepted);
+        keyboard->open();
+        QTest::keyClick(keyboard->picker(), Qt::Key_Down);
+        QTest::keyClick(keyboard->picker(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(keyboard->selectedDate(), QDate(2026, 3, 25));
+    }
+
+    void timePickerKeys_data() {
+        QTest::addColumn<QString>("keys");  // digits, or u/d/U/D for Up/Down/Page Up/Page Down, t for Tab
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("two digits each") << "0735" << QTime(7, 35);
+        QTest::newRow("a digit that cannot start an hour") << "735" << QTime(7, 35);
+        QTest::newRow("an hour too big starts again") << "25" << QTime(5, 30);
+        QTest::newRow("up wraps past 23") << "uuu" << QTime(0, 30);
+        QTest::newRow("down, tab, page up") << "dtU" << QTime(20, 35);
+        QTest::newRow("minutes wrap") << "tDDDDDDDD" << QTime(21, 50);
+    }
+
+    // Hours and minutes by digits, steps and pages, wrapping at the ends.
+    void timePickerKeys() {
+        QFETCH(QString, keys);
+        QFETCH(QTime, time);
+        QWidget *host = window();
+        QVERIFY(host);
+        auto *dialog = new TimePickerDialog(QTime(21, 30), host);
+        dialog->open();
+        QCOMPARE(QApplication::focusWidget(), dialog->picker()->hourField());
+        for (const QChar key : keys) {
+            QWidget *focus = QApplication::focusWidget();
+            if (key.isDigit()) QTest::keyClicks(focus, QString(key));
+            if (key == u'u') QTest::keyClick(focus, Qt::Key_Up);
+            if (key == u'd') QTest::keyClick(focus, Qt::Key_Down);
+            if (key == u'U') QTest::keyClick(focus, Qt::Key_PageUp);
+            if (key == u'D') QTest::keyClick(focus, Qt::Key_PageDown);
+            if (key == u't') QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(dialog->time(), time);
+        QSignalSpy accepted(dialog, &QDialog::accepted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    // The scroll bars are thin and have no arrow buttons.
+    void thinScrollBars() {
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.resize(bar.sizeHint().width(), 200);
+        QCOMPARE(bar.sizeHint().width(), AppStyle::kScrollBarExtent);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 20;
+        option.sliderPosition = 100;
+        option.rect = QRect(0, 0, AppStyle::kScrollBarExtent, 200);
+        QStyle *style = bar.style();
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+        const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QCOMPARE(slider.bottom(), 199);  // at the end of the range, the slider touches the end
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("light") << false << AppLocale::en;
+        QTest::newRow("dark") << true << AppLocale::en;
+        QTest::newRow("arabic") << false << AppLocale::ar;
+    }
+
+    void screenshots() {
+        QFETCH(bool, dark);
+        QFETCH(AppLocale, locale);
+        const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+        if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QDir().mkpath(dir);
+        awaitTask(LocaleSettings::instance().setLocale(locale));
+        AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+        const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+        QWidget *host = window(QSize(640, 520));
+        QVERIFY(host);
+        host->setAutoFillBackground(true);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, AppTheme::colors().canvas2());
+        host->setPalette(palette);
+        const auto shoot = [&](DialogFrame *dialog, const QString &name) {
+            dialog->open();
+            QCoreApplication::processEvents();
+            QVERIFY(host->grab().save(dir + QStringLiteral("/dialogs_") + name + u'_' + suffix + QStringLiteral(".png")));
+            dialog->reject();
+        };
+        shoot(new DatePickerDialog(QDate(2026, 3, 18), QDate(2000, 1, 1), QDate(2100, 1, 1), host),
+              QStringLiteral("date_picker"));
+        shoot(new TimePickerDialog(QTime(14, 30), host), QStringLiteral("time_picker"));
+        auto *scrolling = new DialogFrame(360, host);
+        auto *scroll = new QScrollArea(scrolling->card());
+        auto *content = new QWidget();
+        auto *column = new QVBoxLayout(content);
+        for (int i = 0; i < 30; ++i) column->addWidget(new QLineEdit(QString::number(i), content));
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scrolling->cardLayout()->addWidget(scroll);
+        shoot(scrolling, QStringLiteral("frame_scrolling"));
+        awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"
