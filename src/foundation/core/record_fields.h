@@ -24,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cmath>
 #include <limits>
@@ -78,6 +79,8 @@ struct Field {
 template<typename Fields, typename T>
 Field<Fields, T> field(const char *name, T Fields::*member, const char *key, Read rule,
                        std::type_identity_t<Reader<T>> read = nullptr) {
+    Q_ASSERT_X(has(rule, Read::notRead) || has(rule, Read::nullable) == detail::Optional<T>::value, key,
+               "std::optional members are read with Read::nullable, other members never");
     return {QString::fromLatin1(name), member, QString::fromLatin1(key), rule, read};
 }
 
