@@ -28,8 +28,7 @@ QJsonValue timeOrNull(const std::optional<Timestamp> &value) {
 }
 
 // The records of an embedded list (missing or null: none). The element's path ("subtasks[2]") is
-// put together only when it fails: on a long list formatting it for every element costs more than
-// reading the element.
+// put together only when that element fails, not for every element of a long answer.
 template<typename FromJson>
 auto embedded(const JsonReader &r, const QString &key, FromJson fromJson) {
     QList<std::decay_t<decltype(fromJson(QJsonObject()))>> out;
