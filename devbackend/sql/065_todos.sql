@@ -170,3 +170,48 @@ as $$
   order by t.created_at desc, t.id
 $$;
 grant execute on function public.fetch_todo_by_date_v3(uuid) to authenticated, service_role;
+
+-- Makes a todo's sub-tasks exactly the given rows ([{id, title, sort_order, completed, created_at,
+-- updated_at}], the form's order) in one transaction: rows are matched by id, so a kept sub-task
+-- is updated in place, a new one inserted and one left out deleted. A failure changes nothing, and
+-- sending the same rows again finishes an edit whose answer was lost. Runs with the caller's
+-- rights: the policies of todo_subtasks apply to every row it touches, and a caller who is not a
+-- member of the todo's household is refused before anything is read.
+create or replace function public.sync_todo_subtasks(_todo_id uuid, _subtasks json)
+returns void
+language plpgsql security invoker set search_path = ''
+as $$
+begin
+  if _todo_id is null or not private.is_todo_member(_todo_id) then
+    raise exception 'todo % not found', _todo_id using errcode = '42501';
+  end if;
+  if _subtasks is null or json_typeof(_subtasks) <> 'array' then
+    raise exception 'sub-tasks must be a JSON array' using errcode = '22023';
+  end if;
+  if exists (select 1 from json_array_elements(_subtasks) e where e->>'id' is null) then
+    raise exception 'every sub-task needs an id' using errcode = '22023';
+  end if;
+  -- A sub-task id already used by another todo is refused rather than moved or skipped.
+  if exists (select 1
+             from json_array_elements(_subtasks) e
+             join public.todo_subtasks s on s.id = (e->>'id')::uuid
+             where s.todo_id <> _todo_id) then
+    raise exception 'sub-task belongs to another todo' using errcode = '23505';
+  end if;
+
+  delete from public.todo_subtasks s
+  where s.todo_id = _todo_id
+    and s.id not in (select (e->>'id')::uuid from json_array_elements(_subtasks) e);
+
+  insert into public.todo_subtasks as s (id, todo_id, title, sort_order, completed, created_at, updated_at)
+  select (e->>'id')::uuid, _todo_id, e->>'title',
+         coalesce((e->>'sort_order')::integer, 0), coalesce((e->>'completed')::boolean, false),
+         coalesce((e->>'created_at')::timestamp, now()), coalesce((e->>'updated_at')::timestamp, now())
+  from json_array_elements(_subtasks) e
+  on conflict (id) do update
+    set title = excluded.title, sort_order = excluded.sort_order, completed = excluded.completed,
+        updated_at = excluded.updated_at;
+end
+$$;
+revoke execute on function public.sync_todo_subtasks(uuid, json) from public, anon;
+grant execute on function public.sync_todo_subtasks(uuid, json) to authenticated, service_role;

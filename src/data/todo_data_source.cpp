@@ -27,16 +27,25 @@ QJsonValue timeOrNull(const std::optional<Timestamp> &value) {
     return value ? QJsonValue(value->toIso8601()) : QJsonValue(QJsonValue::Null);
 }
 
-SubTask subTaskFromRow(const QJsonObject &json, const QString &todoId) {
-    const JsonReader r(json);
-    return SubTask(r.string(u"id"_s), r.string(u"title"_s),
-                   r.boolean(u"completed"_s, false), todoId,
-                   r.integer(u"sort_order"_s, 0));
-}
-
-TodoAssignee assigneeFromRow(const QJsonObject &json, const QString &todoId) {
-    const JsonReader r(json);
-    return TodoAssignee(todoId, r.string(u"user_id"_s), r.objectOrNull(u"user"_s));
+// The records of an embedded list (missing or null: none). The element's path ("subtasks[2]") is
+// put together only when that element fails, not for every element of a long answer.
+template<typename FromJson>
+auto embedded(const JsonReader &r, const QString &key, FromJson fromJson) {
+    QList<std::decay_t<decltype(fromJson(QJsonObject()))>> out;
+    const QJsonArray items = r.arrayOrNull(key).value_or(QJsonArray());
+    out.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
+        if (!item.isObject()) {
+            throw RecordFormatException(u"%1[%2]"_s.arg(key).arg(i), JsonReader::mismatch("object", item));
+        }
+        try {
+            out.append(fromJson(item.toObject()));
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(u"%1[%2]"_s.arg(key).arg(i));
+        }
+    }
+    return out;
 }
 
 QStringList idsOf(const QJsonArray &rows) {
@@ -63,6 +72,13 @@ QJsonObject completionPatch(bool completed, const QString &now) {
 QJsonObject groupArguments(const QString &groupId) {
     QJsonObject o;
     o.insert(u"_group_id"_s, groupId);
+    return o;
+}
+
+QJsonObject syncArguments(const QString &todoId, const QJsonArray &rows) {
+    QJsonObject o;
+    o.insert(u"_todo_id"_s, todoId);
+    o.insert(u"_subtasks"_s, rows);
     return o;
 }
 
@@ -164,11 +180,10 @@ Todo TodoDataSource::todoFromRow(const QJsonObject &element) {
             f.updatedAt = r.timestamp(u"updated_at"_s);
             f.completedAt = r.timestampOrNull(u"completed_at"_s);
             const QString id = f.id;
-            f.subTasks = r.listOrEmpty(u"subtasks"_s,
-                                       [&id](const QJsonObject &o) { return subTaskFromRow(o, id); });
+            f.subTasks = embedded(r, u"subtasks"_s, [&id](const QJsonObject &o) { return SubTask::fromJson(o, id); });
             f.assignedToAll = r.boolean(u"assigned_to_all"_s, false);
-            f.todoAssignees = r.listOrEmpty(u"todo_assignees"_s,
-                                            [&id](const QJsonObject &o) { return assigneeFromRow(o, id); });
+            f.todoAssignees = embedded(r, u"todo_assignees"_s,
+                                       [&id](const QJsonObject &o) { return TodoAssignee::fromJson(o, id); });
             return Todo(std::move(f));
         } catch (const RecordFormatException &e) {
             throw e.nestedIn(u"todo"_s);
@@ -176,6 +191,23 @@ Todo TodoDataSource::todoFromRow(const QJsonObject &element) {
     } catch (const RecordFormatException &e) {
         throw RecordFormatException(e.key(), e.problem() + u" (reading Todo)"_s);
     }
+}
+
+QList<Todo> TodoDataSource::todosFromRows(const QJsonArray &rows) {
+    QList<Todo> todos;
+    todos.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonValue row = rows.at(i);
+        if (!row.isObject()) {
+            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", row));
+        }
+        try {
+            todos.append(todoFromRow(row.toObject()));
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(u"[%1]"_s.arg(i));
+        }
+    }
+    return todos;
 }
 
 // --- todos --------------------------------------------------------------------------------------
@@ -192,19 +224,12 @@ QCoro::Task<QList<Todo>> TodoDataSource::runFetchTodos(TodoDataSource self, bool
     const QJsonArray rows = co_await self.client()
                                 ->rpc(u"fetch_todo_by_date_v3"_s, groupArguments(*groupId))
                                 .rows();
-    const QList<Todo> todos = JsonReader::rows(rows, &TodoDataSource::todoFromRow);
+    QList<Todo> todos = todosFromRows(rows);
     qCDebug(lcTodos) << "[TodoDataSource] fetchTodos rows:" << todos.size();
-    if (includeCompleted) {
-        co_return todos;
+    if (!includeCompleted) {
+        todos.removeIf([](const Todo &todo) { return todo.isCompleted(); });
     }
-    QList<Todo> open;
-    open.reserve(todos.size());
-    for (const Todo &todo : todos) {
-        if (!todo.isCompleted()) {
-            open.append(todo);
-        }
-    }
-    co_return open;
+    co_return todos;
 }
 
 QCoro::Task<void> TodoDataSource::toggleTodoCompletion(QString id, bool completed) {
@@ -295,11 +320,9 @@ QCoro::Task<void> TodoDataSource::syncSubTasks(QString todoId, QJsonArray rows) 
 }
 
 QCoro::Task<void> TodoDataSource::runSyncSubTasks(TodoDataSource self, QString todoId, QJsonArray rows) {
-    SupabaseClient *client = self.client();
-    co_await client->from(kSubTasks).delete_().eq(u"todo_id"_s, todoId).execute();
-    if (!rows.isEmpty()) {
-        co_await client->from(kSubTasks).insert(rows).execute();
-    }
+    // One server function in one transaction, matching rows by id: a failure at any point leaves
+    // the stored sub-tasks as they were, and sending the same rows again completes the edit.
+    co_await self.client()->rpc(u"sync_todo_subtasks"_s, syncArguments(todoId, rows)).execute();
 }
 
 QCoro::Task<void> TodoDataSource::updateTodo(CreateTodo input) { return runUpdateTodo(*this, std::move(input)); }

@@ -50,7 +50,8 @@ public:
     QCoro::Task<void> createTodoAssignee(QString todoId, QString userId, bool useUpdate = false);
     // Inserts the rows (`todo_subtasks` columns) in one request; an empty list sends nothing.
     QCoro::Task<void> createSubTasks(QJsonArray rows);
-    // Replaces the todo's sub-tasks by exactly these rows.
+    // Makes the todo's sub-tasks exactly these rows in one transaction (kept ids updated, new ones
+    // inserted, the rest deleted): a failed call changes nothing and can simply be sent again.
     QCoro::Task<void> syncSubTasks(QString todoId, QJsonArray rows);
     QCoro::Task<void> updateTodo(CreateTodo input);
     QCoro::Task<void> deleteTodo(QString id);
@@ -61,6 +62,8 @@ public:
     // One element of the todo function's answer ({"todo": {...}}) as a Todo. A value of the wrong
     // type fails with RecordFormatException naming the key.
     static Todo todoFromRow(const QJsonObject &element);
+    // The whole answer of the todo function; a failure names the row, e.g. "[3].todo.title".
+    static QList<Todo> todosFromRows(const QJsonArray &rows);
 
 private:
     static QCoro::Task<QList<Todo>> runFetchTodos(TodoDataSource self, bool includeCompleted);

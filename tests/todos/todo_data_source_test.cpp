@@ -255,6 +255,82 @@ private slots:
         QCOMPARE(count(), QStringLiteral("0"));
     }
 
+    // An edit of the sub-tasks that stops inside the server, after the old rows were removed and
+    // before the new ones are stored, loses nothing; sending the same edit again completes it, and
+    // a third time (an answer lost after the commit) changes nothing.
+    void subTaskEditSurvivesAFailure() {
+        _fx->clearSatoTodos();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        awaitTask(source().createTodo(input(id, QStringLiteral("Edit"), std::nullopt, false)));
+        TodoRepository repository(std::make_shared<TodoDataSource>(source()));
+        const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString dropped = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        awaitTask(repository.createSubTasks({{kept, QStringLiteral("keep"), id, 0, true},
+                                             {dropped, QStringLiteral("drop"), id, 1, false}}));
+        const auto stored = [&] {
+            return _fx->sql(QStringLiteral("select string_agg(title || sort_order || completed, ',' order by sort_order) "
+                                           "from public.todo_subtasks where todo_id = '%1'")
+                                .arg(id));
+        };
+        const QString before = stored();
+
+        // Storing a sub-task fails, as a server going away between the steps would.
+        const QString untrigger = QStringLiteral("drop trigger if exists test_stop_subtasks on public.todo_subtasks;"
+                                                 "drop function if exists public.test_stop_subtasks();");
+        _fx->sql(untrigger);
+        _fx->sql(QStringLiteral(
+            "create function public.test_stop_subtasks() returns trigger language plpgsql as $$"
+            " begin raise exception 'stopped'; end $$;"
+            "create trigger test_stop_subtasks before insert or update on public.todo_subtasks"
+            " for each row execute function public.test_stop_subtasks();"));
+        const QList<CreateSubTask> edit{{kept, QStringLiteral("kept, renamed"), id, 1, true},
+                                        {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("new"),
+                                         id, 0, false}};
+        bool failed = false;
+        try {
+            awaitTask(repository.syncSubTasks(id, edit));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        _fx->sql(untrigger);
+        QVERIFY(failed);
+        QCOMPARE(stored(), before);
+
+        awaitTask(repository.syncSubTasks(id, edit));
+        const QString after = QStringLiteral("new0false,kept, renamed1true");
+        QCOMPARE(stored(), after);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.todo_subtasks where id = '%1'").arg(dropped)),
+                 QStringLiteral("0"));
+        awaitTask(repository.syncSubTasks(id, edit));
+        QCOMPARE(stored(), after);
+    }
+
+    // The sub-task function checks the caller's household and never moves another todo's rows.
+    void subTaskSyncRefusesForeignRows() {
+        _fx->clearSatoTodos();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString other = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        awaitTask(source().createTodo(input(id, QStringLiteral("Mine"), std::nullopt, false)));
+        awaitTask(source().createTodo(input(other, QStringLiteral("Other"), std::nullopt, false)));
+        const QString sub = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        TodoRepository repository(std::make_shared<TodoDataSource>(source()));
+        awaitTask(repository.createSubTasks({{sub, QStringLiteral("x"), id, 0, false}}));
+        const auto fails = [&](QCoro::Task<void> task) {
+            try {
+                awaitTask(std::move(task));
+            } catch (const std::exception &) {
+                return true;
+            }
+            return false;
+        };
+        // Another todo's sub-task id is refused, not moved over.
+        QVERIFY(fails(repository.syncSubTasks(other, {{sub, QStringLiteral("moved"), other, 0, false}})));
+        _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
+        QVERIFY(fails(source().syncSubTasks(id, QJsonArray())));
+        QCOMPARE(_fx->sql(QStringLiteral("select todo_id || title from public.todo_subtasks where id = '%1'").arg(sub)),
+                 id + QStringLiteral("x"));
+    }
+
     void completionAndDeletes() {
         _fx->clearSatoTodos();
         const QString a = QUuid::createUuid().toString(QUuid::WithoutBraces);

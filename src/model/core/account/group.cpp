@@ -1,24 +1,38 @@
 #include "model/core/account/group.h"
 
-#include "foundation/core/json_reader.h"
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
+
+namespace {
+
+using F = Group::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "Group",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("name", &F::name, "name", Read::orDefault),
+    record::field("languageCode", &F::languageCode, "language_code", Read::orDefault),
+    record::field("createdAt", &F::createdAt, "created_at", Read::required),
+    record::field("currencyCode", &F::currencyCode, "currency_code", Read::orDefault),
+    record::field("avatarType", &F::avatarType, "avatar_type", Read::nullable),
+    record::field("customAvatarImageId", &F::customAvatarImageId, "custom_avatar_image_id", Read::nullable),
+    record::field("groupAvatar", &F::groupAvatar, "group_avatar", Read::notRead), // read first, below
+    record::field("customAvatarUrl", &F::customAvatarUrl, "custom_avatar_url", Read::notRead)); // signed later
+
+} // namespace
 
 Group::Group(Fields fields) : _f(std::move(fields)) {}
 
 Group Group::fromJson(const QJsonObject& json) {
-    const JsonReader r(json);
-    Fields f;
-    if (const auto avatar = r.objectOrNull(QStringLiteral("group_avatar"))) {
-        f.groupAvatar = GroupAvatar::fromJson(*avatar);
+    // The embedded picture is checked before the row's own fields.
+    std::optional<GroupAvatar> avatar;
+    if (const auto object = JsonReader(json).objectOrNull(QStringLiteral("group_avatar"))) {
+        avatar = GroupAvatar::fromJson(*object);
     }
-    f.id = r.string(QStringLiteral("id"));
-    f.name = r.string(QStringLiteral("name"), QString());
-    f.languageCode = r.string(QStringLiteral("language_code"), QStringLiteral("ja"));
-    f.createdAt = r.timestamp(QStringLiteral("created_at"));
-    f.currencyCode = r.string(QStringLiteral("currency_code"), QStringLiteral("JPY"));
-    f.avatarType = r.stringOrNull(QStringLiteral("avatar_type"));
-    f.customAvatarImageId = r.stringOrNull(QStringLiteral("custom_avatar_image_id"));
+    Fields f = kFields.read(json);
+    f.groupAvatar = std::move(avatar);
     return Group(std::move(f));
 }
 
@@ -34,6 +48,11 @@ QList<Group> Group::fromList(const QJsonArray& list) {
     }
     return result;
 }
+
+OrderedJsonObject Group::toJson() const { return kFields.toJson(_f); }
+QString Group::toString() const { return kFields.toString(_f); }
+bool Group::operator==(const Group& other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const Group& group, size_t seed) { return kFields.hash(group.fields(), seed); }
 
 Group Group::copyWithCustomAvatarUrl(std::optional<QString> url) const {
     Fields f = _f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/ordered_json_object.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/account/group_avatar.h"
 
@@ -26,6 +27,8 @@ public:
         std::optional<QString> customAvatarImageId;
         std::optional<GroupAvatar> groupAvatar;
         std::optional<QString> customAvatarUrl;
+
+        bool operator==(const Fields& other) const = default;
     };
 
     explicit Group(Fields fields);
@@ -35,6 +38,10 @@ public:
     // type fails with RecordFormatException.
     static Group fromJson(const QJsonObject& json);
     static QList<Group> fromList(const QJsonArray& list);
+    // The row's keys in field order, then `custom_avatar_url`.
+    OrderedJsonObject toJson() const;
+    QString toString() const;
+    bool operator==(const Group& other) const;
 
     // This group with `customAvatarUrl` replaced.
     Group copyWithCustomAvatarUrl(std::optional<QString> url) const;
@@ -48,6 +55,7 @@ public:
     const std::optional<QString>& customAvatarImageId() const { return _f.customAvatarImageId; }
     const std::optional<GroupAvatar>& groupAvatar() const { return _f.groupAvatar; }
     const std::optional<QString>& customAvatarUrl() const { return _f.customAvatarUrl; }
+    const Fields& fields() const { return _f; }
 
     // The household uses an own uploaded picture (its URL is resolved separately).
     bool hasCustomAvatar() const;
@@ -57,5 +65,7 @@ public:
 private:
     Fields _f;
 };
+
+size_t qHash(const Group& group, size_t seed = 0);
 
 }  // namespace kivelo

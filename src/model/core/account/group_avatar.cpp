@@ -1,19 +1,35 @@
 #include "model/core/account/group_avatar.h"
 
-#include "foundation/core/json_reader.h"
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
-GroupAvatar::GroupAvatar(QString id, QString name, QString url)
-    : _id(std::move(id)), _name(std::move(name)), _url(std::move(url)) {}
+namespace {
+
+using F = GroupAvatar::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "GroupAvatar",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("name", &F::name, "name", Read::orDefault),
+    record::field("url", &F::url, "url", Read::orDefault));
+
+} // namespace
+
+GroupAvatar::GroupAvatar(Fields fields) : _f(std::move(fields)) {}
+
+GroupAvatar::GroupAvatar(QString id, QString name, QString url) : _f{std::move(id), std::move(name), std::move(url)} {}
 
 GroupAvatar GroupAvatar::fromJson(const QJsonObject& json) {
-    const JsonReader r(json);
-    QString id = r.string(QStringLiteral("id"));
-    QString name = r.string(QStringLiteral("name"), QString());
-    QString url = r.string(QStringLiteral("url"), QString());
-    r.stringOrNull(QStringLiteral("type"));
-    return GroupAvatar(std::move(id), std::move(name), std::move(url));
+    GroupAvatar avatar(kFields.read(json));
+    JsonReader(json).stringOrNull(QStringLiteral("type"));
+    return avatar;
 }
+
+OrderedJsonObject GroupAvatar::toJson() const { return kFields.toJson(_f); }
+QString GroupAvatar::toString() const { return kFields.toString(_f); }
+bool GroupAvatar::operator==(const GroupAvatar& other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const GroupAvatar& avatar, size_t seed) { return kFields.hash(avatar.fields(), seed); }
 
 }  // namespace kivelo

@@ -76,7 +76,9 @@ public:
     // "User(id: …, groupId: …, …)" over the eighteen fields in order.
     QString toString() const;
 
-    bool operator==(const User& other) const { return _f == other._f; }
+    bool operator==(const User& other) const;
+
+    const Fields& fields() const { return _f; }
 
 private:
     Fields _f;

@@ -1,22 +1,36 @@
 #include "model/core/account/user_summary.h"
 
-#include "foundation/core/json_reader.h"
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
+namespace {
+
+using F = UserSummary::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "UserSummary",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("userId", &F::userId, "user_id", Read::nullable),
+    record::field("name", &F::name, "name", Read::nullable));
+
+} // namespace
+
+UserSummary::UserSummary(Fields fields) : _f(std::move(fields)) {}
+
 UserSummary::UserSummary(QString id, std::optional<QString> userId, std::optional<QString> name)
-    : _id(std::move(id)), _userId(std::move(userId)), _name(std::move(name)) {}
+    : _f{std::move(id), std::move(userId), std::move(name)} {}
 
 UserSummary UserSummary::fromJson(const QJsonObject& json) {
     const JsonReader r(json);
-    QString id = r.string(QStringLiteral("id"));
-    auto userId = r.stringOrNull(QStringLiteral("user_id"));
+    Fields f = kFields.read(r);
+    // Checked so a member row of the wrong shape is noticed here, but not kept.
     r.stringOrNull(QStringLiteral("group_id"));
     r.stringOrNull(QStringLiteral("email"));
-    auto name = r.stringOrNull(QStringLiteral("name"));
     r.timestamp(QStringLiteral("created_at"));
     r.booleanOrNull(QStringLiteral("is_admin"));
-    return UserSummary(std::move(id), std::move(userId), std::move(name));
+    return UserSummary(std::move(f));
 }
 
 QList<UserSummary> UserSummary::fromList(const QJsonArray& list) {

@@ -14,21 +14,26 @@ namespace kivelo {
 // account) and the name.
 class UserSummary {
 public:
+    struct Fields {
+        QString id = {};
+        std::optional<QString> userId = {};
+        std::optional<QString> name = {};
+    };
+
+    explicit UserSummary(Fields fields);
     UserSummary(QString id, std::optional<QString> userId, std::optional<QString> name);
 
-    // Checks `id`, `user_id`, `group_id`, `email`, `name`, `created_at` (must parse as a date) and
-    // `is_admin` in this order; the first that fails ends the read with RecordFormatException.
+    // Reads `id`, `user_id` and `name`, then checks `group_id`, `email`, `created_at` (must parse as
+    // a date) and `is_admin`; the first that fails ends the read with RecordFormatException.
     static UserSummary fromJson(const QJsonObject& json);
     static QList<UserSummary> fromList(const QJsonArray& list);
 
-    const QString& id() const { return _id; }
-    const std::optional<QString>& userId() const { return _userId; }
-    const std::optional<QString>& name() const { return _name; }
+    const QString& id() const { return _f.id; }
+    const std::optional<QString>& userId() const { return _f.userId; }
+    const std::optional<QString>& name() const { return _f.name; }
 
 private:
-    QString _id;
-    std::optional<QString> _userId;
-    std::optional<QString> _name;
+    Fields _f;
 };
 
 }  // namespace kivelo

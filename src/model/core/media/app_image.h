@@ -71,7 +71,7 @@ public:
     // "AppImage(id: …, groupId: …, …)" over the fifteen fields in order, absent ones as "null".
     QString toString() const;
 
-    bool operator==(const AppImage& other) const { return _f == other._f; }
+    bool operator==(const AppImage& other) const;
 
 private:
     Fields _f;

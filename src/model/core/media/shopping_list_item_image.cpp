@@ -1,68 +1,46 @@
 #include "model/core/media/shopping_list_item_image.h"
 
-#include "foundation/core/json_reader.h"
-#include "model/core/account/record_text.h"
-
-#include <QHash>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
+
+namespace {
+
+using F = ShoppingListItemImage::Fields;
+using record::Read;
+
+// The picture read along; a failure inside it names "app_image.<key>" and the picture's record.
+AppImage readPicture(const JsonReader& r, const QString& key) {
+    const QJsonObject picture = r.object(key);
+    try {
+        return AppImage::fromJson(picture);
+    } catch (const RecordFormatException& e) {
+        throw e.nestedIn(key);
+    }
+}
+
+const auto kFields = record::describe<F>(
+    "ShoppingListItemImage",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("shoppingListTodoItemId", &F::shoppingListTodoItemId, "shopping_list_todo_item_id", Read::required),
+    record::field("imageId", &F::imageId, "image_id", Read::required),
+    record::field("displayOrder", &F::displayOrder, "display_order", Read::required | Read::anyNumber),
+    record::field("createdAt", &F::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
+    record::field("appImage", &F::appImage, "app_image", Read::nullable, readPicture));
+
+} // namespace
 
 ShoppingListItemImage::ShoppingListItemImage(Fields fields) : _f(std::move(fields)) {}
 
 ShoppingListItemImage ShoppingListItemImage::fromJson(const QJsonObject& json) {
-    const JsonReader r(json);
-    Fields f;
-    std::optional<QJsonObject> picture;
-    try {
-        f.id = r.string(QStringLiteral("id"));
-        f.shoppingListTodoItemId = r.string(QStringLiteral("shopping_list_todo_item_id"));
-        f.imageId = r.string(QStringLiteral("image_id"));
-        f.displayOrder = static_cast<int>(r.number(QStringLiteral("display_order")));
-        f.createdAt = r.timestamp(QStringLiteral("created_at"));
-        f.updatedAt = r.timestamp(QStringLiteral("updated_at"));
-        picture = r.objectOrNull(QStringLiteral("app_image"));
-    } catch (const RecordFormatException& e) {
-        throw RecordText::inRecord(e, "ShoppingListItemImage");
-    }
-    if (picture) {
-        try {
-            f.appImage = AppImage::fromJson(*picture);
-        } catch (const RecordFormatException& e) {
-            throw e.nestedIn(QStringLiteral("app_image"));
-        }
-    }
-    return ShoppingListItemImage(std::move(f));
+    return ShoppingListItemImage(kFields.readNamed(json));
 }
-
-OrderedJsonObject ShoppingListItemImage::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), _f.id)
-        .insert(QStringLiteral("shopping_list_todo_item_id"), _f.shoppingListTodoItemId)
-        .insert(QStringLiteral("image_id"), _f.imageId)
-        .insert(QStringLiteral("display_order"), _f.displayOrder)
-        .insert(QStringLiteral("created_at"), _f.createdAt)
-        .insert(QStringLiteral("updated_at"), _f.updatedAt);
-    if (_f.appImage) {
-        json.insert(QStringLiteral("app_image"), _f.appImage->toJson());
-    } else {
-        json.insert(QStringLiteral("app_image"), QJsonValue(QJsonValue::Null));
-    }
-    return json;
+OrderedJsonObject ShoppingListItemImage::toJson() const { return kFields.toJson(_f); }
+QString ShoppingListItemImage::toString() const { return kFields.toString(_f); }
+bool ShoppingListItemImage::operator==(const ShoppingListItemImage& other) const {
+    return kFields.equal(_f, other._f);
 }
-
-QString ShoppingListItemImage::toString() const {
-    return QStringLiteral("ShoppingListItemImage(id: %1, shoppingListTodoItemId: %2, imageId: %3, displayOrder: %4, "
-                          "createdAt: %5, updatedAt: %6, appImage: %7)")
-        .arg(_f.id, _f.shoppingListTodoItemId, _f.imageId, QString::number(_f.displayOrder),
-             RecordText::of(_f.createdAt), RecordText::of(_f.updatedAt),
-             _f.appImage ? _f.appImage->toString() : QStringLiteral("null"));
-}
-
-size_t qHash(const ShoppingListItemImage& link, size_t seed) {
-    const auto& f = link.fields();
-    return qHashMulti(seed, QStringLiteral("ShoppingListItemImage"), f.id, f.shoppingListTodoItemId, f.imageId,
-                      f.displayOrder, f.createdAt.toIso8601(), f.updatedAt.toIso8601(),
-                      f.appImage ? qHash(*f.appImage) : size_t(0));
-}
+size_t qHash(const ShoppingListItemImage& link, size_t seed) { return kFields.hash(link.fields(), seed); }
 
 } // namespace kivelo

@@ -46,7 +46,7 @@ public:
 
     QString toString() const;
 
-    bool operator==(const ShoppingListItemImage& other) const { return _f == other._f; }
+    bool operator==(const ShoppingListItemImage& other) const;
 
 private:
     Fields _f;

@@ -1,40 +1,33 @@
 #include "model/core/todo/create_todo.h"
 
-#include "model/core/account/record_text.h"
-
-#include <QHashFunctions>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
+namespace {
+
+using F = CreateTodo::Fields;
+
+// Built by the form and written, never read.
+const auto kFields = record::describe<F>(
+    "CreateTodo",
+    record::written("id", &F::id, "id"),
+    record::written("title", &F::title, "title"),
+    record::written("description", &F::description, "description"),
+    record::written("dueDate", &F::dueDate, "due_date"),
+    record::written("categoryId", &F::categoryId, "category_id"),
+    record::written("groupId", &F::groupId, "group_id"),
+    record::written("createdUserId", &F::createdUserId, "created_user_id"),
+    record::written("assigneeId", &F::assigneeId, "assignee_id"),
+    record::written("assignedToAll", &F::assignedToAll, "assigned_to_all"));
+
+} // namespace
+
 CreateTodo::CreateTodo(Fields fields) : _f(std::move(fields)) {}
 
-OrderedJsonObject CreateTodo::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), _f.id)
-        .insert(QStringLiteral("title"), _f.title)
-        .insert(QStringLiteral("description"), _f.description)
-        .insert(QStringLiteral("due_date"), _f.dueDate)
-        .insert(QStringLiteral("category_id"), _f.categoryId)
-        .insert(QStringLiteral("group_id"), _f.groupId)
-        .insert(QStringLiteral("created_user_id"), _f.createdUserId)
-        .insert(QStringLiteral("assignee_id"), _f.assigneeId)
-        .insert(QStringLiteral("assigned_to_all"), _f.assignedToAll);
-    return json;
-}
-
-QString CreateTodo::toString() const {
-    return QStringLiteral("CreateTodo(id: %1, title: %2, description: %3, dueDate: %4, categoryId: %5, groupId: %6, "
-                          "createdUserId: %7, assigneeId: %8, assignedToAll: %9)")
-        .arg(_f.id, _f.title, RecordText::of(_f.description), RecordText::of(_f.dueDate),
-             RecordText::of(_f.categoryId), _f.groupId, _f.createdUserId, RecordText::of(_f.assigneeId),
-             RecordText::of(_f.assignedToAll));
-}
-
-size_t qHash(const CreateTodo &c, size_t seed) {
-    const auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
-    seed = qHashMulti(seed, QStringLiteral("CreateTodo"), c.id(), c.title(), text(c.description()),
-                      c.dueDate() ? c.dueDate()->toIso8601() : QString(), text(c.categoryId()));
-    return qHashMulti(seed, c.groupId(), c.createdUserId(), text(c.assigneeId()), c.assignedToAll());
-}
+OrderedJsonObject CreateTodo::toJson() const { return kFields.toJson(_f); }
+QString CreateTodo::toString() const { return kFields.toString(_f); }
+bool CreateTodo::operator==(const CreateTodo &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const CreateTodo &input, size_t seed) { return kFields.hash(input.fields(), seed); }
 
 } // namespace kivelo

@@ -30,7 +30,9 @@ public:
 
     OrderedJsonObject toJson() const;
     QString toString() const;
-    bool operator==(const CreateTodo &other) const { return _f == other._f; }
+    bool operator==(const CreateTodo &other) const;
+
+    const Fields &fields() const { return _f; }
 
     const QString &id() const { return _f.id; }
     const QString &title() const { return _f.title; }

@@ -1,32 +1,38 @@
 #include "model/core/todo/sub_task.h"
 
-#include "model/core/account/record_text.h"
-
-#include <QHashFunctions>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
+namespace {
+
+using F = SubTask::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "SubTask",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("title", &F::title, "title", Read::required),
+    record::field("isCompleted", &F::isCompleted, "completed", Read::orDefault),
+    record::field("todoId", &F::todoId, "todo_id", Read::notRead), // always the enclosing todo's
+    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault));
+
+} // namespace
+
+SubTask::SubTask(Fields fields) : _f(std::move(fields)) {}
+
 SubTask::SubTask(QString id, QString title, bool isCompleted, QString todoId, int sortOrder)
-    : _id(std::move(id)), _title(std::move(title)), _isCompleted(isCompleted), _todoId(std::move(todoId)),
-      _sortOrder(sortOrder) {}
+    : _f{std::move(id), std::move(title), isCompleted, std::move(todoId), sortOrder} {}
 
-OrderedJsonObject SubTask::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), _id)
-        .insert(QStringLiteral("title"), _title)
-        .insert(QStringLiteral("completed"), _isCompleted)
-        .insert(QStringLiteral("todo_id"), _todoId)
-        .insert(QStringLiteral("sort_order"), _sortOrder);
-    return json;
+SubTask SubTask::fromJson(const QJsonObject &json, const QString &todoId) {
+    Fields f = kFields.read(json);
+    f.todoId = todoId;
+    return SubTask(std::move(f));
 }
 
-QString SubTask::toString() const {
-    return QStringLiteral("SubTask(id: %1, title: %2, isCompleted: %3, todoId: %4, sortOrder: %5)")
-        .arg(_id, _title, RecordText::of(_isCompleted), _todoId, RecordText::of(_sortOrder));
-}
-
-size_t qHash(const SubTask &s, size_t seed) {
-    return qHashMulti(seed, QStringLiteral("SubTask"), s.id(), s.title(), s.isCompleted(), s.todoId(), s.sortOrder());
-}
+OrderedJsonObject SubTask::toJson() const { return kFields.toJson(_f); }
+QString SubTask::toString() const { return kFields.toString(_f); }
+bool SubTask::operator==(const SubTask &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const SubTask &subTask, size_t seed) { return kFields.hash(subTask.fields(), seed); }
 
 } // namespace kivelo

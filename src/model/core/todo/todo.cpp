@@ -1,80 +1,41 @@
 #include "model/core/todo/todo.h"
 
-#include "model/core/account/record_text.h"
-
-#include <QHashFunctions>
-#include <QStringList>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
 namespace {
 
-template<typename T>
-QString listText(const QList<T> &items) {
-    QStringList parts;
-    parts.reserve(items.size());
-    for (const T &item : items) {
-        parts.append(item.toString());
-    }
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
+using F = Todo::Fields;
 
-template<typename T>
-QList<OrderedJsonObject> listJson(const QList<T> &items) {
-    QList<OrderedJsonObject> out;
-    out.reserve(items.size());
-    for (const T &item : items) {
-        out.append(item.toJson());
-    }
-    return out;
-}
+// Written, compared and shown from this table; the todo function's rows have their own shape
+// (category embedded, sub-tasks under "subtasks") and are read by the todo data source.
+const auto kFields = record::describe<F>(
+    "Todo",
+    record::written("id", &F::id, "id"),
+    record::written("title", &F::title, "title"),
+    record::written("description", &F::description, "description"),
+    record::written("isCompleted", &F::isCompleted, "completed"),
+    record::written("dueDate", &F::dueDate, "due_date"),
+    record::written("categoryId", &F::categoryId, "category_id"),
+    record::written("categoryName", &F::categoryName, "category_name"),
+    record::written("categoryColor", &F::categoryColor, "category_color"),
+    record::written("groupId", &F::groupId, "group_id"),
+    record::written("createdUserId", &F::createdUserId, "created_user_id"),
+    record::written("createdAt", &F::createdAt, "created_at"),
+    record::written("updatedAt", &F::updatedAt, "updated_at"),
+    record::written("completedAt", &F::completedAt, "completed_at"),
+    record::written("subTasks", &F::subTasks, "sub_tasks"),
+    record::written("assignedToAll", &F::assignedToAll, "assigned_to_all"),
+    record::written("todoAssignees", &F::todoAssignees, "todo_assignees"));
 
 } // namespace
 
 Todo::Todo(Fields fields) : _f(std::move(fields)) {}
 
-OrderedJsonObject Todo::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), _f.id)
-        .insert(QStringLiteral("title"), _f.title)
-        .insert(QStringLiteral("description"), _f.description)
-        .insert(QStringLiteral("completed"), _f.isCompleted)
-        .insert(QStringLiteral("due_date"), _f.dueDate)
-        .insert(QStringLiteral("category_id"), _f.categoryId)
-        .insert(QStringLiteral("category_name"), _f.categoryName)
-        .insert(QStringLiteral("category_color"), _f.categoryColor)
-        .insert(QStringLiteral("group_id"), _f.groupId)
-        .insert(QStringLiteral("created_user_id"), _f.createdUserId)
-        .insert(QStringLiteral("created_at"), _f.createdAt)
-        .insert(QStringLiteral("updated_at"), _f.updatedAt)
-        .insert(QStringLiteral("completed_at"), _f.completedAt)
-        .insert(QStringLiteral("sub_tasks"), listJson(_f.subTasks))
-        .insert(QStringLiteral("assigned_to_all"), _f.assignedToAll)
-        .insert(QStringLiteral("todo_assignees"), listJson(_f.todoAssignees));
-    return json;
-}
-
-QString Todo::toString() const {
-    return QStringLiteral("Todo(id: %1, title: %2, description: %3, isCompleted: %4, dueDate: %5, categoryId: %6, "
-                          "categoryName: %7, categoryColor: %8, groupId: %9, createdUserId: %10, createdAt: %11, "
-                          "updatedAt: %12, completedAt: %13, subTasks: %14, assignedToAll: %15, todoAssignees: %16)")
-        .arg(_f.id, _f.title, RecordText::of(_f.description), RecordText::of(_f.isCompleted),
-             RecordText::of(_f.dueDate), RecordText::of(_f.categoryId), RecordText::of(_f.categoryName),
-             RecordText::of(_f.categoryColor), _f.groupId)
-        .arg(_f.createdUserId, RecordText::of(_f.createdAt), RecordText::of(_f.updatedAt),
-             RecordText::of(_f.completedAt), listText(_f.subTasks), RecordText::of(_f.assignedToAll),
-             listText(_f.todoAssignees));
-}
-
-size_t qHash(const Todo &t, size_t seed) {
-    const auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
-    const auto time = [](const std::optional<Timestamp> &v) { return v ? v->toIso8601() : QString(); };
-    seed = qHashMulti(seed, QStringLiteral("Todo"), t.id(), t.title(), text(t.description()), t.isCompleted(),
-                      time(t.dueDate()), text(t.categoryId()), text(t.categoryName()), text(t.categoryColor()));
-    seed = qHashMulti(seed, t.groupId(), t.createdUserId(), t.createdAt().toIso8601(), t.updatedAt().toIso8601(),
-                      time(t.completedAt()), t.assignedToAll());
-    seed = qHashRange(t.subTasks().begin(), t.subTasks().end(), seed);
-    return qHashRange(t.todoAssignees().begin(), t.todoAssignees().end(), seed);
-}
+OrderedJsonObject Todo::toJson() const { return kFields.toJson(_f); }
+QString Todo::toString() const { return kFields.toString(_f); }
+bool Todo::operator==(const Todo &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const Todo &todo, size_t seed) { return kFields.hash(todo.fields(), seed); }
 
 } // namespace kivelo

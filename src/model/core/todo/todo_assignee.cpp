@@ -1,40 +1,43 @@
 #include "model/core/todo/todo_assignee.h"
 
-#include <QHashFunctions>
-#include <QJsonDocument>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
+namespace {
+
+using F = TodoAssignee::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "TodoAssignee",
+    record::field("todoId", &F::todoId, "todo_id", Read::notRead), // always the enclosing todo's
+    record::field("userId", &F::userId, "user_id", Read::required),
+    record::field("userJson", &F::userJson, "user", Read::nullable));
+
+} // namespace
+
+TodoAssignee::TodoAssignee(Fields fields) : _f(std::move(fields)) {}
+
 TodoAssignee::TodoAssignee(QString todoId, QString userId, std::optional<QJsonObject> userJson)
-    : _todoId(std::move(todoId)), _userId(std::move(userId)), _userJson(std::move(userJson)) {}
+    : _f{std::move(todoId), std::move(userId), std::move(userJson)} {}
+
+TodoAssignee TodoAssignee::fromJson(const QJsonObject &json, const QString &todoId) {
+    Fields f = kFields.read(json);
+    f.todoId = todoId;
+    return TodoAssignee(std::move(f));
+}
 
 std::optional<User> TodoAssignee::user() const {
-    if (!_userJson) {
+    if (!_f.userJson) {
         return std::nullopt;
     }
-    return User::fromJson(*_userJson);
+    return User::fromJson(*_f.userJson);
 }
 
-OrderedJsonObject TodoAssignee::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("todo_id"), _todoId).insert(QStringLiteral("user_id"), _userId);
-    if (_userJson) {
-        json.insert(QStringLiteral("user"), QJsonValue(*_userJson));
-    } else {
-        json.insert(QStringLiteral("user"), QJsonValue(QJsonValue::Null));
-    }
-    return json;
-}
-
-QString TodoAssignee::toString() const {
-    const QString user = _userJson ? QString::fromUtf8(QJsonDocument(*_userJson).toJson(QJsonDocument::Compact))
-                                   : QStringLiteral("null");
-    return QStringLiteral("TodoAssignee(todoId: %1, userId: %2, userJson: %3)").arg(_todoId, _userId, user);
-}
-
-size_t qHash(const TodoAssignee &a, size_t seed) {
-    return qHashMulti(seed, QStringLiteral("TodoAssignee"), a.todoId(), a.userId(), a.userJson().has_value(),
-                      a.userJson() ? qHash(*a.userJson()) : size_t(0));
-}
+OrderedJsonObject TodoAssignee::toJson() const { return kFields.toJson(_f); }
+QString TodoAssignee::toString() const { return kFields.toString(_f); }
+bool TodoAssignee::operator==(const TodoAssignee &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const TodoAssignee &assignee, size_t seed) { return kFields.hash(assignee.fields(), seed); }
 
 } // namespace kivelo

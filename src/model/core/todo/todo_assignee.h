@@ -13,7 +13,18 @@ namespace kivelo {
 // One member a todo is assigned to, with the member row as the backend embedded it (unparsed).
 class TodoAssignee {
 public:
+    struct Fields {
+        QString todoId = {};
+        QString userId = {};
+        std::optional<QJsonObject> userJson = {};
+    };
+
+    explicit TodoAssignee(Fields fields);
     TodoAssignee(QString todoId, QString userId, std::optional<QJsonObject> userJson);
+
+    // An assignee as embedded in its todo by the todo function ({"user_id", "user"}); it belongs
+    // to `todoId`.
+    static TodoAssignee fromJson(const QJsonObject &json, const QString &todoId);
 
     // The embedded member row read as a member; none without a row. Read anew on every call, so a
     // row that does not fit the member record fails here, not when the todo is read.
@@ -22,18 +33,17 @@ public:
     OrderedJsonObject toJson() const;
     // "TodoAssignee(todoId: …, userId: …, userJson: {…})"
     QString toString() const;
-    bool operator==(const TodoAssignee &) const = default;
+    bool operator==(const TodoAssignee &other) const;
 
-    const QString &todoId() const { return _todoId; }
-    const QString &userId() const { return _userId; }
+    const Fields &fields() const { return _f; }
+    const QString &todoId() const { return _f.todoId; }
+    const QString &userId() const { return _f.userId; }
     // QJsonObject is implicitly shared and copied on write: the stored row cannot be changed
     // through what is handed out.
-    const std::optional<QJsonObject> &userJson() const { return _userJson; }
+    const std::optional<QJsonObject> &userJson() const { return _f.userJson; }
 
 private:
-    QString _todoId;
-    QString _userId;
-    std::optional<QJsonObject> _userJson;
+    Fields _f;
 };
 
 size_t qHash(const TodoAssignee &assignee, size_t seed = 0);

@@ -1,45 +1,33 @@
 #include "model/core/todo/todo_category.h"
 
-#include "foundation/core/json_reader.h"
-#include "model/core/account/record_text.h"
-
-#include <QHashFunctions>
+#include "foundation/core/record_fields.h"
 
 namespace kivelo {
 
+namespace {
+
+using F = TodoCategory::Fields;
+using record::Read;
+
+const auto kFields = record::describe<F>(
+    "TodoCategory",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("name", &F::name, "name", Read::required),
+    record::field("color", &F::color, "color", Read::nullable),
+    record::field("groupId", &F::groupId, "group_id", Read::required),
+    record::field("sortOrder", &F::sortOrder, "sort_order", Read::required | Read::anyNumber));
+
+} // namespace
+
+TodoCategory::TodoCategory(Fields fields) : _f(std::move(fields)) {}
+
 TodoCategory::TodoCategory(QString id, QString name, std::optional<QString> color, QString groupId, int sortOrder)
-    : _id(std::move(id)), _name(std::move(name)), _color(std::move(color)), _groupId(std::move(groupId)),
-      _sortOrder(sortOrder) {}
+    : _f{std::move(id), std::move(name), std::move(color), std::move(groupId), sortOrder} {}
 
-TodoCategory TodoCategory::fromJson(const QJsonObject &json) {
-    try {
-        const JsonReader r(json);
-        return TodoCategory(r.string(QStringLiteral("id")), r.string(QStringLiteral("name")),
-                            r.stringOrNull(QStringLiteral("color")), r.string(QStringLiteral("group_id")),
-                            static_cast<int>(r.number(QStringLiteral("sort_order"))));
-    } catch (const RecordFormatException &e) {
-        throw RecordText::inRecord(e, "TodoCategory");
-    }
-}
-
-OrderedJsonObject TodoCategory::toJson() const {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("id"), _id)
-        .insert(QStringLiteral("name"), _name)
-        .insert(QStringLiteral("color"), _color)
-        .insert(QStringLiteral("group_id"), _groupId)
-        .insert(QStringLiteral("sort_order"), _sortOrder);
-    return json;
-}
-
-QString TodoCategory::toString() const {
-    return QStringLiteral("TodoCategory(id: %1, name: %2, color: %3, groupId: %4, sortOrder: %5)")
-        .arg(_id, _name, RecordText::of(_color), _groupId, RecordText::of(_sortOrder));
-}
-
-size_t qHash(const TodoCategory &c, size_t seed) {
-    return qHashMulti(seed, QStringLiteral("TodoCategory"), c.id(), c.name(), c.color().value_or(QString()),
-                      c.color().has_value(), c.groupId(), c.sortOrder());
-}
+TodoCategory TodoCategory::fromJson(const QJsonObject &json) { return TodoCategory(kFields.readNamed(json)); }
+OrderedJsonObject TodoCategory::toJson() const { return kFields.toJson(_f); }
+QString TodoCategory::toString() const { return kFields.toString(_f); }
+bool TodoCategory::operator==(const TodoCategory &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const TodoCategory &category, size_t seed) { return kFields.hash(category.fields(), seed); }
 
 } // namespace kivelo
