@@ -260,6 +260,12 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
             [this] { launch(signIn(Provider::google), QStringLiteral("DesktopLoginPage")); });
     connect(_appleButton, &QPushButton::clicked, this,
             [this] { launch(signIn(Provider::apple), QStringLiteral("DesktopLoginPage")); });
+    // A sign-in that comes back from the browser without a session says why here, so the user
+    // knows to start again.
+    _authDataSource.onSignInFailed(this, [this](const QString& message) {
+        _errorMessage = Exception(message).toString();
+        rebuild();
+    });
     rebuild();
 }
 
