@@ -17,7 +17,7 @@ void DesktopUrlOpener::openUrl(const QUrl& url) {
         // the whole address, so it can be opened by hand.
         qCWarning(lcUrlOpener) << "the system did not open a URL on" << url.host();
         throw PlatformException(
-            QStringLiteral("No web browser could be opened. Open this address in a browser: %1")
+            QStringLiteral("No web browser could be opened. Open this address in a browser:\n%1")
                 .arg(url.toString(QUrl::FullyEncoded)));
     }
 }
