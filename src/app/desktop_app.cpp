@@ -253,8 +253,13 @@ void DesktopApp::openUpdateDialog(VersionCheckInfo info)
         });
         QObject::connect(recommended->updateButton(), &QAbstractButton::clicked, recommended,
                          [guard, markShown, urlOpener, url = info.downloadUrl] {
-                             if (const auto parsed = DownloadUrl::parse(url); parsed && urlOpener)
-                                 urlOpener->openUrl(*parsed);
+                             if (const auto parsed = DownloadUrl::parse(url); parsed && urlOpener) {
+                                 try {
+                                     urlOpener->openUrl(*parsed);
+                                 } catch (const std::exception&) {
+                                     // Nothing could open the page; the dialog closes as it would have.
+                                 }
+                             }
                              if (guard)
                                  guard->accept();
                              markShown();

@@ -44,6 +44,7 @@ struct Session
 {
     std::unique_ptr<SingleInstanceDeepLinkChannel> deepLinks;
     std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<DesktopSystemThemeProbe> systemTheme;
     std::unique_ptr<ThemeModeBinding> theme;
     std::unique_ptr<TranslationProvider> translations;
     std::unique_ptr<SupabaseClient> supabase;
@@ -95,10 +96,15 @@ QCoro::Task<void> startUp(Session* session)
     ProviderContainer::Options containerOptions;
     containerOptions.defaultRetry = RetryPolicy::standard();
     session->container = std::make_unique<ProviderContainer>(containerOptions);
-    // The stored theme mode applies at once; later changes fade over 200 ms.
+    // The stored theme mode applies at once; later changes fade over 200 ms. The probe looks at
+    // the platform's palette before the binding replaces it with ours.
+    session->systemTheme = DesktopSystemThemeProbe::forThisDesktop();
+    DesktopSystemThemeProbe* systemTheme = session->systemTheme.get();
     session->theme = std::make_unique<ThemeModeBinding>(
-        *session->container, [] { return DesktopSystemThemeProbe().prefersDark(); },
+        *session->container, [systemTheme] { return systemTheme->prefersDark(); },
         [](bool dark) { DesktopTheme::apply(dark); });
+    QObject::connect(systemTheme, &SystemThemeProbe::changed, session->theme.get(),
+                     &ThemeModeBinding::systemThemeChanged);
     auto preferences = std::make_shared<PreferencesService>();
     DesktopApp::Dependencies dependencies;
     dependencies.container = session->container.get();

@@ -25,6 +25,14 @@ QCoro::Task<> AuthDataSource::signInWithGoogle() { return signIn(client(), QStri
 
 QCoro::Task<> AuthDataSource::signInWithApple() { return signIn(client(), QStringLiteral("apple")); }
 
+void AuthDataSource::onSignInFailed(QObject* context, std::function<void(const QString&)> listener) const {
+    SupabaseClient* client = _client != nullptr ? _client : SupabaseClient::instance();
+    if (client == nullptr) {
+        return;
+    }
+    QObject::connect(&client->auth(), &SupabaseAuth::signInFailed, context, std::move(listener));
+}
+
 QCoro::Task<> AuthDataSource::signIn(SupabaseClient* client, QString provider) {
     co_await client->auth().signInWithOAuth(provider, QString::fromLatin1(kRedirectUrl));
 }

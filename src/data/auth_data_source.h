@@ -4,10 +4,12 @@
 #include "model/core/account/user_summary.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace kivelo {
@@ -27,6 +29,9 @@ public:
     // to open the sign-in page; the session arrives later as a signed-in event.
     QCoro::Task<> signInWithGoogle();
     QCoro::Task<> signInWithApple();
+    // Calls `listener` with the reason whenever a browser sign-in comes back without a session
+    // (refused code, provider error), for as long as `context` exists.
+    void onSignInFailed(QObject* context, std::function<void(const QString&)> listener) const;
 
     // Ends this client's session. The saved group and member ids are removed as well, also when
     // the auth service cannot be reached; a failed revoke is then raised to the caller.

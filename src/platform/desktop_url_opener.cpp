@@ -1,5 +1,7 @@
 #include "platform/desktop_url_opener.h"
 
+#include "platform/platform_exception.h"
+
 #include <QDesktopServices>
 #include <QLoggingCategory>
 
@@ -11,8 +13,12 @@ Q_LOGGING_CATEGORY(lcUrlOpener, "kivelo.platform.url")
 
 void DesktopUrlOpener::openUrl(const QUrl& url) {
     if (!QDesktopServices::openUrl(url)) {
-        // The URL may carry a sign-in challenge: only its host is worth logging.
+        // The URL may carry a sign-in challenge: only its host is worth logging. The user gets
+        // the whole address, so it can be opened by hand.
         qCWarning(lcUrlOpener) << "the system did not open a URL on" << url.host();
+        throw PlatformException(
+            QStringLiteral("No web browser could be opened. Open this address in a browser:\n%1")
+                .arg(url.toString(QUrl::FullyEncoded)));
     }
 }
 

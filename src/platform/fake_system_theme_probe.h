@@ -11,6 +11,12 @@ public:
 
     bool prefersDark() const override { return dark; }
 
+    void setDark(bool value)
+    {
+        dark = value;
+        emit changed();
+    }
+
     bool dark;
 };
 

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <QObject>
+
 namespace kivelo {
 
-// Whether the operating system is set to a dark appearance (the "system" theme mode).
-class SystemThemeProbe
+// Whether the operating system is set to a dark appearance (the "system" theme mode), and when
+// that setting changes.
+class SystemThemeProbe : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~SystemThemeProbe() = default;
+    using QObject::QObject;
 
     virtual bool prefersDark() const = 0;
+
+signals:
+    // The desktop's light or dark preference may have changed; read prefersDark() again.
+    void changed();
 };
 
 }  // namespace kivelo

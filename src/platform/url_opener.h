@@ -8,7 +8,8 @@ namespace kivelo {
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    // Asks the system to open `url`; whether a browser actually appeared is not examined.
+    // Asks the system to open `url`; whether a browser actually appeared is not examined. Throws
+    // PlatformException when the system has nothing that could open it.
     virtual void openUrl(const QUrl& url) = 0;
 };
 

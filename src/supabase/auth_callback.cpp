@@ -12,10 +12,17 @@ bool isCodeCharacter(QChar c) {
            c == QLatin1Char('.') || c == QLatin1Char('~');
 }
 
+// A form-encoded value: auth services write a space as "+", which QUrlQuery leaves as it is.
+QString formValue(const QUrlQuery& query, const QString& key) {
+    QString encoded = query.queryItemValue(key, QUrl::FullyEncoded);
+    encoded.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
 QString errorFrom(const QUrlQuery& query) {
-    auto text = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
+    auto text = formValue(query, QStringLiteral("error_description"));
     if (text.isEmpty()) {
-        text = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+        text = formValue(query, QStringLiteral("error"));
     }
     return text.left(AuthCallback::kMaxErrorLength);
 }

@@ -161,6 +161,7 @@ QCoro::Task<> SupabaseAuth::handleDeepLink(QUrl url) {
     if (callback->isError()) {
         qCWarning(lcAuth) << "the sign-in callback reported an error";
         emit authError(callback->error());
+        emit signInFailed(callback->error());
         co_return;
     }
     try {
@@ -214,11 +215,13 @@ QCoro::Task<> SupabaseAuth::exchangeCodeForSession(QString code) {
         }
         qCInfo(lcAuth) << "signed in";
         setSession(_session, AuthChangeEvent::signedIn);
-    } catch (const SupabaseException& error) {
+    } catch (const Exception& error) {
+        // The auth service's refusal, or the verifier store failing: either way the sign-in is over.
         failure = std::current_exception();
         if (self) {
             qCWarning(lcAuth) << "the sign-in could not be completed:" << error.message();
             emit authError(error.message());
+            emit signInFailed(error.message());
         }
     }
     if (failure) {

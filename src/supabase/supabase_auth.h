@@ -81,6 +81,9 @@ public:
 signals:
     void authStateChanged(const kivelo::AuthEvent& event);
     void authError(const QString& message);
+    // A browser sign-in came back without a session: the provider reported an error, or the auth
+    // service refused the code. Also reported through authError.
+    void signInFailed(const QString& message);
     void refreshFinished();
 
 private:

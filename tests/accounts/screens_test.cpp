@@ -11,6 +11,7 @@
 #include "foundation/preference_store.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "platform/desktop_url_opener.h"
 #include "platform/platform_exception.h"
 #include "platform/single_instance_deep_link_channel.h"
 #include "ui/auth/desktop_auth_manager.h"
@@ -21,6 +22,7 @@
 #include "ui/layout/desktop_group_switcher.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QNetworkReply>
@@ -32,6 +34,7 @@
 
 #include "demo_ids.h"
 
+#include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
 using namespace kivelo;
@@ -188,6 +191,53 @@ private slots:
         QVERIFY(google->isEnabled() && !page.findChild<QWidget*>(QStringLiteral("BusyOverlay"))->isVisible());
     }
 
+    // A sign-in that goes wrong outside the page's own call still ends in its error box: no
+    // browser on the machine, the provider's refusal, or a code the auth service does not take.
+    void loginShowsWhyTheBrowserSignInFailed_data() {
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no browser") << QString() << QStringLiteral("No web browser could be opened");
+        QTest::newRow("provider refused")
+            << QStringLiteral("kivelo://auth-callback?error=access_denied&error_description=Access+denied+by+user")
+            << QStringLiteral("Access denied by user");
+        QTest::newRow("unknown code") << QStringLiteral("kivelo://auth-callback?code=never-issued")
+                                      << QStringLiteral("Exception: ");
+    }
+    void loginShowsWhyTheBrowserSignInFailed() {
+        QFETCH(QString, callback);
+        QFETCH(QString, expected);
+        std::shared_ptr<UrlOpener> opener = std::make_shared<FakeUrlOpener>();
+        if (callback.isEmpty()) {
+            // Headless (offscreen), the desktop has nothing that could open a page.
+            if (QDesktopServices::openUrl(QUrl(QStringLiteral("http://127.0.0.1:9/"))))
+                QSKIP("this desktop can open pages");
+            opener = std::make_shared<DesktopUrlOpener>();
+        }
+        SupabaseClient client(QUrl(_backend->env().url), _backend->env().anonKey,
+                              std::make_shared<MemorySecretStore>(), opener);
+        DesktopLoginPage page(AuthDataSource(_prefs, &client));
+        page.resize(1000, 760);
+        page.show();
+        auto* errorText = page.findChild<QLabel*>(QStringLiteral("errorText"));
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("googleButton")), Qt::LeftButton);
+        QTRY_VERIFY(!page.isLoading());
+        if (!callback.isEmpty()) {
+            QVERIFY(!page.errorMessage().has_value());
+            awaitTask(client.auth().handleDeepLink(QUrl(callback)));
+        }
+        QTRY_VERIFY(page.errorMessage().has_value());
+        QVERIFY2(page.errorMessage()->contains(expected), qPrintable(*page.errorMessage()));
+        QVERIFY(errorText->isVisible());
+        QCOMPARE(errorText->text(), *page.errorMessage());
+        QVERIFY(page.findChild<QPushButton*>(QStringLiteral("googleButton"))->isEnabled());
+        QVERIFY(!client.auth().currentSession().has_value());
+        if (callback.isEmpty()) {
+            // The whole sign-in address is there to copy into a browser by hand.
+            QVERIFY(page.errorMessage()->contains(_backend->env().url + QStringLiteral("/auth/v1/authorize?provider=google")));
+            saveScreenshot(&page, QStringLiteral("login_page_no_browser"));
+        }
+    }
+
     void loginResultAfterThePageIsGoneChangesNothing() {
         auto secrets = std::make_shared<ControlledSecretStore>();
         secrets->delay = std::chrono::milliseconds(200);
@@ -205,12 +255,16 @@ private slots:
 
     void groupListShowsTheAccountsGroups_data() {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("arabic") << false << true;
     }
     void groupListShowsTheAccountsGroups() {
         QFETCH(bool, dark);
+        QFETCH(bool, arabic);
         AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+        QCoro::waitFor(LocaleSettings::instance().setLocale(arabic ? AppLocale::ar : AppLocale::en));
         signInAs(QStringLiteral("erin@kivelo.test"));
         DesktopGroupListPage page([](const Group&, const QString&) {}, [] {});
         page.resize(1000, 760);
@@ -224,7 +278,14 @@ private slots:
         const auto avatars = page.findChildren<NetworkAvatarView*>(QStringLiteral("groupAvatar"));
         QVERIFY(std::any_of(avatars.begin(), avatars.end(),
                             [](auto* a) { return a->fallbackLetter() == QStringLiteral("P"); }));
-        saveScreenshot(&page, dark ? QStringLiteral("group_list_dark") : QStringLiteral("group_list_light"));
+        // Right to left the tiles are mirrored: the avatar at the right, the name beside it.
+        auto* tile = page.findChildren<QAbstractButton*>(QStringLiteral("groupTile")).constFirst();
+        const QWidget* avatar = tile->findChild<QWidget*>(QStringLiteral("groupAvatar"));
+        QCOMPARE(avatar->geometry().center().x() > tile->width() / 2, arabic);
+        saveScreenshot(&page, arabic ? QStringLiteral("group_list_ar")
+                              : dark ? QStringLiteral("group_list_dark")
+                                     : QStringLiteral("group_list_light"));
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 
     void groupListWithoutSessionShowsTheErrorAboveTheEmptyState() {

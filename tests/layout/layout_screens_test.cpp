@@ -8,6 +8,8 @@
 #include "foundation/core/exception.h"
 #include "foundation/preference_store.h"
 #include "i18n/locale_settings.h"
+#include "platform/desktop_system_theme_probe.h"
+#include "platform/fake_color_scheme_source.h"
 #include "reactive/provider_container.h"
 #include "state/navigation_state.h"
 #include "state/theme_mode_notifier.h"
@@ -361,6 +363,51 @@ class LayoutScreensTest : public QObject {
     binding.systemThemeChanged();
     QTRY_COMPARE(AppTheme::colors(), light);
     QCOMPARE(palettes, (QList<bool>{true, false, true, false}));
+  }
+
+  // "System" follows the desktop's own setting where it states one, otherwise the platform
+  // palette as it was before the client put its own in place; a change of the setting while the
+  // client runs reaches the whole client.
+  void systemModeFollowsTheDesktopPreference() {
+    const QPalette platformPalette = QApplication::palette();
+    QPalette darkDesktop;
+    darkDesktop.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(darkDesktop);
+    auto owned = std::make_unique<FakeColorSchemeSource>();
+    FakeColorSchemeSource* desktop = owned.get();
+    DesktopSystemThemeProbe probe(std::move(owned), DesktopSystemThemeProbe::applicationPaletteIsDark());
+    ThemeModeBinding binding(
+        *_container, [&] { return probe.prefersDark(); },
+        [](bool dark) {
+          QPalette ours;
+          ours.setColor(QPalette::Window, dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white));
+          QApplication::setPalette(ours);
+        });
+    connect(&probe, &SystemThemeProbe::changed, &binding, &ThemeModeBinding::systemThemeChanged);
+    const AppColors light = AppColors::fromPattern(ColorPattern::light);
+    const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+    QCOMPARE(AppTheme::colors(), dark);
+
+    // Our own light palette must not be mistaken for the desktop's.
+    QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::light));
+    QTRY_COMPARE(AppTheme::colors(), light);
+    QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::system));
+    QTRY_COMPARE(AppTheme::colors(), dark);
+
+    desktop->set(ColorSchemePreference::light);
+    QTRY_COMPARE(AppTheme::colors(), light);
+    desktop->set(ColorSchemePreference::dark);
+    QTRY_COMPARE(AppTheme::colors(), dark);
+    desktop->set(ColorSchemePreference::none);
+    QTRY_COMPARE(AppTheme::colors(), dark);
+
+    // A fixed mode ignores the desktop.
+    QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::light));
+    QTRY_COMPARE(AppTheme::colors(), light);
+    desktop->set(ColorSchemePreference::dark);
+    QTest::qWait(ThemeModeBinding::kDurationMs + 50);
+    QCOMPARE(AppTheme::colors(), light);
+    QApplication::setPalette(platformPalette);
   }
 
   // The check needs the running version; the answer follows the comparison; a dialog closed

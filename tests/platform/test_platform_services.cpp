@@ -1,11 +1,15 @@
 // The platform services the backend client relies on: the user-only secret file and the
 // deep-link channel that keeps the client to one instance.
+#include "platform/color_scheme_source.h"
 #include "platform/fake_deep_link_channel.h"
 #include "platform/file_secret_store.h"
 #include "platform/single_instance_deep_link_channel.h"
 #include "platform/system_secret_store.h"
 #include "platform/await_task.h"
 
+#ifdef KIVELO_HAS_DBUS
+#include <QDBusVariant>
+#endif
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -41,6 +45,8 @@ private slots:
     void secondStartHandsItsLinkToTheRunningInstance();
     void secondStartWithoutRunningInstanceKeepsGoing();
     void malformedHandOversAreDropped();
+    void portalColorSchemeValues_data();
+    void portalColorSchemeValues();
 
 private:
     QTemporaryDir _dir;
@@ -153,6 +159,32 @@ void PlatformServicesTest::malformedHandOversAreDropped() {
     }
     QTest::qWait(200);
     QCOMPARE(received.size(), 0);
+}
+
+void PlatformServicesTest::portalColorSchemeValues_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("expected");
+    const int none = int(ColorSchemePreference::none);
+    const int dark = int(ColorSchemePreference::dark);
+    const int light = int(ColorSchemePreference::light);
+    QTest::newRow("no preference") << QVariant(0u) << none;
+    QTest::newRow("dark") << QVariant(1u) << dark;
+    QTest::newRow("light") << QVariant(2u) << light;
+    QTest::newRow("unknown value") << QVariant(7u) << none;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("dark")) << none;
+    QTest::newRow("nothing") << QVariant() << none;
+#ifdef KIVELO_HAS_DBUS
+    // Older portals wrap the value once more.
+    QTest::newRow("wrapped dark") << QVariant::fromValue(QDBusVariant(QVariant(1u))) << dark;
+    QTest::newRow("twice wrapped light")
+        << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(2u))))) << light;
+#endif
+}
+
+void PlatformServicesTest::portalColorSchemeValues() {
+    QFETCH(QVariant, value);
+    QFETCH(int, expected);
+    QCOMPARE(int(colorSchemeFromPortalValue(value)), expected);
 }
 
 QTEST_GUILESS_MAIN(PlatformServicesTest)

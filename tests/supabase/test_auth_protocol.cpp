@@ -90,6 +90,9 @@ void AuthProtocolTest::callbackLinks_data() {
         << "kivelo://auth-callback#error=access_denied&error_description=User%20cancelled" << true << ""
         << "User cancelled";
     QTest::newRow("error in the query") << "kivelo://auth-callback?error=server_error" << true << "" << "server_error";
+    QTest::newRow("form-encoded spaces, literal plus")
+        << "kivelo://auth-callback?error=access_denied&error_description=Denied+by+user%2B%20admin" << true << ""
+        << "Denied by user+ admin";
     QTest::newRow("neither code nor error") << "kivelo://auth-callback?state=1" << false << "" << "";
     QTest::newRow("other host") << "kivelo://evil?code=abc" << false << "" << "";
     QTest::newRow("other scheme") << "https://auth-callback?code=abc" << false << "" << "";

@@ -71,7 +71,10 @@ public:
         name->setObjectName(QStringLiteral("groupName"));
         setTextColor(name, scheme.onSurface);
         row->addWidget(name, 1);
-        row->addWidget(new MaterialIconView(QStringLiteral("chevron_right"), 20, scheme.onSurfaceVariant, this));
+        // The chevron points onward in the reading direction.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        row->addWidget(new MaterialIconView(rightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                                            20, scheme.onSurfaceVariant, this));
         setText(group.name());
     }
 

@@ -267,6 +267,12 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
             [this] { launch(signIn(Provider::google), QStringLiteral("DesktopLoginPage")); });
     connect(_appleButton, &QPushButton::clicked, this,
             [this] { launch(signIn(Provider::apple), QStringLiteral("DesktopLoginPage")); });
+    // A sign-in that comes back from the browser without a session says why here, so the user
+    // knows to start again.
+    _authDataSource.onSignInFailed(this, [this](const QString& message) {
+        _errorMessage = Exception(message).toString();
+        rebuild();
+    });
     rebuild();
 }
 
@@ -299,9 +305,17 @@ QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
 void DesktopLoginPage::rebuild() {
     findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(_errorMessage.has_value());
     _errorText->setText(_errorMessage.value_or(QString()));
+    // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
+    _errorText->setMinimumHeight(_errorText->heightForWidth(_errorText->width()));
     _googleButton->setEnabled(!_isLoading);
     _appleButton->setEnabled(!_isLoading);
     _overlay->setVisible(_isLoading);
+    // Lay the card out again now, inside out, so the error box takes its new height at once.
+    for (QWidget* widget = _errorText; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->layout() != nullptr) {
+            widget->layout()->activate();
+        }
+    }
 }
 
 void DesktopLoginPage::paintEvent(QPaintEvent*) {

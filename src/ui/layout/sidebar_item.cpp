@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtMath>
 
 namespace kivelo {
 
@@ -19,6 +20,8 @@ constexpr int kPadding = 8;  // inside the box, above and below
 constexpr int kGap = 4;
 constexpr int kRadius = 8;
 constexpr int kLabelPixelSize = 10;
+constexpr int kMaxLabelLines = 2;
+constexpr int kNominalWidth = 72;
 
 }  // namespace
 
@@ -38,11 +41,14 @@ void SidebarItem::setSelected(bool selected) {
   if (_selected == selected) return;
   _selected = selected;
   _hover->refresh();
+  offerFullTextAsToolTip(this, fittedTexts());
+  updateGeometry();
   update();
 }
 
 void SidebarItem::setLabel(const QString& label) {
   _label = label;
+  offerFullTextAsToolTip(this, fittedTexts());
   updateGeometry();
   update();
 }
@@ -59,8 +65,13 @@ QFont SidebarItem::labelFont() const {
 }
 
 QSize SidebarItem::sizeHint() const {
-  const QFontMetrics metrics(labelFont());
-  return {72, kPadding + kIconSize + kGap + metrics.height() + kPadding};
+  const FittedText label = labelAt(kNominalWidth);
+  return {kNominalWidth, kPadding + kIconSize + kGap + qCeil(label.box.height()) + kPadding};
+}
+
+void SidebarItem::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  offerFullTextAsToolTip(this, fittedTexts());
 }
 
 QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color, qreal devicePixelRatio) {
@@ -77,6 +88,14 @@ QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color
   image.setDevicePixelRatio(devicePixelRatio);
   return image;
 }
+
+FittedText SidebarItem::labelAt(qreal itemWidth) const {
+  // Within the box, under the icon.
+  const QRectF labelBox(kMargin, kPadding + kIconSize + kGap, itemWidth - 2 * kMargin, 0);
+  return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines);
+}
+
+QList<FittedText> SidebarItem::fittedTexts() const { return {labelAt(width())}; }
 
 void SidebarItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -104,12 +123,10 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     MaterialIcon::paint(painter, iconRect, _icon, color);
   }
 
-  painter.setFont(labelFont());
+  const FittedText label = fittedTexts().constFirst();
+  painter.setFont(label.font);
   painter.setPen(_selected ? AppTheme::colors().label() : AppTheme::colors().secondaryLabel());
-  const QRectF labelRect(rect().left(), iconRect.bottom() + kGap, width(),
-                         box.bottom() - kPadding - iconRect.bottom() - kGap);
-  const QString shown = QFontMetrics(labelFont()).elidedText(_label, Qt::ElideRight, width() - 4);
-  painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, shown);
+  painter.drawText(label.box, Qt::AlignHCenter | Qt::AlignTop, label.shown);
 }
 
 void SidebarItem::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/fitted_text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -10,8 +12,10 @@ class HoverBuilder;
 
 // One entry of the sidebar: a 22 px icon over a 10 px label in a box with rounded corners.
 // The icon is either an SVG picture drawn in one colour or a glyph of the icon font. Selected,
-// the box is filled and the icon turns blue; hovered, an unselected box takes a faint fill.
-class SidebarItem : public QWidget {
+// the box is filled and the icon turns blue; hovered, an unselected box takes a faint fill. A
+// label wider than the box takes a second line; what still does not fit is cut with an ellipsis
+// and offered whole as the tooltip.
+class SidebarItem : public QWidget, public FittedTextOwner {
   Q_OBJECT
 
  public:
@@ -34,6 +38,7 @@ class SidebarItem : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  QList<FittedText> fittedTexts() const override;
 
   // An SVG picture with every shape filled in `color`.
   static QImage tintedSvg(const QString& path, int size, const QColor& color, qreal devicePixelRatio);
@@ -41,9 +46,12 @@ class SidebarItem : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QFont labelFont() const;
+  // The label as it fits an item of `itemWidth`.
+  FittedText labelAt(qreal itemWidth) const;
 
   IconKind _kind;
   QString _icon;

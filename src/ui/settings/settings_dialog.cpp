@@ -108,8 +108,9 @@ class Icon : public QWidget {
   QString _name;
 };
 
-// One choice of the theme box: its icon above its label; the current mode is marked in blue.
-class ThemeModeButton : public QWidget {
+// One choice of the theme box: its icon above its label; the current mode is marked in blue. A
+// label wider than the button is cut with an ellipsis and offered whole as the tooltip.
+class ThemeModeButton : public QWidget, public FittedTextOwner {
  public:
   ThemeModeButton(const QString& icon, const QString& label, QWidget* parent)
       : QWidget(parent), _icon(icon), _label(label) {
@@ -126,7 +127,15 @@ class ThemeModeButton : public QWidget {
   void setSelected(bool selected) {
     _selected = selected;
     setProperty("selected", selected);
+    offerFullTextAsToolTip(this, fittedTexts());
     update();
+  }
+
+  QList<FittedText> fittedTexts() const override {
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
+    return {FittedText::fit(_label, f, QRectF(6, 38, width() - 12, 18))};
   }
 
  protected:
@@ -140,15 +149,17 @@ class ThemeModeButton : public QWidget {
     painter.setBrush(_selected ? withAlpha(accent, 0.1) : QColor(Qt::transparent));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     MaterialIcon::paint(painter, QRectF(width() / 2.0 - 12, 10, 24, 24), _icon, content);
-    QFont f = font();
-    f.setPixelSize(12);
-    f.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
-    painter.setFont(f);
+    const FittedText label = fittedTexts().constFirst();
+    painter.setFont(label.font);
     painter.setPen(content);
-    painter.drawText(QRectF(0, 38, width(), 18), Qt::AlignCenter, _label);
+    painter.drawText(label.box, Qt::AlignCenter, label.shown);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    offerFullTextAsToolTip(this, fittedTexts());
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QVariantAnimation>
 
 namespace kivelo {
@@ -35,6 +36,7 @@ void SettingsItem::setTitle(const QString& title) {
 
 void SettingsItem::setSubtitle(const QString& subtitle) {
   _subtitle = subtitle;
+  offerFullTextAsToolTip(this, fittedTexts());
   updateGeometry();
   update();
 }
@@ -58,6 +60,42 @@ QSize SettingsItem::sizeHint() const {
   return {360, _subtitle.isEmpty() ? 52 : 62};
 }
 
+QRectF SettingsItem::iconRect() const {
+  return QRectF(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+}
+
+QRectF SettingsItem::trailingRect() const {
+  return QRectF(width() - 16 - 20, (height() - 20) / 2.0, 20, 20);
+}
+
+QRectF SettingsItem::mirrored(const QRectF& r) const {
+  return QRectF(QStyle::visualRect(layoutDirection(), rect(), r.toAlignedRect()));
+}
+
+QList<FittedText> SettingsItem::fittedTexts() const {
+  const qreal textLeft = iconRect().right() + 14;
+  const qreal textWidth = trailingRect().left() - 12 - textLeft;
+  QFont titleFont = font();
+  titleFont.setPixelSize(14);
+  if (_subtitle.isEmpty()) {
+    return {FittedText::fit(_title, titleFont, mirrored(QRectF(textLeft, 0, textWidth, height())))};
+  }
+  QFont subtitleFont = font();
+  subtitleFont.setPixelSize(12);
+  return {FittedText::fit(_title, titleFont, mirrored(QRectF(textLeft, 10, textWidth, 22))),
+          FittedText::fit(_subtitle, subtitleFont, mirrored(QRectF(textLeft, 32, textWidth, 18)))};
+}
+
+void SettingsItem::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  offerFullTextAsToolTip(this, fittedTexts());
+}
+
+void SettingsItem::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) update();
+  QWidget::changeEvent(event);
+}
+
 void SettingsItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -72,30 +110,25 @@ void SettingsItem::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, kRadius, kRadius);
   }
 
-  const QRectF icon(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-  MaterialIcon::paint(painter, icon, _icon, colors.label());
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  MaterialIcon::paint(painter, mirrored(iconRect()), _icon, colors.label());
 
-  const qreal textLeft = icon.right() + 14;
-  const qreal textWidth = width() - textLeft - 48;
-  QFont titleFont = font();
-  titleFont.setPixelSize(14);
-  painter.setFont(titleFont);
-  painter.setPen(colors.label());
-  if (_subtitle.isEmpty()) {
-    painter.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, _title);
-  } else {
-    painter.drawText(QRectF(textLeft, 10, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft, _title);
-    QFont subtitleFont = font();
-    subtitleFont.setPixelSize(12);
-    painter.setFont(subtitleFont);
-    painter.setPen(colors.secondaryLabel());
-    painter.drawText(QRectF(textLeft, 32, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft, _subtitle);
+  // The text starts at the row's start whatever script it is written in.
+  painter.setLayoutDirection(layoutDirection());
+  const QList<FittedText> texts = fittedTexts();
+  const QColor textColors[] = {colors.label(), colors.secondaryLabel()};
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    painter.setFont(texts.at(i).font);
+    painter.setPen(textColors[i]);
+    painter.drawText(texts.at(i).box, Qt::AlignVCenter | Qt::AlignLeft, texts.at(i).shown);
   }
 
-  const QRectF trailing(width() - 16 - 20, (height() - 20) / 2.0, 20, 20);
+  const QRectF trailing = mirrored(trailingRect());
   switch (_trailing) {
     case Trailing::chevron:
-      MaterialIcon::paint(painter, trailing, QStringLiteral("chevron_right"), colors.tertiaryLabel());
+      MaterialIcon::paint(painter, trailing,
+                          rightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                          colors.tertiaryLabel());
       break;
     case Trailing::refresh:
       MaterialIcon::paint(painter, trailing, QStringLiteral("refresh"), colors.tertiaryLabel());

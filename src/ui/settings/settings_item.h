@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/fitted_text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -10,8 +12,10 @@ namespace kivelo {
 
 // One row of the settings dialog: a panel with an icon, a title, an optional subtitle and a
 // trailing element (a chevron, a refresh icon or a spinner). Without a tap action the row does not
-// react to clicks.
-class SettingsItem : public QWidget {
+// react to clicks. Everything is placed by the layout direction (the icon at the start, the
+// trailing element at the end), and a title or subtitle too long for the row is cut with an
+// ellipsis and offered whole as the tooltip.
+class SettingsItem : public QWidget, public FittedTextOwner {
   Q_OBJECT
 
  public:
@@ -29,12 +33,15 @@ class SettingsItem : public QWidget {
   bool isTappable() const { return static_cast<bool>(_onTap); }
 
   QSize sizeHint() const override;
+  QList<FittedText> fittedTexts() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QString _icon;
@@ -44,6 +51,12 @@ class SettingsItem : public QWidget {
   std::function<void()> _onTap;
   bool _hovered = false;
   QVariantAnimation* _spin;
+
+  // Where the parts go in a left-to-right row of the current size; mirrored when painted.
+  QRectF iconRect() const;
+  QRectF trailingRect() const;
+  // A place given for left to right, in the layout direction.
+  QRectF mirrored(const QRectF& r) const;
 };
 
 }  // namespace kivelo

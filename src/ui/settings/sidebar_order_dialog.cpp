@@ -5,6 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "ui/layout/page_order.h"
+#include "ui/components/fitted_text.h"
 #include "ui/layout/sidebar.h"
 #include "ui/settings/dialog_button.h"
 #include "ui/settings/settings_label.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -24,8 +26,9 @@ constexpr int kBodyWidth = 360;
 constexpr int kMaxListHeight = 400;
 constexpr int kRowHeight = 44;
 
-// One row: drag handle, the page's icon and label, and its position from 1.
-class NavigationItem : public QWidget {
+// One row: drag handle, the page's icon and label, and its position from 1, placed by the layout
+// direction. A label too long for the row is cut with an ellipsis and offered whole as a tooltip.
+class NavigationItem : public QWidget, public FittedTextOwner {
  public:
   NavigationItem(DesktopPage page, int position, bool isLast, QWidget* parent)
       : QWidget(parent), _page(page), _position(position), _isLast(isLast) {
@@ -35,31 +38,48 @@ class NavigationItem : public QWidget {
 
   QSize sizeHint() const override { return {kBodyWidth, kRowHeight}; }
 
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    offerFullTextAsToolTip(this, fittedTexts());
+  }
+
+  QList<FittedText> fittedTexts() const override {
+    QFont f = font();
+    f.setPixelSize(13);
+    return {FittedText::fit(DesktopSidebar::pageLabel(_page), f, mirrored(QRectF(72, 0, width() - 136, height())))};
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
     const AppColors colors = AppTheme::colors();
     painter.fillRect(rect(), colors.secondaryBackground());
-    MaterialIcon::paint(painter, QRectF(12, (height() - 18) / 2.0, 18, 18), QStringLiteral("drag_handle"),
+    MaterialIcon::paint(painter, mirrored(QRectF(12, (height() - 18) / 2.0, 18, 18)), QStringLiteral("drag_handle"),
                         colors.tertiaryLabel());
-    MaterialIcon::paint(painter, QRectF(38, (height() - 20) / 2.0, 20, 20),
+    MaterialIcon::paint(painter, mirrored(QRectF(38, (height() - 20) / 2.0, 20, 20)),
                         SidebarOrderDialog::pageIcon(_page), colors.secondaryLabel());
-    QFont f = font();
-    f.setPixelSize(13);
-    painter.setFont(f);
+    const FittedText label = fittedTexts().constFirst();
+    painter.setFont(label.font);
     painter.setPen(colors.label());
-    painter.drawText(QRectF(72, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     DesktopSidebar::pageLabel(_page));
+    painter.drawText(label.box, Qt::AlignVCenter | Qt::AlignLeft, label.shown);
+    QFont f = font();
     f.setPixelSize(12);
     painter.setFont(f);
     painter.setPen(colors.tertiaryLabel());
-    painter.drawText(QRectF(width() - 56, 0, 40, height()), Qt::AlignVCenter | Qt::AlignRight,
+    painter.drawText(mirrored(QRectF(width() - 56, 0, 40, height())), Qt::AlignVCenter | Qt::AlignRight,
                      QString::number(_position));
     if (!_isLast) {
       painter.setPen(QPen(colors.border(), 0.5));
       painter.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
     }
+  }
+
+ private:
+  // A place given for left to right, in the layout direction.
+  QRectF mirrored(const QRectF& r) const {
+    return QRectF(QStyle::visualRect(layoutDirection(), rect(), r.toAlignedRect()));
   }
 
  private:

@@ -24,8 +24,13 @@ ForceUpdateDialog::ForceUpdateDialog(const QString& latestVersion, std::optional
 void ForceUpdateDialog::openDownloadUrl()
 {
     const auto url = DownloadUrl::parse(_downloadUrl);
-    if (url && _urlOpener)
+    if (!url || !_urlOpener)
+        return;
+    try {
         _urlOpener->openUrl(*url);
+    } catch (const std::exception&) {
+        // Nothing could open the page; the dialog stays, so the user can try again.
+    }
 }
 
 }  // namespace kivelo

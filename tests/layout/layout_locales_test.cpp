@@ -1,0 +1,260 @@
+// The shell in every locale: each label of the sidebar, the settings dialog and its order dialog
+// fits the box it is drawn in (cut with an ellipsis and offered whole as a tooltip where it
+// cannot), right-to-left places every part by the layout direction, and Arabic screenshots of the
+// shell's screens.
+
+#include "data/auth_data_source.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "foundation/preference_store.h"
+#include "i18n/locale_settings.h"
+#include "reactive/provider_container.h"
+#include "ui/auth/desktop_login_page.h"
+#include "ui/components/fitted_text.h"
+#include "ui/layout/desktop_layout.h"
+#include "ui/layout/sidebar.h"
+#include "ui/layout/sidebar_item.h"
+#include "ui/layout/title_bar.h"
+#include "ui/settings/dialog_button.h"
+#include "ui/settings/settings_dialog.h"
+#include "ui/settings/settings_item.h"
+#include "ui/settings/sidebar_order_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kivelo;
+
+Q_DECLARE_METATYPE(kivelo::AppLocale)
+
+namespace {
+
+QString screenshotDir() {
+  const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  return dir;
+}
+
+// Every visible widget under `root` that shows a label, with what is wrong with it (empty when it
+// fits).
+struct Measured {
+  QString what;
+  QString problem;
+  bool elided = false;
+};
+
+QList<Measured> measure(QWidget* root) {
+  QList<Measured> found;
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->isVisible()) continue;
+    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                         : widget->objectName();
+    QList<Measured> own;
+    if (const auto* owner = dynamic_cast<const FittedTextOwner*>(widget)) {
+      for (const FittedText& text : owner->fittedTexts()) {
+        Measured m{name + QStringLiteral(" \"") + text.full + QLatin1Char('"'), {}, text.isElided()};
+        qreal advance = 0;
+        for (const QString& line : text.shown.split(QLatin1Char('\n')))
+          advance = std::max(advance, QFontMetricsF(text.font).horizontalAdvance(line));
+        if (advance > text.box.width() + 0.01)
+          m.problem = QStringLiteral("%1 px of text in a %2 px box").arg(advance).arg(text.box.width());
+        else if (!QRectF(widget->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.box))
+          m.problem = QStringLiteral("its box lies outside the widget");
+        else if (text.isElided() && !widget->toolTip().contains(text.full))
+          m.problem = QStringLiteral("cut without the full text as tooltip");
+        own.append(m);
+      }
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+      Measured m{name + QStringLiteral(" \"") + label->text() + QLatin1Char('"'), {}, false};
+      const QRect box = label->contentsRect();
+      const QRect needed =
+          label->fontMetrics().boundingRect(box, label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+      if (needed.width() > box.width() || needed.height() > box.height())
+        m.problem = QStringLiteral("needs %1x%2 px, has %3x%4")
+                        .arg(needed.width())
+                        .arg(needed.height())
+                        .arg(box.width())
+                        .arg(box.height());
+      own.append(m);
+    } else if (auto* button = qobject_cast<DialogButton*>(widget)) {
+      Measured m{name + QStringLiteral(" \"") + button->text() + QLatin1Char('"'), {}, false};
+      if (button->width() < button->sizeHint().width())
+        m.problem = QStringLiteral("squeezed to %1 px of %2").arg(button->width()).arg(button->sizeHint().width());
+      own.append(m);
+    }
+    // A label's widget may not stick out of the window it is in either.
+    const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (Measured& m : own) {
+      if (m.problem.isEmpty() && !widget->window()->rect().contains(inWindow))
+        m.problem = QStringLiteral("reaches outside its window");
+    }
+    found.append(own);
+  }
+  return found;
+}
+
+}  // namespace
+
+class LayoutLocalesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    _dir = std::make_unique<QTemporaryDir>();
+    PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+    AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+  }
+
+  void cleanupTestCase() {
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    PreferenceStore::setFilePath(QString());
+    // Cutting a label is the way out for a text that cannot fit, not the rule.
+    qInfo().noquote() << _elided << "of" << _measured << "labels cut:" << _elidedNames.join(QStringLiteral("; "));
+    QVERIFY(_measured > 0);
+    QVERIFY2(_elided * 10 <= _measured, "more than one label in ten is cut");
+  }
+
+  void labelsFitTheirBoxes_data() {
+    QTest::addColumn<AppLocale>("locale");
+    for (AppLocale locale : kAppLocales) QTest::newRow(qPrintable(appLocaleName(locale))) << locale;
+  }
+  void labelsFitTheirBoxes() {
+    QFETCH(AppLocale, locale);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+    ProviderContainer container;
+    DesktopLayout layout(container, [] {}, [] {}, services());
+    layout.resize(1200, 800);
+    layout.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layout));
+    layout.showSettings();
+    SettingsDialog* settings = nullptr;
+    QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());
+
+    auto* orderRow = settings->findChild<SettingsItem*>(QStringLiteral("sidebarOrderRow"));
+    QTest::mouseClick(orderRow, Qt::LeftButton, {}, orderRow->rect().center());
+    SidebarOrderDialog* order = nullptr;
+    QTRY_VERIFY((order = settings->findChild<SidebarOrderDialog*>()) && order->isVisible());
+
+    QStringList problems;
+    for (QWidget* root : {static_cast<QWidget*>(layout.sidebar()), static_cast<QWidget*>(settings),
+                          static_cast<QWidget*>(order)}) {
+      for (const Measured& m : measure(root)) {
+        ++_measured;
+        if (m.elided) {
+          ++_elided;
+          _elidedNames.append(appLocaleName(locale) + QLatin1Char(' ') + m.what);
+        }
+        if (!m.problem.isEmpty()) problems.append(m.what + QStringLiteral(": ") + m.problem);
+      }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    order->reject();
+    settings->reject();
+  }
+
+  // Right to left, every part sits at the mirrored place: the sidebar at the right edge, a
+  // settings row's icon at its right and the chevron at its left, text from the right.
+  void rightToLeftMirrorsTheShell_data() {
+    QTest::addColumn<AppLocale>("locale");
+    QTest::newRow("en") << AppLocale::en;
+    QTest::newRow("ar") << AppLocale::ar;
+  }
+  void rightToLeftMirrorsTheShell() {
+    QFETCH(AppLocale, locale);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+    const bool rtl = locale == AppLocale::ar;
+    ProviderContainer container;
+    DesktopLayout layout(container, [] {}, [] {}, services());
+    layout.resize(1200, 800);
+    layout.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layout));
+    const int sidebarX = layout.sidebar()->mapTo(&layout, QPoint(0, 0)).x();
+    QCOMPARE(sidebarX > layout.width() / 2, rtl);
+    auto* groupName = layout.titleBar()->findChild<QWidget*>(QStringLiteral("groupNameButton"));
+    QVERIFY(groupName);
+    QCOMPARE(groupName->mapTo(&layout, QPoint(0, 0)).x() > layout.width() / 2, rtl);
+
+    layout.showSettings();
+    SettingsDialog* settings = nullptr;
+    QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());
+    auto* row = settings->findChild<SettingsItem*>(QStringLiteral("sidebarOrderRow"));
+    QVERIFY(row);
+    const QImage image = row->grab().toImage();
+    // The icon is the row's first mark from its leading edge; the text box starts after it.
+    const QRectF text = row->fittedTexts().constFirst().box;
+    if (rtl) {
+      QVERIFY(text.right() < row->width() - 16 - 22);
+      QVERIFY(text.left() > 16 + 20);
+    } else {
+      QVERIFY(text.left() > 16 + 22);
+      QVERIFY(text.right() < row->width() - 16 - 20);
+    }
+    // Text starts at the leading side: the first inked column of the title lies near that side.
+    const auto inkedColumns = [&](int from, int to) {
+      int count = 0;
+      for (int x = from; x < to; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+          if (qGray(image.pixel(x, y)) < 128) {
+            ++count;
+            break;
+          }
+        }
+      }
+      return count;
+    };
+    const int ratio = qRound(image.devicePixelRatio());
+    const int leadStart = ratio * int(rtl ? text.right() - 40 : text.left());
+    const int trailStart = ratio * int(rtl ? text.left() : text.right() - 40);
+    QVERIFY(inkedColumns(leadStart, leadStart + 40 * ratio) > 0);
+    QCOMPARE(inkedColumns(trailStart, trailStart + 40 * ratio), 0);
+    settings->reject();
+  }
+
+  void arabicScreenshots() {
+    const QString dir = screenshotDir();
+    if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+    ProviderContainer container;
+    DesktopLayout layout(container, [] {}, [] {}, services());
+    layout.resize(1200, 800);
+    layout.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layout));
+    layout.onPageSelected(DesktopPage::chore);
+    QVERIFY(layout.grab().save(dir + QStringLiteral("/layout_shell_ar.png")));
+    layout.showSettings();
+    SettingsDialog* settings = nullptr;
+    QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());
+    QVERIFY(settings->card()->grab().save(dir + QStringLiteral("/layout_settings_dialog_ar.png")));
+    settings->reject();
+
+    DesktopLoginPage login{AuthDataSource()};
+    login.resize(1000, 760);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QVERIFY(login.grab().save(dir + QStringLiteral("/login_page_ar.png")));
+  }
+
+ private:
+  static DesktopLayout::Services services() {
+    DesktopLayout::Services services;
+    services.loadGroup = []() -> QCoro::Task<std::optional<Group>> {
+      Group::Fields fields;
+      fields.id = QStringLiteral("10000000-0000-4000-8000-000000000001");
+      fields.name = QStringLiteral("Sato family");
+      co_return Group(fields);
+    };
+    services.reportScreenView = [](const QString&) {};
+    services.selectNote = [](const QString&) {};
+    return services;
+  }
+
+  std::unique_ptr<QTemporaryDir> _dir;
+  int _measured = 0;
+  int _elided = 0;
+  QStringList _elidedNames;
+};
+
+QTEST_MAIN(LayoutLocalesTest)
+#include "layout_locales_test.moc"
