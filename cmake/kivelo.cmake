@@ -46,15 +46,54 @@ function(kivelo_layer name)
 endfunction()
 
 # kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...])
-# A QtTest executable registered with CTest. GUI tests run on the offscreen platform; tests
+# A QtTest class registered with CTest under <name>. GUI tests run on the offscreen platform; tests
 # labelled "backend" need the stand-in that scripts/test starts (its URLs come in the environment).
+#
+# The classes of one test folder are linked into one executable, kivelo_<folder>_tests (see
+# tests/common/grouped_test.h); CTest runs each class in a process of its own with
+# `kivelo_<folder>_tests <TestClass>`. <name> is an object library holding
+# the test's sources, so target_compile_definitions(<name> ...) and add_dependencies(<name> ...)
+# work as on any target. A source with its own main() instead of QTEST_MAIN gets an executable of
+# its own.
 function(kivelo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  set(test_class "")
+  set(has_main FALSE)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.cpp$" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+      file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/${source}" lines REGEX "^(QTEST_[A-Z_]*MAIN\\(|int main\\()")
+      foreach(line IN LISTS lines)
+        if(line MATCHES "^QTEST_[A-Z_]*MAIN\\(([^)]+)\\)")
+          set(test_class "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^int main\\(")
+          set(has_main TRUE)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(NOT test_class AND NOT has_main)
+    message(FATAL_ERROR "kivelo_test(${name}): no QTEST_MAIN(<class>) or main() found in its sources")
+  endif()
+
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  if(test_class)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    set(runner "kivelo_${folder}_tests")
+    if(NOT TARGET ${runner})
+      add_executable(${runner} $<TARGET_OBJECTS:kivelo_test_main>)
+      target_link_libraries(${runner} PRIVATE kivelo_test_support Qt6::Widgets)
+    endif()
+    target_link_libraries(${runner} PRIVATE ${name})
+    set(command ${runner} ${test_class})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    set(command ${name})
+  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} kivelo_test_support)
   target_compile_options(${name} PRIVATE ${KIVELO_WARNINGS})
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  add_test(NAME ${name} COMMAND ${name})
+  kivelo_use_qtest_shim(${name})
+
+  add_test(NAME ${name} COMMAND ${command})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -79,3 +118,21 @@ function(kivelo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# What every test links: QtTest and the tests' include folder.
+add_library(kivelo_test_support INTERFACE)
+target_link_libraries(kivelo_test_support INTERFACE Qt6::Test)
+target_include_directories(kivelo_test_support INTERFACE "${PROJECT_SOURCE_DIR}/tests")
+
+# The QtTest wrappers of tests/common/qtest_shim, searched before Qt's own headers (as system
+# headers, like Qt's, since they use #include_next).
+function(kivelo_use_qtest_shim target)
+  target_include_directories(${target} SYSTEM BEFORE PRIVATE
+    "${PROJECT_SOURCE_DIR}/tests/common/qtest_shim/module" "${PROJECT_SOURCE_DIR}/tests/common/qtest_shim/root")
+endfunction()
+
+# The runner's main(), compiled once for every folder's executable.
+add_library(kivelo_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/grouped_test_main.cpp")
+target_link_libraries(kivelo_test_main PRIVATE kivelo_test_support Qt6::Widgets)
+target_compile_options(kivelo_test_main PRIVATE ${KIVELO_WARNINGS})
+kivelo_use_qtest_shim(kivelo_test_main)

@@ -1,7 +1,7 @@
 #include "platform/url_scheme_registrar.h"
 
 #include "platform/desktop_entry_url_scheme_registrar.h"
-#include "platform/windows_url_scheme_registrar.h"
+#include "platform/windows_protocol_registrar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,7 @@ QList<UrlSchemeRegistrar::RegistryValue> UrlSchemeRegistrar::windowsRegistryValu
 std::unique_ptr<UrlSchemeRegistrar> UrlSchemeRegistrar::forThisPlatform()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<WindowsUrlSchemeRegistrar>(QCoreApplication::applicationFilePath());
+    return std::make_unique<WindowsProtocolRegistrar>(QCoreApplication::applicationFilePath());
 #else
     return std::make_unique<DesktopEntryUrlSchemeRegistrar>(QCoreApplication::applicationFilePath());
 #endif

@@ -222,36 +222,61 @@ private slots:
 
     // --- sign-in and session -------------------------------------------------------------------
 
+    // `session` is how the stored session fares: "live"; "unreachable" (the backend cannot be
+    // reached); "token refused" (the backend rejects its access token); "refresh refused" (it has
+    // expired and the auth service rejects its refresh token).
     void startUpCheck_data() {
         QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("groupId");
         QTest::addColumn<QString>("memberId");
         QTest::addColumn<int>("expected");
         QTest::addColumn<bool>("pairKept");
         const int notLoggedIn = int(DesktopAuthState::notLoggedIn);
         const int loggedIn = int(DesktopAuthState::loggedIn);
-        QTest::newRow("no session, saved pair") << "" << kSato << kAliceInSato << notLoggedIn << true;
-        QTest::newRow("nothing saved") << "alice@kivelo.test" << "" << "" << loggedIn << false;
-        QTest::newRow("group only") << "alice@kivelo.test" << kSato << "" << loggedIn << true;
-        QTest::newRow("member only") << "alice@kivelo.test" << "" << kAliceInSato << loggedIn << true;
-        QTest::newRow("own pair") << "alice@kivelo.test" << kSato << kAliceInSato
-                                  << int(DesktopAuthState::authenticated) << true;
-        QTest::newRow("another account's pair") << "alice@kivelo.test" << kSato << kBobInSato << loggedIn << false;
-        QTest::newRow("pair of a deleted group") << "alice@kivelo.test" << kOldClub << kAliceInOldClub << loggedIn
+        const int authenticated = int(DesktopAuthState::authenticated);
+        const QString alice = QStringLiteral("alice@kivelo.test");
+        QTest::newRow("no session, saved pair") << "" << "live" << kSato << kAliceInSato << notLoggedIn << true;
+        QTest::newRow("nothing saved") << alice << "live" << "" << "" << loggedIn << false;
+        QTest::newRow("group only") << alice << "live" << kSato << "" << loggedIn << true;
+        QTest::newRow("member only") << alice << "live" << "" << kAliceInSato << loggedIn << true;
+        QTest::newRow("own pair") << alice << "live" << kSato << kAliceInSato << authenticated << true;
+        QTest::newRow("another account's pair") << alice << "live" << kSato << kBobInSato << loggedIn << false;
+        QTest::newRow("pair of a deleted group") << alice << "live" << kOldClub << kAliceInOldClub << loggedIn << false;
+        QTest::newRow("member of another group") << "bob@kivelo.test" << "live" << kSato << kBobInGreen << loggedIn
                                                  << false;
-        QTest::newRow("member of another group") << "bob@kivelo.test" << kSato << kBobInGreen << loggedIn << false;
+        QTest::newRow("offline with own pair") << alice << "unreachable" << kSato << kAliceInSato << authenticated
+                                               << true;
+        QTest::newRow("offline with a stale pair") << alice << "unreachable" << kOldClub << kAliceInOldClub
+                                                   << authenticated << true;
+        QTest::newRow("token refused") << alice << "token refused" << kSato << kAliceInSato << notLoggedIn << false;
+        QTest::newRow("refresh refused") << alice << "refresh refused" << kSato << kAliceInSato << notLoggedIn
+                                         << false;
     }
     void startUpCheck() {
         QFETCH(QString, email);
+        QFETCH(QString, session);
         QFETCH(QString, groupId);
         QFETCH(QString, memberId);
         QFETCH(int, expected);
         QFETCH(bool, pairKept);
         if (!groupId.isEmpty()) QVERIFY(awaitTask(_prefs.saveGroupId(groupId)));
         if (!memberId.isEmpty()) QVERIFY(awaitTask(_prefs.saveUserId(memberId)));
-        SignedInClient account(*_backend, email);
+        std::function<void(QJsonObject&)> tamper;
+        if (session == QStringLiteral("token refused")) {
+            tamper = [](QJsonObject& s) { s.insert(QStringLiteral("access_token"), QStringLiteral("not.a.token")); };
+        } else if (session == QStringLiteral("refresh refused")) {
+            tamper = [](QJsonObject& s) {
+                s.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
+                s.insert(QStringLiteral("refresh_token"), QStringLiteral("no-such-refresh-token"));
+            };
+        }
+        // Port 9 (discard) has no listener on the test machines: the connection is refused at once.
+        const QString url = session == QStringLiteral("unreachable") ? QStringLiteral("http://127.0.0.1:9") : QString();
+        SignedInClient account(*_backend, email, url, tamper);
         DesktopAuthManager manager(_prefs, account.get());
-        QCOMPARE(int(awaitTask(manager.checkAuthState())), expected);
+        QCOMPARE(toString(DesktopAuthState(awaitTask(manager.checkAuthState()))),
+                 toString(DesktopAuthState(expected)));
         const auto [savedGroup, savedMember] = savedPair();
         if (pairKept) {
             QCOMPARE(savedGroup.value_or(QString()), groupId);
@@ -260,13 +285,6 @@ private slots:
             QVERIFY(!(savedGroup).has_value());
             QVERIFY(!(savedMember).has_value());
         }
-    }
-
-    void startUpCheckWithUnreachableBackend() {
-        savePair(kSato, kAliceInSato);
-        SignedInClient offline(*_backend, QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
-        QVERIFY(offline->auth().currentSession().has_value());
-        QCOMPARE(toString(awaitTask(DesktopAuthManager(_prefs, offline.get()).checkAuthState())), toString(DesktopAuthState::notLoggedIn));
     }
 
     void logoutClearsThePairEvenWhenTheServerIsDown() {

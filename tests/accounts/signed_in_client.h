@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 
+#include <functional>
 #include <memory>
 
 namespace kivelo::test {
@@ -21,12 +22,15 @@ struct SignedInClient {
     std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
     std::unique_ptr<SupabaseClient> client;
 
-    // Signed in as `email` (no session when empty) against `url` (the stand-in when empty).
-    SignedInClient(BackendTestClient& backend, const QString& email, const QString& url = {}) {
+    // Signed in as `email` (no session when empty) against `url` (the stand-in when empty);
+    // `tamper` may change the stored session first (to make it expired or refused, say).
+    SignedInClient(BackendTestClient& backend, const QString& email, const QString& url = {},
+                   const std::function<void(QJsonObject&)>& tamper = {}) {
         client = std::make_unique<SupabaseClient>(QUrl(url.isEmpty() ? backend.env().url : url),
                                                   backend.env().anonKey, secrets, opener);
         if (!email.isEmpty()) {
-            const QJsonObject session = backend.session(email);
+            QJsonObject session = backend.session(email);
+            if (tamper) tamper(session);
             secrets->values().insert(client->auth().sessionStorageKey(),
                                      QJsonDocument(session).toJson(QJsonDocument::Compact));
         }

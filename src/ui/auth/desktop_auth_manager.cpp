@@ -2,6 +2,7 @@
 
 #include "reactive/launch.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_exception.h"
 
 #include <QJsonObject>
 
@@ -39,6 +40,43 @@ QCoro::Task<> DesktopAuthManager::forgetSavedPair(PreferencesService preferences
 
 QCoro::Task<DesktopAuthState> DesktopAuthManager::checkAuthState() { return runCheck(client(), _preferences); }
 
+bool DesktopAuthManager::isRefusal(const SupabaseException& error) {
+    return error.kind() == SupabaseException::Kind::backend && (error.status() == 401 || error.status() == 403);
+}
+
+QCoro::Task<DesktopAuthManager::PairCheck> DesktopAuthManager::checkSavedPair(SupabaseClient* client, QString accountId,
+                                                                              QString groupId, QString memberId) {
+    try {
+        // The pair must be this account's own live member row in a live group: a pair left by
+        // another account, or by a membership or household that has since gone, is dropped.
+        const auto member = co_await client->from(QStringLiteral("users"))
+                                .select(QStringLiteral("id"))
+                                .eq(QStringLiteral("id"), memberId)
+                                .eq(QStringLiteral("group_id"), groupId)
+                                .eq(QStringLiteral("user_id"), accountId)
+                                .isNull(QStringLiteral("deleted_at"))
+                                .maybeSingle();
+        if (!member) {
+            co_return PairCheck::gone;
+        }
+        const auto group = co_await client->from(QStringLiteral("groups"))
+                               .select(QStringLiteral("id"))
+                               .eq(QStringLiteral("id"), groupId)
+                               .isNull(QStringLiteral("deleted_at"))
+                               .maybeSingle();
+        co_return group ? PairCheck::live : PairCheck::gone;
+    } catch (const SupabaseException& error) {
+        if (isRefusal(error)) {
+            qCInfo(lcAuth) << "the backend refused the stored session";
+            co_return PairCheck::refused;
+        }
+        // Unreachable, timed out, overloaded or an unreadable answer: nothing is known about the
+        // pair, so it stays and the client starts on the saved household.
+        qCInfo(lcAuth) << "the saved group could not be checked; starting with it:" << error.message();
+        co_return PairCheck::unknown;
+    }
+}
+
 QCoro::Task<DesktopAuthState> DesktopAuthManager::runCheck(SupabaseClient* client, PreferencesService preferences) {
     try {
         if (client == nullptr) {
@@ -53,24 +91,14 @@ QCoro::Task<DesktopAuthState> DesktopAuthManager::runCheck(SupabaseClient* clien
         if (!memberId || !groupId) {
             co_return DesktopAuthState::loggedIn;
         }
-        // The pair must be this account's own live member row in a live group: a pair left by
-        // another account, or by a membership or household that has since gone, is dropped.
-        const auto member = co_await client->from(QStringLiteral("users"))
-                                .select(QStringLiteral("id"))
-                                .eq(QStringLiteral("id"), *memberId)
-                                .eq(QStringLiteral("group_id"), *groupId)
-                                .eq(QStringLiteral("user_id"), user->id())
-                                .isNull(QStringLiteral("deleted_at"))
-                                .maybeSingle();
-        std::optional<QJsonObject> group;
-        if (member) {
-            group = co_await client->from(QStringLiteral("groups"))
-                        .select(QStringLiteral("id"))
-                        .eq(QStringLiteral("id"), *groupId)
-                        .isNull(QStringLiteral("deleted_at"))
-                        .maybeSingle();
+        const PairCheck check = co_await checkSavedPair(client, user->id(), *groupId, *memberId);
+        // A refresh the auth service refused during the check has ended the session (and its
+        // sign-out removed the pair).
+        if (check == PairCheck::refused || !client->auth().currentUser()) {
+            co_await preferences.logoutGroup();
+            co_return DesktopAuthState::notLoggedIn;
         }
-        if (!member || !group) {
+        if (check == PairCheck::gone) {
             co_await preferences.logoutGroup();
             co_return DesktopAuthState::loggedIn;
         }

@@ -13,6 +13,7 @@
 namespace kivelo {
 
 class SupabaseClient;
+class SupabaseException;
 
 // The start-up decision between the login page, the group list and the desktop, and the stream
 // of sign-in events the root listens to.
@@ -20,7 +21,8 @@ class SupabaseClient;
 // The saved group and member ids only count when they still name a live member row of the
 // signed-in account in a live group; otherwise they are removed and the account chooses again.
 // When the session ends (a sign-out, a rejected refresh, an unreadable stored session) the saved
-// pair is removed too, so the next account to sign in never inherits it.
+// pair is removed too, so the next account to sign in never inherits it. Only a definite answer
+// removes it: when the backend cannot be reached the client starts offline on the saved household.
 class DesktopAuthManager : public QObject {
     Q_OBJECT
 
@@ -37,6 +39,10 @@ public:
     QMetaObject::Connection authStateChanges(QObject* context, std::function<void(const AuthEvent&)> listener);
 
 private:
+    enum class PairCheck { live, gone, refused, unknown };
+    static bool isRefusal(const SupabaseException& error);
+    static QCoro::Task<PairCheck> checkSavedPair(SupabaseClient* client, QString accountId, QString groupId,
+                                                 QString memberId);
     static QCoro::Task<DesktopAuthState> runCheck(SupabaseClient* client, PreferencesService preferences);
     static QCoro::Task<> forgetSavedPair(PreferencesService preferences);
     SupabaseClient* client() const;

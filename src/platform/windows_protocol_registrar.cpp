@@ -1,4 +1,4 @@
-#include "platform/windows_url_scheme_registrar.h"
+#include "platform/windows_protocol_registrar.h"
 
 #include "platform/platform_exception.h"
 
@@ -8,7 +8,7 @@
 
 namespace kivelo {
 
-WindowsUrlSchemeRegistrar::WindowsUrlSchemeRegistrar(QString executablePath)
+WindowsProtocolRegistrar::WindowsProtocolRegistrar(QString executablePath)
     : _executablePath(std::move(executablePath))
 {
 }
@@ -27,7 +27,7 @@ namespace {
 
 }  // namespace
 
-void WindowsUrlSchemeRegistrar::registerScheme()
+void WindowsProtocolRegistrar::registerScheme()
 {
     // Creating (or opening) the key and writing each value in order; every write replaces what
     // is there.
@@ -51,7 +51,7 @@ void WindowsUrlSchemeRegistrar::registerScheme()
 
 #else
 
-void WindowsUrlSchemeRegistrar::registerScheme()
+void WindowsProtocolRegistrar::registerScheme()
 {
     throw PlatformException(QStringLiteral("The Windows registry is not available on this system."));
 }

@@ -7,10 +7,10 @@ namespace kivelo {
 // Writes the scheme's three values under HKEY_CURRENT_USER\Software\Classes\kivelo with the
 // Win32 registry API. A failed write throws PlatformException naming the HRESULT. On other
 // systems it throws at once.
-class WindowsUrlSchemeRegistrar : public UrlSchemeRegistrar
+class WindowsProtocolRegistrar : public UrlSchemeRegistrar
 {
 public:
-    explicit WindowsUrlSchemeRegistrar(QString executablePath);
+    explicit WindowsProtocolRegistrar(QString executablePath);
 
     void registerScheme() override;
 
