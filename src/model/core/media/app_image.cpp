@@ -10,8 +10,7 @@ namespace kivelo {
 namespace {
 
 std::optional<int> wholeOrNull(const JsonReader& r, const QString& key) {
-    const auto value = r.numberOrNull(key);
-    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    return r.truncatedOrNull<int>(key);
 }
 
 QString textOf(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
@@ -28,7 +27,7 @@ AppImage AppImage::fromJson(const QJsonObject& json) {
         f.groupId = r.string(QStringLiteral("group_id"));
         f.filePath = r.string(QStringLiteral("file_path"));
         // Any number, the fraction dropped toward zero.
-        f.size = static_cast<qint64>(r.number(QStringLiteral("size")));
+        f.size = r.truncated<qint64>(QStringLiteral("size"));
         f.type = r.string(QStringLiteral("type"));
         f.uploadedAt = r.timestamp(QStringLiteral("uploaded_at"));
         f.uploadedByUserId = r.string(QStringLiteral("uploaded_by_user_id"));

@@ -16,7 +16,7 @@ TodoCategory TodoCategory::fromJson(const QJsonObject &json) {
         const JsonReader r(json);
         return TodoCategory(r.string(QStringLiteral("id")), r.string(QStringLiteral("name")),
                             r.stringOrNull(QStringLiteral("color")), r.string(QStringLiteral("group_id")),
-                            static_cast<int>(r.number(QStringLiteral("sort_order"))));
+                            r.truncated<int>(QStringLiteral("sort_order")));
     } catch (const RecordFormatException &e) {
         throw RecordText::inRecord(e, "TodoCategory");
     }
