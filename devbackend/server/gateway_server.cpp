@@ -60,6 +60,8 @@ class ItemRangeStream : public httplib::Stream {
     _deadline = Clock::now() + GatewayServer::kHeadDeadline;
   }
   bool hasBuffered() const { return _pos < _buffer.size() || _linePos < _line.size(); }
+  // The request's deadline has passed: the connection is not worth keeping.
+  bool expired() const { return Clock::now() >= _deadline; }
 
   bool is_readable() const override { return hasBuffered() || waitFor(_sock, POLLIN, _readSec, _readUsec); }
   bool is_writable() const override { return waitFor(_sock, POLLOUT, _writeSec, _writeUsec); }
@@ -191,7 +193,7 @@ bool GatewayServer::process_and_close_socket(socket_t sock) {
     stream.startRequest();
     bool closed = false;
     ok = process_request(stream, remaining == 1, closed, nullptr);
-    if (!ok || closed) break;
+    if (!ok || closed || stream.expired()) break;
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
