@@ -2,6 +2,7 @@
 #include "foundation/preference_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static char name[] = "fuzz_preference_file";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
+    // In memory when the system offers it: the file is written and read on every run.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/kivelo-fuzz-XXXXXX")
+                                                                       : QString());
     // A new file each time: the settings layer caches what it parsed per path.
     static int run = 0;
     const QString path = dir.filePath(QStringLiteral("preferences-%1.json").arg(run++));
