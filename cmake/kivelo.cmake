@@ -97,9 +97,17 @@ function(kivelo_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Each test gets a home and cache of its own, emptied at every configure (scripts/test configures
+  # on every run), so no test reads or writes the user's real settings, secrets or cached pictures.
+  set(home "${PROJECT_BINARY_DIR}/test-homes/${name}")
+  file(REMOVE_RECURSE "${home}")
+  file(MAKE_DIRECTORY "${home}/cache" "${home}/config" "${home}/data" "${home}/state")
+  set(home_env "HOME=${home};XDG_CACHE_HOME=${home}/cache;XDG_CONFIG_HOME=${home}/config"
+               "XDG_DATA_HOME=${home}/data;XDG_STATE_HOME=${home}/state")
+  list(JOIN home_env ";" home_env)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVELO_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots;KIVELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVELO_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots;KIVELO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${home_env}"
     TIMEOUT 300)
   if("backend" IN_LIST ARG_LABELS)
     # The stand-in's database is shared: backend tests take turns.

@@ -1,5 +1,7 @@
 #include "file_store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -47,8 +49,25 @@ void FileStore::write(const Settings& settings, const std::filesystem::path& fil
   }
 }
 
+namespace {
+
+// Stored objects are whatever a member uploaded, served from the backend's own origin. Browsers must
+// not guess a type (an HTML page named as a picture) nor render anything but pictures and video
+// inline: everything else, and SVG (which can carry script), comes as a download.
+void setSafeDeliveryHeaders(httplib::Response& res, const std::string& contentType) {
+  res.set_header("X-Content-Type-Options", "nosniff");
+  std::string type = contentType.substr(0, contentType.find(';'));
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+  type.erase(type.find_last_not_of(" \t") + 1);
+  const bool media = (type.rfind("image/", 0) == 0 || type.rfind("video/", 0) == 0) && type != "image/svg+xml";
+  if (!media) res.set_header("Content-Disposition", "attachment");
+}
+
+}  // namespace
+
 void FileStore::serve(httplib::Response& res, const std::filesystem::path& file,
                       const std::string& contentType, const std::string& cacheControl) {
+  setSafeDeliveryHeaders(res, contentType);
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   auto in = std::make_shared<std::ifstream>(file, std::ios::binary);

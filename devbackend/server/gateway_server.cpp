@@ -15,6 +15,8 @@ namespace kivelo {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 bool waitFor(int fd, short events, time_t sec, time_t usec) {
   pollfd p{fd, events, 0};
   const int timeoutMs = static_cast<int>(sec * 1000 + usec / 1000);
@@ -52,8 +54,14 @@ class ItemRangeStream : public httplib::Stream {
   ItemRangeStream(int sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
       : _sock(sock), _readSec(readSec), _readUsec(readUsec), _writeSec(writeSec), _writeUsec(writeUsec) {}
 
-  void startRequest() { _inHead = true; }
+  // A new request begins: its head and then its body must arrive before their deadlines.
+  void startRequest() {
+    _inHead = true;
+    _deadline = Clock::now() + GatewayServer::kHeadDeadline;
+  }
   bool hasBuffered() const { return _pos < _buffer.size() || _linePos < _line.size(); }
+  // The request's deadline has passed: the connection is not worth keeping.
+  bool expired() const { return Clock::now() >= _deadline; }
 
   bool is_readable() const override { return hasBuffered() || waitFor(_sock, POLLIN, _readSec, _readUsec); }
   bool is_writable() const override { return waitFor(_sock, POLLOUT, _writeSec, _writeUsec); }
@@ -70,7 +78,7 @@ class ItemRangeStream : public httplib::Stream {
       _pos += n;
       return static_cast<ssize_t>(n);
     }
-    if (!waitFor(_sock, POLLIN, _readSec, _readUsec)) return -1;
+    if (!waitReadable()) return -1;
     return ::recv(_sock, ptr, size, 0);
   }
 
@@ -98,12 +106,21 @@ class ItemRangeStream : public httplib::Stream {
       _buffer.clear();
       _pos = 0;
     }
-    if (!waitFor(_sock, POLLIN, _readSec, _readUsec)) return false;
+    if (!waitReadable()) return false;
     char chunk[8192];
     const ssize_t n = ::recv(_sock, chunk, sizeof chunk, 0);
     if (n <= 0) return false;
     _buffer.append(chunk, static_cast<size_t>(n));
     return true;
+  }
+
+  // Waits for bytes no longer than the read timeout, nor past the request's deadline.
+  bool waitReadable() const {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    const auto timeout = std::min(left, std::chrono::microseconds(_readSec * 1000000 + _readUsec));
+    return waitFor(_sock, POLLIN, static_cast<time_t>(timeout.count() / 1000000),
+                   static_cast<time_t>(timeout.count() % 1000000));
   }
 
   bool nextHeadLine() {
@@ -126,6 +143,7 @@ class ItemRangeStream : public httplib::Stream {
     _linePos = 0;
     if (_line == "\r\n" || _line == "\n") {
       _inHead = false;
+      _deadline = Clock::now() + GatewayServer::kBodyDeadline;
     } else {
       rewrite(_line);
     }
@@ -147,9 +165,14 @@ class ItemRangeStream : public httplib::Stream {
   std::string _line;
   size_t _linePos = 0;
   bool _inHead = true;
+  Clock::time_point _deadline = Clock::now() + GatewayServer::kHeadDeadline;
 };
 
 }  // namespace
+
+GatewayServer::GatewayServer() {
+  new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+}
 
 bool GatewayServer::process_and_close_socket(socket_t sock) {
   // Answers go out as head and body in separate writes; without this, Nagle's algorithm and the
@@ -170,7 +193,7 @@ bool GatewayServer::process_and_close_socket(socket_t sock) {
     stream.startRequest();
     bool closed = false;
     ok = process_request(stream, remaining == 1, closed, nullptr);
-    if (!ok || closed) break;
+    if (!ok || closed || stream.expired()) break;
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

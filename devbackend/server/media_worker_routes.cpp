@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,13 @@ MultipartUploads::Upload ownUpload(const std::string& userId, const std::string&
   return *upload;
 }
 
+// No part may be larger than the whole upload was declared to be.
+void refuseOversizedPart(const MultipartUploads::Upload& upload, std::size_t partBytes) {
+  if (static_cast<std::uint64_t>(partBytes) > static_cast<std::uint64_t>(upload.expectedSize)) {
+    throw ServiceError(413, "part_too_large", "The part is larger than the upload's declared size");
+  }
+}
+
 // POST /api/upload/multipart/start
 void postStart(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string userId = callerId(ctx, req);
@@ -136,6 +144,7 @@ void postStart(Context& ctx, const httplib::Request& req, httplib::Response& res
   upload.bucket = bucket;
   upload.userId = userId;
   upload.contentType = contentType;
+  upload.expectedSize = static_cast<std::int64_t>(std::min(expectedSize.toDouble(), 9.0e18));
   upload.expiresAt = QDateTime::currentSecsSinceEpoch() + kUploadSeconds;
   std::vector<std::string> expired;
   upload = uploads().begin(upload, expired);
@@ -166,6 +175,7 @@ void putPart(Context& ctx, const httplib::Request& req, httplib::Response& res) 
                    : QJsonValue());
   const auto upload =
       ownUpload(userId, req.get_header_value("x-upload-id"), req.get_header_value("x-object-key"), bucket);
+  refuseOversizedPart(upload, req.body.size());
   const std::string etag = md5Hex(req.body);
   FileStore::write(ctx.settings(), uploadFolder(ctx, upload.id) / std::to_string(partNumber), req.body);
   uploads().setPart(upload.id, partNumber, etag);

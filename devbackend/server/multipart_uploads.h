@@ -20,6 +20,7 @@ class MultipartUploads {
     std::string bucket;
     std::string userId;
     std::string contentType;
+    std::int64_t expectedSize = 0;     // bytes, as declared at the start
     std::int64_t expiresAt = 0;        // seconds since the epoch
     std::map<int, std::string> etags;  // part number -> etag of the stored part
   };

@@ -154,6 +154,35 @@ $$;
 grant execute on function private.is_group_member(uuid) to anon, authenticated, service_role;
 grant execute on function private.is_own_member(uuid, uuid) to anon, authenticated, service_role;
 
+-- Update policies see only the new row, so they cannot tell a kept member id from a changed one.
+-- This trigger does: on a member's update, each member-id column named after the first argument
+-- (the row's group column) keeps its value, is cleared, or names the caller's own member row in
+-- that group. Nobody writes in another member's name. The service role and the database's own
+-- actions (a member row's deletion clearing its ids) are not members and pass.
+create or replace function private.member_ids_own_or_unchanged() returns trigger
+language plpgsql set search_path = ''
+as $$
+declare
+  old_row jsonb := to_jsonb(old);
+  new_row jsonb := to_jsonb(new);
+  target_group uuid := (new_row ->> tg_argv[0])::uuid;
+  member uuid;
+begin
+  if current_user <> 'authenticated' then
+    return new;
+  end if;
+  for i in 1 .. tg_nargs - 1 loop
+    member := (new_row ->> tg_argv[i])::uuid;
+    if member is not null and member is distinct from (old_row ->> tg_argv[i])::uuid
+       and not private.is_own_member(member, target_group) then
+      raise exception insufficient_privilege
+        using message = format('%s may only name the caller''s own member', tg_argv[i]);
+    end if;
+  end loop;
+  return new;
+end
+$$;
+
 -- Configuration is read before sign-in.
 grant select on public.app_config to anon;
 create policy app_config_read on public.app_config for select to anon, authenticated using (true);
@@ -178,6 +207,8 @@ create policy app_images_update on public.app_images for update to authenticated
   with check (private.is_group_member(group_id));
 create policy app_images_delete on public.app_images for delete to authenticated
   using (private.is_group_member(group_id));
+create trigger app_images_member_ids before update on public.app_images
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'uploaded_by_user_id');
 
 create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated
   using (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)))

@@ -106,6 +106,8 @@ create policy todo_categories_update on public.todo_categories for update to aut
   with check (private.is_group_member(group_id));
 create policy todo_categories_delete on public.todo_categories for delete to authenticated
   using (private.is_group_member(group_id));
+create trigger todo_categories_member_ids before update on public.todo_categories
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
 
 create policy todos_read on public.todos for select to authenticated
   using (private.is_group_member(group_id));
@@ -118,6 +120,25 @@ create policy todos_update on public.todos for update to authenticated
   with check (private.is_group_member(group_id) and private.is_category_of_group(category_id, group_id));
 create policy todos_delete on public.todos for delete to authenticated
   using (private.is_group_member(group_id));
+create trigger todos_member_ids before update on public.todos
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
+
+-- A todo moved to another of the caller's households keeps only the assignees who live there too:
+-- an assignee row always names a member of the todo's own group.
+create or replace function private.todos_keep_assignees_in_group() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  delete from public.todo_assignees a
+  where a.todo_id = new.id
+    and not exists (select 1 from public.users u
+                    where u.id = a.user_id and u.group_id = new.group_id and u.deleted_at is null);
+  return null;
+end
+$$;
+create trigger todos_keep_assignees_in_group after update of group_id on public.todos
+  for each row when (old.group_id is distinct from new.group_id)
+  execute function private.todos_keep_assignees_in_group();
 
 create policy todo_assignees_read on public.todo_assignees for select to authenticated
   using (private.is_todo_member(todo_id));

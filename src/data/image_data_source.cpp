@@ -45,7 +45,7 @@ ShoppingListItemImage linkFromRow(const QJsonObject& row, const QJsonObject& pic
     f.id = r.string(QStringLiteral("id"));
     f.shoppingListTodoItemId = r.string(QStringLiteral("shopping_list_todo_item_id"));
     f.imageId = r.string(QStringLiteral("image_id"));
-    f.displayOrder = static_cast<int>(r.number(QStringLiteral("display_order")));
+    f.displayOrder = r.truncated<int>(QStringLiteral("display_order"));
     f.createdAt = r.timestamp(QStringLiteral("created_at"));
     f.updatedAt = r.timestamp(QStringLiteral("updated_at"));
     f.appImage = AppImage::fromJson(picture);

@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
+
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
@@ -387,7 +389,10 @@ QCoro::Task<void> TodoDataSource::runCreateCategory(TodoDataSource self, QString
         if (!last.first().isObject()) {
             throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("object", last.first()));
         }
-        next = static_cast<int>(JsonReader(last.first().toObject()).number(u"sort_order"_s)) + 1;
+        // Another member may have left the largest position there is: the new category then
+        // shares it rather than overflowing.
+        const int highest = JsonReader(last.first().toObject()).truncated<int>(u"sort_order"_s);
+        next = highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
     }
     co_await client->from(kCategories)
         .insert(categoryRow(name, *groupId, *userId, next))

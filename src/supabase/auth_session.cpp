@@ -1,5 +1,8 @@
 #include "supabase/auth_session.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kivelo {
 
 AuthSession::AuthSession(QString accessToken, QString refreshToken, QString tokenType, qint64 expiresAt,
@@ -17,16 +20,21 @@ std::optional<AuthSession> AuthSession::fromJson(const QJsonObject& json, const 
         refreshToken.toString().isEmpty()) {
         return std::nullopt;
     }
-    qint64 expiresAt = 0;
+    // The server's numbers are clamped to the epoch .. year 9999, so the arithmetic on the expiry
+    // (here and when the renewal is scheduled) cannot overflow.
+    double expiry = 0;
     const auto absolute = json.value(QLatin1StringView("expires_at"));
     const auto relative = json.value(QLatin1StringView("expires_in"));
     if (absolute.isDouble()) {
-        expiresAt = absolute.toInteger();
+        expiry = absolute.toDouble();
     } else if (relative.isDouble()) {
-        expiresAt = now.toSecsSinceEpoch() + relative.toInteger();
+        expiry = static_cast<double>(now.toSecsSinceEpoch()) + relative.toDouble();
     } else {
         return std::nullopt;
     }
+    const qint64 expiresAt = std::isfinite(expiry)
+                                 ? static_cast<qint64>(std::clamp(expiry, 0.0, static_cast<double>(kLatestExpiry)))
+                                 : (expiry > 0 ? kLatestExpiry : 0);
     auto user = AuthUser::fromJson(json.value(QLatin1StringView("user")).toObject());
     if (!user.has_value()) {
         return std::nullopt;

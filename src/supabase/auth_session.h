@@ -14,6 +14,9 @@ namespace kivelo {
 // A signed-in session: the tokens, when the access token expires, and the account.
 class AuthSession {
 public:
+    // The latest expiry kept (9999-12-31T23:59:59Z); later or negative values are clamped.
+    static constexpr qint64 kLatestExpiry = 253402300799;
+
     // Reads the token endpoint's answer or the stored form. `now` turns a relative `expires_in`
     // into a time. Nothing when a token, the expiry or the account is missing.
     static std::optional<AuthSession> fromJson(const QJsonObject& json, const QDateTime& now);

@@ -200,7 +200,9 @@ HttpCall PostgrestQuery::request(Shape shape) const {
     QList<QPair<QString, QString>> parameters = _parameters;
     QList<QPair<QString, QStringList>> orders;
     for (const auto& [table, term] : _orders) {
-        auto it = std::find_if(orders.begin(), orders.end(), [&](const auto& entry) { return entry.first == table; });
+        // An init-capture: clang 14 cannot capture a structured binding itself.
+        auto it = std::find_if(orders.begin(), orders.end(),
+                               [&table = table](const auto& entry) { return entry.first == table; });
         if (it == orders.end()) {
             orders.append({table, {term}});
         } else {

@@ -12,7 +12,11 @@
 #include <QLoggingCategory>
 #include <qcoro/qcorosignal.h>
 
+#include <QtNumeric>
+
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace kivelo {
 
@@ -86,9 +90,23 @@ void SupabaseAuth::scheduleRefresh() {
     if (!_session.has_value()) {
         return;
     }
-    const qint64 dueInMs =
-        (_session->expiresAt() - kRefreshMargin.count() - QDateTime::currentSecsSinceEpoch()) * 1000;
-    _refreshTimer.start(static_cast<int>(std::clamp<qint64>(dueInMs, 0, kMaxTimerMs)));
+    // The expiry comes from the server: saturate instead of overflowing on absurd values.
+    qint64 dueInSecs = 0;
+    if (qSubOverflow(_session->expiresAt(), kRefreshMargin.count() + QDateTime::currentSecsSinceEpoch(),
+                     &dueInSecs)) {
+        dueInSecs = _session->expiresAt() < 0 ? std::numeric_limits<qint64>::min()
+                                              : std::numeric_limits<qint64>::max();
+    }
+    const qint64 maxSecs = kMaxTimerMs / 1000;
+    const qint64 minSecs = kMinRefreshDelay.count();
+    _refreshTimer.start(static_cast<int>(std::clamp(dueInSecs, minSecs, maxSecs) * 1000));
+}
+
+std::optional<std::chrono::milliseconds> SupabaseAuth::refreshDueIn() const {
+    if (!_refreshTimer.isActive()) {
+        return std::nullopt;
+    }
+    return _refreshTimer.remainingTimeAsDuration();
 }
 
 void SupabaseAuth::scheduleRetry() {

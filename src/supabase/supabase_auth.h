@@ -36,6 +36,10 @@ public:
     static constexpr std::chrono::seconds kRefreshMargin{60};
     // After a refresh that failed for want of a network, the next attempt comes this much later.
     static constexpr std::chrono::seconds kRetryDelay{30};
+    // The background renewal never comes sooner than this, however soon (or long ago) the token
+    // expires: a server that keeps handing out expired tokens is asked once in a while, not in a
+    // busy loop. A request that needs a fresh token renews it at once anyway.
+    static constexpr std::chrono::seconds kMinRefreshDelay{2};
 
     SupabaseAuth(SupabaseHttp* http, std::shared_ptr<SecretStore> secrets, std::shared_ptr<UrlOpener> urlOpener,
                  QObject* parent = nullptr);
@@ -66,6 +70,8 @@ public:
     std::optional<AuthSession> currentSession() const { return _session; }
     std::optional<AuthUser> currentUser() const;
     std::optional<AuthEvent> lastEvent() const { return _lastEvent; }
+    // How long until the background renewal looks at the session again; nothing when signed out.
+    std::optional<std::chrono::milliseconds> refreshDueIn() const;
 
     // Calls `listener` at once with the most recent event (if any), then with every later one,
     // for as long as `context` exists.

@@ -26,6 +26,10 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // Decoded images kept in memory, in kilobytes.
 constexpr int kMemoryBudgetKb = 96 * 1024;
 
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+
 QImage decodeBytes(const QByteArray& bytes) {
     QImage image;
     image.loadFromData(bytes);
@@ -36,10 +40,19 @@ QImage decodeBytes(const QByteArray& bytes) {
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
     : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)) {
+    // The pictures are the household's: only this account may list or read them. Tightening the
+    // folders also covers files an earlier version left readable by others.
+    QStringList privateFolders;
     if (_directory.isEmpty()) {
-        _directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        _directory = base + QStringLiteral("/images");
+        privateFolders << base;
     }
+    privateFolders << _directory;
     QDir().mkpath(_directory);
+    for (const QString& folder : std::as_const(privateFolders)) {
+        QFile::setPermissions(folder, kPrivateFolder);
+    }
     _memory.setMaxCost(kMemoryBudgetKb);
 }
 
@@ -138,7 +151,8 @@ void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool
         }
         if (!image.isNull() && !fromDisk) {
             QSaveFile file(filePathFor(key));
-            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
+            if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) &&
+                file.write(bytes) == bytes.size()) {
                 file.commit();
             }
         }

@@ -23,7 +23,8 @@ class NetworkImageCache : public QObject {
     Q_OBJECT
 
 public:
-    // `directory`: where the downloaded bytes are kept (the user's cache folder by default).
+    // `directory`: where the downloaded bytes are kept (the user's cache folder by default). The
+    // folder and the files in it are private to the account (0700 and 0600).
     explicit NetworkImageCache(QString directory = {}, QObject* parent = nullptr);
     ~NetworkImageCache() override;
 

@@ -20,6 +20,9 @@ const QString kAliceSato = "20000000-0000-4000-8000-000000000001";
 const QString kBobSato = "20000000-0000-4000-8000-000000000002";
 const QString kBobGreen = "20000000-0000-4000-8000-000000000012";
 const QString kGreenImage = "40000000-0000-4000-8000-000000000002";
+const QString kBobsImage = "40000000-0000-4000-8000-000000000110";
+const QString kAlicesImage = "40000000-0000-4000-8000-000000000111";
+const QString kAlicesTodo = "6f000000-0000-4000-8000-000000000001";
 
 QStringList values(const QByteArray& body, const QString& key) {
   QStringList out;
@@ -57,6 +60,7 @@ class RowSecurityTest : public QObject {
     if (_client != nullptr) {
       _client->sql(
           "delete from public.app_images where id::text like '40000000-0000-4000-8000-0000000001%';"
+          "delete from public.todos where id = '" + kAlicesTodo + "';"
           "delete from public.support_messages where subject like 'rls %';");
     }
     delete _client;
@@ -165,6 +169,65 @@ class RowSecurityTest : public QObject {
                         QByteArray(R"({"group_id":")") + kGreen.toUtf8() + "\"}")
                  .status,
              403);
+  }
+
+  // A member id on an updated row stays as it was, is cleared, or becomes the caller's own: never
+  // another member's.
+  void updatesKeepMemberIds_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<int>("status");
+    const auto set = [](const char* column, const QJsonValue& value) {
+      return QJsonDocument(QJsonObject{{column, value}}).toJson(QJsonDocument::Compact);
+    };
+    const QString bobs = "/rest/v1/app_images?id=eq." + kBobsImage;
+    const QString alices = "/rest/v1/app_images?id=eq." + kAlicesImage;
+    const QString todo = "/rest/v1/todos?id=eq." + kAlicesTodo;
+    QTest::newRow("another member's image, id kept") << bobs << set("size", 7) << 204;
+    QTest::newRow("another member's image, taken over") << bobs << set("uploaded_by_user_id", kAliceSato) << 204;
+    QTest::newRow("own image, given to another member") << alices << set("uploaded_by_user_id", kBobSato) << 403;
+    QTest::newRow("own image, id cleared") << alices << set("uploaded_by_user_id", QJsonValue()) << 204;
+    QTest::newRow("own todo, credited to another member") << todo << set("created_user_id", kBobSato) << 403;
+    QTest::newRow("own todo, credited to a member elsewhere") << todo << set("created_user_id", kBobGreen) << 403;
+    QTest::newRow("own todo, renamed") << todo << set("title", "renamed") << 204;
+  }
+
+  void updatesKeepMemberIds() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, patch);
+    QFETCH(int, status);
+    QString error;
+    _client->sql(
+        "insert into public.app_images (id, group_id, file_path, uploaded_by_user_id) values"
+        " ('" + kBobsImage + "', '" + kSato + "', 'x/b', '" + kBobSato + "'),"
+        " ('" + kAlicesImage + "', '" + kSato + "', 'x/a', '" + kAliceSato + "')"
+        " on conflict (id) do update set uploaded_by_user_id = excluded.uploaded_by_user_id;"
+        "insert into public.todos (id, title, group_id, created_user_id) values"
+        " ('" + kAlicesTodo + "', 't', '" + kSato + "', '" + kAliceSato + "')"
+        " on conflict (id) do update set created_user_id = excluded.created_user_id;",
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto reply = _client->rest("PATCH", path, _alice, patch, {{"Prefer", "return=minimal"}});
+    QCOMPARE(reply.status, status);
+  }
+
+  // A todo moved to another of the caller's households drops the assignees who do not live there.
+  void movedTodoKeepsAssigneesInItsGroup() {
+    QString error;
+    _client->sql(
+        "insert into public.todos (id, title, group_id, created_user_id) values"
+        " ('" + kAlicesTodo + "', 't', '" + kSato + "', '" + kAliceSato + "')"
+        " on conflict (id) do update set group_id = excluded.group_id;"
+        "insert into public.todo_assignees (todo_id, user_id) values ('" + kAlicesTodo + "', '" + kBobSato + "')"
+        " on conflict do nothing;",
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto reply = _client->rest("PATCH", "/rest/v1/todos?id=eq." + kAlicesTodo, _alice,
+                                     QJsonDocument(QJsonObject{{"group_id", kOldClub}}).toJson(QJsonDocument::Compact),
+                                     {{"Prefer", "return=minimal"}});
+    QCOMPARE(reply.status, 204);
+    QCOMPARE(_client->sql("select count(*) from public.todo_assignees where todo_id = '" + kAlicesTodo + "'"),
+             QString("0"));
   }
 
   void supportMessages() {

@@ -138,6 +138,14 @@ class MediaWorkerTest : public QObject {
     QCOMPARE(part(backend, _alice, session, 4, "late").status, 404);
   }
 
+  // The upload was declared as 2560 bytes: a part beyond that is refused, the whole file is not.
+  void partLargerThanTheDeclaredSizeIsRefused() {
+    BackendClient backend;
+    const auto session = start(backend, _alice, kSato, newId()).json;
+    QCOMPARE(part(backend, _alice, session, 1, bytesOf(2561)).status, 413);
+    QCOMPARE(part(backend, _alice, session, 1, bytesOf(2560)).status, 200);
+  }
+
   void emptyFileCompletesWithNoParts() {
     BackendClient backend;
     const auto session = start(backend, _alice, kSato, newId()).json;

@@ -44,12 +44,12 @@ class StorageApiTest : public QObject {
  private:
   // `path` as the URL carries it (encode names with encodedPath()).
   BackendClient::Answer upload(BackendClient& backend, const std::string& token, const std::string& path,
-                               const std::string& bytes, bool upsert = false) {
+                               const std::string& bytes, bool upsert = false,
+                               const std::string& contentType = "image/png") {
     auto headers = backend.headers(token);
     headers.emplace("cache-control", "max-age=3600");
     headers.emplace("x-upsert", upsert ? "true" : "false");
-    return hosted(backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes,
-                               "image/png"));
+    return hosted(backend.send("POST", "/storage/v1/object/app_images/" + path, headers, bytes, contentType));
   }
   BackendClient::Answer sign(BackendClient& backend, const std::string& token, const std::string& path,
                              int seconds) {
@@ -133,6 +133,36 @@ class StorageApiTest : public QObject {
       QCOMPARE(hosted(backend.send("GET", route + encodedPath(path), backend.headers(_carol))).status, 404);
       QCOMPARE(hosted(backend.send("GET", route + encodedPath(path), backend.headers())).status, 404);
     }
+  }
+
+  // Whatever a member uploads, the backend's origin never serves it as a page: no type sniffing,
+  // and anything but a picture or a video comes as a download.
+  void uploadsAreNeverServedAsPages_data() {
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<bool>("shownInline");
+    QTest::newRow("picture") << "image/jpeg" << true;
+    QTest::newRow("video") << "video/mp4" << true;
+    QTest::newRow("html") << "text/html" << false;
+    QTest::newRow("html, upper case with parameters") << "TEXT/HTML; charset=utf-8" << false;
+    QTest::newRow("svg, which can carry script") << "image/svg+xml" << false;
+    QTest::newRow("anything else") << "application/octet-stream" << false;
+  }
+
+  void uploadsAreNeverServedAsPages() {
+    QFETCH(QString, contentType);
+    QFETCH(bool, shownInline);
+    BackendClient backend;
+    const std::string path = kSato + "/" + newId();
+    QCOMPARE(upload(backend, _alice, path, "<script>alert(1)</script>", false, contentType.toStdString()).status,
+             200);
+    const auto file = fetch(backend, sign(backend, _alice, path, 60));
+    QCOMPARE(file.status, 200);
+    const auto nosniff = file.headers.find("X-Content-Type-Options");
+    QVERIFY(nosniff != file.headers.end());
+    QCOMPARE(nosniff->second, std::string("nosniff"));
+    const auto disposition = file.headers.find("Content-Disposition");
+    QCOMPARE(disposition == file.headers.end(), shownInline);
+    if (!shownInline) QCOMPARE(disposition->second, std::string("attachment"));
   }
 
   void overwriteNeedsUpsert() {

@@ -104,6 +104,8 @@ private slots:
         QTest::newRow("id null") << "id" << QJsonValue(QJsonValue::Null) << "id";
         QTest::newRow("bad timestamp") << "uploaded_at" << QJsonValue("yesterday") << "uploaded_at";
         QTest::newRow("width as text") << "width" << QJsonValue("64") << "width";
+        QTest::newRow("size 2^63") << "size" << QJsonValue(9223372036854775808.0) << "size";
+        QTest::newRow("width beyond int") << "width" << QJsonValue(4294967296.0) << "width";
     }
     void badRowsNameTheKey() {
         QFETCH(QString, key);

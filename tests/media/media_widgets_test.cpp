@@ -83,9 +83,13 @@ private slots:
     void secondRequestComesFromDiskAfterResigning() {
         const AppImage picture = uploadBytes(QStringLiteral("red.png"), pngBytes(Qt::red));
         const QString firstUrl = awaitTask(images().getSignedUrl(picture.filePath()));
-        QTemporaryDir cacheDir;
+        QTemporaryDir cacheRoot;
+        // A folder an earlier version left open to everyone is made private.
+        const QString cacheDir = cacheRoot.filePath(QStringLiteral("images"));
+        QVERIFY(QDir().mkpath(cacheDir));
+        QFile::setPermissions(cacheDir, QFile::Permissions(0x7755));
 
-        NetworkImageCache first(cacheDir.path());
+        NetworkImageCache first(cacheDir);
         QSignalSpy ready(&first, &NetworkImageCache::imageReady);
         // Two views asking at once share one download.
         QVERIFY(first.request(picture.id(), QUrl(firstUrl)).isNull());
@@ -94,12 +98,18 @@ private slots:
         QCOMPARE(first.networkRequestCount(), 1);
         QCOMPARE(ready.first().at(1).value<QImage>().size(), QSize(40, 30));
         QCOMPARE(first.request(picture.id(), QUrl(firstUrl)).pixelColor(0, 0), QColor(Qt::red)); // from memory
+        const QFileInfoList stored = QDir(cacheDir).entryInfoList(QDir::Files);
+        QCOMPARE(stored.size(), 1);
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(stored.first().permissions() & others, QFile::Permissions());
+        QCOMPARE(QFileInfo(cacheDir).permissions() & others, QFile::Permissions());
 
         // A later run signs the picture anew: the URL differs, the key does not.
         QTest::qWait(1100);
         const QString secondUrl = awaitTask(images().getSignedUrl(picture.filePath()));
         QVERIFY(secondUrl != firstUrl);
-        NetworkImageCache second(cacheDir.path());
+        NetworkImageCache second(cacheDir);
         QSignalSpy readyAgain(&second, &NetworkImageCache::imageReady);
         second.request(picture.id(), QUrl(secondUrl));
         QTRY_COMPARE(readyAgain.size(), 1);

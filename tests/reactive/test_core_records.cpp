@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 using namespace kivelo;
@@ -34,6 +35,8 @@ private slots:
     void readerNamesTheFailingKey_data();
     void readerNamesTheFailingKey();
     void readerNullablesAndDefaults();
+    void readerKeepsIntegersInRange_data();
+    void readerKeepsIntegersInRange();
     void nestedListErrorCarriesThePath();
     void recordRoundTripKeepsKeyOrder();
     void copyWithEqualityAndTextForm();
@@ -41,6 +44,7 @@ private slots:
     void timestampRoundTrip();
     void timestampRejectsNonsense_data();
     void timestampRejectsNonsense();
+    void timestampStaysInItsYears();
     void timestampConvertsBetweenForms();
     void exceptionTextForm();
     void uuidIsVersion4();
@@ -100,6 +104,39 @@ void TestCoreRecords::readerNullablesAndDefaults() {
     QCOMPARE(r.int64(QStringLiteral("big")), Q_INT64_C(9007199254740991));
     QVERIFY_THROWS_EXCEPTION(RecordFormatException, r.integer(QStringLiteral("big")));
     QCOMPARE(r.number(QStringLiteral("n"), 1.5), 1.5);
+}
+
+void TestCoreRecords::readerKeepsIntegersInRange_data() {
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<bool>("wide"); // int64 rather than int
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("int max") << QByteArray("2147483647") << false << true;
+    QTest::newRow("int max + 1") << QByteArray("2147483648") << false << false;
+    QTest::newRow("int min") << QByteArray("-2147483648") << false << true;
+    QTest::newRow("int min - 1") << QByteArray("-2147483649") << false << false;
+    QTest::newRow("2^63 (rounds from int64 max)") << QByteArray("9223372036854775807") << true << false;
+    QTest::newRow("2^63") << QByteArray("9223372036854775808") << true << false;
+    QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << true << true;
+    QTest::newRow("largest double below 2^63") << QByteArray("9223372036854774784") << true << true;
+    QTest::newRow("1e300") << QByteArray("1e300") << true << false;
+    QTest::newRow("-1e300") << QByteArray("-1e300") << false << false;
+}
+
+void TestCoreRecords::readerKeepsIntegersInRange() {
+    QFETCH(QByteArray, number);
+    QFETCH(bool, wide);
+    QFETCH(bool, fits);
+    const JsonReader r(parseObject("{\"size\":" + number + "}"));
+    const QString key = QStringLiteral("size");
+    try {
+        const double read = wide ? static_cast<double>(r.int64(key)) : r.integer(key);
+        QVERIFY2(fits, "an integer outside the type's range must be refused");
+        QCOMPARE(read, r.number(key));
+    } catch (const RecordFormatException &e) {
+        QVERIFY2(!fits, qPrintable(e.toString()));
+        QCOMPARE(e.key(), key);
+        QVERIFY2(e.problem().contains(QStringLiteral("outside the range")), qPrintable(e.problem()));
+    }
 }
 
 void TestCoreRecords::nestedListErrorCarriesThePath() {
@@ -198,11 +235,35 @@ void TestCoreRecords::timestampRejectsNonsense_data() {
     QTest::newRow("hour 25") << "2024-05-10T25:00:00";
     QTest::newRow("30 February") << "2024-02-30";
     QTest::newRow("trailing text") << "2024-05-10T10:00:00Zabc";
+    QTest::newRow("year past the 64-bit microsecond range") << "294248-01-01T00:00:00Z";
+    QTest::newRow("far past") << "-294248-01-01T00:00:00";
+    QTest::newRow("last year, pushed over by its offset") << "+290000-12-31T23:00:00-02:00";
 }
 
 void TestCoreRecords::timestampRejectsNonsense() {
     QFETCH(QString, input);
     QVERIFY(!Timestamp::tryParse(input).has_value());
+}
+
+void TestCoreRecords::timestampStaysInItsYears() {
+    // The ends of the range are read and written back unchanged.
+    for (const QString &text : {QStringLiteral("+290000-12-31T23:59:59.999999Z"),
+                                QStringLiteral("-290000-01-01T00:00:00.000"),
+                                QStringLiteral("+290000-12-31T23:59:59.999999")}) {
+        const auto parsed = Timestamp::tryParse(text);
+        QVERIFY2(parsed.has_value(), qPrintable(text));
+        QCOMPARE(parsed->toIso8601(), text);
+        // The conversions between the forms stay defined at the ends, too.
+        QCOMPARE(parsed->toUtc().toLocal().isNull(), false);
+    }
+    QVERIFY(Timestamp::utc(Timestamp::kMaxYear + 1, 1, 1).isNull());
+    QVERIFY(Timestamp::fromDateTime(QDateTime(QDate(300000, 1, 1), QTime(0, 0), Qt::UTC)).isNull());
+    // Arithmetic stops at the ends instead of wrapping round.
+    const auto last = *Timestamp::tryParse(u"+290000-12-31T23:59:59.999999Z");
+    QCOMPARE(last.addMicroseconds(std::numeric_limits<qint64>::max()), last);
+    const auto first = Timestamp::utc(Timestamp::kMinYear, 1, 1);
+    QCOMPARE(first.addMicroseconds(std::numeric_limits<qint64>::min()), first);
+    QCOMPARE(Timestamp::fromMicrosecondsSinceEpoch(std::numeric_limits<qint64>::max(), true), last);
 }
 
 void TestCoreRecords::timestampConvertsBetweenForms() {

@@ -90,6 +90,8 @@ private slots:
     void expiredSessionIsRestoredThenRefreshed();
     void rejectedRefreshSignsOut();
     void refreshWithoutNetworkKeepsTheSession();
+    void renewalStaysSaneWhateverTheExpiry_data();
+    void renewalStaysSaneWhateverTheExpiry();
     void unreadableStoredSessionSignsOut();
     void signOutAlwaysEndsTheLocalSession_data();
     void signOutAlwaysEndsTheLocalSession();
@@ -277,6 +279,50 @@ void ClientBehaviourTest::refreshWithoutNetworkKeepsTheSession() {
     QCOMPARE(offline.auth().currentSession()->refreshToken(), QStringLiteral("r"));
     QCOMPARE(offline.auth().lastEvent()->event, AuthChangeEvent::initialSession);
     QVERIFY(secrets->values().contains(offline.auth().sessionStorageKey()));
+}
+
+void ClientBehaviourTest::renewalStaysSaneWhateverTheExpiry_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("expiresAt");  // -1: about now plus the value
+    QTest::addColumn<int>("minDueSecs");
+    QTest::addColumn<int>("maxDueSecs");
+    const int day = 24 * 60 * 60;
+    const int minDelay = static_cast<int>(SupabaseAuth::kMinRefreshDelay.count());
+    QTest::newRow("in one hour") << "expires_in" << 3600.0 << qint64(-1) << 3600 - 61 << 3600 - 59;
+    QTest::newRow("expired long ago") << "expires_at" << 1.0 << qint64(1) << minDelay - 1 << minDelay;
+    QTest::newRow("expires_at 2^63") << "expires_at" << 9223372036854775808.0 << AuthSession::kLatestExpiry
+                                     << day - 1 << day;
+    QTest::newRow("expires_at -2^63") << "expires_at" << -9223372036854775808.0 << qint64(0) << minDelay - 1
+                                      << minDelay;
+    QTest::newRow("expires_in near the 64-bit limit") << "expires_in" << 9223372036854775000.0
+                                                      << AuthSession::kLatestExpiry << day - 1 << day;
+    QTest::newRow("expires_in 1e300") << "expires_in" << 1e300 << AuthSession::kLatestExpiry << day - 1 << day;
+}
+
+void ClientBehaviourTest::renewalStaysSaneWhateverTheExpiry() {
+    QFETCH(QString, key);
+    QFETCH(double, value);
+    QFETCH(qint64, expiresAt);
+    QFETCH(int, minDueSecs);
+    QFETCH(int, maxDueSecs);
+    Fixture f([](const auto&) { return Answer{200, "[]", {}}; });
+    QJsonObject stored = QJsonDocument::fromJson(sessionJson(QStringLiteral("a"), QStringLiteral("r"), 0)).object();
+    stored.remove(QStringLiteral("expires_at"));
+    stored.insert(key, value);
+    f.storeSession(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    test::awaitTask(f.client.initialize());
+
+    const auto session = f.client.auth().currentSession();
+    QVERIFY(session.has_value());
+    if (expiresAt >= 0) {
+        QCOMPARE(session->expiresAt(), expiresAt);
+    }
+    // The renewal is neither a busy loop nor past the timer's range (coarse timers may run 5 % late).
+    const auto due = f.client.auth().refreshDueIn();
+    QVERIFY(due.has_value());
+    QVERIFY2(due->count() >= minDueSecs * 1000LL && due->count() <= maxDueSecs * 1050LL,
+             qPrintable(QString::number(due->count())));
 }
 
 void ClientBehaviourTest::unreadableStoredSessionSignsOut() {

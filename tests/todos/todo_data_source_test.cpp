@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace kivelo;
 using namespace kivelo::test;
 
@@ -387,6 +389,18 @@ private slots:
         const QList<Todo> todos = awaitTask(source().fetchTodos(true));
         QCOMPARE(todos.size(), 1);
         QVERIFY(!todos.first().categoryId().has_value());
+    }
+
+    // A category left at the largest position by another member: the next one shares it.
+    void categoryAfterTheLargestPosition() {
+        _fx->clearSatoTodos();
+        awaitTask(source().createCategory(QStringLiteral("Last")));
+        _fx->sql(QStringLiteral("update public.todo_categories set sort_order = 2147483647 where group_id = '%1'")
+                     .arg(kSatoFamily));
+        awaitTask(source().createCategory(QStringLiteral("After")));
+        const QList<TodoCategory> list = awaitTask(source().fetchCategories());
+        QCOMPARE(list.size(), 2);
+        for (const TodoCategory &c : list) QCOMPARE(c.sortOrder(), std::numeric_limits<int>::max());
     }
 
     void membersOldestFirstWithoutFormerOnes() {

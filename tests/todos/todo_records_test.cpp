@@ -100,6 +100,10 @@ private slots:
                                            << QStringLiteral("group_id");
         QTest::newRow("color a number") << QByteArray(R"({"id":"c","name":"n","group_id":"g","sort_order":0,"color":3})")
                                         << -1 << QStringLiteral("color");
+        QTest::newRow("largest position") << QByteArray(R"({"id":"c","name":"n","group_id":"g","sort_order":2147483647})")
+                                          << 2147483647 << QString();
+        QTest::newRow("position beyond int") << QByteArray(R"({"id":"c","name":"n","group_id":"g","sort_order":2147483648})")
+                                             << -1 << QStringLiteral("sort_order");
     }
 
     void categoryReader() {

@@ -20,16 +20,27 @@ const char *typeName(const QJsonValue &value) {
     return "nothing";
 }
 
-// Whole numbers only; JSON carries them as doubles, so check the value is integral and in range.
-template<typename Int>
+// JSON carries numbers as doubles: check the value is integral (unless truncating) and in range.
+template<typename Int, bool truncate = false>
 Int toInteger(const QString &key, const QJsonValue &value) {
     if (!value.isDouble()) {
-        throw RecordFormatException(key, JsonReader::mismatch("integer", value));
+        throw RecordFormatException(key, JsonReader::mismatch(truncate ? "number" : "integer", value));
     }
-    const double d = value.toDouble();
-    if (std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        d > static_cast<double>(std::numeric_limits<Int>::max())) {
+    const double d = truncate ? std::trunc(value.toDouble()) : value.toDouble();
+    if (std::trunc(d) != d) {
         throw RecordFormatException(key, QStringLiteral("expected integer, got %1").arg(d));
+    }
+    // The type's maximum may not be a double (2^63 - 1 rounds up to 2^63), so test against the
+    // exact powers of two that bound the range: [-2^(n-1), 2^(n-1)). Converting anything outside
+    // would be undefined.
+    constexpr double lower = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double upperExclusive = -lower;
+    if (!(d >= lower && d < upperExclusive)) {
+        throw RecordFormatException(
+            key, QStringLiteral("%1 is outside the range %2..%3")
+                     .arg(d, 0, 'g', 17)
+                     .arg(std::numeric_limits<Int>::min())
+                     .arg(std::numeric_limits<Int>::max()));
     }
     return static_cast<Int>(d);
 }
@@ -133,6 +144,24 @@ KIVELO_JSON_FALLBACK(bool, boolean, toBool)
 
 #undef KIVELO_JSON_GETTERS
 #undef KIVELO_JSON_FALLBACK
+
+template<typename Int>
+Int JsonReader::truncated(const QString &key) const {
+    return toInteger<Int, true>(key, required(key));
+}
+
+template<typename Int>
+std::optional<Int> JsonReader::truncatedOrNull(const QString &key) const {
+    if (isNull(key)) {
+        return std::nullopt;
+    }
+    return toInteger<Int, true>(key, _object.value(key));
+}
+
+template int JsonReader::truncated<int>(const QString &) const;
+template qint64 JsonReader::truncated<qint64>(const QString &) const;
+template std::optional<int> JsonReader::truncatedOrNull<int>(const QString &) const;
+template std::optional<qint64> JsonReader::truncatedOrNull<qint64>(const QString &) const;
 
 QString JsonReader::string(const QString &key, const QString &fallback) const {
     if (isNull(key)) {

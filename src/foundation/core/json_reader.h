@@ -18,7 +18,7 @@ namespace kivelo {
 // - `string(key)` and friends: the key must be present and not null;
 // - `stringOrNull(key)`: missing or null gives std::nullopt, any other wrong type still fails;
 // - `string(key, fallback)`: missing or null gives the fallback, a wrong type still fails.
-// Integers must be whole numbers; `number` accepts any JSON number.
+// Integers must be whole numbers within the type's range; `number` accepts any JSON number.
 class JsonReader {
 public:
     explicit JsonReader(QJsonObject object);
@@ -38,6 +38,14 @@ public:
     qint64 int64(const QString &key) const;
     std::optional<qint64> int64OrNull(const QString &key) const;
     qint64 int64(const QString &key, qint64 fallback) const;
+
+    // Any JSON number cut to a whole number (a fraction is dropped), for fields the backend may
+    // send either way; a value outside Int's range is refused like every other misfit. Int is
+    // int or qint64.
+    template<typename Int>
+    Int truncated(const QString &key) const;
+    template<typename Int>
+    std::optional<Int> truncatedOrNull(const QString &key) const;
 
     double number(const QString &key) const;
     std::optional<double> numberOrNull(const QString &key) const;

@@ -1,6 +1,9 @@
 #include "foundation/core/timestamp.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
+
+#include <algorithm>
 
 namespace kivelo {
 
@@ -18,8 +21,28 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
 
+bool yearInRange(int year) { return year >= Timestamp::kMinYear && year <= Timestamp::kMaxYear; }
+
+// The microsecond counts of the first and the last instant of the supported years.
+qint64 minMicros() {
+    static const qint64 value =
+        QDateTime(QDate(Timestamp::kMinYear, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * microsPerMilli;
+    return value;
+}
+
+qint64 maxMicros() {
+    static const qint64 value =
+        QDateTime(QDate(Timestamp::kMaxYear, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch() *
+            microsPerMilli +
+        999;
+    return value;
+}
+
 std::optional<qint64> wallMicros(int year, int month, int day, int hour, int minute, int second,
                                  int millisecond, int microsecond) {
+    if (!yearInRange(year)) {
+        return std::nullopt;
+    }
     const QDate d(year, month, day);
     const QTime t(hour, minute, second, millisecond);
     if (!d.isValid() || !t.isValid() || microsecond < 0 || microsecond > 999) {
@@ -44,7 +67,8 @@ Timestamp Timestamp::local(int year, int month, int day, int hour, int minute, i
 }
 
 Timestamp Timestamp::fromDateTime(const QDateTime &dateTime, int microsecond) {
-    if (!dateTime.isValid()) {
+    if (!dateTime.isValid() || !yearInRange(dateTime.date().year()) ||
+        !yearInRange(dateTime.toUTC().date().year()) || microsecond < 0 || microsecond > 999) {
         return {};
     }
     if (dateTime.timeSpec() == Qt::LocalTime) {
@@ -55,7 +79,7 @@ Timestamp Timestamp::fromDateTime(const QDateTime &dateTime, int microsecond) {
 }
 
 Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc) {
-    const Timestamp asUtc(microseconds, true);
+    const Timestamp asUtc(std::clamp(microseconds, minMicros(), maxMicros()), true);
     return isUtc ? asUtc : asUtc.toLocal();
 }
 
@@ -103,7 +127,11 @@ std::optional<Timestamp> Timestamp::tryParse(QStringView text) {
         const int mm = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
         offsetMinutes = sign * (hh * 60 + mm);
     }
-    return Timestamp(*wall - offsetMinutes * 60 * 1000 * microsPerMilli, true);
+    const qint64 instant = *wall - offsetMinutes * 60 * 1000 * microsPerMilli;
+    if (instant < minMicros() || instant > maxMicros()) {
+        return std::nullopt;
+    }
+    return Timestamp(instant, true);
 }
 
 qint64 Timestamp::microsecondsSinceEpoch() const {
@@ -182,7 +210,11 @@ Timestamp Timestamp::addMicroseconds(qint64 microseconds) const {
     if (!_valid) {
         return *this;
     }
-    return Timestamp(_micros + microseconds, _utc);
+    qint64 sum = 0;
+    if (qAddOverflow(_micros, microseconds, &sum)) {
+        sum = microseconds < 0 ? minMicros() : maxMicros();
+    }
+    return Timestamp(std::clamp(sum, minMicros(), maxMicros()), _utc);
 }
 
 std::weak_ordering Timestamp::operator<=>(const Timestamp &other) const {

@@ -16,8 +16,15 @@ namespace kivelo {
 //
 // Text form (ISO-8601): "2024-05-10T12:34:56.123456Z" for UTC, "2024-05-10T12:34:56.123456" for
 // local time; the microsecond digits appear only when they are not zero (".000" otherwise).
+//
+// Years run from kMinYear to kMaxYear: the microsecond count of every such instant, with any time
+// zone offset applied, fits in 64 bits. Anything outside is refused (tryParse, utc, local,
+// fromDateTime give nothing or a null value) rather than wrapped round.
 class Timestamp {
 public:
+    static constexpr int kMinYear = -290000;
+    static constexpr int kMaxYear = 290000;
+
     Timestamp() = default; // null
 
     static Timestamp utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
@@ -26,6 +33,7 @@ public:
                            int millisecond = 0, int microsecond = 0);
     // From a QDateTime: UTC and offset times become UTC, local times stay local wall-clock times.
     static Timestamp fromDateTime(const QDateTime &dateTime, int microsecond = 0);
+    // Clamped to the supported years.
     static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc);
     static Timestamp now();    // local
     static Timestamp nowUtc(); // UTC
@@ -49,6 +57,7 @@ public:
 
     QString toIso8601() const;
 
+    // Stops at the ends of the supported years.
     Timestamp addMicroseconds(qint64 microseconds) const;
 
     // Equal when the same form and the same time.
