@@ -91,23 +91,7 @@ int main(int argc, char **argv) {
     }
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
     fx.restoreSeed();
-    // The household of bench_todos: every third todo with a due date, every fourth in a category,
-    // every fifth with three sub-tasks, every seventh assigned to Bob, every tenth completed.
-    fx.sql(QStringLiteral(
-        "insert into public.todos (id, title, group_id, created_user_id, category_id, due_date, completed, created_at, "
-        "updated_at) select gen_random_uuid(), 'Bench todo ' || n, '%1', '%2', "
-        "case when n % 4 = 0 then '61000000-0000-4000-8000-000000000001'::uuid end, "
-        "case when n % 3 = 0 then localtimestamp + (n - 1000) * interval '1 hour' end, n % 10 = 0, "
-        "now() - n * interval '1 minute', now() from generate_series(1, %3) n;"
-        "insert into public.todo_subtasks (id, todo_id, title, sort_order) select gen_random_uuid(), t.id, "
-        "'Step ' || s, s from public.todos t, generate_series(0, 2) s where t.title like 'Bench todo %' "
-        "and (substring(t.title from 12)::int) % 5 = 0;"
-        "insert into public.todo_assignees (todo_id, user_id) select id, '%4' from public.todos where title like "
-        "'Bench todo %' and (substring(title from 12)::int) % 7 = 0;"
-        "analyze;")
-               .arg(kSatoFamily, kAlice)
-               .arg(kTodos)
-               .arg(kBob));
+    fx.addBenchTodos(kTodos);
 
     // The function as the signed-in member would run it, timed by the database itself.
     QList<double> database;

@@ -185,6 +185,20 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
   sendJson(res, QJsonDocument(QJsonObject{{"signedURL", QString::fromStdString(url)}}));
 }
 
+// Sends a stored object's bytes with its recorded type and caching, once the caller's right to it
+// has been checked.
+void serveStored(Context& ctx, const ObjectPath& path, httplib::Response& res) {
+  RequestTransaction tx(ctx.db(), RequestAuth::service());
+  const auto rows = tx.exec(
+      "select content_type, coalesce(cache_control, '') from storage.objects"
+      " where service = $1 and bucket_id = $2 and name = $3",
+      {kService, kBucket, path.text()});
+  tx.commit();
+  if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
+  FileStore::serve(res, path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)), rows.text(0, 0),
+                   cacheControlHeader(rows.text(0, 1)));
+}
+
 // GET /storage/v1/object/sign/app_images/<path>?token=…: no other credentials; the token names
 // the object and when it stops working.
 void getSigned(Context& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -202,15 +216,7 @@ void getSigned(Context& ctx, const httplib::Request& req, httplib::Response& res
       !claims->contains("exp")) {
     throw ServiceError(400, "InvalidSignature", "The token does not match this object");
   }
-  RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec(
-      "select content_type, coalesce(cache_control, '') from storage.objects"
-      " where service = $1 and bucket_id = $2 and name = $3",
-      {kService, kBucket, path.text()});
-  tx.commit();
-  if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
-  FileStore::serve(res, path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)), rows.text(0, 0),
-                   cacheControlHeader(rows.text(0, 1)));
+  serveStored(ctx, path, res);
 }
 
 // GET /storage/v1/object/[authenticated/]app_images/<path>: the object's bytes for a caller who
@@ -220,15 +226,7 @@ void getAuthenticated(Context& ctx, const httplib::Request& req, httplib::Respon
   const ObjectPath path = parsePath(req.matches[2]);
   const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
   if (!mayTouch(ctx, auth, path)) throw ServiceError(404, "not_found", "Object not found");
-  RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec(
-      "select content_type, coalesce(cache_control, '') from storage.objects"
-      " where service = $1 and bucket_id = $2 and name = $3",
-      {kService, kBucket, path.text()});
-  tx.commit();
-  if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
-  FileStore::serve(res, path.under(FileStore::bucketRoot(ctx.settings(), kService, kBucket)), rows.text(0, 0),
-                   cacheControlHeader(rows.text(0, 1)));
+  serveStored(ctx, path, res);
 }
 
 template <typename Fn>

@@ -29,6 +29,10 @@ class BackendClient {
     QJsonObject json;
     std::string body;
     httplib::Headers headers;
+    // Storage answers client errors with 400 and the code it means in the body's `statusCode`.
+    int storageStatus() const {
+      return status == 400 && json.contains("statusCode") ? json.value("statusCode").toString().toInt() : status;
+    }
   };
   Answer send(const std::string& method, const std::string& path, const httplib::Headers& headers,
               const std::string& body = {}, const std::string& contentType = "application/json");

@@ -55,7 +55,7 @@ class PublicObjectsTest : public QObject {
     QFETCH(int, status);
     BackendClient backend;
     const auto answer = backend.send("GET", "/storage/v1/object/public/" + path.toStdString(), {});
-    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.storageStatus(), status);
     QVERIFY(answer.body.find("#include") == std::string::npos);
   }
 

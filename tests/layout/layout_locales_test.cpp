@@ -135,7 +135,7 @@ class LayoutLocalesTest : public QObject {
     auto* orderRow = settings->findChild<SettingsItem*>(QStringLiteral("sidebarOrderRow"));
     QTest::mouseClick(orderRow, Qt::LeftButton, {}, orderRow->rect().center());
     SidebarOrderDialog* order = nullptr;
-    QTRY_VERIFY((order = settings->findChild<SidebarOrderDialog*>()) && order->isVisible());
+    QTRY_VERIFY((order = layout.findChild<SidebarOrderDialog*>()) && order->isVisible());
 
     QStringList problems;
     for (QWidget* root : {static_cast<QWidget*>(layout.sidebar()), static_cast<QWidget*>(settings),
