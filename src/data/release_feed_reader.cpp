@@ -2,87 +2,87 @@
 
 #include <QXmlStreamReader>
 
-#include <memory>
 #include <vector>
 
 namespace kivelo {
 
 namespace {
 
-// The little of each element the reader needs. The feed is small, so it is read whole before
-// the items are looked at; a syntax error anywhere then rejects the document as a whole.
-struct FeedElement
+// What the reader keeps of one open element. The document is read in a single pass without
+// recursion; only the text of an item's first `version` child is kept, so memory stays bounded by
+// the depth cap and the size of that text.
+struct OpenElement
 {
-    QString qualifiedName;
-    QString localName;
-    QXmlStreamAttributes attributes;
-    // All text and character data inside the element, nested elements included.
-    QString text;
-    std::vector<std::unique_ptr<FeedElement>> children;
-
-    const FeedElement* firstChild(bool (*matches)(const FeedElement&)) const
-    {
-        for (const auto& child : children) {
-            if (matches(*child))
-                return child.get();
-        }
-        return nullptr;
-    }
+    bool isItem = false;
+    qint64 order = 0;  // position of the start tag among all start tags
+    bool hasEnclosure = false;
+    QXmlStreamAttributes enclosure;
+    bool hasVersion = false;
+    QString versionText;
+    // Set on the first `version` child of an item: the index of that item on the stack.
+    std::ptrdiff_t collectsVersionFor = -1;
 };
-
-std::optional<LatestVersionInfo> fromItem(const FeedElement& item)
-{
-    const FeedElement* enclosure =
-        item.firstChild([](const FeedElement& e) { return e.qualifiedName == u"enclosure"; });
-    if (enclosure == nullptr || !enclosure->attributes.hasAttribute(QStringLiteral("sparkle:os"))
-        || enclosure->attributes.value(QStringLiteral("sparkle:os")) != u"windows")
-        return std::nullopt;
-    const FeedElement* version =
-        item.firstChild([](const FeedElement& e) { return e.localName == u"version"; });
-    if (version == nullptr || !enclosure->attributes.hasAttribute(QStringLiteral("url")))
-        return std::nullopt;
-    return LatestVersionInfo{version->text, enclosure->attributes.value(QStringLiteral("url")).toString()};
-}
-
-std::optional<LatestVersionInfo> search(const FeedElement& element)
-{
-    if (element.qualifiedName == u"item") {
-        if (auto found = fromItem(element))
-            return found;
-    }
-    for (const auto& child : element.children) {
-        if (auto found = search(*child))
-            return found;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
-std::optional<LatestVersionInfo> ReleaseFeedReader::latestWindowsVersion(const QByteArray& document)
+std::optional<ReleaseFeedItem> ReleaseFeedReader::latestItem(const QByteArray& document, const QString& os)
 {
+    const QString osAttribute = QStringLiteral("sparkle:os");
+    const QString urlAttribute = QStringLiteral("url");
     QXmlStreamReader xml(document);
-    FeedElement root;
-    std::vector<FeedElement*> open{&root};
+    std::vector<OpenElement> open;
+    open.reserve(kMaxDepth);
+    std::optional<ReleaseFeedItem> best;
+    qint64 bestOrder = 0;
+    qint64 starts = 0;
+    // Indices of the open elements whose text is kept.
+    std::vector<std::size_t> collecting;
+
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            auto element = std::make_unique<FeedElement>();
-            element->qualifiedName = xml.qualifiedName().toString();
-            element->localName = xml.name().toString();
-            element->attributes = xml.attributes();
-            FeedElement* raw = element.get();
-            open.back()->children.push_back(std::move(element));
-            open.push_back(raw);
+            if (open.size() >= std::size_t(kMaxDepth))
+                return std::nullopt;
+            OpenElement element;
+            element.order = starts++;
+            element.isItem = xml.qualifiedName() == u"item";
+            if (!open.empty() && open.back().isItem) {
+                OpenElement& parent = open.back();
+                if (!parent.hasEnclosure && xml.qualifiedName() == u"enclosure") {
+                    parent.hasEnclosure = true;
+                    parent.enclosure = xml.attributes();
+                } else if (!parent.hasVersion && xml.name() == u"version") {
+                    parent.hasVersion = true;
+                    element.collectsVersionFor = std::ptrdiff_t(open.size() - 1);
+                    collecting.push_back(open.size());
+                }
+            }
+            open.push_back(std::move(element));
             break;
         }
-        case QXmlStreamReader::EndElement:
-            if (open.size() > 1)
-                open.pop_back();
+        case QXmlStreamReader::EndElement: {
+            if (open.empty())
+                break;
+            OpenElement element = std::move(open.back());
+            open.pop_back();
+            if (element.collectsVersionFor >= 0) {
+                collecting.pop_back();
+                open[std::size_t(element.collectsVersionFor)].versionText = std::move(element.versionText);
+            }
+            // Items close inner first, so the winner is the qualifying item that started first.
+            if (element.isItem && element.hasEnclosure && element.hasVersion
+                && element.enclosure.hasAttribute(osAttribute) && element.enclosure.value(osAttribute) == os
+                && element.enclosure.hasAttribute(urlAttribute) && (!best || element.order < bestOrder)) {
+                best = ReleaseFeedItem{element.versionText, element.enclosure.value(urlAttribute).toString(),
+                                       element.enclosure.value(QStringLiteral("length")).toString(),
+                                       element.enclosure.value(QStringLiteral("sparkle:edSignature")).toString()};
+                bestOrder = element.order;
+            }
             break;
+        }
         case QXmlStreamReader::Characters:
-            for (std::size_t i = 1; i < open.size(); ++i)
-                open[i]->text += xml.text();
+            for (std::size_t index : collecting)
+                open[index].versionText += xml.text();
             break;
         default:
             break;
@@ -90,7 +90,15 @@ std::optional<LatestVersionInfo> ReleaseFeedReader::latestWindowsVersion(const Q
     }
     if (xml.hasError())
         return std::nullopt;
-    return search(root);
+    return best;
+}
+
+std::optional<LatestVersionInfo> ReleaseFeedReader::latestWindowsVersion(const QByteArray& document)
+{
+    const auto item = latestItem(document, QStringLiteral("windows"));
+    if (!item)
+        return std::nullopt;
+    return LatestVersionInfo{item->version, item->url};
 }
 
 }  // namespace kivelo

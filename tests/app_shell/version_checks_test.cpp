@@ -126,6 +126,22 @@ void VersionChecksTest::feedReader_data()
                                 << "" << "";
     QTest::newRow("not xml at all") << QByteArray("{\"version\": \"1.0\"}") << "" << "";
     QTest::newRow("empty") << QByteArray() << "" << "";
+
+    // Nesting and text volume are bounded: hostile depth is refused quickly, without the stack
+    // or memory growing with it, while a usable item nested moderately deep is still found.
+    const QByteArray item = "<item><version>5.0</version><enclosure url=\"https://x/w\" sparkle:os=\"windows\"/></item>";
+    const auto nested = [&](int depth, const QByteArray& inner) {
+        return head + QByteArray("<g>").repeated(depth) + inner + QByteArray("</g>").repeated(depth) + tail;
+    };
+    QTest::newRow("item nested well below the cap") << nested(ReleaseFeedReader::kMaxDepth - 8, item) << "5.0" << "https://x/w";
+    QTest::newRow("nested beyond the cap") << nested(ReleaseFeedReader::kMaxDepth, item) << "" << "";
+    QTest::newRow("nested 100000 deep") << nested(100000, item) << "" << "";
+    QTest::newRow("deep and full of text")
+        << head + "<item><enclosure url=\"https://x/w\" sparkle:os=\"windows\"/><version>" + QByteArray("<v>").repeated(2000)
+               + QByteArray(1024 * 1024, 'x') + QByteArray("</v>").repeated(2000) + "</version></item>" + tail
+        << "" << "";
+    QTest::newRow("much text outside the version")
+        << head + "<description>" + QByteArray(1024 * 1024, 'x') + "</description>" + item + tail << "5.0" << "https://x/w";
 }
 
 void VersionChecksTest::feedReader()
