@@ -16,6 +16,9 @@ set(KIVELO_GA4_MEASUREMENT_ID "G-KIVELODEV0" CACHE STRING "analytics measurement
 set(KIVELO_GA4_API_SECRET "devStandInApiSecret_00" CACHE STRING "analytics API secret (both flavours)")
 set(KIVELO_GA4_ENDPOINT "http://127.0.0.1:54321/mp/collect" CACHE STRING "analytics collect endpoint")
 set(KIVELO_RELEASE_FEED_URL "http://127.0.0.1:54321/releases/appcast.xml" CACHE STRING "release feed (appcast) URL")
+# Base64 Ed25519 public key that downloaded updates must be signed with. Empty: every update is
+# refused. Only the public half is ever a build setting; the signing key stays with the release.
+set(KIVELO_UPDATE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key (base64) for signed updates")
 set(KIVELO_APP_STORE_URL "https://apps.apple.com/app/kivelo" CACHE STRING "store link shown on the login page")
 set(KIVELO_PLAY_STORE_URL "https://play.google.com/store/apps/details?id=app.kivelo" CACHE STRING "store link shown on the login page")
 

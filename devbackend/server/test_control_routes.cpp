@@ -114,6 +114,26 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                 noContent(res);
               }));
 
+  // {"feed": "<rss ...>"}: serve this document as the release feed; "" goes back to the generated one.
+  server.Post("/test/v1/release/feed", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+                controls.setReleaseFeed(body(req).value("feed").toString().toStdString());
+                noContent(res);
+              }));
+
+  // {"name": "a.bin", "content": "<base64>", "cutAfter": N?}: serve a file under /releases/files/.
+  server.Post("/test/v1/release/file", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+                const auto b = body(req);
+                const std::string name = textIn(b, "name");
+                if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") !=
+                        std::string::npos)
+                  throw ApiError(400, "invalid_name", "file names are letters, digits, '.', '_' and '-'");
+                TestControls::ReleaseFile file;
+                file.content = QByteArray::fromBase64(b.value("content").toString().toLatin1()).toStdString();
+                if (b.contains("cutAfter")) file.cutAfter = std::size_t(intIn(b, "cutAfter", 0, 1 << 30));
+                controls.setReleaseFile(name, std::move(file));
+                noContent(res);
+              }));
+
   // {"accessTokenSeconds": N?, "authCodeSeconds": M?, "refreshReuseSeconds": R?}
   server.Post("/test/v1/auth/lifetimes",
               guarded([&controls](const httplib::Request& req, httplib::Response& res) {

@@ -125,6 +125,28 @@ void TestControls::setReleaseVersions(const ReleaseVersions& versions) {
   _release = versions;
 }
 
+std::string TestControls::releaseFeed() const {
+  std::lock_guard lock(_mutex);
+  return _releaseFeed;
+}
+
+void TestControls::setReleaseFeed(std::string feed) {
+  std::lock_guard lock(_mutex);
+  _releaseFeed = std::move(feed);
+}
+
+std::optional<TestControls::ReleaseFile> TestControls::releaseFile(const std::string& name) const {
+  std::lock_guard lock(_mutex);
+  const auto found = _releaseFiles.find(name);
+  if (found == _releaseFiles.end()) return std::nullopt;
+  return found->second;
+}
+
+void TestControls::setReleaseFile(const std::string& name, ReleaseFile file) {
+  std::lock_guard lock(_mutex);
+  _releaseFiles[name] = std::move(file);
+}
+
 int TestControls::accessTokenSeconds() const {
   std::lock_guard lock(_mutex);
   return _accessTokenSeconds;

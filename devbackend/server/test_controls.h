@@ -51,6 +51,17 @@ class TestControls {
   };
   ReleaseVersions releaseVersions() const;
   void setReleaseVersions(const ReleaseVersions& versions);
+  // A whole feed document served instead of the generated one; empty: the generated one.
+  std::string releaseFeed() const;
+  void setReleaseFeed(std::string feed);
+  // A file served under /releases/files/<name>. With cutAfter, the response announces the whole
+  // size but the connection drops after that many bytes.
+  struct ReleaseFile {
+    std::string content;
+    std::optional<std::size_t> cutAfter;
+  };
+  std::optional<ReleaseFile> releaseFile(const std::string& name) const;
+  void setReleaseFile(const std::string& name, ReleaseFile file);
 
   int accessTokenSeconds() const;
   int authCodeSeconds() const;
@@ -84,6 +95,8 @@ class TestControls {
   std::map<const void*, int> _held;
   std::deque<QJsonObject> _analytics;
   ReleaseVersions _release;
+  std::string _releaseFeed;
+  std::map<std::string, ReleaseFile> _releaseFiles;
   int _accessTokenSeconds = 3600;
   int _authCodeSeconds = 300;
   int _refreshReuseSeconds = 10;

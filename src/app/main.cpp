@@ -24,6 +24,7 @@
 #include "ui/layout/page_placeholder.h"
 #include "ui/page/desktop_todo_page.h"
 #include "ui/settings/theme_mode_binding.h"
+#include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
 
 #include <QApplication>
@@ -90,6 +91,11 @@ QCoro::Task<void> startUp(Session* session)
         qCWarning(lcStartUp).noquote() << "Backend client set-up failed:" << Exception::textOf(error);
     }
 
+    AutoUpdaterService::setKeptUpdateNotice([](const QString& file, const QString& version) {
+        auto* dialog = new UpdateSavedDialog(file, version, QApplication::activeWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
     co_await AutoUpdaterService::instance().init();
 
     // Failed reads retry with backoff everywhere (a row that does not fit its record never does).

@@ -1,11 +1,12 @@
 #include "data/auto_updater_service.h"
 
-#include "data/release_feed_reader.h"
+#include "data/signed_feed_updater.h"
 #include "foundation/build_config.h"
 #include "foundation/core/exception.h"
-#include "platform/feed_reporting_updater.h"
+#include "platform/update_installer.h"
 
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 namespace kivelo {
 
@@ -13,21 +14,36 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAutoUpdater, "kivelo.autoupdater")
 
-QString describeFeed(const QByteArray& document)
+AutoUpdaterService::KeptUpdateNotice& keptUpdateNotice()
 {
-    const auto latest = ReleaseFeedReader::latestWindowsVersion(document);
-    return latest ? QStringLiteral("latest Windows version ") + latest->version
-                  : QStringLiteral("no Windows release in the feed");
+    static AutoUpdaterService::KeptUpdateNotice notice;
+    return notice;
 }
 
 }  // namespace
 
+void AutoUpdaterService::setKeptUpdateNotice(KeptUpdateNotice notice)
+{
+    keptUpdateNotice() = std::move(notice);
+}
+
 AutoUpdaterService& AutoUpdaterService::instance()
 {
-    // No native updater library is part of this build on any platform yet: the stand-in reads
-    // the feed and reports, and never installs anything.
-    static AutoUpdaterService service(std::make_shared<FeedReportingUpdater>(&describeFeed),
-                                      QString::fromUtf8(build_config::kReleaseFeedUrl));
+    // The client's own updater: every download must carry a signature by the release key.
+#ifdef Q_OS_WIN
+    const QString os = QStringLiteral("windows");
+#else
+    const QString os = QStringLiteral("linux");
+#endif
+    SignedFeedUpdater::Settings settings{
+        QString::fromUtf8(build_config::kAppVersion), os, QByteArray(build_config::kUpdatePublicKey),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/updates")};
+    static AutoUpdaterService service(
+        std::make_shared<SignedFeedUpdater>(std::move(settings), std::make_shared<SystemUpdateInstaller>([](const QString& file, const QString& version) {
+                                                if (keptUpdateNotice())
+                                                    keptUpdateNotice()(file, version);
+                                            })),
+        QString::fromUtf8(build_config::kReleaseFeedUrl));
     return service;
 }
 

@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace kivelo {
@@ -19,6 +20,11 @@ public:
 
     // The process-wide service over this platform's updater, created on first use.
     static AutoUpdaterService& instance();
+
+    // Where the system has no installer to run, how the user learns where a verified update was
+    // saved. Set once by the application before the first check.
+    using KeptUpdateNotice = std::function<void(const QString& file, const QString& version)>;
+    static void setKeptUpdateNotice(KeptUpdateNotice notice);
 
     AutoUpdaterService(std::shared_ptr<NativeUpdater> updater, QString feedUrl);
 
