@@ -175,6 +175,8 @@ QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item)
         refuse(QStringLiteral("The update does not state a valid size."));
     if (item.signature.trimmed().isEmpty())
         refuse(QStringLiteral("The update is not signed."));
+    if (_settings.publicKeyBase64.trimmed().isEmpty())
+        refuse(QStringLiteral("This build has no update key, so it accepts no updates."));
 
     qCInfo(lcUpdater).noquote() << "Downloading update" << item.version << "from" << url.toString();
     QNetworkRequest request(url);
