@@ -155,11 +155,14 @@ create policy todo_subtasks_all on public.todo_subtasks for all to authenticated
   with check (private.is_todo_member(todo_id));
 
 -- The group's todos, open and completed, each as {"todo": {...}} with its category, sub-tasks (by
--- position) and assignees (each with the member row). Runs with the caller's rights, so the
--- policies above decide what it returns; the newest todo comes first.
+-- position) and assignees (each with the member row); the newest todo comes first. Only a member
+-- of the household gets anything: that is checked once, up front, instead of by the policies on
+-- every todo, sub-task and assignee row (which cost most of the time for a large household); the
+-- related rows all hang off the household's own todos, and a member row is shown on the terms of
+-- its own policy, so the answer is exactly what the policies would let the member read.
 create or replace function public.fetch_todo_by_date_v3(_group_id uuid)
 returns setof json
-language sql stable set search_path = ''
+language sql stable security definer set search_path = ''
 as $$
   select json_build_object('todo', json_build_object(
     'id', t.id,
@@ -185,11 +188,13 @@ as $$
                                                 order by u.created_at)
                                 from public.todo_assignees a
                                 left join public.users u on u.id = a.user_id
+                                  and (u.user_id = auth.uid() or private.is_group_member(u.group_id))
                                 where a.todo_id = t.id), '[]'::json)))
   from public.todos t
-  where t.group_id = _group_id
+  where (private.is_group_member(_group_id) or auth.role() = 'service_role') and t.group_id = _group_id
   order by t.created_at desc, t.id
 $$;
+revoke execute on function public.fetch_todo_by_date_v3(uuid) from public, anon;
 grant execute on function public.fetch_todo_by_date_v3(uuid) to authenticated, service_role;
 
 -- Makes a todo's sub-tasks exactly the given rows ([{id, title, sort_order, completed, created_at,
