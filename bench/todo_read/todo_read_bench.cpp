@@ -89,9 +89,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-    fx.restoreSeed();
-    fx.addBenchTodos(kTodos);
+    fx.fillBenchHousehold(kTodos);
 
     // The function as the signed-in member would run it, timed by the database itself.
     QList<double> database;

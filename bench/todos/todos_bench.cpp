@@ -114,9 +114,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-    fx.restoreSeed();
-    fx.addBenchTodos(kTodos);
+    fx.fillBenchHousehold(kTodos);
 
     // The read alone: the function's answer and its mapping, without any widget.
     QList<qint64> reads;

@@ -16,7 +16,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "demo_ids.h"
+#include "common/demo_ids.h"
 
 using namespace kivelo;
 using kivelo::test::awaitTask;

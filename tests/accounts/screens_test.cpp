@@ -32,7 +32,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "demo_ids.h"
+#include "common/demo_ids.h"
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>

@@ -6,6 +6,7 @@
 
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
+#include "common/demo_ids.h"
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
@@ -21,12 +22,13 @@
 
 namespace kivelo::test {
 
-inline const QString kSatoFamily = QStringLiteral("10000000-0000-4000-8000-000000000001");
-inline const QString kGreenHouse = QStringLiteral("10000000-0000-4000-8000-000000000002");
-inline const QString kAlice = QStringLiteral("20000000-0000-4000-8000-000000000001");
-inline const QString kBob = QStringLiteral("20000000-0000-4000-8000-000000000002");
-inline const QString kHana = QStringLiteral("20000000-0000-4000-8000-000000000003");
-inline const QString kCarol = QStringLiteral("20000000-0000-4000-8000-000000000011");
+// The demo ids under the names the todo tests use.
+inline const QString &kSatoFamily = demo::kSato;
+inline const QString &kGreenHouse = demo::kGreen;
+inline const QString &kAlice = demo::kAliceInSato;
+inline const QString &kBob = demo::kBobInSato;
+inline const QString &kHana = demo::kHanaInSato;
+inline const QString &kCarol = demo::kCarolInGreen;
 
 class TodoBackendFixture {
 public:
@@ -88,10 +90,12 @@ public:
         sql(QString::fromUtf8(seed.readAll()));
     }
 
-    // A large household for the benchmarks: `count` todos "Bench todo n" by Alice, every third with a
-    // due date, every fourth in a category, every fifth with three sub-tasks, every seventh assigned
-    // to Bob, every tenth completed.
-    void addBenchTodos(int count) {
+    // A large household for the benchmarks, signed in as Alice: the seed's todos plus `count` todos
+    // "Bench todo n" by Alice, every third with a due date, every fourth in a category, every fifth
+    // with three sub-tasks, every seventh assigned to Bob, every tenth completed.
+    void fillBenchHousehold(int count) {
+        signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        restoreSeed();
         sql(QStringLiteral(
                 "insert into public.todos (id, title, group_id, created_user_id, category_id, due_date, completed, "
                 "created_at, updated_at) select gen_random_uuid(), 'Bench todo ' || n, '%1', '%2', "

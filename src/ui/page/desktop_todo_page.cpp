@@ -91,7 +91,7 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopTodoPage"_s);
     setAutoFillBackground(true);
-    applyColors();
+    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +117,6 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
 
     // Cards read colours when painting; the panel's items are built with them.
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        applyColors();
         renderCategories();
         renderFooter();
         if (_list) _list->viewport()->update();
@@ -133,12 +132,6 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
 DesktopTodoPage::~DesktopTodoPage() {
     // The rows call back into the page: they go first.
     delete _list;
-}
-
-void DesktopTodoPage::applyColors() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, TodoUi::colors().background());
-    setPalette(palette);
 }
 
 // --- category panel -----------------------------------------------------------------------------

@@ -38,7 +38,6 @@ private:
     QWidget *buildHeader();
     void showTodoList(const QList<Todo> &todos);
     void showInPlaceOfList(QWidget *view);
-    void applyColors();
     void renderCategories();
     void renderFooter();
     void renderTodos();

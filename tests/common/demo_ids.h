@@ -15,6 +15,8 @@ inline const QString kPaintedHouse = QStringLiteral("10000000-0000-4000-8000-000
 inline const QString kBorrowedPicture = QStringLiteral("10000000-0000-4000-8000-000000000104");
 inline const QString kAliceInSato = QStringLiteral("20000000-0000-4000-8000-000000000001");
 inline const QString kBobInSato = QStringLiteral("20000000-0000-4000-8000-000000000002");
+inline const QString kHanaInSato = QStringLiteral("20000000-0000-4000-8000-000000000003");
+inline const QString kCarolInGreen = QStringLiteral("20000000-0000-4000-8000-000000000011");
 inline const QString kBobInGreen = QStringLiteral("20000000-0000-4000-8000-000000000012");
 inline const QString kAliceInOldClub = QStringLiteral("20000000-0000-4000-8000-000000000021");
 
