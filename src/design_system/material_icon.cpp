@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QRegularExpression>
+
+#include <cstring>
 
 // Outside the namespace: the resource initialiser of a static library has a global name.
 static void initMaterialIconResources()
@@ -34,14 +35,36 @@ const QHash<QString, QString>& glyphTable()
             qCWarning(lcIcons) << "the icon name table could not be read";
             return glyphs;
         }
-        static const QRegularExpression entry(QStringLiteral(R"re("([a-z0-9_]+)"\s*:\s*([0-9a-fA-F]{4,6}))re"));
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto it = entry.globalMatch(text); it.hasNext();) {
-            const auto match = it.next();
-            bool ok = false;
-            const char32_t codepoint = match.captured(2).toUInt(&ok, 16);
-            if (ok)
-                glyphs.insert(match.captured(1), QString::fromUcs4(&codepoint, 1));
+        // Entries read `"name": hex`; a plain scan reads the two thousand of them in a fraction of
+        // what a regular expression takes, and this runs before the first frame.
+        const QByteArray text = file.readAll();
+        const char* p = text.constData();
+        const char* const end = p + text.size();
+        const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+        const auto hexValue = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        glyphs.reserve(2400);
+        while ((p = static_cast<const char*>(std::memchr(p, '"', end - p))) != nullptr) {
+            const char* name = ++p;
+            while (p < end && isNameChar(*p)) ++p;
+            if (p == end) break;
+            if (*p != '"' || p == name) continue;
+            const qsizetype nameLength = p - name;
+            ++p;
+            while (p < end && isSpace(*p)) ++p;
+            if (p == end || *p != ':') continue;
+            ++p;
+            while (p < end && isSpace(*p)) ++p;
+            char32_t codepoint = 0;
+            int digits = 0;
+            for (; p < end && digits < 6 && hexValue(*p) >= 0; ++p, ++digits) codepoint = codepoint * 16 + hexValue(*p);
+            if (digits >= 4)
+                glyphs.insert(QString::fromLatin1(name, nameLength), QString::fromUcs4(&codepoint, 1));
         }
         return glyphs;
     }();

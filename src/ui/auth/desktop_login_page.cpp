@@ -11,15 +11,17 @@
 #include "ui/auth/window_title_bar.h"
 #include "ui/components/plain_label.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <qrencode.h>
+
+#include <algorithm>
 
 namespace kivelo {
 
@@ -159,6 +161,46 @@ protected:
     }
 };
 
+// The area around the card, which paints the card's soft shadow: a few widening translucent rounded
+// rectangles look like a blur, and cost a fraction of a blur effect on the first frame.
+class ShadowedBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setCard(QWidget* card) {
+        _card = card;
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The shadow reaches past the card: when the card moves or grows, the old shadow must go.
+        if (watched == _card && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            update();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!_card) {
+            return;
+        }
+        constexpr int kLayers = 8;
+        constexpr int kStep = 2;
+        const QRectF card = QRectF(_card->geometry()).translated(0, 4);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 3));
+        for (int layer = kLayers; layer >= 1; --layer) {
+            const qreal grow = layer * kStep;
+            painter.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), 16 + grow, 16 + grow);
+        }
+    }
+
+private:
+    QPointer<QWidget> _card;
+};
+
 }  // namespace
 
 DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* parent)
@@ -170,7 +212,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _titleBar = new WindowTitleBar(this);
     outer->addWidget(_titleBar);
 
-    auto* body = new QWidget(this);
+    auto* body = new ShadowedBody(this);
     body->setObjectName(QStringLiteral("loginBody"));
     outer->addWidget(body, 1);
     auto* bodyLayout = new QVBoxLayout(body);
@@ -179,11 +221,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     auto* card = new Card(body);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(340);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.08)));
-    card->setGraphicsEffect(shadow);
+    body->setCard(card);
     bodyLayout->addWidget(card, 0, Qt::AlignCenter);
 
     auto* column = new QVBoxLayout(card);
@@ -306,7 +344,7 @@ void DesktopLoginPage::rebuild() {
     findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(_errorMessage.has_value());
     _errorText->setText(_errorMessage.value_or(QString()));
     // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
-    _errorText->setMinimumHeight(_errorText->heightForWidth(_errorText->width()));
+    _errorText->setMinimumHeight(_errorMessage ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
     _googleButton->setEnabled(!_isLoading);
     _appleButton->setEnabled(!_isLoading);
     _overlay->setVisible(_isLoading);
