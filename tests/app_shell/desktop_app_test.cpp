@@ -17,6 +17,8 @@
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
 #include "ui/update/up_to_date_dialog.h"
+#include "ui/update/update_saved_dialog.h"
+#include "platform/update_installer.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -133,6 +135,7 @@ private slots:
     void forcedUpdateDownload();
     void recommendedUpdateAnswers();
     void upToDateDialog();
+    void keptUpdateIsShownNeverRun();
 
     void mainWindowPreparation();
     void screenshots();
@@ -446,6 +449,44 @@ void DesktopAppTest::upToDateDialog()
     QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!dialog.isVisible());
+}
+
+void DesktopAppTest::keptUpdateIsShownNeverRun()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows runs the verified installer");
+#else
+    // A verified update on this system stays where it was saved: it is never run, and the user
+    // is told where it is, the feed's version shown as given.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    const QString file = dir.filePath(QStringLiteral("kivelo-setup.sh"));
+    QFile script(file);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QPointer<UpdateSavedDialog> dialog;
+    SystemUpdateInstaller installer([&](const QString& saved, const QString& version) {
+        dialog = new UpdateSavedDialog(saved, version, &window);
+        dialog->open();
+    });
+    installer.install(file, QStringLiteral("2.0.0<b>"));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(marker));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(dialog);
+    QVERIFY(dialog->message().contains(QDir::toNativeSeparators(file)));
+    QCOMPARE(dialog->versionLine(), QStringLiteral("Latest version: 2.0.0<b>"));
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+#endif
 }
 
 void DesktopAppTest::mainWindowPreparation()

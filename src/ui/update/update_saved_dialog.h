@@ -13,6 +13,8 @@ class UpdateSavedDialog : public UpdateDialog
 public:
     UpdateSavedDialog(const QString& file, const QString& version, QWidget* parent = nullptr);
 
+    QPushButton* closeButton() const { return _closeButton; }
+
 private:
     QPushButton* _closeButton;
 };
