@@ -58,19 +58,34 @@ void VirtualList::setItems(QList<Item> items) {
         anchorDelta = itemRect(first).top() - scroll;
     }
 
-    _items = std::move(items);
-    _index.clear();
-    _index.reserve(_items.size());
-    for (int i = 0; i < _items.size(); ++i) {
-        _index.insert(_items.at(i).id, i);
+    // A reload that lists the same records in the same order (a tick, an edit) touches only the
+    // rows whose revision changed: no index to rebuild, and heights measured only for those.
+    bool sameRecords = items.size() == _items.size();
+    for (qsizetype i = 0; sameRecords && i < items.size(); ++i) {
+        sameRecords = items.at(i).id == _items.at(i).id;
     }
-    for (const QString &id : _built.keys()) {
-        if (!_index.contains(id)) release(id);
+    if (sameRecords) {
+        QList<int> changed;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).revision != _items.at(i).revision) changed.append(int(i));
+        }
+        _items = std::move(items);
+        relayoutRows(changed);
+    } else {
+        _items = std::move(items);
+        _index.clear();
+        _index.reserve(_items.size());
+        for (int i = 0; i < _items.size(); ++i) {
+            _index.insert(_items.at(i).id, i);
+        }
+        for (const QString &id : _built.keys()) {
+            if (!_index.contains(id)) release(id);
+        }
+        for (auto it = _heights.begin(); it != _heights.end();) {
+            it = _index.contains(it.key()) ? std::next(it) : _heights.erase(it);
+        }
+        relayout();
     }
-    for (auto it = _heights.begin(); it != _heights.end();) {
-        it = _index.contains(it.key()) ? std::next(it) : _heights.erase(it);
-    }
-    relayout();
     if (const int anchor = indexOf(anchorId); anchor >= 0) {
         setScroll(itemRect(anchor).top() - anchorDelta);
     }
@@ -160,6 +175,38 @@ void VirtualList::relayout() {
         _tops[count] = y;
         _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
     }
+    updateScrollBar();
+}
+
+void VirtualList::relayoutRows(const QList<int> &changed) {
+    if (changed.isEmpty()) return;
+    const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    if (gridMode()) return; // tiles have one size
+    if (!isVisible() || width != _layoutWidth || _tops.size() != _items.size() + 1) {
+        relayout();
+        return;
+    }
+    // Only the changed rows are measured; the rows below shift by what those grew or shrank.
+    QList<std::pair<int, int>> deltas; // index, height change
+    for (int i : changed) {
+        const Item &item = _items.at(i);
+        Height &cached = _heights[item.id];
+        if (cached.width == width && cached.revision == item.revision) continue;
+        const int height = std::max(0, _delegate->rowHeight(i, width));
+        ++_stats.measured;
+        const int old = _tops.at(i + 1) - _tops.at(i) - _spacing;
+        cached = {item.revision, width, height};
+        if (height != old) deltas.append({i, height - old});
+    }
+    if (deltas.isEmpty()) return;
+    int shift = 0;
+    qsizetype next = 0;
+    for (qsizetype i = deltas.first().first + 1; i < _tops.size(); ++i) {
+        while (next < deltas.size() && deltas.at(next).first < i) shift += deltas.at(next++).second;
+        _tops[i] += shift;
+    }
+    const qsizetype count = _items.size();
+    _contentHeight = (count > 0 ? _tops.at(count) - _spacing : _tops.at(count)) + _margins.bottom();
     updateScrollBar();
 }
 

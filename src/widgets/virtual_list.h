@@ -99,6 +99,7 @@ private:
     bool gridMode() const { return _tile.isValid(); }
     int columns() const;
     void relayout();
+    void relayoutRows(const QList<int> &changed);
     void place();
     void updateScrollBar();
     QWidget *takeRow();

@@ -166,12 +166,20 @@ private slots:
         }
         QCOMPARE(_list->verticalScrollBar()->maximum(), y - spacing + 9 - 100);
 
-        // A taller revision of the first record pushes the others down and is measured again.
+        // A taller revision of the first record and a shorter one of the third push the others
+        // down and up; only those two are measured again, and the rows below shift by their sum.
         records[0].height += 25;
         records[0].revision = 1;
+        records[2].height = std::max(0, records[2].height - 10);
+        records[2].revision = 1;
         reload(records);
-        QCOMPARE(_list->stats().measured, 1);
-        QCOMPARE(_list->itemRect(1).top(), 7 + heights.at(0) + 25 + spacing);
+        QCOMPARE(_list->stats().measured, 2);
+        y = 7;
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(_list->itemRect(i), QRect(5, y, 190, records.at(i).height));
+            y += records.at(i).height + spacing;
+        }
+        QCOMPARE(_list->verticalScrollBar()->maximum(), std::max(0, y - spacing + 9 - 100));
     }
 
     void keepsScrollPositionAndFocusAcrossReload() {

@@ -58,7 +58,7 @@ private:
     class Rows;
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
-    QHash<QString, std::pair<Todo, size_t>> _revisions;
+    QList<size_t> _shownRevisions; // beside the todos on show (the rows' todos), one for each
     size_t _nextRevision = 0;
 };
 
