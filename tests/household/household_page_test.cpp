@@ -119,7 +119,9 @@ private slots:
                  HouseholdFormat::yen(HouseholdTotals::totalExpense(*totals.valueOrNull())));
         QCOMPARE(labelText("householdTotalBudgetValue"), QStringLiteral("¥188,000"));
         const QDate today = QDate::currentDate();
-        QCOMPARE(labelText("householdPeriodLabel"), QStringLiteral("(%1/1 - %1/%2)").arg(today.month()).arg(today.daysInMonth()));
+        QCOMPARE(labelText("householdPeriodLabel"),
+                 HouseholdFormat::isolated(
+                     QStringLiteral("(%1/1 - %1/%2)").arg(today.month()).arg(today.daysInMonth())));
 
         // The previous month: the label follows, the rows reload for that month.
         const QString month = labelText("householdMonthLabel");
@@ -225,6 +227,32 @@ private slots:
         QTRY_VERIFY(_container->read(monthlyExpensesAndBudgetsProvider).hasValue());
         QVERIFY(_container->read(monthlyExpensesAndBudgetsProvider).valueOrNull()->isEmpty());
         screenshot(_window.get(), QStringLiteral("household_empty"));
+    }
+
+    // A receipt row the reader refuses (a picture without its uploader) fails the category's
+    // entries: the detail says so in place of the list, and the rest of the page stays.
+    void wrongRowShowsTheError() {
+        _fx->sql(QStringLiteral(
+            "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at) values "
+            "('43000000-0000-4000-8000-000000000099', '%1', '%1/x', 1, 'png', now());"
+            "insert into public.expense_images (expense_id, image_id) values "
+            "('73000000-0000-4000-8000-000000000015', '43000000-0000-4000-8000-000000000099');")
+                     .arg(kSatoFamily));
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        click(rows->rowFor(QStringLiteral("71000000-0000-4000-8000-000000000007")));
+        auto errorShown = [this] {
+            for (QLabel *label : _page->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == t().error().occurredGeneric()) return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
+        QVERIFY(!find<VirtualList>("householdEntryRows"));
+        QCOMPARE(labelText("householdCategorySum"), QStringLiteral("¥0"));
+        QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
+        _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
     }
 
     void arabic() {

@@ -328,7 +328,7 @@ private:
             p.setFont(pixelFont(12));
             p.setPen(c.secondaryLabel());
             p.drawText(amounts.translated(0, 22), Qt::AlignVCenter | Qt::AlignTrailing,
-                       u"/ "_s + HouseholdFormat::yen(*row.budget));
+                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::yen(*row.budget)));
         }
         p.setFont(pixelFont(18));
         p.setPen(c.secondaryLabel());
@@ -351,7 +351,8 @@ private:
                                                                    : text.translated(0, 22).adjusted(shift, 0, 0, 0);
             p.setPen(remaining >= 0 ? c.green() : c.red());
             p.drawText(rem, Qt::AlignVCenter | Qt::AlignLeading,
-                       t().household().budget().remaining() + u" "_s + HouseholdFormat::yen(remaining));
+                       t().household().budget().remaining() + u" "_s +
+                           HouseholdFormat::isolated(HouseholdFormat::yen(remaining)));
         }
     }
 
@@ -1143,7 +1144,7 @@ void DesktopHouseholdPage::renderHeader() {
         boxRow->addWidget(monthLabel);
         const auto &closing = _ref.read(closingDateProvider);
         if (closing.hasValue()) {
-            auto *period = TodoUi::label(HouseholdPeriod::formatClosingDateRange(month, *closing.valueOrNull()), 12,
+            auto *period = TodoUi::label(HouseholdFormat::isolated(HouseholdPeriod::formatClosingDateRange(month, *closing.valueOrNull())), 12,
                                          QFont::Normal, AppColorSlot::secondaryLabel, box);
             period->setObjectName(u"householdPeriodLabel"_s);
             boxRow->addWidget(period);

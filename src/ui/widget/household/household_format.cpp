@@ -32,6 +32,8 @@ QString compact(double amount) {
     return QString::number(std::round(amount), 'f', 0);
 }
 
+QString isolated(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
+
 double share(double amount, double total) { return total > 0 ? amount / total * 100.0 : 0.0; }
 
 } // namespace HouseholdFormat

@@ -22,6 +22,8 @@ QString symbolAmount(const QString &symbol, double amount);
 // The trend axis labels: 10000 and above in units of 10,000 with one decimal and "万" ("1.5万"),
 // below as a whole number without grouping ("9999").
 QString compact(double amount);
+// The text kept left to right inside right-to-left text (amounts, "(4/26 - 5/25)").
+QString isolated(const QString &text);
 // A share of a total with one decimal, "12.5%"; 0 when the total is not above 0.
 double share(double amount, double total);
 

@@ -163,15 +163,20 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
                                          QWidget *parent)
     : DialogFrame(parent ? std::max(320, parent->width() - 2 * kWindowMargin) : 640, parent, 12),
       _images(std::move(images)), _source(std::move(source)) {
-    card()->setAutoFillBackground(true);
-    QPalette palette = card()->palette();
-    palette.setColor(QPalette::Window, QColor(0, 0, 0, 222)); // black at 87 %
-    card()->setPalette(palette);
     if (parent) setCardMaximumHeight(parent->height() - 2 * kWindowMargin);
+    // The pictures lie on black at 87 % whatever the theme.
+    cardLayout()->setContentsMargins(0, 0, 0, 0);
+    auto *stage = new QWidget(card());
+    stage->setObjectName(u"receiptViewerStage"_s);
+    stage->setAttribute(Qt::WA_StyledBackground);
+    stage->setStyleSheet(u"#receiptViewerStage { background: rgba(0, 0, 0, 222); border-radius: 12px; }"_s);
+    auto *stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(16, 16, 16, 16);
+    cardLayout()->addWidget(stage, 1);
 
     auto *top = new QHBoxLayout();
     top->addStretch();
-    auto *close = new QPushButton(card());
+    auto *close = new QPushButton(stage);
     close->setObjectName(u"receiptViewerClose"_s);
     close->setAutoDefault(false);
     close->setFixedSize(36, 36);
@@ -181,11 +186,11 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
         TodoUi::hex(AppTheme::colors().background())));
     connect(close, &QPushButton::clicked, this, [this] { requestDismiss(); });
     top->addWidget(close);
-    cardLayout()->addLayout(top);
+    stageLayout->addLayout(top);
 
     auto *middle = new QHBoxLayout();
-    auto arrow = [this](const QString &icon, int step) {
-        auto *b = new QPushButton(card());
+    auto arrow = [this, stage](const QString &icon, int step) {
+        auto *b = new QPushButton(stage);
         b->setAutoDefault(false);
         b->setFlat(true);
         b->setIcon(MaterialIcon::pixmap(icon, 32, Qt::white));
@@ -197,13 +202,13 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     };
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     middle->addWidget(arrow(rtl ? u"chevron_right"_s : u"chevron_left"_s, -1));
-    _page = new Page(card());
+    _page = new Page(stage);
     _page->setMinimumHeight(parent ? std::max(200, parent->height() - 2 * kWindowMargin - 140) : 400);
     middle->addWidget(_page, 1);
     middle->addWidget(arrow(rtl ? u"chevron_left"_s : u"chevron_right"_s, 1));
-    cardLayout()->addLayout(middle, 1);
+    stageLayout->addLayout(middle, 1);
 
-    auto *counter = TodoUi::label(QString(), 14, QFont::Normal, QColor(Qt::white), card());
+    auto *counter = TodoUi::label(QString(), 14, QFont::Normal, QColor(Qt::white), stage);
     counter->setObjectName(u"receiptViewerCounter"_s);
     counter->setAlignment(Qt::AlignCenter);
     counter->setStyleSheet(u"QLabel { background: rgba(0, 0, 0, 138); border-radius: 12px; padding: 4px 12px; }"_s);
@@ -212,7 +217,7 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     bottom->addStretch();
     bottom->addWidget(counter);
     bottom->addStretch();
-    cardLayout()->addLayout(bottom);
+    stageLayout->addLayout(bottom);
     _counter = counter;
     showPage(std::clamp(index, 0, int(_images.size()) - 1));
 }
