@@ -112,8 +112,10 @@ int main(int argc, char **argv) {
         }
         opens.append(ms);
         if (run > 0) continue;
-        auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
         for (int step = 0; step < 10; ++step) {
+            // The header is built anew for every month.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
             VirtualList *old = rowsOf(page);
             QElapsedTimer switchTimer;
             switchTimer.start();
