@@ -1,0 +1,149 @@
+// The household page of a household with 20,000 expenses and incomes over three years: the time
+// from constructing the page to the first paint of the month's category rows (the closing day,
+// the category totals and the category list read, sorted and painted), in five fresh runs; and
+// the time from pressing the previous-month button to the rows painted for that month, ten times.
+
+#include "household/household_fixture.h"
+#include "state/household/household_state.h"
+#include "ui/page/desktop_household_page.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::household;
+
+namespace {
+
+constexpr int kEntries = 20000;
+
+class PaintProbe : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+VirtualList *rowsOf(QWidget *page) {
+    auto *list = page->findChild<VirtualList *>(QStringLiteral("householdCategoryRows"));
+    return list && list->isVisible() ? list : nullptr;
+}
+
+// Waits until a category list other than `old` is painted; the time in ms, -1 when it never came.
+qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList *old, const QString &firstId) {
+    PaintProbe probe;
+    VirtualList *list = nullptr;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            VirtualList *now = rowsOf(page);
+            if (now && now != list) {
+                if (list) list->viewport()->removeEventFilter(&probe);
+                list = now;
+                probe.painted = false;
+                list->viewport()->installEventFilter(&probe);
+            }
+            return list && (list != old || firstId.isEmpty()) && probe.painted && !list->items().isEmpty();
+        },
+        60000);
+    if (list) list->viewport()->removeEventFilter(&probe);
+    return done ? timer.elapsed() : -1;
+}
+
+qint64 median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QString error;
+    HouseholdFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+    fx.restoreHouseholdSeed();
+    // 20,000 entries spread evenly over the last three years: nine in ten expenses over the eight
+    // group categories, one in ten incomes.
+    fx.sql(QStringLiteral(
+               "insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount) "
+               "select gen_random_uuid(), ('71000000-0000-4000-8000-00000000000' || (1 + n % 8))::uuid, '%1', '%2', "
+               "'Bench expense ' || n, localtimestamp - (n * interval '1 day' * 1095 / %3), 100 + n % 5000 "
+               "from generate_series(1, %3 * 9 / 10) n;"
+               "insert into public.incomes (id, income_category_id, recorded_by_user_id, group_id, name, date, amount) "
+               "select gen_random_uuid(), ('72000000-0000-4000-8000-00000000000' || (1 + n % 4))::uuid, '%1', '%2', "
+               "'Bench income ' || n, localtimestamp - (n * interval '1 day' * 1095 / (%3 / 10)), 1000 + n % 90000 "
+               "from generate_series(1, %3 / 10) n;"
+               "analyze;")
+               .arg(kAlice, kSatoFamily)
+               .arg(kEntries));
+
+    QList<qint64> opens;
+    QList<qint64> switches;
+    for (int run = 0; run < 5; ++run) {
+        ProviderContainer container;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QElapsedTimer timer;
+        timer.start();
+        auto *page = new DesktopHouseholdPage(container, &window);
+        layout->addWidget(page);
+        window.show();
+        const qint64 ms = waitForPaintedRows(page, timer, nullptr, QString());
+        if (ms < 0) {
+            std::fprintf(stderr, "the month was not painted\n");
+            return 1;
+        }
+        opens.append(ms);
+        if (run > 0) continue;
+        for (int step = 0; step < 10; ++step) {
+            // The header is built anew for every month.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
+            VirtualList *old = rowsOf(page);
+            QElapsedTimer switchTimer;
+            switchTimer.start();
+            QTest::mouseClick(previous, Qt::LeftButton, {}, previous->rect().center());
+            // The list is kept; its rows are rebound for the new month.
+            const bool done = QTest::qWaitFor(
+                [&] {
+                    const auto &value = container.read(monthlyExpensesAndBudgetsProvider);
+                    return value.hasValue() && !value.isReloading() && !value.isRefreshing() && rowsOf(page);
+                },
+                60000);
+            QCoreApplication::processEvents();
+            if (!done) {
+                std::fprintf(stderr, "the month did not switch\n");
+                return 1;
+            }
+            Q_UNUSED(old);
+            switches.append(switchTimer.elapsed());
+        }
+    }
+    std::printf("## Household page, %d entries over three years\n\n", kEntries);
+    std::printf("| | median | runs |\n|---|---|---|\n");
+    QStringList o, s;
+    for (qint64 v : opens) o.append(QString::number(v));
+    for (qint64 v : switches) s.append(QString::number(v));
+    std::printf("| open to painted month (ms) | %lld | %s |\n", static_cast<long long>(median(opens)),
+                qPrintable(o.join(QStringLiteral(", "))));
+    std::printf("| previous month to rows (ms) | %lld | %s |\n", static_cast<long long>(median(switches)),
+                qPrintable(s.join(QStringLiteral(", "))));
+    return 0;
+}

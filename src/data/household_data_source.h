@@ -1,0 +1,126 @@
+#pragma once
+
+#include "data/preferences_service.h"
+#include "foundation/core/timestamp.h"
+#include "model/core/household/balance_history.h"
+#include "model/core/household/default_budget.h"
+#include "model/core/household/expense.h"
+#include "model/core/household/expense_category.h"
+#include "model/core/household/fixed_expense.h"
+#include "model/core/household/income.h"
+#include "model/core/household/income_category.h"
+#include "model/core/household/monthly_expense_and_budget.h"
+#include "model/core/household/monthly_income_and_budget.h"
+#include "reactive/provider.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace kivelo {
+
+class SupabaseClient;
+
+// The household budget's access to the backend: the budget period's category totals, the balance
+// history and the four-month trends (backend functions), the entries of one category and period,
+// single entries, the categories, fixed expenses and budgets of a book, and the book settings.
+//
+// Every call reads the current group (and, where the book needs it, the member) from the
+// preferences when it runs. The group's book has no member; a personal book is the member's own.
+// A call that lacks the ids it needs returns its empty result and sends nothing: in particular a
+// personal book without a saved member shows nothing and writes nothing, rather than falling back
+// to the group's book. Backend and format failures are thrown to the caller.
+//
+// Budget periods are given by their first instant and their last included second (23:59:59 local,
+// as the label shows it); entry lists take every instant before the next second, so an entry
+// stamped 23:59:59.5 on a closing day belongs to its period.
+class HouseholdDataSource {
+public:
+    explicit HouseholdDataSource(PreferencesService preferences = {}, SupabaseClient *client = nullptr);
+
+    QCoro::Task<QList<MonthlyExpenseAndBudget>> fetchMonthlyExpensesAndBudgets(Timestamp start, Timestamp end,
+                                                                              bool isGroup);
+    QCoro::Task<QList<MonthlyIncomeAndBudget>> fetchMonthlyIncomesAndBudgets(Timestamp start, Timestamp end,
+                                                                            bool isGroup);
+    // closingDate as stored (none: not set; 0: month end).
+    QCoro::Task<QList<BalanceHistory>> fetchBalanceHistory(std::optional<int> closingDate, bool isGroup);
+    // The backend's rows ({month, total_expense}), latest month first.
+    QCoro::Task<QList<QJsonObject>> fetchPastMonthsExpenseTotals(QString expenseCategoryId);
+    QCoro::Task<QList<QJsonObject>> fetchPastMonthsIncomeTotals(QString incomeCategoryId);
+    QCoro::Task<std::optional<int>> fetchClosingDate();
+
+    // The category's entries of the period, newest first.
+    QCoro::Task<QList<Expense>> fetchExpensesForMonth(QString expenseCategoryId, Timestamp start, Timestamp end);
+    QCoro::Task<QList<Income>> fetchIncomesForMonth(QString incomeCategoryId, Timestamp start, Timestamp end);
+    // One entry of the current group with its category (and receipts), or none.
+    QCoro::Task<std::optional<Expense>> fetchExpense(QString id);
+    QCoro::Task<std::optional<Income>> fetchIncome(QString id);
+
+    QCoro::Task<QList<ExpenseCategory>> fetchExpenseCategories(bool isGroup);
+    QCoro::Task<QList<IncomeCategory>> fetchIncomeCategories(bool isGroup);
+    QCoro::Task<QList<FixedExpense>> fetchFixedExpenses(bool isGroup);
+    // The budgets of both books of the group.
+    QCoro::Task<QList<DefaultBudget>> fetchDefaultBudgets();
+
+    // Adds a category at position sortOrder of the book. Nothing without group, or in a personal
+    // book without member.
+    QCoro::Task<void> createExpenseCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup);
+    // Sets the category's standing budget (one row per category of the group, overwritten).
+    QCoro::Task<void> updateDefaultBudget(QString expenseCategoryId, bool isGroup, double amount);
+    // 0: month end.
+    QCoro::Task<void> updateClosingDate(int closingDate);
+
+    // The select of both expense reads: the expense, its category and its receipt pictures.
+    static const QString kExpenseSelect;
+
+private:
+    struct Ids {
+        std::optional<QString> group;
+        std::optional<QString> member;
+    };
+    // The group and member ids; in a personal book without member, no group either (nothing to show).
+    static QCoro::Task<Ids> bookIds(HouseholdDataSource self, bool isGroup);
+    static QCoro::Task<QList<MonthlyExpenseAndBudget>> runMonthlyExpenses(HouseholdDataSource self, Timestamp start,
+                                                                          Timestamp end, bool isGroup);
+    static QCoro::Task<QList<MonthlyIncomeAndBudget>> runMonthlyIncomes(HouseholdDataSource self, Timestamp start,
+                                                                        Timestamp end, bool isGroup);
+    static QCoro::Task<QList<BalanceHistory>> runBalanceHistory(HouseholdDataSource self,
+                                                                std::optional<int> closingDate, bool isGroup);
+    static QCoro::Task<QList<QJsonObject>> runPastMonths(HouseholdDataSource self, QString function,
+                                                         QString categoryParameter, QString categoryId);
+    static QCoro::Task<std::optional<int>> runClosingDate(HouseholdDataSource self);
+    static QCoro::Task<QList<Expense>> runExpensesForMonth(HouseholdDataSource self, QString categoryId,
+                                                           Timestamp start, Timestamp end);
+    static QCoro::Task<QList<Income>> runIncomesForMonth(HouseholdDataSource self, QString categoryId,
+                                                         Timestamp start, Timestamp end);
+    static QCoro::Task<std::optional<Expense>> runExpense(HouseholdDataSource self, QString id);
+    static QCoro::Task<std::optional<Income>> runIncome(HouseholdDataSource self, QString id);
+    static QCoro::Task<QJsonArray> runBookRows(HouseholdDataSource self, QString table, QString order, bool isGroup,
+                                               bool liveOnly);
+    static QCoro::Task<QList<ExpenseCategory>> runExpenseCategories(HouseholdDataSource self, bool isGroup);
+    static QCoro::Task<QList<IncomeCategory>> runIncomeCategories(HouseholdDataSource self, bool isGroup);
+    static QCoro::Task<QList<FixedExpense>> runFixedExpenses(HouseholdDataSource self, bool isGroup);
+    static QCoro::Task<QList<DefaultBudget>> runDefaultBudgets(HouseholdDataSource self);
+    static QCoro::Task<void> runCreateExpenseCategory(HouseholdDataSource self, std::optional<QString> emoji,
+                                                      QString name, int sortOrder, bool isGroup);
+    static QCoro::Task<void> runUpdateDefaultBudget(HouseholdDataSource self, QString expenseCategoryId, bool isGroup,
+                                                    double amount);
+    static QCoro::Task<void> runUpdateClosingDate(HouseholdDataSource self, int closingDate);
+    SupabaseClient *client() const;
+
+    PreferencesService _preferences;
+    SupabaseClient *_client;
+};
+
+// The data source of the running client (the process-wide backend client), kept.
+inline const Provider<std::shared_ptr<HouseholdDataSource>> householdDataSourceProvider{
+    [](Ref &) { return std::make_shared<HouseholdDataSource>(PreferencesService{}, nullptr); },
+    {.keepAlive = true, .name = QStringLiteral("householdDataSourceProvider")}};
+
+} // namespace kivelo

@@ -1,0 +1,97 @@
+#include "model/core/household/expense.h"
+
+#include "foundation/core/record_fields.h"
+
+#include <QJsonArray>
+
+namespace kivelo {
+
+namespace {
+
+using record::Read;
+
+AppImage readPicture(const JsonReader &r, const QString &key) {
+    const QJsonObject picture = r.object(key);
+    try {
+        return AppImage::fromJson(picture);
+    } catch (const RecordFormatException &e) {
+        throw e.nestedIn(key);
+    }
+}
+
+ExpenseCategory readCategory(const JsonReader &r, const QString &key) {
+    const QJsonObject object = r.object(key);
+    try {
+        return ExpenseCategory::fromJson(object);
+    } catch (const RecordFormatException &e) {
+        throw e.nestedIn(key);
+    }
+}
+
+QList<ExpenseImage> readImages(const JsonReader &r, const QString &key) {
+    const QJsonArray items = r.array(key);
+    QList<ExpenseImage> out;
+    out.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString at = QStringLiteral("%1[%2]").arg(key).arg(i);
+        if (!items.at(i).isObject()) {
+            throw RecordFormatException(at, JsonReader::mismatch("object", items.at(i)));
+        }
+        try {
+            out.append(ExpenseImage::fromJson(items.at(i).toObject()));
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(at);
+        }
+    }
+    return out;
+}
+
+using IF = ExpenseImage::Fields;
+const auto kImageFields = record::describe<IF>(
+    "ExpenseImage",
+    record::field("expenseId", &IF::expenseId, "expense_id", Read::nullable),
+    record::field("appImage", &IF::appImage, "app_image", Read::nullable, readPicture));
+
+using F = Expense::Fields;
+const auto kFields = record::describe<F>(
+    "Expense",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("expenseCategoryId", &F::expenseCategoryId, "expense_category_id", Read::required),
+    record::field("recordedByUserId", &F::recordedByUserId, "recorded_by_user_id", Read::required),
+    record::field("groupId", &F::groupId, "group_id", Read::nullable),
+    record::field("name", &F::name, "name", Read::required),
+    record::field("date", &F::date, "date", Read::required),
+    record::field("amount", &F::amount, "amount", Read::required),
+    record::field("note", &F::note, "note", Read::nullable),
+    record::field("createdAt", &F::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
+    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
+    record::field("expenseCategory", &F::expenseCategory, "expense_category", Read::nullable, readCategory),
+    record::field("payerId", &F::payerId, "payer_id", Read::nullable),
+    record::field("expenseImages", &F::expenseImages, "expense_images", Read::orDefault, readImages));
+
+} // namespace
+
+ExpenseImage::ExpenseImage(Fields fields) : _f(std::move(fields)) {}
+ExpenseImage ExpenseImage::fromJson(const QJsonObject &json) { return ExpenseImage(kImageFields.readNamed(json)); }
+OrderedJsonObject ExpenseImage::toJson() const { return kImageFields.toJson(_f); }
+QString ExpenseImage::toString() const { return kImageFields.toString(_f); }
+bool ExpenseImage::operator==(const ExpenseImage &other) const { return kImageFields.equal(_f, other._f); }
+size_t qHash(const ExpenseImage &value, size_t seed) { return kImageFields.hash(value.fields(), seed); }
+
+Expense::Expense(Fields fields) : _f(std::move(fields)) {}
+Expense Expense::fromJson(const QJsonObject &json) { return Expense(kFields.readNamed(json)); }
+OrderedJsonObject Expense::toJson() const { return kFields.toJson(_f); }
+QString Expense::toString() const { return kFields.toString(_f); }
+bool Expense::operator==(const Expense &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const Expense &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+
+QList<AppImage> Expense::images() const {
+    QList<AppImage> out;
+    for (const ExpenseImage &link : _f.expenseImages) {
+        if (link.appImage()) out.append(*link.appImage());
+    }
+    return out;
+}
+
+} // namespace kivelo

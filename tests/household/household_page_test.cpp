@@ -1,0 +1,274 @@
+// The household page against the stand-in, driven headless: the month's expense categories with
+// their totals and budgets, the pie chart, a category's detail with its trend, an entry with its
+// receipts and the viewer, the balance history, the personal book without a member, the month
+// buttons, and screenshots in light, dark and Arabic.
+
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "household/household_fixture.h"
+#include "i18n/locale_settings.h"
+#include "state/household/household_state.h"
+#include "ui/page/desktop_household_page.h"
+#include "ui/widget/household/category_pie_chart.h"
+#include "ui/widget/household/household_format.h"
+#include "ui/widget/household/receipt_viewer_dialog.h"
+#include "ui/widget/household/trend_bar_chart.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::household;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+} // namespace
+
+class HouseholdPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HouseholdFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopHouseholdPage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopHouseholdPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    template<typename T = QWidget>
+    T *find(const char *name) {
+        return _page->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    VirtualList *waitForRows(const char *name) {
+        VirtualList *list = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                list = find<VirtualList>(name);
+                return list && list->isVisible() && !list->rows().isEmpty();
+            },
+            10000);
+        return list;
+    }
+
+    QString labelText(const char *name) {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<HouseholdFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _fx->restoreHouseholdSeed();
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    // The group's eight categories in order; the header totals are the rows' sums; the period
+    // label stands next to the month.
+    void expenseList() {
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        QCOMPARE(rows->items().size(), 8);
+        QCOMPARE(rows->items().first().id, kFood);
+        QCOMPARE(rows->items().last().id, kOther);
+        QTRY_VERIFY(!labelText("householdTotalExpenseValue").isEmpty());
+        const auto &totals = _container->read(monthlyExpensesAndBudgetsProvider);
+        QCOMPARE(labelText("householdTotalExpenseValue"),
+                 HouseholdFormat::yen(HouseholdTotals::totalExpense(*totals.valueOrNull())));
+        QCOMPARE(labelText("householdTotalBudgetValue"), QStringLiteral("¥188,000"));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(labelText("householdPeriodLabel"),
+                 HouseholdFormat::isolated(
+                     QStringLiteral("(%1/1 - %1/%2)").arg(today.month()).arg(today.daysInMonth())));
+
+        // The previous month: the label follows, the rows reload for that month.
+        const QString month = labelText("householdMonthLabel");
+        click(find("householdPreviousMonth"));
+        QTRY_VERIFY(labelText("householdMonthLabel") != month);
+        QCOMPARE(_container->read(householdShowingMonthProvider),
+                 QDate(today.year(), today.month(), 1).addMonths(-1));
+        QVERIFY(waitForRows("householdCategoryRows"));
+    }
+
+    // Light and dark, the list and the pie chart.
+    void screenshotsOfTheLists() {
+        for (bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            openPage();
+            QVERIFY(waitForRows("householdCategoryRows"));
+            QTRY_VERIFY(!labelText("householdTotalExpenseValue").isEmpty());
+            screenshot(_window.get(), dark ? QStringLiteral("household_expenses_dark")
+                                           : QStringLiteral("household_expenses_light"));
+            click(find("householdPieToggle"));
+            auto *chart = find<CategoryPieChart>("householdPieChart");
+            QTRY_VERIFY(chart && chart->isVisible());
+            QVERIFY(!find<VirtualList>("householdCategoryRows")->isVisible());
+            screenshot(_window.get(), dark ? QStringLiteral("household_pie_dark") : QStringLiteral("household_pie_light"));
+        }
+    }
+
+    // A category's detail: its entries by day, the trend with this month highlighted; an entry's
+    // detail with its two receipts; the viewer on the second with "2 / 2"; back twice to the list.
+    void categoryAndEntry() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        click(rows->rowFor(kFood));
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::categoryDetail);
+        QCOMPARE(_container->read(householdContentStateProvider).budget, std::optional<double>(60000));
+        VirtualList *entries = waitForRows("householdEntryRows");
+        QVERIFY(entries);
+        QVERIFY(entries->items().first().id.startsWith(QStringLiteral("day:")));
+        auto *trend = find<TrendBarChart>("householdTrendChart");
+        QTRY_VERIFY((trend = find<TrendBarChart>("householdTrendChart")));
+        QCOMPARE(trend->bars().size(), 4);
+        QCOMPARE(trend->highlightedIndex(), 3); // the latest month stands rightmost
+        QCOMPARE(labelText("householdCategoryName"), QStringLiteral("Food"));
+        screenshot(_window.get(), QStringLiteral("household_category_detail"));
+
+        entries->ensureVisible(kSupermarket);
+        QTRY_VERIFY(entries->rowFor(kSupermarket));
+        click(entries->rowFor(kSupermarket));
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::itemDetail);
+        QTRY_VERIFY(find("householdReceipt1"));
+        QCOMPARE(labelText("householdItemAmount"), QStringLiteral("¥6,480"));
+        screenshot(_window.get(), QStringLiteral("household_item_detail"));
+
+        click(find("householdReceipt1"));
+        ReceiptViewerDialog *viewer = nullptr;
+        QTRY_VERIFY((viewer = _window->findChild<ReceiptViewerDialog *>()) && viewer->isVisible());
+        QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
+        QTest::keyClick(viewer, Qt::Key_Left);
+        QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        screenshot(_window.get(), QStringLiteral("household_receipt_viewer"));
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QTRY_VERIFY(!viewer->isVisible());
+
+        click(find("householdBack"));
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::categoryDetail);
+        click(find("householdBack"));
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::list);
+        QVERIFY(waitForRows("householdCategoryRows"));
+    }
+
+    // The balance history rows, latest month first; choosing the view again returns to its list.
+    void balanceHistory() {
+        openPage();
+        click(find("householdBalanceView"));
+        VirtualList *rows = waitForRows("householdBalanceRows");
+        QVERIFY(rows);
+        QCOMPARE(rows->items().size(), 3);
+        QVERIFY(!find("householdTotalExpense"));
+        screenshot(_window.get(), QStringLiteral("household_balance_history"));
+        click(find("householdIncomeView"));
+        QVERIFY(waitForRows("householdCategoryRows"));
+        QTRY_VERIFY(!labelText("householdTotalIncomeValue").isEmpty());
+        screenshot(_window.get(), QStringLiteral("household_incomes"));
+    }
+
+    // Personal book: Alice's own two categories; without a saved member nothing, not the group's.
+    void personalBook() {
+        openPage();
+        click(find("householdPersonalBook"));
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        QTRY_COMPARE(rows->items().size(), 2);
+
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
+        _container = std::make_unique<ProviderContainer>();
+        _container->read(useGroupHouseholdProvider);
+        openPage();
+        click(find("householdPersonalBook"));
+        QTRY_VERIFY(!find<VirtualList>("householdCategoryRows"));
+        QTRY_VERIFY(_container->read(monthlyExpensesAndBudgetsProvider).hasValue());
+        QVERIFY(_container->read(monthlyExpensesAndBudgetsProvider).valueOrNull()->isEmpty());
+        screenshot(_window.get(), QStringLiteral("household_empty"));
+    }
+
+    // A receipt row the reader refuses (a picture without its uploader) fails the category's
+    // entries: the detail says so in place of the list, and the rest of the page stays.
+    void wrongRowShowsTheError() {
+        _fx->sql(QStringLiteral(
+            "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at) values "
+            "('43000000-0000-4000-8000-000000000099', '%1', '%1/x', 1, 'png', now());"
+            "insert into public.expense_images (expense_id, image_id) values "
+            "('73000000-0000-4000-8000-000000000015', '43000000-0000-4000-8000-000000000099');")
+                     .arg(kSatoFamily));
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        click(rows->rowFor(QStringLiteral("71000000-0000-4000-8000-000000000007")));
+        auto errorShown = [this] {
+            for (QLabel *label : _page->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == t().error().occurredGeneric()) return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
+        QVERIFY(!find<VirtualList>("householdEntryRows"));
+        QCOMPARE(labelText("householdCategorySum"), QStringLiteral("¥0"));
+        QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
+        _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
+    }
+
+    void arabic() {
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        openPage();
+        QVERIFY(waitForRows("householdCategoryRows"));
+        QTRY_VERIFY(!labelText("householdTotalExpenseValue").isEmpty());
+        QVERIFY(_page->isRightToLeft());
+        QVERIFY(find("householdSidePanel")->x() > _page->width() / 2);
+        screenshot(_window.get(), QStringLiteral("household_expenses_arabic"));
+        click(find("householdPieToggle"));
+        screenshot(_window.get(), QStringLiteral("household_pie_arabic"));
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(HouseholdPageTest)
+#include "household_page_test.moc"
