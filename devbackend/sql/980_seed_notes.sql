@@ -26,6 +26,15 @@ insert into public.app_images (id, group_id, file_path, size, type, uploaded_at,
    '2024-06-04T10:00:00Z', '20000000-0000-4000-8000-000000000002', '2024-06-04T10:00:00Z',
    '2024-06-04T10:00:00Z', 'image/jpeg');
 
+-- Their stored objects as the storage service lists them (the demo has no picture files, so a
+-- picture signs but shows as missing).
+insert into storage.objects (service, bucket_id, name, owner, content_type, size) values
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000001.png',
+   '00000000-0000-4000-8000-000000000001', 'image/png', 2048),
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000002.jpg',
+   '00000000-0000-4000-8000-000000000002', 'image/jpeg', 4096)
+on conflict (service, bucket_id, name) do nothing;
+
 insert into public.notes (id, title, content, folder_id, group_id, created_at, updated_at, created_user_id,
                           updated_user_id, is_private) values
   ('82000000-0000-4000-8000-000000000001', 'Curry for eight',

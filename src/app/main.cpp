@@ -22,7 +22,9 @@
 #include "reactive/provider_container.h"
 #include "ui/layout/desktop_layout.h"
 #include "ui/layout/page_placeholder.h"
+#include "ui/page/desktop_note_page.h"
 #include "ui/page/desktop_todo_page.h"
+#include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
@@ -123,8 +125,12 @@ QCoro::Task<void> startUp(Session* session)
         services.buildPage = [container](DesktopPage page, DesktopLayout*) -> QWidget* {
             if (page == DesktopPage::todo)
                 return new DesktopTodoPage(*container);
+            if (page == DesktopPage::note)
+                return new DesktopNotePage(*container);
             return new PagePlaceholder(page);
         };
+        // A note link from another page: the layout has switched to the note page; the page opens it.
+        services.selectNote = [container](const QString& noteId) { openNoteFromLink(*container, noteId); };
         return new DesktopLayout(*container, std::move(onLogout), std::move(onGroupSwitch), std::move(services),
                                  parent);
     };

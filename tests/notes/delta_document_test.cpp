@@ -2,6 +2,10 @@
 // document opens as plain text, and malformed operations never take the rest of a note with them.
 
 #include "widgets/rich_text/delta_document.h"
+#include "widgets/rich_text/safe_text_document.h"
+
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -156,6 +160,26 @@ private slots:
             QTextDocument again;
             DeltaDocument::read(out, &again);
             QCOMPARE(DeltaDocument::writeText(&again), out);
+        }
+    }
+
+    // A picture embed naming a local file is never read from disk: only added pictures show.
+    void localPicturePathsAreNeverRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"secret.png"_s);
+        QImage secret(33, 17, QImage::Format_RGB32);
+        secret.fill(Qt::blue);
+        QVERIFY(secret.save(path));
+        for (const QString &name : {path, QUrl::fromLocalFile(path).toString()}) {
+            SafeTextDocument doc;
+            DeltaDocument::read(uR"([{"insert":{"image":"%1"}},{"insert":"\n"}])"_s.arg(name), &doc);
+            const QImage shown = doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            QVERIFY(shown.size() != secret.size());
+            QTextEdit edit;
+            edit.setDocument(&doc);
+            edit.resize(400, 300);
+            edit.grab(); // lays out and paints the picture
+            QVERIFY(doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size() != secret.size());
         }
     }
 

@@ -281,24 +281,44 @@ QJsonArray DeltaDocument::write(const QTextDocument *document) {
             const QTextCharFormat format = fragment.charFormat();
             const QString text = fragment.text();
             const QJsonObject attributes = inlineAttributes(format);
-            if (format.hasProperty(Image) || format.hasProperty(OtherEmbed)) {
-                QJsonObject embed;
-                if (format.hasProperty(Image)) {
-                    embed.insert(kImage, format.stringProperty(Image));
-                } else {
-                    embed = parseObject(format.property(OtherEmbed));
-                }
-                // Equal neighbours share one fragment: one embed per object character.
-                for (QChar c : text) {
-                    if (c == kObject) writer.embed(embed, attributes);
-                }
+            // Text typed right after an embed inherits its properties but is not an object: only
+            // object characters of an embed's format are embeds.
+            const bool picture = format.isImageFormat() && format.hasProperty(Image);
+            const bool other = !picture && format.hasProperty(OtherEmbed);
+            if (!picture && !other) {
+                QString plain = text;
+                if (format.isImageFormat()) plain.remove(kObject); // a picture without a source
+                writer.text(plain, attributes);
                 continue;
             }
-            QString plain = text;
-            if (format.isImageFormat()) plain.remove(kObject); // an image without a source: nothing to keep
-            writer.text(plain, attributes);
+            QJsonObject embed;
+            if (picture) {
+                embed.insert(kImage, format.stringProperty(Image));
+            } else {
+                embed = parseObject(format.property(OtherEmbed));
+            }
+            QString run;
+            for (QChar c : text) {
+                if (c != kObject) {
+                    run += c;
+                    continue;
+                }
+                writer.text(run, attributes);
+                run.clear();
+                writer.embed(embed, attributes);
+            }
+            writer.text(run, attributes);
         }
-        writer.text(u"\n"_s, lineAttributes(block.blockFormat()));
+        QJsonObject line = lineAttributes(block.blockFormat());
+        // The list a line is shown in decides: a line the editor took out of its list (Enter on an
+        // empty item) keeps the property but is no list item any more.
+        if (block.textList() == nullptr) {
+            if (block.blockFormat().hasProperty(List)) line.remove(u"list"_s);
+        } else if (!line.contains(u"list"_s)) {
+            line.insert(u"list"_s, block.textList()->format().style() == QTextListFormat::ListDecimal ? u"ordered"_s
+                                                                                                     : u"bullet"_s);
+        }
+        writer.text(u"\n"_s, line);
     }
     return writer.ops();
 }
