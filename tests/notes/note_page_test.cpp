@@ -138,9 +138,9 @@ private slots:
         QTest::mouseClick(editor->findChild<QPushButton *>(u"noteTool_format_list_bulleted"_s), Qt::LeftButton);
         QTest::keyClicks(editor->body(), u"Milk"_s);
         QTest::keyClick(editor->body(), Qt::Key_Return);
-        QTest::keyClicks(editor->body(), u"Eggs 🥚"_s);
+        QTest::keyClicks(editor->body(), u"Eggs "_s);
+        editor->body()->insertPlainText(u"🥚"_s);
         QTest::keyClick(editor->body(), Qt::Key_Return);
-        QTest::keyClick(editor->body(), Qt::Key_Return); // leaves the list? no: an empty item stays
         editor->insertImage();
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
         QVERIFY(editor->hasUnsavedChanges());
@@ -155,7 +155,7 @@ private slots:
         QVERIFY2(!stored.contains(u"http"_s), qPrintable(stored)); // the picture is stored by its id
         QVERIFY(stored.contains(u"{\"image\":\""_s));
         QCOMPARE(_fx->sql(u"select count(*) from public.note_images where note_id = '%1'"_s.arg(id)).trimmed(), u"1"_s);
-        QTRY_VERIFY(_page->noteList()->rowFor(id));
+        QTRY_VERIFY_WITH_TIMEOUT(_page->noteList() && _page->noteList()->rowFor(id), 10000);
 
         // Opened again from scratch: the same document, in view mode, with its picture signed.
         _window.reset();

@@ -448,6 +448,8 @@ void DesktopNotePage::showInPlaceOfList(QWidget *view) {
 void DesktopNotePage::renderList() {
     if (!_watching) return;
     const PaginatedNotesState &state = _ref.read(paginatedNotesProvider(_watchedFolder));
+    // While the list loads again (after a save, a move, a deletion) the rows on show stay.
+    if (state.notes.isEmpty() && state.isLoading && _list && _rowsFolder == _watchedFolder) return;
     if (state.notes.isEmpty()) {
         if (state.error && !state.isLoading) {
             showInPlaceOfList(new ErrorView(Exception::textOf(state.error), this));
@@ -472,6 +474,7 @@ void DesktopNotePage::renderList() {
         connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
         _listArea->addWidget(_list);
     }
+    _rowsFolder = _watchedFolder;
     _rows->notes = state.notes;
     _rows->more = state.hasMore;
     _rows->selected = _ref.read(selectedNoteIdProvider);

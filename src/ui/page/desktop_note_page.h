@@ -72,6 +72,7 @@ private:
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
     std::optional<QString> _watchedFolder;
+    std::optional<QString> _rowsFolder; // the folder whose notes the list shows
     bool _watching = false;
     QStackedWidget *_editorArea = nullptr;
     NoteEditorPanel *_editor = nullptr;
