@@ -23,7 +23,9 @@
 #include "ui/layout/desktop_layout.h"
 #include "ui/layout/page_placeholder.h"
 #include "ui/page/desktop_household_page.h"
+#include "ui/page/desktop_note_page.h"
 #include "ui/page/desktop_todo_page.h"
+#include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
@@ -126,8 +128,12 @@ QCoro::Task<void> startUp(Session* session)
                 return new DesktopTodoPage(*container);
             if (page == DesktopPage::household)
                 return new DesktopHouseholdPage(*container);
+            if (page == DesktopPage::note)
+                return new DesktopNotePage(*container);
             return new PagePlaceholder(page);
         };
+        // A note link from another page: the layout has switched to the note page; the page opens it.
+        services.selectNote = [container](const QString& noteId) { openNoteFromLink(*container, noteId); };
         return new DesktopLayout(*container, std::move(onLogout), std::move(onGroupSwitch), std::move(services),
                                  parent);
     };

@@ -1,0 +1,237 @@
+-- Notes of a household: folders, notes, the pictures shown in a note, and the two read functions
+-- the note page uses. Every row belongs to a group (a picture link through its note as well), and
+-- the policies admit only live members of that group.
+--
+-- Private notes: a note marked private is seen, changed and deleted by the member who wrote it
+-- only. The policies, both read functions and the folder counts apply that rule, so another
+-- member neither lists, finds, counts nor opens it.
+
+create table public.note_folders (
+  id uuid primary key default gen_random_uuid(),
+  name text not null,
+  emoji text,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  "order" integer not null default 0,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now()
+);
+create index note_folders_group_idx on public.note_folders (group_id, "order");
+
+create table public.notes (
+  id uuid primary key,
+  title text not null default '',
+  -- The editor's document as compact delta JSON (older rows may hold plain text).
+  content text,
+  folder_id uuid references public.note_folders (id) on delete set null,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  created_user_id uuid not null references public.users (id),
+  updated_user_id uuid references public.users (id) on delete set null,
+  is_private boolean not null default false
+);
+create index notes_group_updated_idx on public.notes (group_id, updated_at desc, id);
+create index notes_folder_idx on public.notes (folder_id, updated_at desc, id);
+
+create table public.note_images (
+  id uuid primary key default gen_random_uuid(),
+  note_id uuid not null references public.notes (id) on delete cascade,
+  image_id uuid not null references public.app_images (id) on delete cascade,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  created_at timestamptz not null default now()
+);
+create index note_images_note_idx on public.note_images (note_id, created_at);
+
+-- Links from messages, events and todos to a note. Their own features fill them; the note feature
+-- only removes a deleted note's links. A link never outlives its note.
+create table if not exists public.message_note_links (
+  id uuid primary key default gen_random_uuid(),
+  message_id uuid,
+  note_id uuid not null references public.notes (id) on delete cascade,
+  created_at timestamptz not null default now()
+);
+create table if not exists public.event_note_links (
+  id uuid primary key default gen_random_uuid(),
+  event_id uuid,
+  note_id uuid not null references public.notes (id) on delete cascade,
+  created_at timestamptz not null default now()
+);
+create table if not exists public.todo_note_links (
+  id uuid primary key default gen_random_uuid(),
+  todo_id uuid,
+  note_id uuid not null references public.notes (id) on delete cascade,
+  created_at timestamptz not null default now()
+);
+
+-- A new folder goes after the group's last one.
+create or replace function private.note_folders_next_order() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  select coalesce(max(f."order") + 1, 0) into new."order"
+  from public.note_folders f where f.group_id = new.group_id;
+  return new;
+end
+$$;
+create trigger note_folders_next_order before insert on public.note_folders
+  for each row execute function private.note_folders_next_order();
+
+-- True when the caller may see a note of `target_group` written by `creator` with this privacy.
+create or replace function private.can_see_note(target_group uuid, creator uuid, is_private boolean)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select private.is_group_member(target_group)
+     and (not is_private or private.is_own_member(creator, target_group))
+$$;
+grant execute on function private.can_see_note(uuid, uuid, boolean) to authenticated, service_role;
+
+-- True when the note exists, lies in `target_group` and the caller may see it.
+create or replace function private.is_visible_note_of_group(target_note uuid, target_group uuid)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.notes n
+    where n.id = target_note and n.group_id = target_group
+      and private.can_see_note(n.group_id, n.created_user_id, n.is_private))
+$$;
+grant execute on function private.is_visible_note_of_group(uuid, uuid) to authenticated, service_role;
+
+-- A folder named by a note must belong to the note's group.
+create or replace function private.is_note_folder_of_group(folder uuid, target_group uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select folder is null or exists (
+    select 1 from public.note_folders f where f.id = folder and f.group_id = target_group)
+$$;
+grant execute on function private.is_note_folder_of_group(uuid, uuid) to authenticated, service_role;
+
+-- A note keeps its group and its creator: an update may not move it to another household or put
+-- it in another member's name.
+create or replace function private.notes_keep_owner() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if current_user = 'authenticated'
+     and (new.group_id is distinct from old.group_id or new.created_user_id is distinct from old.created_user_id) then
+    raise exception insufficient_privilege using message = 'a note keeps its group and creator';
+  end if;
+  return new;
+end
+$$;
+create trigger notes_keep_owner before update on public.notes
+  for each row execute function private.notes_keep_owner();
+
+create or replace function private.note_folders_keep_group() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if current_user = 'authenticated' and new.group_id is distinct from old.group_id then
+    raise exception insufficient_privilege using message = 'a folder keeps its group';
+  end if;
+  return new;
+end
+$$;
+create trigger note_folders_keep_group before update on public.note_folders
+  for each row execute function private.note_folders_keep_group();
+
+create policy note_folders_read on public.note_folders for select to authenticated
+  using (private.is_group_member(group_id));
+create policy note_folders_insert on public.note_folders for insert to authenticated
+  with check (private.is_group_member(group_id));
+create policy note_folders_update on public.note_folders for update to authenticated
+  using (private.is_group_member(group_id))
+  with check (private.is_group_member(group_id));
+create policy note_folders_delete on public.note_folders for delete to authenticated
+  using (private.is_group_member(group_id));
+
+create policy notes_read on public.notes for select to authenticated
+  using (private.can_see_note(group_id, created_user_id, is_private));
+create policy notes_insert on public.notes for insert to authenticated
+  with check (private.is_group_member(group_id)
+              and private.is_own_member(created_user_id, group_id)
+              and (updated_user_id is null or private.is_own_member(updated_user_id, group_id))
+              and private.is_note_folder_of_group(folder_id, group_id));
+create policy notes_update on public.notes for update to authenticated
+  using (private.can_see_note(group_id, created_user_id, is_private))
+  with check (private.can_see_note(group_id, created_user_id, is_private)
+              and (updated_user_id is null or private.is_own_member(updated_user_id, group_id))
+              and private.is_note_folder_of_group(folder_id, group_id));
+create policy notes_delete on public.notes for delete to authenticated
+  using (private.can_see_note(group_id, created_user_id, is_private));
+
+-- A picture link joins a note and a picture of the same household.
+create policy note_images_read on public.note_images for select to authenticated
+  using (private.is_visible_note_of_group(note_id, group_id));
+create policy note_images_insert on public.note_images for insert to authenticated
+  with check (private.is_visible_note_of_group(note_id, group_id)
+              and exists (select 1 from public.app_images i where i.id = image_id and i.group_id = note_images.group_id));
+create policy note_images_delete on public.note_images for delete to authenticated
+  using (private.is_visible_note_of_group(note_id, group_id));
+
+create policy message_note_links_all on public.message_note_links for all to authenticated
+  using (exists (select 1 from public.notes n where n.id = note_id))
+  with check (exists (select 1 from public.notes n where n.id = note_id));
+create policy event_note_links_all on public.event_note_links for all to authenticated
+  using (exists (select 1 from public.notes n where n.id = note_id))
+  with check (exists (select 1 from public.notes n where n.id = note_id));
+create policy todo_note_links_all on public.todo_note_links for all to authenticated
+  using (exists (select 1 from public.notes n where n.id = note_id))
+  with check (exists (select 1 from public.notes n where n.id = note_id));
+
+-- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
+-- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked
+-- once up front; the private rule is applied per note as the policy would.
+create or replace function public.get_notes_with_folder_v2(p_folder_id uuid, p_group_id uuid, p_offset integer)
+returns setof json
+language sql stable security definer set search_path = ''
+as $$
+  select json_build_object(
+    'id', n.id,
+    'title', n.title,
+    'content', n.content,
+    'folder_id', n.folder_id,
+    'group_id', n.group_id,
+    'created_at', n.created_at,
+    'updated_at', n.updated_at,
+    'created_user_id', n.created_user_id,
+    'is_private', n.is_private,
+    'folder', (select json_build_object('id', f.id, 'name', f.name, 'emoji', f.emoji, 'group_id', f.group_id,
+                                        'created_at', f.created_at, 'updated_at', f.updated_at)
+               from public.note_folders f where f.id = n.folder_id))
+  from public.notes n
+  where private.is_group_member(p_group_id)
+    and n.group_id = p_group_id
+    and (p_folder_id is null or n.folder_id = p_folder_id)
+    and (not n.is_private or private.is_own_member(n.created_user_id, p_group_id))
+  order by n.updated_at desc nulls last, n.id
+  offset greatest(coalesce(p_offset, 0), 0)
+  limit 20
+$$;
+revoke execute on function public.get_notes_with_folder_v2(uuid, uuid, integer) from public, anon;
+grant execute on function public.get_notes_with_folder_v2(uuid, uuid, integer) to authenticated, service_role;
+
+-- The group's folders in their order with the number of notes the caller sees in each, and the
+-- number of all notes the caller sees. A caller outside the group gets no folders and 0.
+create or replace function public.get_note_folders_with_total_note(p_group_id uuid)
+returns json
+language sql stable security definer set search_path = ''
+as $$
+  with visible as (
+    select n.folder_id from public.notes n
+    where private.is_group_member(p_group_id) and n.group_id = p_group_id
+      and (not n.is_private or private.is_own_member(n.created_user_id, p_group_id))
+  )
+  select json_build_object(
+    'note_folders', coalesce((
+      select json_agg(json_build_object('id', f.id, 'name', f.name, 'emoji', f.emoji, 'group_id', f.group_id,
+                                        'note_count', (select count(*) from visible v where v.folder_id = f.id),
+                                        'order', f."order", 'created_at', f.created_at, 'updated_at', f.updated_at)
+                      order by f."order", f.created_at, f.id)
+      from public.note_folders f
+      where private.is_group_member(p_group_id) and f.group_id = p_group_id), '[]'::json),
+    'total_note', (select count(*) from visible))
+$$;
+revoke execute on function public.get_note_folders_with_total_note(uuid) from public, anon;
+grant execute on function public.get_note_folders_with_total_note(uuid) to authenticated, service_role;

@@ -1,0 +1,335 @@
+#include "state/note/note_state.h"
+
+#include "data/preferences_service.h"
+#include "foundation/core/exception.h"
+#include "foundation/core/uuid.h"
+#include "repository/note_repository.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNoteState, "kivelo.state.note")
+
+QCoro::Task<std::optional<Note>> loadSelectedNote(Ref ref) {
+    const std::optional<QString> id = ref.watch(selectedNoteIdProvider);
+    if (!id) co_return std::nullopt;
+    auto repository = ref.watch(noteRepositoryProvider);
+    try {
+        co_return co_await repository->getNoteWithImages(*id);
+    } catch (const std::exception &e) {
+        // A missing note and a failed load look alike: the editor says the note is not there.
+        qCInfo(lcNoteState) << "[selectedNote] not loaded:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<NoteFolderWithTotalNote> loadFolders(Ref ref) {
+    auto repository = ref.watch(noteRepositoryProvider);
+    co_return co_await repository->getFoldersWithTotalNote();
+}
+
+QCoro::Task<QList<Note>> loadSearch(Ref ref) {
+    const QString term = ref.watch(noteSearchQueryProvider);
+    if (term.isEmpty()) co_return QList<Note>{};
+    auto repository = ref.watch(noteRepositoryProvider);
+    co_return co_await repository->searchNotes(term);
+}
+
+QCoro::Task<QList<Note>> loadRecent(Ref ref) {
+    auto repository = ref.watch(noteRepositoryProvider);
+    QList<Note> notes = co_await repository->getNotesWithPaging(std::nullopt, 0);
+    co_return notes.mid(0, 4);
+}
+
+std::exception_ptr failure(const QString &message) { return std::make_exception_ptr(Exception(message)); }
+
+} // namespace
+
+const FutureProvider<std::optional<Note>> selectedNoteProvider{&loadSelectedNote,
+                                                               {.name = QStringLiteral("selectedNoteProvider")}};
+const FutureProvider<NoteFolderWithTotalNote> noteFoldersProvider{&loadFolders,
+                                                                  {.name = QStringLiteral("noteFoldersProvider")}};
+const FutureProvider<QList<Note>> noteSearchResultsProvider{&loadSearch,
+                                                            {.name = QStringLiteral("noteSearchResultsProvider")}};
+const FutureProvider<QList<Note>> recentNotesProvider{&loadRecent, {.name = QStringLiteral("recentNotesProvider")}};
+
+// --- paged list ---------------------------------------------------------------------------------
+
+PaginatedNotesNotifier::PaginatedNotesNotifier(std::optional<QString> folderId) : _folderId(std::move(folderId)) {}
+
+PaginatedNotesState PaginatedNotesNotifier::build() {
+    if (!_started) {
+        _started = true;
+        // The first page loads at once, but not from inside build().
+        QMetaObject::invokeMethod(this, [this] { launch(runInitial(this), u"PaginatedNotes"_s); }, Qt::QueuedConnection);
+    }
+    return PaginatedNotesState{};
+}
+
+QCoro::Task<void> PaginatedNotesNotifier::runInitial(PaginatedNotesNotifier *self) {
+    ObjectGuard guard(self);
+    const int generation = ++self->_generation;
+    auto repository = self->ref().read(noteRepositoryProvider);
+    const std::optional<QString> folderId = self->_folderId;
+    try {
+        const QList<Note> notes = co_await repository->getNotesWithPaging(folderId, 0);
+        if (!guard || generation != self->_generation) co_return;
+        self->_offset = int(notes.size());
+        PaginatedNotesState s;
+        s.notes = notes;
+        s.isLoading = false;
+        s.hasMore = notes.size() >= NoteDataSource::kPageSize;
+        self->setState(s);
+    } catch (const std::exception &) {
+        if (!guard || generation != self->_generation) co_return;
+        PaginatedNotesState s;
+        s.isLoading = false;
+        s.hasMore = true;
+        s.error = std::current_exception();
+        self->setState(s);
+    }
+}
+
+QCoro::Task<void> PaginatedNotesNotifier::loadMore() { return runMore(this); }
+
+QCoro::Task<void> PaginatedNotesNotifier::runMore(PaginatedNotesNotifier *self) {
+    if (self->state().isLoading || !self->state().hasMore) co_return;
+    ObjectGuard guard(self);
+    const int generation = self->_generation;
+    self->setState(self->state().copyWithLoading(true));
+    auto repository = self->ref().read(noteRepositoryProvider);
+    const std::optional<QString> folderId = self->_folderId;
+    const int offset = self->_offset;
+    try {
+        const QList<Note> page = co_await repository->getNotesWithPaging(folderId, offset);
+        if (!guard || generation != self->_generation) co_return;
+        self->_offset += int(page.size());
+        PaginatedNotesState s;
+        s.notes = self->state().notes + page;
+        s.isLoading = false;
+        s.hasMore = page.size() >= NoteDataSource::kPageSize;
+        self->setState(s);
+    } catch (const std::exception &) {
+        if (!guard || generation != self->_generation) co_return;
+        self->setState(self->state().copyWithLoading(false));
+    }
+}
+
+QCoro::Task<void> PaginatedNotesNotifier::refresh() {
+    _offset = 0;
+    setState(PaginatedNotesState{});
+    return runInitial(this);
+}
+
+void refreshSelectedNoteList(ProviderContainer &container) {
+    const std::optional<QString> folderId = container.read(selectedNoteFolderIdProvider);
+    launch(container.notifier(paginatedNotesProvider(folderId)).refresh(), u"NoteList"_s);
+}
+
+void openNoteFromLink(ProviderContainer &container, const QString &noteId) {
+    container.set(selectedNoteIdProvider, std::optional<QString>(noteId));
+}
+
+// --- note writes --------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> NoteNotifier::createNote(std::optional<QString> folderId) {
+    return runCreate(this, std::move(folderId));
+}
+
+QCoro::Task<std::optional<QString>> NoteNotifier::runCreate(NoteNotifier *self, std::optional<QString> folderId) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const PreferencesService preferences;
+    auto repository = self->ref().read(noteRepositoryProvider);
+    const auto groupId = co_await preferences.loadGroupId();
+    const auto userId = co_await preferences.loadUserId();
+    if (!groupId || !userId) {
+        if (guard) self->setState(AsyncStatus::error(failure(u"User not authenticated"_s)));
+        co_return std::nullopt;
+    }
+    CreateNote::Fields f;
+    f.id = Uuid::v4();
+    f.folderId = folderId;
+    f.groupId = *groupId;
+    f.createdUserId = *userId;
+    const QString id = f.id;
+    try {
+        co_await repository->createNote(CreateNote(std::move(f)));
+    } catch (const std::exception &) {
+        if (guard) self->setState(AsyncStatus::error(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (guard) self->setState(AsyncStatus::done());
+    co_return id;
+}
+
+QCoro::Task<bool> NoteNotifier::updateNote(QString content, std::optional<QString> folderId, QString noteId,
+                                           QString title) {
+    return runUpdate(this, std::move(content), std::move(folderId), std::move(noteId), std::move(title));
+}
+
+QCoro::Task<bool> NoteNotifier::runUpdate(NoteNotifier *self, QString content, std::optional<QString> folderId,
+                                          QString noteId, QString title) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const PreferencesService preferences;
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        const auto groupId = co_await preferences.loadGroupId();
+        const auto userId = co_await preferences.loadUserId();
+        if (!groupId || !userId) throw Exception(u"User not authenticated"_s);
+        const auto stored = co_await repository->getNoteById(noteId);
+        if (!stored) throw Exception(u"Note not found"_s);
+        UpdateNote::Fields f;
+        f.id = noteId;
+        f.title = title;
+        f.content = content;
+        f.folderId = folderId;
+        f.updatedAt = Timestamp::nowUtc();
+        f.groupId = *groupId;
+        f.createdUserId = stored->createdUserId();
+        f.updatedUserId = *userId;
+        f.isPrivate = stored->isPrivate();
+        co_await repository->updateNote(UpdateNote(std::move(f)));
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+QCoro::Task<bool> NoteNotifier::deleteNote(QString noteId) { return runDelete(this, std::move(noteId)); }
+
+QCoro::Task<bool> NoteNotifier::runDelete(NoteNotifier *self, QString noteId) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        co_await repository->deleteNote(noteId);
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+QCoro::Task<bool> NoteNotifier::moveNoteToFolder(std::optional<QString> folderId, QString noteId) {
+    return runMove(this, std::move(folderId), std::move(noteId));
+}
+
+QCoro::Task<bool> NoteNotifier::runMove(NoteNotifier *self, std::optional<QString> folderId, QString noteId) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        co_await repository->updateNoteFolder(folderId, noteId);
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+// --- folder writes ------------------------------------------------------------------------------
+
+QCoro::Task<bool> NoteFolderNotifier::createFolder(QString emoji, QString name) {
+    return runCreate(this, std::move(emoji), std::move(name));
+}
+
+QCoro::Task<bool> NoteFolderNotifier::runCreate(NoteFolderNotifier *self, QString emoji, QString name) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const PreferencesService preferences;
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        const auto groupId = co_await preferences.loadGroupId();
+        if (!groupId) throw Exception(u"User not authenticated"_s);
+        CreateNoteFolder::Fields f;
+        f.id = Uuid::v4();
+        f.name = name;
+        f.emoji = emoji;
+        f.groupId = *groupId;
+        co_await repository->createFolder(CreateNoteFolder(std::move(f)));
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+QCoro::Task<bool> NoteFolderNotifier::updateFolder(QString emoji, QString folderId, QString name) {
+    return runUpdate(this, std::move(emoji), std::move(folderId), std::move(name));
+}
+
+QCoro::Task<bool> NoteFolderNotifier::runUpdate(NoteFolderNotifier *self, QString emoji, QString folderId,
+                                                QString name) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const PreferencesService preferences;
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        const auto groupId = co_await preferences.loadGroupId();
+        if (!groupId) throw Exception(u"User not authenticated"_s);
+        const auto stored = co_await repository->getFolderById(folderId);
+        if (!stored) throw Exception(u"Folder not found"_s);
+        UpdateNoteFolder::Fields f;
+        f.id = folderId;
+        f.name = name;
+        f.emoji = emoji;
+        f.groupId = *groupId;
+        f.order = stored->order();
+        f.updatedAt = Timestamp::nowUtc();
+        co_await repository->updateFolder(UpdateNoteFolder(std::move(f)));
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+QCoro::Task<bool> NoteFolderNotifier::deleteFolder(QString folderId) { return runDelete(this, std::move(folderId)); }
+
+QCoro::Task<bool> NoteFolderNotifier::runDelete(NoteFolderNotifier *self, QString folderId) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        co_await repository->deleteFolder(folderId);
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+QCoro::Task<bool> NoteImageNotifier::insertNoteImages(QString noteId, QStringList imageIds) {
+    return runInsert(this, std::move(noteId), std::move(imageIds));
+}
+
+QCoro::Task<bool> NoteImageNotifier::runInsert(NoteImageNotifier *self, QString noteId, QStringList imageIds) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    auto repository = self->ref().read(noteRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        co_await repository->insertNoteImages(noteId, imageIds);
+    } catch (const std::exception &) {
+        error = std::current_exception();
+    }
+    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
+    co_return !error;
+}
+
+} // namespace kivelo

@@ -1,0 +1,641 @@
+#include "ui/page/desktop_note_page.h"
+
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "foundation/core/exception.h"
+#include "ui/widget/note/note_folder_dialog.h"
+#include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
+#include "i18n/translation_provider.h"
+#include "state/note/note_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/components/empty_view.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
+#include "ui/components/picker_dialog.h"
+#include "ui/widget/note/note_editor_panel.h"
+#include "ui/widget/note/note_search_dialog.h"
+#include "ui/widget/todo/todo_ui.h"
+#include "widgets/bounded_text.h"
+#include "widgets/clickable.h"
+#include "widgets/network_image_cache.h"
+#include "widgets/virtual_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimeZone>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMoreRow = u"__more__"_s;
+constexpr int kRowHeight = 68;
+
+QString folderEmoji(const std::optional<QString> &emoji) {
+    return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
+}
+
+// One painted row of the note list: the thumbnail, the title and the short date. The last row
+// while more may follow shows a small progress mark instead.
+class NoteRow : public QWidget {
+public:
+    std::function<void(const QString &)> open;
+    std::function<void(const Note &)> menu;
+
+    explicit NoteRow(QWidget *parent) : QWidget(parent) {
+        setCursor(Qt::PointingHandCursor);
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
+                [this](const QString &key, const QImage &) {
+                    if (key == _thumbKey) update();
+                });
+    }
+
+    void bind(const std::optional<Note> &note, bool selected) {
+        _note = note;
+        _selected = selected;
+        _thumbKey.clear();
+        _thumbUrl.clear();
+        if (_note && !_note->noteImages().isEmpty() && _note->noteImages().first().appImage().url()) {
+            _thumbKey = u"note-picture:"_s + _note->noteImages().first().appImage().id();
+            _thumbUrl = *_note->noteImages().first().appImage().url();
+        }
+        setObjectName(_note ? u"noteRow_"_s + _note->id() : u"noteRowMore"_s);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors c = AppTheme::colors();
+        if (!_note) {
+            p.setPen(c.tertiaryLabel());
+            p.drawText(rect(), Qt::AlignCenter, u"…"_s);
+            return;
+        }
+        if (_selected) {
+            QColor wash = c.primary();
+            wash.setAlphaF(0.1);
+            p.fillRect(rect(), wash);
+        }
+        p.fillRect(QRect(0, height() - 1, width(), 1), c.separator());
+        int x = 16;
+        const int textRight = width() - 16;
+        if (!_thumbKey.isEmpty()) {
+            const QRect box = QStyle::visualRect(layoutDirection(), rect(), QRect(x, (height() - 48) / 2, 48, 48));
+            QPainterPath clip;
+            clip.addRoundedRect(box, 6, 6);
+            p.save();
+            p.setClipPath(clip);
+            const QImage image = NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl));
+            if (!image.isNull()) {
+                const QImage cover = image.scaled(box.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                p.drawImage(box, cover, QRect((cover.width() - 48) / 2, (cover.height() - 48) / 2, 48, 48));
+            } else {
+                p.fillRect(box, c.fill());
+            }
+            p.restore();
+            x += 48 + 12;
+        }
+        const QRect textBox = QStyle::visualRect(layoutDirection(), rect(), QRect(x, 12, textRight - x, height() - 24));
+        QFont titleFont = font();
+        titleFont.setPixelSize(14);
+        titleFont.setWeight(QFont::DemiBold);
+        p.setFont(titleFont);
+        p.setPen(_selected ? c.primary() : c.label());
+        const QString title = _note->title().isEmpty() ? t().note().untitled() : BoundedText::clip(_note->title(), 300);
+        const Qt::Alignment lead = Qt::AlignLeading | Qt::AlignAbsolute;
+        const int align = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+        Q_UNUSED(lead);
+        p.drawText(QRect(textBox.x(), textBox.y(), textBox.width(), 20), align | Qt::AlignVCenter,
+                   BoundedText::elided(title, titleFont, textBox.width()));
+        if (_note->updatedAt()) {
+            QFont small = font();
+            small.setPixelSize(12);
+            p.setFont(small);
+            p.setPen(c.secondaryLabel());
+            p.drawText(QRect(textBox.x(), textBox.y() + 22, textBox.width(), 18), align | Qt::AlignVCenter,
+                       DesktopNotePage::formatDate(*_note->updatedAt(), QDateTime::currentDateTime()));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (!_note || !rect().contains(event->position().toPoint())) return;
+        const Note note = *_note;
+        if (event->button() == Qt::LeftButton && open) open(note.id());
+        if (event->button() == Qt::RightButton && menu) menu(note);
+    }
+
+private:
+    std::optional<Note> _note;
+    bool _selected = false;
+    QString _thumbKey;
+    QString _thumbUrl;
+};
+
+// The folder choice for "Move to folder": "No folder" and the group's folders, as read once.
+class MoveFolderDialog : public PickerDialog {
+public:
+    MoveFolderDialog(const AsyncValue<NoteFolderWithTotalNote> &folders, const Note &note,
+                     std::function<void(std::optional<QString>)> choose, QWidget *parent)
+        : PickerDialog(t().note().moveFolder(), parent) {
+        const auto *value = folders.valueOrNull();
+        if (!value) {
+            showLoading();
+            return;
+        }
+        clearEntries();
+        auto *none = TodoUi::label(u"📋"_s, 16, QFont::Normal, AppColorSlot::label, this);
+        addEntry(none, t().note().folder().noFolder(), !note.folderId(), [choose] { choose(std::nullopt); },
+                 u"noteMoveNone"_s);
+        for (const NoteFolder &folder : value->noteFolders()) {
+            auto *emoji = TodoUi::label(folderEmoji(folder.emoji()), 16, QFont::Normal, AppColorSlot::label, this);
+            const QString id = folder.id();
+            addEntry(emoji, folder.name(), note.folderId() == id, [choose, id] { choose(id); },
+                     u"noteMove_"_s + id);
+        }
+    }
+};
+
+} // namespace
+
+class DesktopNotePage::Rows : public VirtualList::Delegate {
+public:
+    explicit Rows(DesktopNotePage *page) : _page(page) {}
+
+    QList<Note> notes;
+    bool more = false;
+    std::optional<QString> selected;
+
+    QWidget *createRow(QWidget *parent) override {
+        auto *row = new NoteRow(parent);
+        row->open = [page = _page](const QString &id) { page->selectNote(id); };
+        row->menu = [page = _page](const Note &note) { page->showNoteMenu(note); };
+        return row;
+    }
+    void bindRow(QWidget *row, int index) override {
+        auto *r = static_cast<NoteRow *>(row);
+        if (index >= notes.size()) {
+            r->bind(std::nullopt, false);
+            return;
+        }
+        r->bind(notes.at(index), selected == notes.at(index).id());
+    }
+    int rowHeight(int index, int) override { return index >= notes.size() ? 36 : kRowHeight; }
+
+private:
+    DesktopNotePage *_page;
+};
+
+DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
+    setObjectName(u"desktopNotePage"_s);
+    setAutoFillBackground(true);
+    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildFolderPanel());
+    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(buildListPanel());
+    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(buildEditorArea(), 1);
+
+    _ref.watch(noteFoldersProvider, [this] { renderFolders(); });
+    _ref.watch(selectedNoteFolderIdProvider, [this] {
+        renderFolders();
+        watchList();
+    });
+    _ref.watch(selectedNoteIdProvider, [this] {
+        renderList();
+    });
+    _ref.watch(selectedNoteProvider, [this] { renderEditor(); });
+    renderFolders();
+    watchList();
+    renderEditor();
+
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
+        renderFolders();
+        if (_list) _list->viewport()->update();
+    });
+    if (auto *translations = TranslationProvider::instance()) {
+        connect(translations, &TranslationProvider::translationsChanged, this, [this] {
+            renderFolders();
+            if (_list) _list->refreshRows();
+        });
+    }
+}
+
+DesktopNotePage::~DesktopNotePage() { delete _list; }
+
+QString DesktopNotePage::formatDate(const Timestamp &updatedAt, const QDateTime &now) {
+    const QDateTime local = updatedAt.toDateTime().toLocalTime();
+    const qint64 days = std::max<qint64>(0, local.date().daysTo(now.toLocalTime().date()));
+    if (days == 0) return t().common().today() + u" "_s + local.toString(u"H:mm"_s);
+    if (days == 1) return t().common().yesterday();
+    if (days < 7) return t().common().daysAgo(int(days));
+    return u"%1/%2/%3"_s.arg(local.date().year()).arg(local.date().month()).arg(local.date().day());
+}
+
+// --- folder panel -------------------------------------------------------------------------------
+
+QWidget *DesktopNotePage::buildFolderPanel() {
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"noteFolderPanel"_s);
+    panel->setFixedWidth(200);
+    panel->setAutoFillBackground(true);
+    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::groupedBackground);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QHBoxLayout();
+    header->setContentsMargins(16, 10, 8, 10);
+    auto *title = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    header->addWidget(title, 1);
+    auto *add = TodoUi::iconButton(u"add"_s, 20, AppColorSlot::secondaryLabel, panel);
+    add->setObjectName(u"noteAddFolder"_s);
+    connect(add, &QPushButton::clicked, this, [this] { launch(showNoteFolderDialog(this, _ref.container(), std::nullopt), u"NotePage"_s); });
+    header->addWidget(add);
+    TextBinding::bind(panel, [title, add] {
+        title->setText(t().note().folder().title());
+        add->setToolTip(t().note().folder().add());
+    });
+    layout->addLayout(header);
+    layout->addWidget(TodoUi::separator(panel));
+    auto *scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto *holder = new QWidget(scroll);
+    _folderItems = new QVBoxLayout(holder);
+    _folderItems->setContentsMargins(0, 0, 0, 0);
+    _folderItems->setSpacing(0);
+    scroll->setWidget(holder);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(TodoUi::separator(panel));
+    auto *search = new Clickable([this] { openSearch(); }, panel);
+    search->setObjectName(u"noteSearchEntry"_s);
+    search->setCursor(Qt::PointingHandCursor);
+    auto *searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(16, 10, 16, 10);
+    searchRow->addWidget(TodoUi::icon(u"search"_s, 18, AppColorSlot::secondaryLabel, search));
+    auto *searchText = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, search);
+    TextBinding::bind(searchText, [searchText] { searchText->setText(t().common().search()); });
+    searchRow->addWidget(searchText, 1);
+    layout->addWidget(search);
+    return panel;
+}
+
+void DesktopNotePage::renderFolders() {
+    delete _folderContent;
+    _folderContent = new QWidget();
+    auto *layout = new QVBoxLayout(_folderContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const std::optional<QString> selected = _ref.read(selectedNoteFolderIdProvider);
+    const AppColors c = AppTheme::colors();
+    const auto item = [&](const std::optional<QString> &id, const QString &emoji, const QString &label, int count,
+                          const std::optional<NoteFolder> &folder) {
+        const bool on = selected == id;
+        auto *entry = new Clickable([this, id] { selectFolder(id); });
+        entry->setObjectName(id ? u"noteFolder_"_s + *id : u"noteFolderAll"_s);
+        entry->setCursor(Qt::PointingHandCursor);
+        QColor wash = c.primary();
+        wash.setAlphaF(0.1);
+        entry->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s.arg(
+            entry->objectName(), on ? TodoUi::hex(wash) : u"transparent"_s,
+            on ? TodoUi::hex(c.primary()) : u"transparent"_s));
+        if (folder) {
+            entry->setContextMenuPolicy(Qt::CustomContextMenu);
+            const NoteFolder f = *folder;
+            connect(entry, &QWidget::customContextMenuRequested, this, [this, f] { showFolderMenu(f); });
+        }
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(14, 9, 14, 9);
+        row->setSpacing(8);
+        row->addWidget(TodoUi::label(emoji, 15, QFont::Normal, c.label(), entry));
+        auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, on ? QFont::DemiBold : QFont::Normal,
+                                   on ? c.primary() : c.label(), entry);
+        text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
+                           Qt::AlignVCenter);
+        row->addWidget(text, 1);
+        row->addWidget(TodoUi::label(QString::number(count), 12, QFont::Normal, c.tertiaryLabel(), entry));
+        layout->addWidget(entry);
+    };
+    const auto &folders = _ref.read(noteFoldersProvider);
+    if (const auto *value = folders.valueOrNull(); value && !(folders.hasError() && !folders.isLoading())) {
+        item(std::nullopt, u"📋"_s, t().common().all(), value->totalNote(), std::nullopt);
+        for (const NoteFolder &folder : value->noteFolders()) {
+            item(folder.id(), folderEmoji(folder.emoji()), folder.name(), folder.noteCount(), folder);
+        }
+    } else if (folders.hasError()) {
+        layout->addWidget(new ErrorView(folders.errorText(), _folderContent));
+    } else {
+        layout->addWidget(new LoadingView(_folderContent));
+    }
+    layout->addStretch();
+    _folderItems->addWidget(_folderContent);
+}
+
+void DesktopNotePage::showFolderMenu(const NoteFolder &folder) {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString id = folder.id();
+    const QString name = folder.name();
+    const NoteFolder f = folder;
+    menu->addAction(t().common().edit(), this, [this, f] {
+        QTimer::singleShot(0, this, [this, f] { launch(showNoteFolderDialog(this, _ref.container(), f), u"NotePage"_s); });
+    });
+    menu->addAction(t().common().delete_(), this, [this, id, name] {
+        QTimer::singleShot(0, this, [this, id, name] { launch(runDeleteFolder(this, id, name), u"NotePage"_s); });
+    });
+    QWidget *w = window();
+    menu->popup(w->mapToGlobal(QPoint(w->width() / 4, w->height() / 3)));
+}
+
+QCoro::Task<void> DesktopNotePage::runDeleteFolder(DesktopNotePage *self, QString id, QString name) {
+    ObjectGuard guard(self);
+    const bool yes = co_await ConfirmDialog::ask(self, t().note().folder().delete_(),
+                                                 t().note().folder().deleteConfirm(name), t().common().delete_());
+    if (!guard || !yes) co_return;
+    ProviderContainer &container = self->_ref.container();
+    co_await container.notifier(noteFolderNotifierProvider).deleteFolder(id);
+    container.invalidate(noteFoldersProvider);
+    refreshSelectedNoteList(container);
+    if (container.read(selectedNoteFolderIdProvider) == id) {
+        container.set(selectedNoteFolderIdProvider, std::optional<QString>());
+    }
+}
+
+void DesktopNotePage::selectFolder(const std::optional<QString> &folderId) {
+    launch(runSelectFolder(this, folderId), u"NotePage"_s);
+}
+
+QCoro::Task<void> DesktopNotePage::runSelectFolder(DesktopNotePage *self, std::optional<QString> folderId) {
+    ObjectGuard guard(self);
+    if (self->_ref.read(selectedNoteFolderIdProvider) == folderId) co_return;
+    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    self->_ref.set(hasUnsavedNoteChangesProvider, false);
+    self->_ref.set(selectedNoteFolderIdProvider, folderId);
+    self->_ref.set(selectedNoteIdProvider, std::optional<QString>());
+}
+
+// --- note list ----------------------------------------------------------------------------------
+
+QWidget *DesktopNotePage::buildListPanel() {
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"noteListPanel"_s);
+    panel->setFixedWidth(280);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QWidget(panel);
+    header->setAutoFillBackground(true);
+    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::groupedBackground);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 12, 8);
+    auto *title = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, header);
+    headerRow->addWidget(title, 1);
+    auto *add = TodoUi::filledButton(u"add"_s, QString(), AppColorSlot::accent, header);
+    add->setObjectName(u"noteNewButton"_s);
+    connect(add, &QPushButton::clicked, this, [this] { createNewNote(); });
+    headerRow->addWidget(add);
+    TextBinding::bind(header, [title, add] {
+        title->setText(t().note().title());
+        add->setText(t().note().newNote());
+    });
+    layout->addWidget(header);
+    layout->addWidget(TodoUi::separator(panel));
+    _listArea = new QVBoxLayout();
+    _listArea->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(_listArea, 1);
+    return panel;
+}
+
+void DesktopNotePage::watchList() {
+    const std::optional<QString> folder = _ref.read(selectedNoteFolderIdProvider);
+    if (_watching && _watchedFolder == folder) return;
+    if (_watching) _ref.unwatch(paginatedNotesProvider(_watchedFolder));
+    _watchedFolder = folder;
+    _watching = true;
+    _ref.watch(paginatedNotesProvider(folder), [this] { renderList(); });
+    renderList();
+}
+
+void DesktopNotePage::showInPlaceOfList(QWidget *view) {
+    delete _list;
+    _list = nullptr;
+    delete _listStandIn;
+    _listStandIn = view;
+    _listArea->addWidget(view);
+}
+
+void DesktopNotePage::renderList() {
+    if (!_watching) return;
+    const PaginatedNotesState &state = _ref.read(paginatedNotesProvider(_watchedFolder));
+    // While the list loads again (after a save, a move, a deletion) the rows on show stay.
+    if (state.notes.isEmpty() && state.isLoading && _list && _rowsFolder == _watchedFolder) return;
+    if (state.notes.isEmpty()) {
+        if (state.error && !state.isLoading) {
+            showInPlaceOfList(new ErrorView(Exception::textOf(state.error), this));
+        } else if (state.isLoading) {
+            auto *loading = new LoadingView(this);
+            loading->setObjectName(u"noteListLoading"_s);
+            showInPlaceOfList(loading);
+        } else {
+            auto *empty = new EmptyView(t().note().noNotes(), u"note"_s, t().note().addNote(),
+                                        [this] { createNewNote(); }, this);
+            empty->setObjectName(u"noteListEmpty"_s);
+            showInPlaceOfList(empty);
+        }
+        return;
+    }
+    if (!_list) {
+        delete _listStandIn;
+        _listStandIn = nullptr;
+        _list = new VirtualList(_rows.get(), this);
+        _list->setObjectName(u"noteList"_s);
+        connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
+        connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
+        _listArea->addWidget(_list);
+    }
+    _rowsFolder = _watchedFolder;
+    _rows->notes = state.notes;
+    _rows->more = state.hasMore;
+    _rows->selected = _ref.read(selectedNoteIdProvider);
+    QList<VirtualList::Item> items;
+    items.reserve(state.notes.size() + 1);
+    for (const Note &note : state.notes) {
+        items.append({note.id(), qHash(note) ^ (_rows->selected == note.id() ? 0x9e37u : 0u)});
+    }
+    if (state.hasMore) items.append({kMoreRow, 0});
+    _list->setItems(std::move(items));
+}
+
+void DesktopNotePage::maybeLoadMore() {
+    if (!_list || !_watching) return;
+    QScrollBar *bar = _list->verticalScrollBar();
+    if (bar->value() < bar->maximum() - 200) return;
+    const PaginatedNotesState &state = _ref.read(paginatedNotesProvider(_watchedFolder));
+    if (!state.hasMore || state.isLoading) return;
+    launch(_ref.notifier(paginatedNotesProvider(_watchedFolder)).loadMore(), u"NotePage"_s);
+}
+
+void DesktopNotePage::showNoteMenu(const Note &note) {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(t().note().moveFolder(), this, [this, note] {
+        QTimer::singleShot(0, this, [this, note] { launch(runMoveNote(this, note), u"NotePage"_s); });
+    });
+    menu->addAction(t().common().delete_(), this, [this, note] {
+        QTimer::singleShot(0, this, [this, note] { launch(runDeleteNote(this, note), u"NotePage"_s); });
+    });
+    QWidget *w = window();
+    menu->popup(w->mapToGlobal(QPoint(w->width() / 3, w->height() / 3)));
+}
+
+QCoro::Task<void> DesktopNotePage::runMoveNote(DesktopNotePage *self, Note note) {
+    ObjectGuard guard(self);
+    ProviderContainer &container = self->_ref.container();
+    std::optional<std::optional<QString>> chosen;
+    auto *dialog = new MoveFolderDialog(container.read(noteFoldersProvider), note,
+                                        [&chosen](std::optional<QString> id) { chosen = id; }, self);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (!guard || !chosen) co_return;
+    co_await container.notifier(noteNotifierProvider).moveNoteToFolder(*chosen, note.id());
+    refreshSelectedNoteList(container);
+    container.invalidate(noteFoldersProvider);
+}
+
+QCoro::Task<void> DesktopNotePage::runDeleteNote(DesktopNotePage *self, Note note) {
+    ObjectGuard guard(self);
+    const QString title = note.title().isEmpty() ? t().note().untitled() : note.title();
+    const bool yes = co_await ConfirmDialog::ask(self, t().note().deleteNote(), t().note().deleteConfirm(title),
+                                                 t().common().delete_());
+    if (!guard || !yes) co_return;
+    ProviderContainer &container = self->_ref.container();
+    if (container.read(selectedNoteIdProvider) == note.id()) {
+        container.set(selectedNoteIdProvider, std::optional<QString>());
+        container.set(hasUnsavedNoteChangesProvider, false);
+    }
+    co_await container.notifier(noteNotifierProvider).deleteNote(note.id());
+    refreshSelectedNoteList(container);
+    container.invalidate(noteFoldersProvider);
+}
+
+// --- selection and creation ---------------------------------------------------------------------
+
+QCoro::Task<bool> DesktopNotePage::confirmLeave(DesktopNotePage *self, bool forNewNote) {
+    if (!self->_ref.read(hasUnsavedNoteChangesProvider)) co_return true;
+    const bool yes = co_await ConfirmDialog::ask(
+        self, t().note().unsavedChanges(), forNewNote ? t().note().discardNewNote() : t().note().discardChanges(),
+        forNewNote ? t().note().discardAndCreate() : t().note().discardAndMove());
+    co_return yes;
+}
+
+void DesktopNotePage::selectNote(const QString &id) { launch(runSelectNote(this, id), u"NotePage"_s); }
+
+QCoro::Task<void> DesktopNotePage::runSelectNote(DesktopNotePage *self, QString id) {
+    ObjectGuard guard(self);
+    if (self->_ref.read(selectedNoteIdProvider) == id) co_return;
+    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    self->_ref.set(newlyCreatedNoteIdProvider, std::optional<QString>());
+    self->_ref.set(hasUnsavedNoteChangesProvider, false);
+    self->_ref.set(selectedNoteIdProvider, std::optional<QString>(id));
+}
+
+void DesktopNotePage::createNewNote() { launch(runCreate(this), u"NotePage"_s); }
+
+QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
+    ObjectGuard guard(self);
+    if (!co_await confirmLeave(self, true) || !guard) co_return;
+    ProviderContainer &container = self->_ref.container();
+    const std::optional<QString> folderId = container.read(selectedNoteFolderIdProvider);
+    const std::optional<QString> id = co_await container.notifier(noteNotifierProvider).createNote(folderId);
+    if (!id) co_return;
+    container.set(hasUnsavedNoteChangesProvider, false);
+    container.set(newlyCreatedNoteIdProvider, id);
+    container.set(selectedNoteIdProvider, id);
+    refreshSelectedNoteList(container);
+    container.invalidate(noteFoldersProvider);
+}
+
+void DesktopNotePage::openSearch() {
+    launch(showNoteSearchDialog(this, _ref.container(),
+                                [this](const Note &) -> QCoro::Task<bool> { return confirmLeave(this, false); }),
+           u"NotePage"_s);
+}
+
+// --- editor area --------------------------------------------------------------------------------
+
+QWidget *DesktopNotePage::buildEditorArea() {
+    _editorArea = new QStackedWidget(this);
+    auto *empty = new QWidget(_editorArea);
+    empty->setObjectName(u"noteEditorEmpty"_s);
+    auto *column = new QVBoxLayout(empty);
+    column->addStretch();
+    auto *icon = TodoUi::icon(u"note"_s, 64, AppColorSlot::tertiaryLabel, empty);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *text = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, empty);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto *create = TodoUi::filledButton(u"add"_s, QString(), AppColorSlot::accent, empty);
+    create->setObjectName(u"noteCreateButton"_s);
+    connect(create, &QPushButton::clicked, this, [this] { createNewNote(); });
+    column->addWidget(create, 0, Qt::AlignHCenter);
+    column->addStretch();
+    TextBinding::bind(empty, [text, create] {
+        text->setText(t().note().selectNote());
+        create->setText(t().note().createNote());
+    });
+    _editorArea->addWidget(empty);                    // 0
+    _editorArea->addWidget(new LoadingView(_editorArea)); // 1
+    _editorMessage = new QWidget(_editorArea);
+    auto *messageColumn = new QVBoxLayout(_editorMessage);
+    auto *message = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _editorMessage);
+    message->setAlignment(Qt::AlignCenter);
+    TextBinding::bind(message, [message] { message->setText(t().note().notFound()); });
+    messageColumn->addWidget(message);
+    _editorArea->addWidget(_editorMessage);           // 2
+    _editor = new NoteEditorPanel(_ref.container(), _editorArea);
+    _editorArea->addWidget(_editor);                  // 3
+    return _editorArea;
+}
+
+void DesktopNotePage::renderEditor() {
+    const std::optional<QString> id = _ref.read(selectedNoteIdProvider);
+    if (!id) {
+        _editorArea->setCurrentIndex(0);
+        return;
+    }
+    const auto &note = _ref.read(selectedNoteProvider);
+    if (const auto *value = note.valueOrNull(); value && !note.isReloading()) {
+        if (*value) {
+            const bool editMode = _ref.read(newlyCreatedNoteIdProvider) == (*value)->id();
+            _editor->setNote(**value, editMode);
+            _editorArea->setCurrentIndex(3);
+        } else {
+            _editorArea->setCurrentIndex(2);
+        }
+        return;
+    }
+    _editorArea->setCurrentIndex(1);
+}
+
+} // namespace kivelo

@@ -1,0 +1,589 @@
+#include "ui/widget/note/note_editor_panel.h"
+
+#include "data/note_data_source.h"
+#include "foundation/core/exception.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
+#include "i18n/translation_provider.h"
+#include "repository/note_repository.h"
+#include "state/note/note_state.h"
+#include "supabase/supabase_client.h"
+#include "ui/widget/todo/todo_ui.h"
+#include "widgets/network_image_cache.h"
+#include "widgets/rich_text/delta_document.h"
+#include "widgets/rich_text/safe_text_document.h"
+#include "widgets/snack_bar.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::function<QString(QWidget *)> &imagePicker() {
+    static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            u"Images (*.jpg *.jpeg *.png *.gif *.webp *.heic)"_s);
+    };
+    return picker;
+}
+
+// A picture is fetched only when it is one of our note pictures, signed by our own backend: an
+// address or a file path written into a shared note by someone else is never followed.
+std::optional<QString> ownPictureKey(const QString &source) {
+    const auto id = NoteDataSource::imageIdFromUrl(source);
+    if (!id) return std::nullopt;
+    const QUrl url(source);
+    const SupabaseClient *client = SupabaseClient::instance();
+    if (client == nullptr) return std::nullopt;
+    const QUrl base = const_cast<SupabaseClient *>(client)->http().baseUrl();
+    if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()) return std::nullopt;
+    if (!NetworkImageCache::isFetchable(url)) return std::nullopt;
+    return u"note-picture:"_s + *id;
+}
+
+QImage fitted(const QImage &image) {
+    constexpr int kMaxWidth = 560;
+    return image.width() > kMaxWidth ? image.scaledToWidth(kMaxWidth, Qt::SmoothTransformation) : image;
+}
+
+QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
+    auto *button = TodoUi::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+void NoteEditorPanel::setImagePicker(std::function<QString(QWidget *)> picker) { imagePicker() = std::move(picker); }
+
+NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _ref(container, this) {
+    setObjectName(u"noteEditorPanel"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(TodoUi::separator(this));
+
+    _title = new QLineEdit(this);
+    _title->setObjectName(u"noteTitleField"_s);
+    _title->setFrame(false);
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _title->setTextMargins(20, 14, 20, 6);
+    ThemeBinding::bind(_title, [this] {
+        const AppColors c = AppTheme::colors();
+        _title->setStyleSheet(u"QLineEdit { background: transparent; color: %1; }"_s.arg(TodoUi::hex(c.label())));
+        QPalette p = _title->palette();
+        p.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
+        _title->setPalette(p);
+    });
+    connect(_title, &QLineEdit::textChanged, this, [this] { onContentChanged(); });
+    connect(_title, &QLineEdit::returnPressed, this, [this] {
+        if (_editMode) _body->setFocus();
+    });
+    layout->addWidget(_title);
+
+    _document = new SafeTextDocument(this);
+    _body = new QTextEdit(this);
+    _body->setObjectName(u"noteBody"_s);
+    _body->setDocument(_document);
+    _body->setFrameShape(QFrame::NoFrame);
+    _document->setDocumentMargin(16);
+    _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
+    ThemeBinding::bind(_body, [this] {
+        const AppColors c = AppTheme::colors();
+        QPalette p = _body->palette();
+        p.setColor(QPalette::Text, c.label());
+        p.setColor(QPalette::Base, c.background());
+        p.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
+        p.setColor(QPalette::Link, c.blue());
+        _body->setPalette(p);
+    });
+    connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
+    connect(_body, &QTextEdit::cursorPositionChanged, this, [this] { refreshToolbarState(); });
+    layout->addWidget(_body, 1);
+
+    TextBinding::bind(this, [this] {
+        _title->setPlaceholderText(t().note().titlePlaceholder());
+        _body->setPlaceholderText(_editMode ? t().note().contentPlaceholder() : QString());
+        updateStatus();
+    });
+
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { save(); });
+    }
+
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
+            [this](const QString &key, const QImage &image) {
+                if (!_note) return;
+                for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
+                    for (auto it = b.begin(); !it.atEnd(); ++it) {
+                        const QTextCharFormat f = it.fragment().charFormat();
+                        if (!f.isImageFormat()) continue;
+                        const QString name = f.toImageFormat().name();
+                        if (ownPictureKey(name) == key) {
+                            _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+                        }
+                    }
+                }
+                _document->markContentsDirty(0, _document->characterCount());
+            });
+}
+
+NoteEditorPanel::~NoteEditorPanel() = default;
+
+QWidget *NoteEditorPanel::buildToolbar() {
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"noteEditorToolbar"_s);
+    bar->setAutoFillBackground(true);
+    ThemeBinding::bindColor(bar, QPalette::Window, AppColorSlot::secondaryBackground);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    _modes = new QStackedWidget(bar);
+
+    // View mode: the caption and Edit.
+    auto *view = new QWidget(_modes);
+    auto *viewRow = new QHBoxLayout(view);
+    viewRow->setContentsMargins(0, 0, 0, 0);
+    auto *caption = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, view);
+    viewRow->addWidget(caption, 1);
+    _edit = TodoUi::filledButton(u"edit"_s, QString(), AppColorSlot::accent, view);
+    _edit->setObjectName(u"noteEditButton"_s);
+    connect(_edit, &QPushButton::clicked, this, [this] { enterEditMode(); });
+    viewRow->addWidget(_edit);
+    TextBinding::bind(view, [caption, this] {
+        caption->setText(t().common().viewMode());
+        _edit->setText(t().common().edit());
+    });
+    _modes->addWidget(view);
+
+    // Edit mode: the formatting tools (scrolling sideways), picture, status, Save.
+    auto *edit = new QWidget(_modes);
+    auto *editRow = new QHBoxLayout(edit);
+    editRow->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(edit);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(40);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto *tools = new QWidget(scroll);
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(2);
+    const auto divider = [tools, toolRow] { toolRow->addWidget(TodoUi::separator(tools, true)); };
+    auto *undo = toolButton(u"undo"_s, QString(), tools);
+    undo->setCheckable(false);
+    connect(undo, &QPushButton::clicked, _body ? static_cast<QObject *>(this) : this, [this] { _body->undo(); });
+    toolRow->addWidget(undo);
+    auto *redo = toolButton(u"redo"_s, QString(), tools);
+    redo->setCheckable(false);
+    connect(redo, &QPushButton::clicked, this, [this] { _body->redo(); });
+    toolRow->addWidget(redo);
+    const QList<std::pair<int, QString>> inlineTools{{DeltaDocument::Bold, u"format_bold"_s},
+                                                     {DeltaDocument::Italic, u"format_italic"_s},
+                                                     {DeltaDocument::Underline, u"format_underlined"_s},
+                                                     {DeltaDocument::Strike, u"strikethrough_s"_s},
+                                                     {DeltaDocument::Code, u"code"_s}};
+    for (const auto &[prop, icon] : inlineTools) {
+        auto *b = toolButton(icon, QString(), tools);
+        b->setObjectName(u"noteTool_"_s + icon);
+        connect(b, &QPushButton::clicked, this, [this, prop] { toggleInline(prop); });
+        _inlineButtons.insert(prop, b);
+        toolRow->addWidget(b);
+    }
+    auto *clear = toolButton(u"format_clear"_s, QString(), tools);
+    clear->setCheckable(false);
+    connect(clear, &QPushButton::clicked, this, [this] { clearFormatting(); });
+    toolRow->addWidget(clear);
+    divider();
+    _heading = new QComboBox(tools);
+    _heading->setObjectName(u"noteHeading"_s);
+    _heading->setFocusPolicy(Qt::NoFocus);
+    _heading->addItems({u"—"_s, u"H1"_s, u"H2"_s, u"H3"_s});
+    connect(_heading, &QComboBox::activated, this, [this](int index) { setHeading(index); });
+    toolRow->addWidget(_heading);
+    divider();
+    const QList<std::pair<QString, QString>> listTools{{u"ordered"_s, u"format_list_numbered"_s},
+                                                       {u"bullet"_s, u"format_list_bulleted"_s},
+                                                       {u"unchecked"_s, u"checklist"_s}};
+    for (const auto &[value, icon] : listTools) {
+        auto *b = toolButton(icon, QString(), tools);
+        b->setObjectName(u"noteTool_"_s + icon);
+        connect(b, &QPushButton::clicked, this, [this, value] { setList(value); });
+        _listButtons.insert(value, b);
+        toolRow->addWidget(b);
+    }
+    auto *codeBlock = toolButton(u"data_object"_s, QString(), tools);
+    codeBlock->setCheckable(false);
+    connect(codeBlock, &QPushButton::clicked, this, [this] { toggleLine(DeltaDocument::CodeBlock); });
+    toolRow->addWidget(codeBlock);
+    divider();
+    auto *quote = toolButton(u"format_quote"_s, QString(), tools);
+    quote->setCheckable(false);
+    connect(quote, &QPushButton::clicked, this, [this] { toggleLine(DeltaDocument::Blockquote); });
+    toolRow->addWidget(quote);
+    divider();
+    auto *link = toolButton(u"link"_s, QString(), tools);
+    link->setCheckable(false);
+    connect(link, &QPushButton::clicked, this, [this] { insertLink(); });
+    toolRow->addWidget(link);
+    toolRow->addStretch();
+    scroll->setWidget(tools);
+    editRow->addWidget(scroll, 1);
+
+    auto *picture = toolButton(u"image"_s, QString(), edit);
+    picture->setObjectName(u"noteInsertImage"_s);
+    picture->setCheckable(false);
+    connect(picture, &QPushButton::clicked, this, [this] { insertImage(); });
+    editRow->addWidget(picture);
+    _status = new QLabel(edit);
+    _status->setObjectName(u"noteStatus"_s);
+    _status->setTextFormat(Qt::PlainText);
+    editRow->addWidget(_status);
+    _save = TodoUi::filledButton(u"save"_s, QString(), AppColorSlot::accent, edit);
+    _save->setObjectName(u"noteSaveButton"_s);
+    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    editRow->addWidget(_save);
+    TextBinding::bind(edit, [this, picture] {
+        picture->setToolTip(t().note().insertImage());
+        _save->setText(t().common().save());
+    });
+    ThemeBinding::bind(edit, [this] { updateStatus(); });
+    _modes->addWidget(edit);
+    row->addWidget(_modes);
+    return bar;
+}
+
+void NoteEditorPanel::setNote(const Note &note, bool editMode) {
+    if (_note && _note->id() == note.id()) return;
+    _note = note;
+    _editMode = editMode;
+    _initialTitle = note.title();
+    {
+        const QSignalBlocker block(_title);
+        _title->setText(note.title());
+    }
+    DeltaDocument::read(note.content().value_or(QString()), _document);
+    _document->clearUndoRedoStacks();
+    loadPictures();
+    _initialContent = DeltaDocument::writeText(_document);
+    _dirty = false;
+    _ref.set(hasUnsavedNoteChangesProvider, false);
+    _title->setReadOnly(!_editMode);
+    _body->setReadOnly(!_editMode);
+    _body->setTextInteractionFlags(_editMode ? Qt::TextEditorInteraction
+                                             : Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    _body->setPlaceholderText(_editMode ? t().note().contentPlaceholder() : QString());
+    _modes->setCurrentIndex(_editMode ? 1 : 0);
+    updateStatus();
+    if (_editMode) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
+}
+
+void NoteEditorPanel::loadPictures() {
+    for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) showPicture(f.toImageFormat().name());
+        }
+    }
+}
+
+void NoteEditorPanel::showPicture(const QString &name) {
+    const auto key = ownPictureKey(name);
+    if (!key) return; // the document's placeholder stands in
+    const QImage image = NetworkImageCache::instance().request(*key, QUrl(name));
+    if (!image.isNull()) _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+}
+
+QString NoteEditorPanel::storedContent() const {
+    return NoteRepository::replaceImageUrlsWithIds(DeltaDocument::writeText(_document));
+}
+
+void NoteEditorPanel::enterEditMode() {
+    _editMode = true;
+    _title->setReadOnly(false);
+    _body->setReadOnly(false);
+    _body->setTextInteractionFlags(Qt::TextEditorInteraction);
+    _body->setPlaceholderText(t().note().contentPlaceholder());
+    _modes->setCurrentIndex(1);
+    updateStatus();
+    QMetaObject::invokeMethod(_body, [this] { _body->setFocus(); }, Qt::QueuedConnection);
+}
+
+void NoteEditorPanel::onContentChanged() {
+    if (!_note) return;
+    const bool dirty = _title->text() != _initialTitle || DeltaDocument::writeText(_document) != _initialContent;
+    if (dirty == _dirty) return;
+    _dirty = dirty;
+    _ref.set(hasUnsavedNoteChangesProvider, dirty);
+    updateStatus();
+}
+
+void NoteEditorPanel::updateStatus() {
+    if (!_status || !_save) return;
+    const AppColors c = AppTheme::colors();
+    if (_busy) {
+        _status->setText(u"…"_s);
+        _status->setStyleSheet(u"color: %1;"_s.arg(TodoUi::hex(c.primary())));
+    } else if (_dirty) {
+        QColor wash = c.orange();
+        wash.setAlphaF(0.1);
+        _status->setText(t().common().unsaved());
+        _status->setStyleSheet(u"color: %1; background: %2; border-radius: 4px; padding: 2px 6px;"_s.arg(
+            TodoUi::hex(c.orange()), TodoUi::hex(wash)));
+    } else {
+        _status->setText(u"✓"_s);
+        _status->setStyleSheet(u"color: %1;"_s.arg(TodoUi::hex(c.green())));
+    }
+    _save->setEnabled(_dirty && !_busy);
+}
+
+void NoteEditorPanel::save() {
+    if (_busy || !_note) return;
+    launch(runSave(this), u"NoteEditor"_s);
+}
+
+QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
+    ObjectGuard guard(self);
+    self->_busy = true;
+    self->updateStatus();
+    ProviderContainer &container = self->_ref.container();
+    const QString title = self->_title->text();
+    const QString working = DeltaDocument::writeText(self->_document);
+    const QString content = NoteRepository::replaceImageUrlsWithIds(working);
+    const Note note = *self->_note;
+    const bool ok = co_await container.notifier(noteNotifierProvider)
+                        .updateNote(content, note.folderId(), note.id(), title);
+    if (ok) {
+        refreshSelectedNoteList(container);
+        container.invalidate(noteFoldersProvider);
+        container.invalidate(selectedNoteProvider);
+        container.set(newlyCreatedNoteIdProvider, std::optional<QString>());
+    }
+    if (!guard) co_return;
+    if (ok) {
+        self->_initialTitle = title;
+        self->_initialContent = working;
+        self->_dirty = DeltaDocument::writeText(self->_document) != working || self->_title->text() != title;
+        container.set(hasUnsavedNoteChangesProvider, self->_dirty);
+    } else {
+        // The text stays as typed and marked unsaved.
+        SnackBar::show(self, t().error().saveFailed(container.read(noteNotifierProvider).errorText()), TodoUi::error());
+    }
+    self->_busy = self->_uploads > 0;
+    self->updateStatus();
+}
+
+void NoteEditorPanel::insertImage() {
+    if (!_editMode || !_note) return;
+    const QString file = imagePicker()(this);
+    if (file.isEmpty()) return;
+    launch(runInsertImage(this, file), u"NoteEditor"_s);
+}
+
+QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString file) {
+    ObjectGuard guard(self);
+    ++self->_uploads;
+    self->_busy = true;
+    self->updateStatus();
+    ProviderContainer &container = self->_ref.container();
+    auto repository = container.read(noteRepositoryProvider);
+    const QString noteId = self->_note->id();
+    QString failure;
+    try {
+        const AppImage image = co_await repository->uploadImage(file);
+        const QString url = co_await repository->getImageUrl(image.filePath());
+        if (guard) {
+            QTextCursor cursor = self->_body->textCursor();
+            cursor.setPosition(cursor.anchor());
+            DeltaDocument::insertImage(cursor, url);
+            self->_body->setTextCursor(cursor);
+            // Shown from the file just chosen, so nothing is downloaded again.
+            QImage local(file);
+            if (!local.isNull()) {
+                self->_document->addResource(QTextDocument::ImageResource, QUrl(url), fitted(local));
+            } else {
+                self->showPicture(url);
+            }
+        }
+        QStringList ids;
+        ids.append(image.id());
+        co_await container.notifier(noteImageNotifierProvider).insertNoteImages(noteId, ids);
+    } catch (const std::exception &) {
+        failure = Exception::textOf(std::current_exception());
+    }
+    if (!guard) co_return;
+    --self->_uploads;
+    if (!failure.isEmpty()) SnackBar::show(self, t().error().insertImageFailed(failure), TodoUi::error());
+    self->_busy = self->_uploads > 0;
+    self->onContentChanged();
+    self->updateStatus();
+}
+
+// --- formatting ---------------------------------------------------------------------------------
+
+void NoteEditorPanel::toggleInline(int property) {
+    QTextCursor cursor = _body->textCursor();
+    const bool on = !cursor.charFormat().boolProperty(property);
+    const int header = cursor.blockFormat().intProperty(DeltaDocument::Header);
+    const bool codeBlock = cursor.blockFormat().hasProperty(DeltaDocument::CodeBlock);
+    const auto apply = [&](QTextCharFormat &f) {
+        if (on) f.setProperty(property, true);
+        else f.clearProperty(property);
+        DeltaDocument::styleChar(f, header, codeBlock);
+    };
+    if (!cursor.hasSelection()) {
+        QTextCharFormat f = cursor.charFormat();
+        apply(f);
+        _body->setCurrentCharFormat(f);
+    } else {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        cursor.beginEditBlock();
+        for (int pos = start; pos < end;) {
+            QTextCursor c(_document);
+            c.setPosition(pos);
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            QTextCharFormat f = c.charFormat();
+            const int blockHeader = c.blockFormat().intProperty(DeltaDocument::Header);
+            if (on) f.setProperty(property, true);
+            else f.clearProperty(property);
+            DeltaDocument::styleChar(f, blockHeader, c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+            c.setCharFormat(f);
+            ++pos;
+        }
+        cursor.endEditBlock();
+    }
+    refreshToolbarState();
+}
+
+void NoteEditorPanel::clearFormatting() {
+    QTextCursor cursor = _body->textCursor();
+    if (!cursor.hasSelection()) return;
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (int pos = start; pos < end; ++pos) {
+        QTextCursor c(_document);
+        c.setPosition(pos);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        QTextCharFormat f = c.charFormat();
+        if (f.isImageFormat()) continue;
+        for (int p : {int(DeltaDocument::Bold), int(DeltaDocument::Italic), int(DeltaDocument::Underline),
+                      int(DeltaDocument::Strike), int(DeltaDocument::Code), int(DeltaDocument::Link),
+                      int(DeltaDocument::Font), int(DeltaDocument::Size)}) {
+            f.clearProperty(p);
+        }
+        DeltaDocument::styleChar(f, c.blockFormat().intProperty(DeltaDocument::Header),
+                                 c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+        c.setCharFormat(f);
+    }
+    cursor.endEditBlock();
+}
+
+void NoteEditorPanel::setHeading(int level) {
+    QTextCursor cursor = _body->textCursor();
+    cursor.beginEditBlock();
+    QTextBlockFormat bf = cursor.blockFormat();
+    if (level > 0) bf.setProperty(DeltaDocument::Header, level);
+    else bf.clearProperty(DeltaDocument::Header);
+    cursor.setBlockFormat(bf);
+    cursor.endEditBlock();
+    DeltaDocument::restyle(_document);
+}
+
+void NoteEditorPanel::setList(const QString &value) {
+    QTextCursor cursor = _body->textCursor();
+    const QString current = cursor.blockFormat().stringProperty(DeltaDocument::List);
+    const bool sameKind = (current == value) || (value == u"unchecked"_s && current == u"checked"_s);
+    cursor.beginEditBlock();
+    DeltaDocument::applyList(cursor, sameKind ? QString() : value);
+    cursor.endEditBlock();
+    refreshToolbarState();
+}
+
+void NoteEditorPanel::toggleLine(int property) {
+    QTextCursor cursor = _body->textCursor();
+    cursor.beginEditBlock();
+    QTextBlockFormat bf = cursor.blockFormat();
+    if (bf.hasProperty(property)) {
+        bf.clearProperty(property);
+    } else {
+        bf.setProperty(property, property == DeltaDocument::CodeBlock ? QVariant(u"true"_s) : QVariant(true));
+    }
+    cursor.setBlockFormat(bf);
+    cursor.endEditBlock();
+    DeltaDocument::restyle(_document);
+}
+
+void NoteEditorPanel::insertLink() {
+    QTextCursor cursor = _body->textCursor();
+    if (!cursor.hasSelection()) return;
+    bool ok = false;
+    const QString url = QInputDialog::getText(this, QString(), u"URL"_s, QLineEdit::Normal,
+                                              cursor.charFormat().stringProperty(DeltaDocument::Link), &ok);
+    if (!ok) return;
+    const QUrl parsed = QUrl::fromUserInput(url.trimmed());
+    QTextCharFormat f;
+    // Only web addresses become links.
+    if (!url.trimmed().isEmpty() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s)) {
+        f.setProperty(DeltaDocument::Link, parsed.toString());
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    cursor.beginEditBlock();
+    for (int pos = start; pos < end; ++pos) {
+        QTextCursor c(_document);
+        c.setPosition(pos);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        QTextCharFormat cf = c.charFormat();
+        if (f.hasProperty(DeltaDocument::Link)) cf.setProperty(DeltaDocument::Link, f.property(DeltaDocument::Link));
+        else cf.clearProperty(DeltaDocument::Link);
+        DeltaDocument::styleChar(cf, c.blockFormat().intProperty(DeltaDocument::Header),
+                                 c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+        c.setCharFormat(cf);
+    }
+    cursor.endEditBlock();
+}
+
+void NoteEditorPanel::refreshToolbarState() {
+    const QTextCursor cursor = _body->textCursor();
+    const QTextCharFormat f = cursor.charFormat();
+    for (auto it = _inlineButtons.begin(); it != _inlineButtons.end(); ++it) it.value()->setChecked(f.boolProperty(it.key()));
+    const QString list = cursor.blockFormat().stringProperty(DeltaDocument::List);
+    for (auto it = _listButtons.begin(); it != _listButtons.end(); ++it) {
+        it.value()->setChecked(list == it.key() || (it.key() == u"unchecked"_s && list == u"checked"_s));
+    }
+    if (_heading) _heading->setCurrentIndex(qBound(0, cursor.blockFormat().intProperty(DeltaDocument::Header), 3));
+}
+
+} // namespace kivelo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/core/note/note.h"
+#include "reactive/reactive.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class QComboBox;
+
+namespace kivelo {
+
+class SafeTextDocument;
+
+// The editor of the selected note: view mode (read-only, an Edit button) or edit mode (the
+// formatting toolbar, picture insert, the unsaved mark and Save). The body is a rich-text document
+// stored as delta JSON. Ctrl+S (and Meta+S) save whenever the focus is inside. A failed save keeps
+// the text and the unsaved mark and says why.
+class NoteEditorPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NoteEditorPanel(ProviderContainer &container, QWidget *parent = nullptr);
+    ~NoteEditorPanel() override;
+
+    // Chooses the picture file to insert; the file dialog unless a test sets another.
+    static void setImagePicker(std::function<QString(QWidget *)> picker);
+
+    // Shows `note`; a note with the id already shown is ignored (after a save the reloaded record
+    // keeps what is on screen). `editMode` applies to a new note only.
+    void setNote(const Note &note, bool editMode);
+    const std::optional<Note> &note() const { return _note; }
+
+    bool isEditMode() const { return _editMode; }
+    bool hasUnsavedChanges() const { return _dirty; }
+    bool isBusy() const { return _busy; }
+    QLineEdit *titleField() const { return _title; }
+    QTextEdit *body() const { return _body; }
+    QPushButton *saveButton() const { return _save; }
+    QPushButton *editButton() const { return _edit; }
+    // The body as stored: delta JSON with picture ids.
+    QString storedContent() const;
+
+    void enterEditMode();
+    void save();
+    void insertImage();
+
+private:
+    QWidget *buildToolbar();
+    void updateStatus();
+    void onContentChanged();
+    void loadPictures();
+    void showPicture(const QString &name);
+    void toggleInline(int property);
+    void setHeading(int level);
+    void setList(const QString &value);
+    void toggleLine(int property);
+    void clearFormatting();
+    void insertLink();
+    void refreshToolbarState();
+    static QCoro::Task<void> runSave(NoteEditorPanel *self);
+    static QCoro::Task<void> runInsertImage(NoteEditorPanel *self, QString file);
+
+    WidgetRef _ref;
+    std::optional<Note> _note;
+    bool _editMode = false;
+    bool _dirty = false;
+    bool _busy = false;
+    int _uploads = 0;
+    QString _initialTitle;
+    QString _initialContent;
+    SafeTextDocument *_document = nullptr;
+    QStackedWidget *_modes = nullptr;
+    QLineEdit *_title = nullptr;
+    QTextEdit *_body = nullptr;
+    QPushButton *_save = nullptr;
+    QPushButton *_edit = nullptr;
+    QLabel *_status = nullptr;
+    QComboBox *_heading = nullptr;
+    QHash<int, QPushButton *> _inlineButtons;
+    QHash<QString, QPushButton *> _listButtons;
+};
+
+} // namespace kivelo

@@ -1,0 +1,442 @@
+#include "widgets/rich_text/delta_document.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kInsert = u"insert"_s;
+const QString kAttributes = u"attributes"_s;
+const QString kImage = u"image"_s;
+constexpr QChar kObject = QChar::ObjectReplacementCharacter;
+
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString compactValue(const QJsonValue &value) {
+    QJsonArray wrapper{value};
+    const QString text = QString::fromUtf8(QJsonDocument(wrapper).toJson(QJsonDocument::Compact));
+    return text.mid(1, text.size() - 2);
+}
+
+QJsonValue parseValue(const QString &text) {
+    const QJsonDocument doc = QJsonDocument::fromJson(('[' + text + ']').toUtf8());
+    return doc.isArray() && !doc.array().isEmpty() ? doc.array().first() : QJsonValue(text);
+}
+
+QJsonObject parseObject(const QVariant &value) {
+    if (!value.isValid()) return {};
+    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
+}
+
+bool isLineKey(const QString &key) {
+    return key == u"header"_s || key == u"list"_s || key == u"code-block"_s || key == u"blockquote"_s;
+}
+
+bool isListValue(const QString &value) {
+    return value == u"ordered"_s || value == u"bullet"_s || value == u"checked"_s || value == u"unchecked"_s;
+}
+
+// The inline attributes of an operation as a character format; what is not known (or not of the
+// known type) is kept whole in ExtraInline. Line attributes are not inline.
+QTextCharFormat inlineFormat(const QJsonObject &attributes) {
+    QTextCharFormat f;
+    QJsonObject extra;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+        const QString &key = it.key();
+        const QJsonValue value = it.value();
+        if (value.isNull() || isLineKey(key)) continue;
+        if (key == u"bold"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Bold, true);
+        else if (key == u"italic"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Italic, true);
+        else if (key == u"underline"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Underline, true);
+        else if (key == u"strike"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Strike, true);
+        else if (key == u"code"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Code, true);
+        else if (key == u"link"_s && value.isString()) f.setProperty(DeltaDocument::Link, value.toString());
+        else if (key == u"font"_s && value.isString()) f.setProperty(DeltaDocument::Font, value.toString());
+        else if (key == u"size"_s && value.isString()) f.setProperty(DeltaDocument::Size, value.toString());
+        else extra.insert(key, value);
+    }
+    if (!extra.isEmpty()) f.setProperty(DeltaDocument::ExtraInline, compact(extra));
+    return f;
+}
+
+QJsonObject inlineAttributes(const QTextCharFormat &f) {
+    QJsonObject a = parseObject(f.property(DeltaDocument::ExtraInline));
+    const auto flag = [&](int prop, const QString &key) {
+        if (f.boolProperty(prop)) a.insert(key, true);
+    };
+    const auto text = [&](int prop, const QString &key) {
+        if (f.hasProperty(prop)) a.insert(key, f.stringProperty(prop));
+    };
+    flag(DeltaDocument::Bold, u"bold"_s);
+    flag(DeltaDocument::Italic, u"italic"_s);
+    flag(DeltaDocument::Underline, u"underline"_s);
+    flag(DeltaDocument::Strike, u"strike"_s);
+    flag(DeltaDocument::Code, u"code"_s);
+    text(DeltaDocument::Link, u"link"_s);
+    text(DeltaDocument::Font, u"font"_s);
+    text(DeltaDocument::Size, u"size"_s);
+    return a;
+}
+
+// The line attributes of a "\n" as block properties; the list value is returned for applyList.
+QTextBlockFormat lineFormat(const QJsonObject &attributes, bool pureNewline, QString *list) {
+    QTextBlockFormat f;
+    QJsonObject extra;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+        const QString &key = it.key();
+        const QJsonValue value = it.value();
+        if (value.isNull()) continue;
+        if (key == u"header"_s && value.isDouble() && value.toDouble() == double(value.toInt()) &&
+            value.toInt() >= 1 && value.toInt() <= 6) {
+            f.setProperty(DeltaDocument::Header, value.toInt());
+        } else if (key == u"list"_s && value.isString() && isListValue(value.toString())) {
+            *list = value.toString();
+        } else if (key == u"code-block"_s && (value.isBool() || value.isString()) && value != QJsonValue(false)) {
+            f.setProperty(DeltaDocument::CodeBlock, compactValue(value));
+        } else if (key == u"blockquote"_s && value == QJsonValue(true)) {
+            f.setProperty(DeltaDocument::Blockquote, true);
+        } else if (isLineKey(key) || pureNewline) {
+            extra.insert(key, value);
+        }
+    }
+    if (!extra.isEmpty()) f.setProperty(DeltaDocument::ExtraLine, compact(extra));
+    return f;
+}
+
+QJsonObject lineAttributes(const QTextBlockFormat &f) {
+    QJsonObject a = parseObject(f.property(DeltaDocument::ExtraLine));
+    if (f.hasProperty(DeltaDocument::Header)) a.insert(u"header"_s, f.intProperty(DeltaDocument::Header));
+    if (f.hasProperty(DeltaDocument::List)) a.insert(u"list"_s, f.stringProperty(DeltaDocument::List));
+    if (f.hasProperty(DeltaDocument::CodeBlock)) {
+        a.insert(u"code-block"_s, parseValue(f.stringProperty(DeltaDocument::CodeBlock)));
+    }
+    if (f.boolProperty(DeltaDocument::Blockquote)) a.insert(u"blockquote"_s, true);
+    return a;
+}
+
+QString listKind(const QString &value) {
+    if (value == u"checked"_s || value == u"unchecked"_s) return u"check"_s;
+    return value;
+}
+
+class Writer {
+public:
+    void text(const QString &text, const QJsonObject &attributes) {
+        if (text.isEmpty()) return;
+        if (!_ops.isEmpty() && _lastIsText && _lastAttributes == attributes) {
+            QJsonObject last = _ops.last().toObject();
+            last.insert(kInsert, last.value(kInsert).toString() + text);
+            _ops.replace(_ops.size() - 1, last);
+            return;
+        }
+        append(QJsonValue(text), attributes);
+        _lastIsText = true;
+        _lastAttributes = attributes;
+    }
+    void embed(const QJsonObject &embed, const QJsonObject &attributes) {
+        append(embed, attributes);
+        _lastIsText = false;
+    }
+    QJsonArray ops() const { return _ops; }
+
+private:
+    void append(const QJsonValue &insert, const QJsonObject &attributes) {
+        QJsonObject op;
+        op.insert(kInsert, insert);
+        if (!attributes.isEmpty()) op.insert(kAttributes, attributes);
+        _ops.append(op);
+    }
+    QJsonArray _ops;
+    bool _lastIsText = false;
+    QJsonObject _lastAttributes;
+};
+
+// Characters a QTextCursor would turn into block breaks of its own; a delta line break is "\n"
+// only, so these are left out of inserted text.
+QString withoutBlockBreaks(QString text) {
+    text.remove(QChar(u'\r'));
+    text.remove(QChar::ParagraphSeparator);
+    text.remove(QChar(0xfdd0));
+    text.remove(QChar(0xfdd1));
+    return text;
+}
+
+int pixelSize(const QString &size) {
+    if (size == u"small"_s) return 12;
+    if (size == u"large"_s) return 20;
+    if (size == u"huge"_s) return 28;
+    QString number = size;
+    if (number.endsWith(u"px"_s)) number.chop(2);
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && value >= 6 && value <= 200 ? int(value) : 0;
+}
+
+} // namespace
+
+DeltaDocument::ReadResult DeltaDocument::read(const QString &content, QTextDocument *document, const Style &style) {
+    if (content.isEmpty()) {
+        return readDelta({}, document, style);
+    }
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && json.isArray()) {
+        const QJsonArray ops = json.array();
+        ReadResult result = readDelta(ops, document, style);
+        if (ops.isEmpty() || result.skipped < ops.size()) return result;
+    }
+    // Not a document the editor can build: the whole text, as it is.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(content);
+    restyle(document, style);
+    document->setUndoRedoEnabled(undo);
+    return {false, 0};
+}
+
+DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextDocument *document, const Style &style) {
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    QTextCursor cursor(document);
+    ReadResult result{true, 0};
+    bool pending = false; // the last line was ended: the next content starts a new block
+    const auto ensureBlock = [&] {
+        if (pending) {
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            pending = false;
+        }
+    };
+    const auto endLine = [&](const QJsonObject &attributes, bool pureNewline) {
+        QString list;
+        cursor.setBlockFormat(lineFormat(attributes, pureNewline, &list));
+        if (!list.isEmpty()) applyList(cursor, list);
+        pending = true;
+    };
+    for (const QJsonValue &value : ops) {
+        if (!value.isObject()) {
+            ++result.skipped;
+            continue;
+        }
+        const QJsonObject op = value.toObject();
+        const QJsonValue insert = op.value(kInsert);
+        const QJsonObject attributes = op.value(kAttributes).toObject();
+        if (insert.isString()) {
+            const QString text = insert.toString();
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const bool pureNewline = !text.isEmpty() && text.count(QLatin1Char('\n')) == text.size();
+            const QTextCharFormat format = inlineFormat(attributes);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString piece = withoutBlockBreaks(lines.at(i));
+                if (!piece.isEmpty()) {
+                    ensureBlock();
+                    cursor.insertText(piece, format);
+                }
+                if (i + 1 < lines.size()) {
+                    ensureBlock();
+                    endLine(attributes, pureNewline);
+                }
+            }
+        } else if (insert.isObject()) {
+            const QJsonObject embed = insert.toObject();
+            ensureBlock();
+            QTextCharFormat format = inlineFormat(attributes);
+            if (embed.size() == 1 && embed.value(kImage).isString()) {
+                QTextImageFormat image;
+                image.merge(format);
+                image.setName(embed.value(kImage).toString());
+                image.setProperty(Image, embed.value(kImage).toString());
+                cursor.insertImage(image);
+            } else {
+                format.setProperty(OtherEmbed, compact(embed));
+                cursor.insertText(QString(kObject), format);
+            }
+        } else {
+            ++result.skipped;
+        }
+    }
+    restyle(document, style);
+    document->setUndoRedoEnabled(undo);
+    document->setModified(false);
+    return result;
+}
+
+QJsonArray DeltaDocument::write(const QTextDocument *document) {
+    Writer writer;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat format = fragment.charFormat();
+            const QString text = fragment.text();
+            const QJsonObject attributes = inlineAttributes(format);
+            // Text typed right after an embed inherits its properties but is not an object: only
+            // object characters of an embed's format are embeds.
+            const bool picture = format.isImageFormat() && format.hasProperty(Image);
+            const bool other = !picture && format.hasProperty(OtherEmbed);
+            if (!picture && !other) {
+                QString plain = text;
+                if (format.isImageFormat()) plain.remove(kObject); // a picture without a source
+                writer.text(plain, attributes);
+                continue;
+            }
+            QJsonObject embed;
+            if (picture) {
+                embed.insert(kImage, format.stringProperty(Image));
+            } else {
+                embed = parseObject(format.property(OtherEmbed));
+            }
+            QString run;
+            for (QChar c : text) {
+                if (c != kObject) {
+                    run += c;
+                    continue;
+                }
+                writer.text(run, attributes);
+                run.clear();
+                writer.embed(embed, attributes);
+            }
+            writer.text(run, attributes);
+        }
+        QJsonObject line = lineAttributes(block.blockFormat());
+        // The list a line is shown in decides: a line the editor took out of its list (Enter on an
+        // empty item) keeps the property but is no list item any more.
+        if (block.textList() == nullptr) {
+            if (block.blockFormat().hasProperty(List)) line.remove(u"list"_s);
+        } else if (!line.contains(u"list"_s)) {
+            line.insert(u"list"_s, block.textList()->format().style() == QTextListFormat::ListDecimal ? u"ordered"_s
+                                                                                                     : u"bullet"_s);
+        }
+        writer.text(u"\n"_s, line);
+    }
+    return writer.ops();
+}
+
+QString DeltaDocument::writeText(const QTextDocument *document) {
+    // Written by hand so that every operation reads "insert" first, as delta documents do (a
+    // QJsonObject would sort "attributes" before it); attribute keys are in sorted order.
+    const QJsonArray ops = write(document);
+    QString out = u"["_s;
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        const QJsonObject op = ops.at(i).toObject();
+        if (i > 0) out += u',';
+        out += u"{\"insert\":"_s + compactValue(op.value(kInsert));
+        if (op.contains(kAttributes)) out += u",\"attributes\":"_s + compact(op.value(kAttributes).toObject());
+        out += u'}';
+    }
+    out += u']';
+    return out;
+}
+
+void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBlock, const Style &style) {
+    const bool code = codeBlock || format.boolProperty(Code);
+    format.setFontWeight(format.boolProperty(Bold) || header > 0 ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(format.boolProperty(Italic));
+    format.setFontUnderline(format.boolProperty(Underline) || format.hasProperty(Link));
+    format.setFontStrikeOut(format.boolProperty(Strike));
+    if (format.hasProperty(Link)) {
+        format.setAnchor(true);
+        format.setAnchorHref(format.stringProperty(Link));
+    } else {
+        format.setAnchor(false);
+        format.clearProperty(QTextFormat::AnchorHref);
+    }
+    if (code) {
+        format.setFontFamilies(QStringList{style.monospaceFamily});
+    } else if (format.hasProperty(Font)) {
+        format.setFontFamilies(QStringList{format.stringProperty(Font)});
+    } else {
+        format.clearProperty(QTextFormat::FontFamilies);
+    }
+    int px = 16;
+    if (header >= 1 && header <= 3) px = header == 1 ? 28 : header == 2 ? 24 : 20;
+    else if (codeBlock) px = 14;
+    else if (format.hasProperty(Size) && pixelSize(format.stringProperty(Size)) > 0) px = pixelSize(format.stringProperty(Size));
+    format.clearProperty(QTextFormat::FontPointSize);
+    format.setProperty(QTextFormat::FontPixelSize, px);
+}
+
+void DeltaDocument::restyle(QTextDocument *document, const Style &style) {
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat bf = block.blockFormat();
+        const int header = bf.intProperty(Header);
+        const bool codeBlock = bf.hasProperty(CodeBlock);
+        const bool quote = bf.boolProperty(Blockquote);
+        bf.setLineHeight(header > 0 || codeBlock ? 100 : 160, QTextBlockFormat::ProportionalHeight);
+        bf.setLeftMargin(quote ? 16 : 0);
+        bf.setHeadingLevel(header);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(bf);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat cf = fragment.charFormat();
+            styleChar(cf, header, codeBlock, style);
+            if (quote) cf.setFontItalic(true);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(cf);
+        }
+        // What is typed into an empty line takes the line's look.
+        QTextCharFormat blockChar = block.charFormat();
+        styleChar(blockChar, header, codeBlock, style);
+        cursor.setPosition(block.position());
+        cursor.setBlockCharFormat(blockChar);
+    }
+    cursor.endEditBlock();
+}
+
+void DeltaDocument::applyList(QTextCursor &cursor, const QString &value) {
+    QTextBlock block = cursor.block();
+    QTextBlockFormat bf = block.blockFormat();
+    if (QTextList *list = block.textList()) {
+        list->remove(block);
+    }
+    bf = cursor.blockFormat();
+    bf.setObjectIndex(-1);
+    bf.setIndent(0);
+    if (value.isEmpty() || !isListValue(value)) {
+        bf.clearProperty(List);
+        bf.setMarker(QTextBlockFormat::MarkerType::NoMarker);
+        cursor.setBlockFormat(bf);
+        return;
+    }
+    bf.setProperty(List, value);
+    bf.setMarker(value == u"checked"_s     ? QTextBlockFormat::MarkerType::Checked
+                 : value == u"unchecked"_s ? QTextBlockFormat::MarkerType::Unchecked
+                                           : QTextBlockFormat::MarkerType::NoMarker);
+    cursor.setBlockFormat(bf);
+    const QString kind = listKind(value);
+    for (const QTextBlock &neighbour : {block.previous(), block.next()}) {
+        if (neighbour.isValid() && neighbour.textList() != nullptr &&
+            listKind(neighbour.blockFormat().stringProperty(List)) == kind) {
+            neighbour.textList()->add(block);
+            return;
+        }
+    }
+    QTextListFormat lf;
+    lf.setStyle(value == u"ordered"_s ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    lf.setIndent(1);
+    cursor.createList(lf);
+}
+
+void DeltaDocument::insertImage(QTextCursor &cursor, const QString &source) {
+    QTextImageFormat image;
+    image.setName(source);
+    image.setProperty(Image, source);
+    cursor.insertImage(image);
+}
+
+} // namespace kivelo

@@ -1,0 +1,207 @@
+// The note data source against the stand-in: paging, search, folder counts, the private-note rule,
+// safe updates, picture upload and the content's picture conversion.
+
+#include "note_backend_fixture.h"
+#include "repository/note_repository.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace Qt::StringLiterals;
+
+class NoteDataSourceTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NoteBackendFixture> _fx;
+    NoteDataSource _source;
+
+    void signInAlice() { _fx->signIn(u"alice@kivelo.test"_s, kSatoFamily, kAlice); }
+
+private slots:
+    void init() {
+        QString error;
+        _fx = std::make_unique<NoteBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        signInAlice();
+    }
+    void cleanup() {
+        if (_fx && _fx->backend) _fx->restoreNotes();
+        _fx.reset();
+    }
+
+    void pagesOfTwentyUntilTheEnd() {
+        _fx->fillSatoNotes(45);
+        QList<int> sizes;
+        QStringList titles;
+        for (int offset = 0;;) {
+            const auto page = awaitTask(_source.fetchNotesWithFolder(std::nullopt, offset));
+            sizes.append(page.size());
+            for (const Note &n : page) titles.append(n.title());
+            offset += page.size();
+            if (page.size() < NoteDataSource::kPageSize) break;
+        }
+        QCOMPARE(sizes, (QList<int>{20, 20, 5}));
+        QCOMPARE(titles.first(), u"Paged 1"_s);
+        QCOMPARE(titles.last(), u"Paged 45"_s);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 45);
+        // One folder's list: every third note.
+        const auto recipes = awaitTask(_source.fetchNotesWithFolder(kRecipesFolder, 0));
+        QCOMPARE(recipes.size(), 15);
+        QVERIFY(recipes.first().folder().has_value());
+        QCOMPARE(recipes.first().folder()->name(), u"Recipes"_s);
+    }
+
+    void folderCountsAndPrivateNotes() {
+        // Alice does not see Bob's private note, Bob does; Carol sees nothing of the Satos.
+        auto folders = awaitTask(_source.fetchNoteFoldersWithTotalNote());
+        QCOMPARE(folders.totalNote(), 45);
+        QCOMPARE(folders.noteFolders().size(), 4);
+        QCOMPARE(folders.noteFolders().at(0).name(), u"Recipes"_s);
+        QCOMPARE(folders.noteFolders().at(0).noteCount(), 1 + 9);
+        QCOMPARE(folders.noteFolders().at(3).emoji(), std::nullopt);
+        QVERIFY(!awaitTask(_source.fetchNoteById(kBobsPrivateNote)).has_value());
+        QVERIFY(!awaitTask(_source.fetchNoteById(kGreenNote)).has_value());
+        const auto found = awaitTask(_source.searchNotes(u"present"_s));
+        QVERIFY(found.isEmpty());
+
+        _fx->signIn(u"bob@kivelo.test"_s, kSatoFamily, kBob);
+        QCOMPARE(awaitTask(_source.fetchNoteFoldersWithTotalNote()).totalNote(), 46);
+        QVERIFY(awaitTask(_source.fetchNoteById(kBobsPrivateNote)).has_value());
+
+        // Asking for another household's folders gives nothing.
+        _fx->signIn(u"carol@kivelo.test"_s, kSatoFamily, kCarol);
+        folders = awaitTask(_source.fetchNoteFoldersWithTotalNote());
+        QCOMPARE(folders.totalNote(), 0);
+        QVERIFY(folders.noteFolders().isEmpty());
+        QVERIFY(awaitTask(_source.fetchNotesWithFolder(std::nullopt, 0)).isEmpty());
+    }
+
+    void searchFindsByTextOnly_data() {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("title, any case") << u"cURRY"_s << QStringList{u"Curry for eight"_s};
+        QTest::newRow("content") << u"Passports"_s << QStringList{u"Kyoto trip"_s};
+        QTest::newRow("filter characters") << u"a,b(c)\"d"_s << QStringList{u"Odd a,b(c)\"d"_s};
+        QTest::newRow("percent wildcard") << u"Odd%d"_s << QStringList{u"Odd a,b(c)\"d"_s};
+        QTest::newRow("query characters") << u"x&select=id#"_s << QStringList{};
+        QTest::newRow("one blank") << u" "_s << QStringList{};
+    }
+    void searchFindsByTextOnly() {
+        QFETCH(QString, term);
+        QFETCH(QStringList, titles);
+        _fx->sql(u"update public.notes set title = 'Odd a,b(c)\"d' where id = '82000000-0000-4000-8000-000000000004';"_s);
+        if (term == u" "_s) {
+            // Every titled note of several words matches a blank; only check that it is a search.
+            QVERIFY(!awaitTask(_source.searchNotes(term)).isEmpty());
+            return;
+        }
+        QStringList got;
+        for (const Note &n : awaitTask(_source.searchNotes(term))) got.append(n.title());
+        QCOMPARE(got, titles);
+    }
+
+    void updateWritesTextOnlyInsideTheGroup() {
+        // Moved to another folder meanwhile: a save keeps the move and the creator.
+        awaitTask(_source.updateNoteFolderIdForNote(kTravelFolder, kCurryNote));
+        UpdateNote::Fields f;
+        f.id = kCurryNote;
+        f.title = u"Curry for ten"_s;
+        f.content = uR"([{"insert":"Hello\n"}])"_s;
+        f.folderId = kRecipesFolder;
+        f.updatedAt = Timestamp::nowUtc();
+        f.groupId = kSatoFamily;
+        f.createdUserId = kBob; // not written: the stored creator stays
+        f.updatedUserId = kAlice;
+        awaitTask(_source.updateNote(UpdateNote(f)));
+        const Note saved = *awaitTask(_source.fetchNoteById(kCurryNote));
+        QCOMPARE(saved.title(), u"Curry for ten"_s);
+        QCOMPARE(saved.folderId(), std::optional<QString>(kTravelFolder));
+        QCOMPARE(saved.createdUserId(), kAlice);
+
+        // Not in the current group (or deleted): refused, nothing written.
+        f.groupId = kGreenHouse;
+        f.title = u"Moved away"_s;
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(_source.updateNote(UpdateNote(f))));
+        f.groupId = kSatoFamily;
+        f.id = u"82000000-0000-4000-8000-00000000ffff"_s;
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(_source.updateNote(UpdateNote(f))));
+        QCOMPARE(awaitTask(_source.fetchNoteById(kCurryNote))->title(), u"Curry for ten"_s);
+    }
+
+    void folderWritesAndDelete() {
+        CreateNoteFolder::Fields c;
+        c.id = u"81000000-0000-4000-8000-0000000000aa"_s;
+        c.name = u"Work"_s;
+        c.emoji = u"💼"_s;
+        c.groupId = kSatoFamily;
+        awaitTask(_source.createNoteFolder(CreateNoteFolder(c)));
+        const auto created = awaitTask(_source.fetchNoteFolderById(c.id));
+        QVERIFY(created.has_value());
+        QCOMPARE(created->order(), 4); // after the four demo folders
+        awaitTask(_source.updateNoteFolderIdForNote(c.id, kCurryNote));
+        awaitTask(_source.deleteNoteFolder(c.id));
+        QVERIFY(!awaitTask(_source.fetchNoteFolderById(c.id)).has_value());
+        QCOMPARE(awaitTask(_source.fetchNoteById(kCurryNote))->folderId(), std::nullopt);
+        awaitTask(_source.deleteNoteById(kCurryNote));
+        QVERIFY(!awaitTask(_source.fetchNoteById(kCurryNote)).has_value());
+    }
+
+    void pictureUploadAndContentConversion() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"Photo.PNG"_s);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file, "PNG"));
+        const AppImage uploaded = awaitTask(_source.uploadNoteImage(file));
+        QCOMPARE(uploaded.filePath(), kSatoFamily + u"/notes/"_s + uploaded.id() + u".png"_s);
+        QCOMPARE(uploaded.mimeType(), std::optional<QString>(u"image/png"_s));
+        const QString url = awaitTask(_source.getSignedUrl(uploaded.filePath()));
+        QCOMPARE(NoteDataSource::imageIdFromUrl(url), std::optional<QString>(uploaded.id()));
+        awaitTask(_source.insertNoteImages(kCurryNote, {uploaded.id()}));
+
+        // Stored with the id, opened with a signed address, saved back with the id. Another
+        // site's picture is kept as its address.
+        const QString stored = uR"([{"insert":"a"},{"insert":{"image":"%1"}},{"insert":{"image":"https://example.com/cat.png"}},{"insert":"\n"}])"_s.arg(uploaded.id());
+        _fx->sql(u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(stored, kCurryNote));
+        const Note opened = awaitTask(_source.fetchNoteWithImages(kCurryNote));
+        QVERIFY(opened.content()->contains(u"/object/sign/app_images/"_s));
+        QCOMPARE(opened.noteImages().size(), 2); // the seed's picture and the new one
+        QVERIFY(opened.noteImages().last().appImage().url().has_value());
+        QCOMPARE(NoteDataSource::replaceImageUrlsWithIds(*opened.content()), stored);
+
+        // The list's thumbnail is the note's first picture that signs.
+        const auto page = awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(kRecipesFolder, 0));
+        const auto curry = std::find_if(page.begin(), page.end(), [](const Note &n) { return n.id() == kCurryNote; });
+        QVERIFY(curry != page.end());
+        QCOMPARE(curry->noteImages().size(), 1);
+    }
+
+    void conversionLeavesOtherContentAlone_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("plain words") << u"just text"_s;
+        QTest::newRow("object") << uR"({"image":"https://h/storage/v1/object/sign/app_images/g/notes/x.png"})"_s;
+        QTest::newRow("local path kept") << uR"([{"insert":{"image":"/home/me/secret.png"}}])"_s;
+        QTest::newRow("foreign url kept") << uR"([{"insert":{"image":"http://10.0.0.1/a/b.png?x=1"}}])"_s;
+    }
+    void conversionLeavesOtherContentAlone() {
+        QFETCH(QString, content);
+        QCOMPARE(NoteDataSource::replaceImageUrlsWithIds(content), content);
+        QCOMPARE(awaitTask(_source.replaceImageIdsWithUrls(content)).isEmpty(), content.isEmpty());
+    }
+
+    void extensionsAndTypes() {
+        QCOMPARE(NoteDataSource::pictureExtension(u"a.JPG"_s), u".jpg"_s);
+        QCOMPARE(NoteDataSource::pictureExtension(u"../../x.sh"_s), QString());
+        QCOMPARE(NoteDataSource::pictureExtension(u"noext"_s), QString());
+        QCOMPARE(NoteDataSource::mimeType(u".webp"_s), u"image/webp"_s);
+        QCOMPARE(NoteDataSource::mimeType(QString()), u"image/jpeg"_s);
+    }
+};
+
+QTEST_MAIN(NoteDataSourceTest)
+#include "note_data_source_test.moc"

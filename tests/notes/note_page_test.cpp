@@ -1,0 +1,293 @@
+// The note page against the stand-in, driven headless: a note written with a list and a picture,
+// saved with Ctrl+S and opened again; the unsaved-changes question; a note link from another page;
+// a failed save that keeps the text; screenshots of the page (view and edit mode, light, dark and
+// Arabic), the folder dialog with its emoji picker and the search dialog.
+
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "note_backend_fixture.h"
+#include "state/navigation_state.h"
+#include "state/note/note_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/layout/desktop_layout.h"
+#include "ui/page/desktop_note_page.h"
+#include "ui/widget/note/note_editor_panel.h"
+#include "ui/widget/note/note_folder_dialog.h"
+#include "ui/widget/note/note_search_dialog.h"
+#include "widgets/rich_text/delta_document.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + u".png"_s);
+}
+
+template<typename T>
+T *waitForDialog() {
+    T *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                    found = t;
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+    return found;
+}
+
+} // namespace
+
+class NotePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<NoteBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopNotePage *_page = nullptr;
+    QTemporaryDir _files;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopNotePage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    bool waitForRows() {
+        return QTest::qWaitFor([&] { return _page->noteList() && !_page->noteList()->rows().isEmpty(); }, 10000);
+    }
+
+    bool waitForEditor(const QString &title) {
+        return QTest::qWaitFor(
+            [&] { return _page->editor()->isVisible() && _page->editor()->titleField()->text() == title; }, 10000);
+    }
+
+    QString pictureFile() {
+        const QString path = _files.filePath(u"photo.png"_s);
+        if (!QFile::exists(path)) {
+            QImage image(120, 80, QImage::Format_RGB32);
+            image.fill(QColor(0x33, 0x99, 0xcc));
+            image.save(path);
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QApplication::setStyle(new AppStyle());
+        QString error;
+        _fx = std::make_unique<NoteBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreNotes();
+        _fx->signIn(u"alice@kivelo.test"_s, kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+        NoteEditorPanel::setImagePicker([this](QWidget *) { return pictureFile(); });
+    }
+
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void writesANoteWithAListAndAPictureAndOpensItAgain() {
+        openPage();
+        QVERIFY(waitForRows());
+        QTest::mouseClick(_page->findChild<QPushButton *>(u"noteNewButton"_s), Qt::LeftButton);
+        QVERIFY(waitForEditor(QString()));
+        NoteEditorPanel *editor = _page->editor();
+        QVERIFY(editor->isEditMode());
+        QTRY_VERIFY(editor->titleField()->hasFocus());
+        QTest::keyClicks(editor->titleField(), u"Groceries"_s);
+        QTest::keyClick(editor->titleField(), Qt::Key_Return);
+        QTRY_VERIFY(editor->body()->hasFocus());
+        QTest::mouseClick(editor->findChild<QPushButton *>(u"noteTool_format_list_bulleted"_s), Qt::LeftButton);
+        QTest::keyClicks(editor->body(), u"Milk"_s);
+        QTest::keyClick(editor->body(), Qt::Key_Return);
+        QTest::keyClicks(editor->body(), u"Eggs "_s);
+        editor->body()->insertPlainText(u"🥚"_s);
+        QTest::keyClick(editor->body(), Qt::Key_Return);
+        editor->insertImage();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        QVERIFY(editor->hasUnsavedChanges());
+        QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
+        QTest::keyClick(editor->body(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnsavedChanges() && !editor->isBusy(), 10000);
+        QVERIFY(editor->isEditMode()); // a save does not end edit mode
+
+        const QString id = *_container->read(selectedNoteIdProvider);
+        const QString stored = _fx->sql(u"select content from public.notes where id = '%1'"_s.arg(id));
+        QVERIFY2(stored.contains(uR"({"insert":"Milk"},{"insert":"\n","attributes":{"list":"bullet"}})"_s), qPrintable(stored));
+        QVERIFY2(!stored.contains(u"http"_s), qPrintable(stored)); // the picture is stored by its id
+        QVERIFY(stored.contains(u"{\"image\":\""_s));
+        QCOMPARE(_fx->sql(u"select count(*) from public.note_images where note_id = '%1'"_s.arg(id)).trimmed(), u"1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->noteList() && _page->noteList()->rowFor(id), 10000);
+
+        // Opened again from scratch: the same document, in view mode, with its picture signed.
+        _window.reset();
+        _container = std::make_unique<ProviderContainer>();
+        _container->set(selectedNoteIdProvider, std::optional<QString>(id));
+        openPage();
+        QVERIFY(waitForEditor(u"Groceries"_s));
+        editor = _page->editor();
+        QVERIFY(!editor->isEditMode());
+        QVERIFY(editor->body()->isReadOnly());
+        QCOMPARE(editor->storedContent(), stored.trimmed());
+        QVERIFY(!editor->hasUnsavedChanges());
+        screenshot(_window.get(), u"note_page_view"_s);
+        QTest::mouseClick(editor->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(editor->body()->hasFocus());
+        screenshot(_window.get(), u"note_page_edit"_s);
+    }
+
+    void leavingUnsavedChangesAsks() {
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        openPage();
+        QVERIFY(waitForEditor(u"Curry for eight"_s));
+        NoteEditorPanel *editor = _page->editor();
+        editor->enterEditMode();
+        QTest::keyClicks(editor->titleField(), u"!"_s);
+        QTRY_VERIFY(_container->read(hasUnsavedNoteChangesProvider));
+
+        // Another folder: asked; Cancel keeps everything.
+        _page->selectFolder(kTravelFolder);
+        auto *question = waitForDialog<ConfirmDialog>();
+        QVERIFY(question);
+        question->cancelButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(_container->read(selectedNoteFolderIdProvider), std::nullopt);
+        QCOMPARE(editor->titleField()->text(), u"Curry for eight!"_s);
+
+        // Another note: asked; discarding moves on.
+        _page->selectNote(u"82000000-0000-4000-8000-000000000002"_s);
+        question = waitForDialog<ConfirmDialog>();
+        QVERIFY(question);
+        question->confirmButton()->click();
+        QVERIFY(waitForEditor(u"Kyoto trip"_s));
+        QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
+    }
+
+    void aFailedSaveKeepsTheText() {
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        openPage();
+        QVERIFY(waitForEditor(u"Curry for eight"_s));
+        NoteEditorPanel *editor = _page->editor();
+        editor->enterEditMode();
+        QTest::keyClicks(editor->body(), u"Extra line "_s);
+        // The note is deleted elsewhere meanwhile.
+        _fx->sql(u"delete from public.notes where id = '%1'"_s.arg(kCurryNote));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        QVERIFY(editor->hasUnsavedChanges());
+        QVERIFY(editor->body()->toPlainText().contains(u"Extra line"_s));
+        QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
+    }
+
+    void aNoteLinkFromAnotherPageOpensTheNote() {
+        DesktopLayout::Services services;
+        services.loadGroup = []() -> QCoro::Task<std::optional<Group>> { co_return std::nullopt; };
+        ProviderContainer *container = _container.get();
+        services.buildPage = [container](DesktopPage page, DesktopLayout *) -> QWidget * {
+            if (page == DesktopPage::note) return new DesktopNotePage(*container);
+            return new QWidget();
+        };
+        services.selectNote = [container](const QString &id) { openNoteFromLink(*container, id); };
+        DesktopLayout layout(*_container, [] {}, [] {}, services);
+        layout.resize(1300, 800);
+        layout.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&layout));
+        layout.onPageSelected(DesktopPage::calendar);
+        _container->set(pendingNoteIdProvider, std::optional<QString>(kCurryNote));
+        QCOMPARE(layout.currentPage(), DesktopPage::note);
+        auto *page = layout.findChild<DesktopNotePage *>();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->editor()->titleField()->text(), u"Curry for eight"_s, 10000);
+        QVERIFY(page->editor()->isVisible());
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            _container->set(selectedNoteIdProvider, std::optional<QString>(u"82000000-0000-4000-8000-000000000002"_s));
+            openPage();
+            QVERIFY(waitForRows());
+            QVERIFY(waitForEditor(u"Kyoto trip"_s));
+            screenshot(_window.get(), dark ? u"note_page_dark"_s : u"note_page_light"_s);
+
+            _page->openSearch();
+            auto *search = waitForDialog<NoteSearchDialog>();
+            QVERIFY(search);
+            QTest::keyClicks(search->field(), u"note 1"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(search->findChild<QWidget *>(u"noteSearchResult_82000000-0000-4000-8000-000000000101"_s), 10000);
+            screenshot(_window.get(), dark ? u"note_search_dark"_s : u"note_search_light"_s);
+            search->reject();
+            QTRY_COMPARE(_container->read(noteSearchQueryProvider), QString());
+
+            if (!dark) {
+                QTest::mouseClick(_page->findChild<QPushButton *>(u"noteAddFolder"_s), Qt::LeftButton);
+                auto *folder = waitForDialog<NoteFolderDialog>();
+                QVERIFY(folder);
+                QCOMPARE(folder->selectedEmoji(), u"📁"_s);
+                QTest::mouseClick(folder->emojiButton(), Qt::LeftButton);
+                QTRY_VERIFY(folder->picker()->isVisible());
+                QTest::mouseClick(folder->findChild<QPushButton *>(u"noteEmojiCategory2"_s), Qt::LeftButton);
+                QTest::keyClicks(folder->nameField(), u"Recipes to try"_s);
+                screenshot(_window.get(), u"note_folder_dialog_picker"_s);
+                QTest::mouseClick(folder->findChild<QPushButton *>(u"noteEmoji_3"_s), Qt::LeftButton);
+                QCOMPARE(folder->selectedEmoji(), u"🍌"_s);
+                QVERIFY(!folder->picker()->isVisible());
+                folder->reject();
+            }
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        openPage();
+        QVERIFY(waitForRows());
+        QVERIFY(waitForEditor(u"Curry for eight"_s));
+        QCOMPARE(_page->layoutDirection(), Qt::RightToLeft);
+        screenshot(_window.get(), u"note_page_arabic"_s);
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(NotePageTest)
+#include "note_page_test.moc"
