@@ -84,9 +84,18 @@ class CalendarViewTest : public QObject {
     Fixture f;
     f.controller.setDisplayDate(QDate(2026, 3, 18));
     f.source.setAppointments(householdMonth(QDate(2026, 3, 18)));
+    // The page's cell hook gets every shown day with the appointments that touch it.
+    QMap<QDate, int> cells;
+    f.view->setCellPainter([&cells](QPainter&, const CalendarCellDetails& cell) {
+      cells.insert(cell.date, int(cell.appointments.size()));
+    });
     QVERIFY(f.show());
     QSignalSpy taps(f.view, &CalendarView::tapped);
     f.view->grab();
+    QCOMPARE(cells.size(), 42);
+    QCOMPARE(cells.value(QDate(2026, 3, 18)), 9);
+    QCOMPARE(cells.value(QDate(2026, 3, 8)), 1);  // the trip
+    f.view->setCellPainter({});
 
     // An empty day: its date and nothing else.
     const QRect empty = f.view->cellRect(QDate(2026, 3, 2));

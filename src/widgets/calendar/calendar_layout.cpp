@@ -11,9 +11,17 @@ namespace kivelo::calendar_layout {
 
 namespace {
 
+// Date-times compared by their local date and time as they stand. Comparing QDateTime values
+// directly converts both to UTC through the time zone rules on every call, which dominated the
+// layout of a busy month; the views work in local days anyway.
+bool earlier(const QDateTime& a, const QDateTime& b) {
+  if (a.date() != b.date()) return a.date() < b.date();
+  return a.time() < b.time();
+}
+
 // A drawn end that is never before the start.
 QDateTime effectiveEnd(const CalendarAppointment& a) {
-  return a.end.isValid() && a.end > a.start ? a.end : a.start;
+  return a.end.isValid() && earlier(a.start, a.end) ? a.end : a.start;
 }
 
 int minuteOfDay(const QTime& time) { return time.hour() * 60 + time.minute(); }
@@ -118,20 +126,28 @@ BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<C
     int index;
     DaySpan span;  // whole span, for ordering and the continuation marks
     DaySpan shown;
+    // The order: longest first, then earlier, then all-day first.
+    qint64 days;
+    qint64 startDay;
+    int startMsecs;
+    bool allDay;
   };
   std::vector<Item> items;
   items.reserve(size_t(appointments.size()));
   for (int i = 0; i < appointments.size(); ++i) {
-    const DaySpan span = daySpan(appointments.at(i));
+    const CalendarAppointment& a = appointments.at(i);
+    const DaySpan span = daySpan(a);
     DaySpan shown = span;
-    if (clampSpan(shown, firstDay, lastDay)) items.push_back({i, span, shown});
+    if (clampSpan(shown, firstDay, lastDay)) {
+      items.push_back({i, span, shown, span.first.daysTo(span.last), span.first.toJulianDay(),
+                       a.start.time().msecsSinceStartOfDay(), a.allDay});
+    }
   }
-  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.span.days() != b.span.days()) return a.span.days() > b.span.days();
-    const CalendarAppointment& x = appointments.at(a.index);
-    const CalendarAppointment& y = appointments.at(b.index);
-    if (x.start != y.start) return x.start < y.start;
-    return x.allDay && !y.allDay;
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.days != b.days) return a.days > b.days;
+    if (a.startDay != b.startDay) return a.startDay < b.startDay;
+    if (a.startMsecs != b.startMsecs) return a.startMsecs < b.startMsecs;
+    return a.allDay && !b.allDay;
   });
 
   struct Placed {
@@ -204,7 +220,11 @@ BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<C
 
 bool inAllDayBand(const CalendarAppointment& appointment) {
   if (appointment.allDay) return true;
-  return appointment.end.isValid() && appointment.start.isValid() && appointment.end >= appointment.start.addDays(1);
+  if (!appointment.end.isValid() || !appointment.start.isValid()) return false;
+  // A day or more on the calendar: the same clock time on a later day, or any time after it.
+  const QDate nextDay = appointment.start.date().addDays(1);
+  return appointment.end.date() > nextDay ||
+         (appointment.end.date() == nextDay && appointment.end.time() >= appointment.start.time());
 }
 
 std::vector<TimedPiece> layoutTimed(const QDate& firstDay, int days, const QList<CalendarAppointment>& appointments) {
@@ -271,7 +291,7 @@ TimelineLayout layoutTimeline(const QDate& firstDay, int days, const QList<Calen
   std::vector<int> order(size_t(appointments.size()));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return appointments.at(a).start < appointments.at(b).start; });
+                   [&](int a, int b) { return earlier(appointments.at(a).start, appointments.at(b).start); });
   for (int i : order) {
     const CalendarAppointment& a = appointments.at(i);
     DaySpan span = daySpan(a);
@@ -312,7 +332,7 @@ std::vector<ScheduleLine> layoutSchedule(const QDate& first, const QDate& last,
       const CalendarAppointment& x = appointments.at(a);
       const CalendarAppointment& y = appointments.at(b);
       if (x.allDay != y.allDay) return x.allDay;
-      return x.start < y.start;
+      return earlier(x.start, y.start);
     });
     const QDate date = first.addDays(d);
     lines.push_back({date, -1});

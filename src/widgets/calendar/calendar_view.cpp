@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
@@ -59,6 +60,25 @@ QLocale appLocale() { return toQLocale(LocaleSettings::instance().currentLocale(
 QColor textOn(const QColor& fill) {
   const double luminance = 0.299 * fill.redF() + 0.587 * fill.greenF() + 0.114 * fill.blueF();
   return luminance < 0.62 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// One elided line, laid out once: a busy view draws the same titles at the same widths frame
+// after frame, and shaping the text is most of a block's cost. Keyed by the title's start (an
+// elided line never shows more), the width and the font; bounded, so memory stays flat however
+// many months are shown.
+const QStaticText& elidedLine(const QString& subject, const QFont& font, int width) {
+  static QHash<QString, QStaticText> cache;
+  const QString key = subject.left(400) + QChar(0x1F) + QString::number(width) + QChar(0x1F) +
+                      QString::number(font.pixelSize()) + QChar(0x1F) + QString::number(font.weight()) +
+                      QChar(0x1F) + font.family();
+  auto it = cache.constFind(key);
+  if (it != cache.constEnd()) return *it;
+  if (cache.size() >= 4000) cache.clear();
+  QStaticText text(BoundedText::elided(subject, font, width));
+  text.setTextFormat(Qt::PlainText);
+  text.setPerformanceHint(QStaticText::AggressiveCaching);
+  text.prepare(QTransform(), font);
+  return *cache.insert(key, text);
 }
 
 void paintDefaultCell(QPainter& p, const CalendarCellDetails& cell, const QFont& base) {
@@ -151,7 +171,7 @@ void CalendarView::setSettings(const CalendarViewSettings& settings) {
   _settings.resourceRowHeight = std::max(1, _settings.resourceRowHeight);
   _settings.resourcePanelWidth = std::max(0, _settings.resourcePanelWidth);
   updateVisibleDates();
-  invalidateLayout();
+  invalidateData();
   update();
 }
 
@@ -174,7 +194,7 @@ void CalendarView::updateVisibleDates() {
   if (!_controller) return;
   const QList<QDate> dates =
       layout::visibleDates(_controller->view(), _controller->displayDate(), _settings.firstDayOfWeek);
-  invalidateLayout();
+  invalidateData();
   update();
   if (dates == _visibleDates) return;
   _visibleDates = dates;
@@ -193,7 +213,7 @@ void CalendarView::reloadAppointments() {
     _appointments.clear();
     _resources.clear();
   }
-  invalidateLayout();
+  invalidateData();
   update();
 }
 
@@ -210,6 +230,11 @@ void CalendarView::requestLoad() {
 }
 
 void CalendarView::invalidateLayout() { _layoutValid = false; }
+
+void CalendarView::invalidateData() {
+  ++_dataVersion;
+  invalidateLayout();
+}
 
 int CalendarView::verticalScroll() const { return _vbar->value(); }
 
@@ -257,6 +282,8 @@ double CalendarView::timelineColumnWidth() const {
 void CalendarView::ensureLayout() const {
   if (_layoutValid || !_controller) return;
   _layoutValid = true;
+  const bool sameData = _laidOutVersion == _dataVersion;
+  _laidOutVersion = _dataVersion;
   const CalendarViewKind view = layout::drawnView(_controller->view());
   const int days = int(_visibleDates.size());
   const QDate first = _visibleDates.isEmpty() ? QDate() : _visibleDates.first();
@@ -270,20 +297,25 @@ void CalendarView::ensureLayout() const {
       const bool more = _settings.showMoreIndicator;
       const int fit = std::max(1, int((base - kLaneTop - 2) / kLaneStep));
       _monthLanes = more ? std::min(layout::kMonthLimitWithMore, fit) : layout::kMonthLimitWithoutMore;
-      _bars = layout::layoutBars(first, rows, 7, _appointments, _monthLanes, more);
+      if (!sameData || _laidOutLanes != _monthLanes) {
+        _bars = layout::layoutBars(first, rows, 7, _appointments, _monthLanes, more);
+        _laidOutLanes = _monthLanes;
+      }
       _rowTops.assign(size_t(rows + 1), 0.0);
       for (int r = 0; r < rows; ++r) {
         double rowHeight = base;
         if (!more) rowHeight = std::max(base, double(kLaneTop + _bars.lanesNeeded[size_t(r)] * kLaneStep + 4));
         _rowTops[size_t(r) + 1] = _rowTops[size_t(r)] + rowHeight;
       }
-      _cellIndices.assign(size_t(rows * 7), {});
-      for (int i = 0; i < _appointments.size(); ++i) {
-        layout::DaySpan span = layout::daySpan(_appointments.at(i));
-        if (!span.first.isValid() || span.last < first || span.first > first.addDays(rows * 7 - 1)) continue;
-        const qint64 from = std::max<qint64>(0, first.daysTo(span.first));
-        const qint64 to = std::min<qint64>(rows * 7 - 1, first.daysTo(span.last));
-        for (qint64 d = from; d <= to; ++d) _cellIndices[size_t(d)].push_back(i);
+      if (!sameData) {
+        _cellIndices.assign(size_t(rows * 7), {});
+        for (int i = 0; i < _appointments.size(); ++i) {
+          layout::DaySpan span = layout::daySpan(_appointments.at(i));
+          if (!span.first.isValid() || span.last < first || span.first > first.addDays(rows * 7 - 1)) continue;
+          const qint64 from = std::max<qint64>(0, first.daysTo(span.first));
+          const qint64 to = std::min<qint64>(rows * 7 - 1, first.daysTo(span.last));
+          for (qint64 d = from; d <= to; ++d) _cellIndices[size_t(d)].push_back(i);
+        }
       }
       _contentHeight = int(std::ceil(_rowTops.back()));
       viewportHeight = height() - kMonthHeader;
@@ -291,16 +323,18 @@ void CalendarView::ensureLayout() const {
     }
     case CalendarViewKind::day:
     case CalendarViewKind::week: {
-      QList<CalendarAppointment> band;
-      _bandIndex.clear();
-      for (int i = 0; i < _appointments.size(); ++i) {
-        if (layout::inAllDayBand(_appointments.at(i))) {
-          band.append(_appointments.at(i));
-          _bandIndex.push_back(i);
+      if (!sameData) {
+        QList<CalendarAppointment> band;
+        _bandIndex.clear();
+        for (int i = 0; i < _appointments.size(); ++i) {
+          if (layout::inAllDayBand(_appointments.at(i))) {
+            band.append(_appointments.at(i));
+            _bandIndex.push_back(i);
+          }
         }
+        _band = layout::layoutBars(first, 1, days, band, kBandLanes, true);
+        _timed = layout::layoutTimed(first, days, _appointments);
       }
-      _band = layout::layoutBars(first, 1, days, band, kBandLanes, true);
-      _timed = layout::layoutTimed(first, days, _appointments);
       _contentHeight = layout::kDayHeight;
       viewportHeight = height() - kDayHeader - allDayBandHeight();
       break;
@@ -308,7 +342,7 @@ void CalendarView::ensureLayout() const {
     case CalendarViewKind::timelineDay:
     case CalendarViewKind::timelineWeek:
     case CalendarViewKind::timelineMonth: {
-      _timeline = layout::layoutTimeline(first, days, _resources, _appointments);
+      if (!sameData) _timeline = layout::layoutTimeline(first, days, _resources, _appointments);
       const int rowHeight = _resources.isEmpty() ? std::max(_settings.resourceRowHeight, height() - kTimelineHeader)
                                                  : _settings.resourceRowHeight;
       _contentHeight = _timeline.rows * rowHeight;
@@ -318,7 +352,9 @@ void CalendarView::ensureLayout() const {
       break;
     }
     default: {  // schedule
-      _schedule = layout::layoutSchedule(first, _visibleDates.isEmpty() ? QDate() : _visibleDates.last(), _appointments);
+      if (!sameData) {
+        _schedule = layout::layoutSchedule(first, _visibleDates.isEmpty() ? QDate() : _visibleDates.last(), _appointments);
+      }
       _contentHeight = 0;
       for (const layout::ScheduleLine& line : _schedule) _contentHeight += line.appointment < 0 ? kScheduleHeader : kScheduleRow;
       break;
@@ -401,10 +437,14 @@ void CalendarView::paintDefaultAppointment(QPainter& p, const CalendarAppointmen
   p.setFont(font);
   p.setPen(textOn(fill));
   const QFontMetricsF metrics(font);
-  const int lineCount = std::max(1, int(text.height() / metrics.lineSpacing()));
+  // Narrow blocks (many side by side) keep one elided line rather than a word broken per line.
+  const int lineCount = text.width() < 48 ? 1 : std::max(1, int(text.height() / metrics.lineSpacing()));
   const Qt::Alignment leading = QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading);
   if (lineCount == 1) {
-    p.drawText(text, leading | Qt::AlignVCenter, BoundedText::elided(a.subject, font, int(text.width())));
+    const QStaticText& line = elidedLine(a.subject, font, int(text.width()));
+    const QSizeF size = line.size();
+    const double x = (leading & Qt::AlignRight) ? text.right() - size.width() : text.left();
+    p.drawStaticText(QPointF(x, text.center().y() - size.height() / 2), line);
     return;
   }
   const QStringList lines = BoundedText::lines(a.subject, font, int(text.width()), std::min(lineCount, 8));
@@ -456,6 +496,7 @@ void CalendarView::paintMonth(QPainter& p) const {
       const QRectF top = monthCell(row, piece.firstColumn);
       const QRectF bar(piece.firstColumn * columnWidth + 2, top.top() + kLaneTop + piece.lane * kLaneStep,
                        (piece.lastColumn - piece.firstColumn + 1) * columnWidth - 4, kLaneHeight);
+      if (bar.bottom() < kMonthHeader || bar.top() > height()) continue;  // grown weeks: off screen
       CalendarAppointmentDetails details;
       details.appointments = {_appointments.at(piece.appointment)};
       details.bounds = visual(bar);
@@ -573,11 +614,13 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
   for (int day = 0; day < days; ++day) {
     addHit({QRectF(dayX(day), kDayHeader, columnWidth, band), CalendarTap::Element::allDayPanel, first.addDays(day), {}});
   }
-  p.setFont(sized(base, 10));
+  // The band's label in up to two lines: some languages need more than the ruler's width.
+  const QFont bandFont = sized(base, 10);
+  p.setFont(bandFont);
   p.setPen(colors.secondaryLabel());
-  p.drawText(visual(QRectF(0, kDayHeader, kRuler - 8, band)),
+  p.drawText(visual(QRectF(2, kDayHeader, kRuler - 8, band)),
              QStyle::visualAlignment(layoutDirection(), Qt::AlignTrailing) | Qt::AlignVCenter,
-             BoundedText::elided(t().common().allDay(), sized(base, 10), kRuler - 10));
+             BoundedText::lines(t().common().allDay(), bandFont, kRuler - 10, 2).join(u'\n'));
   const int bandLanes = std::min(kBandLanes, _band.lanesNeeded.empty() ? 0 : _band.lanesNeeded[0]);
   const int capacityLanes = bandLanes;
   for (const layout::BarPiece& piece : _band.pieces) {
@@ -733,8 +776,9 @@ void CalendarView::paintTimeline(QPainter& p) const {
       p.setBrush(colors.calendarSelection());
       p.drawEllipse(visual(QRectF(header.center().x() - 11, 3, 22, 22)));
     }
-    p.setFont(sized(base, 12, date == today ? QFont::Bold : QFont::Normal));
-    p.setPen(date == today ? QColor(Qt::white) : colors.label());
+    // Both header lines are small and quiet: the rows are what the timeline is about.
+    p.setFont(sized(base, 10, date == today ? QFont::Bold : QFont::Normal));
+    p.setPen(date == today ? QColor(Qt::white) : colors.secondaryLabel());
     p.drawText(visual(QRectF(header.left(), 3, header.width(), 22)), Qt::AlignCenter, locale.toString(date.day()));
     p.setFont(sized(base, 10));
     p.setPen(colors.secondaryLabel());

@@ -145,6 +145,7 @@ class CalendarView : public QWidget {
   void reloadAppointments();
   void requestLoad();
   void invalidateLayout();
+  void invalidateData();
   void ensureLayout() const;
   void updateScrollBars();
   QRectF visual(const QRectF& logical) const;
@@ -187,6 +188,11 @@ class CalendarView : public QWidget {
 
   // Layout cache, rebuilt when the days, the data, the settings or the size change.
   mutable bool _layoutValid = false;
+  // The layout functions' results depend on the days, the appointments and the settings, and in
+  // the month on the lanes that fit; a resize that keeps those reuses them.
+  int _dataVersion = 0;
+  mutable int _laidOutVersion = -1;
+  mutable int _laidOutLanes = -1;
   mutable calendar_layout::BarLayout _bars;
   mutable std::vector<std::vector<int>> _cellIndices;  // month cells: the appointments touching each day
   mutable std::vector<int> _bandIndex;  // all-day band appointments -> index in _appointments
