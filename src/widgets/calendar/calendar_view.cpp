@@ -618,9 +618,9 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
   const QFont bandFont = sized(base, 10);
   p.setFont(bandFont);
   p.setPen(colors.secondaryLabel());
-  p.drawText(visual(QRectF(2, kDayHeader, kRuler - 8, band)),
+  p.drawText(visual(QRectF(1, kDayHeader, kRuler - 5, band)),
              QStyle::visualAlignment(layoutDirection(), Qt::AlignTrailing) | Qt::AlignVCenter,
-             BoundedText::lines(t().common().allDay(), bandFont, kRuler - 10, 2).join(u'\n'));
+             BoundedText::lines(t().common().allDay(), bandFont, kRuler - 6, 2).join(u'\n'));
   const int bandLanes = std::min(kBandLanes, _band.lanesNeeded.empty() ? 0 : _band.lanesNeeded[0]);
   const int capacityLanes = bandLanes;
   for (const layout::BarPiece& piece : _band.pieces) {
@@ -883,9 +883,14 @@ void CalendarView::paintLoading(QPainter& p) const {
 
 // ---- input ------------------------------------------------------------------------------------
 
-CalendarTap CalendarView::tapAt(const QPoint& point) const {
-  // Hits are noted while painting; after a change that has not been painted yet, paint first.
+void CalendarView::ensureHits() const {
+  // Hits are noted while painting; after a change that has not been painted yet, paint first, so
+  // that no hit names an appointment of an older list.
   if (!_layoutValid || _hits.empty()) const_cast<CalendarView*>(this)->grab();
+}
+
+CalendarTap CalendarView::tapAt(const QPoint& point) const {
+  ensureHits();
   const QPointF at = logicalPoint(point);
   CalendarTap tap;
   for (auto it = _hits.rbegin(); it != _hits.rend(); ++it) {
@@ -904,6 +909,7 @@ CalendarTap CalendarView::tapAt(const QPoint& point) const {
 }
 
 QRect CalendarView::cellRect(const QDate& date) const {
+  ensureHits();
   for (const Hit& hit : _hits) {
     if (hit.element == CalendarTap::Element::cell && hit.date == date) return visual(hit.rect).toAlignedRect();
   }
@@ -911,6 +917,7 @@ QRect CalendarView::cellRect(const QDate& date) const {
 }
 
 QRect CalendarView::appointmentRect(const QString& id) const {
+  ensureHits();
   for (const Hit& hit : _hits) {
     if (hit.element == CalendarTap::Element::appointment && hit.appointments.size() >= 1 &&
         _appointments.at(hit.appointments.front()).id == id) {

@@ -147,6 +147,7 @@ class CalendarView : public QWidget {
   void invalidateLayout();
   void invalidateData();
   void ensureLayout() const;
+  void ensureHits() const;
   void updateScrollBars();
   QRectF visual(const QRectF& logical) const;
   QPointF logicalPoint(const QPoint& point) const;
