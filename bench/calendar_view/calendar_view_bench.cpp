@@ -1,7 +1,8 @@
 // The calendar view under load, on the offscreen platform: a month of 1,000 appointments and a
-// week of 300, each frame a resize or a scroll step followed by a synchronous repaint (layout and
-// paint); the same month without the "more" indicator (weeks grown to hold every appointment);
-// and the resident memory after showing 10 and then 120 months of 1,000 appointments each.
+// week of 300 (also the timeline month and the schedule), each frame a resize or a scroll step
+// followed by painting the view (its layout runs on the new size); the month without the "more"
+// indicator (weeks grown to hold every appointment); and the resident memory after showing 10 and
+// then 120 months of 1,000 appointments each.
 
 #include "calendar_view/calendar_samples.h"
 #include "widgets/calendar/calendar_controller.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -99,21 +102,33 @@ int main(int argc, char** argv) {
   view.show();
   if (!QTest::qWaitForWindowExposed(&view)) return 1;
 
-  const auto resizeFrame = [&view](int i) {
+  // A frame: the new size (the view's layout runs in its resize) and the view painted into an
+  // image allocated once. Through the window instead, each resize also makes the platform
+  // allocate and clear a new backing store, which is the platform's cost, not the view's; the
+  // line "through the window" shows it.
+  QImage target(1400, 1100, QImage::Format_ARGB32_Premultiplied);
+  const auto resizeFrame = [&view, &target](int i) {
     view.resize(900 + (i % 20) * 15, 640 + (i % 13) * 12);
-    view.repaint();
+    QPainter painter(&target);
+    view.render(&painter);
+  };
+  const auto scrollFrame = [&view, &target](int i) {
+    view.setVerticalScroll((i % 40) * 60);
+    QPainter painter(&target);
+    view.render(&painter);
   };
   report("month, 1,000 appointments: resize + paint", timeFrames(200, resizeFrame));
+  report("month, 1,000 appointments: resize + paint through the window", timeFrames(200, [&view](int i) {
+           view.resize(900 + (i % 20) * 15, 640 + (i % 13) * 12);
+           view.repaint();
+         }));
 
   view.setSettings({Qt::Sunday, false, 60, 60, false});
   view.resize(1000, 700);
   view.repaint();
   report("month, no more indicator (weeks grow): resize + paint", timeFrames(200, resizeFrame));
   view.resize(1000, 700);
-  report("month, no more indicator: scroll step + paint", timeFrames(200, [&view](int i) {
-           view.setVerticalScroll((i % 40) * 60);
-           view.repaint();
-         }));
+  report("month, no more indicator: scroll step + paint", timeFrames(200, scrollFrame));
   view.setSettings({Qt::Sunday, true, 60, 60, false});
 
   // 300 timed and all-day appointments in one week.
@@ -126,18 +141,16 @@ int main(int argc, char** argv) {
   std::printf("week holds %lld appointments\n", static_cast<long long>(view.appointments().size()));
   report("week, 300 appointments: resize + paint", timeFrames(200, resizeFrame));
   view.resize(1000, 700);
-  report("week, 300 appointments: scroll step + paint", timeFrames(200, [&view](int i) {
-           view.setVerticalScroll((i % 40) * 60);
-           view.repaint();
-         }));
+  report("week, 300 appointments: scroll step + paint", timeFrames(200, scrollFrame));
 
   controller.setView(CalendarViewKind::timelineMonth);
   source.setAppointments(bulkMonth(month, 1000));
   report("timeline month, 1,000 appointments: resize + paint", timeFrames(100, resizeFrame));
   controller.setView(CalendarViewKind::schedule);
-  report("schedule, 1,000 appointments: scroll step + paint", timeFrames(100, [&view](int i) {
+  report("schedule, 1,000 appointments: scroll step + paint", timeFrames(100, [&view, &target](int i) {
            view.setVerticalScroll(i * 200);
-           view.repaint();
+           QPainter painter(&target);
+           view.render(&painter);
          }));
 
   // Memory against the number of months shown.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kivelo {
 
@@ -62,26 +63,63 @@ QColor textOn(const QColor& fill) {
   return luminance < 0.62 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-// One elided line, laid out once: a busy view draws the same titles at the same widths frame
-// after frame, and shaping the text is most of a block's cost. Keyed by the title's start (an
-// elided line never shows more), the width and the font; bounded, so memory stays flat however
-// many months are shown.
-const QStaticText& elidedLine(const QString& subject, const QFont& font, int width) {
+// Text laid out once. A busy view draws the same titles frame after frame, and shaping text is
+// most of what a block costs; while a window is resized every width is new, so a title that fits
+// is kept by its text alone, and one that must be cut is cut to a width rounded down to 4 px.
+// The caches are bounded, so memory stays flat however many months are shown.
+QString fontKey(const QFont& font) {
+  return QString::number(font.pixelSize()) + u'/' + QString::number(font.weight()) + u'/' + font.family();
+}
+
+const QStaticText& staticLine(const QString& line, const QFont& font) {
   static QHash<QString, QStaticText> cache;
-  const QString key = subject.left(400) + QChar(0x1F) + QString::number(width) + QChar(0x1F) +
-                      QString::number(font.pixelSize()) + QChar(0x1F) + QString::number(font.weight()) +
-                      QChar(0x1F) + font.family();
+  const QString key = line + QChar(0x1F) + fontKey(font);
   auto it = cache.constFind(key);
   if (it != cache.constEnd()) return *it;
   if (cache.size() >= 4000) cache.clear();
-  QStaticText text(BoundedText::elided(subject, font, width));
+  QStaticText text(line);
   text.setTextFormat(Qt::PlainText);
   text.setPerformanceHint(QStaticText::AggressiveCaching);
   text.prepare(QTransform(), font);
   return *cache.insert(key, text);
 }
 
-void paintDefaultCell(QPainter& p, const CalendarCellDetails& cell, const QFont& base) {
+// The title as it fits into `width`: whole when it fits, else elided.
+QString fittedLine(const QString& subject, const QFont& font, int width) {
+  static QHash<QString, double> advances;
+  static QHash<QString, QString> elided;
+  constexpr qsizetype kLongest = 400;  // more than any block shows
+  const QString head = subject.left(kLongest);
+  const QString key = head + QChar(0x1F) + fontKey(font);
+  auto advance = advances.constFind(key);
+  if (advance == advances.constEnd()) {
+    if (advances.size() >= 4000) advances.clear();
+    const double measured = subject.size() > kLongest || subject.contains(u'\n')
+                                ? std::numeric_limits<double>::max()
+                                : QFontMetricsF(font).horizontalAdvance(subject);
+    advance = advances.insert(key, measured);
+  }
+  if (*advance <= width - 1) return subject;
+  const int rounded = std::max(1, width / 4 * 4);
+  const QString cutKey = key + QChar(0x1F) + QString::number(rounded);
+  auto cut = elided.constFind(cutKey);
+  if (cut != elided.constEnd()) return *cut;
+  if (elided.size() >= 4000) elided.clear();
+  return *elided.insert(cutKey, BoundedText::elided(subject, font, rounded));
+}
+
+// Draws one line of text in `rect`, aligned as asked (horizontally and vertically centred or top).
+void drawLine(QPainter& p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {
+  const QStaticText& line = staticLine(fittedLine(text, p.font(), int(rect.width())), p.font());
+  const QSizeF size = line.size();
+  double x = rect.left();
+  if (alignment & Qt::AlignRight) x = rect.right() - size.width();
+  if (alignment & Qt::AlignHCenter) x = rect.center().x() - size.width() / 2;
+  const double y = (alignment & Qt::AlignTop) ? rect.top() : rect.center().y() - size.height() / 2;
+  p.drawStaticText(QPointF(x, y), line);
+}
+
+void paintDefaultCell(QPainter& p, const CalendarCellDetails& cell, const QFont& base, const QLocale& locale) {
   const AppColors colors = AppTheme::colors();
   p.setPen(QPen(colors.separator(), 0.5));
   p.setBrush(Qt::NoBrush);
@@ -97,7 +135,7 @@ void paintDefaultCell(QPainter& p, const CalendarCellDetails& cell, const QFont&
   }
   p.setPen(number);
   p.setFont(sized(base, 12, cell.isToday ? QFont::Bold : QFont::Normal));
-  p.drawText(box, Qt::AlignCenter, appLocale().toString(cell.date.day()));
+  drawLine(p, box, Qt::AlignCenter, locale.toString(cell.date.day()));
 }
 
 }  // namespace
@@ -266,7 +304,9 @@ QRectF CalendarView::monthCell(int row, int column) const {
 int CalendarView::timeSlotDays() const { return int(_visibleDates.size()); }
 
 double CalendarView::timeColumnWidth() const {
-  return std::max(1.0, double(width() - kRuler) / std::max(1, timeSlotDays()));
+  // The day columns end where the vertical scroll bar starts, so no block hides under it.
+  const int bar = _vbar->isHidden() ? 0 : _vbar->width();
+  return std::max(1.0, double(width() - kRuler - bar) / std::max(1, timeSlotDays()));
 }
 
 int CalendarView::allDayBandHeight() const {
@@ -441,14 +481,25 @@ void CalendarView::paintDefaultAppointment(QPainter& p, const CalendarAppointmen
   const int lineCount = text.width() < 48 ? 1 : std::max(1, int(text.height() / metrics.lineSpacing()));
   const Qt::Alignment leading = QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading);
   if (lineCount == 1) {
-    const QStaticText& line = elidedLine(a.subject, font, int(text.width()));
-    const QSizeF size = line.size();
-    const double x = (leading & Qt::AlignRight) ? text.right() - size.width() : text.left();
-    p.drawStaticText(QPointF(x, text.center().y() - size.height() / 2), line);
+    drawLine(p, text, leading | Qt::AlignVCenter, a.subject);
     return;
   }
-  const QStringList lines = BoundedText::lines(a.subject, font, int(text.width()), std::min(lineCount, 8));
-  p.drawText(text, leading | Qt::AlignTop, lines.join(u'\n'));
+  // Several lines: wrapped once per title, width (rounded down to 4 px) and line count.
+  static QHash<QString, QStringList> wrapped;
+  const int rounded = std::max(1, int(text.width()) / 4 * 4);
+  const int maxLines = std::min(lineCount, 8);
+  const QString key = a.subject.left(2000) + QChar(0x1F) + QString::number(rounded) + u'/' +
+                      QString::number(maxLines) + u'/' + fontKey(font);
+  auto it = wrapped.constFind(key);
+  if (it == wrapped.constEnd()) {
+    if (wrapped.size() >= 2000) wrapped.clear();
+    it = wrapped.insert(key, BoundedText::lines(a.subject, font, rounded, maxLines));
+  }
+  double y = text.top();
+  for (const QString& line : *it) {
+    drawLine(p, QRectF(text.left(), y, text.width(), metrics.lineSpacing()), leading | Qt::AlignTop, line);
+    y += metrics.lineSpacing();
+  }
 }
 
 void CalendarView::paintSelection(QPainter& p, const QRectF& logical) const {
@@ -487,7 +538,7 @@ void CalendarView::paintMonth(QPainter& p) const {
         _cellPainter(p, details);
         p.restore();
       } else {
-        paintDefaultCell(p, details, base);
+        paintDefaultCell(p, details, base, locale);
       }
       addHit({cell, CalendarTap::Element::cell, date, _cellIndices[size_t(cellIndex)]});
     }
@@ -515,8 +566,8 @@ void CalendarView::paintMonth(QPainter& p) const {
         const QRectF more(cell.left() + 4, cell.top() + kLaneTop + (_monthLanes - 1) * kLaneStep, cell.width() - 8,
                           kLaneHeight);
         p.setPen(colors.secondaryLabel());
-        p.drawText(visual(more), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
-                   QStringLiteral("+") + locale.toString(hidden));
+        drawLine(p, visual(more), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
+                 QStringLiteral("+") + locale.toString(hidden));
         // The indicator takes taps down to the cell's bottom: an easier target than its line.
         addHit({QRectF(more.left(), more.top(), more.width(), cell.bottom() - more.top()),
                 CalendarTap::Element::moreIndicator, first.addDays(row * 7 + column),
