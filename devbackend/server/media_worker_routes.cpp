@@ -22,11 +22,27 @@
 #include "service_error.h"
 #include "test_controls.h"
 
+#ifndef KIVELO_DEVBACKEND_SEED_MEDIA_DIR
+#define KIVELO_DEVBACKEND_SEED_MEDIA_DIR ""
+#endif
+
 namespace kivelo {
 
 namespace {
 
 constexpr auto kShape = ServiceError::Shape::Worker;
+
+// The bytes of the demo seed's objects ship with the sources (devbackend/seed-media/<bucket>/<key>);
+// an object stored later lives in the data folder and wins.
+std::filesystem::path objectFile(const Settings& settings, const std::string& bucket, const ObjectPath& key) {
+  auto file = key.under(FileStore::bucketRoot(settings, "media", bucket));
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) && *KIVELO_DEVBACKEND_SEED_MEDIA_DIR != '\0') {
+    auto seeded = key.under(std::filesystem::path(KIVELO_DEVBACKEND_SEED_MEDIA_DIR) / bucket);
+    if (std::filesystem::exists(seeded, error)) return seeded;
+  }
+  return file;
+}
 const std::string kService = "media";
 const std::string kPurpose = "media-download";
 constexpr int kUploadSeconds = 24 * 3600;
@@ -291,8 +307,7 @@ void getObject(Context& ctx, const httplib::Request& req, httplib::Response& res
               {kService, bucket, key->text()});
   tx.commit();
   if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
-  FileStore::serve(res, key->under(FileStore::bucketRoot(ctx.settings(), kService, bucket)), rows.text(0, 0),
-                   "private, max-age=3600");
+  FileStore::serve(res, objectFile(ctx.settings(), bucket, *key), rows.text(0, 0), "private, max-age=3600");
 }
 
 template <typename Fn>

@@ -24,6 +24,7 @@
 #include "ui/layout/page_placeholder.h"
 #include "ui/page/desktop_household_page.h"
 #include "ui/page/desktop_note_page.h"
+#include "ui/page/desktop_meal_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
@@ -130,6 +131,8 @@ QCoro::Task<void> startUp(Session* session)
                 return new DesktopHouseholdPage(*container);
             if (page == DesktopPage::note)
                 return new DesktopNotePage(*container);
+            if (page == DesktopPage::meal)
+                return new DesktopMealPage(*container);
             return new PagePlaceholder(page);
         };
         // A note link from another page: the layout has switched to the note page; the page opens it.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/core/meal/meal_slot.h"
+#include "reactive/reactive.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+
+namespace kivelo {
+
+class MealWeekGrid;
+class RecipeLibraryPanel;
+class RecipeSelectDialog;
+
+// The meal page: the week plan (a 400 px panel with the week header and the 7 × 3 grid) beside
+// the recipe library. A cell opens the recipe select dialog for its day and meal; the choice is
+// planned there.
+class DesktopMealPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DesktopMealPage(ProviderContainer &container, QWidget *parent = nullptr);
+
+    MealWeekGrid *weekGrid() const { return _grid; }
+    RecipeLibraryPanel *library() const { return _library; }
+    // Opens the select dialog for a day and a meal and plans what it returns.
+    RecipeSelectDialog *openRecipeSelect(QDate day, MealSlot slot);
+
+private:
+    QWidget *buildWeekPanel();
+    void renderWeek();
+
+    WidgetRef _ref;
+    MealWeekGrid *_grid = nullptr;
+    RecipeLibraryPanel *_library = nullptr;
+    QLabel *_weekLabel = nullptr;
+    QLabel *_backToThisWeek = nullptr;
+    QStackedLayout *_weekArea = nullptr;
+    QLabel *_weekMessage = nullptr;
+};
+
+} // namespace kivelo

@@ -1,0 +1,118 @@
+#include "ui/widget/meal/recipe_card.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "i18n/locale_settings.h"
+#include "widgets/network_image_cache.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QUrl>
+
+namespace kivelo {
+
+RecipeCard::RecipeCard(std::function<void(const Recipe &)> onOpen, QWidget *parent)
+    : QWidget(parent), _onOpen(std::move(onOpen)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this, [this](const QString &key) {
+        if (!_url.isEmpty() && key == pictureKey(_url)) update();
+    });
+}
+
+QString RecipeCard::pictureKey(const QString &url) {
+    const QUrl u(url);
+    return QStringLiteral("meal:") + u.host() + u.path();
+}
+
+QString RecipeCard::facts(const Recipe &recipe) {
+    QStringList parts;
+    if (recipe.cookingTimeMinutes()) parts.append(t().meal().form().cookingTimeMinutes(*recipe.cookingTimeMinutes()));
+    parts.append(t().meal().form().servingsCount(recipe.servings()));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void RecipeCard::setRecipe(const Recipe &recipe, const QString &pictureUrl, bool grid) {
+    _recipe = recipe;
+    _url = pictureUrl;
+    _grid = grid;
+    setAccessibleName(recipe.title());
+    update();
+}
+
+void RecipeCard::paintEvent(QPaintEvent *) {
+    if (!_recipe) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = AppTheme::colors();
+    const QRect r = rect().adjusted(1, 1, -1, -1);
+    p.setPen(QPen(hasFocus() ? c.primary() : c.separator(), 1));
+    p.setBrush(c.secondaryGroupedBackground());
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    const QRect logicalPicture = _grid ? QRect(r.x(), r.y(), r.width(), r.width() * 3 / 4)
+                                       : QRect(r.x() + 8, r.y() + 8, r.height() - 16, r.height() - 16);
+    const QRect picture = QStyle::visualRect(layoutDirection(), r, logicalPicture);
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(picture), _grid ? 10 : 8, _grid ? 10 : 8);
+    p.setClipPath(clip);
+    const QImage image =
+        _url.isEmpty() ? QImage() : NetworkImageCache::instance().request(pictureKey(_url), QUrl(_url));
+    if (!image.isNull()) {
+        const QSize scaled = image.size().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRect(picture.center().x() - scaled.width() / 2, picture.center().y() - scaled.height() / 2,
+                          scaled.width(), scaled.height()),
+                    image);
+    } else {
+        p.fillRect(picture, c.fill());
+        const int icon = std::min(picture.width(), picture.height()) / 2;
+        MaterialIcon::paint(p, QRectF(picture.center().x() - icon / 2.0, picture.center().y() - icon / 2.0, icon, icon),
+                            QStringLiteral("restaurant"), c.secondaryLabel());
+    }
+    p.restore();
+
+    QFont title = font();
+    title.setPixelSize(14);
+    title.setWeight(QFont::DemiBold);
+    QFont small = font();
+    small.setPixelSize(12);
+    QRect text = _grid ? QRect(r.x() + 8, logicalPicture.bottom() + 6, r.width() - 16, r.bottom() - logicalPicture.bottom() - 8)
+                       : QRect(logicalPicture.right() + 12, r.y() + 10, r.right() - logicalPicture.right() - 36, r.height() - 20);
+    text = QStyle::visualRect(layoutDirection(), r, text);
+    p.setFont(title);
+    p.setPen(c.label());
+    const QFontMetrics fm(title);
+    p.drawText(QRect(text.x(), text.y(), text.width(), fm.height()), Qt::AlignLeading | Qt::AlignVCenter,
+               fm.elidedText(_recipe->title().left(300), Qt::ElideRight, text.width()));
+    p.setFont(small);
+    p.setPen(c.secondaryLabel());
+    p.drawText(QRect(text.x(), text.y() + fm.height() + 4, text.width(), QFontMetrics(small).height()),
+               Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(small).elidedText(facts(*_recipe), Qt::ElideRight, text.width()));
+    if (_recipe->isFavorite()) {
+        const QRect star = QStyle::visualRect(layoutDirection(), r,
+                                              _grid ? QRect(r.right() - 26, r.y() + 6, 20, 20)
+                                                    : QRect(r.right() - 28, r.center().y() - 10, 20, 20));
+        MaterialIcon::paint(p, QRectF(star), QStringLiteral("favorite"), c.red());
+    }
+}
+
+void RecipeCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _recipe && _onOpen) {
+        _onOpen(*_recipe);
+    }
+}
+
+void RecipeCard::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && _recipe && _onOpen) {
+        _onOpen(*_recipe);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kivelo

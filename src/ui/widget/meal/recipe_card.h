@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/core/meal/recipe.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace kivelo {
+
+// One recipe of a list or a grid, painted: its main picture (a placeholder while it loads or when
+// there is none), the title and the cooking time and servings. Clicking it calls `onOpen`.
+class RecipeCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kListHeight = 72;
+
+    RecipeCard(std::function<void(const Recipe &)> onOpen, QWidget *parent = nullptr);
+
+    void setRecipe(const Recipe &recipe, const QString &pictureUrl, bool grid);
+    const std::optional<Recipe> &recipe() const { return _recipe; }
+    // The picture cache key of a signed URL: stable across signings.
+    static QString pictureKey(const QString &url);
+    // The cooking time and servings line ("25 min · 2 servings").
+    static QString facts(const Recipe &recipe);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void(const Recipe &)> _onOpen;
+    std::optional<Recipe> _recipe;
+    QString _url;
+    bool _grid = false;
+};
+
+} // namespace kivelo

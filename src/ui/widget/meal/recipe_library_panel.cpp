@@ -1,0 +1,272 @@
+#include "ui/widget/meal/recipe_library_panel.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
+#include "i18n/translation_provider.h"
+#include "i18n/locale_settings.h"
+#include "state/meal/meal_state.h"
+#include "ui/widget/meal/recipe_card.h"
+#include "ui/widget/todo/todo_ui.h"
+#include "widgets/virtual_list.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+namespace {
+constexpr QSize kTile(180, 200);
+} // namespace
+
+class RecipeLibraryPanel::Cards : public VirtualList::Delegate {
+public:
+    QWidget *createRow(QWidget *parent) override { return new RecipeCard({}, parent); }
+    void bindRow(QWidget *row, int index) override {
+        const Recipe &r = recipes.at(index);
+        static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()), grid);
+    }
+    int rowHeight(int, int) override { return RecipeCard::kListHeight; }
+
+    QList<Recipe> recipes;
+    QHash<QString, QString> pictures;
+    bool grid = true;
+};
+
+RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _ref(container, this), _cards(std::make_unique<Cards>()) {
+    setObjectName(QStringLiteral("recipeLibraryPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(10);
+
+    auto *header = new QHBoxLayout();
+    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
+    TextBinding::bind(title, [title] { title->setText(t().meal().recipe().title()); });
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+
+    auto *tabs = new QHBoxLayout();
+    for (int i = 0; i < 3; ++i) {
+        _tabs[i] = new QPushButton(this);
+        _tabs[i]->setCheckable(true);
+        _tabs[i]->setAutoDefault(false);
+        _tabs[i]->setCursor(Qt::PointingHandCursor);
+        _tabs[i]->setObjectName(QStringLiteral("libraryTab%1").arg(i));
+        tabs->addWidget(_tabs[i]);
+        connect(_tabs[i], &QPushButton::clicked, this, [this, i] {
+            _ref.set(recipeLibraryTabProvider, static_cast<RecipeLibraryTab>(i));
+        });
+    }
+    tabs->addStretch(1);
+    TextBinding::bind(_tabs[0], [this] {
+        _tabs[0]->setText(t().meal().tab().all());
+        _tabs[1]->setText(t().meal().tab().favorites());
+        _tabs[2]->setText(t().meal().tab().recentlyUsed());
+    });
+    layout->addLayout(tabs);
+    layout->addWidget(buildToolbar());
+
+    _list = new VirtualList(_cards.get(), this);
+    _list->setObjectName(QStringLiteral("recipeLibraryList"));
+    _list->setSpacing(12);
+    layout->addWidget(_list, 1);
+    _message = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    _message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_message);
+    _loadMore = new QPushButton(this);
+    _loadMore->setObjectName(QStringLiteral("loadMore"));
+    _loadMore->setAutoDefault(false);
+    connect(_loadMore, &QPushButton::clicked, this, [this] { watchLimit(_limit + kPageSize); });
+    layout->addWidget(_loadMore, 0, Qt::AlignHCenter);
+
+    ThemeBinding::bind(this, [this] {
+        renderChrome();
+        _list->viewport()->update();
+    });
+    if (auto *translations = TranslationProvider::instance()) {
+        connect(translations, &TranslationProvider::translationsChanged, this, [this] {
+            renderChrome();
+            render();
+        });
+    }
+    // A change of tab, search, filter or sort starts again from the first page.
+    const auto restart = [this] { watchLimit(kPageSize); };
+    _ref.watch(recipeLibraryTabProvider, restart);
+    _ref.watch(recipeSearchQueryProvider, restart);
+    _ref.watch(selectedRoleIdProvider, restart);
+    _ref.watch(selectedCuisineIdProvider, restart);
+    _ref.watch(recipeSortTypeProvider, restart);
+    _ref.watch(recipeSortAscendingProvider, restart);
+    _ref.watch(recipeViewModeProvider, [this] { render(); });
+    _ref.watch(tabRecipesCountProvider, [this] { render(); });
+    _ref.watch(recipeRolesProvider, [this] { renderChrome(); });
+    _ref.watch(recipeCuisinesProvider, [this] { renderChrome(); });
+    // The field shows the search that filters, so a kept search is never hidden.
+    _search->setText(_ref.read(recipeSearchQueryProvider));
+    watchLimit(kPageSize);
+}
+
+RecipeLibraryPanel::~RecipeLibraryPanel() { delete _list; }
+
+QWidget *RecipeLibraryPanel::buildToolbar() {
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    _search = new QLineEdit(bar);
+    _search->setObjectName(QStringLiteral("recipeSearch"));
+    _search->setClearButtonEnabled(true);
+    TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _ref.set(recipeSearchQueryProvider, text);
+    });
+    row->addWidget(_search, 1);
+
+    auto *roles = new QComboBox(bar);
+    roles->setObjectName(QStringLiteral("roleFilter"));
+    auto *cuisines = new QComboBox(bar);
+    cuisines->setObjectName(QStringLiteral("cuisineFilter"));
+    _chips = bar;
+    row->addWidget(roles);
+    row->addWidget(cuisines);
+    connect(roles, &QComboBox::activated, this, [this, roles](int index) {
+        const QString id = roles->itemData(index).toString();
+        _ref.set(selectedRoleIdProvider, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    connect(cuisines, &QComboBox::activated, this, [this, cuisines](int index) {
+        const QString id = cuisines->itemData(index).toString();
+        _ref.set(selectedCuisineIdProvider, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+
+    _sort = new QPushButton(bar);
+    _sort->setObjectName(QStringLiteral("sortButton"));
+    _sort->setAutoDefault(false);
+    connect(_sort, &QPushButton::clicked, this, [this] { showSortMenu(); });
+    row->addWidget(_sort);
+    _viewToggle = new QPushButton(bar);
+    _viewToggle->setObjectName(QStringLiteral("viewToggle"));
+    _viewToggle->setAutoDefault(false);
+    _viewToggle->setFlat(true);
+    connect(_viewToggle, &QPushButton::clicked, this, [this] {
+        _ref.set(recipeViewModeProvider, _ref.read(recipeViewModeProvider) == RecipeViewMode::grid
+                                             ? RecipeViewMode::list
+                                             : RecipeViewMode::grid);
+    });
+    row->addWidget(_viewToggle);
+    return bar;
+}
+
+void RecipeLibraryPanel::showSortMenu() {
+    QMenu menu(this);
+    const auto add = [&](const QString &text, RecipeSortType type) {
+        QAction *a = menu.addAction(text);
+        a->setCheckable(true);
+        a->setChecked(_ref.read(recipeSortTypeProvider) == type);
+        connect(a, &QAction::triggered, this, [this, type] {
+            if (_ref.read(recipeSortTypeProvider) == type) {
+                _ref.set(recipeSortAscendingProvider, !_ref.read(recipeSortAscendingProvider));
+            } else {
+                _ref.set(recipeSortTypeProvider, type);
+            }
+        });
+    };
+    add(t().meal().sort().updatedAt(), RecipeSortType::updatedAt);
+    add(t().meal().sort().titleSort(), RecipeSortType::title);
+    add(t().meal().sort().cookingTime(), RecipeSortType::cookingTime);
+    add(t().meal().sort().lastUsedAt(), RecipeSortType::lastUsedAt);
+    menu.exec(_sort->mapToGlobal(QPoint(0, _sort->height())));
+}
+
+void RecipeLibraryPanel::watchLimit(int limit) {
+    if (limit != _limit) _ref.unwatch(tabRecipesProvider(_limit));
+    _limit = limit;
+    _ref.watch(tabRecipesProvider(_limit), [this] { render(); });
+    render();
+}
+
+void RecipeLibraryPanel::renderChrome() {
+    const AppColors c = AppTheme::colors();
+    const auto tab = static_cast<int>(_ref.read(recipeLibraryTabProvider));
+    for (int i = 0; i < 3; ++i) {
+        _tabs[i]->setChecked(i == tab);
+        _tabs[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:6px 12px;color:%1;"
+                                               "background:transparent;}QPushButton:checked{color:%2;background:%3;}")
+                                    .arg(TodoUi::hex(c.secondaryLabel()), TodoUi::hex(c.onAccent()),
+                                         TodoUi::hex(c.primary())));
+    }
+    const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
+    _viewToggle->setIcon(QIcon(MaterialIcon::pixmap(grid ? QStringLiteral("view_list") : QStringLiteral("grid_view"),
+                                                    20, c.secondaryLabel(), devicePixelRatioF())));
+    _viewToggle->setToolTip(grid ? t().meal().sort().listView() : t().meal().sort().gridView());
+    _sort->setText(t().meal().sort().title());
+    _sort->setIcon(QIcon(MaterialIcon::pixmap(_ref.read(recipeSortAscendingProvider) ? QStringLiteral("arrow_upward")
+                                                                                      : QStringLiteral("arrow_downward"),
+                                              16, c.secondaryLabel(), devicePixelRatioF())));
+    const auto fill = [](QComboBox *box, const QString &allText, const auto &value,
+                         const std::optional<QString> &selected) {
+        box->clear();
+        box->addItem(allText, QString());
+        if (value.valueOrNull()) {
+            for (const auto &label : *value.valueOrNull()) box->addItem(label.name(), label.id());
+        }
+        box->setCurrentIndex(selected ? std::max(0, box->findData(*selected)) : 0);
+    };
+    auto *roles = _chips->findChild<QComboBox *>(QStringLiteral("roleFilter"));
+    auto *cuisines = _chips->findChild<QComboBox *>(QStringLiteral("cuisineFilter"));
+    fill(roles, t().meal().filter().all(), _ref.read(recipeRolesProvider), _ref.read(selectedRoleIdProvider));
+    fill(cuisines, t().meal().filter().allCuisines(), _ref.read(recipeCuisinesProvider),
+         _ref.read(selectedCuisineIdProvider));
+}
+
+void RecipeLibraryPanel::render() {
+    renderChrome();
+    const auto &value = _ref.read(tabRecipesProvider(_limit));
+    const auto &count = _ref.read(tabRecipesCountProvider);
+    const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
+    _cards->grid = grid;
+    _list->setTileSize(grid ? kTile : QSize());
+    // The list stays on show while a larger page or a reload comes.
+    const QList<Recipe> recipes = value.valueOrNull() ? *value.valueOrNull() : QList<Recipe>();
+    QStringList ids;
+    QList<VirtualList::Item> items;
+    for (const Recipe &r : recipes) {
+        ids.append(r.id());
+        items.append({r.id(), qHash(r) ^ (grid ? 1u : 0u)});
+    }
+    if (ids != _imageKey) {
+        if (!_imageKey.isEmpty()) _ref.unwatch(recipeListImagesProvider(_imageKey));
+        _imageKey = ids;
+        if (!ids.isEmpty()) {
+            _ref.watch(recipeListImagesProvider(_imageKey), [this](const AsyncValue<QHash<QString, QString>> &v) {
+                _cards->pictures = v.valueOrNull() ? *v.valueOrNull() : QHash<QString, QString>();
+                _list->refreshRows();
+            });
+            const auto &pictures = _ref.read(recipeListImagesProvider(_imageKey));
+            _cards->pictures = pictures.valueOrNull() ? *pictures.valueOrNull() : QHash<QString, QString>();
+        }
+    }
+    _cards->recipes = recipes;
+    _list->setItems(items);
+    _list->refreshRows();
+    if (value.hasError() && !value.valueOrNull()) {
+        _message->setText(value.errorText());
+    } else if (value.valueOrNull() && recipes.isEmpty()) {
+        _message->setText(t().meal().recipe().noRecipes());
+    } else if (!value.valueOrNull()) {
+        _message->setText(t().common().loading());
+    } else {
+        _message->clear();
+    }
+    _message->setVisible(!_message->text().isEmpty());
+    const int total = count.valueOrNull() ? *count.valueOrNull() : 0;
+    _loadMore->setVisible(!recipes.isEmpty() && total > recipes.size());
+    _loadMore->setText(t().meal().recipe().loadMore({.current = recipes.size(), .total = total}));
+}
+
+} // namespace kivelo

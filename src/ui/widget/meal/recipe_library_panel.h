@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/core/meal/recipe.h"
+#include "reactive/reactive.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kivelo {
+
+class VirtualList;
+
+// The recipe library beside the week plan: tabs (all, favourites, recently used), a search field,
+// the role and cuisine filters, the sort menu and the list/grid switch over one VirtualList of
+// recipe cards, 20 more rows per "Load more". The filters live in the meal state's holders.
+class RecipeLibraryPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 20;
+
+    explicit RecipeLibraryPanel(ProviderContainer &container, QWidget *parent = nullptr);
+    ~RecipeLibraryPanel() override;
+
+    VirtualList *list() const { return _list; }
+    int limit() const { return _limit; }
+
+private:
+    class Cards;
+    QWidget *buildToolbar();
+    void watchLimit(int limit);
+    void render();
+    void renderChrome();
+    void showSortMenu();
+
+    WidgetRef _ref;
+    std::unique_ptr<Cards> _cards;
+    VirtualList *_list = nullptr;
+    QLineEdit *_search = nullptr;
+    QPushButton *_tabs[3] = {};
+    QPushButton *_sort = nullptr;
+    QPushButton *_viewToggle = nullptr;
+    QPushButton *_loadMore = nullptr;
+    QWidget *_chips = nullptr;
+    QLabel *_message = nullptr;
+    int _limit = kPageSize;
+    QStringList _imageKey;
+};
+
+} // namespace kivelo

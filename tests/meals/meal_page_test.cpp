@@ -1,0 +1,188 @@
+// The meal page against the stand-in, driven headless: the seeded week with pictures, the
+// library as grid and list with paging, a recipe added to Wednesday dinner through the cell and
+// the select dialog, and screenshots (light, dark, Arabic).
+
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "meal_backend_fixture.h"
+#include "state/meal/meal_state.h"
+#include "ui/page/desktop_meal_page.h"
+#include "ui/widget/meal/meal_week_grid.h"
+#include "ui/widget/meal/recipe_card.h"
+#include "ui/widget/meal/recipe_library_panel.h"
+#include "ui/widget/meal/recipe_select_dialog.h"
+#include "widgets/network_image_cache.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::meals;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class MealPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MealBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopMealPage *_page = nullptr;
+
+    void openPage() {
+        _container = std::make_unique<ProviderContainer>();
+        // The media worker of the stand-in, not the flavour's.
+        const QString base = _fx->backend->env().mediaWorkerUrl;
+        _container->read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopMealPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    QDate monday() const { return weekStartOf(QDate::currentDate()); }
+
+    bool waitForPictures() {
+        // Every planned recipe's picture and every visible card's picture decoded.
+        return QTest::qWaitFor(
+            [&] {
+                const auto &week = _container->read(mealPlanRecipeImagesProvider);
+                if (!week.valueOrNull() || week.valueOrNull()->isEmpty()) return false;
+                for (const QString &url : *week.valueOrNull()) {
+                    if (NetworkImageCache::instance().cached(RecipeCard::pictureKey(url)).isNull()) return false;
+                }
+                return !_page->library()->list()->rows().isEmpty();
+            },
+            15000);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<MealBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreSeed();
+    }
+    void init() { _fx->signInAlice(); }
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreSeed();
+    }
+
+    void weekAndLibraryShowTheSeed() {
+        openPage();
+        QVERIFY(waitForPictures());
+        MealWeekGrid *grid = _page->weekGrid();
+        QCOMPARE(grid->monday(), monday());
+        const auto mondayDinner = grid->plansAt(monday(), MealSlot::dinner);
+        QCOMPARE(mondayDinner.size(), 1);
+        QCOMPARE(mondayDinner.first().recipe()->title(), QStringLiteral("Chicken teriyaki"));
+        QCOMPARE(grid->plansAt(monday().addDays(5), MealSlot::lunch).first().mealPlan().memo(),
+                 std::optional<QString>(QStringLiteral("Eat out")));
+        // The library's first page, then one more.
+        auto *panel = _page->library();
+        QTRY_COMPARE(panel->list()->items().size(), RecipeLibraryPanel::kPageSize);
+        auto *more = panel->findChild<QPushButton *>(QStringLiteral("loadMore"));
+        QVERIFY(!more->isVisible()); // 20 recipes: everything shown
+        // Searching narrows the list.
+        _container->set(recipeSearchQueryProvider, QStringLiteral("soup"));
+        QTRY_COMPARE(panel->list()->items().size(), 3);
+        _container->set(recipeSearchQueryProvider, QString());
+        QTRY_COMPARE(panel->list()->items().size(), RecipeLibraryPanel::kPageSize);
+    }
+
+    void addsARecipeToWednesdayDinner() {
+        openPage();
+        QVERIFY(waitForPictures());
+        MealWeekGrid *grid = _page->weekGrid();
+        const QDate wednesday = monday().addDays(2);
+        QCOMPARE(grid->plansAt(wednesday, MealSlot::dinner).size(), 1);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(2, MealSlot::dinner).center());
+        RecipeSelectDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<RecipeSelectDialog *>()) != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("allTab")), Qt::LeftButton);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("recipeSelectSearch")), QStringLiteral("panna"));
+        QTRY_COMPARE(dialog->list()->items().size(), 1);
+        QTRY_VERIFY(!dialog->list()->rows().isEmpty());
+        QTest::qWait(200);
+        screenshot(_window.get(), QStringLiteral("meal_recipe_select"));
+        QTest::mouseClick(dialog->list()->rows().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->plansAt(wednesday, MealSlot::dinner).size(), 2, 10000);
+        QStringList titles;
+        for (const auto &plan : grid->plansAt(wednesday, MealSlot::dinner)) titles.append(plan.recipe()->title());
+        QVERIFY(titles.contains(QStringLiteral("Panna cotta")));
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.meal_plans where date = '%1' and slot = 'dinner' "
+                                         "and recipe_id = '78300000-0000-4000-8000-000000000020' and deleted_at is null")
+                              .arg(wednesday.toString(Qt::ISODate)))
+                     .trimmed(),
+                 QStringLiteral("1"));
+        // Its last use was stamped.
+        QVERIFY(!_fx->sql(QStringLiteral("select last_used_at from public.recipes where id = "
+                                         "'78300000-0000-4000-8000-000000000020'"))
+                     .trimmed()
+                     .isEmpty());
+        _fx->restoreSeed();
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            openPage();
+            QVERIFY(waitForPictures());
+            QTest::qWait(300);
+            screenshot(_window.get(), dark ? QStringLiteral("meal_page_dark") : QStringLiteral("meal_page_light"));
+            if (!dark) {
+                _container->set(recipeViewModeProvider, RecipeViewMode::list);
+                QTRY_VERIFY(!_page->library()->list()->itemRect(1).isEmpty() &&
+                            _page->library()->list()->itemRect(1).y() > _page->library()->list()->itemRect(0).y());
+                QTest::qWait(300);
+                screenshot(_window.get(), QStringLiteral("meal_library_list"));
+                _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+            }
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        openPage();
+        QVERIFY(waitForPictures());
+        // Right to left: Monday's column is at the right edge.
+        QVERIFY(_page->weekGrid()->cellRect(0, MealSlot::dinner).x() > _page->weekGrid()->width() / 2);
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("meal_page_arabic"));
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(MealPageTest)
+#include "meal_page_test.moc"
