@@ -76,7 +76,7 @@ private:
     // Runs `query` (one row, one JSON value) after the fixture as the given account, rolled back.
     QJsonDocument callAs(const QString &accountId, const QString &query, QString *error = nullptr) {
         const QString out = _client->sql(QStringLiteral("begin;") + fixtureSql() + asAccount(accountId) +
-                                             QStringLiteral("select (%1)::text; rollback;").arg(query),
+                                             QStringLiteral("select coalesce((%1)::text, 'null'); rollback;").arg(query),
                                          error);
         return QJsonDocument::fromJson(("[" + out + "]").toUtf8());
     }
@@ -241,7 +241,7 @@ private slots:
                                 "; rollback;");
         };
         QCOMPARE(text(kAliceAccount), QString("10,1,4")); // not Bob's lone private event; the deleted row is a row
-        QCOMPARE(text(kBobAccount), QString("11,1,4"));
+        QCOMPARE(text(kBobAccount), QString("11,1,5")); // Bob lives in both households
         QCOMPARE(text(kCarolAccount), QString("0,0,1"));
         QString error;
         _client->sql(QStringLiteral("begin;") + fixtureSql() + asAccount(kCarolAccount) +
