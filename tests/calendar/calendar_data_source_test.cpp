@@ -6,6 +6,9 @@
 #include "data/calendar_data_source.h"
 #include "model/core/calendar/calendar_time.h"
 #include "repository/calendar_repository.h"
+#include "state/calendar/calendar_state.h"
+
+#include <QSignalSpy>
 
 #include <QDate>
 #include <QtTest>
@@ -90,7 +93,8 @@ private slots:
         _fx->sql(QStringLiteral("delete from public.events where id = '%1';"
                                 "delete from public.event_colors where id::text like '7e1%%';"
                                 "grant execute on function public.get_recurring_events_v5(uuid, timestamptz, "
-                                "timestamptz, uuid, integer) to authenticated;")
+                                "timestamptz, uuid, integer) to authenticated;"
+                                "grant select on public.events to authenticated;")
                      .arg(kTestEvent));
     }
 
@@ -283,6 +287,58 @@ private slots:
         const auto members = awaitTask(source.fetchGroupMembers());
         QVERIFY(members.size() >= 4);
         QCOMPARE(members.first().id(), kAliceMember);
+    }
+
+    // The view's source over the demo household: holidays join the events, the day list follows
+    // every load, a switch of household drops the other household's events, a failed load drops
+    // what it could not refresh and says why.
+    void appointmentSource() {
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoGroup, kBobMember);
+        ProviderContainer container;
+        container.read(desktopCalendarPageProvider);
+        QTRY_VERIFY(container.notifier(desktopCalendarPageProvider).settingsLoaded());
+        auto source = container.read(appointmentDataSourceProvider);
+
+        awaitTask(source->loadData(Timestamp::local(2026, 1, 1), Timestamp::local(2026, 2, 1)));
+        QStringList got = titles(source->shownEvents());
+        QVERIFY2(got.contains(QString::fromUtf8("元日")) && got.contains(QString::fromUtf8("成人の日")),
+                 qPrintable(got.join(", ")));
+        QVERIFY(!got.contains("New Year's Day")); // only Japan is chosen
+
+        const QList<Event> month = awaitTask(CalendarDataSource().fetchCalendarEvents(monthStart(), monthStart(1)));
+        const auto dentist = std::find_if(month.begin(), month.end(), [](const Event &e) { return e.title() == "Dentist"; });
+        QVERIFY(dentist != month.end());
+        container.set(selectedDateProvider, dentist->startDatetime());
+        QVERIFY(container.read(selectedDateEventsProvider).isEmpty());
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        container.flush();
+        QVERIFY(titles(container.read(selectedDateEventsProvider)).contains("Dentist"));
+        QVERIFY(titles(source->shownEvents()).contains("Bob's private appointment"));
+
+        QSignalSpy removed(source.get(), &DesktopAppointmentDataSource::appointmentsRemoved);
+        source->deleteEvent(dentist->id());
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!titles(source->shownEvents()).contains("Dentist"));
+
+        // Another household: nothing of the first one stays, not even its other ranges.
+        awaitTask(PreferencesService().saveGroupId(kGreenGroup));
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        got = titles(source->shownEvents());
+        QVERIFY2(got.contains("Garden party") && !got.contains("Swimming lesson") && !got.contains("Book club"),
+                 qPrintable(got.join(", ")));
+
+        // Neither read works: the range is emptied and the failure is there to show.
+        _fx->sql(QStringLiteral("revoke execute on function public.get_recurring_events_v5(uuid, timestamptz, "
+                                "timestamptz, uuid, integer) from authenticated;"
+                                "revoke select on public.events from authenticated;"));
+        QSignalSpy failed(source.get(), &DesktopAppointmentDataSource::loadFailed);
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(source->lastError());
+        QVERIFY(!titles(source->shownEvents()).contains("Garden party"));
+        QSignalSpy added(source.get(), &DesktopAppointmentDataSource::appointmentsAdded);
+        awaitTask(source->handleLoadMore(monthStart(), monthStart(1)));
+        QVERIFY(!added.isEmpty() && added.last().first().value<QList<Event>>().isEmpty());
     }
 };
 
