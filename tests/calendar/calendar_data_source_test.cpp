@@ -7,6 +7,7 @@
 #include "model/core/calendar/calendar_time.h"
 #include "repository/calendar_repository.h"
 #include "state/calendar/calendar_state.h"
+#include "state/calendar/manage_labels_notifier.h"
 
 #include <QSignalSpy>
 
@@ -339,6 +340,32 @@ private slots:
         QSignalSpy added(source.get(), &DesktopAppointmentDataSource::appointmentsAdded);
         awaitTask(source->handleLoadMore(monthStart(), monthStart(1)));
         QVERIFY(!added.isEmpty() && added.last().first().value<QList<Event>>().isEmpty());
+    }
+
+    // The label manager's list follows what was saved; a reorder that could not be saved completely
+    // is reported and the list shows the stored order again.
+    void labelManager() {
+        ProviderContainer container;
+        const auto watching = container.listen(manageLabelsProvider, [](const ManageLabelsState &) {});
+        QTRY_COMPARE(container.read(manageLabelsProvider).labels.size(), 4);
+        auto &labels = container.notifier(manageLabelsProvider);
+        QVERIFY(awaitTask(labels.addLabel(QStringLiteral("b39ddb"), QStringLiteral(" Lavender "))));
+        const EventColor added = labels.state().labels.last();
+        QCOMPARE(added.sortOrder(), 4);
+        QCOMPARE(added.label(), std::optional<QString>(" Lavender "));
+        _fx->sql(QStringLiteral("update public.event_colors set id = '7e100000-0000-4000-8000-000000000002' "
+                                "where id = '%1'").arg(added.id()));
+        awaitTask(labels.fetchLabels());
+        QVERIFY(awaitTask(labels.deleteLabel(kFamilyLabel)));
+        QCOMPARE(labels.state().labels.size(), 4);
+        // Another member removes a label meanwhile: moving it fails part-way.
+        _fx->sql(QStringLiteral("update public.event_colors set group_id = '%1' where id = "
+                                "'72000000-0000-4000-8000-000000000003'").arg(kGreenGroup));
+        QVERIFY(!awaitTask(labels.reorderLabels(3, 0)));
+        QStringList shown;
+        for (const auto &l : labels.state().labels) shown << l.label().value_or("") + QString::number(l.sortOrder());
+        QCOMPARE(shown, (QStringList{" Lavender 0", "School1", "Hobby3"}));
+        _fx->restoreSeed();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
 #include "state/calendar/calendar_state.h"
+#include "state/calendar/manage_labels_notifier.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -242,6 +243,34 @@ private slots:
         // The all-day event ends at midnight: not on 2 May.
         QCOMPARE(ids(DesktopAppointmentDataSource::eventsOnDay(events, QDate(2025, 5, 2))),
                  (QStringList{"three-days", "no-end"}));
+    }
+
+    void labelOrder_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("first onto position 2") << 0 << 2 << "b0 a1 c2 d3";
+        QTest::newRow("last to the top") << 3 << 0 << "d0 a1 b2 c3";
+        QTest::newRow("below the last") << 1 << 4 << "a0 c1 d2 b3";
+        QTest::newRow("onto itself") << 2 << 2 << "a0 b1 c2 d3";
+        QTest::newRow("out of range") << 7 << 0 << "a0 b1 c2 d3";
+    }
+
+    void labelOrder() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, order);
+        QList<EventColor> labels;
+        for (const char *id : {"a", "b", "c", "d"}) {
+            labels.append(EventColor({.id = id, .groupId = "g", .color = "8bc34a", .sortOrder = int(labels.size())}));
+        }
+        QStringList got;
+        for (const auto &l : ManageLabelsNotifier::reordered(labels, from, to)) got << l.id() + QString::number(l.sortOrder());
+        QCOMPARE(got.join(' '), order);
+        // After a deletion the next label goes after the largest position, not onto a used one.
+        labels.removeAt(1);
+        QCOMPARE(ManageLabelsNotifier::nextSortOrder(labels), 4);
+        QCOMPARE(ManageLabelsNotifier::nextSortOrder({}), 0);
     }
 };
 
