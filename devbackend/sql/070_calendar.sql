@@ -214,7 +214,7 @@ grant execute on function private.event_notes_json(uuid) to authenticated, servi
 -- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read.
 create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
 returns json
-language sql stable security definer set search_path = ''
+language sql stable set search_path = ''
 as $$
   select json_build_object(
     'id', e.id,
@@ -268,8 +268,9 @@ grant execute on function private.event_json(public.events, timestamptz, timesta
 
 -- True when the local day `d` is a day on which the rule repeats an event that starts on local day
 -- `s` (the rule's end and the skipped occurrences are checked by the caller).
+-- Kept to one expression without settings, so the planner inlines it into the expansion.
 create or replace function private.rule_hits(r public.event_recurrences, s date, d date) returns boolean
-language sql immutable set search_path = ''
+language sql immutable
 as $$
   select d >= s and case r.recurrence_type
     when 'daily' then (d - s) % greatest(coalesce(r.interval_count, 1), 1) = 0
@@ -311,7 +312,9 @@ create or replace function public.get_recurring_events_v5(input_group_id uuid, i
                                                           input_end_date timestamptz, input_user_id uuid,
                                                           input_timezone_offset integer)
 returns json
-language plpgsql stable security definer set search_path = ''
+-- The planner's row estimates for the day series are far too high and would start JIT compilation,
+-- which costs more than a second and saves nothing at these sizes.
+language plpgsql stable security definer set search_path = '' set jit = off
 as $$
 declare
   viewer uuid;
@@ -377,10 +380,18 @@ begin
       and not exists (select 1 from public.event_exceptions x
                       where x.event_id = v.id and x.exception_datetime = o.occ_start)
   )
-  select coalesce(json_agg(private.event_json(ev, o.occ_start, o.occ_end) order by o.occ_start, ev.id),
+  -- Each event's shape is built once, then stamped with the times of each of its occurrences.
+  , shaped as materialized (
+    select ev.id, ev.start_datetime, private.event_json(ev, ev.start_datetime, ev.end_datetime)::jsonb as body
+    from public.events ev
+    where ev.id in (select o.id from occurrences o)
+  )
+  select coalesce(json_agg(s.body || jsonb_build_object('start_datetime', o.occ_start, 'end_datetime', o.occ_end,
+                                                        'is_original_occurrence', o.occ_start = s.start_datetime)
+                           order by o.occ_start, s.id),
                   '[]'::json)
     into result
-  from occurrences o join public.events ev on ev.id = o.id;
+  from occurrences o join shaped s on s.id = o.id;
   return result;
 end
 $$;

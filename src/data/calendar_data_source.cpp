@@ -97,7 +97,7 @@ QJsonArray alertRows(const QList<EventAlert> &alerts) {
     QJsonArray rows;
     for (const auto &alert : alerts) {
         QJsonObject row = alert.toJson().toJsonObject();
-        for (const QString key : {u"created_at"_s, u"updated_at"_s, u"deleted_at"_s}) {
+        for (const QString &key : {u"created_at"_s, u"updated_at"_s, u"deleted_at"_s}) {
             const QString text = row.value(key).toString();
             if (!text.isEmpty()) {
                 if (const auto t = Timestamp::tryParse(text)) row.insert(key, calendar_time::utcText(*t));
@@ -177,7 +177,7 @@ QJsonObject CalendarDataSource::eventRowFromTable(const QJsonObject &row) {
         } else {
             const QJsonObject first = rules.first().toObject();
             QJsonObject rule;
-            for (const QString key : {u"event_id"_s, u"recurrence_type"_s, u"interval_count"_s, u"monthly_by_day"_s,
+            for (const QString &key : {u"event_id"_s, u"recurrence_type"_s, u"interval_count"_s, u"monthly_by_day"_s,
                                       u"yearly_month"_s, u"yearly_day"_s, u"recurrence_end_date"_s,
                                       u"weekly_days"_s, u"monthly_week_number"_s, u"monthly_weekday"_s}) {
                 rule.insert(key, first.value(key).isUndefined() ? QJsonValue(QJsonValue::Null) : first.value(key));
