@@ -8,6 +8,7 @@
 #include "repository/calendar_repository.h"
 #include "state/calendar/calendar_state.h"
 #include "state/calendar/manage_labels_notifier.h"
+#include "state/calendar/add_event_notifier.h"
 
 #include <QSignalSpy>
 
@@ -366,6 +367,42 @@ private slots:
         for (const auto &l : labels.state().labels) shown << l.label().value_or("") + QString::number(l.sortOrder());
         QCOMPARE(shown, (QStringList{" Lavender 0", "School1", "Hobby3"}));
         _fx->restoreSeed();
+    }
+
+    // The form stores a new event with its members, alerts and rule, reads it back for editing
+    // with the household's label name, and saves the edit without touching the creator.
+    void eventFormRoundTrip() {
+        ProviderContainer container;
+        const auto watching = container.listen(addEventProvider, [](const AddEventState &) {});
+        auto &form = container.notifier(addEventProvider);
+        awaitTask(form.initForCreate(Timestamp::local(2025, 6, 2, 10, 15)));
+        form.updateTitle(QStringLiteral("  Piano lesson  "));
+        form.toggleAlertTime(10);
+        form.toggleJoinedUser(kHanaMember);
+        form.updateRecurrence(weeklyRule());
+        awaitTask(form.updateSelectedColor(QStringLiteral("8BC34A")));
+        QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
+        QVERIFY(awaitTask(form.createEvent()));
+        const QString id = _fx->sql(QStringLiteral("select id from public.events where title = 'Piano lesson'"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(_fx->sql(QStringLiteral("select (select count(*) from public.event_users where event_id = '%1') || ',' || "
+                                         "(select count(*) from public.event_alerts where event_id = '%1') || ',' || "
+                                         "(select recurrence_type from public.event_recurrences where event_id = '%1')")
+                              .arg(id)),
+                 QString("2,1,weekly"));
+
+        const auto stored = awaitTask(CalendarDataSource().fetchEvent(id, Timestamp::local(2025, 6, 2, 10)));
+        QVERIFY(stored);
+        awaitTask(form.initForEdit(*stored));
+        QCOMPARE(form.state().editingEventId, std::optional(id));
+        QCOMPARE(form.state().selectedAlertTimes, QList<int>{10});
+        QVERIFY(form.state().setRecurrence);
+        QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
+        form.updateTitle(QStringLiteral("Piano"));
+        QVERIFY(awaitTask(form.updateEvent()));
+        QCOMPARE(_fx->sql(QStringLiteral("select title || ',' || created_user_id from public.events where id = '%1'").arg(id)),
+                 QString("Piano,%1").arg(kAliceMember));
+        _fx->sql(QStringLiteral("delete from public.events where id = '%1'").arg(id));
     }
 };
 
