@@ -262,7 +262,12 @@ private slots:
         QFETCH(QString, order);
         QList<EventColor> labels;
         for (const char *id : {"a", "b", "c", "d"}) {
-            labels.append(EventColor({.id = id, .groupId = "g", .color = "8bc34a", .sortOrder = int(labels.size())}));
+            EventColor::Fields f;
+            f.id = id;
+            f.groupId = "g";
+            f.color = "8bc34a";
+            f.sortOrder = int(labels.size());
+            labels.append(EventColor(f));
         }
         QStringList got;
         for (const auto &l : ManageLabelsNotifier::reordered(labels, from, to)) got << l.id() + QString::number(l.sortOrder());
