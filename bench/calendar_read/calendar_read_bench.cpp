@@ -1,0 +1,131 @@
+// A 6-week month range of a household with 300 repeating and 2,000 one-off events over a year:
+// the expanding database function alone (its execution time as the signed-in member), the same
+// call through the gateway (HTTP, transfer; nothing parsed), the client's JSON parse and its
+// mapping into events in local time, and the data source's fetchCalendarEvents end to end.
+// Medians of several runs.
+
+#include "calendar/calendar_backend_fixture.h"
+#include "data/calendar_data_source.h"
+#include "model/core/calendar/calendar_time.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::calendar;
+
+namespace {
+
+constexpr int kRuns = 9;
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QList<double> timed(const std::function<void()> &work, int runs = kRuns) {
+    QList<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        ms.append(timer.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+// 2,000 one-off events over 2026 and 300 repeating ones (weekly, monthly on a date and on a
+// weekday, every third day, yearly) starting over the year before, all by Alice.
+QString fillSql() {
+    return QStringLiteral(R"SQL(
+insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
+select ('7d000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
+       '2026-01-01T00:00:00Z'::timestamptz + (n * 4.38) * interval '1 hour',
+       '2026-01-01T01:00:00Z'::timestamptz + (n * 4.38) * interval '1 hour', n % 10 = 0, '8BC34A', '%1', '%2'
+from generate_series(1, 2000) n;
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
+select ('7d100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench series ' || n,
+       '2025-01-01T08:00:00Z'::timestamptz + n * interval '1 day', '2025-01-01T09:00:00Z'::timestamptz + n * interval '1 day',
+       '00aad6', '%1', '%2'
+from generate_series(1, 300) n;
+insert into public.event_recurrences (event_id, recurrence_type, interval_count, monthly_by_day, weekly_days,
+                                      monthly_week_number, monthly_weekday)
+select ('7d100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid,
+       case when n <= 100 then 'weekly' when n <= 220 then 'monthly' when n <= 260 then 'daily' else 'yearly' end,
+       case when n > 220 and n <= 260 then 3 else 1 end, n > 160 and n <= 220,
+       case when n <= 100 then array[n % 7, (n + 3) % 7] end,
+       case when n > 160 and n <= 220 then (n % 4) + 1 end, case when n > 160 and n <= 220 then n % 7 end
+from generate_series(1, 300) n;
+insert into public.event_users (event_id, user_id)
+select id, '%2' from public.events where title like 'Bench %' and (substring(title from '\d+$')::int) % 3 = 0;
+analyze;
+)SQL")
+        .arg(kSatoGroup, kAliceMember);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    CalendarBackendFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
+    fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
+    fx.sql(fillSql());
+
+    // The month view of March 2026 in a zone 9 hours ahead: 23 February to 6 April (6 weeks).
+    const QString start = QStringLiteral("2026-02-22T15:00:00.000Z");
+    const QString end = QStringLiteral("2026-04-05T15:00:00.000Z");
+    const QString call = QStringLiteral("public.get_recurring_events_v5('%1', '%2', '%3', null, 9)").arg(kSatoGroup, start, end);
+
+    QList<double> functionMs;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString out = fx.sql(QStringLiteral("begin; set local role authenticated; set local request.jwt.claims = "
+                                                  "'{\"sub\":\"%1\",\"role\":\"authenticated\"}'; explain analyze "
+                                                  "select %2; rollback;")
+                                       .arg(kAliceAccount, call));
+        const auto match = QRegularExpression(QStringLiteral("Execution Time: ([0-9.]+) ms")).match(out);
+        functionMs.append(match.captured(1).toDouble());
+    }
+
+    const QString token = fx.backend->accessToken(QStringLiteral("alice@kivelo.test"));
+    QByteArray body;
+    const QByteArray args = QStringLiteral(R"({"input_group_id":"%1","input_start_date":"%2","input_end_date":"%3",)"
+                                           R"("input_user_id":null,"input_timezone_offset":9})")
+                                .arg(kSatoGroup, start, end)
+                                .toUtf8();
+    const auto gatewayMs = timed([&] {
+        body = fx.backend->rest("POST", QStringLiteral("/rest/v1/rpc/get_recurring_events_v5"), token, args).body;
+    });
+    QJsonArray rows;
+    const auto parseMs = timed([&] { rows = QJsonDocument::fromJson(body).array(); });
+    QList<Event> events;
+    const auto mapMs = timed([&] { events = CalendarDataSource::eventsFromRpcRows(rows); });
+    CalendarDataSource source;
+    const auto endToEndMs = timed([&] {
+        events = awaitTask(source.fetchCalendarEvents(*Timestamp::tryParse(start), *Timestamp::tryParse(end)));
+    });
+
+    std::printf("occurrences in the range: %lld, answer %.1f kB\n", qlonglong(events.size()), body.size() / 1024.0);
+    std::printf("database function (execution):  %7.1f ms\n", median(functionMs));
+    std::printf("through the gateway (HTTP):       %7.1f ms\n", median(gatewayMs));
+    std::printf("client JSON parse:                %7.1f ms\n", median(parseMs));
+    std::printf("client mapping to events:         %7.1f ms\n", median(mapMs));
+    std::printf("client side (parse + mapping):    %7.1f ms\n", median(parseMs) + median(mapMs));
+    std::printf("fetchCalendarEvents end to end:   %7.1f ms\n", median(endToEndMs));
+
+    fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
+    return 0;
+}

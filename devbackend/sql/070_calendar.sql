@@ -1,0 +1,438 @@
+-- The shared calendar of a household: events with their members, alerts, repeat rule, skipped
+-- occurrences and linked notes, the household's colour labels, public holidays, and the two read
+-- functions that expand repeating events into the occurrences of a range.
+--
+-- Every event row belongs to a group; its child rows reach the group through the event. Members of
+-- the group see and write its events, except that a private event is seen only by its creator and
+-- the members who joined it.
+
+create table public.events (
+  id uuid primary key default gen_random_uuid(),
+  title text not null,
+  description text,
+  start_datetime timestamptz not null,
+  end_datetime timestamptz,
+  all_day boolean not null default false,
+  -- Six hex digits, with or without "#", in either case (several clients write it).
+  color text not null,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  deleted_at timestamptz,
+  group_id uuid not null references public.groups (id) on delete cascade,
+  created_user_id uuid not null references public.users (id) on delete cascade,
+  is_private boolean not null default false,
+  location text,
+  external_event_id text,
+  external_calendar_id text
+);
+create index events_group_start_idx on public.events (group_id, start_datetime) where deleted_at is null;
+
+create table public.event_users (
+  event_id uuid not null references public.events (id) on delete cascade,
+  user_id uuid not null references public.users (id) on delete cascade,
+  primary key (event_id, user_id)
+);
+create index event_users_user_idx on public.event_users (user_id);
+
+create table public.event_alerts (
+  id uuid primary key default gen_random_uuid(),
+  event_id uuid not null references public.events (id) on delete cascade,
+  -- Minutes before the start; 0 is at the start.
+  alert_time integer not null check (alert_time >= 0),
+  created_at timestamptz default now(),
+  updated_at timestamptz default now(),
+  deleted_at timestamptz
+);
+create index event_alerts_event_idx on public.event_alerts (event_id);
+
+-- One rule per event in practice; `event_id` is deliberately not unique, so the REST embed of the
+-- rules stays a list as the clients read it.
+create table public.event_recurrences (
+  id uuid primary key default gen_random_uuid(),
+  event_id uuid not null references public.events (id) on delete cascade,
+  recurrence_type text not null check (recurrence_type in ('daily', 'weekly', 'monthly', 'yearly')),
+  interval_count integer check (interval_count is null or interval_count >= 1),
+  monthly_by_day boolean,
+  yearly_month integer check (yearly_month is null or yearly_month between 1 and 12),
+  yearly_day integer check (yearly_day is null or yearly_day between 1 and 31),
+  -- The last day on which the rule repeats (that local day included); null: no end.
+  recurrence_end_date timestamptz,
+  -- Weekdays of a weekly rule, 0 Sunday .. 6 Saturday, in the order chosen.
+  weekly_days integer[],
+  -- 1..5, or -1 for the last such weekday of the month.
+  monthly_week_number integer check (monthly_week_number is null or monthly_week_number in (-1, 1, 2, 3, 4, 5)),
+  monthly_weekday integer check (monthly_weekday is null or monthly_weekday between 0 and 6)
+);
+create index event_recurrences_event_idx on public.event_recurrences (event_id);
+
+-- Occurrences taken out of a series ("only this event"): the occurrence's start instant.
+create table public.event_exceptions (
+  id uuid primary key default gen_random_uuid(),
+  event_id uuid not null references public.events (id) on delete cascade,
+  exception_datetime timestamptz not null,
+  created_at timestamptz not null default now()
+);
+create index event_exceptions_event_idx on public.event_exceptions (event_id, exception_datetime);
+
+-- Notes linked to an event. The notes themselves belong to the notes feature; the link is read only
+-- when that table is there (see private.event_notes_json).
+create table public.event_notes (
+  event_id uuid not null references public.events (id) on delete cascade,
+  note_id uuid not null,
+  primary key (event_id, note_id)
+);
+
+create table public.event_colors (
+  id uuid primary key default gen_random_uuid(),
+  group_id uuid not null references public.groups (id) on delete cascade,
+  color text not null,
+  label text,
+  baby_label_type text,
+  sort_order integer not null default 0,
+  created_at timestamptz,
+  updated_at timestamptz,
+  deleted_at timestamptz
+);
+create index event_colors_group_idx on public.event_colors (group_id, sort_order) where deleted_at is null;
+
+-- Public holidays of 24 countries; not tied to a group.
+create table public.holidays (
+  id text primary key,
+  title text not null,
+  description text,
+  start_date date not null,
+  end_date date not null,
+  is_all_day boolean default true,
+  language text not null,
+  country text not null check (country ~ '^[A-Z]{2}$')
+);
+create index holidays_country_date_idx on public.holidays (country, start_date);
+
+-- The caller's own live member row in a group, if any.
+create or replace function private.own_member_in(target_group uuid) returns uuid
+language sql stable security definer set search_path = ''
+as $$
+  select u.id from public.users u
+  where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null
+  order by u.created_at limit 1
+$$;
+grant execute on function private.own_member_in(uuid) to authenticated, service_role;
+
+-- True when `member` may see the event: it is not private, or the member created or joined it.
+create or replace function private.event_visible_to(target_event uuid, member uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.events e
+    where e.id = target_event
+      and (not e.is_private or e.created_user_id = member
+           or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = member)))
+$$;
+grant execute on function private.event_visible_to(uuid, uuid) to authenticated, service_role;
+
+-- True when the caller is a member of the event's group and may see the event.
+create or replace function private.can_see_event(target_event uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.events e
+    where e.id = target_event and private.is_group_member(e.group_id)
+      and private.event_visible_to(e.id, private.own_member_in(e.group_id)))
+$$;
+grant execute on function private.can_see_event(uuid) to authenticated, service_role;
+
+-- A member written into an event's member list must live in the event's own group.
+create or replace function private.is_member_of_event_group(member uuid, target_event uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.events e join public.users u on u.group_id = e.group_id
+    where e.id = target_event and u.id = member and u.deleted_at is null)
+$$;
+grant execute on function private.is_member_of_event_group(uuid, uuid) to authenticated, service_role;
+
+create policy events_read on public.events for select to authenticated
+  using (private.is_group_member(group_id)
+         and (not is_private or private.event_visible_to(id, private.own_member_in(group_id))));
+create policy events_insert on public.events for insert to authenticated
+  with check (private.is_group_member(group_id) and private.is_own_member(created_user_id, group_id));
+create policy events_update on public.events for update to authenticated
+  using (private.is_group_member(group_id)
+         and (not is_private or private.event_visible_to(id, private.own_member_in(group_id))))
+  with check (private.is_group_member(group_id));
+create policy events_delete on public.events for delete to authenticated
+  using (private.can_see_event(id));
+-- The creator stays who it was (or becomes the caller); the group may change only to another of
+-- the caller's groups (the update policy's check).
+create trigger events_member_ids before update on public.events
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
+
+create policy event_users_read on public.event_users for select to authenticated
+  using (private.can_see_event(event_id));
+create policy event_users_insert on public.event_users for insert to authenticated
+  with check (private.can_see_event(event_id) and private.is_member_of_event_group(user_id, event_id));
+create policy event_users_delete on public.event_users for delete to authenticated
+  using (private.can_see_event(event_id));
+
+create policy event_alerts_all on public.event_alerts for all to authenticated
+  using (private.can_see_event(event_id)) with check (private.can_see_event(event_id));
+create policy event_recurrences_all on public.event_recurrences for all to authenticated
+  using (private.can_see_event(event_id)) with check (private.can_see_event(event_id));
+create policy event_exceptions_read on public.event_exceptions for select to authenticated
+  using (private.can_see_event(event_id));
+create policy event_exceptions_insert on public.event_exceptions for insert to authenticated
+  with check (private.can_see_event(event_id));
+create policy event_notes_all on public.event_notes for all to authenticated
+  using (private.can_see_event(event_id)) with check (private.can_see_event(event_id));
+
+create policy event_colors_all on public.event_colors for all to authenticated
+  using (private.is_group_member(group_id)) with check (private.is_group_member(group_id));
+
+create policy holidays_read on public.holidays for select to authenticated using (true);
+revoke insert, update, delete on public.holidays from authenticated;
+
+-- The live notes linked to an event, as a JSON array of note rows. The notes table belongs to the
+-- notes feature: without it (or without links) the list is empty.
+create or replace function private.event_notes_json(target_event uuid) returns json
+language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  result json;
+begin
+  if to_regclass('public.notes') is null then
+    return '[]'::json;
+  end if;
+  execute 'select coalesce(json_agg(to_json(n)), ''[]''::json)
+           from public.event_notes en join public.notes n on n.id = en.note_id
+           where en.event_id = $1 and to_jsonb(n) ->> ''deleted_at'' is null'
+    into result using target_event;
+  return result;
+end
+$$;
+grant execute on function private.event_notes_json(uuid) to authenticated, service_role;
+
+-- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read.
+create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
+returns json
+language sql stable set search_path = ''
+as $$
+  select json_build_object(
+    'id', e.id,
+    'title', e.title,
+    'description', e.description,
+    'start_datetime', occ_start,
+    'end_datetime', occ_end,
+    'all_day', e.all_day,
+    'color', e.color,
+    'created_at', e.created_at,
+    'updated_at', e.updated_at,
+    'deleted_at', e.deleted_at,
+    'group_id', e.group_id,
+    'created_user_id', e.created_user_id,
+    'is_private', e.is_private,
+    'event_alerts', coalesce((select json_agg(json_build_object(
+                                'id', a.id, 'event_id', a.event_id, 'alert_time', a.alert_time,
+                                'created_at', a.created_at, 'updated_at', a.updated_at,
+                                'deleted_at', a.deleted_at) order by a.alert_time, a.id)
+                              from public.event_alerts a
+                              where a.event_id = e.id and a.deleted_at is null), '[]'::json),
+    'joined_users', coalesce((select json_agg(to_jsonb(u) || jsonb_build_object(
+                                'avatar', (select to_jsonb(av) from public.avatars av where av.id = u.avatar_id))
+                                order by u.created_at, u.id)
+                              from public.event_users eu join public.users u on u.id = eu.user_id
+                              where eu.event_id = e.id), '[]'::json),
+    'notes', case when exists (select 1 from public.event_notes en where en.event_id = e.id)
+                  then private.event_notes_json(e.id) else '[]'::json end,
+    'is_recurring_event', r.event_id is not null,
+    'recurrence_info', case when r.event_id is null then null else json_build_object(
+                         'event_id', r.event_id,
+                         'recurrence_type', r.recurrence_type,
+                         'interval_count', r.interval_count,
+                         'monthly_by_day', coalesce(r.monthly_by_day, false),
+                         'yearly_month', r.yearly_month,
+                         'yearly_day', r.yearly_day,
+                         'recurrence_end_date', r.recurrence_end_date,
+                         'weekly_days', to_json(r.weekly_days),
+                         'monthly_week_number', r.monthly_week_number,
+                         'monthly_weekday', r.monthly_weekday) end,
+    'location', e.location,
+    'is_holiday', false,
+    'is_original_occurrence', occ_start = e.start_datetime,
+    'external_event_id', e.external_event_id,
+    'external_calendar_id', e.external_calendar_id)
+  from (select 1) one
+  left join lateral (select * from public.event_recurrences rr where rr.event_id = e.id
+                     order by rr.id limit 1) r on true
+$$;
+grant execute on function private.event_json(public.events, timestamptz, timestamptz) to authenticated, service_role;
+
+-- True when the local day `d` is a day on which the rule repeats an event that starts on local day
+-- `s` (the rule's end and the skipped occurrences are checked by the caller).
+-- Kept to one expression without settings, so the planner inlines it into the expansion.
+create or replace function private.rule_hits(r public.event_recurrences, s date, d date) returns boolean
+language sql immutable
+as $$
+  select d >= s and case r.recurrence_type
+    when 'daily' then (d - s) % greatest(coalesce(r.interval_count, 1), 1) = 0
+    when 'weekly' then
+      -- Weeks counted from the Sunday that starts the first occurrence's week.
+      ((d - (s - extract(dow from s)::integer)) / 7) % greatest(coalesce(r.interval_count, 1), 1) = 0
+      and extract(dow from d)::integer = any (
+            case when coalesce(cardinality(r.weekly_days), 0) = 0
+                 then array[extract(dow from s)::integer] else r.weekly_days end)
+    when 'monthly' then
+      ((extract(year from d)::integer - extract(year from s)::integer) * 12
+        + extract(month from d)::integer - extract(month from s)::integer)
+        % greatest(coalesce(r.interval_count, 1), 1) = 0
+      and case when coalesce(r.monthly_by_day, false) and r.monthly_week_number is not null
+                    and r.monthly_weekday is not null then
+                 extract(dow from d)::integer = r.monthly_weekday
+                 and case when r.monthly_week_number = -1
+                          then extract(month from d + 7) <> extract(month from d)
+                          else (extract(day from d)::integer - 1) / 7 + 1 = r.monthly_week_number end
+               else extract(day from d) = extract(day from s) end
+    when 'yearly' then
+      (extract(year from d)::integer - extract(year from s)::integer)
+        % greatest(coalesce(r.interval_count, 1), 1) = 0
+      and extract(month from d)::integer = coalesce(r.yearly_month, extract(month from s)::integer)
+      and extract(day from d)::integer = coalesce(r.yearly_day, extract(day from s)::integer)
+    else false end
+$$;
+
+-- The group's events in a range, repeating events expanded into their occurrences, as a JSON array
+-- ordered by start. Rules are applied to local days: UTC plus `input_timezone_offset` hours. An
+-- occurrence keeps the stored duration and time of day, stops after the rule's end day, and is left
+-- out when its start was taken out of the series; an event or occurrence is listed when it overlaps
+-- the range. Private events are listed for their creator and joined members only.
+--
+-- Only a member of the group gets anything, and the member whose private events are listed is the
+-- caller's own member row in the group: the member id sent by the client is not trusted (the
+-- service role, which has no member row, names it).
+create or replace function public.get_recurring_events_v5(input_group_id uuid, input_start_date timestamptz,
+                                                          input_end_date timestamptz, input_user_id uuid,
+                                                          input_timezone_offset integer)
+returns json
+-- The planner's row estimates for the day series are far too high and would start JIT compilation,
+-- which costs more than a second and saves nothing at these sizes.
+language plpgsql stable security definer set search_path = '' set jit = off
+as $$
+declare
+  viewer uuid;
+  off interval := make_interval(hours => coalesce(input_timezone_offset, 0));
+  range_first date;
+  range_last date;
+  result json;
+begin
+  if auth.role() = 'service_role' then
+    viewer := input_user_id;
+  elsif private.is_group_member(input_group_id) then
+    viewer := private.own_member_in(input_group_id);
+  else
+    raise exception 'not a member of group %', input_group_id using errcode = '42501';
+  end if;
+  if input_start_date is null or input_end_date is null or input_end_date < input_start_date then
+    raise exception 'a range needs a start before its end' using errcode = '22023';
+  end if;
+  range_first := ((input_start_date at time zone 'UTC') + off)::date;
+  range_last := ((input_end_date at time zone 'UTC') + off)::date;
+
+  with visible as (
+    select e.*
+    from public.events e
+    where e.group_id = input_group_id and e.deleted_at is null
+      and (not e.is_private or e.created_user_id = viewer
+           or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = viewer))
+  ),
+  first_rules as (
+    select distinct on (r.event_id) r.event_id, r.id
+    from public.event_recurrences r join visible v on v.id = r.event_id
+    order by r.event_id, r.id
+  ),
+  occurrences as (
+    -- Events without a rule: the stored times.
+    select v.id, v.start_datetime as occ_start, v.end_datetime as occ_end
+    from visible v
+    where not exists (select 1 from first_rules f where f.event_id = v.id)
+      and v.start_datetime <= input_end_date
+      and coalesce(v.end_datetime, v.start_datetime) >= input_start_date
+    union all
+    -- Repeating events: every local day from (range start - duration) to the range's last day.
+    select v.id, o.occ_start, o.occ_start + (v.end_datetime - v.start_datetime)
+    from visible v
+    join first_rules f on f.event_id = v.id
+    join public.event_recurrences r on r.id = f.id
+    cross join lateral (
+      select ((v.start_datetime at time zone 'UTC') + off) as local_start,
+             coalesce(v.end_datetime - v.start_datetime, interval '0') as duration
+    ) l
+    cross join lateral generate_series(
+      greatest(l.local_start::date,
+               range_first - (ceil(extract(epoch from l.duration) / 86400)::integer + 1))::timestamp,
+      least(range_last, coalesce(((r.recurrence_end_date at time zone 'UTC') + off)::date, range_last))::timestamp,
+      interval '1 day') as day(d)
+    cross join lateral (
+      select ((day.d::date + (l.local_start - date_trunc('day', l.local_start))) - off) at time zone 'UTC'
+               as occ_start
+    ) o
+    where private.rule_hits(r, l.local_start::date, day.d::date)
+      and o.occ_start <= input_end_date
+      and o.occ_start + l.duration >= input_start_date
+      and not exists (select 1 from public.event_exceptions x
+                      where x.event_id = v.id and x.exception_datetime = o.occ_start)
+  )
+  -- Each event's shape is built once, then stamped with the times of each of its occurrences.
+  , shaped as materialized (
+    select ev.id, ev.start_datetime, private.event_json(ev, ev.start_datetime, ev.end_datetime)::jsonb as body
+    from public.events ev
+    where ev.id in (select o.id from occurrences o)
+  )
+  select coalesce(json_agg(s.body || jsonb_build_object('start_datetime', o.occ_start, 'end_datetime', o.occ_end,
+                                                        'is_original_occurrence', o.occ_start = s.start_datetime)
+                           order by o.occ_start, s.id),
+                  '[]'::json)
+    into result
+  from occurrences o join shaped s on s.id = o.id;
+  return result;
+end
+$$;
+revoke execute on function public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)
+  from public, anon;
+grant execute on function public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)
+  to authenticated, service_role;
+
+-- One event with its members, alerts, rule and notes; a repeating event's start and end are moved
+-- to its occurrence on the local day of `input_selected_date` (local: UTC plus `input_utc_offset`).
+-- Null when the event is gone or deleted, or when the caller may not see it.
+create or replace function public.get_event_by_id_v6(input_event_id uuid, input_selected_date timestamptz,
+                                                     input_utc_offset interval)
+returns json
+language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  e public.events;
+  off interval := coalesce(input_utc_offset, interval '0');
+  local_start timestamp;
+  occ_start timestamptz;
+begin
+  select * into e from public.events where id = input_event_id and deleted_at is null;
+  if not found then
+    return null;
+  end if;
+  if auth.role() is distinct from 'service_role' then
+    if not private.is_group_member(e.group_id)
+       or not private.event_visible_to(e.id, private.own_member_in(e.group_id)) then
+      return null;
+    end if;
+  end if;
+  occ_start := e.start_datetime;
+  if input_selected_date is not null
+     and exists (select 1 from public.event_recurrences r where r.event_id = e.id) then
+    local_start := (e.start_datetime at time zone 'UTC') + off;
+    occ_start := ((((input_selected_date at time zone 'UTC') + off)::date
+                   + (local_start - date_trunc('day', local_start))) - off) at time zone 'UTC';
+  end if;
+  return private.event_json(e, occ_start, occ_start + (e.end_datetime - e.start_datetime));
+end
+$$;
+revoke execute on function public.get_event_by_id_v6(uuid, timestamptz, interval) from public, anon;
+grant execute on function public.get_event_by_id_v6(uuid, timestamptz, interval) to authenticated, service_role;

@@ -1,0 +1,588 @@
+#include "data/calendar_data_source.h"
+
+#include "foundation/core/exception.h"
+#include "foundation/core/json_reader.h"
+#include "foundation/core/record_format_exception.h"
+#include "model/core/calendar/calendar_time.h"
+#include "supabase/supabase_client.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCalendar, "kivelo.data.calendar")
+
+const QString kEvents = u"events"_s;
+const QString kEventUsers = u"event_users"_s;
+const QString kAlerts = u"event_alerts"_s;
+const QString kRules = u"event_recurrences"_s;
+const QString kExceptions = u"event_exceptions"_s;
+const QString kColors = u"event_colors"_s;
+const QString kHolidays = u"holidays"_s;
+const QString kUsers = u"users"_s;
+
+constexpr qint64 kMicrosPerDay = 86'400'000'000LL;
+
+// Request bodies are built outside the coroutines: the compiler mishandles brace-initialiser lists
+// inside coroutine bodies.
+QJsonObject rangeArguments(const QString &groupId, const Timestamp &start, const Timestamp &end,
+                           const std::optional<QString> &memberId, int offsetHours) {
+    QJsonObject o;
+    o.insert(u"input_group_id"_s, groupId);
+    o.insert(u"input_start_date"_s, calendar_time::utcText(start));
+    o.insert(u"input_end_date"_s, calendar_time::utcText(end));
+    o.insert(u"input_user_id"_s, memberId ? QJsonValue(*memberId) : QJsonValue(QJsonValue::Null));
+    o.insert(u"input_timezone_offset"_s, offsetHours);
+    return o;
+}
+
+QJsonObject eventArguments(const QString &eventId, const Timestamp &selectedDate, int offsetHours) {
+    QJsonObject o;
+    o.insert(u"input_event_id"_s, eventId);
+    o.insert(u"input_selected_date"_s, calendar_time::utcText(selectedDate));
+    o.insert(u"input_utc_offset"_s, calendar_time::offsetIntervalText(offsetHours));
+    return o;
+}
+
+QJsonObject deletedNow() {
+    // An instant like every other: a wall-clock text would be stored shifted by the zone offset.
+    QJsonObject o;
+    o.insert(u"deleted_at"_s, calendar_time::utcText(Timestamp::nowUtc()));
+    return o;
+}
+
+QJsonObject exceptionRow(const QString &eventId, const Timestamp &occurrenceStart) {
+    QJsonObject o;
+    o.insert(u"event_id"_s, eventId);
+    o.insert(u"exception_datetime"_s, calendar_time::utcText(occurrenceStart));
+    return o;
+}
+
+QJsonObject ruleEndPatch(const Timestamp &lastDay) {
+    QJsonObject o;
+    o.insert(u"recurrence_end_date"_s, calendar_time::utcText(lastDay));
+    return o;
+}
+
+QJsonObject sortOrderPatch(int position) {
+    QJsonObject o;
+    o.insert(u"sort_order"_s, position);
+    return o;
+}
+
+// The event row as stored on create: instants as UTC text.
+QJsonObject eventRow(const CreateEvent &event) { return event.toJson().toJsonObject(); }
+
+// On update the creator and the creation time are the row's own and stay as they are.
+QJsonObject eventPatch(const CreateEvent &event) {
+    QJsonObject o = event.toJson().toJsonObject();
+    o.remove(u"created_at"_s);
+    o.remove(u"created_user_id"_s);
+    o.remove(u"id"_s);
+    return o;
+}
+
+QJsonArray memberRows(const QList<EventUser> &users) {
+    QJsonArray rows;
+    for (const auto &user : users) rows.append(user.toJson().toJsonObject());
+    return rows;
+}
+
+QJsonArray alertRows(const QList<EventAlert> &alerts) {
+    QJsonArray rows;
+    for (const auto &alert : alerts) {
+        QJsonObject row = alert.toJson().toJsonObject();
+        for (const QString &key : {u"created_at"_s, u"updated_at"_s, u"deleted_at"_s}) {
+            const QString text = row.value(key).toString();
+            if (!text.isEmpty()) {
+                if (const auto t = Timestamp::tryParse(text)) row.insert(key, calendar_time::utcText(*t));
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QJsonObject ruleRow(const EventRecurrence &rule) { return rule.toJson().toJsonObject(); }
+
+QJsonArray textArray(const QStringList &values) {
+    QJsonArray out;
+    for (const auto &value : values) out.append(value);
+    return out;
+}
+
+QStringList idsOf(const QJsonArray &rows) {
+    QStringList ids;
+    for (const auto &row : rows) ids.append(row.toObject().value(u"id"_s).toString());
+    return ids;
+}
+
+QJsonObject colorRow(const EventColor &color) { return color.toJson().toJsonObject(); }
+
+// Six hex digits, with or without "#": anything else cannot be a label's colour.
+bool isColorCode(const QString &code) {
+    static const QRegularExpression pattern(u"^#?[0-9A-Fa-f]{6}$"_s);
+    return pattern.match(code).hasMatch();
+}
+
+// The colour column holding these six digits in any case, with or without "#".
+QList<PostgrestFilter> sameColorFilters(const QString &digits) {
+    QList<PostgrestFilter> filters;
+    filters.append(PostgrestFilter::ilike(u"color"_s, digits));
+    filters.append(PostgrestFilter::ilike(u"color"_s, u"#"_s + digits));
+    return filters;
+}
+
+} // namespace
+
+CalendarDataSource::CalendarDataSource(PreferencesService preferences, SupabaseClient *client)
+    : _preferences(preferences), _client(client) {}
+
+SupabaseClient *CalendarDataSource::client() const {
+    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
+    if (client == nullptr) throw Exception(u"Backend is not initialised"_s);
+    return client;
+}
+
+QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
+    QList<Event> events = JsonReader::rows(rows, &Event::fromJson);
+    for (auto &event : events) event = event.withLocalTimes();
+    return events;
+}
+
+QJsonObject CalendarDataSource::eventRowFromTable(const QJsonObject &row) {
+    QJsonObject out = row;
+    QJsonArray users;
+    for (const auto &entry : row.value(u"joined_users"_s).toArray()) {
+        const QJsonValue user = entry.toObject().value(u"user"_s);
+        if (user.isObject()) users.append(user);
+    }
+    out.insert(u"joined_users"_s, users);
+    if (row.contains(u"event_alerts"_s)) {
+        QJsonArray alerts;
+        for (const auto &alert : row.value(u"event_alerts"_s).toArray()) {
+            if (alert.toObject().value(u"deleted_at"_s).isNull()) alerts.append(alert);
+        }
+        out.insert(u"event_alerts"_s, alerts);
+    }
+    if (row.contains(u"event_recurrences"_s)) {
+        const QJsonArray rules = row.value(u"event_recurrences"_s).toArray();
+        if (rules.isEmpty()) {
+            out.insert(u"recurrence_info"_s, QJsonValue(QJsonValue::Null));
+        } else {
+            const QJsonObject first = rules.first().toObject();
+            QJsonObject rule;
+            for (const QString &key : {u"event_id"_s, u"recurrence_type"_s, u"interval_count"_s, u"monthly_by_day"_s,
+                                      u"yearly_month"_s, u"yearly_day"_s, u"recurrence_end_date"_s,
+                                      u"weekly_days"_s, u"monthly_week_number"_s, u"monthly_weekday"_s}) {
+                rule.insert(key, first.value(key).isUndefined() ? QJsonValue(QJsonValue::Null) : first.value(key));
+            }
+            if (rule.value(u"monthly_by_day"_s).isNull()) rule.insert(u"monthly_by_day"_s, false);
+            out.insert(u"recurrence_info"_s, rule);
+            out.insert(u"is_recurring_event"_s, true);
+        }
+        out.remove(u"event_recurrences"_s);
+    }
+    return out;
+}
+
+// --- events -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<Event>> CalendarDataSource::fetchCalendarEvents(Timestamp start, Timestamp end) {
+    return runFetchEvents(*this, start, end);
+}
+
+QCoro::Task<QList<Event>> CalendarDataSource::runFetchEvents(CalendarDataSource self, Timestamp start,
+                                                             Timestamp end) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<Event>{};
+    const auto memberId = co_await self._preferences.loadUserId();
+    const int offset = calendar_time::wholeHourOffset(start);
+    std::optional<QList<Event>> events;
+    try {
+        const QJsonArray rows =
+            co_await self.client()->rpc(u"get_recurring_events_v5"_s, rangeArguments(*groupId, start, end, memberId, offset))
+                .rows();
+        events = eventsFromRpcRows(rows);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] expanding read failed, reading stored rows:" << e.what();
+    }
+    if (events) co_return *events;
+    co_return co_await runFetchStoredEvents(self, *groupId, start, end);
+}
+
+QCoro::Task<QList<Event>> CalendarDataSource::runFetchStoredEvents(CalendarDataSource self, QString groupId,
+                                                                   Timestamp start, Timestamp end) {
+    // The same instants and the same local times as the expanding read; only repetitions are
+    // missing. Another member's private rows are not readable at all.
+    const QJsonArray rows = co_await self.client()
+                                ->from(kEvents)
+                                .select(u"*,joined_users:event_users(user:users(*))"_s)
+                                .eq(u"group_id"_s, groupId)
+                                .gte(u"start_datetime"_s, calendar_time::utcText(start))
+                                .lte(u"start_datetime"_s, calendar_time::utcText(end))
+                                .isNull(u"deleted_at"_s)
+                                .order(u"start_datetime"_s, SortOrder::ascending)
+                                .rows();
+    QJsonArray shaped;
+    for (const auto &row : rows) shaped.append(row.isObject() ? QJsonValue(eventRowFromTable(row.toObject())) : row);
+    co_return eventsFromRpcRows(shaped);
+}
+
+QCoro::Task<std::optional<Event>> CalendarDataSource::fetchEvent(QString eventId, Timestamp selectedDate) {
+    return runFetchEvent(*this, std::move(eventId), selectedDate);
+}
+
+QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchEvent(CalendarDataSource self, QString eventId,
+                                                                    Timestamp selectedDate) {
+    const int offset = calendar_time::wholeHourOffset(selectedDate);
+    bool failed = false;
+    std::optional<Event> event;
+    try {
+        const PostgrestResponse response =
+            co_await self.client()->rpc(u"get_event_by_id_v6"_s, eventArguments(eventId, selectedDate, offset)).execute();
+        const QJsonValue data = response.data;
+        if (data.isObject()) {
+            event = Event::fromJson(data.toObject()).withLocalTimes();
+        } else if (!data.isNull() && !data.isUndefined()) {
+            throw RecordFormatException(QString(), JsonReader::mismatch("object", data) + u" (reading Event)"_s);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] event read failed, reading the stored row:" << e.what();
+        failed = true;
+    }
+    if (!failed) co_return event;
+    co_return co_await runFetchStoredEvent(self, eventId);
+}
+
+QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchStoredEvent(CalendarDataSource self, QString eventId) {
+    std::optional<Event> event;
+    try {
+        const QJsonArray rows =
+            co_await self.client()
+                ->from(kEvents)
+                .select(u"*,joined_users:event_users(user:users(*)),event_alerts(*),event_recurrences(*)"_s)
+                .eq(u"id"_s, eventId)
+                .isNull(u"deleted_at"_s)
+                .rows();
+        if (rows.size() == 1 && rows.first().isObject()) {
+            event = Event::fromJson(eventRowFromTable(rows.first().toObject())).withLocalTimes();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] stored event read failed:" << e.what();
+    }
+    co_return event;
+}
+
+// --- the rest -----------------------------------------------------------------------------------
+
+QCoro::Task<QList<Holiday>> CalendarDataSource::fetchHolidays(Timestamp start, Timestamp end,
+                                                              QStringList countryCodes) {
+    return runFetchHolidays(*this, start, end, std::move(countryCodes));
+}
+
+QCoro::Task<QList<Holiday>> CalendarDataSource::runFetchHolidays(CalendarDataSource self, Timestamp start,
+                                                                 Timestamp end, QStringList countryCodes) {
+    if (countryCodes.isEmpty()) co_return QList<Holiday>{};
+    // Holidays are whole days: the range's local days, as dates.
+    const QJsonArray rows = co_await self.client()
+                                ->from(kHolidays)
+                                .select(u"*"_s)
+                                .gte(u"start_date"_s, calendar_time::dateText(start.toLocal().date()))
+                                .lte(u"end_date"_s, calendar_time::dateText(end.toLocal().date()))
+                                .inList(u"country"_s, countryCodes)
+                                .order(u"start_date"_s, SortOrder::ascending)
+                                .rows();
+    co_return JsonReader::rows(rows, &Holiday::fromJson);
+}
+
+QCoro::Task<std::optional<EventRecurrence>> CalendarDataSource::fetchEventRecurrence(QString eventId) {
+    return runFetchRule(*this, std::move(eventId));
+}
+
+QCoro::Task<std::optional<EventRecurrence>> CalendarDataSource::runFetchRule(CalendarDataSource self,
+                                                                             QString eventId) {
+    std::optional<EventRecurrence> rule;
+    try {
+        const auto row = co_await self.client()->from(kRules).select(u"*"_s).eq(u"event_id"_s, eventId).maybeSingle();
+        if (row) rule = EventRecurrence::fromRuleRow(*row);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] rule read failed:" << e.what();
+    }
+    co_return rule;
+}
+
+QCoro::Task<QList<EventAlert>> CalendarDataSource::fetchEventAlerts(QString eventId) {
+    return runFetchAlerts(*this, std::move(eventId));
+}
+
+QCoro::Task<QList<EventAlert>> CalendarDataSource::runFetchAlerts(CalendarDataSource self, QString eventId) {
+    QList<EventAlert> alerts;
+    try {
+        const QJsonArray rows = co_await self.client()
+                                    ->from(kAlerts)
+                                    .select(u"*"_s)
+                                    .eq(u"event_id"_s, eventId)
+                                    .isNull(u"deleted_at"_s)
+                                    .rows();
+        alerts = JsonReader::rows(rows, &EventAlert::fromJson);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] alert read failed:" << e.what();
+    }
+    co_return alerts;
+}
+
+QCoro::Task<QList<EventColor>> CalendarDataSource::fetchEventColors() { return runFetchColors(*this); }
+
+QCoro::Task<QList<EventColor>> CalendarDataSource::runFetchColors(CalendarDataSource self) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<EventColor>{};
+    QList<EventColor> colors;
+    try {
+        const QJsonArray rows = co_await self.client()
+                                    ->from(kColors)
+                                    .select(u"*"_s)
+                                    .eq(u"group_id"_s, *groupId)
+                                    .isNull(u"deleted_at"_s)
+                                    .order(u"sort_order"_s, SortOrder::ascending)
+                                    .rows();
+        colors = JsonReader::rows(rows, &EventColor::fromJson);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label read failed:" << e.what();
+    }
+    co_return colors;
+}
+
+QCoro::Task<std::optional<EventColor>> CalendarDataSource::fetchEventColorByColorCode(QString colorCode) {
+    return runFetchColorByCode(*this, std::move(colorCode));
+}
+
+QCoro::Task<std::optional<EventColor>> CalendarDataSource::runFetchColorByCode(CalendarDataSource self,
+                                                                               QString colorCode) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId || !isColorCode(colorCode)) co_return std::nullopt;
+    // Labels and events write the same colour in several forms ("#8BC34A", "8bc34a"): match any.
+    const QString digits = QString(colorCode).remove(u'#');
+    std::optional<EventColor> color;
+    try {
+        const QJsonArray rows =
+            co_await self.client()
+                ->from(kColors)
+                .select(u"*"_s)
+                .eq(u"group_id"_s, *groupId)
+                .or_(sameColorFilters(digits))
+                .isNull(u"deleted_at"_s)
+                .rows();
+        if (rows.size() == 1 && rows.first().isObject()) color = EventColor::fromJson(rows.first().toObject());
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label lookup failed:" << e.what();
+    }
+    co_return color;
+}
+
+QCoro::Task<QList<User>> CalendarDataSource::fetchGroupMembers() { return runFetchMembers(*this); }
+
+QCoro::Task<QList<User>> CalendarDataSource::runFetchMembers(CalendarDataSource self) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<User>{};
+    QList<User> members;
+    try {
+        const QJsonArray rows = co_await self.client()
+                                    ->from(kUsers)
+                                    .select(u"*, avatar:avatar_id (*)"_s)
+                                    .eq(u"group_id"_s, *groupId)
+                                    .isNull(u"deleted_at"_s)
+                                    .order(u"created_at"_s, SortOrder::ascending)
+                                    .rows();
+        members = JsonReader::rows(rows, &User::fromJson);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] member read failed:" << e.what();
+    }
+    co_return members;
+}
+
+// --- event writes -------------------------------------------------------------------------------
+
+QCoro::Task<void> CalendarDataSource::createFullEvent(CreateEvent event, QList<EventAlert> alerts,
+                                                      QList<EventUser> users,
+                                                      std::optional<EventRecurrence> recurrence) {
+    return runCreate(*this, std::move(event), std::move(alerts), std::move(users), std::move(recurrence));
+}
+
+QCoro::Task<void> CalendarDataSource::runCreate(CalendarDataSource self, CreateEvent event, QList<EventAlert> alerts,
+                                                QList<EventUser> users, std::optional<EventRecurrence> recurrence) {
+    SupabaseClient *client = self.client();
+    // Keyed by the client-made ids: sending the same create again after a later step failed stores
+    // each row once instead of failing on its own earlier insert.
+    co_await client->from(kEvents).upsert(eventRow(event)).execute();
+    if (!users.isEmpty()) {
+        co_await client->from(kEventUsers).upsert(memberRows(users), u"event_id,user_id"_s, true).execute();
+    }
+    if (!alerts.isEmpty()) co_await client->from(kAlerts).upsert(alertRows(alerts)).execute();
+    if (recurrence) {
+        co_await client->from(kRules).delete_().eq(u"event_id"_s, event.id()).execute();
+        co_await client->from(kRules).insert(ruleRow(*recurrence)).execute();
+    }
+}
+
+QCoro::Task<void> CalendarDataSource::updateFullEvent(CreateEvent event, QList<EventAlert> alerts,
+                                                      QList<EventUser> users,
+                                                      std::optional<EventRecurrence> recurrence) {
+    return runUpdate(*this, std::move(event), std::move(alerts), std::move(users), std::move(recurrence));
+}
+
+QCoro::Task<void> CalendarDataSource::runUpdate(CalendarDataSource self, CreateEvent event, QList<EventAlert> alerts,
+                                                QList<EventUser> users, std::optional<EventRecurrence> recurrence) {
+    SupabaseClient *client = self.client();
+    const QString id = event.id();
+    co_await patchOne(self, kEvents, id, eventPatch(event));
+
+    // Members: add the new ones, then remove those no longer listed.
+    QStringList memberIds;
+    for (const auto &user : users) memberIds.append(user.userId());
+    if (!users.isEmpty()) {
+        co_await client->from(kEventUsers).upsert(memberRows(users), u"event_id,user_id"_s, true).execute();
+        co_await client->from(kEventUsers)
+            .delete_()
+            .eq(u"event_id"_s, id)
+            .not_(PostgrestFilter::inList(u"user_id"_s, textArray(memberIds)))
+            .execute();
+    } else {
+        co_await client->from(kEventUsers).delete_().eq(u"event_id"_s, id).execute();
+    }
+
+    // Alerts: store the new rows, then remove the others.
+    QStringList alertIds;
+    for (const auto &alert : alerts) alertIds.append(alert.id());
+    if (!alerts.isEmpty()) {
+        co_await client->from(kAlerts).upsert(alertRows(alerts)).execute();
+        co_await client->from(kAlerts)
+            .delete_()
+            .eq(u"event_id"_s, id)
+            .not_(PostgrestFilter::inList(u"id"_s, textArray(alertIds)))
+            .execute();
+    } else {
+        co_await client->from(kAlerts).delete_().eq(u"event_id"_s, id).execute();
+    }
+
+    // Rule: store the new one, then remove the older rows.
+    if (recurrence) {
+        const QJsonArray stored = co_await client->from(kRules).insert(ruleRow(*recurrence)).select(u"id"_s).rows();
+        co_await client->from(kRules)
+            .delete_()
+            .eq(u"event_id"_s, id)
+            .not_(PostgrestFilter::inList(u"id"_s, textArray(idsOf(stored))))
+            .execute();
+    } else {
+        co_await client->from(kRules).delete_().eq(u"event_id"_s, id).execute();
+    }
+}
+
+QCoro::Task<void> CalendarDataSource::deleteEvent(QString eventId, std::optional<EventRecurrence> recurrenceInfo,
+                                                  bool isOriginalOccurrence, std::optional<RecurrenceDeleteMode> mode,
+                                                  Timestamp occurrenceStart) {
+    return runDelete(*this, std::move(eventId), std::move(recurrenceInfo), isOriginalOccurrence, mode,
+                     occurrenceStart);
+}
+
+QCoro::Task<void> CalendarDataSource::runDelete(CalendarDataSource self, QString eventId,
+                                                std::optional<EventRecurrence> recurrenceInfo,
+                                                bool isOriginalOccurrence, std::optional<RecurrenceDeleteMode> mode,
+                                                Timestamp occurrenceStart) {
+    SupabaseClient *client = self.client();
+    if (mode && *mode != RecurrenceDeleteMode::allEvents && !recurrenceInfo) {
+        // A scoped delete without the rule at hand: look it up rather than delete the whole series.
+        const auto row = co_await client->from(kRules).select(u"*"_s).eq(u"event_id"_s, eventId).limit(1).rows();
+        if (!row.isEmpty()) recurrenceInfo = EventRecurrence::fromRuleRow(row.first().toObject());
+    }
+    if (recurrenceInfo && mode) {
+        if (*mode == RecurrenceDeleteMode::thisEventOnly) {
+            co_await client->from(kExceptions).insert(exceptionRow(eventId, occurrenceStart)).execute();
+            co_return;
+        }
+        if (*mode == RecurrenceDeleteMode::thisAndFutureEvents && !isOriginalOccurrence) {
+            // The rule's end is the last day on which it repeats: the day before this occurrence.
+            co_await patchOne(self, kRules, eventId,
+                              ruleEndPatch(occurrenceStart.toUtc().addMicroseconds(-kMicrosPerDay)));
+            co_return;
+        }
+    }
+    co_await patchOne(self, kEvents, eventId, deletedNow());
+}
+
+// An update that must reach its row: one the caller may not see (or that is gone) changes
+// nothing without any error from the backend, so that case is an error here.
+QCoro::Task<void> CalendarDataSource::patchOne(CalendarDataSource self, QString table, QString id, QJsonObject patch) {
+    const QString key = table == kRules ? u"event_id"_s : u"id"_s;
+    const QJsonArray rows = co_await self.client()->from(table).update(patch).eq(key, id).select(key).rows();
+    if (rows.isEmpty()) throw Exception(u"%1 %2 was not found"_s.arg(table, id));
+}
+
+// --- labels -------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<EventColor>> CalendarDataSource::createEventColor(EventColor eventColor) {
+    return runCreateColor(*this, std::move(eventColor));
+}
+
+QCoro::Task<std::optional<EventColor>> CalendarDataSource::runCreateColor(CalendarDataSource self,
+                                                                          EventColor eventColor) {
+    std::optional<EventColor> stored;
+    try {
+        const QJsonObject row =
+            co_await self.client()->from(kColors).insert(colorRow(eventColor)).select(u"*"_s).single();
+        stored = EventColor::fromJson(row);
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label create failed:" << e.what();
+    }
+    co_return stored;
+}
+
+QCoro::Task<bool> CalendarDataSource::updateEventColor(EventColor eventColor) {
+    return runUpdateColor(*this, std::move(eventColor));
+}
+
+QCoro::Task<bool> CalendarDataSource::runUpdateColor(CalendarDataSource self, EventColor eventColor) {
+    bool ok = true;
+    try {
+        co_await patchOne(self, kColors, eventColor.id(), colorRow(eventColor));
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label update failed:" << e.what();
+        ok = false;
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> CalendarDataSource::deleteEventColor(QString id) { return runDeleteColor(*this, std::move(id)); }
+
+QCoro::Task<bool> CalendarDataSource::runDeleteColor(CalendarDataSource self, QString id) {
+    bool ok = true;
+    try {
+        co_await patchOne(self, kColors, id, deletedNow());
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label delete failed:" << e.what();
+        ok = false;
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> CalendarDataSource::updateEventColorSortOrder(QStringList ids) {
+    return runReorderColors(*this, std::move(ids));
+}
+
+QCoro::Task<bool> CalendarDataSource::runReorderColors(CalendarDataSource self, QStringList ids) {
+    bool ok = true;
+    try {
+        for (int i = 0; i < ids.size(); ++i) co_await patchOne(self, kColors, ids.at(i), sortOrderPatch(i));
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] label reorder stopped:" << e.what();
+        ok = false;
+    }
+    co_return ok;
+}
+
+} // namespace kivelo

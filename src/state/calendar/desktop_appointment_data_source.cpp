@@ -1,0 +1,211 @@
+#include "state/calendar/desktop_appointment_data_source.h"
+
+#include "foundation/color_util.h"
+#include "model/core/calendar/event_color.h"
+#include "reactive/object_guard.h"
+
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+namespace kivelo {
+
+namespace {
+
+constexpr qint64 kDayMicros = 86'400'000'000LL;
+
+QString identity(const Event &event) { return event.id() + QLatin1Char('_') + event.startDatetime().toIso8601(); }
+
+QString errorText(const std::exception &e) {
+    if (const auto *ours = dynamic_cast<const Exception *>(&e)) return ours->toString();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+DesktopAppointmentDataSource::DesktopAppointmentDataSource(std::shared_ptr<CalendarDataSource> source, PageHooks hooks,
+                                                           PreferencesService preferences, QObject *parent)
+    : QObject(parent), _source(std::move(source)), _hooks(std::move(hooks)), _preferences(preferences) {}
+
+QCoro::Task<void> DesktopAppointmentDataSource::loadData(Timestamp start, Timestamp end) {
+    return runLoad(this, start, end);
+}
+
+QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSource *self, Timestamp start,
+                                                        Timestamp end) {
+    ObjectGuard guard(self);
+    std::shared_ptr<CalendarDataSource> source = self->_source;
+    PageHooks hooks = self->_hooks;
+    std::optional<QString> groupId;
+    QList<Event> fresh;
+    std::optional<QString> failure;
+    try {
+        groupId = co_await self->_preferences.loadGroupId();
+        fresh = co_await source->fetchCalendarEvents(start, end);
+        if (hooks.holidayEvents) fresh.append(co_await hooks.holidayEvents(start, end));
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!guard) co_return;
+    if (groupId != self->_groupId) {
+        // Another household: nothing held belongs to it.
+        self->dropAll();
+        self->_groupId = groupId;
+    }
+    if (failure) {
+        // What was held for this range may be out of date: show it no longer, say why.
+        self->_loaded = merged(self->_loaded, {}, start, end);
+        self->_lastError = failure;
+        self->updateAppointments(filtered(self->_loaded, hooks.hiddenColors ? hooks.hiddenColors() : QStringList(),
+                                          hooks.hiddenMemberIds ? hooks.hiddenMemberIds() : QStringList()));
+        emit self->loadFailed(*failure);
+        co_return;
+    }
+    self->_lastError.reset();
+    self->_loaded = merged(self->_loaded, fresh, start, end);
+    self->updateAppointments(filtered(self->_loaded, hooks.hiddenColors ? hooks.hiddenColors() : QStringList(),
+                                      hooks.hiddenMemberIds ? hooks.hiddenMemberIds() : QStringList()));
+    self->_lastStart = start;
+    self->_lastEnd = end;
+}
+
+QCoro::Task<void> DesktopAppointmentDataSource::handleLoadMore(Timestamp start, Timestamp end) {
+    ObjectGuard guard(this);
+    co_await loadData(start, end);
+    if (guard) emit appointmentsAdded({});
+}
+
+QCoro::Task<void> DesktopAppointmentDataSource::reset() {
+    if (!_lastStart || !_lastEnd) return []() -> QCoro::Task<void> { co_return; }();
+    return loadData(*_lastStart, *_lastEnd);
+}
+
+void DesktopAppointmentDataSource::changedFilter() {
+    updateAppointments(filtered(_loaded, _hooks.hiddenColors ? _hooks.hiddenColors() : QStringList(),
+                                _hooks.hiddenMemberIds ? _hooks.hiddenMemberIds() : QStringList()));
+}
+
+void DesktopAppointmentDataSource::deleteEvent(const QString &id) {
+    _loaded.removeIf([&](const Event &e) { return e.id() == id; });
+    QList<Event> removed;
+    for (const auto &e : std::as_const(_shown)) {
+        if (e.id() == id) removed.append(e);
+    }
+    _shown.removeIf([&](const Event &e) { return e.id() == id; });
+    if (!removed.isEmpty() && !(_hooks.pageDisposed && _hooks.pageDisposed())) {
+        ++_revision;
+        emit appointmentsRemoved(removed);
+        emit changed();
+    }
+}
+
+QList<Event> DesktopAppointmentDataSource::getEventsForDate(const QDate &day) const { return eventsOnDay(_shown, day); }
+
+QList<Event> DesktopAppointmentDataSource::eventsOnDay(const QList<Event> &events, const QDate &day) {
+    QList<Event> out;
+    for (const auto &event : events) {
+        const QDateTime start = appointmentStart(event).toDateTime();
+        const QDateTime end = appointmentEnd(event).toDateTime();
+        const QDate first = start.date();
+        QDate last = end.date();
+        // An end at midnight closes the previous day (an all-day event of 1 May ends 2 May 00:00).
+        if (end > start && end.time() == QTime(0, 0)) last = last.addDays(-1);
+        if (first <= day && last >= day) out.append(event);
+    }
+    return out;
+}
+
+void DesktopAppointmentDataSource::updateAppointments(const QList<Event> &events) {
+    if (_hooks.pageDisposed && _hooks.pageDisposed()) return;
+    const QList<Event> next = deduplicated(events);
+    const QList<Event> old = _shown;
+    _shown.clear();
+    if (!old.isEmpty()) emit appointmentsRemoved(old);
+    _shown = next;
+    if (!next.isEmpty()) emit appointmentsAdded(next);
+    ++_revision;
+    emit changed();
+}
+
+void DesktopAppointmentDataSource::dropAll() {
+    _loaded.clear();
+    _lastStart.reset();
+    _lastEnd.reset();
+    updateAppointments({});
+}
+
+Timestamp DesktopAppointmentDataSource::appointmentStart(const Event &event) { return event.startDatetime().toLocal(); }
+
+Timestamp DesktopAppointmentDataSource::appointmentEnd(const Event &event) {
+    return event.endDatetime() ? event.endDatetime()->toLocal() : event.startDatetime().toLocal();
+}
+
+QString DesktopAppointmentDataSource::appointmentSubject(const QString &title) {
+    if (title.isEmpty()) return title;
+    QStringList parts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
+    qsizetype from = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype to = finder.position();
+        parts.append(title.mid(from, to - from));
+        from = to;
+    }
+    return parts.join(QChar(0xFEFF));
+}
+
+QColor DesktopAppointmentDataSource::appointmentColor(const Event &event) { return ColorUtil::parseColor(event.color()); }
+
+QStringList DesktopAppointmentDataSource::appointmentResourceIds(const Event &event) {
+    QStringList ids;
+    for (const auto &user : event.joinedUsers()) ids.append(user.id());
+    return ids;
+}
+
+QList<Event> DesktopAppointmentDataSource::deduplicated(const QList<Event> &events) {
+    QSet<QString> seen;
+    seen.reserve(events.size());
+    QList<Event> out;
+    out.reserve(events.size());
+    for (const auto &event : events) {
+        if (!seen.contains(identity(event))) {
+            seen.insert(identity(event));
+            out.append(event);
+        }
+    }
+    return out;
+}
+
+QList<Event> DesktopAppointmentDataSource::filtered(const QList<Event> &events, const QStringList &hiddenColors,
+                                                    const QStringList &hiddenMemberIds) {
+    if (hiddenColors.isEmpty() && hiddenMemberIds.isEmpty()) return events;
+    // Codes are written in several forms ("#00AAD6", "00aad6"): compare them normalised.
+    QSet<QString> colors;
+    for (const auto &code : hiddenColors) colors.insert(normalizedColorCode(code));
+    const QSet<QString> members(hiddenMemberIds.begin(), hiddenMemberIds.end());
+    QList<Event> out;
+    for (const auto &event : events) {
+        if (colors.contains(normalizedColorCode(event.color()))) continue;
+        if (!event.isHoliday() && !event.externalCalendarId() && !event.joinedUsers().isEmpty()) {
+            const bool someoneShown = std::any_of(event.joinedUsers().begin(), event.joinedUsers().end(),
+                                                  [&](const User &u) { return !members.contains(u.id()); });
+            if (!someoneShown) continue;
+        }
+        out.append(event);
+    }
+    return out;
+}
+
+QList<Event> DesktopAppointmentDataSource::merged(const QList<Event> &held, const QList<Event> &fresh,
+                                                  const Timestamp &start, const Timestamp &end) {
+    const Timestamp from = start.addMicroseconds(-kDayMicros);
+    const Timestamp to = end.addMicroseconds(kDayMicros);
+    QList<Event> out;
+    out.reserve(held.size() + fresh.size());
+    for (const auto &event : held) {
+        const Timestamp &s = event.startDatetime();
+        if (!(s > from && s < to)) out.append(event);
+    }
+    out.append(fresh);
+    return deduplicated(out);
+}
+
+} // namespace kivelo

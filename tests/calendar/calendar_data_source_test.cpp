@@ -1,0 +1,410 @@
+// CalendarDataSource against the stand-in: the no-group short cut, the expanded month of the demo
+// household, the stored-rows fallback when the expanding read fails, the three delete modes (and a
+// scoped delete without the rule at hand), full event writes, and label writes including a
+// partly failed reorder.
+#include "calendar_backend_fixture.h"
+#include "data/calendar_data_source.h"
+#include "model/core/calendar/calendar_time.h"
+#include "repository/calendar_repository.h"
+#include "state/calendar/calendar_state.h"
+#include "state/calendar/manage_labels_notifier.h"
+#include "state/calendar/add_event_notifier.h"
+
+#include <QSignalSpy>
+
+#include <QDate>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test::calendar;
+using kivelo::test::awaitTask;
+
+namespace {
+
+const QString kTestEvent = QStringLiteral("7e000000-0000-4000-8000-000000000001");
+const QString kTestLabel = QStringLiteral("7e100000-0000-4000-8000-000000000001");
+
+// Local midnight of the first of this month, and of the first of the next.
+Timestamp monthStart(int addMonths = 0) {
+    const QDate first = QDate::currentDate().addMonths(addMonths);
+    return Timestamp::local(first.year(), first.month(), 1);
+}
+
+QStringList titles(const QList<Event> &events) {
+    QStringList out;
+    for (const auto &e : events) out.append(e.title());
+    return out;
+}
+
+CreateEvent weeklyEvent(const QString &title) {
+    CreateEvent::Fields f;
+    f.id = kTestEvent;
+    f.title = title;
+    f.startDatetime = Timestamp::utc(2025, 3, 3, 1);
+    f.endDatetime = Timestamp::utc(2025, 3, 3, 2);
+    f.color = QStringLiteral("#00AAD6");
+    f.createdAt = Timestamp::utc(2025, 1, 1);
+    f.updatedAt = Timestamp::utc(2025, 1, 1);
+    f.groupId = kSatoGroup;
+    f.createdUserId = kAliceMember;
+    return CreateEvent(f);
+}
+
+EventRecurrence weeklyRule() {
+    EventRecurrence::Fields f;
+    f.eventId = kTestEvent;
+    f.recurrenceType = EventRecurrenceType::weekly;
+    f.intervalCount = 1;
+    f.weeklyDays = QList<int>{1};
+    return EventRecurrence(f);
+}
+
+EventAlert alert(const QString &id, int minutes) {
+    EventAlert::Fields f;
+    f.id = id;
+    f.eventId = kTestEvent;
+    f.alertTime = minutes;
+    f.createdAt = Timestamp::nowUtc();
+    f.updatedAt = Timestamp::nowUtc();
+    return EventAlert(f);
+}
+
+} // namespace
+
+class CalendarDataSourceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CalendarBackendFixture> _fx;
+
+    void createTestEvent() {
+        CalendarDataSource source;
+        awaitTask(source.createFullEvent(weeklyEvent("Test weekly"), {alert("7e200000-0000-4000-8000-000000000001", 10)},
+                                         {EventUser({.eventId = kTestEvent, .userId = kBobMember})}, weeklyRule()));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<CalendarBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() { _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember); }
+
+    void cleanup() {
+        _fx->sql(QStringLiteral("delete from public.events where id = '%1';"
+                                "delete from public.event_colors where id::text like '7e1%%';"
+                                "grant execute on function public.get_recurring_events_v5(uuid, timestamptz, "
+                                "timestamptz, uuid, integer) to authenticated;"
+                                "grant select on public.events to authenticated;")
+                     .arg(kTestEvent));
+    }
+
+    void cleanupTestCase() {
+        if (_fx && _fx->backend) _fx->restoreSeed();
+        _fx.reset();
+    }
+
+    void withoutGroupNothingIsAsked() {
+        _fx->signIn(QStringLiteral("dave@kivelo.test"), QString(), QString());
+        CalendarDataSource source;
+        QVERIFY(awaitTask(source.fetchCalendarEvents(monthStart(), monthStart(1))).isEmpty());
+        QVERIFY(awaitTask(source.fetchEventColors()).isEmpty());
+        QVERIFY(awaitTask(source.fetchGroupMembers()).isEmpty());
+        QVERIFY(!awaitTask(source.fetchEventColorByColorCode(QStringLiteral("8bc34a"))));
+    }
+
+    void demoMonthLoadsExpanded() {
+        CalendarRepository repository(std::make_shared<CalendarDataSource>());
+        const QList<Event> events = awaitTask(repository.getEvents(monthStart(), monthStart(1)));
+        const QStringList got = titles(events);
+        QVERIFY2(got.count("Swimming lesson") >= 6, qPrintable(got.join(", ")));
+        QVERIFY(got.contains("Book club") && got.contains("Pay the rent") && got.contains("Dentist"));
+        QVERIFY(got.contains("Surprise party planning"));     // Alice's own private event
+        QVERIFY(!got.contains("Bob's private appointment")); // Bob's is not hers to see
+        QVERIFY(!got.contains("Garden party"));              // another household
+        for (const auto &e : events) {
+            QVERIFY(!e.startDatetime().isUtc());
+            if (e.title() == "Swimming lesson") QVERIFY(e.isRecurringEvent() && e.recurrenceInfo());
+        }
+        for (qsizetype i = 1; i < events.size(); ++i) QVERIFY(events[i - 1].startDatetime() <= events[i].startDatetime());
+        const auto dentist = std::find_if(events.begin(), events.end(), [](const Event &e) { return e.title() == "Dentist"; });
+        QCOMPARE(dentist->eventAlerts().size(), 2);
+        QCOMPARE(dentist->joinedUsers().size(), 2);
+    }
+
+    void storedRowsWhenTheExpandingReadFails() {
+        _fx->sql(QStringLiteral("revoke execute on function public.get_recurring_events_v5(uuid, timestamptz, "
+                                "timestamptz, uuid, integer) from authenticated;"));
+        CalendarDataSource source;
+        const QList<Event> events = awaitTask(source.fetchCalendarEvents(monthStart(), monthStart(1)));
+        const QStringList got = titles(events);
+        QVERIFY2(got.contains("Dentist") && got.contains("Team offsite"), qPrintable(got.join(", ")));
+        QVERIFY(!got.contains("Swimming lesson"));           // stored before the month, not expanded
+        QVERIFY(!got.contains("Bob's private appointment")); // still not readable
+        QVERIFY(!events.first().startDatetime().isUtc());
+        const auto dentist = std::find_if(events.begin(), events.end(), [](const Event &e) { return e.title() == "Dentist"; });
+        QCOMPARE(dentist->joinedUsers().size(), 2);
+    }
+
+    void singleEventAndItsOccurrence() {
+        createTestEvent();
+        CalendarDataSource source;
+        const auto occurrence = awaitTask(source.fetchEvent(kTestEvent, Timestamp::utc(2025, 3, 10, 1)));
+        QVERIFY(occurrence);
+        QCOMPARE(occurrence->startDatetime().toUtc(), Timestamp::utc(2025, 3, 10, 1));
+        QVERIFY(!occurrence->isOriginalOccurrence());
+        QCOMPARE(occurrence->joinedUsers().size(), 1);
+        QCOMPARE(occurrence->eventAlerts().size(), 1);
+        QVERIFY(occurrence->recurrenceInfo());
+        // Bob's private event: the backend answers none, and no fallback runs.
+        QVERIFY(!awaitTask(source.fetchEvent(QStringLiteral("71000000-0000-4000-8000-000000000008"), Timestamp::nowUtc())));
+        QVERIFY(awaitTask(source.fetchEventRecurrence(kTestEvent)));
+        QCOMPARE(awaitTask(source.fetchEventAlerts(kTestEvent)).size(), 1);
+    }
+
+    void updateReplacesChildRowsAndKeepsTheCreator() {
+        createTestEvent();
+        CalendarDataSource source;
+        CreateEvent::Fields f = weeklyEvent("Renamed").fields();
+        f.createdAt = Timestamp::nowUtc();
+        f.createdUserId = QString(); // the form may not know it: the row keeps its own
+        awaitTask(source.updateFullEvent(CreateEvent(f), {alert("7e200000-0000-4000-8000-000000000002", 60)},
+                                         {EventUser({.eventId = kTestEvent, .userId = kHanaMember})}, std::nullopt));
+        QCOMPARE(_fx->sql(QStringLiteral("select title || ',' || created_user_id || ',' || created_at "
+                                         "from public.events where id = '%1'")
+                              .arg(kTestEvent)),
+                 QString("Renamed,%1,2025-01-01 00:00:00+00").arg(kAliceMember));
+        QCOMPARE(_fx->sql(QStringLiteral("select (select string_agg(user_id::text, ',') from public.event_users where "
+                                         "event_id = '%1') || ';' || (select string_agg(alert_time::text, ',') from "
+                                         "public.event_alerts where event_id = '%1') || ';' || (select count(*) from "
+                                         "public.event_recurrences where event_id = '%1')")
+                              .arg(kTestEvent)),
+                 QString("%1;60;0").arg(kHanaMember));
+        awaitTask(source.updateFullEvent(CreateEvent(f), {}, {}, std::nullopt));
+        QCOMPARE(_fx->sql(QStringLiteral("select (select count(*) from public.event_users where event_id = '%1') + "
+                                         "(select count(*) from public.event_alerts where event_id = '%1')")
+                              .arg(kTestEvent)),
+                 QString("0"));
+        // An event Alice may not see cannot be updated: reported, not taken as saved.
+        CreateEvent::Fields other = f;
+        other.id = QStringLiteral("71000000-0000-4000-8000-000000000008");
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(source.updateFullEvent(CreateEvent(other), {}, {}, std::nullopt)));
+    }
+
+    void deleteModes_data() {
+        QTest::addColumn<int>("mode"); // -1: none
+        QTest::addColumn<bool>("passRule");
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<QString>("expected"); // deleted?, exceptions, rule end
+        QTest::newRow("only this") << int(RecurrenceDeleteMode::thisEventOnly) << true << false
+                                   << "f,1,";
+        QTest::newRow("only this, rule not at hand") << int(RecurrenceDeleteMode::thisEventOnly) << false << false
+                                                     << "f,1,";
+        QTest::newRow("this and future") << int(RecurrenceDeleteMode::thisAndFutureEvents) << true << false
+                                         << "f,0,2025-03-09 01:00:00+00";
+        QTest::newRow("this and future from the first") << int(RecurrenceDeleteMode::thisAndFutureEvents) << true
+                                                        << true << "t,0,";
+        QTest::newRow("all") << int(RecurrenceDeleteMode::allEvents) << true << false << "t,0,";
+        QTest::newRow("no mode") << -1 << false << false << "t,0,";
+    }
+
+    void deleteModes() {
+        QFETCH(int, mode);
+        QFETCH(bool, passRule);
+        QFETCH(bool, original);
+        QFETCH(QString, expected);
+        createTestEvent();
+        CalendarDataSource source;
+        const Timestamp occurrence = Timestamp::utc(2025, 3, 10, 1);
+        awaitTask(source.deleteEvent(kTestEvent, passRule ? std::optional(weeklyRule()) : std::nullopt, original,
+                                     mode < 0 ? std::nullopt : std::optional(RecurrenceDeleteMode(mode)),
+                                     occurrence.toLocal()));
+        QCOMPARE(_fx->sql(QStringLiteral("select (deleted_at is not null) || ',' || (select count(*) from "
+                                         "public.event_exceptions x where x.event_id = e.id and x.exception_datetime = "
+                                         "'2025-03-10T01:00:00Z') || ',' || coalesce((select recurrence_end_date::text "
+                                         "from public.event_recurrences r where r.event_id = e.id), '') "
+                                         "from public.events e where id = '%1'")
+                              .arg(kTestEvent)),
+                 expected.replace("f,", "false,").replace("t,", "true,"));
+        if (expected.startsWith("false,1")) {
+            // The skipped occurrence is gone from the range read; the next one is there.
+            const auto events = awaitTask(source.fetchCalendarEvents(Timestamp::utc(2025, 3, 9), Timestamp::utc(2025, 3, 18)));
+            QStringList starts;
+            for (const auto &e : events) {
+                if (e.id() == kTestEvent) starts << calendar_time::utcText(e.startDatetime());
+            }
+            QCOMPARE(starts, QStringList{"2025-03-17T01:00:00.000Z"});
+        }
+    }
+
+    void labels() {
+        CalendarDataSource source;
+        EventColor::Fields f;
+        f.id = kTestLabel;
+        f.groupId = kSatoGroup;
+        f.color = QStringLiteral("b39ddb");
+        f.label = QStringLiteral("Test label");
+        f.sortOrder = 4;
+        f.createdAt = Timestamp::nowUtc();
+        f.updatedAt = Timestamp::nowUtc();
+        const auto stored = awaitTask(source.createEventColor(EventColor(f)));
+        QVERIFY(stored);
+        QCOMPARE(stored->label(), std::optional<QString>("Test label"));
+        // Found whatever the form of the code.
+        QCOMPARE(awaitTask(source.fetchEventColorByColorCode(QStringLiteral("#B39DDB")))->id(), kTestLabel);
+        QCOMPARE(awaitTask(source.fetchEventColorByColorCode(QStringLiteral("8BC34A")))->id(), kFamilyLabel);
+        QVERIFY(!awaitTask(source.fetchEventColorByColorCode(QStringLiteral("8BC34A' or 1=1"))));
+
+        f.label = QStringLiteral("Renamed");
+        QVERIFY(awaitTask(source.updateEventColor(EventColor(f))));
+        EventColor::Fields missing = f;
+        missing.id = QStringLiteral("7e100000-0000-4000-8000-0000000000ff");
+        QVERIFY(!awaitTask(source.updateEventColor(EventColor(missing))));
+
+        // A reorder that fails part-way says so; the positions before the failure are kept.
+        const QList<EventColor> before = awaitTask(source.fetchEventColors());
+        QCOMPARE(before.size(), 5);
+        QVERIFY(!awaitTask(source.updateEventColorSortOrder(
+            {kTestLabel, QStringLiteral("7e100000-0000-4000-8000-0000000000ff"), kFamilyLabel})));
+        QCOMPARE(_fx->sql(QStringLiteral("select string_agg(sort_order::text, ',' order by id) from "
+                                         "public.event_colors where id in ('%1', '%2')")
+                              .arg(kFamilyLabel, kTestLabel)),
+                 QString("0,0"));
+        QVERIFY(awaitTask(source.updateEventColorSortOrder({})));
+
+        QVERIFY(awaitTask(source.deleteEventColor(kTestLabel)));
+        QCOMPARE(awaitTask(source.fetchEventColors()).size(), 4);
+        QVERIFY(!awaitTask(source.deleteEventColor(kTestLabel + "x")));
+    }
+
+    void holidaysAndMembers() {
+        CalendarDataSource source;
+        const auto holidays = awaitTask(source.fetchHolidays(Timestamp::local(2026, 1, 1), Timestamp::local(2026, 2, 1),
+                                                             {QStringLiteral("JP"), QStringLiteral("US")}));
+        QStringList ids;
+        for (const auto &h : holidays) ids << h.id();
+        QCOMPARE(ids, (QStringList{"jp-2026-01-01", "us-2026-01-01", "jp-2026-01-12", "us-2026-01-19"}));
+        QVERIFY(awaitTask(source.fetchHolidays(Timestamp::local(2026, 1, 1), Timestamp::local(2026, 2, 1), {})).isEmpty());
+        const auto members = awaitTask(source.fetchGroupMembers());
+        QVERIFY(members.size() >= 4);
+        QCOMPARE(members.first().id(), kAliceMember);
+    }
+
+    // The view's source over the demo household: holidays join the events, the day list follows
+    // every load, a switch of household drops the other household's events, a failed load drops
+    // what it could not refresh and says why.
+    void appointmentSource() {
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoGroup, kBobMember);
+        ProviderContainer container;
+        container.read(desktopCalendarPageProvider);
+        QTRY_VERIFY(container.notifier(desktopCalendarPageProvider).settingsLoaded());
+        auto source = container.read(appointmentDataSourceProvider);
+
+        awaitTask(source->loadData(Timestamp::local(2026, 1, 1), Timestamp::local(2026, 2, 1)));
+        QStringList got = titles(source->shownEvents());
+        QVERIFY2(got.contains(QString::fromUtf8("元日")) && got.contains(QString::fromUtf8("成人の日")),
+                 qPrintable(got.join(", ")));
+        QVERIFY(!got.contains("New Year's Day")); // only Japan is chosen
+
+        const QList<Event> month = awaitTask(CalendarDataSource().fetchCalendarEvents(monthStart(), monthStart(1)));
+        const auto dentist = std::find_if(month.begin(), month.end(), [](const Event &e) { return e.title() == "Dentist"; });
+        QVERIFY(dentist != month.end());
+        container.set(selectedDateProvider, dentist->startDatetime());
+        QVERIFY(container.read(selectedDateEventsProvider).isEmpty());
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        container.flush();
+        QVERIFY(titles(container.read(selectedDateEventsProvider)).contains("Dentist"));
+        QVERIFY(titles(source->shownEvents()).contains("Bob's private appointment"));
+
+        QSignalSpy removed(source.get(), &DesktopAppointmentDataSource::appointmentsRemoved);
+        source->deleteEvent(dentist->id());
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!titles(source->shownEvents()).contains("Dentist"));
+
+        // Another household: nothing of the first one stays, not even its other ranges.
+        awaitTask(PreferencesService().saveGroupId(kGreenGroup));
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        got = titles(source->shownEvents());
+        QVERIFY2(got.contains("Garden party") && !got.contains("Swimming lesson") && !got.contains("Book club"),
+                 qPrintable(got.join(", ")));
+
+        // Neither read works: the range is emptied and the failure is there to show.
+        _fx->sql(QStringLiteral("revoke execute on function public.get_recurring_events_v5(uuid, timestamptz, "
+                                "timestamptz, uuid, integer) from authenticated;"
+                                "revoke select on public.events from authenticated;"));
+        QSignalSpy failed(source.get(), &DesktopAppointmentDataSource::loadFailed);
+        awaitTask(source->loadData(monthStart(), monthStart(1)));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(source->lastError());
+        QVERIFY(!titles(source->shownEvents()).contains("Garden party"));
+        QSignalSpy added(source.get(), &DesktopAppointmentDataSource::appointmentsAdded);
+        awaitTask(source->handleLoadMore(monthStart(), monthStart(1)));
+        QVERIFY(!added.isEmpty() && added.last().first().value<QList<Event>>().isEmpty());
+    }
+
+    // The label manager's list follows what was saved; a reorder that could not be saved completely
+    // is reported and the list shows the stored order again.
+    void labelManager() {
+        ProviderContainer container;
+        const auto watching = container.listen(manageLabelsProvider, [](const ManageLabelsState &) {});
+        QTRY_COMPARE(container.read(manageLabelsProvider).labels.size(), 4);
+        auto &labels = container.notifier(manageLabelsProvider);
+        QVERIFY(awaitTask(labels.addLabel(QStringLiteral("b39ddb"), QStringLiteral(" Lavender "))));
+        const EventColor added = labels.state().labels.last();
+        QCOMPARE(added.sortOrder(), 4);
+        QCOMPARE(added.label(), std::optional<QString>(" Lavender "));
+        _fx->sql(QStringLiteral("update public.event_colors set id = '7e100000-0000-4000-8000-000000000002' "
+                                "where id = '%1'").arg(added.id()));
+        awaitTask(labels.fetchLabels());
+        QVERIFY(awaitTask(labels.deleteLabel(kFamilyLabel)));
+        QCOMPARE(labels.state().labels.size(), 4);
+        // Another member removes a label meanwhile: moving it fails part-way.
+        _fx->sql(QStringLiteral("update public.event_colors set group_id = '%1' where id = "
+                                "'72000000-0000-4000-8000-000000000003'").arg(kGreenGroup));
+        QVERIFY(!awaitTask(labels.reorderLabels(3, 0)));
+        QStringList shown;
+        for (const auto &l : labels.state().labels) shown << l.label().value_or("") + QString::number(l.sortOrder());
+        QCOMPARE(shown, (QStringList{" Lavender 0", "School1", "Hobby3"}));
+        _fx->restoreSeed();
+    }
+
+    // The form stores a new event with its members, alerts and rule, reads it back for editing
+    // with the household's label name, and saves the edit without touching the creator.
+    void eventFormRoundTrip() {
+        ProviderContainer container;
+        const auto watching = container.listen(addEventProvider, [](const AddEventState &) {});
+        auto &form = container.notifier(addEventProvider);
+        awaitTask(form.initForCreate(Timestamp::local(2025, 6, 2, 10, 15)));
+        form.updateTitle(QStringLiteral("  Piano lesson  "));
+        form.toggleAlertTime(10);
+        form.toggleJoinedUser(kHanaMember);
+        form.updateRecurrence(weeklyRule());
+        awaitTask(form.updateSelectedColor(QStringLiteral("8BC34A")));
+        QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
+        QVERIFY(awaitTask(form.createEvent()));
+        const QString id = _fx->sql(QStringLiteral("select id from public.events where title = 'Piano lesson'"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(_fx->sql(QStringLiteral("select (select count(*) from public.event_users where event_id = '%1') || ',' || "
+                                         "(select count(*) from public.event_alerts where event_id = '%1') || ',' || "
+                                         "(select recurrence_type from public.event_recurrences where event_id = '%1')")
+                              .arg(id)),
+                 QString("2,1,weekly"));
+
+        const auto stored = awaitTask(CalendarDataSource().fetchEvent(id, Timestamp::local(2025, 6, 2, 10)));
+        QVERIFY(stored);
+        awaitTask(form.initForEdit(*stored));
+        QCOMPARE(form.state().editingEventId, std::optional(id));
+        QCOMPARE(form.state().selectedAlertTimes, QList<int>{10});
+        QVERIFY(form.state().setRecurrence);
+        QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
+        form.updateTitle(QStringLiteral("Piano"));
+        QVERIFY(awaitTask(form.updateEvent()));
+        QCOMPARE(_fx->sql(QStringLiteral("select title || ',' || created_user_id from public.events where id = '%1'").arg(id)),
+                 QString("Piano,%1").arg(kAliceMember));
+        _fx->sql(QStringLiteral("delete from public.events where id = '%1'").arg(id));
+    }
+};
+
+QTEST_GUILESS_MAIN(CalendarDataSourceTest)
+#include "calendar_data_source_test.moc"

@@ -1,0 +1,259 @@
+// The stand-in's calendar read functions, called in SQL over a fixture of rules in the demo
+// household: occurrence expansion on local days (weekly with an interval, monthly on a date and on
+// the Nth and last weekday, yearly), skipped occurrences, an end day, range overlap, private events
+// of another member, and the JSON shape the client reads. Every case runs in a transaction that is
+// rolled back, so the demo data stays as seeded.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include "common/backend_test_client.h"
+#include "common/backend_test_env.h"
+#include "calendar_fixture_ids.h"
+
+namespace kivelo {
+
+namespace {
+
+using namespace test::calendar;
+
+// The fixture, all in the Sato family, times as UTC instants of wall-clock times 9 hours ahead.
+QString fixtureSql() {
+    return QStringLiteral(R"SQL(
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id, is_private) values
+  -- every other week on Monday and Wednesday, local 10:00
+  ('7f000000-0000-4000-8000-000000000001', 'weekly', '2025-03-03T01:00:00Z', '2025-03-03T02:00:00Z', '8BC34A', '%1', '%2', false),
+  -- second Tuesday of the month, local 10:00
+  ('7f000000-0000-4000-8000-000000000002', 'second tuesday', '2025-01-14T01:00:00Z', '2025-01-14T02:00:00Z', '8BC34A', '%1', '%2', false),
+  -- last Friday of the month, local 19:00
+  ('7f000000-0000-4000-8000-000000000003', 'last friday', '2025-01-31T10:00:00Z', '2025-01-31T11:00:00Z', '8BC34A', '%1', '%2', false),
+  -- the 31st of each month (months without one are skipped), local 08:00
+  ('7f000000-0000-4000-8000-000000000004', 'thirty-first', '2025-01-30T23:00:00Z', '2025-01-30T23:30:00Z', '8BC34A', '%1', '%2', false),
+  -- every year on 15 March, all day
+  ('7f000000-0000-4000-8000-000000000005', 'yearly', '2020-03-14T15:00:00Z', '2020-03-15T15:00:00Z', '8BC34A', '%1', '%2', false),
+  -- daily from 25 March, the rule ends on 27 March, local 07:00
+  ('7f000000-0000-4000-8000-000000000006', 'daily until 27th', '2025-03-24T22:00:00Z', '2025-03-24T23:00:00Z', '8BC34A', '%1', '%2', false),
+  -- Bob's private events: one he keeps to himself, one Alice joined
+  ('7f000000-0000-4000-8000-000000000007', 'bob alone', '2025-03-10T03:00:00Z', '2025-03-10T04:00:00Z', '8BC34A', '%1', '%3', true),
+  ('7f000000-0000-4000-8000-000000000008', 'bob with alice', '2025-03-11T03:00:00Z', '2025-03-11T04:00:00Z', '8BC34A', '%1', '%3', true),
+  -- one-off events: across the range's start, before the range, deleted
+  ('7f000000-0000-4000-8000-000000000009', 'across start', '2025-02-28T10:00:00Z', '2025-03-01T10:00:00Z', '8BC34A', '%1', '%2', false),
+  ('7f000000-0000-4000-8000-000000000010', 'before', '2025-02-27T10:00:00Z', '2025-02-27T11:00:00Z', '8BC34A', '%1', '%2', false);
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id, deleted_at) values
+  ('7f000000-0000-4000-8000-000000000011', 'deleted', '2025-03-12T03:00:00Z', '2025-03-12T04:00:00Z', '8BC34A', '%1', '%2', now());
+insert into public.event_recurrences (event_id, recurrence_type, interval_count, monthly_by_day, yearly_month, yearly_day,
+                                      recurrence_end_date, weekly_days, monthly_week_number, monthly_weekday) values
+  ('7f000000-0000-4000-8000-000000000001', 'weekly', 2, false, null, null, null, '{1,3}', null, null),
+  ('7f000000-0000-4000-8000-000000000002', 'monthly', 1, true, null, null, null, null, 2, 2),
+  ('7f000000-0000-4000-8000-000000000003', 'monthly', 1, true, null, null, null, null, -1, 5),
+  ('7f000000-0000-4000-8000-000000000004', 'monthly', 1, false, null, null, null, null, null, null),
+  ('7f000000-0000-4000-8000-000000000005', 'yearly', 1, false, 3, 15, null, null, null, null),
+  ('7f000000-0000-4000-8000-000000000006', 'daily', 1, null, null, null, '2025-03-27T00:00:00', null, null, null);
+insert into public.event_exceptions (event_id, exception_datetime) values
+  ('7f000000-0000-4000-8000-000000000001', '2025-03-17T01:00:00Z');
+insert into public.event_users (event_id, user_id) values ('7f000000-0000-4000-8000-000000000008', '%2');
+insert into public.event_alerts (event_id, alert_time) values ('7f000000-0000-4000-8000-000000000001', 10);
+insert into public.event_alerts (event_id, alert_time, deleted_at) values ('7f000000-0000-4000-8000-000000000001', 60, now());
+)SQL")
+        .arg(kSatoGroup, kAliceMember, kBobMember);
+}
+
+QString asAccount(const QString &accountId) {
+    return QStringLiteral("set local role authenticated; set local request.jwt.claims = "
+                          "'{\"sub\":\"%1\",\"role\":\"authenticated\"}';")
+        .arg(accountId);
+}
+
+} // namespace
+
+class CalendarSqlTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BackendTestClient> _client;
+
+    // Runs `query` (one row, one JSON value) after the fixture as the given account, rolled back.
+    QJsonDocument callAs(const QString &accountId, const QString &query, QString *error = nullptr) {
+        const QString out = _client->sql(QStringLiteral("begin;") + fixtureSql() + asAccount(accountId) +
+                                             QStringLiteral("select coalesce((%1)::text, 'null'); rollback;").arg(query),
+                                         error);
+        return QJsonDocument::fromJson(("[" + out + "]").toUtf8());
+    }
+
+    QJsonArray rangeAs(const QString &accountId, const QString &start, const QString &end, int offset) {
+        QString error;
+        const auto doc = callAs(accountId,
+                                QStringLiteral("public.get_recurring_events_v5('%1', '%2', '%3', null, %4)")
+                                    .arg(kSatoGroup, start, end)
+                                    .arg(offset),
+                                &error);
+        if (!error.isEmpty()) qWarning("%s", qPrintable(error));
+        return doc.array().at(0).toArray();
+    }
+
+    static QStringList fixtureOccurrences(const QJsonArray &events) {
+        QStringList out;
+        for (const auto &value : events) {
+            const auto event = value.toObject();
+            if (!event.value("id").toString().startsWith("7f000000")) continue;
+            out << event.value("start_datetime").toString() + " " + event.value("title").toString();
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const auto env = BackendTestEnv::fromEnvironment(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _client = std::make_unique<BackendTestClient>(env);
+    }
+
+    // Local March 2025 in a zone 9 hours ahead, as Alice.
+    void expandsRulesOnLocalDays() {
+        const QStringList got = fixtureOccurrences(rangeAs(kAliceAccount, "2025-02-28T15:00:00.000Z",
+                                                           "2025-03-31T15:00:00.000Z", 9));
+        const QStringList expected = {
+            "2025-02-28T10:00:00+00:00 across start",
+            "2025-03-03T01:00:00+00:00 weekly",
+            "2025-03-05T01:00:00+00:00 weekly",
+            "2025-03-11T01:00:00+00:00 second tuesday",
+            "2025-03-11T03:00:00+00:00 bob with alice",
+            "2025-03-14T15:00:00+00:00 yearly",
+            // 17 March was taken out of the series
+            "2025-03-19T01:00:00+00:00 weekly",
+            "2025-03-24T22:00:00+00:00 daily until 27th",
+            "2025-03-25T22:00:00+00:00 daily until 27th",
+            "2025-03-26T22:00:00+00:00 daily until 27th",
+            "2025-03-28T10:00:00+00:00 last friday",
+            "2025-03-30T23:00:00+00:00 thirty-first",
+            "2025-03-31T01:00:00+00:00 weekly",
+        };
+        QCOMPARE(got, expected);
+    }
+
+    // Each member sees the private events they created or joined, and no others.
+    void privateEventsFollowTheCaller() {
+        const QStringList got = fixtureOccurrences(rangeAs(kBobAccount, "2025-03-10T00:00:00.000Z",
+                                                           "2025-03-12T00:00:00.000Z", 0));
+        QCOMPARE(got, (QStringList{"2025-03-10T03:00:00+00:00 bob alone", "2025-03-11T01:00:00+00:00 second tuesday",
+                                   "2025-03-11T03:00:00+00:00 bob with alice"}));
+        QVERIFY(!fixtureOccurrences(rangeAs(kAliceAccount, "2025-03-10T00:00:00.000Z", "2025-03-12T00:00:00.000Z", 0))
+                     .join(',')
+                     .contains("bob alone"));
+    }
+
+    void refusesOutsiders() {
+        QString error;
+        callAs(kCarolAccount,
+               QStringLiteral("public.get_recurring_events_v5('%1', '2025-03-01T00:00:00Z', '2025-04-01T00:00:00Z', "
+                              "null, 0)")
+                   .arg(kSatoGroup),
+               &error);
+        QVERIFY2(error.contains("not a member"), qPrintable(error));
+        const auto doc = callAs(kCarolAccount, "public.get_event_by_id_v6('7f000000-0000-4000-8000-000000000002', "
+                                               "'2025-03-11T01:00:00Z', '9 hours')");
+        QVERIFY(doc.array().at(0).isNull());
+    }
+
+    void rowShapeIsWhatTheClientReads() {
+        const auto events = rangeAs(kAliceAccount, "2025-03-02T15:00:00.000Z", "2025-03-03T15:00:00.000Z", 9);
+        QJsonObject weekly;
+        for (const auto &v : events) {
+            if (v.toObject().value("id") == "7f000000-0000-4000-8000-000000000001") weekly = v.toObject();
+        }
+        QVERIFY(!weekly.isEmpty());
+        for (const char *key : {"id", "title", "start_datetime", "color", "created_at", "updated_at", "group_id",
+                                "created_user_id"}) {
+            QVERIFY2(weekly.value(key).isString(), key);
+        }
+        QCOMPARE(weekly.value("end_datetime").toString(), QString("2025-03-03T02:00:00+00:00"));
+        QCOMPARE(weekly.value("is_recurring_event").toBool(), true);
+        QCOMPARE(weekly.value("is_original_occurrence").toBool(), true);
+        QCOMPARE(weekly.value("is_holiday").toBool(), false);
+        QVERIFY(weekly.value("joined_users").isArray());
+        QVERIFY(weekly.value("notes").isArray());
+        const auto alerts = weekly.value("event_alerts").toArray();
+        QCOMPARE(alerts.size(), 1); // the deleted alert is left out
+        QCOMPARE(alerts.at(0).toObject().value("alert_time").toInt(), 10);
+        const auto rule = weekly.value("recurrence_info").toObject();
+        QCOMPARE(rule.keys().size(), 10);
+        QCOMPARE(rule.value("recurrence_type").toString(), QString("weekly"));
+        QCOMPARE(rule.value("weekly_days").toArray(), (QJsonArray{1, 3}));
+        QCOMPARE(rule.value("monthly_by_day").toBool(), false);
+        QVERIFY(rule.value("recurrence_end_date").isNull());
+    }
+
+    void singleEventMovesToTheOccurrence_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("start"); // empty: null answer
+        QTest::addColumn<bool>("original");
+        QTest::newRow("later occurrence") << kAliceAccount << "7f000000-0000-4000-8000-000000000002"
+                                          << "2025-03-11T01:00:00Z" << "9 hours" << "2025-03-11T01:00:00+00:00"
+                                          << false;
+        QTest::newRow("first occurrence") << kAliceAccount << "7f000000-0000-4000-8000-000000000002"
+                                          << "2025-01-14T01:00:00Z" << "9 hours" << "2025-01-14T01:00:00+00:00"
+                                          << true;
+        QTest::newRow("one-off keeps its time") << kAliceAccount << "7f000000-0000-4000-8000-000000000009"
+                                                << "2025-03-05T00:00:00Z" << "9 hours"
+                                                << "2025-02-28T10:00:00+00:00" << true;
+        QTest::newRow("another's private") << kAliceAccount << "7f000000-0000-4000-8000-000000000007"
+                                           << "2025-03-10T03:00:00Z" << "9 hours" << "" << false;
+        QTest::newRow("own private") << kBobAccount << "7f000000-0000-4000-8000-000000000007"
+                                     << "2025-03-10T03:00:00Z" << "0 hours" << "2025-03-10T03:00:00+00:00" << true;
+        QTest::newRow("deleted") << kAliceAccount << "7f000000-0000-4000-8000-000000000011"
+                                 << "2025-03-12T03:00:00Z" << "9 hours" << "" << false;
+    }
+
+    void singleEventMovesToTheOccurrence() {
+        QFETCH(QString, account);
+        QFETCH(QString, id);
+        QFETCH(QString, selected);
+        QFETCH(QString, offset);
+        QFETCH(QString, start);
+        QFETCH(bool, original);
+        QString error;
+        const auto doc = callAs(account,
+                                QStringLiteral("public.get_event_by_id_v6('%1', '%2', '%3')").arg(id, selected, offset),
+                                &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto value = doc.array().at(0);
+        if (start.isEmpty()) {
+            QVERIFY(value.isNull());
+            return;
+        }
+        QCOMPARE(value.toObject().value("start_datetime").toString(), start);
+        QCOMPARE(value.toObject().value("is_original_occurrence").toBool(), original);
+    }
+
+    // Rows of other tables are reached only through the event's group and visibility.
+    void policiesKeepHouseholdsAndPrivateEventsApart() {
+        const QString count = QStringLiteral(
+            "(select count(*) from public.events where id::text like '7f000000%%') || ',' || "
+            "(select count(*) from public.event_users where event_id = '7f000000-0000-4000-8000-000000000008') || ',' || "
+            "(select count(*) from public.event_colors)");
+        auto text = [&](const QString &account) {
+            return _client->sql(QStringLiteral("begin;") + fixtureSql() + asAccount(account) + "select " + count +
+                                "; rollback;");
+        };
+        QCOMPARE(text(kAliceAccount), QString("10,1,4")); // not Bob's lone private event; the deleted row is a row
+        QCOMPARE(text(kBobAccount), QString("11,1,5")); // Bob lives in both households
+        QCOMPARE(text(kCarolAccount), QString("0,0,1"));
+        QString error;
+        _client->sql(QStringLiteral("begin;") + fixtureSql() + asAccount(kCarolAccount) +
+                         QStringLiteral("insert into public.events (title, start_datetime, color, group_id, "
+                                        "created_user_id) values ('x', now(), '8BC34A', '%1', '%2'); rollback;")
+                             .arg(kSatoGroup, kCarolMember),
+                     &error);
+        QVERIFY2(error.contains("row-level security"), qPrintable(error));
+    }
+};
+
+} // namespace kivelo
+
+QTEST_GUILESS_MAIN(kivelo::CalendarSqlTest)
+#include "calendar_sql_test.moc"
