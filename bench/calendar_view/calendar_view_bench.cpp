@@ -6,7 +6,7 @@
 
 #include "calendar_view/calendar_samples.h"
 #include "widgets/calendar/calendar_controller.h"
-#include "widgets/calendar/calendar_data_source.h"
+#include "widgets/calendar/calendar_view_source.h"
 #include "widgets/calendar/calendar_view.h"
 
 #include <QApplication>
@@ -73,7 +73,7 @@ void report(const char* what, const Figures& f) {
 
 // A month of 1,000 appointments for every month a source is asked for, made on demand so that
 // the source itself keeps nothing between months.
-class GeneratedSource : public CalendarDataSource {
+class GeneratedSource : public CalendarViewSource {
  public:
   QList<CalendarAppointment> appointments(const QDate& first, const QDate& last) const override {
     QList<CalendarAppointment> out;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
 
   CalendarController controller;
   controller.setDisplayDate(month.addDays(14));
-  CalendarListDataSource source;
+  CalendarListViewSource source;
   source.setAppointments(bulkMonth(month, 1000));
   CalendarView view(&controller);
   view.setDataSource(&source);

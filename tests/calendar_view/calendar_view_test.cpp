@@ -10,7 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "platform/await_task.h"
 #include "widgets/calendar/calendar_controller.h"
-#include "widgets/calendar/calendar_data_source.h"
+#include "widgets/calendar/calendar_view_source.h"
 #include "widgets/calendar/calendar_view.h"
 
 #include <QDir>
@@ -27,16 +27,16 @@ using kivelo::test::awaitTask;
 namespace {
 
 // A source that loads by range: it notes each request and finishes when told to.
-class RangeSource : public CalendarListDataSource {
+class RangeSource : public CalendarListViewSource {
  public:
-  using CalendarListDataSource::CalendarListDataSource;
+  using CalendarListViewSource::CalendarListViewSource;
   QList<QPair<QDate, QDate>> requests;
   mutable QList<QPair<QDate, QDate>> reads;
 
   void handleLoadMore(const QDate& first, const QDate& last) override { requests.append({first, last}); }
   QList<CalendarAppointment> appointments(const QDate& first, const QDate& last) const override {
     reads.append({first, last});
-    return CalendarListDataSource::appointments(first, last);
+    return CalendarListViewSource::appointments(first, last);
   }
   void finish() { emit loadFinished(); }
 };
@@ -44,7 +44,7 @@ class RangeSource : public CalendarListDataSource {
 struct Fixture {
   QWidget window;
   CalendarController controller;
-  CalendarListDataSource source;
+  CalendarListViewSource source;
   CalendarView* view = nullptr;
 
   explicit Fixture(QSize size = QSize(760, 600)) {

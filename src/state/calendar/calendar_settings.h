@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/calendar/calendar_view_kind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,18 +50,7 @@ QString countryCode(HolidayLanguageType type); // "JP"
 std::optional<HolidayLanguageType> holidayLanguageTypeFromCode(const QString &code);
 QString toString(HolidayLanguageType type); // "HolidayLanguageType.japan"
 
-// The calendar widget's views, and how they are stored: the work-week views are kept as "month".
-enum class CalendarViewKind {
-    day,
-    week,
-    workWeek,
-    month,
-    timelineDay,
-    timelineWeek,
-    timelineWorkWeek,
-    timelineMonth,
-    schedule,
-};
+// How the calendar widget's views are stored: the work-week views are kept as "month".
 QString storedViewName(CalendarViewKind view);
 // Any text that is not a stored view name (and none) reads as month.
 CalendarViewKind calendarViewFromStored(const std::optional<QString> &text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/calendar/calendar_view_kind.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -32,10 +34,6 @@ struct CalendarResource {
   QColor color;
   QVariant payload;
 };
-
-// The views of the calendar. Work weeks are shown as weeks; the timeline day and week show the
-// timeline rows over one or seven days.
-enum class CalendarViewKind { day, week, workWeek, month, timelineDay, timelineWeek, timelineWorkWeek, timelineMonth, schedule };
 
 }  // namespace kivelo
 

@@ -4,7 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "widgets/bounded_text.h"
 #include "widgets/calendar/calendar_controller.h"
-#include "widgets/calendar/calendar_data_source.h"
+#include "widgets/calendar/calendar_view_source.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -181,7 +181,7 @@ CalendarView::CalendarView(CalendarController* controller, QWidget* parent)
 
 CalendarView::~CalendarView() = default;
 
-void CalendarView::setDataSource(CalendarDataSource* source) {
+void CalendarView::setDataSource(CalendarViewSource* source) {
   if (_source == source) return;
   if (_source) disconnect(_source, nullptr, this, nullptr);
   _source = source;
@@ -190,11 +190,11 @@ void CalendarView::setDataSource(CalendarDataSource* source) {
   _loading = false;
   _spinner->stop();
   if (_source) {
-    connect(_source, &CalendarDataSource::appointmentsAdded, this, &CalendarView::reloadAppointments);
-    connect(_source, &CalendarDataSource::appointmentsRemoved, this, &CalendarView::reloadAppointments);
-    connect(_source, &CalendarDataSource::resetted, this, &CalendarView::reloadAppointments);
-    connect(_source, &CalendarDataSource::resourcesChanged, this, &CalendarView::reloadAppointments);
-    connect(_source, &CalendarDataSource::loadFinished, this, [this] {
+    connect(_source, &CalendarViewSource::appointmentsAdded, this, &CalendarView::reloadAppointments);
+    connect(_source, &CalendarViewSource::appointmentsRemoved, this, &CalendarView::reloadAppointments);
+    connect(_source, &CalendarViewSource::resetted, this, &CalendarView::reloadAppointments);
+    connect(_source, &CalendarViewSource::resourcesChanged, this, &CalendarView::reloadAppointments);
+    connect(_source, &CalendarViewSource::loadFinished, this, [this] {
       _loading = false;
       _spinner->stop();
       reloadAppointments();

@@ -19,7 +19,7 @@ class QTimer;
 namespace kivelo {
 
 class CalendarController;
-class CalendarDataSource;
+class CalendarViewSource;
 
 // What a tap on the calendar hit: the element, its date (and time of day in the time-slot
 // views), the appointments under it (the tapped one first) and, in the timeline, the row's
@@ -89,8 +89,8 @@ class CalendarView : public QWidget {
   ~CalendarView() override;
 
   CalendarController* controller() const { return _controller; }
-  void setDataSource(CalendarDataSource* source);
-  CalendarDataSource* dataSource() const { return _source; }
+  void setDataSource(CalendarViewSource* source);
+  CalendarViewSource* dataSource() const { return _source; }
   void setSettings(const CalendarViewSettings& settings);
   const CalendarViewSettings& settings() const { return _settings; }
   void setCellPainter(CellPainter painter);
@@ -170,7 +170,7 @@ class CalendarView : public QWidget {
   double timelineColumnWidth() const;
 
   QPointer<CalendarController> _controller;
-  QPointer<CalendarDataSource> _source;
+  QPointer<CalendarViewSource> _source;
   CalendarViewSettings _settings;
   CellPainter _cellPainter;
   AppointmentPainter _appointmentPainter;

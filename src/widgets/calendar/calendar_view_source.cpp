@@ -1,12 +1,12 @@
-#include "widgets/calendar/calendar_data_source.h"
+#include "widgets/calendar/calendar_view_source.h"
 
 #include "widgets/calendar/calendar_layout.h"
 
 namespace kivelo {
 
-void CalendarDataSource::handleLoadMore(const QDate&, const QDate&) { emit loadFinished(); }
+void CalendarViewSource::handleLoadMore(const QDate&, const QDate&) { emit loadFinished(); }
 
-QList<CalendarAppointment> CalendarListDataSource::appointments(const QDate& first, const QDate& last) const {
+QList<CalendarAppointment> CalendarListViewSource::appointments(const QDate& first, const QDate& last) const {
   QList<CalendarAppointment> result;
   for (const CalendarAppointment& appointment : _appointments) {
     const calendar_layout::DaySpan span = calendar_layout::daySpan(appointment);
@@ -15,17 +15,17 @@ QList<CalendarAppointment> CalendarListDataSource::appointments(const QDate& fir
   return result;
 }
 
-void CalendarListDataSource::setAppointments(QList<CalendarAppointment> appointments) {
+void CalendarListViewSource::setAppointments(QList<CalendarAppointment> appointments) {
   _appointments = std::move(appointments);
   emit resetted();
 }
 
-void CalendarListDataSource::add(const QList<CalendarAppointment>& appointments) {
+void CalendarListViewSource::add(const QList<CalendarAppointment>& appointments) {
   _appointments.append(appointments);
   emit appointmentsAdded(appointments);
 }
 
-void CalendarListDataSource::setResources(QList<CalendarResource> resources) {
+void CalendarListViewSource::setResources(QList<CalendarResource> resources) {
   _resources = std::move(resources);
   emit resourcesChanged();
 }

@@ -10,7 +10,7 @@ namespace kivelo {
 // Where the calendar view pulls its appointments from. The view asks only for the days it shows
 // (at most a few weeks at a time), so a source never has to hand out an unbounded range. After a
 // change the source says so with one of the three notifications and the view asks again.
-class CalendarDataSource : public QObject {
+class CalendarViewSource : public QObject {
   Q_OBJECT
 
  public:
@@ -33,11 +33,11 @@ class CalendarDataSource : public QObject {
 };
 
 // A source holding a plain list: for sources that have everything at hand and for tests.
-class CalendarListDataSource : public CalendarDataSource {
+class CalendarListViewSource : public CalendarViewSource {
   Q_OBJECT
 
  public:
-  using CalendarDataSource::CalendarDataSource;
+  using CalendarViewSource::CalendarViewSource;
 
   QList<CalendarAppointment> appointments(const QDate& first, const QDate& last) const override;
   QList<CalendarResource> resources() const override { return _resources; }
