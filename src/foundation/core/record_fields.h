@@ -19,6 +19,7 @@
 #include "foundation/core/timestamp.h"
 
 #include <QHashFunctions>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -179,12 +180,21 @@ void write(OrderedJsonObject &json, const QString &key, const T &value) {
             json.insert(key, QJsonValue(QJsonValue::Null));
         }
     } else if constexpr (List<T>::value) {
-        QList<OrderedJsonObject> items;
-        items.reserve(value.size());
-        for (const auto &item : value) {
-            items.append(item.toJson());
+        if constexpr (RecordValue<typename List<T>::Value>) {
+            QList<OrderedJsonObject> items;
+            items.reserve(value.size());
+            for (const auto &item : value) {
+                items.append(item.toJson());
+            }
+            json.insert(key, items);
+        } else {
+            // Plain values (numbers, texts) as a JSON array of them.
+            QJsonArray items;
+            for (const auto &item : value) {
+                items.append(QJsonValue(item));
+            }
+            json.insert(key, QJsonValue(items));
         }
-        json.insert(key, items);
     } else if constexpr (std::is_enum_v<T>) {
         json.insert(key, QJsonValue(toWire(value)));
     } else if constexpr (RecordValue<T>) {
