@@ -572,3 +572,22 @@ as $$
 $$;
 revoke execute on function public.chore_point_balances(uuid, json) from public, anon;
 grant execute on function public.chore_point_balances(uuid, json) to authenticated, service_role;
+
+-- The statistics of a period in one small answer: the credits completed from `_start` through
+-- `_end` (wall-clock times, both included) summed per member and category name, each group with
+-- its number of credits, in order of each group's first completion. A year of a busy household is
+-- thousands of credits but only members × categories groups. Only a member of the household gets
+-- anything.
+create or replace function public.chore_stats(_group_id uuid, _start timestamp, _end timestamp)
+returns table (completed_by uuid, category_name text, points bigint, completions bigint, first_at timestamp)
+language sql stable security definer set search_path = ''
+as $$
+  select l.completed_by, l.category_name, sum(l.points), count(*), min(l.completed_at)
+  from public.chore_completion_logs l
+  where (private.is_group_member(_group_id) or auth.role() = 'service_role')
+    and l.group_id = _group_id and l.completed_at >= _start and l.completed_at <= _end
+  group by l.completed_by, l.category_name
+  order by min(l.completed_at), l.completed_by, l.category_name
+$$;
+revoke execute on function public.chore_stats(uuid, timestamp, timestamp) from public, anon;
+grant execute on function public.chore_stats(uuid, timestamp, timestamp) to authenticated, service_role;

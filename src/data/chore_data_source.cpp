@@ -110,6 +110,14 @@ QJsonObject balanceArguments(const QString &groupId, const std::optional<QString
     return o;
 }
 
+QJsonObject statsArguments(const QString &groupId, const Timestamp &start, const Timestamp &end) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    o.insert(u"_start"_s, start.toIso8601());
+    o.insert(u"_end"_s, end.toIso8601());
+    return o;
+}
+
 QStringList oneMember(const QString &memberId) { return QStringList(memberId); }
 
 QJsonObject presetCategoryRow(const QString &groupId, const QString &name, const QString &icon, const QString &color,
@@ -345,14 +353,15 @@ ChoreStats ChoreDataSource::statsFromRows(const QJsonArray &rows) {
         const JsonReader r(rows.at(i).toObject());
         try {
             const int points = r.integer(u"points"_s);
+            const int count = r.integer(u"completions"_s, 1);
             const QString member = r.string(u"completed_by"_s);
             const QString category = r.stringOrNull(u"category_name"_s).value_or(kOther);
             f.pointsByUser.add(member, points);
-            f.countByUser.add(member, 1);
+            f.countByUser.add(member, count);
             f.pointsByCategory.add(category, points);
-            f.countByCategory.add(category, 1);
+            f.countByCategory.add(category, count);
             f.totalPoints += points;
-            f.totalCompleted += 1;
+            f.totalCompleted += count;
         } catch (const RecordFormatException &e) {
             throw e.nestedIn(u"[%1]"_s.arg(i));
         }
@@ -498,14 +507,10 @@ QCoro::Task<ChoreStats> ChoreDataSource::fetchChoreStats(Timestamp start, Timest
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return ChoreStats::empty();
-    // Only the three columns the sums need: a year of a busy household is thousands of rows.
-    const QJsonArray rows = co_await self.client()
-                                ->from(kLogs)
-                                .select(u"points,completed_by,category_name"_s)
-                                .eq(u"group_id"_s, *groupId)
-                                .gte(u"completed_at"_s, start.toIso8601())
-                                .lte(u"completed_at"_s, end.toIso8601())
-                                .rows();
+    // Summed per member and category on the server: a year of a busy household is thousands of
+    // credits but only members × categories groups.
+    const QJsonArray rows =
+        co_await self.client()->rpc(u"chore_stats"_s, statsArguments(*groupId, start, end)).rows();
     co_return statsFromRows(rows);
 }
 

@@ -142,8 +142,9 @@ public:
     // The share each credited member gets: the points split evenly (rounded down) between several
     // collaborators, else the whole points for each. The completion dialog previews the same.
     static int pointsPerPerson(int points, qsizetype memberCount, bool collaborative);
-    // The period's statistics from log rows ({points, completed_by, category_name}); a log without
-    // category counts under "その他".
+    // The period's statistics from log rows ({points, completed_by, category_name}, optionally
+    // summed with their number in `completions`), keys in the rows' order; a log without category
+    // counts under "その他".
     static ChoreStats statsFromRows(const QJsonArray &rows);
 
     static const QString &choreSelect();
