@@ -62,7 +62,7 @@ QCoro::Task<int> perMemberBalances(SupabaseClient *client, QString groupId) {
                            .eq(QStringLiteral("group_id"), groupId)
                            .eq(QStringLiteral("completed_by"), id)
                            .rows());
-        for (const QString status : {QStringLiteral("reserved"), QStringLiteral("completed")}) {
+        for (const QString &status : {QStringLiteral("reserved"), QStringLiteral("completed")}) {
             total -= sumOf(co_await client->from(QStringLiteral("chore_reward_redemptions"))
                                .select(QStringLiteral("points"))
                                .eq(QStringLiteral("group_id"), groupId)

@@ -286,7 +286,9 @@ QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
 
 QList<Chore> choresFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Chore::fromJson); }
 
-QCoro::Task<std::optional<Chore>> fetchChore(SupabaseClient *client, QString id) {
+// The read-backs take the id by reference (their callers keep it until they finish): a coroutine
+// argument of class type made inside a co_await expression may be destroyed twice by the compiler.
+QCoro::Task<std::optional<Chore>> fetchChore(SupabaseClient *client, const QString &id) {
     try {
         const QJsonObject row = co_await client->from(kChores).select(ChoreDataSource::choreSelect()).eq(u"id"_s, id).single();
         co_return Chore::fromJson(row);
@@ -295,7 +297,7 @@ QCoro::Task<std::optional<Chore>> fetchChore(SupabaseClient *client, QString id)
     }
 }
 
-QCoro::Task<std::optional<ChoreSchedule>> fetchSchedule(SupabaseClient *client, QString id) {
+QCoro::Task<std::optional<ChoreSchedule>> fetchSchedule(SupabaseClient *client, const QString &id) {
     try {
         const QJsonObject row = co_await client->from(kSchedules).select(kScheduleSelect).eq(u"id"_s, id).single();
         co_return ChoreSchedule::fromJson(row);
@@ -304,7 +306,7 @@ QCoro::Task<std::optional<ChoreSchedule>> fetchSchedule(SupabaseClient *client, 
     }
 }
 
-QCoro::Task<std::optional<ChorePreset>> fetchPreset(SupabaseClient *client, QString id) {
+QCoro::Task<std::optional<ChorePreset>> fetchPreset(SupabaseClient *client, const QString &id) {
     try {
         const QJsonObject row = co_await client->from(kPresets).select(kPresetSelect).eq(u"id"_s, id).single();
         co_return ChorePreset::fromJson(row);
