@@ -1,0 +1,840 @@
+#include "data/chore_data_source.h"
+
+#include "foundation/core/exception.h"
+#include "foundation/core/json_reader.h"
+#include "foundation/core/uuid.h"
+#include "supabase/supabase_client.h"
+
+#include <QLoggingCategory>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcChores, "kivelo.data.chores")
+
+const QString kChores = u"chores"_s;
+const QString kCategories = u"chore_categories"_s;
+const QString kLogs = u"chore_completion_logs"_s;
+const QString kSchedules = u"chore_schedules"_s;
+const QString kPresets = u"chore_presets"_s;
+const QString kRewards = u"chore_rewards"_s;
+const QString kRedemptions = u"chore_reward_redemptions"_s;
+
+const QString kLogSelect = u"*, completed_by_user:users!chore_completion_logs_completed_by_fkey(*)"_s;
+const QString kMemberSelect = u"*, avatar:avatar_id (*)"_s;
+const QString kScheduleSelect =
+    u"*, category:chore_categories(*), assignees:chore_schedule_assignees(*, user:users(*))"_s;
+const QString kPresetSelect = u"*, category:chore_categories(*)"_s;
+const QString kRewardListSelect = u"*, created_by_user:users!chore_rewards_created_by_fkey(*)"_s;
+const QString kRedemptionSelect =
+    u"*, user:users!chore_reward_redemptions_user_id_fkey(*), reward:chore_rewards(*)"_s;
+
+const QString kOther = u"その他"_s;
+
+QJsonValue orNull(const std::optional<QString> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue orNull(const std::optional<int> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// The date part of a date-time as the backend's date columns take it ("2025-01-06").
+QString dayText(const Timestamp &t) { return t.date().toString(Qt::ISODate); }
+
+QJsonArray textArray(const QStringList &values) { return QJsonArray::fromStringList(values); }
+
+QJsonArray intArray(const QList<int> &values) {
+    QJsonArray out;
+    for (int v : values) {
+        out.append(v);
+    }
+    return out;
+}
+
+// Request bodies are built outside the coroutines: the compiler mishandles brace-initialiser lists
+// inside coroutine bodies.
+QJsonObject createChoreArguments(const QString &id, const QString &groupId, const std::optional<QString> &memberId,
+                                 const NewChore &input) {
+    QJsonObject row;
+    row.insert(u"id"_s, id);
+    row.insert(u"group_id"_s, groupId);
+    row.insert(u"schedule_id"_s, QJsonValue(QJsonValue::Null));
+    row.insert(u"title"_s, input.title);
+    row.insert(u"description"_s, orNull(input.description));
+    row.insert(u"points"_s, input.points);
+    row.insert(u"due_date"_s, dayText(input.dueDate));
+    row.insert(u"scheduled_hour"_s, orNull(input.scheduledHour));
+    row.insert(u"scheduled_minute"_s, orNull(input.scheduledMinute));
+    row.insert(u"category_id"_s, orNull(input.categoryId));
+    row.insert(u"status"_s, u"pending"_s);
+    row.insert(u"assigned_to_all"_s, input.assignedToAll);
+    row.insert(u"created_by"_s, orNull(memberId));
+    QJsonObject args;
+    args.insert(u"_chore"_s, row);
+    args.insert(u"_assignee_ids"_s, input.assignedToAll ? QJsonArray() : textArray(input.assigneeIds));
+    return args;
+}
+
+QJsonObject completeArguments(const QString &choreId, const QStringList &memberIds, bool collaborative,
+                              const QString &completedAt, int share) {
+    QJsonObject o;
+    o.insert(u"_chore_id"_s, choreId);
+    o.insert(u"_member_ids"_s, textArray(memberIds));
+    o.insert(u"_collaborative"_s, collaborative);
+    o.insert(u"_completed_at"_s, completedAt);
+    o.insert(u"_points_per_person"_s, share);
+    return o;
+}
+
+QJsonObject choreIdArgument(const QString &choreId) {
+    QJsonObject o;
+    o.insert(u"_chore_id"_s, choreId);
+    return o;
+}
+
+QJsonObject statusPatch(const QString &status) {
+    QJsonObject o;
+    o.insert(u"status"_s, status);
+    return o;
+}
+
+QJsonObject balanceArguments(const QString &groupId, const std::optional<QStringList> &memberIds) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    if (memberIds) {
+        o.insert(u"_member_ids"_s, textArray(*memberIds));
+    }
+    return o;
+}
+
+QJsonObject statsArguments(const QString &groupId, const Timestamp &start, const Timestamp &end) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    o.insert(u"_start"_s, start.toIso8601());
+    o.insert(u"_end"_s, end.toIso8601());
+    return o;
+}
+
+QStringList oneMember(const QString &memberId) { return QStringList(memberId); }
+
+QJsonObject presetCategoryRow(const QString &groupId, const QString &name, const QString &icon, const QString &color,
+                              int sortOrder) {
+    QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"name"_s, name);
+    o.insert(u"icon"_s, icon);
+    o.insert(u"color"_s, color);
+    o.insert(u"default_points"_s, 10);
+    o.insert(u"sort_order"_s, sortOrder);
+    o.insert(u"is_preset"_s, true);
+    return o;
+}
+
+QJsonArray presetCategoryRows(const QString &groupId) {
+    QJsonArray rows;
+    rows.append(presetCategoryRow(groupId, u"料理"_s, u"cooking"_s, u"#FF9800"_s, 1));
+    rows.append(presetCategoryRow(groupId, u"買い物"_s, u"shopping"_s, u"#E91E63"_s, 2));
+    rows.append(presetCategoryRow(groupId, u"洗濯"_s, u"laundry"_s, u"#2196F3"_s, 3));
+    rows.append(presetCategoryRow(groupId, u"掃除"_s, u"cleaning"_s, u"#4CAF50"_s, 4));
+    rows.append(presetCategoryRow(groupId, u"育児"_s, u"childcare"_s, u"#9C27B0"_s, 5));
+    rows.append(presetCategoryRow(groupId, u"教育"_s, u"education"_s, u"#3F51B5"_s, 6));
+    rows.append(presetCategoryRow(groupId, u"ペット"_s, u"pet"_s, u"#FF5722"_s, 7));
+    rows.append(presetCategoryRow(groupId, u"ゴミ出し"_s, u"garbage"_s, u"#795548"_s, 8));
+    rows.append(presetCategoryRow(groupId, u"その他"_s, u"other"_s, u"#607D8B"_s, 99));
+    return rows;
+}
+
+QJsonObject newCategoryRow(const QString &groupId, const QString &color, int defaultPoints, const QString &name) {
+    QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"name"_s, name);
+    o.insert(u"icon"_s, QJsonValue(QJsonValue::Null));
+    o.insert(u"color"_s, color);
+    o.insert(u"default_points"_s, defaultPoints);
+    o.insert(u"sort_order"_s, 0);
+    o.insert(u"is_preset"_s, false);
+    return o;
+}
+
+QJsonObject categoryPatch(const QString &color, int defaultPoints, const QString &name) {
+    QJsonObject o;
+    o.insert(u"name"_s, name);
+    o.insert(u"color"_s, color);
+    o.insert(u"default_points"_s, defaultPoints);
+    return o;
+}
+
+QJsonObject scheduleArguments(const QString &id, const std::optional<QString> &groupId,
+                              const std::optional<QString> &memberId, const ChoreScheduleInput &input, bool create) {
+    QJsonObject row;
+    row.insert(u"id"_s, id);
+    if (create) {
+        row.insert(u"group_id"_s, orNull(groupId));
+    }
+    row.insert(u"title"_s, input.title);
+    if (create) {
+        row.insert(u"description"_s, QJsonValue(QJsonValue::Null));
+    }
+    row.insert(u"points"_s, input.points);
+    if (create || input.categoryId) {
+        row.insert(u"category_id"_s, orNull(input.categoryId));
+    }
+    row.insert(u"recurrence_type"_s, toWire(input.recurrenceType));
+    if (create) {
+        row.insert(u"recurrence_interval"_s, 1);
+    }
+    row.insert(u"weekly_days"_s, intArray(input.weeklyDays));
+    row.insert(u"monthly_days"_s, intArray(input.monthlyDays));
+    if (create || input.scheduledHour) {
+        row.insert(u"scheduled_hour"_s, orNull(input.scheduledHour));
+    }
+    if (create || input.scheduledMinute) {
+        row.insert(u"scheduled_minute"_s, orNull(input.scheduledMinute));
+    }
+    row.insert(u"assigned_to_all"_s, input.assignedToAll);
+    if (create) {
+        row.insert(u"rotate_assignees"_s, false);
+        row.insert(u"rotation_order"_s, QJsonArray());
+        row.insert(u"current_rotation_index"_s, 0);
+        row.insert(u"notification_enabled"_s, true);
+        row.insert(u"is_active"_s, true);
+        row.insert(u"created_by"_s, orNull(memberId));
+    } else {
+        row.insert(u"is_active"_s, input.isActive);
+    }
+    QJsonObject args;
+    args.insert(u"_schedule"_s, row);
+    args.insert(u"_assignee_ids"_s, input.assignedToAll ? QJsonArray() : textArray(input.assigneeIds));
+    args.insert(u"_create"_s, create);
+    return args;
+}
+
+QJsonObject presetRow(const QString &id, const QString &groupId, const ChorePresetInput &input) {
+    QJsonObject o;
+    o.insert(u"id"_s, id);
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"title"_s, input.title);
+    o.insert(u"description"_s, orNull(input.description));
+    o.insert(u"points"_s, input.points);
+    o.insert(u"category_id"_s, orNull(input.categoryId));
+    o.insert(u"default_hour"_s, orNull(input.defaultHour));
+    o.insert(u"default_minute"_s, orNull(input.defaultMinute));
+    return o;
+}
+
+QJsonObject presetPatch(const ChorePresetInput &input) {
+    QJsonObject o;
+    o.insert(u"title"_s, input.title);
+    o.insert(u"points"_s, input.points);
+    if (input.description) o.insert(u"description"_s, *input.description);
+    if (input.categoryId) o.insert(u"category_id"_s, *input.categoryId);
+    if (input.defaultHour) o.insert(u"default_hour"_s, *input.defaultHour);
+    if (input.defaultMinute) o.insert(u"default_minute"_s, *input.defaultMinute);
+    return o;
+}
+
+QJsonObject rewardRow(const QString &groupId, const std::optional<QString> &memberId, const QString &title, int points,
+                      const std::optional<QString> &description) {
+    QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"title"_s, title);
+    o.insert(u"description"_s, orNull(description));
+    o.insert(u"points"_s, points);
+    o.insert(u"icon"_s, QJsonValue(QJsonValue::Null));
+    o.insert(u"image_id"_s, QJsonValue(QJsonValue::Null));
+    o.insert(u"sort_order"_s, 0);
+    o.insert(u"is_active"_s, true);
+    o.insert(u"created_by"_s, orNull(memberId));
+    return o;
+}
+
+QJsonObject rewardPatch(const QString &title, int points, const std::optional<QString> &description) {
+    QJsonObject o;
+    o.insert(u"title"_s, title);
+    o.insert(u"points"_s, points);
+    if (description) o.insert(u"description"_s, *description);
+    return o;
+}
+
+QJsonObject inactivePatch() {
+    QJsonObject o;
+    o.insert(u"is_active"_s, false);
+    return o;
+}
+
+QJsonObject redeemArguments(const QString &id, const QString &rewardId, const QString &memberId) {
+    QJsonObject o;
+    o.insert(u"_id"_s, id);
+    o.insert(u"_reward_id"_s, rewardId);
+    o.insert(u"_user_id"_s, memberId);
+    o.insert(u"_requested_at"_s, Timestamp::now().toIso8601());
+    return o;
+}
+
+QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
+    QJsonObject o;
+    o.insert(u"status"_s, status);
+    o.insert(timeColumn, Timestamp::now().toIso8601());
+    return o;
+}
+
+QList<Chore> choresFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Chore::fromJson); }
+
+// The read-backs take the id by reference (their callers keep it until they finish): a coroutine
+// argument of class type made inside a co_await expression may be destroyed twice by the compiler.
+QCoro::Task<std::optional<Chore>> fetchChore(SupabaseClient *client, const QString &id) {
+    try {
+        const QJsonObject row = co_await client->from(kChores).select(ChoreDataSource::choreSelect()).eq(u"id"_s, id).single();
+        co_return Chore::fromJson(row);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<ChoreSchedule>> fetchSchedule(SupabaseClient *client, const QString &id) {
+    try {
+        const QJsonObject row = co_await client->from(kSchedules).select(kScheduleSelect).eq(u"id"_s, id).single();
+        co_return ChoreSchedule::fromJson(row);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<ChorePreset>> fetchPreset(SupabaseClient *client, const QString &id) {
+    try {
+        const QJsonObject row = co_await client->from(kPresets).select(kPresetSelect).eq(u"id"_s, id).single();
+        co_return ChorePreset::fromJson(row);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+int intAt(const QJsonObject &row, const QString &key) { return JsonReader(row).integer(key); }
+
+} // namespace
+
+ChoreDataSource::ChoreDataSource(PreferencesService preferences, SupabaseClient *client)
+    : _preferences(preferences), _client(client) {}
+
+SupabaseClient *ChoreDataSource::client() const {
+    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
+    if (client == nullptr) {
+        throw Exception(u"Backend is not initialised"_s);
+    }
+    return client;
+}
+
+const QString &ChoreDataSource::choreSelect() {
+    static const QString select =
+        u"*, category:chore_categories(*), completed_by_user:users!chores_completed_by_fkey(*), "
+        u"assignees:chore_assignees(*, user:users(*))"_s;
+    return select;
+}
+
+int ChoreDataSource::pointsPerPerson(int points, qsizetype memberCount, bool collaborative) {
+    if (collaborative && memberCount > 1) {
+        // Rounded down, also for negative points (which the backend refuses anyway).
+        const qsizetype q = points / memberCount;
+        return static_cast<int>((points % memberCount != 0 && points < 0) ? q - 1 : q);
+    }
+    return points;
+}
+
+ChoreStats ChoreDataSource::statsFromRows(const QJsonArray &rows) {
+    ChoreStats::Fields f;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).isObject()) {
+            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", rows.at(i)));
+        }
+        const JsonReader r(rows.at(i).toObject());
+        try {
+            const int points = r.integer(u"points"_s);
+            const int count = r.integer(u"completions"_s, 1);
+            const QString member = r.string(u"completed_by"_s);
+            const QString category = r.stringOrNull(u"category_name"_s).value_or(kOther);
+            f.pointsByUser.add(member, points);
+            f.countByUser.add(member, count);
+            f.pointsByCategory.add(category, points);
+            f.countByCategory.add(category, count);
+            f.totalPoints += points;
+            f.totalCompleted += count;
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(u"[%1]"_s.arg(i));
+        }
+    }
+    return ChoreStats(std::move(f));
+}
+
+// --- chores ---------------------------------------------------------------------------------------
+
+QCoro::Task<QList<Chore>> ChoreDataSource::fetchPendingChores() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<Chore>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kChores)
+                                .select(choreSelect())
+                                .eq(u"group_id"_s, *groupId)
+                                .eq(u"status"_s, u"pending"_s)
+                                .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return choresFrom(rows);
+}
+
+QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<Chore>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kChores)
+                                .select(choreSelect())
+                                .eq(u"group_id"_s, *groupId)
+                                .eq(u"due_date"_s, dayText(date))
+                                .neq(u"status"_s, u"skipped"_s)
+                                .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return choresFrom(rows);
+}
+
+QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp start, Timestamp end) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<Chore>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kChores)
+                                .select(choreSelect())
+                                .eq(u"group_id"_s, *groupId)
+                                .gte(u"due_date"_s, dayText(start))
+                                .lte(u"due_date"_s, dayText(end))
+                                .neq(u"status"_s, u"skipped"_s)
+                                .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
+                                .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return choresFrom(rows);
+}
+
+QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto memberId = co_await self._preferences.loadUserId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QString id = Uuid::v4();
+    SupabaseClient *client = self.client();
+    // The row and its assignees in one transaction: a failure leaves no chore without its
+    // assignees, and the next attempt starts clean.
+    const QJsonObject args = createChoreArguments(id, *groupId, memberId, input);
+    co_await client->rpc(u"create_chore"_s, args).execute();
+    const auto chore = co_await fetchChore(client, id);
+    if (!chore) throw Exception(u"Failed to fetch created chore"_s);
+    co_return *chore;
+}
+
+QCoro::Task<void> ChoreDataSource::deleteChore(QString id) {
+    const ChoreDataSource self = *this;
+    co_await self.client()->from(kChores).delete_().eq(u"id"_s, id).execute();
+}
+
+QCoro::Task<Chore> ChoreDataSource::skipChore(QString id) {
+    const ChoreDataSource self = *this;
+    SupabaseClient *client = self.client();
+    // Conditional on the chore still being pending: a chore completed by someone else meanwhile
+    // keeps its state (and its credits stay undoable).
+    const QJsonArray changed = co_await client->from(kChores)
+                                   .update(statusPatch(u"skipped"_s))
+                                   .eq(u"id"_s, id)
+                                   .eq(u"status"_s, u"pending"_s)
+                                   .select(u"id"_s)
+                                   .rows();
+    const auto chore = co_await fetchChore(client, id);
+    if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
+    if (changed.isEmpty() && chore->status() != ChoreStatus::skipped) {
+        throw Exception(u"Chore is no longer pending"_s);
+    }
+    co_return *chore;
+}
+
+QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id) {
+    const ChoreDataSource self = *this;
+    SupabaseClient *client = self.client();
+    co_await client->rpc(u"undo_chore_completion"_s, choreIdArgument(id)).execute();
+    const auto chore = co_await fetchChore(client, id);
+    if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
+    co_return *chore;
+}
+
+QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative) {
+    const ChoreDataSource self = *this;
+    const QString completedAt = Timestamp::now().toIso8601();
+    qCDebug(lcChores) << "completeChoreWithUsers" << choreId << memberIds << "collaborative:" << collaborative;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    SupabaseClient *client = self.client();
+    const auto chore = co_await fetchChore(client, choreId);
+    if (!chore) throw Exception(u"Chore not found"_s);
+    const int share = pointsPerPerson(chore->points(), memberIds.size(), collaborative);
+    qCDebug(lcChores) << "points:" << chore->points() << "pointsPerPerson:" << share;
+    // One transaction on the server, under a lock on the chore: it must still be pending, and the
+    // share credited is the one computed here from the chore as read (a chore whose points changed
+    // in between is refused rather than credited differently).
+    const QJsonObject args = completeArguments(choreId, memberIds, collaborative, completedAt, share);
+    co_await client->rpc(u"complete_chore"_s, args).execute();
+    const auto updated = co_await fetchChore(client, choreId);
+    if (!updated) throw Exception(u"Failed to fetch updated chore"_s);
+    co_return *updated;
+}
+
+// --- log, statistics and balances ---------------------------------------------------------------
+
+QCoro::Task<QList<ChoreCompletionLog>> ChoreDataSource::fetchCompletionLogs() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreCompletionLog>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kLogs)
+                                .select(kLogSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"completed_at"_s, SortOrder::descending, NullsOrder::last)
+                                .limit(50)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChoreCompletionLog::fromJson);
+}
+
+QCoro::Task<ChoreStats> ChoreDataSource::fetchChoreStats(Timestamp start, Timestamp end) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return ChoreStats::empty();
+    // Summed per member and category on the server: a year of a busy household is thousands of
+    // credits but only members × categories groups.
+    const QJsonArray rows =
+        co_await self.client()->rpc(u"chore_stats"_s, statsArguments(*groupId, start, end)).rows();
+    co_return statsFromRows(rows);
+}
+
+QCoro::Task<UserPointBalance> ChoreDataSource::fetchUserPointBalance(QString memberId) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    SupabaseClient *client = self.client();
+    const QJsonArray sums =
+        co_await client->rpc(u"chore_point_balances"_s, balanceArguments(*groupId, oneMember(memberId))).rows();
+    // A deleted member's row is still found.
+    const auto member = co_await client->from(u"users"_s).select(kMemberSelect).eq(u"id"_s, memberId).maybeSingle();
+    UserPointBalance::Fields f;
+    f.userId = memberId;
+    f.userJson = member;
+    if (!sums.isEmpty() && sums.first().isObject()) {
+        const QJsonObject row = sums.first().toObject();
+        f.totalEarned = intAt(row, u"total_earned"_s);
+        f.reservedPoints = intAt(row, u"reserved_points"_s);
+        f.usedPoints = intAt(row, u"used_points"_s);
+    }
+    co_return UserPointBalance(std::move(f));
+}
+
+QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<UserPointBalance>{};
+    SupabaseClient *client = self.client();
+    const QJsonArray members = co_await client->from(u"users"_s)
+                                   .select(kMemberSelect)
+                                   .eq(u"group_id"_s, *groupId)
+                                   .isNull(u"deleted_at"_s)
+                                   .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
+                                   .rows();
+    QStringList ids;
+    for (const auto &m : members) {
+        ids.append(JsonReader(m.toObject()).string(u"id"_s));
+    }
+    // Every member's three sums in one request.
+    const QJsonArray sums = co_await client->rpc(u"chore_point_balances"_s, balanceArguments(*groupId, ids)).rows();
+    QHash<QString, QJsonObject> byMember;
+    for (const auto &s : sums) {
+        const QJsonObject row = s.toObject();
+        byMember.insert(JsonReader(row).string(u"user_id"_s), row);
+    }
+    QList<UserPointBalance> out;
+    out.reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        UserPointBalance::Fields f;
+        f.userId = ids.at(i);
+        f.userJson = members.at(i).toObject();
+        const QJsonObject row = byMember.value(f.userId);
+        if (!row.isEmpty()) {
+            f.totalEarned = intAt(row, u"total_earned"_s);
+            f.reservedPoints = intAt(row, u"reserved_points"_s);
+            f.usedPoints = intAt(row, u"used_points"_s);
+        }
+        out.append(UserPointBalance(std::move(f)));
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<User>> ChoreDataSource::fetchGroupMembers() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<User>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(u"users"_s)
+                                .select(kMemberSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .isNull(u"deleted_at"_s)
+                                .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return User::fromList(rows);
+}
+
+// --- categories -----------------------------------------------------------------------------------
+
+QCoro::Task<QList<ChoreCategory>> ChoreDataSource::fetchChoreCategories() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreCategory>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kCategories)
+                                .select(u"*"_s)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChoreCategory::fromJson);
+}
+
+QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return;
+    co_await self.client()->from(kCategories).insert(presetCategoryRows(*groupId)).execute();
+}
+
+QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, int defaultPoints, QString name) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QJsonObject row = co_await self.client()
+                                ->from(kCategories)
+                                .insert(newCategoryRow(*groupId, color, defaultPoints, name))
+                                .select(u"*"_s)
+                                .single();
+    co_return ChoreCategory::fromJson(row);
+}
+
+QCoro::Task<ChoreCategory> ChoreDataSource::updateChoreCategory(QString id, QString color, int defaultPoints,
+                                                                QString name) {
+    const ChoreDataSource self = *this;
+    const QJsonObject row = co_await self.client()
+                                ->from(kCategories)
+                                .update(categoryPatch(color, defaultPoints, name))
+                                .eq(u"id"_s, id)
+                                .select(u"*"_s)
+                                .single();
+    co_return ChoreCategory::fromJson(row);
+}
+
+QCoro::Task<void> ChoreDataSource::deleteChoreCategory(QString id) {
+    const ChoreDataSource self = *this;
+    co_await self.client()->from(kCategories).delete_().eq(u"id"_s, id).execute();
+}
+
+// --- schedules ------------------------------------------------------------------------------------
+
+QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchChoreSchedules() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreSchedule>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kSchedules)
+                                .select(kScheduleSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
+}
+
+QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreSchedule>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kSchedules)
+                                .select(kScheduleSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .eq(u"is_active"_s, true)
+                                .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
+}
+
+QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInput input) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto memberId = co_await self._preferences.loadUserId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QString id = Uuid::v4();
+    SupabaseClient *client = self.client();
+    const QJsonObject args = scheduleArguments(id, groupId, memberId, input, true);
+    co_await client->rpc(u"save_chore_schedule"_s, args).execute();
+    const auto schedule = co_await fetchSchedule(client, id);
+    if (!schedule) throw Exception(u"Failed to fetch created schedule"_s);
+    co_return *schedule;
+}
+
+QCoro::Task<ChoreSchedule> ChoreDataSource::updateChoreSchedule(QString id, ChoreScheduleInput input) {
+    const ChoreDataSource self = *this;
+    SupabaseClient *client = self.client();
+    const QJsonObject args = scheduleArguments(id, std::nullopt, std::nullopt, input, false);
+    co_await client->rpc(u"save_chore_schedule"_s, args).execute();
+    const auto schedule = co_await fetchSchedule(client, id);
+    if (!schedule) throw Exception(u"Failed to fetch updated schedule"_s);
+    co_return *schedule;
+}
+
+QCoro::Task<void> ChoreDataSource::deleteChoreSchedule(QString id) {
+    const ChoreDataSource self = *this;
+    co_await self.client()->from(kSchedules).delete_().eq(u"id"_s, id).execute();
+}
+
+// --- templates ------------------------------------------------------------------------------------
+
+QCoro::Task<QList<ChorePreset>> ChoreDataSource::fetchChorePresets() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChorePreset>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kPresets)
+                                .select(kPresetSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .order(u"title"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChorePreset::fromJson);
+}
+
+QCoro::Task<ChorePreset> ChoreDataSource::createChorePreset(ChorePresetInput input) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QString id = Uuid::v4();
+    SupabaseClient *client = self.client();
+    co_await client->from(kPresets).insert(presetRow(id, *groupId, input)).execute();
+    const auto preset = co_await fetchPreset(client, id);
+    if (!preset) throw Exception(u"Failed to fetch created preset"_s);
+    co_return *preset;
+}
+
+QCoro::Task<ChorePreset> ChoreDataSource::updateChorePreset(QString id, ChorePresetInput input) {
+    const ChoreDataSource self = *this;
+    SupabaseClient *client = self.client();
+    co_await client->from(kPresets).update(presetPatch(input)).eq(u"id"_s, id).execute();
+    const auto preset = co_await fetchPreset(client, id);
+    if (!preset) throw Exception(u"Failed to fetch updated preset"_s);
+    co_return *preset;
+}
+
+QCoro::Task<void> ChoreDataSource::deleteChorePreset(QString id) {
+    const ChoreDataSource self = *this;
+    co_await self.client()->from(kPresets).delete_().eq(u"id"_s, id).execute();
+}
+
+// --- rewards and redemptions --------------------------------------------------------------------
+
+QCoro::Task<QList<ChoreReward>> ChoreDataSource::fetchChoreRewards() {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreReward>{};
+    const QJsonArray rows = co_await self.client()
+                                ->from(kRewards)
+                                .select(kRewardListSelect)
+                                .eq(u"group_id"_s, *groupId)
+                                .eq(u"is_active"_s, true)
+                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
+                                .rows();
+    co_return JsonReader::rows(rows, &ChoreReward::fromListRow);
+}
+
+QCoro::Task<ChoreReward> ChoreDataSource::createChoreReward(QString title, int points,
+                                                            std::optional<QString> description) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto memberId = co_await self._preferences.loadUserId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QJsonObject row = co_await self.client()
+                                ->from(kRewards)
+                                .insert(rewardRow(*groupId, memberId, title, points, description))
+                                .select(u"*"_s)
+                                .single();
+    co_return ChoreReward::fromJson(row);
+}
+
+QCoro::Task<ChoreReward> ChoreDataSource::updateChoreReward(QString id, QString title, int points,
+                                                            std::optional<QString> description) {
+    const ChoreDataSource self = *this;
+    const QJsonObject row = co_await self.client()
+                                ->from(kRewards)
+                                .update(rewardPatch(title, points, description))
+                                .eq(u"id"_s, id)
+                                .select(u"*"_s)
+                                .single();
+    co_return ChoreReward::fromJson(row);
+}
+
+QCoro::Task<void> ChoreDataSource::deleteChoreReward(QString id) {
+    const ChoreDataSource self = *this;
+    co_await self.client()->from(kRewards).update(inactivePatch()).eq(u"id"_s, id).execute();
+}
+
+QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QString rewardId, QString memberId) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group ID not found"_s);
+    const QString id = Uuid::v4();
+    SupabaseClient *client = self.client();
+    // Balance check, copy of title and price and the insert happen together on the server.
+    co_await client->rpc(u"redeem_chore_reward"_s, redeemArguments(id, rewardId, memberId)).execute();
+    const QJsonObject row = co_await client->from(kRedemptions).select(kRedemptionSelect).eq(u"id"_s, id).single();
+    co_return ChoreRewardRedemption::fromJson(row);
+}
+
+QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemptions(
+    std::optional<RedemptionStatus> status) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return QList<ChoreRewardRedemption>{};
+    PostgrestQuery query = self.client()->from(kRedemptions).select(kRedemptionSelect).eq(u"group_id"_s, *groupId);
+    if (status) {
+        query.eq(u"status"_s, toWire(*status));
+    }
+    query.order(u"requested_at"_s, SortOrder::descending, NullsOrder::last);
+    const QJsonArray rows = co_await query.rows();
+    co_return JsonReader::rows(rows, &ChoreRewardRedemption::fromJson);
+}
+
+QCoro::Task<void> ChoreDataSource::cancelRewardRedemption(QString id) {
+    const ChoreDataSource self = *this;
+    const QJsonArray changed = co_await self.client()
+                                   ->from(kRedemptions)
+                                   .update(redemptionPatch(u"cancelled"_s, u"cancelled_at"_s))
+                                   .eq(u"id"_s, id)
+                                   .eq(u"status"_s, u"reserved"_s)
+                                   .select(u"id"_s)
+                                   .rows();
+    if (changed.isEmpty()) throw Exception(u"Redemption is no longer reserved"_s);
+}
+
+QCoro::Task<void> ChoreDataSource::completeRewardRedemption(QString id) {
+    const ChoreDataSource self = *this;
+    const QJsonArray changed = co_await self.client()
+                                   ->from(kRedemptions)
+                                   .update(redemptionPatch(u"completed"_s, u"completed_at"_s))
+                                   .eq(u"id"_s, id)
+                                   .eq(u"status"_s, u"reserved"_s)
+                                   .select(u"id"_s)
+                                   .rows();
+    if (changed.isEmpty()) throw Exception(u"Redemption is no longer reserved"_s);
+}
+
+} // namespace kivelo

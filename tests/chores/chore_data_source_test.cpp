@@ -1,0 +1,455 @@
+// The chore data source against the stand-in: the embedded selects, what each write stores
+// (checked in the database), the point rules (split, undo, balances, statistics), and the races
+// and half-made writes the server functions close: two completions at once credit once, a skipped
+// chore is never credited, a failed create leaves nothing, a redemption needs the points.
+
+#include "chores/chore_backend_fixture.h"
+#include "data/chore_data_source.h"
+#include "foundation/core/exception.h"
+#include "repository/chore_repository.h"
+
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::chores;
+
+namespace {
+
+QStringList ids(const QList<Chore> &chores) {
+    QStringList out;
+    for (const Chore &c : chores) out.append(c.id());
+    return out;
+}
+
+// The failure's message, or "ok".
+template<typename T>
+QString outcome(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+        return QStringLiteral("ok");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what()).remove(QStringLiteral("Exception: "));
+    }
+}
+
+NewChore newChore(const QString &title, QStringList assignees, bool toAll = false) {
+    NewChore c;
+    c.title = title;
+    c.points = 10;
+    c.dueDate = Timestamp::local(2026, 3, 4, 14, 30);
+    c.scheduledHour = 9;
+    c.categoryId = kCleaning;
+    c.assignedToAll = toAll;
+    c.assigneeIds = std::move(assignees);
+    return c;
+}
+
+} // namespace
+
+class ChoreDataSourceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChoreBackendFixture> _fx;
+    ChoreDataSource source() { return ChoreDataSource(PreferencesService{}, _fx->client.get()); }
+    QString logsOf(const QString &choreId) {
+        return _fx->value(QStringLiteral("select coalesce(string_agg(completed_by::text || '=' || points, ',' "
+                                         "order by completed_by), '') from public.chore_completion_logs "
+                                         "where chore_id = '%1'")
+                              .arg(choreId));
+    }
+    int earned(const QString &member) {
+        return awaitTask(source().fetchUserPointBalance(member)).totalEarned();
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<ChoreBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _fx->restoreChoreSeed();
+    }
+
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreChoreSeed();
+    }
+
+    // The day's, the pending and the week's chores with their embedded category, assignees (with
+    // member rows) and completing member, in the stated orders; skipped chores are left out.
+    void readsMapTheSeededRows() {
+        const QList<Chore> today = awaitTask(source().fetchChoresByDate(Timestamp::now()));
+        QCOMPARE(ids(today), (QStringList{kRubbishToday, kBathroomToday, kGroceriesToday}));
+        const Chore &rubbish = today.first();
+        QCOMPARE(toWire(rubbish.status()), toWire(ChoreStatus::done));
+        QCOMPARE(rubbish.scheduleId(), std::optional<QString>(kRubbishSchedule));
+        QCOMPARE(rubbish.category()->localizedName(), QStringLiteral("ゴミ出し"));
+        QCOMPARE(rubbish.assignees().size(), 2);
+        QCOMPARE(rubbish.assignees().first().user()->name().value_or(QString()).isEmpty(), false);
+        QCOMPARE(rubbish.completedBy(), std::optional<QString>(kHana));
+        QVERIFY(rubbish.completedByUserJson());
+        QVERIFY(rubbish.completedAt() && !rubbish.completedAt()->isUtc());
+        QCOMPARE(rubbish.dueDate().date(), QDate::currentDate());
+        QCOMPARE(rubbish.scheduledTimeLabel(), std::optional<QString>(QStringLiteral("7:30")));
+
+        const QList<Chore> pending = awaitTask(source().fetchPendingChores());
+        QCOMPARE(pending.size(), 6);
+        QCOMPARE(pending.first().id(), kWindowsOverdue);
+
+        const QDate today0 = QDate::currentDate();
+        const auto from = Timestamp::local(today0.year(), today0.month(), today0.day()).addMicroseconds(-3LL * 86400000000);
+        const QList<Chore> range = awaitTask(source().fetchChoresByDateRange(from, Timestamp::now()));
+        QVERIFY(!ids(range).contains(kWaterSkipped));
+        QVERIFY(ids(range).contains(kVacuumDone));
+        QVERIFY(!ids(range).contains(kRakeGreen)); // the other household's
+    }
+
+    void createStoresRowAndAssigneesTogether() {
+        const Chore made = awaitTask(source().createChore(newChore(QStringLiteral("Dust"), {kBob, kHana})));
+        QCOMPARE(made.title(), QStringLiteral("Dust"));
+        QCOMPARE(made.dueDate().date(), QDate(2026, 3, 4));
+        QCOMPARE(toWire(made.status()), toWire(ChoreStatus::pending));
+        QCOMPARE(made.createdBy(), std::optional<QString>(kAlice));
+        QCOMPARE(made.assignees().size(), 2);
+        QVERIFY(!made.scheduleId());
+
+        // Assigned to all: no assignee rows whatever ids were given.
+        const Chore all = awaitTask(source().createChore(newChore(QStringLiteral("Sweep"), {kBob}, true)));
+        QVERIFY(all.assignedToAll());
+        QVERIFY(all.assignees().isEmpty());
+
+        // A member of another household cannot be assigned: the whole create fails and leaves no
+        // chore behind, and sending it again with valid ids works.
+        const QString before = _fx->value(QStringLiteral("select count(*) from public.chores"));
+        QVERIFY(outcome(source().createChore(newChore(QStringLiteral("Half"), {kBob, kCarol}))) != QStringLiteral("ok"));
+        QCOMPARE(_fx->value(QStringLiteral("select count(*) from public.chores")), before);
+        QCOMPARE(outcome(source().createChore(newChore(QStringLiteral("Half"), {kBob}))), QStringLiteral("ok"));
+    }
+
+    void completionSplitsPointsAsPreviewed_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<bool>("collaborative");
+        QTest::addColumn<QString>("logs");
+        QTest::newRow("10 over 3 collaborators") << 10 << QStringList{kHana, kAlice, kBob} << true
+                                                 << QStringLiteral("%1=3,%2=3,%3=3");
+        QTest::newRow("5 over 2") << 5 << QStringList{kAlice, kBob} << true << QStringLiteral("%1=2,%2=2");
+        QTest::newRow("one collaborator gets all") << 10 << QStringList{kAlice} << true << QStringLiteral("%1=10");
+        QTest::newRow("not collaborative: full each") << 10 << QStringList{kBob, kAlice} << false
+                                                      << QStringLiteral("%1=10,%2=10");
+        QTest::newRow("nobody") << 10 << QStringList{} << true << QString();
+    }
+
+    void completionSplitsPointsAsPreviewed() {
+        QFETCH(int, points);
+        QFETCH(QStringList, members);
+        QFETCH(bool, collaborative);
+        QFETCH(QString, logs);
+        NewChore input = newChore(QStringLiteral("Split"), {});
+        input.points = points;
+        const Chore made = awaitTask(source().createChore(input));
+        const Chore done = awaitTask(source().completeChoreWithUsers(made.id(), members, collaborative));
+        QCOMPARE(toWire(done.status()), toWire(ChoreStatus::done));
+        QCOMPARE(done.completedBy(), members.isEmpty() ? std::nullopt : std::optional<QString>(members.first()));
+        QVERIFY(done.completedAt());
+        // The ids sort as Alice, Bob, Hana.
+        QCOMPARE(logsOf(made.id()), logs.arg(kAlice, kBob, kHana).left(logs.isEmpty() ? 0 : -1));
+        const int share = ChoreDataSource::pointsPerPerson(points, members.size(), collaborative);
+        if (!members.isEmpty()) {
+            QCOMPARE(_fx->value(QStringLiteral("select distinct points from public.chore_completion_logs where chore_id = '%1'")
+                                    .arg(made.id())),
+                     QString::number(share));
+        }
+        // The log carries the chore's title and the category's display name of the moment.
+        if (!members.isEmpty()) {
+            QCOMPARE(_fx->value(QStringLiteral("select distinct title || '/' || category_name from "
+                                               "public.chore_completion_logs where chore_id = '%1'")
+                                    .arg(made.id())),
+                     QStringLiteral("Split/掃除"));
+        }
+    }
+
+    void undoRemovesEveryCredit() {
+        const int aliceBefore = earned(kAlice);
+        const int bobBefore = earned(kBob);
+        const int hanaBefore = earned(kHana);
+        const Chore made = awaitTask(source().createChore(newChore(QStringLiteral("Together"), {})));
+        awaitTask(source().completeChoreWithUsers(made.id(), {kAlice, kBob, kHana}, true));
+        QCOMPARE(earned(kAlice), aliceBefore + 3);
+        QCOMPARE(earned(kBob), bobBefore + 3);
+        // Undone by one member: the credits of all three go.
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoFamily, kBob);
+        const Chore undone = awaitTask(source().undoChoreCompletion(made.id()));
+        QCOMPARE(toWire(undone.status()), toWire(ChoreStatus::pending));
+        QVERIFY(!undone.completedAt());
+        QVERIFY(!undone.completedBy());
+        QCOMPARE(logsOf(made.id()), QString());
+        QCOMPARE(earned(kAlice), aliceBefore);
+        QCOMPARE(earned(kBob), bobBefore);
+        QCOMPARE(earned(kHana), hanaBefore);
+        // It can be completed again afterwards.
+        QCOMPARE(outcome(source().completeChoreWithUsers(made.id(), {kHana}, false)), QStringLiteral("ok"));
+    }
+
+    // Two members complete the same chore at the same moment: one credits, the other is refused.
+    void concurrentCompletionsCreditOnce() {
+        const Chore made = awaitTask(source().createChore(newChore(QStringLiteral("Race"), {})));
+        ChoreDataSource a = source();
+        ChoreDataSource b = source();
+        auto first = a.completeChoreWithUsers(made.id(), {kAlice}, false);
+        auto second = b.completeChoreWithUsers(made.id(), {kBob}, false);
+        const QString one = outcome(std::move(first));
+        const QString two = outcome(std::move(second));
+        QCOMPARE(QStringList({one, two}).count(QStringLiteral("ok")), 1);
+        QVERIFY(one == QStringLiteral("Chore is no longer pending") || two == QStringLiteral("Chore is no longer pending"));
+        QCOMPARE(_fx->value(QStringLiteral("select count(*) || '/' || sum(points) from public.chore_completion_logs "
+                                           "where chore_id = '%1'")
+                                .arg(made.id())),
+                 QStringLiteral("1/10"));
+        // Sent again later (a stale list): still refused.
+        QCOMPARE(outcome(source().completeChoreWithUsers(made.id(), {kAlice}, false)),
+                 QStringLiteral("Chore is no longer pending"));
+    }
+
+    void skipAndCompleteExcludeEachOther() {
+        // A skipped chore cannot be completed (nothing is credited).
+        QCOMPARE(outcome(source().completeChoreWithUsers(kWaterSkipped, {kAlice}, false)),
+                 QStringLiteral("Chore is no longer pending"));
+        QCOMPARE(logsOf(kWaterSkipped), QString());
+        // A done chore cannot be skipped: its credits stay visible and undoable.
+        QCOMPARE(outcome(source().skipChore(kVacuumDone)), QStringLiteral("Chore is no longer pending"));
+        QCOMPARE(_fx->value(QStringLiteral("select status from public.chores where id = '%1'").arg(kVacuumDone)),
+                 QStringLiteral("done"));
+        // A pending one can; skipping it again is harmless.
+        QCOMPARE(toWire(awaitTask(source().skipChore(kBathroomToday)).status()), toWire(ChoreStatus::skipped));
+        QCOMPARE(toWire(awaitTask(source().skipChore(kBathroomToday)).status()), toWire(ChoreStatus::skipped));
+        QVERIFY(!ids(awaitTask(source().fetchChoresByDate(Timestamp::now()))).contains(kBathroomToday));
+        // Completion and undo cannot be forged by writing the row directly.
+        QVERIFY(outcome(_fx->client->from(QStringLiteral("chores"))
+                            .update(QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")}})
+                            .eq(QStringLiteral("id"), kVacuumDone)
+                            .execute()) != QStringLiteral("ok"));
+        QVERIFY(outcome(_fx->client->from(QStringLiteral("chore_completion_logs"))
+                            .insert(QJsonObject{{QStringLiteral("group_id"), kSatoFamily},
+                                                {QStringLiteral("title"), QStringLiteral("forged")},
+                                                {QStringLiteral("points"), 1000},
+                                                {QStringLiteral("completed_by"), kAlice},
+                                                {QStringLiteral("completed_at"), QStringLiteral("2025-01-01T00:00:00")}})
+                            .execute()) != QStringLiteral("ok"));
+        QCOMPARE(outcome(source().completeChoreWithUsers(QStringLiteral("72200000-0000-4000-8000-00000000ffff"), {kAlice}, false)),
+                 QStringLiteral("Chore not found"));
+    }
+
+    void balancesEarnedReservedUsed() {
+        // Bob: 10 + 8 + 5 + 30 earned, the ice cream (15) reserved.
+        UserPointBalance bob = awaitTask(source().fetchUserPointBalance(kBob));
+        QCOMPARE(bob.totalEarned(), 53);
+        QCOMPARE(bob.reservedPoints(), 15);
+        QCOMPARE(bob.usedPoints(), 0);
+        QCOMPARE(bob.user()->name(), std::optional<QString>(QStringLiteral("Bob")));
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoFamily, kBob);
+        awaitTask(source().completeRewardRedemption(kBobsIceCream));
+        const ChoreRewardRedemption film = awaitTask(source().createRewardRedemption(kFilmReward, kBob));
+        bob = awaitTask(source().fetchUserPointBalance(kBob));
+        QCOMPARE(bob.reservedPoints(), 10);
+        QCOMPARE(bob.usedPoints(), 15);
+        QCOMPARE(bob.availablePoints(), 28);
+        // A cancelled redemption counts nowhere; a completed one cannot be cancelled afterwards.
+        awaitTask(source().cancelRewardRedemption(film.id()));
+        QCOMPARE(awaitTask(source().fetchUserPointBalance(kBob)).reservedPoints(), 0);
+        QCOMPARE(outcome(source().cancelRewardRedemption(kBobsIceCream)), QStringLiteral("Redemption is no longer reserved"));
+        QCOMPARE(awaitTask(source().fetchUserPointBalance(kBob)).usedPoints(), 15);
+
+        // Everyone at once, in order of joining, the deleted member left out.
+        const QList<UserPointBalance> all = awaitTask(source().fetchAllUserPointBalances());
+        QStringList summary;
+        for (const auto &b : all) summary.append(QStringLiteral("%1:%2").arg(b.user()->name().value_or(QString())).arg(b.totalEarned()));
+        QCOMPARE(summary.join(','), QStringLiteral("Alice:20,Bob:53,Hana:8,Pochi:0,Grandma:0"));
+    }
+
+    void statisticsByMemberAndCategory() {
+        const QDate today = QDate::currentDate();
+        const auto start = Timestamp::local(today.year(), today.month(), today.day()).addMicroseconds(-3LL * 86400000000);
+        const auto end = Timestamp::local(today.year(), today.month(), today.day(), 23, 59, 59, 999, 999);
+        ChoreStats stats = awaitTask(source().fetchChoreStats(start, end));
+        QCOMPARE(stats.totalCompleted(), 7);
+        QCOMPARE(stats.totalPoints(), 51);
+        QCOMPARE(stats.pointsByUser().value(kBob), 23);
+        QCOMPARE(stats.countByCategory().value(QStringLiteral("料理")), 2);
+        QVERIFY(!stats.pointsByCategory().contains(QStringLiteral("その他")));
+        // Twenty days back the fence (no category) counts under "その他".
+        const auto longAgo = start.addMicroseconds(-30LL * 86400000000);
+        stats = awaitTask(source().fetchChoreStats(longAgo, end));
+        QCOMPARE(stats.pointsByCategory().value(QStringLiteral("その他")), 30);
+        QCOMPARE(stats.countByCategory().value(QStringLiteral("その他")), 1);
+    }
+
+    void schedulesReplaceTheirLinks() {
+        ChoreScheduleInput in;
+        in.title = QStringLiteral("Mop");
+        in.points = 7;
+        in.categoryId = kCleaning;
+        in.recurrenceType = ChoreRecurrenceType::weekly;
+        in.weeklyDays = {3, 1};
+        in.scheduledHour = 8;
+        in.assigneeIds = {kBob, kHana};
+        const ChoreSchedule made = awaitTask(source().createChoreSchedule(in));
+        QCOMPARE(made.weeklyDays(), (QList<int>{3, 1}));
+        QCOMPARE(made.recurrenceInterval(), 1);
+        QVERIFY(made.isActive() && made.notificationEnabled() && !made.rotateAssignees());
+        QCOMPARE(made.createdBy(), std::optional<QString>(kAlice));
+        QCOMPARE(made.assignees().size(), 2);
+        QCOMPARE(awaitTask(source().fetchChoreSchedules()).first().id(), made.id()); // newest first
+
+        // Update: links replaced as a whole; a null category and hour keep the stored ones.
+        ChoreScheduleInput up = in;
+        up.categoryId = std::nullopt;
+        up.scheduledHour = std::nullopt;
+        up.assigneeIds = {kAlice};
+        up.isActive = false;
+        ChoreSchedule updated = awaitTask(source().updateChoreSchedule(made.id(), up));
+        QCOMPARE(updated.assignees().size(), 1);
+        QCOMPARE(updated.assignees().first().userId(), kAlice);
+        QCOMPARE(updated.categoryId(), std::optional<QString>(kCleaning));
+        QCOMPARE(updated.scheduledHour(), std::optional<int>(8));
+        QVERIFY(!updated.isActive());
+        QVERIFY(!ids(QList<Chore>()).contains(made.id()));
+        for (const auto &s : awaitTask(source().fetchActiveChoreSchedules())) QVERIFY(s.id() != made.id());
+
+        // A failing link (another household's member) changes nothing: the old links stay.
+        up.assigneeIds = {kCarol};
+        up.title = QStringLiteral("Renamed");
+        QVERIFY(outcome(source().updateChoreSchedule(made.id(), up)) != QStringLiteral("ok"));
+        updated = awaitTask(source().updateChoreSchedule(made.id(), in)); // back to Bob and Hana
+        QCOMPARE(updated.title(), QStringLiteral("Mop"));
+        QCOMPARE(updated.assignees().size(), 2);
+
+        // Assigned to all: every link goes.
+        up = in;
+        up.assignedToAll = true;
+        QVERIFY(awaitTask(source().updateChoreSchedule(made.id(), up)).assignees().isEmpty());
+        QCOMPARE(outcome(source().updateChoreSchedule(QStringLiteral("72400000-0000-4000-8000-00000000ffff"), in)),
+                 QStringLiteral("Failed to fetch updated schedule"));
+    }
+
+    void presetsKeepWhatIsLeftOut() {
+        ChorePresetInput in;
+        in.title = QStringLiteral("Polish shoes");
+        in.points = 4;
+        in.description = QStringLiteral("Black ones");
+        in.categoryId = kCleaning;
+        in.defaultHour = 19;
+        const ChorePreset made = awaitTask(source().createChorePreset(in));
+        QCOMPARE(made.category()->id(), kCleaning);
+        QCOMPARE(made.scheduledTimeLabel(), std::optional<QString>(QStringLiteral("19:00")));
+        ChorePresetInput up;
+        up.title = QStringLiteral("Polish all shoes");
+        up.points = 5;
+        up.description = QString();
+        const ChorePreset updated = awaitTask(source().updateChorePreset(made.id(), up));
+        QCOMPARE(updated.description(), std::optional<QString>(QString()));
+        QCOMPARE(updated.categoryId(), std::optional<QString>(kCleaning));
+        QCOMPARE(updated.defaultHour(), std::optional<int>(19));
+        QStringList titles;
+        for (const auto &p : awaitTask(source().fetchChorePresets())) titles.append(p.title());
+        QCOMPARE(titles, (QStringList{"Clean the bathroom", "Iron the shirts", "Polish all shoes", "Walk Pochi"}));
+    }
+
+    void rewardsSoftDeleteAndRedemptionsCopy() {
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoFamily, kBob);
+        const ChoreReward cake = awaitTask(source().createChoreReward(QStringLiteral("Cake"), 20, std::nullopt));
+        QCOMPARE(cake.createdBy(), std::optional<QString>(kBob));
+        QVERIFY(!cake.createdByUserJson());
+        const ChoreRewardRedemption bought = awaitTask(source().createRewardRedemption(cake.id(), kBob));
+        QCOMPARE(bought.rewardTitle(), QStringLiteral("Cake"));
+        QCOMPARE(bought.points(), 20);
+        QCOMPARE(toWire(bought.status()), toWire(RedemptionStatus::reserved));
+        QCOMPARE(bought.user()->name(), std::optional<QString>(QStringLiteral("Bob")));
+        QVERIFY(!bought.requestedAt().isUtc());
+        // Changing and deleting the reward leaves the redemption as bought.
+        awaitTask(source().updateChoreReward(cake.id(), QStringLiteral("Big cake"), 40, std::nullopt));
+        awaitTask(source().deleteChoreReward(cake.id()));
+        QCOMPARE(_fx->value(QStringLiteral("select is_active from public.chore_rewards where id = '%1'").arg(cake.id())),
+                 QStringLiteral("f"));
+        for (const auto &r : awaitTask(source().fetchChoreRewards())) QVERIFY(r.id() != cake.id());
+        const auto reserved = awaitTask(source().fetchRewardRedemptions(RedemptionStatus::reserved));
+        QCOMPARE(reserved.first().id(), bought.id()); // newest first
+        QCOMPARE(reserved.first().rewardTitle(), QStringLiteral("Cake"));
+        QCOMPARE(reserved.first().points(), 20);
+        // A deleted reward cannot be bought any more.
+        QCOMPARE(outcome(source().createRewardRedemption(cake.id(), kBob)), QStringLiteral("Reward is no longer offered"));
+    }
+
+    // The server checks the buyer's balance under a lock: of two purchases at once that together
+    // exceed it, one is refused.
+    void redemptionNeedsThePoints() {
+        _fx->signIn(QStringLiteral("bob@kivelo.test"), kSatoFamily, kBob);
+        // Bob has 53 earned and 15 reserved: 38 left.
+        QCOMPARE(outcome(source().createRewardRedemption(kNoDishesReward, kBob)), QStringLiteral("Not enough points"));
+        auto first = source().createRewardRedemption(kIceCreamReward, kBob);  // 15
+        auto second = source().createRewardRedemption(kIceCreamReward, kBob); // 15
+        auto third = source().createRewardRedemption(kIceCreamReward, kBob);  // 15: over
+        QStringList results{outcome(std::move(first)), outcome(std::move(second)), outcome(std::move(third))};
+        QCOMPARE(results.count(QStringLiteral("ok")), 2);
+        QCOMPARE(results.count(QStringLiteral("Not enough points")), 1);
+        QCOMPARE(awaitTask(source().fetchUserPointBalance(kBob)).availablePoints(), 8);
+        // Nobody buys in another member's name.
+        QVERIFY(outcome(source().createRewardRedemption(kFilmReward, kAlice)) != QStringLiteral("ok"));
+    }
+
+    void categoriesSeedCreateAndUpdate() {
+        _fx->sql(QStringLiteral("delete from public.chore_categories where group_id = '%1'").arg(kSatoFamily));
+        QVERIFY(awaitTask(source().fetchChoreCategories()).isEmpty());
+        awaitTask(source().createPresetChoreCategories());
+        QList<ChoreCategory> categories = awaitTask(source().fetchChoreCategories());
+        QCOMPARE(categories.size(), 9);
+        QCOMPARE(categories.last().name(), QStringLiteral("その他"));
+        QCOMPARE(categories.last().sortOrder(), 99);
+        const ChoreCategory garden = awaitTask(source().createChoreCategory(QStringLiteral("#8BC34A"), 12, QStringLiteral("Garden")));
+        QCOMPARE(garden.sortOrder(), 0);
+        QVERIFY(!garden.isPreset());
+        QCOMPARE(awaitTask(source().fetchChoreCategories()).first().id(), garden.id());
+        const ChoreCategory renamed =
+            awaitTask(source().updateChoreCategory(garden.id(), QStringLiteral("#000000"), 3, QStringLiteral("Yard")));
+        QCOMPARE(renamed.name(), QStringLiteral("Yard"));
+        QCOMPARE(renamed.defaultPoints(), 3);
+        awaitTask(source().deleteChoreCategory(garden.id()));
+        QCOMPARE(awaitTask(source().fetchChoreCategories()).size(), 9);
+    }
+
+    void householdsStayApart() {
+        _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
+        QCOMPARE(ids(awaitTask(source().fetchPendingChores())), QStringList{kRakeGreen});
+        QCOMPARE(outcome(source().completeChoreWithUsers(kBathroomToday, {kCarol}, false)), QStringLiteral("Chore not found"));
+        QCOMPARE(outcome(source().undoChoreCompletion(kVacuumDone)), QStringLiteral("Chore not found"));
+        QVERIFY(outcome(source().skipChore(kBathroomToday)) != QStringLiteral("ok"));
+        QCOMPARE(_fx->value(QStringLiteral("select status from public.chores where id = '%1'").arg(kBathroomToday)),
+                 QStringLiteral("pending"));
+        // Credits go to members of the chore's household only.
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        QVERIFY(outcome(source().completeChoreWithUsers(kBathroomToday, {kCarol}, false)) != QStringLiteral("ok"));
+        QCOMPARE(logsOf(kBathroomToday), QString());
+    }
+
+    void withoutAGroupNothingIsSent() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
+        QVERIFY(awaitTask(source().fetchChoresByDate(Timestamp::now())).isEmpty());
+        QVERIFY(awaitTask(source().fetchPendingChores()).isEmpty());
+        QVERIFY(awaitTask(source().fetchGroupMembers()).isEmpty());
+        QVERIFY(awaitTask(source().fetchChoreCategories()).isEmpty());
+        QVERIFY(awaitTask(source().fetchCompletionLogs()).isEmpty());
+        QVERIFY(awaitTask(source().fetchChoreSchedules()).isEmpty());
+        QVERIFY(awaitTask(source().fetchRewardRedemptions(std::nullopt)).isEmpty());
+        QCOMPARE(awaitTask(source().fetchChoreStats(Timestamp::now(), Timestamp::now())), ChoreStats::empty());
+        QCOMPARE(outcome(source().createChore(newChore(QStringLiteral("x"), {}))), QStringLiteral("Group ID not found"));
+        QCOMPARE(outcome(source().completeChoreWithUsers(kBathroomToday, {}, false)), QStringLiteral("Group ID not found"));
+        QCOMPARE(outcome(source().createRewardRedemption(kFilmReward, kAlice)), QStringLiteral("Group ID not found"));
+        QCOMPARE(outcome(source().fetchUserPointBalance(kAlice)), QStringLiteral("Group ID not found"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ChoreDataSourceTest)
+#include "chore_data_source_test.moc"
