@@ -57,8 +57,9 @@ struct ShoppingWrites {
                     throw Exception(*problem);
                 }
                 if (!pieces.isEmpty()) {
-                    co_await dataSource->createShoppingListItems(
-                        ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId), notify);
+                    const QList<CreateShoppingListItem> records =
+                        ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
+                    co_await dataSource->createShoppingListItems(records, notify);
                 }
             }
         } catch (const std::exception &) {
@@ -77,9 +78,11 @@ struct ShoppingWrites {
         try {
             const auto memberId = co_await PreferencesService().loadUserId();
             if (memberId) {
-                co_await dataSource->toggleItemCompletion(id, completed, *memberId);
+                const QString member = *memberId;
+                co_await dataSource->toggleItemCompletion(id, completed, member);
                 if (inventoryItemId && quantity > 0) {
-                    co_await inventory->updateInventoryQuantity(*inventoryItemId, quantity, completed);
+                    const QString stock = *inventoryItemId;
+                    co_await inventory->updateInventoryQuantity(stock, quantity, completed);
                 }
             }
         } catch (const std::exception &) {
@@ -97,7 +100,8 @@ struct ShoppingWrites {
         try {
             const auto memberId = co_await PreferencesService().loadUserId();
             if (memberId) {
-                co_await dataSource->updateShoppingListItem(categoryId, content, id, memo, *memberId);
+                const QString member = *memberId;
+                co_await dataSource->updateShoppingListItem(categoryId, content, id, memo, member);
             }
         } catch (const std::exception &) {
             failure = std::current_exception();
