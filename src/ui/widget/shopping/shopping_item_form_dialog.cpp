@@ -52,7 +52,7 @@ ShoppingItemFormDialog::FilePicker &filePicker() {
 QString fieldStyle() {
     const AppColors c = TodoUi::colors();
     return u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
-           "border-radius: 8px; padding: 8px; font-size: 14px; }"_s
+           "border-radius: 8px; padding: 8px; font-size: 14px; } QComboBox::drop-down { border: none; width: 28px; }"_s
         .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()), TodoUi::hex(c.separator()));
 }
 
@@ -81,7 +81,8 @@ void growWithLines(QPlainTextEdit *field, int minLines, int maxLines) {
     const auto fit = [field, minLines, maxLines] {
         const int placeholder = field->toPlainText().isEmpty() ? int(field->placeholderText().count(u'\n')) + 1 : 1;
         const int lines = qBound(minLines, qMax(placeholder, int(field->document()->blockCount())), maxLines);
-        field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * lines + 24);
+        // Padding, border and the document's own margin around the lines.
+        field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * lines + 30);
     };
     QObject::connect(field, &QPlainTextEdit::textChanged, field, fit);
     fit();
@@ -102,15 +103,21 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     QVBoxLayout *outer = cardLayout();
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    setCardMaximumHeight(720);
+    auto *titleRow = new QHBoxLayout();
+    titleRow->setContentsMargins(24, 20, 24, 12);
     auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
-    title->setContentsMargins(24, 20, 24, 12);
-    outer->addWidget(title);
+    titleRow->addWidget(title);
+    outer->addLayout(titleRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll = scroll;
     auto *body = new QWidget(scroll);
+    _body = body;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 4, 24, 8);
     layout->setSpacing(0);
@@ -197,12 +204,14 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     }
     layout->addStretch();
 
+    auto *errorRow = new QHBoxLayout();
+    errorRow->setContentsMargins(24, 4, 24, 0);
     _error = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
     _error->setObjectName(u"shoppingItemError"_s);
     _error->setWordWrap(true);
-    _error->setContentsMargins(24, 0, 24, 0);
     _error->hide();
-    outer->addWidget(_error);
+    errorRow->addWidget(_error);
+    outer->addLayout(errorRow);
 
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(16, 8, 16, 16);
@@ -258,7 +267,14 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
         renderPictures();
         launch(loadPictures(this), u"ShoppingItemFormDialog"_s);
     }
+    fitBody();
     nameField()->setFocus();
+}
+
+void ShoppingItemFormDialog::fitBody() {
+    // The card shows the whole form when the window allows; beyond that the body scrolls.
+    _body->adjustSize();
+    _scroll->setMinimumHeight(qMin(_body->sizeHint().height() + 8, 560));
 }
 
 QWidget *ShoppingItemFormDialog::nameField() const {
@@ -371,6 +387,7 @@ void ShoppingItemFormDialog::renderPictures() {
     }
     row->addStretch();
     _pictures->setFixedHeight(visiblePictureCount() > 0 ? kTile : 0);
+    if (_body) fitBody();
 }
 
 void ShoppingItemFormDialog::markForRemoval(const QString &imageId) {

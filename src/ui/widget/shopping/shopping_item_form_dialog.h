@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kivelo {
@@ -67,6 +68,7 @@ private:
     void setSaving(bool saving);
     void showError(const QString &text);
     bool hasUnsavedInput() const;
+    void fitBody();
 
     static QCoro::Task<void> loadPictures(ShoppingItemFormDialog *self);
     static QCoro::Task<void> save(ShoppingItemFormDialog *self);
@@ -81,6 +83,8 @@ private:
     QStringList _newFiles;
     QList<ShoppingListItemImage> _toDelete;
 
+    QScrollArea *_scroll = nullptr;
+    QWidget *_body = nullptr;
     QPlainTextEdit *_names = nullptr;
     QLineEdit *_name = nullptr;
     QPlainTextEdit *_memo = nullptr;

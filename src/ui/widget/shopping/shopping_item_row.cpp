@@ -59,6 +59,17 @@ const QFont &headingFont() {
     return f;
 }
 
+// User text at the row's leading edge, laid out in its own direction: a Latin note in an Arabic
+// page reads "2 kg bag", not "kg bag 2".
+void drawLeading(QPainter &p, const QRect &rect, const QString &text, Qt::LayoutDirection rowDirection) {
+    const Qt::Alignment align =
+        QStyle::visualAlignment(rowDirection, Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    p.save();
+    p.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    p.drawText(rect, int(align), text);
+    p.restore();
+}
+
 QString titleOf(const ShoppingListItem &item) {
     QString text = BoundedText::clip(item.content(), 300);
     text.replace(u'\n', u' ');
@@ -258,19 +269,19 @@ void ShoppingItemRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = AppTheme::colors();
-    const auto align = Qt::AlignLeading | Qt::AlignVCenter;
+    const Qt::LayoutDirection direction = layoutDirection();
     switch (_entry.kind) {
     case Kind::gap:
         return;
     case Kind::heading:
         p.setFont(headingFont());
         p.setPen(c.label());
-        p.drawText(_geometry.title, align, _geometry.title_);
+        drawLeading(p, _geometry.title, _geometry.title_, direction);
         return;
     case Kind::completedHeading:
         p.setFont(headingFont());
         p.setPen(c.secondaryLabel());
-        p.drawText(_geometry.title, align, _geometry.title_);
+        drawLeading(p, _geometry.title, _geometry.title_, direction);
         return;
     case Kind::item:
         break;
@@ -285,7 +296,7 @@ void ShoppingItemRow::paintEvent(QPaintEvent *) {
     }
     p.setFont(item.isCompleted() ? struckFont() : titleFont());
     p.setPen(item.isCompleted() ? c.secondaryLabel() : c.label());
-    p.drawText(_geometry.title, align, _geometry.title_);
+    drawLeading(p, _geometry.title, _geometry.title_, direction);
     if (!_geometry.badge.isNull()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.fill());
@@ -299,8 +310,8 @@ void ShoppingItemRow::paintEvent(QPaintEvent *) {
         p.setPen(c.secondaryLabel());
         const int lh = QFontMetrics(smallFont()).height();
         for (int i = 0; i < _geometry.memoLines.size(); ++i) {
-            p.drawText(QRect(_geometry.memo.left(), _geometry.memo.top() + i * lh, _geometry.memo.width(), lh),
-                       align, _geometry.memoLines.at(i));
+            drawLeading(p, QRect(_geometry.memo.left(), _geometry.memo.top() + i * lh, _geometry.memo.width(), lh),
+                        _geometry.memoLines.at(i), direction);
         }
     }
     if (!_entry.lastInSection) {
