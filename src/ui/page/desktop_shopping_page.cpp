@@ -110,9 +110,11 @@ DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *
     _ref.watch(shoppingCategoriesProvider, [this] { renderCategories(); });
     _ref.watch(selectedShoppingCategoryIdProvider, [this] { renderCategories(); });
     _ref.watch(shoppingListSortTypeProvider, [this] { renderSortOptions(); });
-    _ref.watch(uncompletedShoppingItemsProvider, [this] { renderContent(); });
-    _ref.watch(completedShoppingItemsProvider, [this] { renderContent(); });
-    _ref.watch(groupedShoppingItemsProvider, [this] { renderContent(); });
+    // The three values settle one after another within a turn of the event loop: the list is
+    // built once they have, not three times.
+    _ref.watch(uncompletedShoppingItemsProvider, [this] { scheduleRender(); });
+    _ref.watch(completedShoppingItemsProvider, [this] { scheduleRender(); });
+    _ref.watch(groupedShoppingItemsProvider, [this] { scheduleRender(); });
     renderCategories();
     renderSortOptions();
     renderContent();
@@ -300,6 +302,18 @@ void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
     }
     launch(showShoppingItemFormDialog(this, _ref.container(), std::move(item), std::move(defaultCategory)),
            u"DesktopShoppingPage"_s);
+}
+
+void DesktopShoppingPage::scheduleRender() {
+    if (_renderQueued) return;
+    _renderQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _renderQueued = false;
+            renderContent();
+        },
+        Qt::QueuedConnection);
 }
 
 void DesktopShoppingPage::renderContent() {

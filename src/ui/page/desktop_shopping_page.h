@@ -41,6 +41,7 @@ private:
     void renderCategories();
     void renderSortOptions();
     void renderContent();
+    void scheduleRender();
     void showEntries(QList<ShoppingItemRow::Entry> entries);
     void showInPlaceOfList(QWidget *view);
     void showItemDialog(std::optional<ShoppingListItem> item);
@@ -66,6 +67,7 @@ private:
     // list has reloaded (a second click would send the same change again, and move linked stock
     // twice).
     QSet<QString> _busy;
+    bool _renderQueued = false;
 };
 
 } // namespace kivelo
