@@ -159,6 +159,7 @@ ShoppingCategoryManageDialog::ShoppingCategoryManageDialog(ProviderContainer &co
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(400);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *holder = new QWidget(scroll);
     _body = new QVBoxLayout(holder);
     _body->setContentsMargins(0, 0, 0, 0);

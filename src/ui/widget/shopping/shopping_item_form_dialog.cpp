@@ -52,7 +52,7 @@ ShoppingItemFormDialog::FilePicker &filePicker() {
 QString fieldStyle() {
     const AppColors c = TodoUi::colors();
     return u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
-           "border-radius: 8px; padding: 8px; font-size: 14px; } QComboBox::drop-down { border: none; width: 28px; }"_s
+           "border-radius: 8px; padding: 8px; font-size: 14px; }"_s
         .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()), TodoUi::hex(c.separator()));
 }
 
