@@ -146,7 +146,10 @@ private slots:
     }
 
     void shoppingItemPictureLinks() {
+        // Links belong to an item of the household.
         const QString item = Uuid::v4();
+        sql("insert into public.shopping_list_todo_items (id, group_id, content) values ('" + item + "', '" + kSato +
+            "', 'Pictured item')");
         QStringList ids;
         for (int i = 0; i < 3; ++i) {
             ids.append(awaitTask(source().uploadImage(writeFile(_files, QStringLiteral("s%1.png").arg(i), 50))).id());

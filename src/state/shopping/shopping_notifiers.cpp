@@ -1,0 +1,262 @@
+#include "state/shopping/shopping_notifiers.h"
+
+#include "data/image_data_source.h"
+#include "data/preferences_service.h"
+#include "data/shopping_data_source.h"
+#include "foundation/core/exception.h"
+#include "state/shopping/shopping_text.h"
+
+#include <QLoggingCategory>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcShoppingState, "kivelo.state.shopping")
+
+} // namespace
+
+// The work of each write runs in a static coroutine that takes its arguments by value (the
+// compiler destroys a coroutine argument made inside a co_await expression twice) and checks that
+// the notifier still exists before it stores the outcome.
+struct ShoppingWrites {
+    template<typename N>
+    static void begin(N *self) { self->setState(AsyncStatus::loading()); }
+
+    template<typename N>
+    static bool store(N *self, std::exception_ptr failure) {
+        if (failure) {
+            qCWarning(lcShoppingState).noquote() << "write failed:" << Exception::textOf(failure);
+            self->setState(AsyncStatus::error(failure));
+            return false;
+        }
+        self->setState(AsyncStatus::done());
+        return true;
+    }
+
+    template<typename N>
+    static bool end(N *self, const ObjectGuard &guard, std::exception_ptr failure) {
+        return guard ? self->finish(failure) : !failure;
+    }
+
+    static QCoro::Task<bool> createItems(ShoppingListNotifier *self, QString text, std::optional<QString> categoryId,
+                                         bool notify) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            const PreferencesService preferences;
+            const auto groupId = co_await preferences.loadGroupId();
+            const auto memberId = co_await preferences.loadUserId();
+            if (groupId && memberId) {
+                const QList<ShoppingText::Piece> pieces = ShoppingText::split(text);
+                if (const auto problem = ShoppingText::problem(pieces)) {
+                    throw Exception(*problem);
+                }
+                if (!pieces.isEmpty()) {
+                    const QList<CreateShoppingListItem> records =
+                        ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
+                    co_await dataSource->createShoppingListItems(records, notify);
+                }
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> toggle(ShoppingListNotifier *self, QString id, bool completed,
+                                    std::optional<QString> inventoryItemId, int quantity) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        auto inventory = self->ref().read(inventoryDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            const auto memberId = co_await PreferencesService().loadUserId();
+            if (memberId) {
+                const QString member = *memberId;
+                co_await dataSource->toggleItemCompletion(id, completed, member);
+                if (inventoryItemId && quantity > 0) {
+                    const QString stock = *inventoryItemId;
+                    co_await inventory->updateInventoryQuantity(stock, quantity, completed);
+                }
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> updateItem(ShoppingListNotifier *self, std::optional<QString> categoryId, QString content,
+                                        QString id, std::optional<QString> memo) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            const auto memberId = co_await PreferencesService().loadUserId();
+            if (memberId) {
+                const QString member = *memberId;
+                co_await dataSource->updateShoppingListItem(categoryId, content, id, memo, member);
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> deleteItem(ShoppingListNotifier *self, QString id) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            co_await dataSource->deleteShoppingListItem(id);
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> deleteCompleted(ShoppingListNotifier *self, std::optional<QString> categoryId) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            co_await dataSource->deleteCompletedItems(categoryId);
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    enum class CategoryWrite { create, rename, remove };
+
+    static QCoro::Task<bool> category(ShoppingCategoryNotifier *self, CategoryWrite what, QString id, QString name) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            switch (what) {
+            case CategoryWrite::create: co_await dataSource->createCategory(name); break;
+            case CategoryWrite::rename: co_await dataSource->updateCategory(id, name); break;
+            case CategoryWrite::remove: co_await dataSource->deleteCategory(id); break;
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> reorder(ShoppingCategoryNotifier *self, QList<ShoppingListCategory> categories) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            co_await dataSource->updateCategorySortOrder(categories);
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> upload(ShoppingImageNotifier *self, QString itemId, QStringList filePaths) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto images = self->ref().read(imageDataSourceProvider);
+        std::exception_ptr failure;
+        QList<AppImage> uploaded;
+        try {
+            for (const QString &path : filePaths) {
+                uploaded.append(co_await images->uploadImage(path));
+            }
+            if (!uploaded.isEmpty()) {
+                QStringList ids;
+                for (const AppImage &image : uploaded) ids.append(image.id());
+                co_await images->insertShoppingListItemImages(itemId, ids);
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        if (failure && !uploaded.isEmpty()) {
+            // Nothing of a failed batch stays stored unlinked; the user adds the pictures again.
+            try {
+                co_await images->deleteImages(uploaded);
+            } catch (const std::exception &e) {
+                qCWarning(lcShoppingState).noquote() << "removing unlinked pictures failed:" << e.what();
+            }
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> deleteImage(ShoppingImageNotifier *self, QString imageId, QString filePath) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto images = self->ref().read(imageDataSourceProvider);
+        std::exception_ptr failure;
+        QStringList ids;
+        ids.append(imageId);
+        try {
+            co_await images->deleteShoppingListItemImages(ids);
+            co_await images->deleteImage(imageId, filePath);
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<QString> signedUrl(std::shared_ptr<ImageDataSource> images, QString filePath) {
+        co_return co_await images->getSignedUrl(filePath);
+    }
+};
+
+QCoro::Task<bool> ShoppingListNotifier::createItems(QString text, std::optional<QString> categoryId, bool notify) {
+    return ShoppingWrites::createItems(this, std::move(text), std::move(categoryId), notify);
+}
+QCoro::Task<bool> ShoppingListNotifier::toggleCompletion(QString id, bool completed,
+                                                         std::optional<QString> inventoryItemId, int quantity) {
+    return ShoppingWrites::toggle(this, std::move(id), completed, std::move(inventoryItemId), quantity);
+}
+QCoro::Task<bool> ShoppingListNotifier::updateItem(std::optional<QString> categoryId, QString content, QString id,
+                                                   std::optional<QString> memo) {
+    return ShoppingWrites::updateItem(this, std::move(categoryId), std::move(content), std::move(id), std::move(memo));
+}
+QCoro::Task<bool> ShoppingListNotifier::deleteItem(QString id) { return ShoppingWrites::deleteItem(this, std::move(id)); }
+QCoro::Task<bool> ShoppingListNotifier::deleteCompletedItems(std::optional<QString> categoryId) {
+    return ShoppingWrites::deleteCompleted(this, std::move(categoryId));
+}
+bool ShoppingListNotifier::finish(std::exception_ptr failure) { return ShoppingWrites::store(this, failure); }
+
+QCoro::Task<bool> ShoppingCategoryNotifier::createCategory(QString name) {
+    return ShoppingWrites::category(this, ShoppingWrites::CategoryWrite::create, QString(), std::move(name));
+}
+QCoro::Task<bool> ShoppingCategoryNotifier::updateCategory(QString id, QString name) {
+    return ShoppingWrites::category(this, ShoppingWrites::CategoryWrite::rename, std::move(id), std::move(name));
+}
+QCoro::Task<bool> ShoppingCategoryNotifier::deleteCategory(QString id) {
+    return ShoppingWrites::category(this, ShoppingWrites::CategoryWrite::remove, std::move(id), QString());
+}
+QCoro::Task<bool> ShoppingCategoryNotifier::updateCategorySortOrder(QList<ShoppingListCategory> categories) {
+    return ShoppingWrites::reorder(this, std::move(categories));
+}
+bool ShoppingCategoryNotifier::finish(std::exception_ptr failure) { return ShoppingWrites::store(this, failure); }
+
+QCoro::Task<QString> ShoppingImageNotifier::getSignedUrl(QString filePath) {
+    return ShoppingWrites::signedUrl(ref().read(imageDataSourceProvider), std::move(filePath));
+}
+QCoro::Task<bool> ShoppingImageNotifier::uploadAndAttachImages(QString itemId, QStringList filePaths) {
+    return ShoppingWrites::upload(this, std::move(itemId), std::move(filePaths));
+}
+QCoro::Task<bool> ShoppingImageNotifier::deleteImage(QString imageId, QString filePath) {
+    return ShoppingWrites::deleteImage(this, std::move(imageId), std::move(filePath));
+}
+bool ShoppingImageNotifier::finish(std::exception_ptr failure) { return ShoppingWrites::store(this, failure); }
+
+} // namespace kivelo

@@ -1,0 +1,477 @@
+#include "ui/page/desktop_shopping_page.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "state/shopping/shopping_notifiers.h"
+#include "state/shopping/shopping_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
+#include "ui/widget/shopping/shopping_category_manage_dialog.h"
+#include "ui/widget/shopping/shopping_item_form_dialog.h"
+#include "ui/widget/todo/todo_ui.h"
+#include "widgets/bounded_text.h"
+#include "widgets/clickable.h"
+#include "widgets/snack_bar.h"
+#include "widgets/virtual_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page's empty state: a large cart, the message and the hint.
+QWidget *emptyState(QWidget *parent) {
+    auto *view = new QWidget(parent);
+    view->setObjectName(u"shoppingEmptyView"_s);
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch();
+    auto *icon = TodoUi::icon(u"shopping_cart"_s, 64, AppColorSlot::tertiaryLabel, view);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    auto *message = TodoUi::label(QString(), 15, QFont::Normal, AppColorSlot::secondaryLabel, view);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message);
+    auto *hint = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    layout->addStretch();
+    TextBinding::bind(view, [message, hint] {
+        message->setText(t().shopping().empty());
+        hint->setText(t().shopping().emptyDescription());
+    });
+    return view;
+}
+
+bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b) {
+    return a.kind == b.kind && a.text == b.text && a.item == b.item && a.lastInSection == b.lastInSection &&
+           a.busy == b.busy && a.gap == b.gap;
+}
+
+} // namespace
+
+class DesktopShoppingPage::Rows : public VirtualList::Delegate {
+public:
+    explicit Rows(DesktopShoppingPage *page) : _page(page) {}
+
+    QList<ShoppingItemRow::Entry> entries;
+
+    QWidget *createRow(QWidget *parent) override {
+        ShoppingItemRow::Actions actions;
+        actions.open = [page = _page](const ShoppingListItem &item) { page->showItemDialog(item); };
+        actions.toggle = [page = _page](const ShoppingListItem &item) {
+            launch(toggle(page, item), u"DesktopShoppingPage"_s);
+        };
+        actions.deleteCompleted = [page = _page] { launch(deleteCompleted(page), u"DesktopShoppingPage"_s); };
+        actions.signer = [page = _page](QString filePath) {
+            return page->_ref.notifier(shoppingImageNotifierProvider).getSignedUrl(std::move(filePath));
+        };
+        return new ShoppingItemRow(std::move(actions), parent);
+    }
+    void bindRow(QWidget *row, int index) override { static_cast<ShoppingItemRow *>(row)->setEntry(entries.at(index)); }
+    int rowHeight(int index, int width) override { return ShoppingItemRow::heightFor(entries.at(index), width); }
+
+private:
+    DesktopShoppingPage *_page;
+};
+
+DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
+    setObjectName(u"desktopShoppingPage"_s);
+    setAutoFillBackground(true);
+    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildCategoryPanel());
+    row->addWidget(TodoUi::separator(this, true));
+    auto *right = new QVBoxLayout();
+    right->setSpacing(0);
+    right->addWidget(buildHeader());
+    right->addWidget(TodoUi::separator(this));
+    _listArea = new QVBoxLayout();
+    _listArea->setContentsMargins(0, 0, 0, 0);
+    right->addLayout(_listArea, 1);
+    row->addLayout(right, 1);
+
+    _ref.watch(shoppingCategoriesProvider, [this] { renderCategories(); });
+    _ref.watch(selectedShoppingCategoryIdProvider, [this] { renderCategories(); });
+    _ref.watch(shoppingListSortTypeProvider, [this] { renderSortOptions(); });
+    // The three values settle one after another within a turn of the event loop: the list is
+    // built once they have, not three times.
+    _ref.watch(uncompletedShoppingItemsProvider, [this] { scheduleRender(); });
+    _ref.watch(completedShoppingItemsProvider, [this] { scheduleRender(); });
+    _ref.watch(groupedShoppingItemsProvider, [this] { scheduleRender(); });
+    renderCategories();
+    renderSortOptions();
+    renderContent();
+
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
+        renderCategories();
+        renderSortOptions();
+        if (_list) _list->viewport()->update();
+    });
+    if (auto *translations = TranslationProvider::instance()) {
+        connect(translations, &TranslationProvider::translationsChanged, this, [this] {
+            renderCategories();
+            renderSortOptions();
+            renderContent();
+            if (_list) _list->refreshRows();
+        });
+    }
+}
+
+DesktopShoppingPage::~DesktopShoppingPage() {
+    // The rows call back into the page: they go first.
+    delete _list;
+}
+
+ShoppingItemRow *DesktopShoppingPage::rowFor(const QString &itemId) const {
+    return _list ? qobject_cast<ShoppingItemRow *>(_list->rowFor(u"item:"_s + itemId)) : nullptr;
+}
+
+// --- category panel -----------------------------------------------------------------------------
+
+QWidget *DesktopShoppingPage::buildCategoryPanel() {
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"shoppingCategoryPanel"_s);
+    panel->setFixedWidth(240);
+    panel->setAutoFillBackground(true);
+    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *title = new QHBoxLayout();
+    title->setContentsMargins(16, 12, 8, 12);
+    auto *titleLabel = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    title->addWidget(titleLabel);
+    title->addStretch();
+    auto *manage = TodoUi::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
+    manage->setObjectName(u"shoppingManageCategories"_s);
+    TextBinding::bind(manage, [titleLabel, manage] {
+        titleLabel->setText(t().common().category());
+        manage->setToolTip(t().common().categoryManagement());
+    });
+    connect(manage, &QPushButton::clicked, this, [this] {
+        launch(showShoppingCategoryManageDialog(this, _ref.container()), u"DesktopShoppingPage"_s);
+    });
+    title->addWidget(manage);
+    layout->addLayout(title);
+    layout->addWidget(TodoUi::separator(panel));
+
+    auto *scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto *holder = new QWidget(scroll);
+    _categoryItems = new QVBoxLayout(holder);
+    _categoryItems->setContentsMargins(0, 0, 0, 0);
+    _categoryItems->setSpacing(0);
+    scroll->setWidget(holder);
+    layout->addWidget(scroll, 1);
+
+    layout->addWidget(TodoUi::separator(panel));
+    _sortItems = new QVBoxLayout();
+    _sortItems->setContentsMargins(0, 8, 0, 8);
+    _sortItems->setSpacing(0);
+    layout->addLayout(_sortItems);
+    return panel;
+}
+
+QWidget *DesktopShoppingPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
+    const AppColors c = TodoUi::colors();
+    auto *item = new Clickable([this, id] { _ref.set(selectedShoppingCategoryIdProvider, id); });
+    item->setObjectName(id ? u"shoppingCategoryItem_"_s + *id : u"shoppingCategoryItemAll"_s);
+    item->setProperty("selected", selected);
+    QColor wash = c.primary();
+    wash.setAlphaF(0.1);
+    item->setStyleSheet(u"#%1 { background: %2; }"_s.arg(item->objectName(),
+                                                          selected ? TodoUi::hex(wash) : u"transparent"_s));
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(10);
+    row->addWidget(TodoUi::icon(id ? u"folder_open"_s : u"list"_s, 20, selected ? c.primary() : c.secondaryLabel(), item));
+    auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
+                               selected ? c.primary() : c.label(), item);
+    text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    text->setStyleSheet(u"background: transparent; border: none;"_s);
+    row->addWidget(text, 1);
+    return item;
+}
+
+void DesktopShoppingPage::renderCategories() {
+    delete _categoryContent;
+    _categoryContent = new QWidget();
+    auto *layout = new QVBoxLayout(_categoryContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const std::optional<QString> selected = _ref.read(selectedShoppingCategoryIdProvider);
+    layout->addWidget(buildCategoryItem(std::nullopt, t().common().all(), !selected));
+    const auto &categories = _ref.read(shoppingCategoriesProvider);
+    // After an invalidation the previous entries stay until the new ones arrive.
+    if (const auto *list = categories.valueOrNull(); list && !categories.isReloading()) {
+        for (const ShoppingListCategory &category : *list) {
+            layout->addWidget(buildCategoryItem(category.id(), category.name(), selected == category.id()));
+        }
+    } else if (categories.isLoading()) {
+        layout->addWidget(new LoadingView(_categoryContent));
+    }
+    layout->addStretch();
+    _categoryItems->addWidget(_categoryContent);
+}
+
+void DesktopShoppingPage::renderSortOptions() {
+    delete _sortContent;
+    _sortContent = new QWidget();
+    auto *layout = new QVBoxLayout(_sortContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const AppColors c = TodoUi::colors();
+    auto *caption = TodoUi::label(t().shopping().sort().title(), 12, QFont::Normal, c.secondaryLabel(), _sortContent);
+    caption->setContentsMargins(16, 4, 16, 4);
+    layout->addWidget(caption);
+    const ShoppingListSortType current = _ref.read(shoppingListSortTypeProvider);
+    const std::pair<ShoppingListSortType, QString> options[] = {
+        {ShoppingListSortType::createdAt, t().shopping().sort().createdAt()},
+        {ShoppingListSortType::category, t().shopping().sort().category()},
+        {ShoppingListSortType::kana, t().shopping().sort().kana()}};
+    for (const auto &[type, label] : options) {
+        const bool on = type == current;
+        auto *option = new Clickable([this, type] { _ref.set(shoppingListSortTypeProvider, type); });
+        option->setObjectName(u"shoppingSort_"_s + toWire(type));
+        option->setProperty("selected", on);
+        auto *row = new QHBoxLayout(option);
+        row->setContentsMargins(16, 6, 16, 6);
+        row->setSpacing(10);
+        row->addWidget(TodoUi::icon(on ? u"radio_button_checked"_s : u"radio_button_unchecked"_s, 18,
+                                    on ? c.primary() : c.secondaryLabel(), option));
+        row->addWidget(TodoUi::label(label, 13, QFont::Normal, c.label(), option), 1);
+        layout->addWidget(option);
+    }
+    _sortItems->addWidget(_sortContent);
+}
+
+// --- header and content -------------------------------------------------------------------------
+
+QWidget *DesktopShoppingPage::buildHeader() {
+    auto *header = new QWidget(this);
+    header->setAutoFillBackground(true);
+    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(20, 10, 20, 10);
+    auto *title = TodoUi::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
+    layout->addWidget(title);
+    layout->addStretch();
+    auto *add = TodoUi::filledButton(u"add"_s, t().shopping().add(), AppColorSlot::primary, header);
+    add->setObjectName(u"shoppingAddButton"_s);
+    TextBinding::bind(header, [title, add] {
+        title->setText(t().shopping().title());
+        add->setText(t().shopping().add());
+    });
+    connect(add, &QPushButton::clicked, this, [this] { showItemDialog(std::nullopt); });
+    layout->addWidget(add);
+    return header;
+}
+
+void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
+    std::optional<ShoppingListCategory> defaultCategory;
+    if (!item) {
+        const std::optional<QString> selected = _ref.read(selectedShoppingCategoryIdProvider);
+        if (const auto *categories = _ref.read(shoppingCategoriesProvider).valueOrNull(); categories && selected) {
+            for (const ShoppingListCategory &category : *categories) {
+                if (category.id() == *selected) {
+                    defaultCategory = category;
+                    break;
+                }
+            }
+        }
+    }
+    launch(showShoppingItemFormDialog(this, _ref.container(), std::move(item), std::move(defaultCategory)),
+           u"DesktopShoppingPage"_s);
+}
+
+void DesktopShoppingPage::scheduleRender() {
+    if (_renderQueued) return;
+    _renderQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _renderQueued = false;
+            renderContent();
+        },
+        Qt::QueuedConnection);
+}
+
+void DesktopShoppingPage::renderContent() {
+    const auto &open = _ref.read(uncompletedShoppingItemsProvider);
+    const auto &done = _ref.read(completedShoppingItemsProvider);
+    const auto &groups = _ref.read(groupedShoppingItemsProvider);
+    const bool failed = (open.hasError() && !open.isLoading()) || (done.hasError() && !done.isLoading()) ||
+                        (groups.hasError() && !groups.isLoading());
+    const auto *openList = open.valueOrNull();
+    const auto *doneList = done.valueOrNull();
+    const auto *groupList = groups.valueOrNull();
+    if (failed) {
+        const auto &broken = open.hasError() ? open : (done.hasError() ? done : open);
+        auto *error = new ErrorView(broken.hasError() ? broken.errorText() : groups.errorText(), this);
+        error->setObjectName(u"shoppingErrorView"_s);
+        showInPlaceOfList(error);
+        return;
+    }
+    // While the items load again, what is on show stays (rows keep their place and focus).
+    if (!openList || !doneList || !groupList) {
+        if (_list || (_listStandIn && _listStandIn->objectName() == u"shoppingEmptyView"_s)) return;
+        auto *loading = new LoadingView(this);
+        loading->setObjectName(u"shoppingLoadingView"_s);
+        showInPlaceOfList(loading);
+        return;
+    }
+    // The three values settle one after another; draw once they agree.
+    qsizetype grouped = 0;
+    for (const auto &group : *groupList) grouped += group.items.size();
+    if (grouped != openList->size()) return;
+
+    if (openList->isEmpty() && doneList->isEmpty()) {
+        if (_listStandIn && _listStandIn->objectName() == u"shoppingEmptyView"_s) return;
+        showInPlaceOfList(emptyState(this));
+        return;
+    }
+
+    QList<ShoppingItemRow::Entry> entries;
+    const auto addSection = [&](const QList<ShoppingListItem> &items) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ShoppingItemRow::Entry e;
+            e.kind = ShoppingItemRow::Kind::item;
+            e.id = u"item:"_s + items[i].id();
+            e.item = items[i];
+            e.lastInSection = i == items.size() - 1;
+            e.busy = _busy.contains(items[i].id());
+            entries.append(std::move(e));
+        }
+    };
+    for (const auto &group : *groupList) {
+        if (group.items.isEmpty()) continue;
+        if (!group.all) {
+            ShoppingItemRow::Entry heading;
+            heading.kind = ShoppingItemRow::Kind::heading;
+            heading.id = (group.uncategorized ? u"none:"_s : u"group:"_s) + group.name;
+            heading.text = group.name;
+            entries.append(std::move(heading));
+        }
+        addSection(group.items);
+    }
+    if (!doneList->isEmpty()) {
+        ShoppingItemRow::Entry gap;
+        gap.kind = ShoppingItemRow::Kind::gap;
+        gap.id = u"gap:completed"_s;
+        gap.gap = 24;
+        entries.append(gap);
+        ShoppingItemRow::Entry heading;
+        heading.kind = ShoppingItemRow::Kind::completedHeading;
+        heading.id = u"completed"_s;
+        heading.text = t().shopping().completed(int(doneList->size()));
+        entries.append(heading);
+        gap.id = u"gap:completedBelow"_s;
+        gap.gap = 8;
+        entries.append(gap);
+        addSection(*doneList);
+    }
+    showEntries(std::move(entries));
+}
+
+void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
+    delete _list;
+    _list = nullptr;
+    _rows->entries.clear();
+    _revisions.clear();
+    delete _listStandIn;
+    _listStandIn = view;
+    _listArea->addWidget(view);
+}
+
+void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
+    if (!_list) {
+        delete _listStandIn;
+        _listStandIn = nullptr;
+        _list = new VirtualList(_rows.get(), this);
+        _list->setObjectName(u"shoppingList"_s);
+        _list->setContentMargins(QMargins(20, 8, 20, 16));
+        _list->setSpacing(0);
+        _listArea->addWidget(_list);
+    }
+    // An entry equal to the one shown before keeps its revision, so only changed rows are rebound.
+    QHash<QString, std::pair<ShoppingItemRow::Entry, size_t>> revisions;
+    revisions.reserve(entries.size());
+    QList<VirtualList::Item> items;
+    items.reserve(entries.size());
+    for (const ShoppingItemRow::Entry &entry : entries) {
+        size_t revision = 0;
+        if (auto it = _revisions.constFind(entry.id); it != _revisions.cend() && sameEntry(it->first, entry)) {
+            revision = it->second;
+        } else {
+            revision = ++_nextRevision;
+        }
+        revisions.insert(entry.id, {entry, revision});
+        items.append({entry.id, revision});
+    }
+    _revisions = std::move(revisions);
+    _rows->entries = std::move(entries);
+    _list->setItems(std::move(items));
+}
+
+// --- writes -------------------------------------------------------------------------------------
+
+void DesktopShoppingPage::showFailure() {
+    const auto &status = _ref.read(shoppingListNotifierProvider);
+    SnackBar::show(this, t().error().generic(status.errorText()), TodoUi::error());
+}
+
+QCoro::Task<void> DesktopShoppingPage::toggle(DesktopShoppingPage *self, ShoppingListItem item) {
+    ObjectGuard guard(self);
+    if (self->_busy.contains(item.id())) co_return;
+    self->_busy.insert(item.id());
+    self->renderContent();
+    // Arguments are built before the co_await: the compiler mishandles temporaries made inside it.
+    const QString id = item.id();
+    const std::optional<QString> stock = item.inventoryItemId();
+    QCoro::Task<bool> write = self->_ref.notifier(shoppingListNotifierProvider)
+                                  .toggleCompletion(id, !item.isCompleted(), stock, item.quantity().value_or(1));
+    const bool ok = co_await write;
+    if (!guard) co_return;
+    self->_busy.remove(id);
+    // Whatever the outcome, the reloaded list shows what the backend holds; a failure says so.
+    self->_ref.invalidate(shoppingListItemsProvider);
+    if (!ok) self->showFailure();
+}
+
+QCoro::Task<void> DesktopShoppingPage::deleteCompleted(DesktopShoppingPage *self) {
+    ObjectGuard guard(self);
+    const std::optional<QString> categoryId = self->_ref.read(selectedShoppingCategoryIdProvider);
+    const QString message = categoryId ? t().shopping().deleteCompletedInCategoryConfirm()
+                                       : t().shopping().deleteCompletedConfirm();
+    QCoro::Task<bool> question =
+        ConfirmDialog::ask(self, t().shopping().deleteCompletedTitle(), message, t().common().delete_());
+    const bool yes = co_await question;
+    if (!guard || !yes) co_return;
+    QCoro::Task<bool> write = self->_ref.notifier(shoppingListNotifierProvider).deleteCompletedItems(categoryId);
+    const bool ok = co_await write;
+    if (!guard) co_return;
+    self->_ref.invalidate(shoppingListItemsProvider);
+    if (!ok) self->showFailure();
+}
+
+} // namespace kivelo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/core/shopping/shopping_list_item.h"
+#include "reactive/reactive.h"
+#include "ui/widget/shopping/shopping_item_row.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kivelo {
+
+class VirtualList;
+
+// The shopping page of the desktop layout: the category panel (filter and sort order) on the left;
+// the header with the add button above the list on the right: the open items (in category groups
+// when sorted by category), then the completed ones with Delete All. Everything it shows comes
+// from the shopping state; it keeps nothing of its own but the items whose tick is under way.
+class DesktopShoppingPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DesktopShoppingPage(ProviderContainer &container, QWidget *parent = nullptr);
+    ~DesktopShoppingPage() override;
+
+    // The list, or nullptr while the loading, error or empty view stands in its place.
+    VirtualList *itemList() const { return _list; }
+    ShoppingItemRow *rowFor(const QString &itemId) const;
+
+private:
+    QWidget *buildCategoryPanel();
+    QWidget *buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected);
+    QWidget *buildHeader();
+    void renderCategories();
+    void renderSortOptions();
+    void renderContent();
+    void scheduleRender();
+    void showEntries(QList<ShoppingItemRow::Entry> entries);
+    void showInPlaceOfList(QWidget *view);
+    void showItemDialog(std::optional<ShoppingListItem> item);
+    // A write that did not go through: its reason in a snack bar.
+    void showFailure();
+
+    static QCoro::Task<void> toggle(DesktopShoppingPage *self, ShoppingListItem item);
+    static QCoro::Task<void> deleteCompleted(DesktopShoppingPage *self);
+
+    WidgetRef _ref;
+    QVBoxLayout *_categoryItems = nullptr;
+    QWidget *_categoryContent = nullptr;
+    QVBoxLayout *_sortItems = nullptr;
+    QWidget *_sortContent = nullptr;
+    QVBoxLayout *_listArea = nullptr;
+    QWidget *_listStandIn = nullptr;
+    class Rows;
+    std::unique_ptr<Rows> _rows;
+    VirtualList *_list = nullptr;
+    QHash<QString, std::pair<ShoppingItemRow::Entry, size_t>> _revisions;
+    size_t _nextRevision = 0;
+    // Items whose completion change is under way: their mark takes no second click until the
+    // list has reloaded (a second click would send the same change again, and move linked stock
+    // twice).
+    QSet<QString> _busy;
+    bool _renderQueued = false;
+};
+
+} // namespace kivelo

@@ -1,0 +1,342 @@
+// The shopping page against the stand-in, driven headless: three items added from one line, one
+// ticked and the completed ones deleted through the page; the list in category order with its
+// headings, the completed section and thumbnails; the item form's deferred picture changes and a
+// failed save that keeps everything; the category manager's drag order; screenshots of the page
+// (light, dark and Arabic), the form and the category manager (light and dark).
+
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "shopping/shopping_fixture.h"
+#include "state/shopping/shopping_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/page/desktop_shopping_page.h"
+#include "ui/widget/shopping/shopping_category_manage_dialog.h"
+#include "ui/widget/shopping/shopping_item_form_dialog.h"
+#include "ui/widget/shopping/shopping_item_row.h"
+#include "widgets/reorderable_list.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::shopping;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *waitForDialog() {
+    T *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                    found = t;
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+    return found;
+}
+
+} // namespace
+
+class ShoppingPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShoppingFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopShoppingPage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopShoppingPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    QList<ShoppingItemRow *> rows() {
+        QList<ShoppingItemRow *> out;
+        if (_page->itemList()) {
+            for (QWidget *row : _page->itemList()->rows()) out.append(static_cast<ShoppingItemRow *>(row));
+        }
+        return out;
+    }
+
+    // Headings and item lines in order, e.g. "# Vegetables|Carrots|...".
+    QString shown() {
+        QStringList out;
+        for (ShoppingItemRow *row : rows()) {
+            switch (row->entry().kind) {
+            case ShoppingItemRow::Kind::heading: out.append(QStringLiteral("# ") + row->entry().text); break;
+            case ShoppingItemRow::Kind::completedHeading: out.append(QStringLiteral("## ") + row->entry().text); break;
+            case ShoppingItemRow::Kind::item: out.append(row->firstLine()); break;
+            case ShoppingItemRow::Kind::gap: break;
+            }
+        }
+        return out.join(QLatin1Char('|'));
+    }
+
+    // Every heading and item id of the list in order, built or not.
+    QString listed() {
+        QStringList out;
+        if (_page->itemList()) {
+            for (const auto &item : _page->itemList()->items()) out.append(item.id);
+        }
+        return out.join(QLatin1Char('|'));
+    }
+
+    bool waitForList() {
+        return QTest::qWaitFor([&] { return (_page->itemList() && !rows().isEmpty()) ||
+                                             _page->findChild<QWidget *>(QStringLiteral("shoppingEmptyView")); },
+                               10000);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<ShoppingFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreSeed();
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSato, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        _fx->sql(QStringLiteral("grant update on public.shopping_list_todo_items to authenticated"));
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreSeed();
+    }
+
+    // One line of text gives three items; one ticked moves to the completed section; Delete All
+    // removes it from the backend and the page.
+    void addTickAndDeleteCompleted() {
+        _fx->sql(QStringLiteral("delete from public.shopping_list_todo_items where group_id = '%1'").arg(kSato));
+        openPage();
+        QVERIFY(waitForList());
+        QVERIFY(_page->findChild<QWidget *>(QStringLiteral("shoppingEmptyView")));
+
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
+        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        QVERIFY(dialog);
+        auto *names = qobject_cast<QPlainTextEdit *>(dialog->nameField());
+        QVERIFY(names);
+        QTest::keyClicks(names, QStringLiteral("Milk, Bread, Eggs ? 6 pack"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() == 3, 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_notifications where group_id = '%1'")
+                              .arg(kSato)),
+                 QStringLiteral("1"));
+        const QString milkId = _fx->sql(QStringLiteral(
+            "select id from public.shopping_list_todo_items where content = 'Milk' and group_id = '%1'").arg(kSato));
+        QCOMPARE(_fx->sql(QStringLiteral("select memo from public.shopping_list_todo_items where content = 'Eggs'")),
+                 QStringLiteral("6 pack"));
+
+        ShoppingItemRow *milk = _page->rowFor(milkId);
+        QVERIFY(milk);
+        QTest::mouseClick(milk->check(), Qt::LeftButton);
+        // The mark takes no second click while the change is under way.
+        QTRY_VERIFY(!_page->rowFor(milkId)->check()->isEnabled() || _page->rowFor(milkId)->check()->isDone());
+        QTRY_VERIFY_WITH_TIMEOUT(_page->rowFor(milkId) && _page->rowFor(milkId)->check()->isDone(), 10000);
+        QTRY_VERIFY(shown().contains(QStringLiteral("## Completed (1)")));
+
+        QPushButton *deleteAll = nullptr;
+        for (ShoppingItemRow *row : rows()) {
+            if (row->entry().kind == ShoppingItemRow::Kind::completedHeading) deleteAll = row->deleteCompletedButton();
+        }
+        QVERIFY(deleteAll);
+        QTest::mouseClick(deleteAll, Qt::LeftButton);
+        auto *confirm = waitForDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown().contains(QStringLiteral("Completed")) && rows().size() == 2, 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_todo_items where id = '%1'").arg(milkId)),
+                 QStringLiteral("0"));
+    }
+
+    // By category: a heading per category in the categories' order, "未分類" last; the completed
+    // items only in their own section; pictures drawn from the stored files.
+    void categoryOrderAndScreenshots() {
+        _fx->storeSeedPictures();
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            _container->set(shoppingListSortTypeProvider, ShoppingListSortType::category);
+            openPage();
+            QVERIFY(waitForList());
+            QVERIFY2(shown().startsWith(QStringLiteral("# Vegetables|")), qPrintable(shown()));
+            const QString list = listed();
+            const QStringList headings = {QStringLiteral("group:Vegetables"), QStringLiteral("group:Dairy"),
+                                          QStringLiteral("group:Meat & Fish"), QStringLiteral("group:Bakery"),
+                                          QStringLiteral("group:Household"), QStringLiteral("none:未分類"),
+                                          QStringLiteral("completed"), QStringLiteral("item:") + kSpinach};
+            qsizetype at = -1;
+            for (const QString &heading : headings) {
+                const qsizetype next = list.indexOf(heading);
+                QVERIFY2(next > at, qPrintable(heading));
+                at = next;
+            }
+            ShoppingItemRow *carrots = _page->rowFor(kCarrots);
+            QVERIFY(carrots);
+            QCOMPARE(carrots->thumbnails().size(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(carrots->thumbnails().first()->shown() == ShoppingThumbnail::Shown::picture, 10000);
+            QTest::qWait(300);
+            screenshot(_window.get(), dark ? QStringLiteral("shopping_page_dark") : QStringLiteral("shopping_page_light"));
+
+            // The end of the list: the completed section.
+            _page->itemList()->ensureVisible(QStringLiteral("item:") + kSencha);
+            QTRY_VERIFY(_page->rowFor(kSencha));
+            QVERIFY(_page->rowFor(kSencha)->check()->isDone());
+            screenshot(_window.get(), dark ? QStringLiteral("shopping_page_completed_dark")
+                                           : QStringLiteral("shopping_page_completed_light"));
+
+            QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingManageCategories")), Qt::LeftButton);
+            auto *manager = waitForDialog<ShoppingCategoryManageDialog>();
+            QVERIFY(manager);
+            QTRY_VERIFY(manager->list() && manager->list()->rowCount() == 5);
+            screenshot(_window.get(), dark ? QStringLiteral("shopping_category_manager_dark")
+                                           : QStringLiteral("shopping_category_manager_light"));
+            manager->reject();
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+
+        // Arabic: the marks at the right, names next to them, "未分類" as it is.
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        _container->set(shoppingListSortTypeProvider, ShoppingListSortType::category);
+        openPage();
+        QVERIFY(waitForList());
+        ShoppingItemRow *carrots = _page->rowFor(kCarrots);
+        QVERIFY(carrots);
+        QVERIFY(carrots->check()->x() > carrots->width() / 2);
+        QVERIFY(listed().contains(QStringLiteral("none:未分類")));
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("shopping_page_arabic"));
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+
+    // Picture changes wait for Save; a failed save keeps the dialog, the fields and the marks, and
+    // a later save does what is left.
+    void formKeepsEverythingOnFailedSave() {
+        _fx->storeSeedPictures();
+        openPage();
+        QVERIFY(waitForList());
+        _page->itemList()->ensureVisible(QStringLiteral("item:") + kCarrots);
+        QTRY_VERIFY(_page->rowFor(kCarrots));
+        QTest::mouseClick(_page->rowFor(kCarrots), Qt::LeftButton, {}, QPoint(300, 14));
+        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isEditing());
+        QTRY_VERIFY(!dialog->isLoadingPictures());
+        QCOMPARE(dialog->visiblePictureCount(), 2);
+        QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Vegetables"));
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("shopping_form_dialog_edit"));
+
+        const QString picture = QStringLiteral("74400000-0000-4000-8000-000000000001");
+        dialog->markForRemoval(picture);
+        QCOMPARE(dialog->visiblePictureCount(), 1);
+        auto *name = qobject_cast<QLineEdit *>(dialog->nameField());
+        name->setText(QStringLiteral("  Carrots, \"baby\" (100%)  "));
+
+        _fx->sql(QStringLiteral("revoke update on public.shopping_list_todo_items from authenticated"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isSaving() && !dialog->errorText().isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->imagesToDelete().size(), 1);
+        QCOMPARE(name->text(), QStringLiteral("  Carrots, \"baby\" (100%)  "));
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_todo_item_images where image_id = '%1'")
+                              .arg(picture)),
+                 QStringLiteral("1"));
+
+        _fx->sql(QStringLiteral("grant update on public.shopping_list_todo_items to authenticated"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
+        QCOMPARE(_fx->sql(QStringLiteral("select content from public.shopping_list_todo_items where id = '%1'").arg(kCarrots)),
+                 QStringLiteral("Carrots, \"baby\" (100%)"));
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.app_images where id = '%1'").arg(picture)),
+                 QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && (_page->itemList()->ensureVisible(QStringLiteral("item:") + kCarrots),
+                                                        _page->rowFor(kCarrots)) &&
+                                     _page->rowFor(kCarrots)->thumbnails().size() == 1,
+                                 10000);
+    }
+
+    void addFormScreenshot() {
+        _container->set(selectedShoppingCategoryIdProvider, std::optional<QString>(kDairy));
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY(_page->findChild<QWidget *>(QStringLiteral("shoppingCategoryItem_") + kDairy));
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
+        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->categoryBox() && dialog->categoryBox()->isVisible());
+        QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Dairy"));
+        QVERIFY(dialog->notifyBox()->isChecked());
+        // Text of only separators adds nothing and the dialog stays.
+        QTest::keyClicks(dialog->nameField(), QStringLiteral(" , "));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTest::qWait(200);
+        QVERIFY(dialog->isVisible());
+        qobject_cast<QPlainTextEdit *>(dialog->nameField())->clear();
+        QTest::qWait(200);
+        screenshot(_window.get(), QStringLiteral("shopping_form_dialog_add"));
+    }
+
+    // Dropping the first category below the last writes the whole new order.
+    void categoryManagerReorders() {
+        openPage();
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingManageCategories")), Qt::LeftButton);
+        auto *manager = waitForDialog<ShoppingCategoryManageDialog>();
+        QVERIFY(manager);
+        QTRY_VERIFY(manager->list() && manager->list()->rowCount() == 5);
+        manager->reorder(0, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            _fx->sql(QStringLiteral("select string_agg(name, ',' order by sort_order) from "
+                                    "public.shopping_list_todo_categories where group_id = '%1'").arg(kSato)),
+            QStringLiteral("Dairy,Meat & Fish,Bakery,Household,Vegetables"), 10000);
+        QTRY_VERIFY(manager->list() && manager->list()->rows().last()->objectName().endsWith(kVegetables));
+    }
+};
+
+QTEST_MAIN(ShoppingPageTest)
+#include "shopping_page_test.moc"
