@@ -22,6 +22,7 @@
 #include "reactive/provider_container.h"
 #include "ui/layout/desktop_layout.h"
 #include "ui/layout/page_placeholder.h"
+#include "ui/page/desktop_album_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/update/update_saved_dialog.h"
@@ -123,6 +124,7 @@ QCoro::Task<void> startUp(Session* session)
         services.buildPage = [container](DesktopPage page, DesktopLayout*) -> QWidget* {
             if (page == DesktopPage::todo)
                 return new DesktopTodoPage(*container);
+            if (page == DesktopPage::album) return new DesktopAlbumPage(*container);
             return new PagePlaceholder(page);
         };
         return new DesktopLayout(*container, std::move(onLogout), std::move(onGroupSwitch), std::move(services),
