@@ -63,11 +63,14 @@ QJsonObject mediaArguments(const QString &imageId, const QString &groupId, const
                        {u"_mime_type"_s, mimeType}, {u"_at"_s, at}};
 }
 
+// Rows after the cursor in the order (created_at desc, id desc): older, or of the same instant
+// with a smaller id. The second half is written as not.or(...) (not the one or not the other),
+// which is the same condition for columns that are never null.
 PostgrestFilter afterCursor(const AlbumMediaCursor &cursor) {
     return PostgrestFilter::or_(
         {PostgrestFilter::lt(u"created_at"_s, cursor.createdAt),
-         PostgrestFilter::and_({PostgrestFilter::eq(u"created_at"_s, cursor.createdAt),
-                                PostgrestFilter::lt(u"id"_s, cursor.id)})});
+         PostgrestFilter::not_(PostgrestFilter::or_({PostgrestFilter::neq(u"created_at"_s, cursor.createdAt),
+                                                     PostgrestFilter::gte(u"id"_s, cursor.id)}))});
 }
 
 } // namespace

@@ -91,16 +91,6 @@ PostgrestFilter PostgrestFilter::or_(QList<PostgrestFilter> filters, QString ref
     return result;
 }
 
-PostgrestFilter PostgrestFilter::and_(QList<PostgrestFilter> filters, QString referencedTable) {
-    PostgrestFilter result(std::move(referencedTable), QStringLiteral("and"), QJsonValue::Null);
-    result._children = std::move(filters);
-    return result;
-}
-
-bool PostgrestFilter::isLogic() const {
-    return _operator == QLatin1StringView("or") || _operator == QLatin1StringView("and");
-}
-
 QString PostgrestFilter::quoted(const QString& text) {
     QString result;
     result.reserve(text.size() + 2);
@@ -155,15 +145,15 @@ QString PostgrestFilter::renderedValue(bool insideLogic) const {
 }
 
 QString PostgrestFilter::parameterName() const {
-    if (isLogic()) {
-        const QString name = _negated ? QStringLiteral("not.") + _operator : _operator;
+    if (_operator == QLatin1StringView("or")) {
+        const QString name = _negated ? QStringLiteral("not.or") : QStringLiteral("or");
         return _column.isEmpty() ? name : _column + QLatin1Char('.') + name;
     }
     return _column;
 }
 
 QString PostgrestFilter::parameterValue() const {
-    if (isLogic()) {
+    if (_operator == QLatin1StringView("or")) {
         QStringList items;
         for (const auto& child : _children) {
             items.append(child.logicItem());
@@ -174,8 +164,8 @@ QString PostgrestFilter::parameterValue() const {
 }
 
 QString PostgrestFilter::logicItem() const {
-    if (isLogic()) {
-        return (_negated ? QStringLiteral("not.") + _operator : _operator) + parameterValue();
+    if (_operator == QLatin1StringView("or")) {
+        return (_negated ? QStringLiteral("not.or") : QStringLiteral("or")) + parameterValue();
     }
     return _column + (_negated ? QStringLiteral(".not.") : QStringLiteral(".")) + _operator + QLatin1Char('.') +
            renderedValue(true);

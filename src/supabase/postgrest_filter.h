@@ -30,8 +30,6 @@ public:
     static PostgrestFilter not_(PostgrestFilter filter);
     // At least one of `filters` holds; `referencedTable` applies it to an embedded resource.
     static PostgrestFilter or_(QList<PostgrestFilter> filters, QString referencedTable = {});
-    // Every one of `filters` holds (as and=(…), or nested inside or=(…)).
-    static PostgrestFilter and_(QList<PostgrestFilter> filters, QString referencedTable = {});
 
     // As a query parameter: name (the column, or "or") and value (e.g. "eq.5", "in.(\"a\")").
     QString parameterName() const;
@@ -48,7 +46,6 @@ private:
     PostgrestFilter(QString column, QString op, QJsonValue value);
 
     QString renderedValue(bool insideLogic) const;
-    bool isLogic() const;
 
     QString _column;
     QString _operator;

@@ -103,7 +103,11 @@ private slots:
         QCOMPARE(list().albums.size(), 3);
         QCOMPARE(list().imageCounts.value(kSummerTrip), kSummerTripRows);
         auto &notifier = _container->notifier(albumListPageNotifierProvider);
-        Album extra({.id = QStringLiteral("x"), .groupId = kSatoFamily, .title = QStringLiteral("New")});
+        Album::Fields fields;
+        fields.id = QStringLiteral("x");
+        fields.groupId = kSatoFamily;
+        fields.title = QStringLiteral("New");
+        const Album extra(fields);
         notifier.addAlbum(extra);
         QCOMPARE(list().albums.last().id(), QStringLiteral("x"));
         notifier.removeAlbum(QStringLiteral("nope"));

@@ -8,6 +8,7 @@
 #include "model/core/album/album_media_row.h"
 #include "reactive/reactive.h"
 #include "ui/widget/album/album_download.h"
+#include "ui/widget/album/album_tiles.h"
 #include "ui/widget/album/video_player.h"
 #include "ui/widget/todo/todo_ui.h"
 #include "widgets/network_image_cache.h"
@@ -58,7 +59,7 @@ QLabel *whiteLabel(const QString &text, int pixelSize, QWidget *parent, int alph
 class ZoomImageView : public QWidget {
 public:
     ZoomImageView(std::shared_ptr<AlbumDataSource> source, QString imageId, QWidget *parent)
-        : QWidget(parent), _key(u"album-image:"_s + imageId) {
+        : QWidget(parent), _key(AlbumMediaTile::thumbnailKey(imageId)) {
         setObjectName(u"previewImage"_s);
         setCursor(Qt::OpenHandCursor);
         _ring = new ProgressRing(36, 3, Qt::white, this);
