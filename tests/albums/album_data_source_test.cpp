@@ -105,7 +105,8 @@ private slots:
         const QJsonArray first = awaitTask(source.fetchAlbumImagesWithChildAlbums(kSummerTrip, 30, 0));
         QCOMPARE(first.size(), 30);
         QCOMPARE(first.first().toObject().value(QStringLiteral("id")).toString(), rowId(62)); // a video, newest
-        const QJsonObject child = first.at(22).toObject(); // rows 40..31 are the beach day's
+        // The two videos, then the beach day's rows 40..31 (newer than the trip's pictures 30..1).
+        const QJsonObject child = first.at(2).toObject();
         QCOMPARE(child.value(QStringLiteral("id")).toString(), rowId(40));
         QCOMPARE(child.value(QStringLiteral("is_from_child_album")).toBool(), true);
         QCOMPARE(child.value(QStringLiteral("album_title")).toString(), QStringLiteral("Beach day"));
@@ -115,7 +116,7 @@ private slots:
         _fx->sql(QStringLiteral("delete from public.album_images where id = '%1';"
                                 "insert into public.album_images (album_id, image_id, group_id, created_at) values "
                                 "('%2', '%3', '%4', now())")
-                     .arg(rowId(5), kSummerTrip, imageId(5), kSatoFamily));
+                     .arg(rowId(20), kSummerTrip, imageId(20), kSatoFamily));
         const auto cursor = AlbumMediaCursor::after(first.last().toObject());
         QVERIFY(cursor);
         const QJsonArray second =
