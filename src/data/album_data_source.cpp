@@ -30,6 +30,13 @@ QString textOf(const QJsonObject &object, const QString &key) {
 
 bool isWorkerImage(const QJsonObject &image) { return textOf(image, u"storage_provider"_s) == AppImage::kR2Provider; }
 
+// A stored image that can stand for its album as a picture: a picture, or a video with a made
+// thumbnail (a video's own file is no picture and may be large).
+bool showsAsPicture(const QJsonObject &image) {
+    return !textOf(image, u"mime_type"_s).startsWith(u"video/"_s) ||
+           !textOf(image, u"thumbnail_r2_object_key"_s).isEmpty();
+}
+
 QList<Album> albumsFrom(const QJsonArray &rows) {
     QList<Album> albums;
     albums.reserve(rows.size());
@@ -185,16 +192,24 @@ QCoro::Task<std::optional<QString>> AlbumDataSource::getLatestImageUrl(QString a
 }
 
 QCoro::Task<std::optional<QString>> AlbumDataSource::runLatestImageUrl(AlbumDataSource self, QString albumId) {
+    // The newest row that shows as a picture, among the newest few.
     const QJsonArray rows = co_await self.client()
                                 ->from(kAlbumImages)
-                                .select(u"app_images(id, file_path, storage_provider)"_s)
+                                .select(u"app_images(id, file_path, storage_provider, mime_type, "
+                                        "thumbnail_r2_object_key)"_s)
                                 .eq(u"album_id"_s, albumId)
                                 .order(u"created_at"_s, SortOrder::descending)
                                 .order(u"id"_s, SortOrder::descending)
-                                .limit(1)
+                                .limit(10)
                                 .rows();
-    const QString imageId = rows.isEmpty() ? QString() : textOf(rows.first().toObject().value(kAppImages).toObject(),
-                                                                 u"id"_s);
+    QString imageId;
+    for (const QJsonValue &row : rows) {
+        const QJsonObject image = row.toObject().value(kAppImages).toObject();
+        if (!textOf(image, u"id"_s).isEmpty() && showsAsPicture(image)) {
+            imageId = textOf(image, u"id"_s);
+            break;
+        }
+    }
     if (imageId.isEmpty()) co_return std::nullopt;
     co_return co_await runThumbnailUrl(self, imageId);
 }
@@ -253,7 +268,7 @@ QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSo
             co_await self.client()
                 ->from(kAlbumImages)
                 .select(u"album_id, app_images(id, file_path, storage_provider, r2_object_key, "
-                        "thumbnail_r2_object_key), created_at"_s)
+                        "thumbnail_r2_object_key, mime_type), created_at"_s)
                 .inList(u"album_id"_s, ids)
                 .order(u"created_at"_s, SortOrder::descending)
                 .rows();
@@ -264,8 +279,9 @@ QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSo
             const QString albumId = textOf(row, u"album_id"_s);
             if (albumId.isEmpty()) continue;
             result.imageCounts[albumId] += 1;
-            const QString imageId = textOf(row.value(kAppImages).toObject(), u"id"_s);
-            if (!thumbnailImageOf.contains(albumId) && !imageId.isEmpty()) {
+            const QJsonObject image = row.value(kAppImages).toObject();
+            const QString imageId = textOf(image, u"id"_s);
+            if (!thumbnailImageOf.contains(albumId) && !imageId.isEmpty() && showsAsPicture(image)) {
                 thumbnailImageOf.insert(albumId, imageId);
                 if (!imageIds.contains(imageId)) imageIds.append(imageId);
             }

@@ -188,6 +188,7 @@ private slots:
     }
 
     void screenshots() {
+        _fx->restoreAlbumSeed();
         for (const bool dark : {false, true}) {
             AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
             _container = std::make_unique<ProviderContainer>();

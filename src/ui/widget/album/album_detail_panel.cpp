@@ -155,6 +155,7 @@ AlbumPhotosTab::AlbumPhotosTab(ProviderContainer &container, QWidget *parent)
     _grid->setContentMargins(QMargins(16, 16, 16, 16));
     _grid->setSpacing(8);
     _grid->setTileSize(QSize(160, 160));
+    _grid->viewport()->installEventFilter(this);
     connect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     connect(_grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
 
@@ -248,10 +249,17 @@ void AlbumPhotosTab::resizeEvent(QResizeEvent *event) {
     fitTiles();
 }
 
+bool AlbumPhotosTab::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _grid->viewport() && event->type() == QEvent::Resize) fitTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
 void AlbumPhotosTab::fitTiles() {
-    const int width = _grid->viewport()->width() - 32;
-    const QSize tile = tileFor(width, 200, 8, 1.0);
-    _grid->setTileSize(tile);
+    const QSize tile = tileFor(_grid->viewport()->width() - 32, 200, 8, 1.0);
+    if (tile != _tileSize) {
+        _tileSize = tile;
+        _grid->setTileSize(tile);
+    }
 }
 
 // Near the end of what is loaded (or when what is loaded does not fill the view), ask for the next
@@ -346,6 +354,7 @@ AlbumChildrenTab::AlbumChildrenTab(ProviderContainer &container, QWidget *parent
     _grid->setContentMargins(QMargins(16, 8, 16, 16));
     _grid->setSpacing(16);
     _grid->setTileSize(QSize(160, 188));
+    _grid->viewport()->installEventFilter(this);
     _empty = stateView(u"folder_open"_s, 64, AppColorSlot::quaternaryLabel, [] { return t().album().noChildAlbums(); },
                        AppColorSlot::tertiaryLabel, [] { return t().album().noChildAlbumsHint(); }, _stack);
     _empty->setObjectName(u"childAlbumsEmpty"_s);
@@ -411,7 +420,18 @@ void AlbumChildrenTab::resizeEvent(QResizeEvent *event) {
     fitCards();
 }
 
-void AlbumChildrenTab::fitCards() { _grid->setTileSize(tileFor(_grid->viewport()->width() - 32, 200, 16, 1 / 0.85)); }
+bool AlbumChildrenTab::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _grid->viewport() && event->type() == QEvent::Resize) fitCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlbumChildrenTab::fitCards() {
+    const QSize card = tileFor(_grid->viewport()->width() - 32, 200, 16, 1 / 0.85);
+    if (card != _cardSize) {
+        _cardSize = card;
+        _grid->setTileSize(card);
+    }
+}
 
 void AlbumChildrenTab::openCreateDialog() {
     if (!_album) return;
@@ -506,6 +526,8 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     _tabs = new QTabBar(this);
     _tabs->setObjectName(u"albumTabs"_s);
     _tabs->setExpanding(false);
+    _tabs->setUsesScrollButtons(false);
+    _tabs->setElideMode(Qt::ElideNone);
     _tabs->setDrawBase(false);
     _tabs->addTab(QString());
     _tabs->addTab(QString());
@@ -519,7 +541,7 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
             "QTabBar { background: %1; border-bottom: 1px solid %2; }"
             "QTabBar::tab { background: transparent; color: %3; font-size: 14px; padding: 10px 16px; "
             "border: none; border-bottom: 2px solid transparent; }"
-            "QTabBar::tab:selected { color: %4; font-weight: 600; border-bottom: 2px solid %5; }")
+            "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %5; }")
                                 .arg(TodoUi::hex(c.background()), TodoUi::hex(c.separator()),
                                      TodoUi::hex(c.secondaryLabel()), TodoUi::hex(c.label()), TodoUi::hex(c.accent())));
     });

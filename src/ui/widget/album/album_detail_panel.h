@@ -41,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Tiles;
@@ -62,6 +63,7 @@ private:
     QLabel *_errorText;
     QWidget *_loading;
     QWidget *_empty;
+    QSize _tileSize;
 };
 
 // The child albums of an album as a grid of cards, with their count and a Create button.
@@ -81,6 +83,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Cards;
@@ -98,6 +101,7 @@ private:
     QWidget *_empty;
     QLabel *_errorText;
     QWidget *_loading;
+    QSize _cardSize;
 };
 
 // The right-hand side of the album page for the album chosen in the list: a breadcrumb down into

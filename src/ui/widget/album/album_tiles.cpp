@@ -134,7 +134,13 @@ void AlbumMediaTile::setRow(const QJsonObject &row, bool selected) {
 
 void AlbumMediaTile::loadThumbnail() {
     const QString imageId = AlbumMediaRow::imageId(_row);
-    if (imageId.isEmpty()) {
+    const bool video = AlbumMediaRow::isVideo(_row);
+    _image->setPlaceholderPainter(video ? iconPlaceholder(u"movie"_s, u"movie"_s, 32)
+                                        : iconPlaceholder(u"image"_s, u"broken_image"_s, 32));
+    // A video without a made thumbnail has no picture to show: its "thumbnail" would be the whole
+    // video file, downloaded only to fail decoding.
+    const bool hasThumbnail = !AlbumMediaRow::image(_row).value(u"thumbnail_r2_object_key"_s).toString().isEmpty();
+    if (imageId.isEmpty() || (video && !hasThumbnail)) {
         _image->clear();
         return;
     }

@@ -244,6 +244,7 @@ void VideoPage::start(const QString &url) {
     _player = VideoPlayer::create(QUrl(url));
     _view = _player->takeView(this);
     _view->lower();
+    _view->show();
     connect(_player.get(), &VideoPlayer::changed, this, [this] { sync(); });
     connect(_player.get(), &VideoPlayer::failed, this, [this](const QString &text) { fail(text); });
     connect(_player.get(), &VideoPlayer::ready, this, [this] {
