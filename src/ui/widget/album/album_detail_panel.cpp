@@ -531,15 +531,22 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     _tabs->setDrawBase(false);
     _tabs->addTab(QString());
     _tabs->addTab(QString());
+    QFont tabFont = _tabs->font();
+    tabFont.setPixelSize(14);
+    _tabs->setFont(tabFont);
     TextBinding::bind(_tabs, [tabs = _tabs] {
         tabs->setTabText(0, t().album().photos());
         tabs->setTabText(1, t().album().childAlbums());
+        // Room for both labels whatever the language: the bar never scrolls its tabs.
+        int width = 0;
+        for (int i = 0; i < tabs->count(); ++i) width += tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) + 40;
+        tabs->setMinimumWidth(width);
     });
     ThemeBinding::bind(_tabs, [tabs = _tabs] {
         const AppColors c = TodoUi::colors();
         tabs->setStyleSheet(QStringLiteral(
             "QTabBar { background: %1; border-bottom: 1px solid %2; }"
-            "QTabBar::tab { background: transparent; color: %3; font-size: 14px; padding: 10px 16px; "
+            "QTabBar::tab { background: transparent; color: %3; padding: 10px 16px; "
             "border: none; border-bottom: 2px solid transparent; }"
             "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %5; }")
                                 .arg(TodoUi::hex(c.background()), TodoUi::hex(c.separator()),
