@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
     QTest::qWait(1000);
     const int requestsBefore = cache.networkRequestCount();
     page->selectAlbum(garden);
-    QTest::qWaitFor([&] { return !grid->rows().isEmpty(); }, 20000);
+    (void)QTest::qWaitFor([&] { return !grid->rows().isEmpty(); }, 20000);
     QTest::qWait(2000);
     const int revisitRequests = cache.networkRequestCount() - requestsBefore;
 
