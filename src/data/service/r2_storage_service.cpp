@@ -433,4 +433,25 @@ QCoro::Task<QString> R2StorageService::runSignedUrl(R2StorageService self, QStri
     co_return signedUrl.toString(QUrl::FullyEncoded);
 }
 
+QCoro::Task<> R2StorageService::deleteObject(QString key, std::optional<QString> bucket) {
+    return runDeleteObject(*this, std::move(key), std::move(bucket));
+}
+
+QCoro::Task<> R2StorageService::runDeleteObject(R2StorageService self, QString key, std::optional<QString> bucket) {
+    const QString base = self._baseUrl ? self._baseUrl() : Constants::instance().r2WorkerUrl();
+    // The same checks and encoding as the signed-URL request, on the object route.
+    QUrl requestUrl = signedUrlRequestUrl(base, key, bucket);
+    requestUrl.setPath(requestUrl.path(QUrl::FullyEncoded).replace(QStringLiteral("/api/signed-url/"),
+                                                                    QStringLiteral("/api/object/")),
+                       QUrl::StrictMode);
+    const QString token = co_await bearer(self);
+    const auto [status, body, timedOut, networkError] =
+        co_await exchange(jsonRequest(requestUrl, token), "DELETE", QByteArray(), std::chrono::milliseconds(-1));
+    Q_UNUSED(timedOut);
+    if (status != 200) {
+        qCCritical(lcR2).noquote() << "Failed to delete object:" << describe(status, body) << networkError;
+        throw Exception(QStringLiteral("Failed to delete object"));
+    }
+}
+
 } // namespace kivelo

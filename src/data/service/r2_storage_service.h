@@ -74,6 +74,10 @@ public:
     QCoro::Task<QString> getSignedUrl(QString key, QMap<QString, QString> queryParams = {},
                                       std::optional<QString> bucket = std::nullopt);
 
+    // Removes a stored object (an upload whose record could not be written). Fails with
+    // "Failed to delete object" when the worker refuses; an object that is already gone is no error.
+    QCoro::Task<> deleteObject(QString key, std::optional<QString> bucket = std::nullopt);
+
     // The signed-URL request URL for a key: the key's segments percent-encoded, the bucket as an
     // encoded query value. Throws Exception("Invalid object key") for a key that could leave its
     // folder or carries control characters, and Exception("Invalid bucket") likewise.
@@ -96,6 +100,7 @@ private:
                                                 QList<UploadPart> parts, QString uploadId);
     static QCoro::Task<> runAbort(R2StorageService self, std::optional<QString> bucket, QString key,
                                   QString uploadId);
+    static QCoro::Task<> runDeleteObject(R2StorageService self, QString key, std::optional<QString> bucket);
     static QCoro::Task<QString> runSignedUrl(R2StorageService self, QString key, QMap<QString, QString> queryParams,
                                              std::optional<QString> bucket);
     // The bearer token; throws "Not authenticated" without a session.

@@ -1,0 +1,466 @@
+#include "data/album_data_source.h"
+
+#include "foundation/core/exception.h"
+#include "foundation/core/timestamp.h"
+#include "model/core/media/app_image.h"
+#include "supabase/postgrest_filter.h"
+#include "supabase/supabase_client.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAlbums, "kivelo.data.albums")
+
+const QString kAlbums = u"albums"_s;
+const QString kAlbumImages = u"album_images"_s;
+const QString kAppImages = u"app_images"_s;
+
+QString textOf(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool isWorkerImage(const QJsonObject &image) { return textOf(image, u"storage_provider"_s) == AppImage::kR2Provider; }
+
+// A stored image that can stand for its album as a picture: a picture, or a video with a made
+// thumbnail (a video's own file is no picture and may be large).
+bool showsAsPicture(const QJsonObject &image) {
+    return !textOf(image, u"mime_type"_s).startsWith(u"video/"_s) ||
+           !textOf(image, u"thumbnail_r2_object_key"_s).isEmpty();
+}
+
+QList<Album> albumsFrom(const QJsonArray &rows) {
+    QList<Album> albums;
+    albums.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        albums.append(Album::fromJson(row.toObject()));
+    }
+    return albums;
+}
+
+QJsonObject createRow(const CreateAlbum &input, const QString &groupId, const QString &userId) {
+    QJsonObject row = input.toJson().toJsonObject();
+    row.insert(u"group_id"_s, groupId);
+    row.insert(u"created_by_user_id"_s, userId);
+    return row;
+}
+
+QJsonObject updateRow(const UpdateAlbum &input, const QString &userId) {
+    QJsonObject row = input.toJson().toJsonObject();
+    row.insert(u"updated_by_user_id"_s, userId);
+    // An instant in UTC, like every other write: a wall-clock time without offset would be stored
+    // shifted by the writer's offset.
+    row.insert(u"updated_at"_s, Timestamp::nowUtc().toIso8601());
+    return row;
+}
+
+QJsonObject mediaArguments(const QString &imageId, const QString &groupId, const QString &albumId,
+                           const QString &userId, const QString &key, qint64 size, const QString &mimeType,
+                           const QString &at) {
+    return QJsonObject{{u"_image_id"_s, imageId},   {u"_group_id"_s, groupId}, {u"_album_id"_s, albumId},
+                       {u"_member_id"_s, userId},   {u"_object_key"_s, key},   {u"_size"_s, size},
+                       {u"_mime_type"_s, mimeType}, {u"_at"_s, at}};
+}
+
+// Rows after the cursor in the order (created_at desc, id desc): older, or of the same instant
+// with a smaller id. The second half is written as not.or(...) (not the one or not the other),
+// which is the same condition for columns that are never null.
+PostgrestFilter afterCursor(const AlbumMediaCursor &cursor) {
+    return PostgrestFilter::or_(
+        {PostgrestFilter::lt(u"created_at"_s, cursor.createdAt),
+         PostgrestFilter::not_(PostgrestFilter::or_({PostgrestFilter::neq(u"created_at"_s, cursor.createdAt),
+                                                     PostgrestFilter::gte(u"id"_s, cursor.id)}))});
+}
+
+} // namespace
+
+std::optional<AlbumMediaCursor> AlbumMediaCursor::after(const QJsonObject &row) {
+    const QString createdAt = textOf(row, u"created_at"_s);
+    const QString id = textOf(row, u"id"_s);
+    if (createdAt.isEmpty() || id.isEmpty()) return std::nullopt;
+    return AlbumMediaCursor{createdAt, id};
+}
+
+AlbumDataSource::AlbumDataSource(PreferencesService preferences, std::shared_ptr<ImageDataSource> images,
+                                 std::shared_ptr<R2StorageService> worker, SupabaseClient *client)
+    : _preferences(std::move(preferences)),
+      _images(images ? std::move(images) : std::make_shared<ImageDataSource>(PreferencesService{}, client)),
+      _worker(worker ? std::move(worker) : std::make_shared<R2StorageService>(client)), _client(client) {}
+
+SupabaseClient *AlbumDataSource::client() const {
+    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
+    if (client == nullptr) {
+        throw Exception(u"Backend is not initialised"_s);
+    }
+    return client;
+}
+
+QString AlbumDataSource::mimeTypeOf(const QString &path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString extension = dot > slash ? path.mid(dot + 1).toLower() : QString();
+    static const QHash<QString, QString> types{
+        {u"jpg"_s, u"image/jpeg"_s},      {u"jpeg"_s, u"image/jpeg"_s},     {u"png"_s, u"image/png"_s},
+        {u"gif"_s, u"image/gif"_s},       {u"webp"_s, u"image/webp"_s},     {u"heic"_s, u"image/heic"_s},
+        {u"mp4"_s, u"video/mp4"_s},       {u"mov"_s, u"video/quicktime"_s}, {u"avi"_s, u"video/x-msvideo"_s},
+        {u"mkv"_s, u"video/x-matroska"_s}, {u"webm"_s, u"video/webm"_s}};
+    return types.value(extension, u"application/octet-stream"_s);
+}
+
+QStringList AlbumDataSource::uploadExtensions() {
+    return {u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"webp"_s, u"heic"_s,
+            u"mp4"_s, u"mov"_s,  u"avi"_s, u"mkv"_s, u"webm"_s};
+}
+
+// --- URLs -----------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AlbumDataSource::thumbnailUrlOf(AlbumDataSource self, QJsonObject image) {
+    const QString thumbnailKey = textOf(image, u"thumbnail_r2_object_key"_s);
+    const QString key = textOf(image, u"r2_object_key"_s);
+    const QString path = textOf(image, u"file_path"_s);
+    if (isWorkerImage(image) && !thumbnailKey.isEmpty()) {
+        co_return co_await self._worker->getSignedUrl(thumbnailKey);
+    }
+    if (isWorkerImage(image) && !key.isEmpty()) {
+        co_return co_await self._worker->getSignedUrl(key);
+    }
+    if (!path.isEmpty()) {
+        co_return co_await self._images->getSignedUrl(path);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QHash<QString, QString>> AlbumDataSource::batchGetAlbumThumbnailUrls(QStringList imageIds) {
+    return runBatchThumbnails(*this, std::move(imageIds));
+}
+
+QCoro::Task<QHash<QString, QString>> AlbumDataSource::runBatchThumbnails(AlbumDataSource self,
+                                                                        QStringList imageIds) {
+    QHash<QString, QString> urls;
+    if (imageIds.isEmpty()) co_return urls;
+    QJsonArray rows;
+    try {
+        rows = co_await self.client()
+                   ->from(kAppImages)
+                   .select(u"id, file_path, thumbnail_r2_object_key, storage_provider, r2_object_key"_s)
+                   .inList(u"id"_s, imageIds)
+                   .rows();
+    } catch (const std::exception &e) {
+        qCWarning(lcAlbums).noquote() << "Thumbnail rows failed:" << Exception::textOf(e);
+        co_return urls;
+    }
+    for (const QJsonValue &value : rows) {
+        const QJsonObject image = value.toObject();
+        std::optional<QString> url;
+        try {
+            url = co_await thumbnailUrlOf(self, image);
+        } catch (const std::exception &e) {
+            qCWarning(lcAlbums).noquote() << "Thumbnail URL failed:" << Exception::textOf(e);
+        }
+        if (url) urls.insert(textOf(image, u"id"_s), *url);
+    }
+    co_return urls;
+}
+
+QCoro::Task<QString> AlbumDataSource::getAlbumThumbnailUrl(QString imageId) {
+    return runThumbnailUrl(*this, std::move(imageId));
+}
+
+QCoro::Task<QString> AlbumDataSource::runThumbnailUrl(AlbumDataSource self, QString imageId) {
+    const QJsonArray rows = co_await self.client()
+                                ->from(kAppImages)
+                                .select(u"file_path, thumbnail_r2_object_key, storage_provider, r2_object_key"_s)
+                                .eq(u"id"_s, imageId)
+                                .limit(1)
+                                .rows();
+    if (rows.isEmpty()) throw Exception(u"Image not found"_s);
+    const std::optional<QString> url = co_await thumbnailUrlOf(self, rows.first().toObject());
+    if (!url) throw Exception(u"No valid file path found"_s);
+    co_return *url;
+}
+
+QCoro::Task<std::optional<QString>> AlbumDataSource::getLatestImageUrl(QString albumId) {
+    return runLatestImageUrl(*this, std::move(albumId));
+}
+
+QCoro::Task<std::optional<QString>> AlbumDataSource::runLatestImageUrl(AlbumDataSource self, QString albumId) {
+    // The newest row that shows as a picture, among the newest few.
+    const QJsonArray rows = co_await self.client()
+                                ->from(kAlbumImages)
+                                .select(u"app_images(id, file_path, storage_provider, mime_type, "
+                                        "thumbnail_r2_object_key)"_s)
+                                .eq(u"album_id"_s, albumId)
+                                .order(u"created_at"_s, SortOrder::descending)
+                                .order(u"id"_s, SortOrder::descending)
+                                .limit(10)
+                                .rows();
+    QString imageId;
+    for (const QJsonValue &row : rows) {
+        const QJsonObject image = row.toObject().value(kAppImages).toObject();
+        if (!textOf(image, u"id"_s).isEmpty() && showsAsPicture(image)) {
+            imageId = textOf(image, u"id"_s);
+            break;
+        }
+    }
+    if (imageId.isEmpty()) co_return std::nullopt;
+    co_return co_await runThumbnailUrl(self, imageId);
+}
+
+QCoro::Task<QString> AlbumDataSource::getAlbumImageUrl(QString imageId) {
+    return runImageUrl(*this, std::move(imageId));
+}
+
+QCoro::Task<QString> AlbumDataSource::runImageUrl(AlbumDataSource self, QString imageId) {
+    const QJsonArray rows = co_await self.client()
+                                ->from(kAppImages)
+                                .select(u"file_path, storage_provider, r2_object_key"_s)
+                                .eq(u"id"_s, imageId)
+                                .limit(1)
+                                .rows();
+    if (rows.isEmpty()) throw Exception(u"Image not found"_s);
+    const QJsonObject image = rows.first().toObject();
+    const QString key = textOf(image, u"r2_object_key"_s);
+    const QString path = textOf(image, u"file_path"_s);
+    if (isWorkerImage(image) && !key.isEmpty()) co_return co_await self._worker->getSignedUrl(key);
+    if (!path.isEmpty()) co_return co_await self._images->getSignedUrl(path);
+    throw Exception(u"No valid file path found"_s);
+}
+
+// --- albums ---------------------------------------------------------------------------------------
+
+QCoro::Task<QList<Album>> AlbumDataSource::fetchAlbums(std::optional<QString> parentId) {
+    return runFetchAlbums(*this, std::move(parentId));
+}
+
+QCoro::Task<QList<Album>> AlbumDataSource::runFetchAlbums(AlbumDataSource self, std::optional<QString> parentId) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(u"Group not found"_s);
+    PostgrestQuery query = self.client()->from(kAlbums).select(u"*"_s).eq(u"group_id"_s, *groupId);
+    if (parentId) {
+        query.eq(u"parent_album_id"_s, *parentId);
+    } else {
+        query.isNull(u"parent_album_id"_s);
+    }
+    query.order(u"sort_order"_s, SortOrder::ascending).order(u"created_at"_s, SortOrder::descending);
+    const QJsonArray rows = co_await query.rows();
+    co_return albumsFrom(rows);
+}
+
+QCoro::Task<AlbumListResult> AlbumDataSource::fetchAlbumsWithThumbnails() { return runFetchWithThumbnails(*this); }
+
+QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSource self) {
+    AlbumListResult result;
+    bool failed = false;
+    try {
+        result.albums = co_await runFetchAlbums(self, std::nullopt);
+        if (result.albums.isEmpty()) co_return result;
+        QStringList ids;
+        for (const Album &album : std::as_const(result.albums)) ids.append(album.id());
+        const QJsonArray rows =
+            co_await self.client()
+                ->from(kAlbumImages)
+                .select(u"album_id, app_images(id, file_path, storage_provider, r2_object_key, "
+                        "thumbnail_r2_object_key, mime_type), created_at"_s)
+                .inList(u"album_id"_s, ids)
+                .order(u"created_at"_s, SortOrder::descending)
+                .rows();
+        QHash<QString, QString> thumbnailImageOf; // album id → image id
+        QStringList imageIds;
+        for (const QJsonValue &value : rows) {
+            const QJsonObject row = value.toObject();
+            const QString albumId = textOf(row, u"album_id"_s);
+            if (albumId.isEmpty()) continue;
+            result.imageCounts[albumId] += 1;
+            const QJsonObject image = row.value(kAppImages).toObject();
+            const QString imageId = textOf(image, u"id"_s);
+            if (!thumbnailImageOf.contains(albumId) && !imageId.isEmpty() && showsAsPicture(image)) {
+                thumbnailImageOf.insert(albumId, imageId);
+                if (!imageIds.contains(imageId)) imageIds.append(imageId);
+            }
+        }
+        const QHash<QString, QString> urls = co_await runBatchThumbnails(self, imageIds);
+        for (auto it = thumbnailImageOf.cbegin(); it != thumbnailImageOf.cend(); ++it) {
+            if (urls.contains(it.value())) result.thumbnails.insert(it.key(), urls.value(it.value()));
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcAlbums).noquote() << "Album list failed:" << Exception::textOf(e);
+        failed = true;
+    }
+    if (!failed) co_return result;
+    AlbumListResult fallback;
+    try {
+        fallback.albums = co_await runFetchAlbums(self, std::nullopt);
+    } catch (const std::exception &e) {
+        qCWarning(lcAlbums).noquote() << "Album list fallback failed:" << Exception::textOf(e);
+    }
+    co_return fallback;
+}
+
+QCoro::Task<QJsonArray> AlbumDataSource::fetchAlbumImagesWithChildAlbums(QString albumId, std::optional<int> limit,
+                                                                         std::optional<int> offset,
+                                                                         std::optional<AlbumMediaCursor> after) {
+    return runFetchImages(*this, std::move(albumId), limit, offset, std::move(after));
+}
+
+QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QString albumId,
+                                                        std::optional<int> limit, std::optional<int> offset,
+                                                        std::optional<AlbumMediaCursor> after) {
+    const QList<Album> children = co_await runFetchAlbums(self, albumId);
+    QStringList ids{albumId};
+    for (const Album &child : children) ids.append(child.id());
+    PostgrestQuery query = self.client()
+                               ->from(kAlbumImages)
+                               .select(u"*, app_images(*), albums!inner(title, parent_album_id)"_s)
+                               .inList(u"album_id"_s, ids)
+                               .order(u"created_at"_s, SortOrder::descending)
+                               .order(u"id"_s, SortOrder::descending);
+    if (after) {
+        query.filter(afterCursor(*after));
+        if (limit) query.limit(*limit);
+    } else if (offset && *offset > 0 && limit) {
+        query.range(*offset, *offset + *limit - 1);
+    } else if (limit) {
+        query.limit(*limit);
+    }
+    const QJsonArray rows = co_await query.rows();
+    QJsonArray result;
+    for (const QJsonValue &value : rows) {
+        QJsonObject row = value.toObject();
+        row.insert(u"is_from_child_album"_s, textOf(row, u"album_id"_s) != albumId);
+        const QJsonValue album = row.value(kAlbums);
+        if (album.isObject()) row.insert(u"album_title"_s, album.toObject().value(u"title"_s));
+        result.append(row);
+    }
+    co_return result;
+}
+
+QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input) { return runCreate(*this, std::move(input)); }
+
+QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum input) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto userId = co_await self._preferences.loadUserId();
+    if (!groupId || !userId) throw Exception(u"Group or User not found"_s);
+    const QJsonObject row = createRow(input, *groupId, *userId);
+    const QJsonObject created = co_await self.client()->from(kAlbums).insert(row).select(u"*"_s).single();
+    co_return Album::fromJson(created);
+}
+
+QCoro::Task<Album> AlbumDataSource::updateAlbum(QString albumId, UpdateAlbum input) {
+    return runUpdate(*this, std::move(albumId), std::move(input));
+}
+
+QCoro::Task<Album> AlbumDataSource::runUpdate(AlbumDataSource self, QString albumId, UpdateAlbum input) {
+    const auto userId = co_await self._preferences.loadUserId();
+    if (!userId) throw Exception(u"User not authenticated"_s);
+    const QJsonObject row = updateRow(input, *userId);
+    const QJsonObject updated =
+        co_await self.client()->from(kAlbums).update(row).eq(u"id"_s, albumId).select(u"*"_s).single();
+    co_return Album::fromJson(updated);
+}
+
+QCoro::Task<void> AlbumDataSource::deleteAlbum(QString albumId) { return runDelete(*this, std::move(albumId)); }
+
+QCoro::Task<void> AlbumDataSource::runDelete(AlbumDataSource self, QString albumId) {
+    co_await self.client()->from(kAlbums).delete_().eq(u"id"_s, albumId).execute();
+}
+
+QCoro::Task<void> AlbumDataSource::removeImageFromAlbum(QString rowId) {
+    return runRemoveImages(*this, QStringList{std::move(rowId)});
+}
+
+QCoro::Task<void> AlbumDataSource::removeImagesFromAlbum(QStringList rowIds) {
+    return runRemoveImages(*this, std::move(rowIds));
+}
+
+QCoro::Task<void> AlbumDataSource::runRemoveImages(AlbumDataSource self, QStringList rowIds) {
+    if (rowIds.isEmpty()) co_return;
+    co_await self.client()->from(kAlbumImages).delete_().inList(u"id"_s, rowIds).execute();
+}
+
+// --- uploads --------------------------------------------------------------------------------------
+
+QCoro::Task<AlbumDataSource::UploadOutcome> AlbumDataSource::uploadImagesToAlbum(QString albumId,
+                                                                                 QStringList filePaths,
+                                                                                 BatchProgress onProgress) {
+    return runUploadMany(*this, std::move(albumId), std::move(filePaths), std::move(onProgress));
+}
+
+QCoro::Task<AlbumDataSource::UploadOutcome> AlbumDataSource::runUploadMany(AlbumDataSource self, QString albumId,
+                                                                           QStringList filePaths,
+                                                                           BatchProgress onProgress) {
+    UploadOutcome outcome;
+    const int total = int(filePaths.size());
+    for (int i = 0; i < total; ++i) {
+        const QString path = filePaths.at(i);
+        std::function<void(double)> fileProgress = [onProgress, i, total](double fraction) {
+            if (onProgress) onProgress(i + 1, total, fraction);
+        };
+        QString failure;
+        try {
+            outcome.imageIds.append(co_await runUploadOne(self, albumId, path, fileProgress));
+        } catch (const std::exception &e) {
+            failure = Exception::textOf(e);
+        }
+        if (!failure.isEmpty()) {
+            qCWarning(lcAlbums).noquote() << "Upload of file" << (i + 1) << "failed:" << failure;
+            outcome.failures.append({path, failure});
+        }
+    }
+    co_return outcome;
+}
+
+QCoro::Task<QString> AlbumDataSource::uploadImageToAlbum(QString albumId, QString filePath,
+                                                         std::function<void(double)> onProgress) {
+    return runUploadOne(*this, std::move(albumId), std::move(filePath), std::move(onProgress));
+}
+
+QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString albumId, QString filePath,
+                                                   std::function<void(double)> onProgress) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto userId = co_await self._preferences.loadUserId();
+    if (!groupId || !userId) throw Exception(u"Group or User not found"_s);
+    const QFileInfo info(filePath);
+    if (!info.exists() || !info.isFile()) throw Exception(u"File not found: "_s + filePath);
+    const QString mimeType = mimeTypeOf(filePath);
+    if (!mimeType.startsWith(u"image/"_s) && !mimeType.startsWith(u"video/"_s)) {
+        throw Exception(u"Not a picture or video: "_s + filePath);
+    }
+    {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly)) throw Exception(u"Cannot read file: "_s + filePath);
+    }
+    const QString imageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 size = info.size();
+    const QString key = co_await self._worker->uploadToR2Multipart(albumId, filePath, imageId, *groupId,
+                                                                   std::nullopt, onProgress);
+    const QString at = Timestamp::nowUtc().toIso8601();
+    std::exception_ptr failure;
+    try {
+        co_await self.client()
+            ->rpc(u"add_album_media"_s, mediaArguments(imageId, *groupId, albumId, *userId, key, size, mimeType, at))
+            .execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return imageId;
+    // The rows were not written (one transaction: neither of them), so nothing refers to the
+    // stored object any more: remove it rather than leave it behind.
+    qCWarning(lcAlbums).noquote() << "Recording the upload failed, removing the stored object:"
+                                  << Exception::textOf(failure);
+    try {
+        co_await self._worker->deleteObject(key);
+    } catch (const std::exception &e) {
+        qCWarning(lcAlbums).noquote() << "Removing the stored object failed:" << Exception::textOf(e);
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace kivelo

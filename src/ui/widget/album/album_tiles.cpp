@@ -1,0 +1,379 @@
+#include "ui/widget/album/album_tiles.h"
+
+#include "data/album_data_source.h"
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
+#include "model/core/album/album_media_row.h"
+#include "reactive/reactive.h"
+#include "repository/album_repository.h"
+#include "ui/widget/todo/todo_ui.h"
+#include "widgets/bounded_text.h"
+#include "widgets/network_image.h"
+#include "widgets/network_image_cache.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor scrim() { return QColor(0, 0, 0, 138); }
+
+// Placeholder of the album pictures: an icon while loading or failed, in the tertiary colour.
+NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size) {
+    return [loadingIcon, failedIcon, size](QPainter &p, const QRect &r, NetworkImage::State state) {
+        const AppColors c = TodoUi::colors();
+        p.fillRect(r, c.fill());
+        const QString icon = state == NetworkImage::State::failed ? failedIcon : loadingIcon;
+        MaterialIcon::paint(p, QRectF(r.center().x() - size / 2.0, r.center().y() - size / 2.0, size, size), icon,
+                            c.tertiaryLabel());
+    };
+}
+
+} // namespace
+
+QString albumUrlKey(const QString &url) {
+    const QUrl parsed(url);
+    return u"album-url:"_s + parsed.host() + parsed.path();
+}
+
+// The overlays sit in a child painted above the picture.
+namespace {
+
+class TileOverlay : public QWidget {
+public:
+    explicit TileOverlay(AlbumMediaTile *tile) : QWidget(tile), _tile(tile) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QJsonObject &row = _tile->row();
+        if (AlbumMediaRow::isVideo(row)) {
+            const QRect badge = QStyle::visualRect(layoutDirection(), rect(),
+                                                   QRect(width() - 8 - 28, height() - 8 - 28, 28, 28));
+            p.setPen(Qt::NoPen);
+            p.setBrush(scrim());
+            p.drawRoundedRect(badge, 4, 4);
+            MaterialIcon::paint(p, QRectF(badge).adjusted(4, 4, -4, -4), u"play_arrow"_s, Qt::white);
+        }
+        if (AlbumMediaRow::isFromChildAlbum(row)) {
+            QFont font = p.font();
+            font.setPixelSize(11);
+            p.setFont(font);
+            const QFontMetrics metrics(font);
+            const int maxWidth = std::max(0, width() - 16 - 12);
+            const QString title = metrics.elidedText(BoundedText::clip(AlbumMediaRow::albumTitle(row)),
+                                                     Qt::ElideRight, maxWidth);
+            const QRect label = QStyle::visualRect(
+                layoutDirection(), rect(),
+                QRect(8, 8, metrics.horizontalAdvance(title) + 12, metrics.height() + 4));
+            p.setPen(Qt::NoPen);
+            p.setBrush(scrim());
+            p.drawRoundedRect(label, 4, 4);
+            p.setPen(Qt::white);
+            p.drawText(label, Qt::AlignCenter, title);
+        }
+    }
+
+private:
+    AlbumMediaTile *_tile;
+};
+
+} // namespace
+
+// --- media tile -----------------------------------------------------------------------------------
+
+QString AlbumMediaTile::thumbnailKey(const QString &imageId) { return u"album-thumb:"_s + imageId; }
+
+AlbumMediaTile::AlbumMediaTile(std::shared_ptr<AlbumDataSource> source, Actions actions, QWidget *parent)
+    : QWidget(parent), _source(std::move(source)), _actions(std::move(actions)) {
+    setObjectName(u"albumMediaTile"_s);
+    setCursor(Qt::PointingHandCursor);
+    _image = new NetworkImage(this);
+    _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setPlaceholderPainter(iconPlaceholder(u"image"_s, u"broken_image"_s, 32));
+    _overlay = new TileOverlay(this);
+    _download = new QPushButton(this);
+    _download->setObjectName(u"tileDownload"_s);
+    _download->setFixedSize(28, 28);
+    _download->setIcon(QIcon(MaterialIcon::pixmap(u"file_download"_s, 16, Qt::white, devicePixelRatioF())));
+    _download->setIconSize(QSize(16, 16));
+    _download->setStyleSheet(u"QPushButton { border: none; border-radius: 4px; background: rgba(0,0,0,138); }"_s);
+    _download->setFocusPolicy(Qt::NoFocus);
+    _download->hide();
+    TextBinding::bind(_download, [b = _download] { b->setToolTip(t().album().download()); });
+    connect(_download, &QPushButton::clicked, this, [this] {
+        if (_actions.download) _actions.download(_row);
+    });
+}
+
+void AlbumMediaTile::setRow(const QJsonObject &row, bool selected) {
+    const QString id = AlbumMediaRow::id(row);
+    const bool other = id != _rowId;
+    _row = row;
+    _rowId = id;
+    _selected = selected;
+    if (other) loadThumbnail();
+    update();
+    _overlay->update();
+}
+
+void AlbumMediaTile::loadThumbnail() {
+    const QString imageId = AlbumMediaRow::imageId(_row);
+    const bool video = AlbumMediaRow::isVideo(_row);
+    _image->setPlaceholderPainter(video ? iconPlaceholder(u"movie"_s, u"movie"_s, 32)
+                                        : iconPlaceholder(u"image"_s, u"broken_image"_s, 32));
+    // A video without a made thumbnail has no picture to show: its "thumbnail" would be the whole
+    // video file, downloaded only to fail decoding.
+    const bool hasThumbnail = !AlbumMediaRow::image(_row).value(u"thumbnail_r2_object_key"_s).toString().isEmpty();
+    if (imageId.isEmpty() || (video && !hasThumbnail)) {
+        _image->clear();
+        return;
+    }
+    const QString key = thumbnailKey(imageId);
+    NetworkImageCache &cache = NetworkImageCache::instance();
+    // A picture already decoded needs no URL: revisiting a grid makes no request.
+    if (!cache.cached(key).isNull()) {
+        _image->setSource(key, QUrl());
+        return;
+    }
+    _image->clear();
+    auto load = [](QPointer<AlbumMediaTile> tile, std::shared_ptr<AlbumDataSource> source, QString rowId,
+                   QString imageId) -> QCoro::Task<void> {
+        QString url;
+        try {
+            url = co_await source->getAlbumThumbnailUrl(imageId);
+        } catch (const std::exception &) {
+        }
+        // The tile may show another row by now: only its own row's picture goes in.
+        if (!tile || tile->_rowId != rowId || url.isEmpty()) co_return;
+        tile->_image->setSource(thumbnailKey(imageId), QUrl(url));
+    };
+    launch(load(QPointer<AlbumMediaTile>(this), _source, _rowId, imageId), u"AlbumMediaTile"_s);
+}
+
+void AlbumMediaTile::resizeEvent(QResizeEvent *) {
+    _image->setGeometry(rect().adjusted(2, 2, -2, -2));
+    _overlay->setGeometry(rect());
+    const QRect button = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 36, 8, 28, 28));
+    _download->move(button.topLeft());
+}
+
+void AlbumMediaTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = TodoUi::colors();
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // The picture is a child widget; here the frame around it and the overlays above it are drawn
+    // through a clip that rounds the corners.
+    QPainterPath outside;
+    outside.addRect(rect());
+    QPainterPath inner;
+    inner.addRoundedRect(box, 8, 8);
+    p.fillPath(outside.subtracted(inner), palette().window());
+    const QColor border = _selected ? c.accent() : (_hovered ? c.tertiaryLabel() : QColor(Qt::transparent));
+    p.setPen(QPen(border, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, 8, 8);
+}
+
+void AlbumMediaTile::enterEvent(QEnterEvent *) {
+    _hovered = true;
+    _download->show();
+    _download->raise();
+    update();
+}
+
+void AlbumMediaTile::leaveEvent(QEvent *) {
+    _hovered = false;
+    _download->hide();
+    update();
+}
+
+void AlbumMediaTile::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _actions.open) {
+        _actions.open(_row);
+    }
+}
+
+void AlbumMediaTile::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    const AppColors c = TodoUi::colors();
+    QAction *download = menu.addAction(QIcon(MaterialIcon::pixmap(u"file_download"_s, 20, c.label())),
+                                       t().album().download());
+    QAction *remove = menu.addAction(QIcon(MaterialIcon::pixmap(u"delete"_s, 20, c.red())), t().common().delete_());
+    QPointer<AlbumMediaTile> guard(this);
+    const QJsonObject row = _row;
+    QAction *chosen = menu.exec(event->globalPos());
+    if (!guard) return;
+    if (chosen == download && _actions.download) _actions.download(row);
+    if (chosen == remove && _actions.remove) _actions.remove(row);
+}
+
+// --- child album card -----------------------------------------------------------------------------
+
+ChildAlbumCard::ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std::function<void(const Album &)> onTap,
+                               QWidget *parent)
+    : QWidget(parent), _repository(std::move(repository)), _onTap(std::move(onTap)) {
+    setObjectName(u"childAlbumCard"_s);
+    setCursor(Qt::PointingHandCursor);
+    _image = new NetworkImage(this);
+    _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48));
+}
+
+int ChildAlbumCard::textHeight() const {
+    const bool description = _album && _album->description() && !_album->description()->isEmpty();
+    return 12 + 20 + (description ? 18 : 0) + 12;
+}
+
+void ChildAlbumCard::setAlbum(const Album &album) {
+    const bool other = !_album || _album->id() != album.id();
+    _album = album;
+    if (other) {
+        _image->clear();
+        auto load = [](QPointer<ChildAlbumCard> card, std::shared_ptr<AlbumRepository> repository,
+                       QString albumId) -> QCoro::Task<void> {
+            std::optional<QString> url;
+            try {
+                url = co_await repository->getLatestImageUrl(albumId);
+            } catch (const std::exception &) {
+            }
+            if (!card || !card->_album || card->_album->id() != albumId || !url) co_return;
+            card->_image->setSource(albumUrlKey(*url), QUrl(*url));
+        };
+        launch(load(QPointer<ChildAlbumCard>(this), _repository, album.id()), u"ChildAlbumCard"_s);
+    }
+    resizeEvent(nullptr);
+    update();
+}
+
+void ChildAlbumCard::resizeEvent(QResizeEvent *) { _image->setGeometry(1, 1, width() - 2, height() - textHeight() - 1); }
+
+void ChildAlbumCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = TodoUi::colors();
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(_hovered ? c.accent() : c.border(), _hovered ? 2 : 1));
+    p.setBrush(c.background());
+    p.drawRoundedRect(box, 12, 12);
+    if (!_album) return;
+    const QRect text(12, height() - textHeight() + 12, width() - 24, textHeight() - 24);
+    QFont font = p.font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    p.setPen(c.label());
+    p.drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(font).elidedText(BoundedText::clip(_album->title()), Qt::ElideRight, text.width()));
+    if (_album->description() && !_album->description()->isEmpty()) {
+        font.setPixelSize(11);
+        font.setWeight(QFont::Normal);
+        p.setFont(font);
+        p.setPen(c.secondaryLabel());
+        p.drawText(QRect(text.left(), text.top() + 22, text.width(), 16), Qt::AlignLeading | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(BoundedText::clip(*_album->description()).simplified(),
+                                                 Qt::ElideRight, text.width()));
+    }
+}
+
+void ChildAlbumCard::enterEvent(QEnterEvent *) {
+    _hovered = true;
+    update();
+}
+
+void ChildAlbumCard::leaveEvent(QEvent *) {
+    _hovered = false;
+    update();
+}
+
+void ChildAlbumCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && _album && _onTap) _onTap(*_album);
+}
+
+// --- album list row -------------------------------------------------------------------------------
+
+AlbumListRow::AlbumListRow(std::function<void(const Album &)> onTap, QWidget *parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
+    setObjectName(u"albumListRow"_s);
+    setCursor(Qt::PointingHandCursor);
+    _image = new NetworkImage(this);
+    _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28));
+}
+
+void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount,
+                            bool selected) {
+    _album = album;
+    _count = imageCount;
+    _selected = selected;
+    if (thumbnailUrl) {
+        _image->setSource(albumUrlKey(*thumbnailUrl), QUrl(*thumbnailUrl));
+    } else {
+        _image->clear();
+    }
+    const QRect thumb = QStyle::visualRect(layoutDirection(), QRect(0, 0, width(), kHeight), QRect(16, 8, 56, 56));
+    _image->setGeometry(thumb);
+    update();
+}
+
+void AlbumListRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = TodoUi::colors();
+    if (_selected || _hovered) p.fillRect(rect(), _selected ? c.secondaryFill() : c.quaternaryFill());
+    const QRect thumb = QStyle::visualRect(layoutDirection(), rect(), QRect(16, 8, 56, 56));
+    if (_image->geometry() != thumb) _image->setGeometry(thumb);
+    if (!_album) return;
+    const bool favourite = _album->isFavorite();
+    const QRect text = QStyle::visualRect(layoutDirection(), rect(),
+                                          QRect(84, 12, width() - 84 - (favourite ? 44 : 16), 48));
+    QFont font = p.font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Medium);
+    p.setFont(font);
+    p.setPen(c.label());
+    p.drawText(QRect(text.left(), text.top(), text.width(), 24), Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(font).elidedText(BoundedText::clip(_album->title()), Qt::ElideRight, text.width()));
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    p.setFont(font);
+    p.setPen(c.secondaryLabel());
+    p.drawText(QRect(text.left(), text.top() + 26, text.width(), 18), Qt::AlignLeading | Qt::AlignVCenter,
+               t().album().imageCount(_count));
+    if (favourite) {
+        const QRect star = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 36, 26, 20, 20));
+        MaterialIcon::paint(p, star, u"star"_s, c.orange());
+    }
+}
+
+void AlbumListRow::enterEvent(QEnterEvent *) {
+    _hovered = true;
+    update();
+}
+
+void AlbumListRow::leaveEvent(QEvent *) {
+    _hovered = false;
+    update();
+}
+
+void AlbumListRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && _album && _onTap) _onTap(*_album);
+}
+
+} // namespace kivelo

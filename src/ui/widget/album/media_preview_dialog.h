@@ -1,0 +1,98 @@
+#pragma once
+
+#include "widgets/dialog_frame.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedLayout;
+
+namespace kivelo {
+
+class AlbumDataSource;
+class ProviderContainer;
+class VideoPlayer;
+
+// The album's photos and videos one at a time, large, on black: pictures can be zoomed (wheel)
+// and panned (drag), videos play with a play/pause control and a seek bar. Left and Right page
+// through the rows loaded when it was opened, Escape closes it; the shown item can be downloaded.
+class MediaPreviewDialog : public DialogFrame {
+    Q_OBJECT
+
+public:
+    MediaPreviewDialog(ProviderContainer &container, QJsonArray images, int initialIndex, QWidget *parent);
+    ~MediaPreviewDialog() override;
+
+    int currentIndex() const { return _current; }
+    QString counterText() const;
+    bool hasPrevious() const;
+    bool hasNext() const;
+    void showPage(int index);
+    // The page shown now (a picture or a video page widget).
+    QWidget *currentPage() const { return _page; }
+
+    // "mm:ss", or "h:mm:ss" from one hour on.
+    static QString formatDuration(qint64 milliseconds);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateChrome();
+
+    std::shared_ptr<AlbumDataSource> _source;
+    QJsonArray _images;
+    int _current = 0;
+    QWidget *_content;
+    QWidget *_pageHost;
+    QPointer<QWidget> _page;
+    QLabel *_counter;
+    QPushButton *_previous;
+    QPushButton *_next;
+};
+
+// The video page of the preview: loads the full-size file's URL, then plays it.
+class VideoPage : public QWidget {
+    Q_OBJECT
+
+public:
+    VideoPage(std::shared_ptr<AlbumDataSource> source, QString imageId, QWidget *parent);
+    ~VideoPage() override;
+
+    VideoPlayer *player() const { return _player.get(); }
+    QPushButton *playButton() const { return _play; }
+    QSlider *seekBar() const { return _seek; }
+    QString positionText() const;
+    QString errorText() const { return _error; }
+    bool isLoading() const { return _loading; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void start(const QString &url);
+    void fail(const QString &text);
+    void sync();
+    void place();
+
+    std::unique_ptr<VideoPlayer> _player;
+    QWidget *_view = nullptr;
+    QPushButton *_play;
+    QSlider *_seek;
+    QLabel *_position;
+    QLabel *_duration;
+    QLabel *_errorTitle;
+    QLabel *_errorDetail;
+    QString _error;
+    bool _loading = true;
+    bool _seeking = false;
+};
+
+} // namespace kivelo

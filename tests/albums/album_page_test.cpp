@@ -1,0 +1,233 @@
+// The album page against the stand-in, driven headless through the real page: the seeded list,
+// an album's grid with its videos and child album rows, the child albums tab, walking into a child
+// album and back; an album created, two pictures uploaded into it and the preview opened; and
+// screenshots light, dark and Arabic.
+
+#include "albums/album_fixture.h"
+#include "albums/album_gui_support.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "state/album/album_state.h"
+#include "ui/page/desktop_album_page.h"
+#include "ui/widget/album/album_creation_dialog.h"
+#include "ui/widget/album/album_detail_panel.h"
+#include "ui/widget/album/album_tiles.h"
+#include "ui/widget/album/media_preview_dialog.h"
+#include "ui/widget/album/upload_progress_dialog.h"
+#include "model/core/album/album_media_row.h"
+#include "widgets/network_image.h"
+#include "widgets/virtual_list.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::album;
+
+class AlbumPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AlbumFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopAlbumPage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopAlbumPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    AlbumListRow *listRow(const QString &albumId) {
+        return qobject_cast<AlbumListRow *>(_page->albumList()->rowFor(albumId));
+    }
+
+    QList<AlbumMediaTile *> tiles() {
+        QList<AlbumMediaTile *> found;
+        for (QWidget *row : _page->detailPanel()->photosTab()->grid()->rows()) {
+            auto *holder = static_cast<QStackedWidget *>(row);
+            if (holder->currentIndex() == 0) found.append(static_cast<AlbumMediaTile *>(holder->widget(0)));
+        }
+        return found;
+    }
+
+    bool picturesShown(int atLeast) {
+        return QTest::qWaitFor(
+            [&] {
+                int loaded = 0;
+                for (AlbumMediaTile *tile : tiles()) loaded += tile->image()->state() == NetworkImage::State::loaded;
+                return loaded >= atLeast;
+            },
+            15000);
+    }
+
+    void openSummerTrip() {
+        QTRY_VERIFY_WITH_TIMEOUT(listRow(kSummerTrip), 10000);
+        QTest::mouseClick(listRow(kSummerTrip), Qt::LeftButton, {}, QPoint(150, 30));
+        QCOMPARE(_page->selectedAlbum()->id(), kSummerTrip);
+        QTRY_VERIFY_WITH_TIMEOUT(tiles().size() >= 8, 10000);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<AlbumFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreAlbumSeed();
+        installFakeVideoPlayer();
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+        _fx->useWorker(_container->read(r2StorageServiceProvider));
+    }
+
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+        AlbumDetailPanel::setFilePicker({});
+    }
+
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreAlbumSeed();
+    }
+
+    // The seeded list and the trip's grid: newest first (two videos with their badge), the beach
+    // day's rows labelled, the child albums tab, and a walk into the child album and back.
+    void browseTheSeededAlbum() {
+        openPage();
+        QVERIFY(_page->findChild<QWidget *>(QStringLiteral("albumNoSelection"))->isVisible());
+        openSummerTrip();
+        const QList<AlbumMediaTile *> shown = tiles();
+        QVERIFY(AlbumMediaRow::isVideo(shown.at(0)->row()) && AlbumMediaRow::isVideo(shown.at(1)->row()));
+        QVERIFY(!AlbumMediaRow::isVideo(shown.at(2)->row()));
+        AlbumDetailPanel *panel = _page->detailPanel();
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("albumTitle"))->text(), QStringLiteral("Summer trip"));
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
+
+        panel->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY(panel->childrenTab()->grid()->rowFor(kBeachDay));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("childAlbumsCount"))->text(), QStringLiteral("Child albums (1)"));
+        QTest::mouseClick(panel->childrenTab()->grid()->rowFor(kBeachDay), Qt::LeftButton);
+        QCOMPARE(panel->currentAlbum().id(), kBeachDay);
+        QCOMPARE(panel->tabs()->currentIndex(), 0);
+        QVERIFY(panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
+        QTRY_COMPARE(tiles().size(), kBeachDayRows);
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("albumCrumb0")), Qt::LeftButton);
+        QCOMPARE(panel->stack().size(), 1);
+        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
+    }
+
+    // Scrolling to the end loads the second page once.
+    void scrollingLoadsTheNextPage() {
+        openPage();
+        openSummerTrip();
+        VirtualList *grid = _page->detailPanel()->photosTab()->grid();
+        QTRY_COMPARE(_page->detailPanel()->photosTab()->rows().size(), 30);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QTRY_COMPARE(_page->detailPanel()->photosTab()->rows().size(), kSummerTripRows + kBeachDayRows);
+    }
+
+    // Through the page: a new album, two pictures uploaded into it, the preview on the first.
+    void createUploadAndPreview() {
+        openPage();
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("albumCreate")), Qt::LeftButton);
+        auto *dialog = waitForWidget<AlbumCreationDialog>("albumCreationDialog");
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton); // no name: refused, stays open
+        QVERIFY(dialog->isVisible());
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("  Picnic  "));
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return); // Enter does not create
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->selectedAlbum() && _page->selectedAlbum()->title() == QStringLiteral("Picnic"),
+                                 10000);
+        const QString albumId = _page->selectedAlbum()->id();
+        QTRY_VERIFY(_page->findChild<QWidget *>(QStringLiteral("albumPhotosEmpty"))->isVisible());
+
+        QTemporaryDir dir;
+        const QStringList files{writePicture(QDir(dir.path()), QStringLiteral("a.png"), Qt::darkGreen),
+                                writePicture(QDir(dir.path()), QStringLiteral("b.jpg"), Qt::darkMagenta)};
+        AlbumDetailPanel::setFilePicker([files](QWidget *) { return files; });
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("albumUpload")), Qt::LeftButton);
+        auto *upload = waitForWidget<UploadProgressDialog>("uploadProgressDialog");
+        QVERIFY(upload);
+        QTRY_VERIFY_WITH_TIMEOUT(!upload->isUploading(), 15000);
+        QCOMPARE(upload->statusText(), QStringLiteral("Uploaded 2 files"));
+        QTest::mouseClick(upload->findChild<QPushButton *>(QStringLiteral("uploadCloseButton")), Qt::LeftButton);
+        QTRY_COMPARE(tiles().size(), 2);
+        QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.album_images where album_id = '%1'").arg(albumId)), 2);
+        QVERIFY(picturesShown(2));
+
+        QTest::mouseClick(tiles().first(), Qt::LeftButton);
+        auto *preview = waitForWidget<MediaPreviewDialog>("mediaPreviewDialog");
+        QVERIFY(preview);
+        QCOMPARE(preview->counterText(), QStringLiteral("1 / 2"));
+        // The list reloaded with the new album's count.
+        QTRY_COMPARE(_container->read(albumListPageNotifierProvider).imageCounts.value(albumId), 2);
+    }
+
+    void screenshots() {
+        _fx->restoreAlbumSeed();
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            _fx->useWorker(_container->read(r2StorageServiceProvider));
+            openPage();
+            const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+            openSummerTrip();
+            QVERIFY(picturesShown(8));
+            QTest::qWait(200);
+            screenshot(_window.get(), QStringLiteral("album_grid") + suffix);
+            _page->detailPanel()->tabs()->setCurrentIndex(1);
+            QTRY_VERIFY(_page->detailPanel()->childrenTab()->grid()->rowFor(kBeachDay));
+            QTest::qWait(500);
+            screenshot(_window.get(), QStringLiteral("album_children") + suffix);
+            _page->detailPanel()->tabs()->setCurrentIndex(0);
+            _page->detailPanel()->photosTab()->openPreview(2);
+            auto *preview = waitForWidget<MediaPreviewDialog>("mediaPreviewDialog");
+            QVERIFY(preview);
+            QTest::qWait(800);
+            screenshot(_window.get(), QStringLiteral("album_preview_picture") + suffix);
+            preview->showPage(0);
+            auto *video = qobject_cast<VideoPage *>(preview->currentPage());
+            QTRY_VERIFY(video && !video->isLoading());
+            QTest::mouseClick(video->playButton(), Qt::LeftButton);
+            QTest::qWait(100);
+            screenshot(_window.get(), QStringLiteral("album_preview_video_paused") + suffix);
+            preview->close();
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QTest::qWait(200);
+        screenshot(_window.get(), QStringLiteral("album_grid_arabic"));
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(AlbumPageTest)
+#include "album_page_test.moc"

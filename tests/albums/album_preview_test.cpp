@@ -1,0 +1,139 @@
+// The media preview against the stand-in, headless: the counter and chevrons, Left, Right and
+// Escape (repeats ignored), a video page that plays, pauses and seeks through the player, a video
+// that fails to load, the time texts, and leaving a video page stopping its player.
+
+#include "albums/album_fixture.h"
+#include "albums/album_gui_support.h"
+#include "design_system/app_style.h"
+#include "state/album/album_state.h"
+#include "ui/widget/album/media_preview_dialog.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::album;
+
+class AlbumPreviewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AlbumFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    QJsonArray _rows;
+
+    MediaPreviewDialog *open(int index) {
+        auto *dialog = new MediaPreviewDialog(*_container, _rows, index, _window.get());
+        dialog->open();
+        QTest::qWait(50);
+        return dialog;
+    }
+
+    static void key(QWidget *target, Qt::Key key, bool repeat = false) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(target, &press);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<AlbumFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreAlbumSeed();
+        installFakeVideoPlayer();
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+        _fx->useWorker(_container->read(r2StorageServiceProvider));
+        // The trip's newest rows: two videos, then pictures.
+        _rows = awaitTask(_container->read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kSummerTrip, 4, 0));
+        QCOMPARE(_rows.size(), 4);
+        _window = std::make_unique<QWidget>();
+        _window->resize(1000, 700);
+        _window->show();
+        FakeVideoPlayer::failWith.clear();
+    }
+
+    void cleanup() {
+        _window.reset();
+        _container.reset();
+    }
+
+    void keysPageThroughAndEscapeCloses() {
+        auto *dialog = open(3);
+        QCOMPARE(dialog->counterText(), QStringLiteral("4 / 4"));
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("previewNext"))->isVisible());
+        key(dialog, Qt::Key_Right); // the last page: nothing
+        QCOMPARE(dialog->currentIndex(), 3);
+        key(dialog, Qt::Key_Left);
+        key(dialog, Qt::Key_Left, true); // a held key's repeats do not page
+        QCOMPARE(dialog->counterText(), QStringLiteral("3 / 4"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("previewPrevious")), Qt::LeftButton);
+        QCOMPARE(dialog->currentIndex(), 1);
+        key(dialog, Qt::Key_Left);
+        QCOMPARE(dialog->currentIndex(), 0);
+        QVERIFY(!dialog->hasPrevious());
+        key(dialog, Qt::Key_Left);
+        QCOMPARE(dialog->currentIndex(), 0);
+        QPointer<MediaPreviewDialog> guard(dialog);
+        key(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+    }
+
+    // The first row is a video: it starts playing once loaded; the control pauses and plays, the
+    // seek bar seeks; paging away disposes the player.
+    void videoPlaysPausesAndSeeks() {
+        auto *dialog = open(0);
+        auto *page = qobject_cast<VideoPage *>(dialog->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->player() && !page->isLoading());
+        auto *player = static_cast<FakeVideoPlayer *>(page->player());
+        QVERIFY(player->url.toString().contains(QStringLiteral("/media/v1/object/albums/")));
+        QVERIFY(player->playing);
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        QVERIFY(!player->playing);
+        screenshot(_window.get(), QStringLiteral("album_preview_video_paused_light"));
+        page->seekBar()->setValue(61'000);
+        QCOMPARE(player->at, 61'000);
+        QCOMPARE(page->positionText(), QStringLiteral("01:01 / 01:30"));
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        QVERIFY(player->playing);
+        const int before = FakeVideoPlayer::instances;
+        key(dialog, Qt::Key_Right); // the second video
+        key(dialog, Qt::Key_Right); // a picture
+        QCOMPARE(FakeVideoPlayer::instances, before - 1);
+        QVERIFY(!qobject_cast<VideoPage *>(dialog->currentPage()));
+    }
+
+    void videoThatFailsSaysSo() {
+        FakeVideoPlayer::failWith = QStringLiteral("Unsupported format");
+        auto *dialog = open(1);
+        auto *page = qobject_cast<VideoPage *>(dialog->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->errorText(), QStringLiteral("Unsupported format"));
+        QVERIFY(!page->playButton()->isVisible());
+    }
+
+    void durations_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00";
+        QTest::newRow("seconds") << qint64(9'500) << "00:09";
+        QTest::newRow("minutes") << qint64(125'000) << "02:05";
+        QTest::newRow("hours kept") << qint64(3'723'000) << "1:02:03";
+    }
+    void durations() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(MediaPreviewDialog::formatDuration(ms), text);
+    }
+};
+
+QTEST_MAIN(AlbumPreviewTest)
+#include "album_preview_test.moc"

@@ -1,0 +1,128 @@
+// The album's records: the album reader's rules and writer, the two inputs' bodies, and the
+// readers of an album image row (video, child album, the download's default file name).
+
+#include "foundation/core/record_format_exception.h"
+#include "model/core/album/album.h"
+#include "model/core/album/album_media_row.h"
+#include "model/core/album/create_album.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace kivelo;
+
+namespace {
+
+QJsonObject json(const char *text) { return QJsonDocument::fromJson(text).object(); }
+
+QJsonObject mediaRow(const QJsonValue &key, const QJsonValue &path, const QJsonValue &mime) {
+    return QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
+                       {QStringLiteral("app_images"), QJsonObject{{QStringLiteral("id"), QStringLiteral("i1")},
+                                                                  {QStringLiteral("r2_object_key"), key},
+                                                                  {QStringLiteral("file_path"), path},
+                                                                  {QStringLiteral("mime_type"), mime}}}};
+}
+
+} // namespace
+
+class AlbumRecordsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void minimalRowReadsAsTopLevelAlbum() {
+        const Album album = Album::fromJson(
+            json(R"({"id":"a","group_id":"g","title":"Trip","created_by_user_id":"u","sort_order":null,"is_favorite":null})"));
+        QCOMPARE(album.parentAlbumId(), std::nullopt);
+        QCOMPARE(album.sortOrder(), 0);
+        QVERIFY(!album.isFavorite() && !album.isArchived());
+        QCOMPARE(album.description(), std::nullopt);
+        QCOMPARE(album.createdAt(), std::nullopt);
+    }
+
+    void fullRowRoundTrips() {
+        const QJsonObject row = json(
+            R"({"id":"a","group_id":"g","parent_album_id":"p","title":"Trip","description":"d","emoji":null,)"
+            R"("cover_image_id":null,"sort_order":2,"is_favorite":true,"is_archived":false,"created_by_user_id":"u",)"
+            R"("updated_by_user_id":"v","created_at":"2024-06-01T08:00:00+00:00","updated_at":null})");
+        const Album album = Album::fromJson(row);
+        QCOMPARE(album.parentAlbumId(), std::optional<QString>(QStringLiteral("p")));
+        QVERIFY(album.createdAt() && album.createdAt()->isUtc());
+        const QJsonObject written = album.toJson().toJsonObject();
+        QCOMPARE(written.size(), 14);
+        QCOMPARE(Album::fromJson(written), album);
+        QCOMPARE(album.toJson().keys().first(), QStringLiteral("id"));
+    }
+
+    void unreadableRows_data() {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no title") << QByteArray(R"({"id":"a","group_id":"g","created_by_user_id":"u"})") << "title";
+        QTest::newRow("title a number") << QByteArray(R"({"id":"a","group_id":"g","title":3,"created_by_user_id":"u"})")
+                                        << "title";
+        QTest::newRow("bad date") << QByteArray(R"({"id":"a","group_id":"g","title":"t","created_by_user_id":"u",)"
+                                                R"("created_at":"yesterday"})")
+                                  << "created_at";
+    }
+    void unreadableRows() {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, key);
+        try {
+            Album::fromJson(json(row.constData()));
+            QFAIL("read");
+        } catch (const RecordFormatException &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(key), e.what());
+        }
+    }
+
+    void inputsWriteEveryKey() {
+        const CreateAlbum create({.parentAlbumId = std::nullopt, .title = QStringLiteral("Trip"),
+                                  .description = std::nullopt, .coverImageId = std::nullopt, .sortOrder = 0});
+        QCOMPARE(QJsonDocument(create.toJson().toJsonObject()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"cover_image_id":null,"description":null,"parent_album_id":null,"sort_order":0,"title":"Trip"})"));
+        const UpdateAlbum update({.title = QStringLiteral("Trip"), .description = std::nullopt});
+        QCOMPARE(QJsonDocument(update.toJson().toJsonObject()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"description":null,"title":"Trip"})"));
+    }
+
+    void mediaRowReaders() {
+        QVERIFY(AlbumMediaRow::isVideo(mediaRow(QJsonValue::Null, QJsonValue::Null, QStringLiteral("video/mp4"))));
+        QVERIFY(!AlbumMediaRow::isVideo(mediaRow(QJsonValue::Null, QJsonValue::Null, QJsonValue::Null)));
+        QVERIFY(!AlbumMediaRow::isVideo(QJsonObject{{QStringLiteral("id"), QStringLiteral("r")}}));
+        QVERIFY(!AlbumMediaRow::isFromChildAlbum(QJsonObject{}));
+        QCOMPARE(AlbumMediaRow::albumTitle(QJsonObject{}), QString());
+        QCOMPARE(AlbumMediaRow::imageId(mediaRow(QJsonValue::Null, QJsonValue::Null, QJsonValue::Null)),
+                 QStringLiteral("i1"));
+    }
+
+    // The default name is the key's last segment; it can never leave the chosen folder, hide
+    // itself or name a device, whatever the backend sends.
+    void downloadFileName_data() {
+        QTest::addColumn<QJsonValue>("key");
+        QTest::addColumn<QJsonValue>("path");
+        QTest::addColumn<QJsonValue>("mime");
+        QTest::addColumn<QString>("expected");
+        const QJsonValue none = QJsonValue::Null;
+        const QJsonValue video = QStringLiteral("video/mp4");
+        QTest::newRow("picture") << QJsonValue(QStringLiteral("g/a/abc")) << none << none << "abc.jpg";
+        QTest::newRow("video") << QJsonValue(QStringLiteral("g/a/abc")) << none << video << "abc.mp4";
+        QTest::newRow("extension kept") << QJsonValue(QStringLiteral("g/a/abc.png")) << none << none << "abc.png";
+        QTest::newRow("path when no key") << none << QJsonValue(QStringLiteral("g/x.webp")) << none << "x.webp";
+        QTest::newRow("nothing") << none << none << none << "image.jpg";
+        QTest::newRow("trailing slash") << QJsonValue(QStringLiteral("g/a/")) << none << none << "image.jpg";
+        QTest::newRow("parent") << QJsonValue(QStringLiteral("g/a/..")) << none << none << "image.jpg";
+        QTest::newRow("backslashes") << QJsonValue(QStringLiteral("g\\..\\..\\evil.png")) << none << none << "evil.png";
+        QTest::newRow("hidden") << QJsonValue(QStringLiteral("g/.bashrc")) << none << none << "bashrc.jpg";
+        QTest::newRow("reserved chars") << QJsonValue(QStringLiteral("g/a:b*c?.png")) << none << none << "a_b_c_.png";
+        QTest::newRow("device") << QJsonValue(QStringLiteral("g/CON.png")) << none << none << "_CON.png";
+    }
+    void downloadFileName() {
+        QFETCH(QJsonValue, key);
+        QFETCH(QJsonValue, path);
+        QFETCH(QJsonValue, mime);
+        QFETCH(QString, expected);
+        QCOMPARE(AlbumMediaRow::downloadFileName(mediaRow(key, path, mime), QStringLiteral("image")), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(AlbumRecordsTest)
+#include "album_records_test.moc"
