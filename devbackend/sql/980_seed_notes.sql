@@ -17,32 +17,32 @@ insert into public.note_folders (id, name, emoji, group_id, "order", created_at,
 -- Pictures of the hand-written notes: the id is the stem of the object's file name.
 insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id,
                                created_at, updated_at, mime_type) values
-  ('83000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001',
-   '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000001.png', 2048, 'note',
+  ('86000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001',
+   '10000000-0000-4000-8000-000000000001/notes/86000000-0000-4000-8000-000000000001.png', 2048, 'note',
    '2024-06-03T10:00:00Z', '20000000-0000-4000-8000-000000000001', '2024-06-03T10:00:00Z',
    '2024-06-03T10:00:00Z', 'image/png'),
-  ('83000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001',
-   '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000002.jpg', 4096, 'note',
+  ('86000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001',
+   '10000000-0000-4000-8000-000000000001/notes/86000000-0000-4000-8000-000000000002.jpg', 4096, 'note',
    '2024-06-04T10:00:00Z', '20000000-0000-4000-8000-000000000002', '2024-06-04T10:00:00Z',
    '2024-06-04T10:00:00Z', 'image/jpeg');
 
 -- Their stored objects as the storage service lists them (the demo has no picture files, so a
 -- picture signs but shows as missing).
 insert into storage.objects (service, bucket_id, name, owner, content_type, size) values
-  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000001.png',
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/86000000-0000-4000-8000-000000000001.png',
    '00000000-0000-4000-8000-000000000001', 'image/png', 2048),
-  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/83000000-0000-4000-8000-000000000002.jpg',
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/86000000-0000-4000-8000-000000000002.jpg',
    '00000000-0000-4000-8000-000000000002', 'image/jpeg', 4096)
 on conflict (service, bucket_id, name) do nothing;
 
 insert into public.notes (id, title, content, folder_id, group_id, created_at, updated_at, created_user_id,
                           updated_user_id, is_private) values
   ('82000000-0000-4000-8000-000000000001', 'Curry for eight',
-   '[{"insert":"Curry for eight"},{"insert":"\n","attributes":{"header":1}},{"insert":"Onions"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Carrots"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Roux, "},{"insert":"two boxes","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":{"image":"83000000-0000-4000-8000-000000000001"}},{"insert":"\nSimmer for "},{"insert":"30 minutes","attributes":{"italic":true}},{"insert":".\n"}]',
+   '[{"insert":"Curry for eight"},{"insert":"\n","attributes":{"header":1}},{"insert":"Onions"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Carrots"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Roux, "},{"insert":"two boxes","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":{"image":"86000000-0000-4000-8000-000000000001"}},{"insert":"\nSimmer for "},{"insert":"30 minutes","attributes":{"italic":true}},{"insert":".\n"}]',
    '81000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001',
    '2024-06-03T10:00:00Z', now() - interval '2 hours', '20000000-0000-4000-8000-000000000001', null, false),
   ('82000000-0000-4000-8000-000000000002', 'Kyoto trip',
-   '[{"insert":"Pack"},{"insert":"\n","attributes":{"header":2}},{"insert":"Passports"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"Rail passes"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":{"image":"83000000-0000-4000-8000-000000000002"}},{"insert":"\nTimetable: "},{"insert":"jr-odekake.net","attributes":{"link":"https://www.jr-odekake.net/"}},{"insert":"\n"}]',
+   '[{"insert":"Pack"},{"insert":"\n","attributes":{"header":2}},{"insert":"Passports"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"Rail passes"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":{"image":"86000000-0000-4000-8000-000000000002"}},{"insert":"\nTimetable: "},{"insert":"jr-odekake.net","attributes":{"link":"https://www.jr-odekake.net/"}},{"insert":"\n"}]',
    '81000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001',
    '2024-06-04T10:00:00Z', now() - interval '1 day 3 hours', '20000000-0000-4000-8000-000000000002', null, false),
   ('82000000-0000-4000-8000-000000000003', 'Parent-teacher meeting',
@@ -62,9 +62,9 @@ insert into public.notes (id, title, content, folder_id, group_id, created_at, u
    '2024-06-08T10:00:00Z', '2024-06-08T10:00:00Z', '20000000-0000-4000-8000-000000000011', null, false);
 
 insert into public.note_images (note_id, image_id, group_id, created_at) values
-  ('82000000-0000-4000-8000-000000000001', '83000000-0000-4000-8000-000000000001',
+  ('82000000-0000-4000-8000-000000000001', '86000000-0000-4000-8000-000000000001',
    '10000000-0000-4000-8000-000000000001', '2024-06-03T10:00:00Z'),
-  ('82000000-0000-4000-8000-000000000002', '83000000-0000-4000-8000-000000000002',
+  ('82000000-0000-4000-8000-000000000002', '86000000-0000-4000-8000-000000000002',
    '10000000-0000-4000-8000-000000000001', '2024-06-04T10:00:00Z');
 
 -- Forty-one more notes, spread over the folders and none, older than the hand-written ones.

@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("font and size")
             << uR"([{"insert":"big","attributes":{"size":"large"}},{"insert":"serif","attributes":{"font":"serif"}},{"insert":"18","attributes":{"size":"18px"}},{"insert":"\n"}])"_s;
         QTest::newRow("pictures")
-            << uR"([{"insert":"before"},{"insert":{"image":"83000000-0000-4000-8000-000000000001"}},{"insert":{"image":"83000000-0000-4000-8000-000000000001"}},{"insert":{"image":"https://host/a.png?token=x"}},{"insert":"\nafter\n"}])"_s;
+            << uR"([{"insert":"before"},{"insert":{"image":"86000000-0000-4000-8000-000000000001"}},{"insert":{"image":"86000000-0000-4000-8000-000000000001"}},{"insert":{"image":"https://host/a.png?token=x"}},{"insert":"\nafter\n"}])"_s;
         QTest::newRow("picture alone on a line")
             << uR"([{"insert":{"image":"abc"}},{"insert":"\n"}])"_s;
         QTest::newRow("unicode and emoji")

@@ -25,7 +25,7 @@ public:
     void restoreNotes() {
         sql(QStringLiteral("delete from public.notes where group_id in ('%1', '%2');"
                            "delete from public.note_folders where group_id in ('%1', '%2');"
-                           "delete from public.app_images where id::text like '83000000-%';")
+                           "delete from public.app_images where id::text like '86000000-%';")
                 .arg(kSatoFamily, kGreenHouse));
         QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/980_seed_notes.sql"));
         if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the note seed");
