@@ -193,7 +193,11 @@ create policy expense_images_all on public.expense_images for all to authenticat
                       where e.id = expense_id and i.group_id = e.group_id
                         and private.is_usable_expense_category(e.expense_category_id, e.group_id)));
 
--- Members set their household's closing day (the only group column this feature writes).
+-- Members set their household's closing day (with its update time), and only that: the grant names
+-- those columns, so the policy that admits members' rows cannot be used to rename a household or
+-- change its picture.
+revoke update on public.groups from authenticated;
+grant update (closing_date, updated_at) on public.groups to authenticated;
 create policy groups_update_closing_date on public.groups for update to authenticated
   using (private.is_group_member(id))
   with check (private.is_group_member(id));

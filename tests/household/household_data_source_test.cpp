@@ -186,6 +186,19 @@ private slots:
         QCOMPARE(awaitTask(source().fetchClosingDate()), std::optional<int>(0));
         awaitTask(source().updateClosingDate(25));
         QCOMPARE(awaitTask(source().fetchClosingDate()), std::optional<int>(25));
+        // The closing day is the one column of a household a member may write.
+        const QString name = count(QStringLiteral("select name from public.groups where id = '%1'").arg(kSatoFamily));
+        bool refused = false;
+        try {
+            awaitTask(_fx->client->from(QStringLiteral("groups"))
+                          .update(QJsonObject{{QStringLiteral("name"), QStringLiteral("Taken over")}})
+                          .eq(QStringLiteral("id"), kSatoFamily)
+                          .execute());
+        } catch (const std::exception &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(count(QStringLiteral("select name from public.groups where id = '%1'").arg(kSatoFamily)), name);
         _fx->sql(QStringLiteral("update public.groups set closing_date = null"));
     }
 };

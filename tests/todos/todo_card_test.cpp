@@ -6,8 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
+
+#include <ctime>
 
 using namespace kivelo;
 
@@ -147,15 +148,17 @@ private slots:
         f.title = QStringLiteral("Huge title ").repeated(372000);
         f.subTasks.append(SubTask(QStringLiteral("s"), QStringLiteral("Huge step ").repeated(104858), false, f.id, 0));
         const Todo todo(f);
-        QElapsedTimer timer;
-        timer.start();
+        // Processor time, not wall time: a loaded machine must not fail this, while laying out the
+        // whole text would take seconds of processor time anywhere.
+        const std::clock_t start = std::clock();
         TodoCard card({});
         card.resize(700, TodoCard::heightFor(todo, 700));
         card.setTodo(todo);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         card.grab();
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        const double ms = 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC;
+        QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
         QCOMPARE(card.titleLines().size(), 2);
         QVERIFY(card.titleLines().last().endsWith(QChar(0x2026)));
         QVERIFY(card.subTaskTitles().first().endsWith(QChar(0x2026)));
