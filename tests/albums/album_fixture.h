@@ -56,9 +56,7 @@ public:
                            "'cloudflare_r2';"
                            "delete from storage.objects where service = 'media' and bucket_id = 'albums';")
                 .arg(kSatoFamily, kGreenHouse));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/982_seed_albums.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the album seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("982_seed_albums.sql"));
     }
 
     int count(const QString &query) { return sql(query).toInt(); }

@@ -45,9 +45,7 @@ public:
                            "delete from public.chore_presets where group_id in ('%1', '%2');"
                            "delete from public.chore_categories where group_id in ('%1', '%2');")
                 .arg(kSatoFamily, kGreenHouse));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/972_seed_chores.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the chore seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("972_seed_chores.sql"));
     }
 
     // A single value of a query as text.

@@ -33,10 +33,7 @@ public:
                            "delete from public.income_categories where group_id in ('%1', '%2');"
                            "update public.groups set closing_date = null where id in ('%1', '%2');")
                 .arg(kSatoFamily, kGreenHouse));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") +
-                   QStringLiteral("/devbackend/sql/976_seed_household.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the household seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("976_seed_household.sql"));
     }
 };
 

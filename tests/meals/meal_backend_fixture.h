@@ -4,16 +4,9 @@
 // demo account (made the process-wide client), the account's household and member saved in
 // temporary preferences, a data source whose media worker is the stand-in's, and the seed's ids.
 
-#include "common/backend_test_client.h"
-#include "common/backend_test_env.h"
+#include "common/signed_in_backend.h"
 #include "common/demo_ids.h"
 #include "data/meal_data_source.h"
-#include "data/preferences_service.h"
-#include "foundation/preference_store.h"
-#include "platform/await_task.h"
-#include "platform/fake_url_opener.h"
-#include "platform/memory_secret_store.h"
-#include "supabase/supabase_client.h"
 
 #include <QFile>
 #include <QImage>
@@ -32,31 +25,9 @@ inline const QString kTeriyaki = QStringLiteral("78300000-0000-4000-8000-0000000
 inline const QString kGreenCurry = QStringLiteral("78300000-0000-4000-8000-000000000101");
 inline constexpr int kSeedRecipes = 20;
 
-class MealBackendFixture {
+class MealBackendFixture : public SignedInBackend {
 public:
-    // Empty `error` when the stand-in is there; the caller skips otherwise.
-    explicit MealBackendFixture(QString *error) {
-        const auto env = BackendTestEnv::fromEnvironment(error);
-        if (error->isEmpty()) backend = std::make_unique<BackendTestClient>(env);
-    }
-    ~MealBackendFixture() { SupabaseClient::setInstance(nullptr); }
-
-    void signIn(const QString &email, const QString &groupId, const QString &memberId) {
-        SupabaseClient::setInstance(nullptr);
-        client.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(dir->filePath(QStringLiteral("prefs.json")));
-        auto secrets = std::make_shared<MemorySecretStore>();
-        client = std::make_unique<SupabaseClient>(QUrl(backend->env().url), backend->env().anonKey, secrets,
-                                                  std::make_shared<FakeUrlOpener>());
-        secrets->values().insert(client->auth().sessionStorageKey(),
-                                 QJsonDocument(backend->session(email)).toJson(QJsonDocument::Compact));
-        awaitTask(client->initialize());
-        SupabaseClient::setInstance(client.get());
-        const PreferencesService preferences;
-        if (!groupId.isEmpty()) awaitTask(preferences.saveGroupId(groupId));
-        if (!memberId.isEmpty()) awaitTask(preferences.saveUserId(memberId));
-    }
+    using SignedInBackend::SignedInBackend;
 
     void signInAlice() { signIn(QStringLiteral("alice@kivelo.test"), demo::kSato, demo::kAliceInSato); }
 
@@ -74,13 +45,6 @@ public:
                                                 r2, client.get());
     }
 
-    QString sql(const QString &statements) {
-        QString error;
-        const QString out = backend->sql(statements, &error);
-        if (!error.isEmpty()) qFatal("SQL failed: %s", qPrintable(error));
-        return out;
-    }
-
     void control(const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
         backend->send(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
@@ -93,9 +57,7 @@ public:
                            "delete from storage.objects where service = 'media' and bucket_id = 'recipes' "
                            "and name like '10000000-0000-4000-8000-000000000001/78300000-%';"
                            "delete from public.app_images where id::text like '78600000-%';"));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/978_seed_meals.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the meal seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("978_seed_meals.sql"));
     }
 
     // A small picture file; `decodable` false writes bytes Qt cannot read (as a HEIC file is).
@@ -112,10 +74,6 @@ public:
         }
         return path;
     }
-
-    std::unique_ptr<BackendTestClient> backend;
-    std::unique_ptr<SupabaseClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 } // namespace kivelo::test::meals

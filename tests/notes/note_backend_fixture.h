@@ -27,9 +27,7 @@ public:
                            "delete from public.note_folders where group_id in ('%1', '%2');"
                            "delete from public.app_images where id::text like '86000000-%';")
                 .arg(kSatoFamily, kGreenHouse));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/980_seed_notes.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the note seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("980_seed_notes.sql"));
     }
 
     // Replaces the Sato family's notes by `count` notes "Paged n" by Alice, newest first by n,

@@ -4,15 +4,8 @@
 // a demo account (the process-wide client), the preferences in a temporary file with the account's
 // group and member saved, the seed's shopping ids, and SQL helpers to put the demo list back.
 
-#include "common/backend_test_client.h"
-#include "common/backend_test_env.h"
+#include "common/signed_in_backend.h"
 #include "common/demo_ids.h"
-#include "data/preferences_service.h"
-#include "foundation/preference_store.h"
-#include "platform/await_task.h"
-#include "platform/fake_url_opener.h"
-#include "platform/memory_secret_store.h"
-#include "supabase/supabase_client.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,40 +40,9 @@ inline const QString kSeeds = QStringLiteral("74200000-0000-4000-8000-0000000000
 inline const QString kStock = QStringLiteral("74300000-0000-4000-8000-000000000001");
 inline constexpr int kSeededPictures = 6;
 
-class ShoppingFixture {
+class ShoppingFixture : public SignedInBackend {
 public:
-    // Empty `error` when the stand-in is there; the caller skips otherwise.
-    explicit ShoppingFixture(QString *error) {
-        const auto env = BackendTestEnv::fromEnvironment(error);
-        if (!error->isEmpty()) return;
-        backend = std::make_unique<BackendTestClient>(env);
-    }
-
-    ~ShoppingFixture() { SupabaseClient::setInstance(nullptr); }
-
-    void signIn(const QString &email, const QString &groupId, const QString &memberId) {
-        SupabaseClient::setInstance(nullptr);
-        client.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(dir->filePath(QStringLiteral("prefs.json")));
-        auto secrets = std::make_shared<MemorySecretStore>();
-        client = std::make_unique<SupabaseClient>(QUrl(backend->env().url), backend->env().anonKey, secrets,
-                                                  std::make_shared<FakeUrlOpener>());
-        secrets->values().insert(client->auth().sessionStorageKey(),
-                                 QJsonDocument(backend->session(email)).toJson(QJsonDocument::Compact));
-        awaitTask(client->initialize());
-        SupabaseClient::setInstance(client.get());
-        const PreferencesService preferences;
-        if (!groupId.isEmpty()) awaitTask(preferences.saveGroupId(groupId));
-        if (!memberId.isEmpty()) awaitTask(preferences.saveUserId(memberId));
-    }
-
-    QString sql(const QString &statements) {
-        QString error;
-        const QString out = backend->sql(statements, &error);
-        if (!error.isEmpty()) qFatal("SQL failed: %s", qPrintable(error));
-        return out;
-    }
+    using SignedInBackend::SignedInBackend;
 
     // The demo list as the seed file has it (other tests and the screenshots rely on it).
     void restoreSeed() {
@@ -90,9 +52,7 @@ public:
                            "delete from public.inventory_items where group_id in ('%1', '%2');"
                            "delete from public.app_images where id::text like '74400000-%%';")
                 .arg(kSato, kGreen));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/974_seed_shopping.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the shopping seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("974_seed_shopping.sql"));
     }
 
     // Stores a small coloured square under each seeded picture's path, so the thumbnails draw.
@@ -123,9 +83,6 @@ public:
         return bytes;
     }
 
-    std::unique_ptr<BackendTestClient> backend;
-    std::unique_ptr<SupabaseClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 } // namespace kivelo::test::shopping

@@ -1,18 +1,10 @@
 #pragma once
 
-// Shared set-up of the todo tests that run against the stand-in: a backend client signed in as a
-// demo account (made the process-wide client), the preferences in a temporary file with the
-// account's group and member saved, and SQL helpers to reset the demo household's todos.
+// The todo tests against the stand-in: the signed-in client of every backend test, the demo ids
+// the todo tests name, and SQL helpers to reset the demo household's todos.
 
-#include "common/backend_test_client.h"
-#include "common/backend_test_env.h"
+#include "common/signed_in_backend.h"
 #include "common/demo_ids.h"
-#include "data/preferences_service.h"
-#include "foundation/preference_store.h"
-#include "platform/await_task.h"
-#include "platform/fake_url_opener.h"
-#include "platform/memory_secret_store.h"
-#include "supabase/supabase_client.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -30,46 +22,9 @@ inline const QString &kBob = demo::kBobInSato;
 inline const QString &kHana = demo::kHanaInSato;
 inline const QString &kCarol = demo::kCarolInGreen;
 
-class TodoBackendFixture {
+class TodoBackendFixture : public SignedInBackend {
 public:
-    // Empty `error` when the stand-in is there; the caller skips otherwise.
-    explicit TodoBackendFixture(QString *error) {
-        const auto env = BackendTestEnv::fromEnvironment(error);
-        if (!error->isEmpty()) {
-            return;
-        }
-        backend = std::make_unique<BackendTestClient>(env);
-    }
-
-    ~TodoBackendFixture() { SupabaseClient::setInstance(nullptr); }
-
-    // Signs in as `email` and saves `groupId`/`memberId` as the current group and member (an empty
-    // text saves nothing).
-    void signIn(const QString &email, const QString &groupId, const QString &memberId) {
-        SupabaseClient::setInstance(nullptr);
-        client.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(dir->filePath(QStringLiteral("prefs.json")));
-        auto secrets = std::make_shared<MemorySecretStore>();
-        client = std::make_unique<SupabaseClient>(QUrl(backend->env().url), backend->env().anonKey, secrets,
-                                                  std::make_shared<FakeUrlOpener>());
-        // Restored like a stored session at start-up.
-        secrets->values().insert(client->auth().sessionStorageKey(),
-                                 QJsonDocument(backend->session(email)).toJson(QJsonDocument::Compact));
-        awaitTask(client->initialize());
-        SupabaseClient::setInstance(client.get());
-        const PreferencesService preferences;
-        if (!groupId.isEmpty()) awaitTask(preferences.saveGroupId(groupId));
-        if (!memberId.isEmpty()) awaitTask(preferences.saveUserId(memberId));
-    }
-
-    // Runs SQL as the superuser; fails the test on an error.
-    QString sql(const QString &statements) {
-        QString error;
-        const QString out = backend->sql(statements, &error);
-        if (!error.isEmpty()) qFatal("SQL failed: %s", qPrintable(error));
-        return out;
-    }
+    using SignedInBackend::SignedInBackend;
 
     // Removes every todo and category of the Sato family (the seed's included) so a test starts
     // from a known, empty household.
@@ -85,9 +40,7 @@ public:
         sql(QStringLiteral("delete from public.todos where group_id in ('%1', '%2');"
                            "delete from public.todo_categories where group_id in ('%1', '%2');")
                 .arg(kSatoFamily, kGreenHouse));
-        QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/960_seed_todos.sql"));
-        if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the todo seed");
-        sql(QString::fromUtf8(seed.readAll()));
+        runSeedFile(QStringLiteral("960_seed_todos.sql"));
     }
 
     // A large household for the benchmarks, signed in as Alice: the seed's todos plus `count` todos
@@ -113,9 +66,6 @@ public:
                 .arg(kBob));
     }
 
-    std::unique_ptr<BackendTestClient> backend;
-    std::unique_ptr<SupabaseClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 } // namespace kivelo::test
