@@ -212,6 +212,12 @@ void TestCoreRecords::timestampRoundTrip_data() {
     QTest::newRow("more than six fraction digits") << "2024-05-10T12:00:00.1234567Z" << true
                                                    << "2024-05-10T12:00:00.123456Z";
     QTest::newRow("before 1970") << "1969-12-31T23:59:59.999999Z" << true << "1969-12-31T23:59:59.999999Z";
+    QTest::newRow("minutes only") << "2024-05-10T12:34Z" << true << "2024-05-10T12:34:00.000Z";
+    QTest::newRow("comma fraction, space, hour offset") << "2024-05-10T12:34:56,5 +09" << true
+                                                         << "2024-05-10T03:34:56.500Z";
+    QTest::newRow("hour only") << "2024-05-10T07" << false << "2024-05-10T07:00:00.000";
+    QTest::newRow("basic form") << "20240510T0700" << false << "2024-05-10T07:00:00.000";
+    QTest::newRow("six-digit year") << "+012024-05-10T07:00:00Z" << true << "+12024-05-10T07:00:00.000Z";
 }
 
 void TestCoreRecords::timestampRoundTrip() {
@@ -235,6 +241,8 @@ void TestCoreRecords::timestampRejectsNonsense_data() {
     QTest::newRow("hour 25") << "2024-05-10T25:00:00";
     QTest::newRow("30 February") << "2024-02-30";
     QTest::newRow("trailing text") << "2024-05-10T10:00:00Zabc";
+    QTest::newRow("offset cut after its colon") << "2024-05-10T12:34:56+09:";
+    QTest::newRow("fraction without digits") << "2024-05-10T12:34:56.Z";
     QTest::newRow("year past the 64-bit microsecond range") << "294248-01-01T00:00:00Z";
     QTest::newRow("far past") << "-294248-01-01T00:00:00";
     QTest::newRow("last year, pushed over by its offset") << "+290000-12-31T23:00:00-02:00";

@@ -89,45 +89,136 @@ Timestamp Timestamp::nowUtc() {
     return Timestamp(QDateTime::currentMSecsSinceEpoch() * microsPerMilli, true);
 }
 
-std::optional<Timestamp> Timestamp::tryParse(QStringView text) {
+namespace {
+
+// The fields of a timestamp text, as read by either reader below.
+struct ParsedParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0; // fraction: micros
+    bool hasZone = false;
+    qint64 offsetMinutes = 0;
+};
+
+// The forms the backend and our writers use ("2026-12-14", "2026-12-14T09:30:00.123+09:00",
+// "2026-12-14 09:30:00Z", ...), read without a regular expression: a large answer holds thousands
+// of them. Anything else returns nothing, and the general reader decides.
+std::optional<ParsedParts> parseCommonForm(QStringView t) {
+    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    const auto two = [&](qsizetype i) { return (t[i].unicode() - '0') * 10 + (t[i + 1].unicode() - '0'); };
+    if (t.size() < 10 || !digit(0) || !digit(1) || !digit(2) || !digit(3) || t[4] != u'-' || !digit(5) ||
+        !digit(6) || t[7] != u'-' || !digit(8) || !digit(9)) {
+        return std::nullopt;
+    }
+    ParsedParts p;
+    p.year = two(0) * 100 + two(2);
+    p.month = two(5);
+    p.day = two(8);
+    qsizetype i = 10;
+    if (i == t.size()) return p;
+    if (t[i] != u'T' && t[i] != u' ') return std::nullopt;
+    ++i;
+    if (!digit(i) || !digit(i + 1)) return std::nullopt;
+    p.hour = two(i);
+    i += 2;
+    if (i < t.size() && t[i] == u':') {
+        if (!digit(i + 1) || !digit(i + 2)) return std::nullopt;
+        p.minute = two(i + 1);
+        i += 3;
+        if (i < t.size() && t[i] == u':') {
+            if (!digit(i + 1) || !digit(i + 2)) return std::nullopt;
+            p.second = two(i + 1);
+            i += 3;
+            if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+                ++i;
+                if (!digit(i)) return std::nullopt;
+                // Up to six fraction digits count; further digits are below our precision and are cut.
+                int count = 0;
+                for (; digit(i); ++i, ++count) {
+                    if (count < 6) p.fraction = p.fraction * 10 + (t[i].unicode() - '0');
+                }
+                for (; count < 6; ++count) p.fraction *= 10;
+            }
+        }
+    } else {
+        return std::nullopt; // compact times are left to the general reader
+    }
+    if (i < t.size() && t[i] == u' ') ++i;
+    if (i == t.size()) return p;
+    if (t[i] == u'Z' || t[i] == u'z') {
+        if (i + 1 != t.size()) return std::nullopt;
+        p.hasZone = true;
+        return p;
+    }
+    if (t[i] != u'+' && t[i] != u'-') return std::nullopt;
+    const int sign = t[i] == u'-' ? -1 : 1;
+    if (!digit(i + 1) || !digit(i + 2)) return std::nullopt;
+    const int hh = two(i + 1);
+    int mm = 0;
+    i += 3;
+    if (i < t.size() && t[i] == u':') ++i;
+    if (i < t.size()) {
+        if (!digit(i) || !digit(i + 1) || i + 2 != t.size()) return std::nullopt;
+        mm = two(i);
+    } else if (t[i - 1] == u':') {
+        return std::nullopt;
+    }
+    p.hasZone = true;
+    p.offsetMinutes = sign * (hh * 60 + mm);
+    return p;
+}
+
+std::optional<ParsedParts> parseAnyForm(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"( ?(Z|z|[+-]\d\d(?::?\d\d)?)?)?$)"));
-    const auto m = pattern.match(text.trimmed().toString());
+    const auto m = pattern.match(text);
     if (!m.hasMatch()) {
         return std::nullopt;
     }
     const auto num = [&](int i) { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toInt(); };
-    int millis = 0;
-    int micros = 0;
+    ParsedParts p;
     if (m.hasCaptured(7)) {
         // Up to six fraction digits count; further digits are below our precision and are cut.
-        const QString digits = (m.captured(7) + QStringLiteral("000000")).left(6);
-        const int fraction = digits.toInt();
-        millis = fraction / 1000;
-        micros = fraction % 1000;
+        p.fraction = (m.captured(7) + QStringLiteral("000000")).left(6).toInt();
     }
-    const int hour = num(4);
-    const int minute = num(5);
-    const int second = num(6);
+    p.year = num(1);
+    p.month = num(2);
+    p.day = num(3);
+    p.hour = num(4);
+    p.minute = num(5);
+    p.second = num(6);
+    if (m.hasCaptured(8)) {
+        p.hasZone = true;
+        const QStringView zone = m.capturedView(8);
+        if (zone != u"Z" && zone != u"z") {
+            const int sign = zone.front() == u'-' ? -1 : 1;
+            QString digits = zone.mid(1).toString().remove(u':');
+            const int hh = digits.left(2).toInt();
+            const int mm = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+            p.offsetMinutes = sign * (hh * 60 + mm);
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<Timestamp> Timestamp::tryParse(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    std::optional<ParsedParts> parts = parseCommonForm(trimmed);
+    if (!parts) parts = parseAnyForm(trimmed.toString());
+    if (!parts) {
+        return std::nullopt;
+    }
     // 24:00:00 is not accepted; QTime rejects it.
-    const auto wall = wallMicros(num(1), num(2), num(3), hour, minute, second, millis, micros);
+    const auto wall = wallMicros(parts->year, parts->month, parts->day, parts->hour, parts->minute, parts->second,
+                                 parts->fraction / 1000, parts->fraction % 1000);
     if (!wall) {
         return std::nullopt;
     }
-    if (!m.hasCaptured(8)) {
+    if (!parts->hasZone) {
         return Timestamp(*wall, false);
     }
-    const QStringView zone = m.capturedView(8);
-    qint64 offsetMinutes = 0;
-    if (zone != u"Z" && zone != u"z") {
-        const int sign = zone.front() == u'-' ? -1 : 1;
-        QString digits = zone.mid(1).toString().remove(u':');
-        const int hh = digits.left(2).toInt();
-        const int mm = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        offsetMinutes = sign * (hh * 60 + mm);
-    }
-    const qint64 instant = *wall - offsetMinutes * 60 * 1000 * microsPerMilli;
+    const qint64 instant = *wall - parts->offsetMinutes * 60 * 1000 * microsPerMilli;
     if (instant < minMicros() || instant > maxMicros()) {
         return std::nullopt;
     }
