@@ -217,7 +217,7 @@ void TestCoreRecords::timestampRoundTrip_data() {
                                                          << "2024-05-10T03:34:56.500Z";
     QTest::newRow("hour only") << "2024-05-10T07" << false << "2024-05-10T07:00:00.000";
     QTest::newRow("basic form") << "20240510T0700" << false << "2024-05-10T07:00:00.000";
-    QTest::newRow("six-digit year") << "+012024-05-10T07:00:00Z" << true << "+12024-05-10T07:00:00.000Z";
+    QTest::newRow("six-digit year") << "+012024-05-10T07:00:00Z" << true << "+012024-05-10T07:00:00.000Z";
 }
 
 void TestCoreRecords::timestampRoundTrip() {
