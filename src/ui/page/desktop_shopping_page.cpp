@@ -413,22 +413,8 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
         _list->setSpacing(0);
         _listArea->addWidget(_list);
     }
-    // An entry equal to the one shown before keeps its revision, so only changed rows are rebound.
-    QHash<QString, std::pair<ShoppingItemRow::Entry, size_t>> revisions;
-    revisions.reserve(entries.size());
-    QList<VirtualList::Item> items;
-    items.reserve(entries.size());
-    for (const ShoppingItemRow::Entry &entry : entries) {
-        size_t revision = 0;
-        if (auto it = _revisions.constFind(entry.id); it != _revisions.cend() && sameEntry(it->first, entry)) {
-            revision = it->second;
-        } else {
-            revision = ++_nextRevision;
-        }
-        revisions.insert(entry.id, {entry, revision});
-        items.append({entry.id, revision});
-    }
-    _revisions = std::move(revisions);
+    QList<VirtualList::Item> items = _revisions.items(
+        entries, [](const ShoppingItemRow::Entry &entry) { return entry.id; }, &sameEntry);
     _rows->entries = std::move(entries);
     _list->setItems(std::move(items));
 }

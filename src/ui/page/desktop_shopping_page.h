@@ -2,6 +2,7 @@
 
 #include "model/core/shopping/shopping_list_item.h"
 #include "reactive/reactive.h"
+#include "widgets/record_revisions.h"
 #include "ui/widget/shopping/shopping_item_row.h"
 
 #include <QHash>
@@ -61,8 +62,7 @@ private:
     class Rows;
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
-    QHash<QString, std::pair<ShoppingItemRow::Entry, size_t>> _revisions;
-    size_t _nextRevision = 0;
+    RecordRevisions<ShoppingItemRow::Entry> _revisions;
     // Items whose completion change is under way: their mark takes no second click until the
     // list has reloaded (a second click would send the same change again, and move linked stock
     // twice).

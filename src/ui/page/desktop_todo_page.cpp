@@ -31,7 +31,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <utility>
 
 namespace kivelo {
 
@@ -323,7 +322,7 @@ void DesktopTodoPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
     _rows->todos.clear();
-    _shownRevisions.clear();
+    _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
     _listArea->addWidget(view);
@@ -347,33 +346,9 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
         _list->setSpacing(8);
         _listArea->addWidget(_list);
     }
-    // A todo equal to the one shown before keeps its revision, so only changed cards are rebound.
-    // (Comparing is cheaper than hashing: the hash formats every timestamp.) A reload usually
-    // lists the same todos in the same order, so each is compared with the one in its place; an
-    // index of the previous list is built only when the order changed.
-    const QList<Todo> previous = std::exchange(_rows->todos, todos);
-    const QList<size_t> previousRevisions = std::exchange(_shownRevisions, {});
-    _shownRevisions.reserve(todos.size());
-    QHash<QString, qsizetype> previousIndex;
-    QList<VirtualList::Item> items;
-    items.reserve(todos.size());
-    for (qsizetype i = 0; i < todos.size(); ++i) {
-        const Todo &todo = todos.at(i);
-        qsizetype before = -1;
-        if (i < previous.size() && previous.at(i).id() == todo.id()) {
-            before = i;
-        } else {
-            if (previousIndex.isEmpty()) {
-                previousIndex.reserve(previous.size());
-                for (qsizetype j = 0; j < previous.size(); ++j) previousIndex.insert(previous.at(j).id(), j);
-            }
-            before = previousIndex.value(todo.id(), -1);
-        }
-        const bool same = before >= 0 && before < previousRevisions.size() && previous.at(before) == todo;
-        const size_t revision = same ? previousRevisions.at(before) : ++_nextRevision;
-        _shownRevisions.append(revision);
-        items.append({todo.id(), revision});
-    }
+    _rows->todos = todos;
+    QList<VirtualList::Item> items = _revisions.items(
+        todos, [](const Todo &todo) { return todo.id(); }, [](const Todo &a, const Todo &b) { return a == b; });
     _list->setItems(std::move(items));
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/core/todo/todo.h"
 #include "reactive/reactive.h"
+#include "widgets/record_revisions.h"
 
 #include <QColor>
 #include <QHash>
@@ -58,8 +59,7 @@ private:
     class Rows;
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
-    QList<size_t> _shownRevisions; // beside the todos on show (the rows' todos), one for each
-    size_t _nextRevision = 0;
+    RecordRevisions<Todo> _revisions;
 };
 
 } // namespace kivelo
