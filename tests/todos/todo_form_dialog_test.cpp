@@ -10,7 +10,7 @@
 #include "platform/await_task.h"
 #include "state/todo/add_todo_notifier.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -226,10 +226,10 @@ private slots:
         QCOMPARE(heading->palette().color(QPalette::WindowText), dark.label());
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("todoFormBody"))
                     ->styleSheet()
-                    .contains(TodoUi::hex(dark.background())));
-        QVERIFY(button("todoCategoryRow")->styleSheet().contains(TodoUi::hex(dark.secondaryBackground())));
+                    .contains(UiKit::hex(dark.background())));
+        QVERIFY(button("todoCategoryRow")->styleSheet().contains(UiKit::hex(dark.secondaryBackground())));
         auto *value = button("todoDateBox");
-        QVERIFY(value->styleSheet().contains(TodoUi::hex(dark.label())));
+        QVERIFY(value->styleSheet().contains(UiKit::hex(dark.label())));
     }
 
     // A change of the language reaches the open form; what was typed stays.
@@ -268,7 +268,7 @@ private slots:
     void categoryColour() {
         QFETCH(QString, text);
         QFETCH(QString, argb);
-        const auto color = TodoUi::categoryColor(text.isNull() ? std::nullopt : std::optional<QString>(text));
+        const auto color = UiKit::categoryColor(text.isNull() ? std::nullopt : std::optional<QString>(text));
         QCOMPARE(color.has_value(), !argb.isEmpty());
         if (color) QCOMPARE(color->name(QColor::HexArgb), argb);
     }

@@ -16,7 +16,7 @@
 #include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/check_circle_button.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
@@ -258,7 +258,7 @@ private slots:
                  dark.label());
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("todoFormBody"))
                     ->styleSheet()
-                    .contains(TodoUi::hex(dark.background())));
+                    .contains(UiKit::hex(dark.background())));
         screenshot(_window.get(), QStringLiteral("todo_form_dialog_after_theme_change"));
     }
 

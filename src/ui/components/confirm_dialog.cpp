@@ -1,7 +1,7 @@
 #include "ui/components/confirm_dialog.h"
 
 #include "i18n/locale_settings.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,19 +24,19 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    auto *titleLabel = TodoUi::label(title, 17, QFont::Bold, AppColorSlot::label, this);
+    auto *titleLabel = UiKit::label(title, 17, QFont::Bold, AppColorSlot::label, this);
     titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
-    auto *messageLabel = TodoUi::label(message, 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *messageLabel = UiKit::label(message, 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
     messageLabel->setObjectName(u"todoConfirmMessage"_s);
     messageLabel->setWordWrap(true);
     layout->addWidget(messageLabel);
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
+    _cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
     _cancel->setObjectName(u"todoConfirmCancel"_s);
-    _confirm = TodoUi::textButton(QString(), confirmLabel, AppColorSlot::red, this);
+    _confirm = UiKit::textButton(QString(), confirmLabel, AppColorSlot::red, this);
     _confirm->setObjectName(u"todoConfirmAccept"_s);
     buttons->addWidget(_cancel);
     buttons->addWidget(_confirm);

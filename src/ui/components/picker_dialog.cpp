@@ -4,7 +4,7 @@
 
 #include "ui/components/loading_view.h"
 #include "widgets/clickable.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,14 +26,14 @@ PickerDialog::PickerDialog(const QString &title, QWidget *parent) : DialogFrame(
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(20, 12, 8, 12);
-    header->addWidget(TodoUi::label(title, 16, QFont::Bold, AppColorSlot::label, this));
+    header->addWidget(UiKit::label(title, 16, QFont::Bold, AppColorSlot::label, this));
     header->addStretch();
-    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
+    auto *close = UiKit::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
     close->setObjectName(u"todoPickerClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     layout->addLayout(header);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -65,7 +65,7 @@ void PickerDialog::showLoading() {
 
 void PickerDialog::showError(const QString &errorText) {
     clearEntries();
-    auto *label = TodoUi::label(errorText, 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
+    auto *label = UiKit::label(errorText, 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
     label->setObjectName(u"todoPickerError"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -85,9 +85,9 @@ void PickerDialog::addEntry(QWidget *leading, const QString &name, bool selected
     entry->setProperty("selected", selected);
     if (selected) {
         ThemeBinding::bind(entry, [entry] {
-            QColor wash = TodoUi::colors().primary();
+            QColor wash = UiKit::colors().primary();
             wash.setAlphaF(0.1);
-            entry->setStyleSheet(u"background: %1;"_s.arg(TodoUi::hex(wash)));
+            entry->setStyleSheet(u"background: %1;"_s.arg(UiKit::hex(wash)));
         });
     }
     auto *row = new QHBoxLayout(entry);
@@ -95,13 +95,13 @@ void PickerDialog::addEntry(QWidget *leading, const QString &name, bool selected
     row->setSpacing(12);
     leading->setParent(entry);
     row->addWidget(leading);
-    auto *label = TodoUi::label(name, 14, selected ? QFont::DemiBold : QFont::Normal,
+    auto *label = UiKit::label(name, 14, selected ? QFont::DemiBold : QFont::Normal,
                                 selected ? AppColorSlot::primary : AppColorSlot::label, entry);
     label->setObjectName(u"todoPickerName"_s);
     label->setStyleSheet(u"background: transparent;"_s);
     row->addWidget(label, 1);
     if (selected) {
-        row->addWidget(TodoUi::icon(u"check"_s, 20, AppColorSlot::primary, entry));
+        row->addWidget(UiKit::icon(u"check"_s, 20, AppColorSlot::primary, entry));
     }
     _content->layout()->addWidget(entry);
 }

@@ -10,7 +10,7 @@
 #include "ui/widget/album/album_creation_dialog.h"
 #include "ui/widget/album/album_detail_panel.h"
 #include "ui/widget/album/album_tiles.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
 
 #include <QHBoxLayout>
@@ -53,15 +53,15 @@ QWidget *centredState(const QString &icon, std::function<QString()> title, std::
     auto *view = new QWidget(parent);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
-    layout->addWidget(TodoUi::icon(icon, 64, AppColorSlot::quaternaryLabel, view), 0, Qt::AlignHCenter);
+    layout->addWidget(UiKit::icon(icon, 64, AppColorSlot::quaternaryLabel, view), 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    auto *first = TodoUi::label(QString(), 15, QFont::Normal, AppColorSlot::tertiaryLabel, view);
+    auto *first = UiKit::label(QString(), 15, QFont::Normal, AppColorSlot::tertiaryLabel, view);
     first->setAlignment(Qt::AlignCenter);
     first->setWordWrap(true);
     layout->addWidget(first);
     QLabel *second = nullptr;
     if (hint) {
-        second = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
+        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
         second->setAlignment(Qt::AlignCenter);
         second->setWordWrap(true);
         layout->addWidget(second);
@@ -85,7 +85,7 @@ DesktopAlbumPage::DesktopAlbumPage(ProviderContainer &container, QWidget *parent
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildListPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
 
     _detailStack = new QStackedWidget(this);
     _noSelection = centredState(u"touch_app"_s, [] { return t().album().selectAlbum(); }, {}, _detailStack);
@@ -121,13 +121,13 @@ QWidget *DesktopAlbumPage::buildListPanel() {
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(16, 14, 12, 14);
-    header->addWidget(TodoUi::icon(u"photo_library"_s, 22, AppColorSlot::label, panel));
+    header->addWidget(UiKit::icon(u"photo_library"_s, 22, AppColorSlot::label, panel));
     header->addSpacing(8);
-    auto *title = TodoUi::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, panel);
+    auto *title = UiKit::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, panel);
     header->addWidget(title, 1);
-    auto *create = TodoUi::iconButton(u"add"_s, 22, AppColorSlot::label, panel);
+    auto *create = UiKit::iconButton(u"add"_s, 22, AppColorSlot::label, panel);
     create->setObjectName(u"albumCreate"_s);
-    auto *refresh = TodoUi::iconButton(u"refresh"_s, 22, AppColorSlot::secondaryLabel, panel);
+    auto *refresh = UiKit::iconButton(u"refresh"_s, 22, AppColorSlot::secondaryLabel, panel);
     refresh->setObjectName(u"albumListRefresh"_s);
     header->addWidget(create);
     header->addWidget(refresh);
@@ -141,7 +141,7 @@ QWidget *DesktopAlbumPage::buildListPanel() {
         launch(_ref.notifier(albumListPageNotifierProvider).refresh(), u"DesktopAlbumPage"_s);
     });
     layout->addLayout(header);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
 
     _listStack = new QStackedWidget(panel);
     _list = new VirtualList(_rows.get(), _listStack);

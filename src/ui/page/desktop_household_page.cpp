@@ -16,7 +16,7 @@
 #include "ui/widget/household/household_rows.h"
 #include "ui/widget/household/receipt_viewer_dialog.h"
 #include "ui/widget/household/trend_bar_chart.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
 #include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
@@ -52,7 +52,7 @@ QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
 }
 
 QString monthText(QDate month) {
-    return TodoUi::formatDate(Timestamp::local(month.year(), month.month(), 1), u"yMMM"_s);
+    return UiKit::formatDate(Timestamp::local(month.year(), month.month(), 1), u"yMMM"_s);
 }
 
 // Puts `view` in the layout in place of what was there.
@@ -68,7 +68,7 @@ void replaceIn(QVBoxLayout *area, QWidget *&current, QWidget *view) {
 QWidget *centredText(const QString &text, QWidget *parent) {
     auto *holder = new QWidget(parent);
     auto *layout = new QVBoxLayout(holder);
-    auto *label = TodoUi::label(text, 14, QFont::Normal, AppColorSlot::secondaryLabel, holder);
+    auto *label = UiKit::label(text, 14, QFont::Normal, AppColorSlot::secondaryLabel, holder);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -124,9 +124,9 @@ public:
         const bool on = isChecked();
         setIcon(MaterialIcon::pixmap(_icon, 16, on ? a : c.secondaryLabel()));
         setStyleSheet(u"QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; background: %2;"
-                      " color: %3; font-weight: %4; }"_s.arg(TodoUi::hex(on ? a : c.border()),
-                                                             on ? TodoUi::hex(fill) : u"transparent"_s,
-                                                             TodoUi::hex(on ? a : c.secondaryLabel()),
+                      " color: %3; font-weight: %4; }"_s.arg(UiKit::hex(on ? a : c.border()),
+                                                             on ? UiKit::hex(fill) : u"transparent"_s,
+                                                             UiKit::hex(on ? a : c.secondaryLabel()),
                                                              on ? u"600"_s : u"400"_s));
     }
 
@@ -430,7 +430,7 @@ private:
         p.setFont(pixelFont(15, QFont::Medium));
         p.setPen(c.label());
         p.drawText(leading(this, inner, QRect(inner.left(), r.top(), 100, r.height())), Qt::AlignVCenter | Qt::AlignLeading,
-                   TodoUi::formatDate(row.balanceDate(), u"yMMM"_s));
+                   UiKit::formatDate(row.balanceDate(), u"yMMM"_s));
         const int columnWidth = (inner.width() - 100 - 32) / 3;
         const auto &h = t().household();
         const QStringList labels{h.income().title(), h.expense().title(), h.balance().netBalance()};
@@ -483,12 +483,12 @@ public:
         auto *summaryRow = new QHBoxLayout(_summary);
         summaryRow->setContentsMargins(16, 8, 16, 8);
         auto *left = new QVBoxLayout();
-        auto *title = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
+        auto *title = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
         TextBinding::bind(title, [title, expense = _state.isExpense] {
             title->setText(expense ? t().household().expense().thisMonthExpense()
                                    : t().household().income().thisMonthIncome());
         });
-        _sum = TodoUi::label(HouseholdFormat::yen(0), 22, QFont::Bold,
+        _sum = UiKit::label(HouseholdFormat::yen(0), 22, QFont::Bold,
                              _state.isExpense ? AppColorSlot::orange : AppColorSlot::green, _summary);
         _sum->setObjectName(u"householdCategorySum"_s);
         left->addWidget(title);
@@ -497,10 +497,10 @@ public:
         summaryRow->addStretch();
         if (_state.isExpense && _state.budget) {
             auto *right = new QVBoxLayout();
-            auto *budgetTitle = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
+            auto *budgetTitle = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
             TextBinding::bind(budgetTitle, [budgetTitle] { budgetTitle->setText(t().household().budget().title()); });
             budgetTitle->setAlignment(Qt::AlignTrailing);
-            auto *budget = TodoUi::label(HouseholdFormat::yen(*_state.budget), 16, QFont::Normal,
+            auto *budget = UiKit::label(HouseholdFormat::yen(*_state.budget), 16, QFont::Normal,
                                          AppColorSlot::label, _summary);
             budget->setAlignment(Qt::AlignTrailing);
             right->addWidget(budgetTitle);
@@ -508,7 +508,7 @@ public:
             summaryRow->addLayout(right);
         }
         column->addWidget(_summary);
-        column->addWidget(TodoUi::separator(this));
+        column->addWidget(UiKit::separator(this));
 
         _trendArea = new QVBoxLayout();
         auto *trendHolder = new QWidget(this);
@@ -695,7 +695,7 @@ private:
             p.setFont(pixelFont(13, QFont::DemiBold));
             p.setPen(c.label());
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeading,
-                       TodoUi::formatDate(Timestamp::local(line.day.year(), line.day.month(), line.day.day()),
+                       UiKit::formatDate(Timestamp::local(line.day.year(), line.day.month(), line.day.day()),
                                           u"MMMEd"_s));
             p.setPen(c.secondaryLabel());
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::yen(line.daySum));
@@ -799,11 +799,11 @@ private:
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 12, 0, 12);
         row->setSpacing(12);
-        row->addWidget(TodoUi::icon(icon, 20, AppColorSlot::secondaryLabel, line), 0, Qt::AlignTop);
+        row->addWidget(UiKit::icon(icon, 20, AppColorSlot::secondaryLabel, line), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout();
         column->setSpacing(2);
-        column->addWidget(TodoUi::label(label, 12, QFont::Normal, AppColorSlot::secondaryLabel, line));
-        auto *valueLabel = TodoUi::label(value, 15, QFont::Normal, AppColorSlot::label, line);
+        column->addWidget(UiKit::label(label, 12, QFont::Normal, AppColorSlot::secondaryLabel, line));
+        auto *valueLabel = UiKit::label(value, 15, QFont::Normal, AppColorSlot::label, line);
         valueLabel->setWordWrap(true);
         column->addWidget(valueLabel);
         row->addLayout(column, 1);
@@ -819,11 +819,11 @@ private:
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(24, 24, 24, 24);
         const auto &h = t().household();
-        auto *amountLabel = TodoUi::label(_isExpense ? h.expense().amount() : h.income().amount(), 13, QFont::Normal,
+        auto *amountLabel = UiKit::label(_isExpense ? h.expense().amount() : h.income().amount(), 13, QFont::Normal,
                                           AppColorSlot::secondaryLabel, body);
         amountLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(amountLabel);
-        auto *amountValue = TodoUi::label(HouseholdFormat::yen(amount), 32, QFont::Bold,
+        auto *amountValue = UiKit::label(HouseholdFormat::yen(amount), 32, QFont::Bold,
                                           _isExpense ? AppColorSlot::orange : AppColorSlot::green, body);
         amountValue->setObjectName(u"householdItemAmount"_s);
         amountValue->setAlignment(Qt::AlignCenter);
@@ -831,20 +831,20 @@ private:
         column->addSpacing(16);
         const auto &common = t().common();
         column->addWidget(detailLine(u"label"_s, common.name(), name, body));
-        column->addWidget(TodoUi::separator(body));
+        column->addWidget(UiKit::separator(body));
         column->addWidget(detailLine(u"category"_s, common.category(), category, body));
-        column->addWidget(TodoUi::separator(body));
-        column->addWidget(detailLine(u"calendar_today"_s, common.date(), TodoUi::formatDate(date, u"yMMMEd"_s), body));
-        column->addWidget(TodoUi::separator(body));
+        column->addWidget(UiKit::separator(body));
+        column->addWidget(detailLine(u"calendar_today"_s, common.date(), UiKit::formatDate(date, u"yMMMEd"_s), body));
+        column->addWidget(UiKit::separator(body));
         if (note && !note->isEmpty()) {
             column->addWidget(detailLine(u"notes"_s, common.memo(), *note, body));
-            column->addWidget(TodoUi::separator(body));
+            column->addWidget(UiKit::separator(body));
         }
         if (!images.isEmpty()) {
             column->addSpacing(12);
             auto *photoTitle = new QHBoxLayout();
-            photoTitle->addWidget(TodoUi::icon(u"photo_library"_s, 18, AppColorSlot::secondaryLabel, body));
-            photoTitle->addWidget(TodoUi::label(t().mood().photo(), 13, QFont::Normal, AppColorSlot::secondaryLabel, body));
+            photoTitle->addWidget(UiKit::icon(u"photo_library"_s, 18, AppColorSlot::secondaryLabel, body));
+            photoTitle->addWidget(UiKit::label(t().mood().photo(), 13, QFont::Normal, AppColorSlot::secondaryLabel, body));
             photoTitle->addStretch();
             column->addLayout(photoTitle);
             auto *strip = new QHBoxLayout();
@@ -948,12 +948,12 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildSidePanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     _headerArea = new QVBoxLayout();
     right->addLayout(_headerArea);
-    right->addWidget(TodoUi::separator(this));
+    right->addWidget(UiKit::separator(this));
     _contentArea = new QVBoxLayout();
     _contentArea->setContentsMargins(0, 0, 0, 0);
     right->addLayout(_contentArea, 1);
@@ -1000,8 +1000,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 0, 16, 0);
-    title->addWidget(TodoUi::icon(u"savings"_s, 28, AppColorSlot::orange, panel));
-    auto *titleLabel = TodoUi::label(QString(), 17, QFont::Bold, AppColorSlot::label, panel);
+    title->addWidget(UiKit::icon(u"savings"_s, 28, AppColorSlot::orange, panel));
+    auto *titleLabel = UiKit::label(QString(), 17, QFont::Bold, AppColorSlot::label, panel);
     TextBinding::bind(titleLabel, [titleLabel] { titleLabel->setText(t().household().title()); });
     title->addWidget(titleLabel, 1);
     column->addLayout(title);
@@ -1024,8 +1024,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
             const AppColors c = colors();
             const bool on = _ref.read(useGroupHouseholdProvider) == group;
             half->setStyleSheet(u"QPushButton { border: none; border-radius: 8px; padding: 6px; background: %1;"
-                                " color: %2; font-weight: %3; }"_s.arg(on ? TodoUi::hex(c.background()) : u"transparent"_s,
-                                                                       TodoUi::hex(on ? c.label() : c.secondaryLabel()),
+                                " color: %2; font-weight: %3; }"_s.arg(on ? UiKit::hex(c.background()) : u"transparent"_s,
+                                                                       UiKit::hex(on ? c.label() : c.secondaryLabel()),
                                                                        on ? u"600"_s : u"400"_s));
         };
         ThemeBinding::bind(half, restyle);
@@ -1081,7 +1081,7 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
          {u"repeat"_s, [] { return t().household().fixedExpense().management(); }}},
         {{u"calendar_today"_s, [] { return t().household().closingDate().title(); }}}};
     for (const auto &group : groups) {
-        entries->addWidget(TodoUi::separator(holder));
+        entries->addWidget(UiKit::separator(holder));
         for (const auto &a : group) entries->addWidget(new PanelEntry(a.icon, a.label, {}, {}, holder));
     }
     entries->addStretch();
@@ -1089,7 +1089,7 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     column->addWidget(scroll, 1);
 
     for (bool expense : {true, false}) {
-        auto *button = TodoUi::filledButton(expense ? u"account_balance_wallet"_s : u"payments"_s, QString(),
+        auto *button = UiKit::filledButton(expense ? u"account_balance_wallet"_s : u"payments"_s, QString(),
                                             expense ? AppColorSlot::orange : AppColorSlot::green, panel);
         button->setFixedHeight(44);
         button->setEnabled(false);
@@ -1123,7 +1123,7 @@ void DesktopHouseholdPage::renderHeader() {
 
     auto monthNavigation = [this, header, row] {
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        auto *previous = TodoUi::iconButton(rtl ? u"chevron_right"_s : u"chevron_left"_s, 24, AppColorSlot::label, header);
+        auto *previous = UiKit::iconButton(rtl ? u"chevron_right"_s : u"chevron_left"_s, 24, AppColorSlot::label, header);
         previous->setObjectName(u"householdPreviousMonth"_s);
         connect(previous, &QPushButton::clicked, this, [this] {
             _ref.set(householdShowingMonthProvider,
@@ -1134,23 +1134,23 @@ void DesktopHouseholdPage::renderHeader() {
         box->setObjectName(u"householdMonthBox"_s);
         ThemeBinding::bind(box, [box] {
             box->setStyleSheet(u"#householdMonthBox { border: 1px solid %1; border-radius: 8px; }"_s.arg(
-                TodoUi::hex(colors().border())));
+                UiKit::hex(colors().border())));
         });
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(12, 6, 12, 6);
         const QDate month = _ref.read(householdShowingMonthProvider);
-        auto *monthLabel = TodoUi::label(monthText(month), 16, QFont::DemiBold, AppColorSlot::label, box);
+        auto *monthLabel = UiKit::label(monthText(month), 16, QFont::DemiBold, AppColorSlot::label, box);
         monthLabel->setObjectName(u"householdMonthLabel"_s);
         boxRow->addWidget(monthLabel);
         const auto &closing = _ref.read(closingDateProvider);
         if (closing.hasValue()) {
-            auto *period = TodoUi::label(HouseholdFormat::isolated(HouseholdPeriod::formatClosingDateRange(month, *closing.valueOrNull())), 12,
+            auto *period = UiKit::label(HouseholdFormat::isolated(HouseholdPeriod::formatClosingDateRange(month, *closing.valueOrNull())), 12,
                                          QFont::Normal, AppColorSlot::secondaryLabel, box);
             period->setObjectName(u"householdPeriodLabel"_s);
             boxRow->addWidget(period);
         }
         row->addWidget(box);
-        auto *next = TodoUi::iconButton(rtl ? u"chevron_left"_s : u"chevron_right"_s, 24, AppColorSlot::label, header);
+        auto *next = UiKit::iconButton(rtl ? u"chevron_left"_s : u"chevron_right"_s, 24, AppColorSlot::label, header);
         next->setObjectName(u"householdNextMonth"_s);
         connect(next, &QPushButton::clicked, this, [this] {
             _ref.set(householdShowingMonthProvider,
@@ -1170,20 +1170,20 @@ void DesktopHouseholdPage::renderHeader() {
         summaryRow->setSpacing(24);
         row->addWidget(_summary);
     } else if (state.kind == HouseholdContentState::Kind::categoryDetail) {
-        auto *back = TodoUi::iconButton(backArrow, 24, AppColorSlot::label, header);
+        auto *back = UiKit::iconButton(backArrow, 24, AppColorSlot::label, header);
         back->setObjectName(u"householdBack"_s);
         back->setToolTip(t().household().navigation().back());
         connect(back, &QPushButton::clicked, this,
                 [this] { _ref.set(householdContentStateProvider, HouseholdContentState::list()); });
         row->addWidget(back);
-        row->addWidget(TodoUi::label(state.emoji, 24, QFont::Normal, AppColorSlot::label, header));
-        auto *name = TodoUi::label(state.categoryName, 18, QFont::Bold, AppColorSlot::label, header);
+        row->addWidget(UiKit::label(state.emoji, 24, QFont::Normal, AppColorSlot::label, header));
+        auto *name = UiKit::label(state.categoryName, 18, QFont::Bold, AppColorSlot::label, header);
         name->setObjectName(u"householdCategoryName"_s);
         row->addWidget(name);
         row->addStretch();
         monthNavigation();
     } else {
-        auto *back = TodoUi::iconButton(backArrow, 24, AppColorSlot::label, header);
+        auto *back = UiKit::iconButton(backArrow, 24, AppColorSlot::label, header);
         back->setObjectName(u"householdBack"_s);
         back->setToolTip(t().household().navigation().back());
         connect(back, &QPushButton::clicked, this, [this] {
@@ -1192,7 +1192,7 @@ void DesktopHouseholdPage::renderHeader() {
                      current.previousState ? *current.previousState : HouseholdContentState::list());
         });
         row->addWidget(back);
-        row->addWidget(TodoUi::label(state.isExpense ? t().household().expense().detail()
+        row->addWidget(UiKit::label(state.isExpense ? t().household().expense().detail()
                                                      : t().household().income().detail(),
                                      18, QFont::Bold, AppColorSlot::label, header));
         row->addStretch();
@@ -1216,9 +1216,9 @@ void DesktopHouseholdPage::renderSummary() {
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto *l = TodoUi::label(label, 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
+        auto *l = UiKit::label(label, 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
         l->setAlignment(Qt::AlignTrailing);
-        auto *v = TodoUi::label(HouseholdFormat::yen(*value.valueOrNull()), 18, QFont::Bold, slot, box);
+        auto *v = UiKit::label(HouseholdFormat::yen(*value.valueOrNull()), 18, QFont::Bold, slot, box);
         v->setObjectName(name + u"Value"_s);
         v->setAlignment(Qt::AlignTrailing);
         column->addWidget(l);

@@ -9,7 +9,7 @@
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_library_panel.h"
 #include "ui/widget/meal/recipe_select_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
 
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildWeekPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     _library = new RecipeLibraryPanel(container, this);
     row->addWidget(_library, 1);
 
@@ -54,9 +54,9 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     auto *header = new QWidget(panel);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 8, 8, 8);
-    auto *previous = TodoUi::iconButton(QStringLiteral("chevron_left"), 24, AppColorSlot::label, header);
+    auto *previous = UiKit::iconButton(QStringLiteral("chevron_left"), 24, AppColorSlot::label, header);
     previous->setObjectName(QStringLiteral("previousWeek"));
-    auto *next = TodoUi::iconButton(QStringLiteral("chevron_right"), 24, AppColorSlot::label, header);
+    auto *next = UiKit::iconButton(QStringLiteral("chevron_right"), 24, AppColorSlot::label, header);
     next->setObjectName(QStringLiteral("nextWeek"));
     TextBinding::bind(previous, [previous, next] {
         previous->setToolTip(t().meal().plan().weekNavPrevious());
@@ -66,10 +66,10 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     connect(next, &QPushButton::clicked, this, [this] { _ref.notifier(mealPlanNotifierProvider).nextWeek(); });
     auto *labels = new QVBoxLayout();
     labels->setSpacing(2);
-    _weekLabel = TodoUi::label(QString(), 16, QFont::Bold, AppColorSlot::label, header);
+    _weekLabel = UiKit::label(QString(), 16, QFont::Bold, AppColorSlot::label, header);
     _weekLabel->setObjectName(QStringLiteral("weekLabel"));
     _weekLabel->setAlignment(Qt::AlignCenter);
-    _backToThisWeek = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::primary, header);
+    _backToThisWeek = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::primary, header);
     _backToThisWeek->setObjectName(QStringLiteral("backToThisWeek"));
     _backToThisWeek->setAlignment(Qt::AlignCenter);
     TextBinding::bind(_backToThisWeek, [this] { _backToThisWeek->setText(t().meal().plan().backToThisWeek()); });
@@ -88,7 +88,7 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     headerRow->addWidget(labelBox, 1);
     headerRow->addWidget(next);
     column->addWidget(header);
-    column->addWidget(TodoUi::separator(panel));
+    column->addWidget(UiKit::separator(panel));
 
     auto *area = new QWidget(panel);
     _weekArea = new QStackedLayout(area);
@@ -99,7 +99,7 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     _grid = new MealWeekGrid();
     scroll->setWidget(_grid);
     connect(_grid, &MealWeekGrid::cellClicked, this, [this](QDate day, MealSlot slot) { openRecipeSelect(day, slot); });
-    _weekMessage = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, area);
+    _weekMessage = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, area);
     _weekMessage->setAlignment(Qt::AlignCenter);
     _weekMessage->setWordWrap(true);
     _weekArea->addWidget(scroll);

@@ -15,7 +15,7 @@
 #include "ui/components/picker_dialog.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_search_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/network_image_cache.h"
@@ -160,11 +160,11 @@ public:
             return;
         }
         clearEntries();
-        auto *none = TodoUi::label(u"📋"_s, 16, QFont::Normal, AppColorSlot::label, this);
+        auto *none = UiKit::label(u"📋"_s, 16, QFont::Normal, AppColorSlot::label, this);
         addEntry(none, t().note().folder().noFolder(), !note.folderId(), [choose] { choose(std::nullopt); },
                  u"noteMoveNone"_s);
         for (const NoteFolder &folder : value->noteFolders()) {
-            auto *emoji = TodoUi::label(folderEmoji(folder.emoji()), 16, QFont::Normal, AppColorSlot::label, this);
+            auto *emoji = UiKit::label(folderEmoji(folder.emoji()), 16, QFont::Normal, AppColorSlot::label, this);
             const QString id = folder.id();
             addEntry(emoji, folder.name(), note.folderId() == id, [choose, id] { choose(id); },
                      u"noteMove_"_s + id);
@@ -211,9 +211,9 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildFolderPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     row->addWidget(buildListPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     row->addWidget(buildEditorArea(), 1);
 
     _ref.watch(noteFoldersProvider, [this] { renderFolders(); });
@@ -265,9 +265,9 @@ QWidget *DesktopNotePage::buildFolderPanel() {
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(16, 10, 8, 10);
-    auto *title = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    auto *title = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
     header->addWidget(title, 1);
-    auto *add = TodoUi::iconButton(u"add"_s, 20, AppColorSlot::secondaryLabel, panel);
+    auto *add = UiKit::iconButton(u"add"_s, 20, AppColorSlot::secondaryLabel, panel);
     add->setObjectName(u"noteAddFolder"_s);
     connect(add, &QPushButton::clicked, this, [this] { launch(showNoteFolderDialog(this, _ref.container(), std::nullopt), u"NotePage"_s); });
     header->addWidget(add);
@@ -276,7 +276,7 @@ QWidget *DesktopNotePage::buildFolderPanel() {
         add->setToolTip(t().note().folder().add());
     });
     layout->addLayout(header);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
     auto *scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -287,14 +287,14 @@ QWidget *DesktopNotePage::buildFolderPanel() {
     _folderItems->setSpacing(0);
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
     auto *search = new Clickable([this] { openSearch(); }, panel);
     search->setObjectName(u"noteSearchEntry"_s);
     search->setCursor(Qt::PointingHandCursor);
     auto *searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(16, 10, 16, 10);
-    searchRow->addWidget(TodoUi::icon(u"search"_s, 18, AppColorSlot::secondaryLabel, search));
-    auto *searchText = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, search);
+    searchRow->addWidget(UiKit::icon(u"search"_s, 18, AppColorSlot::secondaryLabel, search));
+    auto *searchText = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, search);
     TextBinding::bind(searchText, [searchText] { searchText->setText(t().common().search()); });
     searchRow->addWidget(searchText, 1);
     layout->addWidget(search);
@@ -318,8 +318,8 @@ void DesktopNotePage::renderFolders() {
         QColor wash = c.primary();
         wash.setAlphaF(0.1);
         entry->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s.arg(
-            entry->objectName(), on ? TodoUi::hex(wash) : u"transparent"_s,
-            on ? TodoUi::hex(c.primary()) : u"transparent"_s));
+            entry->objectName(), on ? UiKit::hex(wash) : u"transparent"_s,
+            on ? UiKit::hex(c.primary()) : u"transparent"_s));
         if (folder) {
             entry->setContextMenuPolicy(Qt::CustomContextMenu);
             const NoteFolder f = *folder;
@@ -328,13 +328,13 @@ void DesktopNotePage::renderFolders() {
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 9, 14, 9);
         row->setSpacing(8);
-        row->addWidget(TodoUi::label(emoji, 15, QFont::Normal, c.label(), entry));
-        auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, on ? QFont::DemiBold : QFont::Normal,
+        row->addWidget(UiKit::label(emoji, 15, QFont::Normal, c.label(), entry));
+        auto *text = UiKit::label(BoundedText::clip(label, 200), 14, on ? QFont::DemiBold : QFont::Normal,
                                    on ? c.primary() : c.label(), entry);
         text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
                            Qt::AlignVCenter);
         row->addWidget(text, 1);
-        row->addWidget(TodoUi::label(QString::number(count), 12, QFont::Normal, c.tertiaryLabel(), entry));
+        row->addWidget(UiKit::label(QString::number(count), 12, QFont::Normal, c.tertiaryLabel(), entry));
         layout->addWidget(entry);
     };
     const auto &folders = _ref.read(noteFoldersProvider);
@@ -409,9 +409,9 @@ QWidget *DesktopNotePage::buildListPanel() {
     ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::groupedBackground);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 12, 8);
-    auto *title = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, header);
+    auto *title = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, header);
     headerRow->addWidget(title, 1);
-    auto *add = TodoUi::filledButton(u"add"_s, QString(), AppColorSlot::accent, header);
+    auto *add = UiKit::filledButton(u"add"_s, QString(), AppColorSlot::accent, header);
     add->setObjectName(u"noteNewButton"_s);
     connect(add, &QPushButton::clicked, this, [this] { createNewNote(); });
     headerRow->addWidget(add);
@@ -420,7 +420,7 @@ QWidget *DesktopNotePage::buildListPanel() {
         add->setText(t().note().newNote());
     });
     layout->addWidget(header);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
     _listArea = new QVBoxLayout();
     _listArea->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(_listArea, 1);
@@ -590,12 +590,12 @@ QWidget *DesktopNotePage::buildEditorArea() {
     empty->setObjectName(u"noteEditorEmpty"_s);
     auto *column = new QVBoxLayout(empty);
     column->addStretch();
-    auto *icon = TodoUi::icon(u"note"_s, 64, AppColorSlot::tertiaryLabel, empty);
+    auto *icon = UiKit::icon(u"note"_s, 64, AppColorSlot::tertiaryLabel, empty);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *text = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, empty);
+    auto *text = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, empty);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto *create = TodoUi::filledButton(u"add"_s, QString(), AppColorSlot::accent, empty);
+    auto *create = UiKit::filledButton(u"add"_s, QString(), AppColorSlot::accent, empty);
     create->setObjectName(u"noteCreateButton"_s);
     connect(create, &QPushButton::clicked, this, [this] { createNewNote(); });
     column->addWidget(create, 0, Qt::AlignHCenter);
@@ -608,7 +608,7 @@ QWidget *DesktopNotePage::buildEditorArea() {
     _editorArea->addWidget(new LoadingView(_editorArea)); // 1
     _editorMessage = new QWidget(_editorArea);
     auto *messageColumn = new QVBoxLayout(_editorMessage);
-    auto *message = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _editorMessage);
+    auto *message = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _editorMessage);
     message->setAlignment(Qt::AlignCenter);
     TextBinding::bind(message, [message] { message->setText(t().note().notFound()); });
     messageColumn->addWidget(message);

@@ -12,7 +12,7 @@
 #include "ui/components/loading_view.h"
 #include "ui/widget/shopping/shopping_category_manage_dialog.h"
 #include "ui/widget/shopping/shopping_item_form_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/snack_bar.h"
@@ -37,13 +37,13 @@ QWidget *emptyState(QWidget *parent) {
     view->setObjectName(u"shoppingEmptyView"_s);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
-    auto *icon = TodoUi::icon(u"shopping_cart"_s, 64, AppColorSlot::tertiaryLabel, view);
+    auto *icon = UiKit::icon(u"shopping_cart"_s, 64, AppColorSlot::tertiaryLabel, view);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    auto *message = TodoUi::label(QString(), 15, QFont::Normal, AppColorSlot::secondaryLabel, view);
+    auto *message = UiKit::label(QString(), 15, QFont::Normal, AppColorSlot::secondaryLabel, view);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
-    auto *hint = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
+    auto *hint = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -97,11 +97,11 @@ DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildCategoryPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     right->addWidget(buildHeader());
-    right->addWidget(TodoUi::separator(this));
+    right->addWidget(UiKit::separator(this));
     _listArea = new QVBoxLayout();
     _listArea->setContentsMargins(0, 0, 0, 0);
     right->addLayout(_listArea, 1);
@@ -157,10 +157,10 @@ QWidget *DesktopShoppingPage::buildCategoryPanel() {
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    auto *titleLabel = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
     title->addWidget(titleLabel);
     title->addStretch();
-    auto *manage = TodoUi::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
+    auto *manage = UiKit::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
     manage->setObjectName(u"shoppingManageCategories"_s);
     TextBinding::bind(manage, [titleLabel, manage] {
         titleLabel->setText(t().common().category());
@@ -171,7 +171,7 @@ QWidget *DesktopShoppingPage::buildCategoryPanel() {
     });
     title->addWidget(manage);
     layout->addLayout(title);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
 
     auto *scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
@@ -184,7 +184,7 @@ QWidget *DesktopShoppingPage::buildCategoryPanel() {
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
     _sortItems = new QVBoxLayout();
     _sortItems->setContentsMargins(0, 8, 0, 8);
     _sortItems->setSpacing(0);
@@ -193,19 +193,19 @@ QWidget *DesktopShoppingPage::buildCategoryPanel() {
 }
 
 QWidget *DesktopShoppingPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     auto *item = new Clickable([this, id] { _ref.set(selectedShoppingCategoryIdProvider, id); });
     item->setObjectName(id ? u"shoppingCategoryItem_"_s + *id : u"shoppingCategoryItemAll"_s);
     item->setProperty("selected", selected);
     QColor wash = c.primary();
     wash.setAlphaF(0.1);
     item->setStyleSheet(u"#%1 { background: %2; }"_s.arg(item->objectName(),
-                                                          selected ? TodoUi::hex(wash) : u"transparent"_s));
+                                                          selected ? UiKit::hex(wash) : u"transparent"_s));
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(id ? u"folder_open"_s : u"list"_s, 20, selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
+    row->addWidget(UiKit::icon(id ? u"folder_open"_s : u"list"_s, 20, selected ? c.primary() : c.secondaryLabel(), item));
+    auto *text = UiKit::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
                                selected ? c.primary() : c.label(), item);
     text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     text->setStyleSheet(u"background: transparent; border: none;"_s);
@@ -240,8 +240,8 @@ void DesktopShoppingPage::renderSortOptions() {
     auto *layout = new QVBoxLayout(_sortContent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const AppColors c = TodoUi::colors();
-    auto *caption = TodoUi::label(t().shopping().sort().title(), 12, QFont::Normal, c.secondaryLabel(), _sortContent);
+    const AppColors c = UiKit::colors();
+    auto *caption = UiKit::label(t().shopping().sort().title(), 12, QFont::Normal, c.secondaryLabel(), _sortContent);
     caption->setContentsMargins(16, 4, 16, 4);
     layout->addWidget(caption);
     const ShoppingListSortType current = _ref.read(shoppingListSortTypeProvider);
@@ -257,9 +257,9 @@ void DesktopShoppingPage::renderSortOptions() {
         auto *row = new QHBoxLayout(option);
         row->setContentsMargins(16, 6, 16, 6);
         row->setSpacing(10);
-        row->addWidget(TodoUi::icon(on ? u"radio_button_checked"_s : u"radio_button_unchecked"_s, 18,
+        row->addWidget(UiKit::icon(on ? u"radio_button_checked"_s : u"radio_button_unchecked"_s, 18,
                                     on ? c.primary() : c.secondaryLabel(), option));
-        row->addWidget(TodoUi::label(label, 13, QFont::Normal, c.label(), option), 1);
+        row->addWidget(UiKit::label(label, 13, QFont::Normal, c.label(), option), 1);
         layout->addWidget(option);
     }
     _sortItems->addWidget(_sortContent);
@@ -273,10 +273,10 @@ QWidget *DesktopShoppingPage::buildHeader() {
     ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(20, 10, 20, 10);
-    auto *title = TodoUi::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
+    auto *title = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
     layout->addWidget(title);
     layout->addStretch();
-    auto *add = TodoUi::filledButton(u"add"_s, t().shopping().add(), AppColorSlot::primary, header);
+    auto *add = UiKit::filledButton(u"add"_s, t().shopping().add(), AppColorSlot::primary, header);
     add->setObjectName(u"shoppingAddButton"_s);
     TextBinding::bind(header, [title, add] {
         title->setText(t().shopping().title());
@@ -423,7 +423,7 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
 
 void DesktopShoppingPage::showFailure() {
     const auto &status = _ref.read(shoppingListNotifierProvider);
-    SnackBar::show(this, t().error().generic(status.errorText()), TodoUi::error());
+    SnackBar::show(this, t().error().generic(status.errorText()), UiKit::error());
 }
 
 QCoro::Task<void> DesktopShoppingPage::toggle(DesktopShoppingPage *self, ShoppingListItem item) {

@@ -17,7 +17,7 @@
 #include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
@@ -51,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         p.setPen(Qt::NoPen);
         p.setBrush(isChecked() ? c.primary() : c.gray4());
         p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
@@ -98,11 +98,11 @@ DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildCategoryPanel());
-    row->addWidget(TodoUi::separator(this, true));
+    row->addWidget(UiKit::separator(this, true));
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     right->addWidget(buildHeader());
-    right->addWidget(TodoUi::separator(this));
+    right->addWidget(UiKit::separator(this));
     _listArea = new QVBoxLayout();
     _listArea->setContentsMargins(0, 0, 0, 0);
     right->addLayout(_listArea, 1);
@@ -149,10 +149,10 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = TodoUi::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
+    auto *titleLabel = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
     title->addWidget(titleLabel);
     title->addStretch();
-    auto *manage = TodoUi::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
+    auto *manage = UiKit::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
     manage->setObjectName(u"todoManageCategories"_s);
     TextBinding::bind(manage, [titleLabel, manage] {
         titleLabel->setText(t().common().category());
@@ -162,7 +162,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
             [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); });
     title->addWidget(manage);
     layout->addLayout(title);
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
 
     auto *scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
@@ -175,14 +175,14 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(TodoUi::separator(panel));
+    layout->addWidget(UiKit::separator(panel));
     auto *footer = new QVBoxLayout();
     footer->setContentsMargins(16, 8, 12, 8);
     auto *switchRow = new QHBoxLayout();
     _footerIcon = new QWidget(panel);
     _footerIcon->setFixedSize(18, 18);
     switchRow->addWidget(_footerIcon);
-    auto *showCompleted = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, panel);
+    auto *showCompleted = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, panel);
     TextBinding::bind(showCompleted, [showCompleted] { showCompleted->setText(t().todo().showCompleted()); });
     switchRow->addWidget(showCompleted, 1);
     auto *toggle = new Switch(panel);
@@ -192,7 +192,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     switchRow->addWidget(toggle);
     footer->addLayout(switchRow);
     auto *deleteCompleted =
-        TodoUi::textButton(u"delete"_s, t().todo().deleteCompleted(), AppColorSlot::red, panel);
+        UiKit::textButton(u"delete"_s, t().todo().deleteCompleted(), AppColorSlot::red, panel);
     deleteCompleted->setObjectName(u"todoDeleteCompleted"_s);
     TextBinding::bind(deleteCompleted, [deleteCompleted] { deleteCompleted->setText(t().todo().deleteCompleted()); });
     connect(deleteCompleted, &QPushButton::clicked, this,
@@ -215,26 +215,26 @@ void DesktopTodoPage::renderFooter() {
         delete item->widget();
         delete item;
     }
-    layout->addWidget(TodoUi::icon(on ? u"check_box"_s : u"check_box_outline_blank"_s, 18,
-                                   TodoUi::colors().secondaryLabel(), _footerIcon));
+    layout->addWidget(UiKit::icon(on ? u"check_box"_s : u"check_box_outline_blank"_s, 18,
+                                   UiKit::colors().secondaryLabel(), _footerIcon));
 }
 
 QWidget *DesktopTodoPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     auto *item = new Clickable([this, id] { _ref.set(selectedCategoryIdProvider, id); });
     item->setObjectName(id ? u"todoCategoryItem_"_s + *id : u"todoCategoryItemAll"_s);
     item->setProperty("selected", selected);
     QColor wash = c.primary();
     wash.setAlphaF(0.1);
     item->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s
-                            .arg(item->objectName(), selected ? TodoUi::hex(wash) : u"transparent"_s,
-                                 selected ? TodoUi::hex(c.primary()) : u"transparent"_s));
+                            .arg(item->objectName(), selected ? UiKit::hex(wash) : u"transparent"_s,
+                                 selected ? UiKit::hex(c.primary()) : u"transparent"_s));
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(id ? u"folder_open"_s : u"list"_s, 20,
+    row->addWidget(UiKit::icon(id ? u"folder_open"_s : u"list"_s, 20,
                                 selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = TodoUi::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
+    auto *text = UiKit::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
                                selected ? c.primary() : c.label(), item);
     // A label aligns by its text's direction; a Latin name in a right-to-left page belongs at the
     // leading edge next to its icon all the same.
@@ -274,10 +274,10 @@ QWidget *DesktopTodoPage::buildHeader() {
     ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(20, 10, 20, 10);
-    auto *title = TodoUi::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
+    auto *title = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
     layout->addWidget(title);
     layout->addStretch();
-    auto *add = TodoUi::filledButton(u"add"_s, t().todo().add(), AppColorSlot::primary, header);
+    auto *add = UiKit::filledButton(u"add"_s, t().todo().add(), AppColorSlot::primary, header);
     add->setObjectName(u"todoAddButton"_s);
     TextBinding::bind(header, [title, add] {
         title->setText(t().todo().title());
@@ -388,10 +388,10 @@ QCoro::Task<void> DesktopTodoPage::showDeleteCompletedDialog(DesktopTodoPage *se
     self->_ref.invalidate(todosProvider);
     // Only a deletion that went through is reported as done.
     if (ok) {
-        SnackBar::show(self, t().todo().completedDeleted(), TodoUi::success());
+        SnackBar::show(self, t().todo().completedDeleted(), UiKit::success());
     } else {
         const auto &status = self->_ref.read(todoNotifierProvider);
-        SnackBar::show(self, t().error().deleteFailed(status.errorText()), TodoUi::error());
+        SnackBar::show(self, t().error().deleteFailed(status.errorText()), UiKit::error());
     }
 }
 

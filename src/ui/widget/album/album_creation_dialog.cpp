@@ -6,7 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
 #include "state/album/album_state.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 
@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 
 void styleAlbumField(QWidget *field) {
     ThemeBinding::bind(field, [field] {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         field->setStyleSheet(QStringLiteral("background: %1; color: %2; border: none; border-radius: 8px; "
                                             "padding: 8px; font-size: 14px;")
-                                 .arg(TodoUi::hex(c.fill()), TodoUi::hex(c.label())));
+                                 .arg(UiKit::hex(c.fill()), UiKit::hex(c.label())));
     });
 }
 
@@ -56,12 +56,12 @@ AlbumCreationDialog::AlbumCreationDialog(ProviderContainer &container, std::opti
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(8);
-    auto *title = TodoUi::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, this);
-    auto *nameLabel = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *title = UiKit::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, this);
+    auto *nameLabel = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _name = new QLineEdit(this);
     _name->setObjectName(u"albumNameField"_s);
     styleAlbumField(_name);
-    auto *descriptionLabel = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *descriptionLabel = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _description = descriptionEdit(this);
     _description->setObjectName(u"albumDescriptionField"_s);
     layout->addWidget(title);
@@ -75,9 +75,9 @@ AlbumCreationDialog::AlbumCreationDialog(ProviderContainer &container, std::opti
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::secondaryLabel, this);
+    _cancel = UiKit::textButton(QString(), QString(), AppColorSlot::secondaryLabel, this);
     _cancel->setObjectName(u"albumCreateCancel"_s);
-    _create = TodoUi::filledButton(QString(), QString(), AppColorSlot::accent, this);
+    _create = UiKit::filledButton(QString(), QString(), AppColorSlot::accent, this);
     _create->setObjectName(u"albumCreateButton"_s);
     _create->setMinimumWidth(96);
     auto *ring = new ProgressRing(18, 2, Qt::white, _create);
@@ -118,7 +118,7 @@ QCoro::Task<void> AlbumCreationDialog::create(AlbumCreationDialog *dialog) {
     QPointer<AlbumCreationDialog> guard(dialog);
     const QString name = dialog->_name->text().trimmed();
     if (name.isEmpty()) {
-        SnackBar::show(dialog, t().validation().enterAlbumName(), TodoUi::error());
+        SnackBar::show(dialog, t().validation().enterAlbumName(), UiKit::error());
         co_return;
     }
     dialog->setCreating(true);
@@ -143,7 +143,7 @@ QCoro::Task<void> AlbumCreationDialog::create(AlbumCreationDialog *dialog) {
         co_return;
     }
     dialog->setCreating(false);
-    SnackBar::show(dialog, t().album().createFailed(failure), TodoUi::error());
+    SnackBar::show(dialog, t().album().createFailed(failure), UiKit::error());
 }
 
 AlbumEditDialog::AlbumEditDialog(const Album &album,
@@ -154,12 +154,12 @@ AlbumEditDialog::AlbumEditDialog(const Album &album,
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(8);
-    auto *title = TodoUi::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, this);
-    auto *nameLabel = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *title = UiKit::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, this);
+    auto *nameLabel = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _title = new QLineEdit(album.title(), this);
     _title->setObjectName(u"albumTitleField"_s);
     styleAlbumField(_title);
-    auto *descriptionLabel = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *descriptionLabel = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _description = descriptionEdit(this);
     _description->setObjectName(u"albumDescriptionField"_s);
     _description->setPlainText(album.description().value_or(QString()));
@@ -172,10 +172,10 @@ AlbumEditDialog::AlbumEditDialog(const Album &album,
     layout->addWidget(_description);
     layout->addSpacing(16);
     auto *buttons = new QHBoxLayout();
-    _delete = TodoUi::textButton(QString(), QString(), AppColorSlot::red, this);
+    _delete = UiKit::textButton(QString(), QString(), AppColorSlot::red, this);
     _delete->setObjectName(u"albumDeleteButton"_s);
-    auto *cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::secondaryLabel, this);
-    _save = TodoUi::filledButton(QString(), QString(), AppColorSlot::accent, this);
+    auto *cancel = UiKit::textButton(QString(), QString(), AppColorSlot::secondaryLabel, this);
+    _save = UiKit::filledButton(QString(), QString(), AppColorSlot::accent, this);
     _save->setObjectName(u"albumSaveButton"_s);
     buttons->addWidget(_delete);
     buttons->addStretch();
@@ -203,7 +203,7 @@ AlbumEditDialog::AlbumEditDialog(const Album &album,
     connect(_save, &QPushButton::clicked, this, [this, onSave] {
         const QString name = _title->text().trimmed();
         if (name.isEmpty()) {
-            SnackBar::show(this, t().validation().enterAlbumName(), TodoUi::error());
+            SnackBar::show(this, t().validation().enterAlbumName(), UiKit::error());
             return;
         }
         if (onSave) onSave(name, trimmedOrNone(_description->toPlainText()));

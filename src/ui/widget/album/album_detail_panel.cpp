@@ -14,7 +14,7 @@
 #include "ui/widget/album/album_tiles.h"
 #include "ui/widget/album/media_preview_dialog.h"
 #include "ui/widget/album/upload_progress_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "i18n/translation_provider.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
@@ -44,15 +44,15 @@ QWidget *stateView(const QString &icon, int iconSize, AppColorSlot iconSlot, std
     auto *view = new QWidget(parent);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
-    layout->addWidget(TodoUi::icon(icon, iconSize, iconSlot, view), 0, Qt::AlignHCenter);
+    layout->addWidget(UiKit::icon(icon, iconSize, iconSlot, view), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    auto *first = TodoUi::label(QString(), 14, QFont::Normal, titleSlot, view);
+    auto *first = UiKit::label(QString(), 14, QFont::Normal, titleSlot, view);
     first->setAlignment(Qt::AlignCenter);
     layout->addWidget(first);
     QLabel *second = nullptr;
     if (hint) {
         layout->addSpacing(8);
-        second = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
+        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
         second->setAlignment(Qt::AlignCenter);
         second->setWordWrap(true);
         layout->addWidget(second);
@@ -117,7 +117,7 @@ public:
         holder->addWidget(new AlbumMediaTile(_tab->_container.read(albumDataSourceProvider), std::move(actions), holder));
         auto *more = new QWidget(holder);
         auto *moreLayout = new QVBoxLayout(more);
-        moreLayout->addWidget(new ProgressRing(24, 2, TodoUi::colors().tertiaryLabel(), more), 0, Qt::AlignCenter);
+        moreLayout->addWidget(new ProgressRing(24, 2, UiKit::colors().tertiaryLabel(), more), 0, Qt::AlignCenter);
         holder->addWidget(more);
         return holder;
     }
@@ -162,18 +162,18 @@ AlbumPhotosTab::AlbumPhotosTab(ProviderContainer &container, QWidget *parent)
     _error = new QWidget(_stack);
     auto *errorLayout = new QVBoxLayout(_error);
     errorLayout->addStretch();
-    errorLayout->addWidget(TodoUi::icon(u"error_outline"_s, 48, AppColorSlot::red, _error), 0, Qt::AlignHCenter);
+    errorLayout->addWidget(UiKit::icon(u"error_outline"_s, 48, AppColorSlot::red, _error), 0, Qt::AlignHCenter);
     errorLayout->addSpacing(16);
-    auto *errorTitle = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::label, _error);
+    auto *errorTitle = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::label, _error);
     errorTitle->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(errorTitle);
     errorLayout->addSpacing(8);
-    _errorText = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, _error);
+    _errorText = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, _error);
     _errorText->setAlignment(Qt::AlignCenter);
     _errorText->setWordWrap(true);
     errorLayout->addWidget(_errorText);
     errorLayout->addSpacing(16);
-    auto *retry = TodoUi::textButton(QString(), QString(), AppColorSlot::accent, _error);
+    auto *retry = UiKit::textButton(QString(), QString(), AppColorSlot::accent, _error);
     retry->setObjectName(u"albumPhotosRetry"_s);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch();
@@ -299,12 +299,12 @@ QCoro::Task<void> AlbumPhotosTab::remove(QPointer<AlbumPhotosTab> tab, QJsonObje
     }
     if (!tab) co_return;
     if (!failure.isEmpty()) {
-        SnackBar::show(tab, t().error().deleteFailed(failure), TodoUi::error());
+        SnackBar::show(tab, t().error().deleteFailed(failure), UiKit::error());
         co_return;
     }
     tab->_container.notifier(paginatedAlbumImagesProvider(albumId)).removeImage(id);
     tab->_container.notifier(deletedImageIdsProvider).addDeletedId(id);
-    SnackBar::show(tab, t().album().imageDeleted(), TodoUi::success());
+    SnackBar::show(tab, t().album().imageDeleted(), UiKit::success());
 }
 
 // --- child albums tab -----------------------------------------------------------------------------
@@ -338,9 +338,9 @@ AlbumChildrenTab::AlbumChildrenTab(ProviderContainer &container, QWidget *parent
     _header = new QWidget(this);
     auto *header = new QHBoxLayout(_header);
     header->setContentsMargins(16, 16, 16, 8);
-    _count = TodoUi::label(QString(), 16, QFont::DemiBold, AppColorSlot::label, _header);
+    _count = UiKit::label(QString(), 16, QFont::DemiBold, AppColorSlot::label, _header);
     _count->setObjectName(u"childAlbumsCount"_s);
-    auto *create = TodoUi::filledButton(u"add"_s, QString(), AppColorSlot::accent, _header);
+    auto *create = UiKit::filledButton(u"add"_s, QString(), AppColorSlot::accent, _header);
     create->setObjectName(u"childAlbumCreate"_s);
     TextBinding::bind(create, [create] { create->setText(t().common().create()); });
     header->addWidget(_count, 1);
@@ -358,7 +358,7 @@ AlbumChildrenTab::AlbumChildrenTab(ProviderContainer &container, QWidget *parent
     _empty = stateView(u"folder_open"_s, 64, AppColorSlot::quaternaryLabel, [] { return t().album().noChildAlbums(); },
                        AppColorSlot::tertiaryLabel, [] { return t().album().noChildAlbumsHint(); }, _stack);
     _empty->setObjectName(u"childAlbumsEmpty"_s);
-    _errorText = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _stack);
+    _errorText = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _stack);
     _errorText->setAlignment(Qt::AlignCenter);
     _errorText->setWordWrap(true);
     _loading = new LoadingView(_stack);
@@ -466,7 +466,7 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     ThemeBinding::bindColor(_breadcrumb, QPalette::Window, AppColorSlot::background);
     auto *crumbRow = new QHBoxLayout(_breadcrumb);
     crumbRow->setContentsMargins(16, 8, 16, 8);
-    auto *back = TodoUi::iconButton(u"arrow_back"_s, 20, AppColorSlot::label, _breadcrumb);
+    auto *back = UiKit::iconButton(u"arrow_back"_s, 20, AppColorSlot::label, _breadcrumb);
     back->setObjectName(u"albumBack"_s);
     back->setMinimumSize(32, 32);
     TextBinding::bind(back, [back] { back->setToolTip(t().album().back()); });
@@ -495,20 +495,20 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     headerRow->setContentsMargins(16, 16, 16, 16);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(4);
-    _title = TodoUi::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, header);
+    _title = UiKit::label(QString(), 18, QFont::DemiBold, AppColorSlot::label, header);
     _title->setObjectName(u"albumTitle"_s);
-    _description = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, header);
+    _description = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, header);
     _description->setObjectName(u"albumDescription"_s);
     _description->setWordWrap(true);
     _description->setMaximumHeight(_description->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(_title);
     texts->addWidget(_description);
     headerRow->addLayout(texts, 1);
-    auto *add = TodoUi::iconButton(u"add_photo_alternate"_s, 20, AppColorSlot::accent, header);
+    auto *add = UiKit::iconButton(u"add_photo_alternate"_s, 20, AppColorSlot::accent, header);
     add->setObjectName(u"albumUpload"_s);
-    auto *edit = TodoUi::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, header);
+    auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, header);
     edit->setObjectName(u"albumEdit"_s);
-    auto *refreshButton = TodoUi::iconButton(u"refresh"_s, 20, AppColorSlot::secondaryLabel, header);
+    auto *refreshButton = UiKit::iconButton(u"refresh"_s, 20, AppColorSlot::secondaryLabel, header);
     refreshButton->setObjectName(u"albumRefresh"_s);
     headerRow->addWidget(add);
     headerRow->addWidget(edit);
@@ -543,14 +543,14 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
         tabs->setMinimumWidth(width);
     });
     ThemeBinding::bind(_tabs, [tabs = _tabs] {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         tabs->setStyleSheet(QStringLiteral(
             "QTabBar { background: %1; border-bottom: 1px solid %2; }"
             "QTabBar::tab { background: transparent; color: %3; padding: 10px 16px; "
             "border: none; border-bottom: 2px solid transparent; }"
             "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %5; }")
-                                .arg(TodoUi::hex(c.background()), TodoUi::hex(c.separator()),
-                                     TodoUi::hex(c.secondaryLabel()), TodoUi::hex(c.label()), TodoUi::hex(c.accent())));
+                                .arg(UiKit::hex(c.background()), UiKit::hex(c.separator()),
+                                     UiKit::hex(c.secondaryLabel()), UiKit::hex(c.label()), UiKit::hex(c.accent())));
     });
     auto *tabRow = new QWidget(this);
     tabRow->setAutoFillBackground(true);
@@ -560,7 +560,7 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     tabLayout->addWidget(_tabs);
     tabLayout->addStretch();
     layout->addWidget(tabRow);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     _views = new QStackedWidget(this);
     _photos = new AlbumPhotosTab(container, _views);
@@ -627,9 +627,9 @@ void AlbumDetailPanel::render() {
     }
     _breadcrumb->setVisible(_stack.size() > 1);
     for (int i = 0; i < _stack.size(); ++i) {
-        if (i > 0) _crumbs->addWidget(TodoUi::icon(u"chevron_right"_s, 16, AppColorSlot::tertiaryLabel));
+        if (i > 0) _crumbs->addWidget(UiKit::icon(u"chevron_right"_s, 16, AppColorSlot::tertiaryLabel));
         const bool last = i == _stack.size() - 1;
-        auto *crumb = TodoUi::textButton(QString(), _stack.at(i).title(),
+        auto *crumb = UiKit::textButton(QString(), _stack.at(i).title(),
                                          last ? AppColorSlot::label : AppColorSlot::accent);
         crumb->setObjectName(u"albumCrumb%1"_s.arg(i));
         QFont font = crumb->font();
@@ -700,7 +700,7 @@ QCoro::Task<void> AlbumDetailPanel::save(QPointer<AlbumDetailPanel> panel, QPoin
     }
     if (!panel) co_return;
     if (!updated) {
-        SnackBar::show(dialog ? dialog.data() : panel.data(), t().album().updateFailed(failure), TodoUi::error());
+        SnackBar::show(dialog ? dialog.data() : panel.data(), t().album().updateFailed(failure), UiKit::error());
         co_return;
     }
     panel->_ref.invalidate(albumListPageNotifierProvider);
@@ -725,7 +725,7 @@ QCoro::Task<void> AlbumDetailPanel::remove(QPointer<AlbumDetailPanel> panel, QPo
     }
     if (!panel) co_return;
     if (!failure.isEmpty()) {
-        SnackBar::show(dialog ? dialog.data() : panel.data(), t().error().deleteFailed(failure), TodoUi::error());
+        SnackBar::show(dialog ? dialog.data() : panel.data(), t().error().deleteFailed(failure), UiKit::error());
         co_return;
     }
     panel->_ref.notifier(albumListPageNotifierProvider).removeAlbum(album.id());

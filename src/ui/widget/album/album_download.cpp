@@ -4,7 +4,7 @@
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
 #include "model/core/album/album_media_row.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/snack_bar.h"
 
 #include <QCoreApplication>
@@ -95,9 +95,9 @@ QCoro::Task<void> AlbumDownload::run(QWidget *anchor, std::shared_ptr<AlbumDataS
     }
     if (!guard) co_return;
     if (failure.isEmpty()) {
-        SnackBar::show(guard, t().album().saved(QDir::toNativeSeparators(path)), TodoUi::success());
+        SnackBar::show(guard, t().album().saved(QDir::toNativeSeparators(path)), UiKit::success());
     } else {
-        SnackBar::show(guard, t().album().downloadFailed(failure), TodoUi::error());
+        SnackBar::show(guard, t().album().downloadFailed(failure), UiKit::error());
     }
 }
 

@@ -8,7 +8,7 @@
 #include "model/core/album/album_media_row.h"
 #include "reactive/reactive.h"
 #include "repository/album_repository.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
@@ -33,7 +33,7 @@ QColor scrim() { return QColor(0, 0, 0, 138); }
 // Placeholder of the album pictures: an icon while loading or failed, in the tertiary colour.
 NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size) {
     return [loadingIcon, failedIcon, size](QPainter &p, const QRect &r, NetworkImage::State state) {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         p.fillRect(r, c.fill());
         const QString icon = state == NetworkImage::State::failed ? failedIcon : loadingIcon;
         MaterialIcon::paint(p, QRectF(r.center().x() - size / 2.0, r.center().y() - size / 2.0, size, size), icon,
@@ -176,7 +176,7 @@ void AlbumMediaTile::resizeEvent(QResizeEvent *) {
 void AlbumMediaTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     // The picture is a child widget; here the frame around it and the overlays above it are drawn
     // through a clip that rounds the corners.
@@ -212,7 +212,7 @@ void AlbumMediaTile::mouseReleaseEvent(QMouseEvent *event) {
 
 void AlbumMediaTile::contextMenuEvent(QContextMenuEvent *event) {
     QMenu menu(this);
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     QAction *download = menu.addAction(QIcon(MaterialIcon::pixmap(u"file_download"_s, 20, c.label())),
                                        t().album().download());
     QAction *remove = menu.addAction(QIcon(MaterialIcon::pixmap(u"delete"_s, 20, c.red())), t().common().delete_());
@@ -267,7 +267,7 @@ void ChildAlbumCard::resizeEvent(QResizeEvent *) { _image->setGeometry(1, 1, wid
 void ChildAlbumCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(_hovered ? c.accent() : c.border(), _hovered ? 2 : 1));
     p.setBrush(c.background());
@@ -335,7 +335,7 @@ void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &th
 void AlbumListRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     if (_selected || _hovered) p.fillRect(rect(), _selected ? c.secondaryFill() : c.quaternaryFill());
     const QRect thumb = QStyle::visualRect(layoutDirection(), rect(), QRect(16, 8, 56, 56));
     if (_image->geometry() != thumb) _image->setGeometry(thumb);

@@ -10,7 +10,7 @@
 #include "ui/widget/album/album_download.h"
 #include "ui/widget/album/album_tiles.h"
 #include "ui/widget/album/video_player.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/progress_ring.h"
 

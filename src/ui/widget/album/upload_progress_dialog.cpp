@@ -5,7 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
 #include "state/album/album_state.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -29,9 +29,9 @@ UploadProgressDialog::UploadProgressDialog(ProviderContainer &container, QString
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
-    _title = TodoUi::label(t().album().uploading(), 16, QFont::DemiBold, AppColorSlot::label, this);
+    _title = UiKit::label(t().album().uploading(), 16, QFont::DemiBold, AppColorSlot::label, this);
     layout->addWidget(_title);
-    _fileLine = TodoUi::label(QString(), 13, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    _fileLine = UiKit::label(QString(), 13, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _fileLine->setObjectName(u"uploadFileLine"_s);
     layout->addWidget(_fileLine);
     _bar = new QProgressBar(this);
@@ -39,33 +39,33 @@ UploadProgressDialog::UploadProgressDialog(ProviderContainer &container, QString
     _bar->setTextVisible(false);
     _bar->setFixedHeight(6);
     ThemeBinding::bind(_bar, [bar = _bar] {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
                                           "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                               .arg(TodoUi::hex(c.fill()), TodoUi::hex(c.accent())));
+                               .arg(UiKit::hex(c.fill()), UiKit::hex(c.accent())));
     });
     layout->addWidget(_bar);
-    _percent = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    _percent = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     layout->addWidget(_percent, 0, Qt::AlignHCenter);
     _resultIcon = new QWidget(this);
     auto *iconLayout = new QVBoxLayout(_resultIcon);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     _resultIcon->hide();
     layout->addWidget(_resultIcon, 0, Qt::AlignHCenter);
-    _resultText = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::label, this);
+    _resultText = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::label, this);
     _resultText->setObjectName(u"uploadResultText"_s);
     _resultText->setWordWrap(true);
     _resultText->setAlignment(Qt::AlignCenter);
     _resultText->hide();
     layout->addWidget(_resultText);
-    _detail = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    _detail = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _detail->setObjectName(u"uploadResultDetail"_s);
     _detail->setWordWrap(true);
     _detail->setAlignment(Qt::AlignCenter);
     _detail->setMaximumHeight(_detail->fontMetrics().lineSpacing() * 3 + 2);
     _detail->hide();
     layout->addWidget(_detail);
-    _close = TodoUi::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
+    _close = UiKit::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
     _close->setObjectName(u"uploadCloseButton"_s);
     _close->hide();
     layout->addWidget(_close, 0, Qt::AlignRight);
@@ -98,14 +98,14 @@ void UploadProgressDialog::showResult(int uploaded, const QList<QPair<QString, Q
     _fileLine->hide();
     _bar->hide();
     _percent->hide();
-    auto *icon = TodoUi::icon(error.isEmpty() && uploaded > 0 ? u"check_circle"_s : u"error_outline"_s, 48,
+    auto *icon = UiKit::icon(error.isEmpty() && uploaded > 0 ? u"check_circle"_s : u"error_outline"_s, 48,
                               error.isEmpty() && uploaded > 0 ? AppColorSlot::green : AppColorSlot::red, _resultIcon);
     _resultIcon->layout()->addWidget(icon);
     _resultIcon->show();
     if (!error.isEmpty() || uploaded == 0) {
         // Nothing arrived: the error state, with the reason of the (first) failure.
         _resultText->setText(t().album().uploadError());
-        TodoUi::setLabelColor(_resultText, TodoUi::error());
+        UiKit::setLabelColor(_resultText, UiKit::error());
         _detail->setText(!error.isEmpty() ? error : failures.value(0).second);
     } else {
         _resultText->setText(t().album().uploadSuccess(uploaded));

@@ -4,7 +4,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "reactive/reactive.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
 
@@ -183,7 +183,7 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(MaterialIcon::pixmap(u"close"_s, 20, AppTheme::colors().label()));
     close->setStyleSheet(u"QPushButton { border: none; border-radius: 18px; background: %1; }"_s.arg(
-        TodoUi::hex(AppTheme::colors().background())));
+        UiKit::hex(AppTheme::colors().background())));
     connect(close, &QPushButton::clicked, this, [this] { requestDismiss(); });
     top->addWidget(close);
     stageLayout->addLayout(top);
@@ -208,7 +208,7 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     middle->addWidget(arrow(rtl ? u"chevron_left"_s : u"chevron_right"_s, 1));
     stageLayout->addLayout(middle, 1);
 
-    auto *counter = TodoUi::label(QString(), 14, QFont::Normal, QColor(Qt::white), stage);
+    auto *counter = UiKit::label(QString(), 14, QFont::Normal, QColor(Qt::white), stage);
     counter->setObjectName(u"receiptViewerCounter"_s);
     counter->setAlignment(Qt::AlignCenter);
     counter->setStyleSheet(u"QLabel { background: rgba(0, 0, 0, 138); border-radius: 12px; padding: 4px 12px; }"_s);

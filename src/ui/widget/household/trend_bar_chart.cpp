@@ -2,7 +2,7 @@
 
 #include "design_system/app_theme.h"
 #include "ui/widget/household/household_format.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -90,7 +90,7 @@ void TrendBarChart::paintEvent(QPaintEvent *) {
         p.setFont(monthFont);
         p.setPen(c.secondaryLabel());
         p.drawText(QRectF(cx - slot / 2, plot.bottom() + 8, slot, 14), Qt::AlignCenter,
-                   TodoUi::formatDate(_bars.at(i).month, QStringLiteral("MMM")));
+                   UiKit::formatDate(_bars.at(i).month, QStringLiteral("MMM")));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_state.h"
 #include "ui/widget/meal/recipe_card.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
 
 #include <QComboBox>
@@ -47,7 +47,7 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     layout->setSpacing(10);
 
     auto *header = new QHBoxLayout();
-    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
+    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     TextBinding::bind(title, [title] { title->setText(t().meal().recipe().title()); });
     header->addWidget(title, 1);
     layout->addLayout(header);
@@ -77,7 +77,7 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     _list->setObjectName(QStringLiteral("recipeLibraryList"));
     _list->setSpacing(12);
     layout->addWidget(_list, 1);
-    _message = TodoUi::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    _message = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _message->setAlignment(Qt::AlignCenter);
     layout->addWidget(_message);
     _loadMore = new QPushButton(this);
@@ -197,8 +197,8 @@ void RecipeLibraryPanel::renderChrome() {
         _tabs[i]->setChecked(i == tab);
         _tabs[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:6px 12px;color:%1;"
                                                "background:transparent;}QPushButton:checked{color:%2;background:%3;}")
-                                    .arg(TodoUi::hex(c.secondaryLabel()), TodoUi::hex(c.onAccent()),
-                                         TodoUi::hex(c.primary())));
+                                    .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.onAccent()),
+                                         UiKit::hex(c.primary())));
     }
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
     _viewToggle->setIcon(QIcon(MaterialIcon::pixmap(grid ? QStringLiteral("view_list") : QStringLiteral("grid_view"),

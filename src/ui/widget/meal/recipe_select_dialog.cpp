@@ -8,7 +8,7 @@
 #include "state/meal/meal_state.h"
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_card.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
 
 #include <QHBoxLayout>
@@ -58,7 +58,7 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     layout->setSpacing(12);
 
     auto *header = new QHBoxLayout();
-    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, card());
+    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, card());
     header->addWidget(title, 1);
     header->addWidget(DialogFrame::closeButton(card(), [this] { reject(); }));
     layout->addLayout(header);
@@ -106,8 +106,8 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
         for (QPushButton *tab : {_recentTab, _allTab}) {
             tab->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:8px;color:%1;"
                                               "background:%2;}QPushButton:checked{color:%3;background:%4;}")
-                                   .arg(TodoUi::hex(c.secondaryLabel()), TodoUi::hex(c.fill()),
-                                        TodoUi::hex(c.onAccent()), TodoUi::hex(c.primary())));
+                                   .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.fill()),
+                                        UiKit::hex(c.onAccent()), UiKit::hex(c.primary())));
         }
         _list->viewport()->update();
     });

@@ -10,7 +10,7 @@
 #include "repository/note_repository.h"
 #include "state/note/note_state.h"
 #include "supabase/supabase_client.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/rich_text/safe_text_document.h"
@@ -67,7 +67,7 @@ QImage fitted(const QImage &image) {
 }
 
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
-    auto *button = TodoUi::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
+    auto *button = UiKit::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCheckable(true);
@@ -86,7 +86,7 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     _title = new QLineEdit(this);
     _title->setObjectName(u"noteTitleField"_s);
@@ -98,7 +98,7 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _title->setTextMargins(20, 14, 20, 6);
     ThemeBinding::bind(_title, [this] {
         const AppColors c = AppTheme::colors();
-        _title->setStyleSheet(u"QLineEdit { background: transparent; color: %1; }"_s.arg(TodoUi::hex(c.label())));
+        _title->setStyleSheet(u"QLineEdit { background: transparent; color: %1; }"_s.arg(UiKit::hex(c.label())));
         QPalette p = _title->palette();
         p.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
         _title->setPalette(p);
@@ -173,9 +173,9 @@ QWidget *NoteEditorPanel::buildToolbar() {
     auto *view = new QWidget(_modes);
     auto *viewRow = new QHBoxLayout(view);
     viewRow->setContentsMargins(0, 0, 0, 0);
-    auto *caption = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, view);
+    auto *caption = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, view);
     viewRow->addWidget(caption, 1);
-    _edit = TodoUi::filledButton(u"edit"_s, QString(), AppColorSlot::accent, view);
+    _edit = UiKit::filledButton(u"edit"_s, QString(), AppColorSlot::accent, view);
     _edit->setObjectName(u"noteEditButton"_s);
     connect(_edit, &QPushButton::clicked, this, [this] { enterEditMode(); });
     viewRow->addWidget(_edit);
@@ -199,7 +199,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     auto *toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(2);
-    const auto divider = [tools, toolRow] { toolRow->addWidget(TodoUi::separator(tools, true)); };
+    const auto divider = [tools, toolRow] { toolRow->addWidget(UiKit::separator(tools, true)); };
     auto *undo = toolButton(u"undo"_s, QString(), tools);
     undo->setCheckable(false);
     connect(undo, &QPushButton::clicked, _body ? static_cast<QObject *>(this) : this, [this] { _body->undo(); });
@@ -269,7 +269,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     _status->setObjectName(u"noteStatus"_s);
     _status->setTextFormat(Qt::PlainText);
     editRow->addWidget(_status);
-    _save = TodoUi::filledButton(u"save"_s, QString(), AppColorSlot::accent, edit);
+    _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, edit);
     _save->setObjectName(u"noteSaveButton"_s);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
     editRow->addWidget(_save);
@@ -353,16 +353,16 @@ void NoteEditorPanel::updateStatus() {
     const AppColors c = AppTheme::colors();
     if (_busy) {
         _status->setText(u"…"_s);
-        _status->setStyleSheet(u"color: %1;"_s.arg(TodoUi::hex(c.primary())));
+        _status->setStyleSheet(u"color: %1;"_s.arg(UiKit::hex(c.primary())));
     } else if (_dirty) {
         QColor wash = c.orange();
         wash.setAlphaF(0.1);
         _status->setText(t().common().unsaved());
         _status->setStyleSheet(u"color: %1; background: %2; border-radius: 4px; padding: 2px 6px;"_s.arg(
-            TodoUi::hex(c.orange()), TodoUi::hex(wash)));
+            UiKit::hex(c.orange()), UiKit::hex(wash)));
     } else {
         _status->setText(u"✓"_s);
-        _status->setStyleSheet(u"color: %1;"_s.arg(TodoUi::hex(c.green())));
+        _status->setStyleSheet(u"color: %1;"_s.arg(UiKit::hex(c.green())));
     }
     _save->setEnabled(_dirty && !_busy);
 }
@@ -397,7 +397,7 @@ QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
         container.set(hasUnsavedNoteChangesProvider, self->_dirty);
     } else {
         // The text stays as typed and marked unsaved.
-        SnackBar::show(self, t().error().saveFailed(container.read(noteNotifierProvider).errorText()), TodoUi::error());
+        SnackBar::show(self, t().error().saveFailed(container.read(noteNotifierProvider).errorText()), UiKit::error());
     }
     self->_busy = self->_uploads > 0;
     self->updateStatus();
@@ -443,7 +443,7 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
     }
     if (!guard) co_return;
     --self->_uploads;
-    if (!failure.isEmpty()) SnackBar::show(self, t().error().insertImageFailed(failure), TodoUi::error());
+    if (!failure.isEmpty()) SnackBar::show(self, t().error().insertImageFailed(failure), UiKit::error());
     self->_busy = self->_uploads > 0;
     self->onContentChanged();
     self->updateStatus();

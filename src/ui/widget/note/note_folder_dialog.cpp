@@ -6,7 +6,7 @@
 #include "foundation/core/exception.h"
 #include "i18n/translation_provider.h"
 #include "state/note/note_state.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/snack_bar.h"
 
 #include <QGridLayout>
@@ -65,7 +65,7 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    layout->addWidget(TodoUi::label(editing ? t().note().folder().edit() : t().note().folder().add(), 18,
+    layout->addWidget(UiKit::label(editing ? t().note().folder().edit() : t().note().folder().add(), 18,
                                     QFont::Bold, AppColorSlot::label, this));
     auto *row = new QHBoxLayout();
     _emojiButton = new QPushButton(_emoji, this);
@@ -74,7 +74,7 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
     _emojiButton->setAutoDefault(false);
     ThemeBinding::bind(_emojiButton, [b = _emojiButton] {
         b->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 10px; font-size: 24px; }"_s.arg(
-            TodoUi::hex(AppTheme::colors().fill())));
+            UiKit::hex(AppTheme::colors().fill())));
     });
     connect(_emojiButton, &QPushButton::clicked, this, [this] { togglePicker(); });
     row->addWidget(_emojiButton);
@@ -85,7 +85,7 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
         const AppColors c = AppTheme::colors();
         field->setStyleSheet(u"QLineEdit { background: transparent; color: %1; border: 1px solid %2; border-radius: 8px; "
                              "padding: 8px; font-size: 14px; } QLineEdit:focus { border-color: %3; }"_s.arg(
-                                 TodoUi::hex(c.label()), TodoUi::hex(c.separator()), TodoUi::hex(c.accent())));
+                                 UiKit::hex(c.label()), UiKit::hex(c.separator()), UiKit::hex(c.accent())));
     });
     row->addWidget(_name, 1);
     layout->addLayout(row);
@@ -119,7 +119,7 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
     scroll->setWidget(_gridHolder);
     ThemeBinding::bind(scroll, [scroll] {
         scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; border-radius: 8px; }"_s.arg(
-            TodoUi::hex(AppTheme::colors().secondaryBackground())));
+            UiKit::hex(AppTheme::colors().secondaryBackground())));
     });
     pickerLayout->addWidget(scroll, 1);
     _picker->hide();
@@ -128,9 +128,9 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
+    _cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
     _cancel->setObjectName(u"noteFolderCancel"_s);
-    _save = TodoUi::filledButton(QString(), editing ? t().common().save() : t().common().add(), AppColorSlot::accent, this);
+    _save = UiKit::filledButton(QString(), editing ? t().common().save() : t().common().add(), AppColorSlot::accent, this);
     _save->setObjectName(u"noteFolderSave"_s);
     _save->setAutoDefault(false);
     _cancel->setAutoDefault(false);
@@ -159,7 +159,7 @@ void NoteFolderDialog::showCategory(int index) {
     }
     const QStringList emojis = index < 0 ? recents() : categories().at(index).emojis;
     if (emojis.isEmpty()) {
-        auto *none = TodoUi::label(u"No Recents"_s, 13, QFont::Normal, AppColorSlot::secondaryLabel, _gridHolder);
+        auto *none = UiKit::label(u"No Recents"_s, 13, QFont::Normal, AppColorSlot::secondaryLabel, _gridHolder);
         _grid->addWidget(none, 0, 0, 1, 7, Qt::AlignCenter);
         return;
     }
@@ -188,7 +188,7 @@ void NoteFolderDialog::chooseEmoji(const QString &emoji) {
 QCoro::Task<void> NoteFolderDialog::runSave(NoteFolderDialog *self) {
     const QString name = self->_name->text().trimmed();
     if (name.isEmpty()) {
-        SnackBar::show(self, t().note().folder().inputFolderName(), TodoUi::error());
+        SnackBar::show(self, t().note().folder().inputFolderName(), UiKit::error());
         co_return;
     }
     ObjectGuard guard(self);
@@ -211,7 +211,7 @@ QCoro::Task<void> NoteFolderDialog::runSave(NoteFolderDialog *self) {
     if (!ok) {
         // Stays open with what was typed.
         SnackBar::show(self, t().error().occurred(container.read(noteFolderNotifierProvider).errorText()),
-                       TodoUi::error());
+                       UiKit::error());
         co_return;
     }
     self->accept();

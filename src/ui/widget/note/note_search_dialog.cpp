@@ -6,7 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "state/note/note_state.h"
 #include "ui/components/loading_view.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 
@@ -30,7 +30,7 @@ NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLea
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(20, 18, 20, 12);
     layout->setSpacing(10);
-    layout->addWidget(TodoUi::label(t().note().searchNote(), 18, QFont::Bold, AppColorSlot::label, this));
+    layout->addWidget(UiKit::label(t().note().searchNote(), 18, QFont::Bold, AppColorSlot::label, this));
     _field = new QLineEdit(this);
     _field->setObjectName(u"noteSearchField"_s);
     _field->setPlaceholderText(t().note().searchKeyword());
@@ -38,8 +38,8 @@ NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLea
     ThemeBinding::bind(_field, [f = _field] {
         const AppColors c = AppTheme::colors();
         f->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                         "padding: 8px; font-size: 14px; }"_s.arg(TodoUi::hex(c.secondaryBackground()),
-                                                                   TodoUi::hex(c.label()), TodoUi::hex(c.separator())));
+                         "padding: 8px; font-size: 14px; }"_s.arg(UiKit::hex(c.secondaryBackground()),
+                                                                   UiKit::hex(c.label()), UiKit::hex(c.separator())));
     });
     connect(_field, &QLineEdit::textChanged, this, [this](const QString &text) { _ref.set(noteSearchQueryProvider, text); });
     layout->addWidget(_field);
@@ -55,7 +55,7 @@ NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLea
     layout->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto *close = TodoUi::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
+    auto *close = UiKit::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
     close->setObjectName(u"noteSearchClose"_s);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,7 +87,7 @@ void NoteSearchDialog::render() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto centred = [&](const QString &text) {
-        auto *label = TodoUi::label(text, 13, QFont::Normal, AppColorSlot::secondaryLabel, _content);
+        auto *label = UiKit::label(text, 13, QFont::Normal, AppColorSlot::secondaryLabel, _content);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setObjectName(u"noteSearchMessage"_s);
@@ -113,21 +113,21 @@ void NoteSearchDialog::render() {
                 row->setCursor(Qt::PointingHandCursor);
                 auto *line = new QHBoxLayout(row);
                 line->setContentsMargins(8, 8, 8, 8);
-                line->addWidget(note.folder() ? TodoUi::label(note.folder()->emoji().value_or(u"📁"_s).isEmpty()
+                line->addWidget(note.folder() ? UiKit::label(note.folder()->emoji().value_or(u"📁"_s).isEmpty()
                                                                   ? u"📁"_s
                                                                   : note.folder()->emoji().value_or(u"📁"_s),
                                                               16, QFont::Normal, c.label(), row)
-                                              : TodoUi::icon(u"note"_s, 16, c.secondaryLabel(), row));
+                                              : UiKit::icon(u"note"_s, 16, c.secondaryLabel(), row));
                 auto *texts = new QVBoxLayout();
                 texts->setSpacing(2);
-                auto *title = TodoUi::label(note.title().isEmpty() ? t().note().untitled() : BoundedText::clip(note.title(), 200),
+                auto *title = UiKit::label(note.title().isEmpty() ? t().note().untitled() : BoundedText::clip(note.title(), 200),
                                             14, QFont::DemiBold, c.label(), row);
                 texts->addWidget(title);
-                if (note.folder()) texts->addWidget(TodoUi::label(note.folder()->name(), 12, QFont::Normal, c.secondaryLabel(), row));
+                if (note.folder()) texts->addWidget(UiKit::label(note.folder()->name(), 12, QFont::Normal, c.secondaryLabel(), row));
                 line->addLayout(texts, 1);
-                if (note.updatedAt()) line->addWidget(TodoUi::label(formatDate(*note.updatedAt()), 12, QFont::Normal, c.secondaryLabel(), row));
+                if (note.updatedAt()) line->addWidget(UiKit::label(formatDate(*note.updatedAt()), 12, QFont::Normal, c.secondaryLabel(), row));
                 layout->addWidget(row);
-                layout->addWidget(TodoUi::separator(_content));
+                layout->addWidget(UiKit::separator(_content));
             }
             layout->addStretch();
         }

@@ -8,7 +8,7 @@
 #include "state/shopping/shopping_state.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/loading_view.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/progress_ring.h"
 #include "widgets/reorderable_list.h"
@@ -30,11 +30,11 @@ namespace {
 
 void styleField(QLineEdit *field) {
     ThemeBinding::bind(field, [field] {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         field->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                              "padding: 8px; font-size: 14px; }"_s
-                                 .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()),
-                                      TodoUi::hex(c.separator())));
+                                 .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()),
+                                      UiKit::hex(c.separator())));
     });
 }
 
@@ -58,16 +58,16 @@ ShoppingCategoryEditDialog::ShoppingCategoryEditDialog(std::optional<ShoppingLis
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
+    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto *caption = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
+    auto *caption = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     layout->addWidget(caption);
     _name = new QLineEdit(category ? category->name() : QString(), this);
     _name->setObjectName(u"shoppingCategoryNameField"_s);
     styleField(_name);
     layout->addWidget(_name);
-    _error = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
+    _error = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
     _error->setObjectName(u"shoppingCategoryNameError"_s);
     _error->setWordWrap(true);
     _error->hide();
@@ -76,9 +76,9 @@ ShoppingCategoryEditDialog::ShoppingCategoryEditDialog(std::optional<ShoppingLis
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::label, this);
+    _cancel = UiKit::textButton(QString(), QString(), AppColorSlot::label, this);
     _cancel->setObjectName(u"shoppingCategoryEditCancel"_s);
-    _save = TodoUi::filledButton(QString(), QString(), AppColorSlot::primary, this);
+    _save = UiKit::filledButton(QString(), QString(), AppColorSlot::primary, this);
     _save->setObjectName(u"shoppingCategoryEditSave"_s);
     _save->setMinimumWidth(80);
     auto *ring = new ProgressRing(16, 2, Qt::white, _save);
@@ -145,15 +145,15 @@ ShoppingCategoryManageDialog::ShoppingCategoryManageDialog(ProviderContainer &co
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(20, 12, 12, 12);
-    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
+    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     header->addWidget(title);
     header->addStretch();
-    auto *addButton = TodoUi::iconButton(u"add"_s, 22, AppColorSlot::primary, this);
+    auto *addButton = UiKit::iconButton(u"add"_s, 22, AppColorSlot::primary, this);
     addButton->setObjectName(u"shoppingCategoryAdd"_s);
     connect(addButton, &QPushButton::clicked, this, [this] { launch(add(this), u"ShoppingCategoryManageDialog"_s); });
     header->addWidget(addButton);
     layout->addLayout(header);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -165,12 +165,12 @@ ShoppingCategoryManageDialog::ShoppingCategoryManageDialog(ProviderContainer &co
     _body->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     auto *footer = new QHBoxLayout();
     footer->setContentsMargins(16, 8, 16, 8);
     footer->addStretch();
-    auto *close = TodoUi::textButton(QString(), QString(), AppColorSlot::primary, this);
+    auto *close = UiKit::textButton(QString(), QString(), AppColorSlot::primary, this);
     close->setObjectName(u"shoppingCategoryClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(close);
@@ -198,14 +198,14 @@ void ShoppingCategoryManageDialog::render() {
         _shown = list;
         if (list.isEmpty()) {
             layout->addStretch();
-            layout->addWidget(TodoUi::icon(u"folder_open"_s, 48, AppColorSlot::tertiaryLabel, _content), 0,
+            layout->addWidget(UiKit::icon(u"folder_open"_s, 48, AppColorSlot::tertiaryLabel, _content), 0,
                               Qt::AlignHCenter);
-            auto *text = TodoUi::label(t().shopping().category().empty(), 14, QFont::Normal,
+            auto *text = UiKit::label(t().shopping().category().empty(), 14, QFont::Normal,
                                        AppColorSlot::secondaryLabel, _content);
             text->setObjectName(u"shoppingCategoryEmpty"_s);
             layout->addWidget(text, 0, Qt::AlignHCenter);
             layout->addSpacing(8);
-            auto *addFirst = TodoUi::filledButton(u"add"_s, t().shopping().category().add(), AppColorSlot::primary, _content);
+            auto *addFirst = UiKit::filledButton(u"add"_s, t().shopping().category().add(), AppColorSlot::primary, _content);
             addFirst->setObjectName(u"shoppingCategoryEmptyAdd"_s);
             connect(addFirst, &QPushButton::clicked, this, [this] { launch(add(this), u"ShoppingCategoryManageDialog"_s); });
             layout->addWidget(addFirst, 0, Qt::AlignHCenter);
@@ -228,7 +228,7 @@ void ShoppingCategoryManageDialog::render() {
     }
     categories.when(showList,
                     [&](const std::exception_ptr &) {
-                        auto *text = TodoUi::label(t().error().generic(categories.errorText()), 14, QFont::Normal,
+                        auto *text = UiKit::label(t().error().generic(categories.errorText()), 14, QFont::Normal,
                                                    AppColorSlot::secondaryLabel, _content);
                         text->setObjectName(u"shoppingCategoryError"_s);
                         text->setWordWrap(true);
@@ -248,23 +248,23 @@ QWidget *ShoppingCategoryManageDialog::buildTile(const ShoppingListCategory &cat
     tile->setAttribute(Qt::WA_StyledBackground);
     ThemeBinding::bind(tile, [tile] {
         tile->setStyleSheet(u"#shoppingCategoryTile { background: %1; border-radius: 8px; }"_s.arg(
-            TodoUi::hex(TodoUi::colors().secondaryBackground())));
+            UiKit::hex(UiKit::colors().secondaryBackground())));
     });
     margin->addWidget(tile);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, tile));
-    auto *name = TodoUi::label(BoundedText::clip(category.name(), 200), 14, QFont::Normal, AppColorSlot::label, tile);
+    row->addWidget(UiKit::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, tile));
+    auto *name = UiKit::label(BoundedText::clip(category.name(), 200), 14, QFont::Normal, AppColorSlot::label, tile);
     name->setObjectName(u"shoppingCategoryName"_s);
     row->addWidget(name, 1);
-    auto *edit = TodoUi::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, tile);
+    auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, tile);
     edit->setObjectName(u"shoppingCategoryEdit"_s);
     edit->setToolTip(t().common().edit());
     connect(edit, &QPushButton::clicked, this,
             [this, category] { launch(rename(this, category), u"ShoppingCategoryManageDialog"_s); });
     row->addWidget(edit);
-    auto *bin = TodoUi::iconButton(u"delete"_s, 20, AppColorSlot::red, tile);
+    auto *bin = UiKit::iconButton(u"delete"_s, 20, AppColorSlot::red, tile);
     bin->setObjectName(u"shoppingCategoryDelete"_s);
     bin->setToolTip(t().common().delete_());
     connect(bin, &QPushButton::clicked, this,

@@ -10,7 +10,7 @@
 #include "state/shopping/shopping_text.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/shopping/shopping_thumbnail.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/progress_ring.h"
 #include "design_system/material_icon.h"
 
@@ -50,10 +50,10 @@ ShoppingItemFormDialog::FilePicker &filePicker() {
 }
 
 QString fieldStyle() {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     return u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
            "border-radius: 8px; padding: 8px; font-size: 14px; }"_s
-        .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()), TodoUi::hex(c.separator()));
+        .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
 }
 
 // The round remove badge in a picture tile's corner: a white cross on a dark translucent circle.
@@ -106,7 +106,7 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     setCardMaximumHeight(720);
     auto *titleRow = new QHBoxLayout();
     titleRow->setContentsMargins(24, 20, 24, 12);
-    auto *title = TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
+    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     titleRow->addWidget(title);
     outer->addLayout(titleRow);
 
@@ -126,7 +126,7 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     ThemeBinding::bind(body, [body] { body->setStyleSheet(fieldStyle()); });
 
     const auto caption = [body](QWidget *) {
-        return TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, body);
+        return UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, body);
     };
 
     // Name(s).
@@ -146,7 +146,7 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     QLabel *help = nullptr;
     if (!_item) {
         layout->addSpacing(8);
-        help = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, body);
+        help = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, body);
         help->setWordWrap(true);
         layout->addWidget(help);
     }
@@ -186,12 +186,12 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
         _pictureArea->setContentsMargins(0, 0, 0, 0);
         layout->addLayout(_pictureArea);
         layout->addSpacing(8);
-        addImage = TodoUi::textButton(u"add_photo_alternate"_s, QString(), AppColorSlot::primary, body);
+        addImage = UiKit::textButton(u"add_photo_alternate"_s, QString(), AppColorSlot::primary, body);
         addImage->setObjectName(u"shoppingItemAddImage"_s);
         ThemeBinding::bind(addImage, [addImage] {
             addImage->setStyleSheet(addImage->styleSheet() +
                                     u"QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"_s
-                                        .arg(TodoUi::hex(TodoUi::colors().separator())));
+                                        .arg(UiKit::hex(UiKit::colors().separator())));
         });
         connect(addImage, &QPushButton::clicked, this, [this] { addFiles(filePicker()(this)); });
         layout->addWidget(addImage, 0, Qt::AlignLeading);
@@ -206,7 +206,7 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
 
     auto *errorRow = new QHBoxLayout();
     errorRow->setContentsMargins(24, 4, 24, 0);
-    _error = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
+    _error = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
     _error->setObjectName(u"shoppingItemError"_s);
     _error->setWordWrap(true);
     _error->hide();
@@ -216,18 +216,18 @@ ShoppingItemFormDialog::ShoppingItemFormDialog(ProviderContainer &container, std
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(16, 8, 16, 16);
     if (_item) {
-        _delete = TodoUi::textButton(QString(), QString(), AppColorSlot::red, this);
+        _delete = UiKit::textButton(QString(), QString(), AppColorSlot::red, this);
         _delete->setObjectName(u"shoppingItemDelete"_s);
         connect(_delete, &QPushButton::clicked, this, [this] { launch(deleteItem(this), u"ShoppingItemFormDialog"_s); });
         buttons->addWidget(_delete);
     }
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::label, this);
+    _cancel = UiKit::textButton(QString(), QString(), AppColorSlot::label, this);
     _cancel->setObjectName(u"shoppingItemCancel"_s);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(_cancel);
     buttons->addSpacing(8);
-    _save = TodoUi::filledButton(QString(), QString(), AppColorSlot::primary, this);
+    _save = UiKit::filledButton(QString(), QString(), AppColorSlot::primary, this);
     _save->setObjectName(u"shoppingItemSave"_s);
     _save->setMinimumWidth(88);
     auto *ring = new ProgressRing(16, 2, Qt::white, _save);
@@ -300,12 +300,12 @@ void ShoppingItemFormDialog::renderCategories() {
     if (!list) {
         if (_category) _category->hide();
         if (categories.hasError()) {
-            auto *text = TodoUi::label(t().error().generic(categories.errorText()), 13, QFont::Normal,
+            auto *text = UiKit::label(t().error().generic(categories.errorText()), 13, QFont::Normal,
                                        AppColorSlot::red, this);
             text->setWordWrap(true);
             _categoryStandIn = text;
         } else {
-            _categoryStandIn = new ProgressRing(20, 2, TodoUi::colors().primary(), this);
+            _categoryStandIn = new ProgressRing(20, 2, UiKit::colors().primary(), this);
         }
         _categoryArea->addWidget(_categoryStandIn, 0, Qt::AlignLeading);
         return;
@@ -351,7 +351,7 @@ void ShoppingItemFormDialog::renderPictures() {
     row->setSpacing(8);
     _pictureArea->addWidget(_pictures);
     if (_loadingPictures) {
-        row->addWidget(new ProgressRing(20, 2, TodoUi::colors().primary(), _pictures));
+        row->addWidget(new ProgressRing(20, 2, UiKit::colors().primary(), _pictures));
         row->addStretch();
         return;
     }

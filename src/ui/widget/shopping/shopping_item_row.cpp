@@ -4,7 +4,7 @@
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 
 #include <QApplication>
@@ -120,7 +120,7 @@ void ShoppingCheck::paintEvent(QPaintEvent *) {
 
 ShoppingItemRow::ShoppingItemRow(Actions actions, QWidget *parent)
     : QWidget(parent), _actions(std::move(actions)), _check(new ShoppingCheck(this)),
-      _deleteCompleted(TodoUi::textButton(u"delete"_s, QString(), AppColorSlot::red, this)) {
+      _deleteCompleted(UiKit::textButton(u"delete"_s, QString(), AppColorSlot::red, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     _check->setObjectName(u"shoppingToggle"_s);
     connect(_check, &QAbstractButton::clicked, this, [this] {

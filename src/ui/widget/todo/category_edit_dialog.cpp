@@ -4,7 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
 #include "widgets/progress_ring.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,22 +25,22 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
     QVBoxLayout *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    layout->addWidget(TodoUi::label(windowTitle(), 18, QFont::Bold, AppColorSlot::label, this));
+    layout->addWidget(UiKit::label(windowTitle(), 18, QFont::Bold, AppColorSlot::label, this));
     layout->addSpacing(8);
-    layout->addWidget(TodoUi::label(t().todo().categoryName(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this));
+    layout->addWidget(UiKit::label(t().todo().categoryName(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this));
     _name = new QLineEdit(_category ? _category->name() : QString(), this);
     _name->setObjectName(u"categoryNameField"_s);
     _name->setPlaceholderText(t().todo().enterCategoryName());
     // Enter in the name field does nothing further: saving is the button's job.
     ThemeBinding::bind(_name, [field = _name] {
-        const AppColors c = TodoUi::colors();
+        const AppColors c = UiKit::colors();
         field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                                             "border-radius: 8px; padding: 8px; font-size: 14px; }")
-                                 .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()),
-                                      TodoUi::hex(c.separator())));
+                                 .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()),
+                                      UiKit::hex(c.separator())));
     });
     layout->addWidget(_name);
-    _error = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
+    _error = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
     _error->setObjectName(u"categoryNameError"_s);
     _error->setWordWrap(true);
     _error->hide();
@@ -49,9 +49,9 @@ CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnS
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    _cancel = TodoUi::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
+    _cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
     _cancel->setObjectName(u"categoryEditCancel"_s);
-    _save = TodoUi::filledButton(QString(), adding ? t().common().add() : t().common().save(), AppColorSlot::accent, this);
+    _save = UiKit::filledButton(QString(), adding ? t().common().add() : t().common().save(), AppColorSlot::accent, this);
     _save->setObjectName(u"categoryEditSave"_s);
     _save->setDefault(false);
     _save->setAutoDefault(false);

@@ -8,7 +8,7 @@
 #include "ui/widget/todo/category_edit_dialog.h"
 #include "ui/widget/todo/reorderable_column.h"
 #include "ui/components/confirm_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,18 +32,18 @@ CategoryManageDialog::CategoryManageDialog(ProviderContainer &container, QWidget
     layout->setSpacing(0);
     auto *header = new QHBoxLayout();
     header->setContentsMargins(20, 12, 12, 12);
-    header->addWidget(TodoUi::label(t().common().categoryManagement(), 18, QFont::Bold, AppColorSlot::label, this));
+    header->addWidget(UiKit::label(t().common().categoryManagement(), 18, QFont::Bold, AppColorSlot::label, this));
     header->addStretch();
-    auto *add = TodoUi::textButton(u"add"_s, t().common().add(), AppColorSlot::primary, this);
+    auto *add = UiKit::textButton(u"add"_s, t().common().add(), AppColorSlot::primary, this);
     add->setObjectName(u"categoryManageAdd"_s);
     connect(add, &QPushButton::clicked, this, [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
     header->addWidget(add);
-    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
+    auto *close = UiKit::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, this);
     close->setObjectName(u"categoryManageClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     layout->addLayout(header);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -69,12 +69,12 @@ void CategoryManageDialog::render() {
         [&](const QList<TodoCategory> &list) {
             if (list.isEmpty()) {
                 layout->addStretch();
-                layout->addWidget(TodoUi::icon(u"category"_s, 48, AppColorSlot::tertiaryLabel, _content), 0,
+                layout->addWidget(UiKit::icon(u"category"_s, 48, AppColorSlot::tertiaryLabel, _content), 0,
                                   Qt::AlignHCenter);
-                auto *text = TodoUi::label(t().todo().categoryEmpty(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
+                auto *text = UiKit::label(t().todo().categoryEmpty(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _content);
                 text->setObjectName(u"categoryManageEmpty"_s);
                 layout->addWidget(text, 0, Qt::AlignHCenter);
-                auto *add = TodoUi::textButton(u"add"_s, t().todo().addCategory(), AppColorSlot::primary, _content);
+                auto *add = UiKit::textButton(u"add"_s, t().todo().addCategory(), AppColorSlot::primary, _content);
                 add->setObjectName(u"categoryManageEmptyAdd"_s);
                 connect(add, &QPushButton::clicked, this,
                         [this] { launch(showAddCategoryDialog(this), u"CategoryManageDialog"_s); });
@@ -94,7 +94,7 @@ void CategoryManageDialog::render() {
             layout->addStretch();
         },
         [&](const std::exception_ptr &) {
-            auto *text = TodoUi::label(t().error().prefix() + categories.errorText(), 14, QFont::Normal,
+            auto *text = UiKit::label(t().error().prefix() + categories.errorText(), 14, QFont::Normal,
                                        AppColorSlot::secondaryLabel, _content);
             text->setObjectName(u"categoryManageError"_s);
             text->setWordWrap(true);
@@ -114,27 +114,27 @@ QWidget *CategoryManageDialog::buildCategoryItem(const TodoCategory &category) {
     tile->setAttribute(Qt::WA_StyledBackground);
     ThemeBinding::bind(tile, [tile] {
         tile->setStyleSheet(u"#categoryTile { background: %1; border-radius: 10px; }"_s
-                                .arg(TodoUi::hex(TodoUi::colors().secondaryBackground())));
+                                .arg(UiKit::hex(UiKit::colors().secondaryBackground())));
     });
     margin->addWidget(tile);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
-    row->addWidget(TodoUi::icon(u"folder_open"_s, 20, AppColorSlot::secondaryLabel, tile));
-    auto *name = TodoUi::label(category.name(), 14, QFont::Normal, AppColorSlot::label, tile);
+    row->addWidget(UiKit::icon(u"folder_open"_s, 20, AppColorSlot::secondaryLabel, tile));
+    auto *name = UiKit::label(category.name(), 14, QFont::Normal, AppColorSlot::label, tile);
     name->setObjectName(u"categoryName"_s);
     row->addWidget(name, 1);
-    auto *edit = TodoUi::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, tile);
+    auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, tile);
     edit->setObjectName(u"categoryEdit"_s);
     connect(edit, &QPushButton::clicked, this,
             [this, category] { launch(showEditCategoryDialog(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(edit);
-    auto *remove = TodoUi::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, tile);
+    auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, tile);
     remove->setObjectName(u"categoryDelete"_s);
     connect(remove, &QPushButton::clicked, this,
             [this, category] { launch(confirmDeleteCategory(this, category), u"CategoryManageDialog"_s); });
     row->addWidget(remove);
-    QWidget *handle = TodoUi::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, tile);
+    QWidget *handle = UiKit::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, tile);
     handle->setObjectName(u"categoryDragHandle"_s);
     row->addWidget(handle);
     return outer;

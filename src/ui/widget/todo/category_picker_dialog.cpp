@@ -2,7 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/todo/todo_state.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QPointer>
 
@@ -27,12 +27,12 @@ void CategoryPickerDialog::render() {
     categories.when(
         [&](const QList<TodoCategory> &list) {
             clearEntries();
-            addEntry(TodoUi::icon(u"category"_s, 20, secondary), t().todo().noCategory(), !_selected,
+            addEntry(UiKit::icon(u"category"_s, 20, secondary), t().todo().noCategory(), !_selected,
                      [this] { _onSelected(std::nullopt); }, u"categoryPickerNone"_s);
             for (const TodoCategory &category : list) {
-                const auto color = TodoUi::categoryColor(category.color());
-                QWidget *leading = color ? TodoUi::dot(*color, 20, nullptr)
-                                         : TodoUi::icon(u"category"_s, 20, secondary);
+                const auto color = UiKit::categoryColor(category.color());
+                QWidget *leading = color ? UiKit::dot(*color, 20, nullptr)
+                                         : UiKit::icon(u"category"_s, 20, secondary);
                 const QString id = category.id();
                 addEntry(leading, category.name(), _selected == id, [this, id] { _onSelected(id); },
                          u"categoryPickerEntry_"_s + id);

@@ -4,7 +4,7 @@
 #include "state/todo/todo_state.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/person_mark.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include <QPointer>
 

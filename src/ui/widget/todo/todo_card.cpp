@@ -4,7 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/person_mark.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/check_circle_button.h"
 
@@ -61,7 +61,7 @@ QString dueDateText(const Timestamp &due) {
                         QString::number(due.date().toJulianDay());
     if (auto it = cache.constFind(key); it != cache.cend()) return *it;
     if (cache.size() > 4096) cache.clear();
-    return *cache.insert(key, TodoUi::formatDate(due, u"yMMMd"_s));
+    return *cache.insert(key, UiKit::formatDate(due, u"yMMMd"_s));
 }
 
 QColor faded(const AppColors &c) {
@@ -191,10 +191,10 @@ TodoCard::Layout TodoCard::layoutFor(const Todo &todo, int width) {
 int TodoCard::heightFor(const Todo &todo, int width) { return layoutFor(todo, width).height; }
 
 QColor TodoCard::dueDateColor(const Timestamp &dueDate, bool completed, const QDate &today) {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     if (completed) return c.tertiaryLabel();
     const QDate day = dueDate.date();
-    if (day < today) return TodoUi::error();
+    if (day < today) return UiKit::error();
     if (day == today) return c.orange();
     return c.secondaryLabel();
 }
@@ -282,14 +282,14 @@ QColor TodoCard::factColor(FactKind kind) const {
     if (kind == FactKind::dueDate && _todo && _todo->dueDate()) {
         return dueDateColor(*_todo->dueDate(), _todo->isCompleted(), QDate::currentDate());
     }
-    return TodoUi::colors().secondaryLabel();
+    return UiKit::colors().secondaryLabel();
 }
 
 QRect TodoCard::titleRect() const { return mirrored(_layout.title); }
 
 void TodoCard::paintEvent(QPaintEvent *) {
     if (!_todo) return;
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     QPainter p(this);
     p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);

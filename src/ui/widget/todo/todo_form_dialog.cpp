@@ -12,7 +12,7 @@
 #include "widgets/progress_ring.h"
 #include "ui/widget/todo/reorderable_column.h"
 #include "ui/components/confirm_dialog.h"
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 #include "widgets/date_picker.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_picker.h"
@@ -38,17 +38,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString fieldStyle() {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
                           "border-radius: 8px; padding: 8px; font-size: 14px; }")
-        .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()), TodoUi::hex(c.separator()));
+        .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
 }
 
 QString boxStyle() {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                           "padding: 10px 12px; text-align: left; font-size: 14px; }")
-        .arg(TodoUi::hex(c.secondaryBackground()), TodoUi::hex(c.label()), TodoUi::hex(c.separator()));
+        .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
 }
 
 // Fills a clickable row: leading mark, a small label over the value, a chevron at the end.
@@ -65,14 +65,14 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &label, const QSt
     layout->addWidget(leading);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    auto *small = TodoUi::label(label, 12, QFont::Normal, AppColorSlot::secondaryLabel, row);
-    auto *text = TodoUi::label(value, 14, QFont::Normal, muted ? AppColorSlot::tertiaryLabel : AppColorSlot::label, row);
+    auto *small = UiKit::label(label, 12, QFont::Normal, AppColorSlot::secondaryLabel, row);
+    auto *text = UiKit::label(value, 14, QFont::Normal, muted ? AppColorSlot::tertiaryLabel : AppColorSlot::label, row);
     text->setObjectName(u"rowValue"_s);
     for (QLabel *l : {small, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(small);
     column->addWidget(text);
     layout->addLayout(column, 1);
-    QWidget *chevron = TodoUi::icon(u"chevron_right"_s, 20, AppColorSlot::tertiaryLabel, row);
+    QWidget *chevron = UiKit::icon(u"chevron_right"_s, 20, AppColorSlot::tertiaryLabel, row);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(chevron);
 }
@@ -88,8 +88,8 @@ QWidget *sectionLabel(const QString &icon, std::function<QString()> text, QWidge
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    if (!icon.isEmpty()) layout->addWidget(TodoUi::icon(icon, 18, AppColorSlot::secondaryLabel, row));
-    layout->addWidget(bindText(TodoUi::label(QString(), 13, QFont::DemiBold, AppColorSlot::secondaryLabel, row),
+    if (!icon.isEmpty()) layout->addWidget(UiKit::icon(icon, 18, AppColorSlot::secondaryLabel, row));
+    layout->addWidget(bindText(UiKit::label(QString(), 13, QFont::DemiBold, AppColorSlot::secondaryLabel, row),
                                std::move(text)));
     if (stretch) layout->addStretch();
     return row;
@@ -112,14 +112,14 @@ TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo>
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildBody());
     layout->addWidget(scroll, 1);
-    layout->addWidget(TodoUi::separator(this));
+    layout->addWidget(UiKit::separator(this));
     layout->addWidget(buildBottomActions());
 
     _ref.watch(addTodoNotifierProvider, [this] { render(); });
@@ -142,12 +142,12 @@ QWidget *TodoFormDialog::buildHeader() {
     auto *header = new QWidget(this);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(20, 12, 12, 12);
-    auto *title = bindText(TodoUi::label(QString(), 18, QFont::Bold, AppColorSlot::label, header),
+    auto *title = bindText(UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, header),
                            [this] { return isEditing() ? t().todo().edit() : t().todo().add(); });
     title->setObjectName(u"todoFormHeading"_s);
     layout->addWidget(title);
     layout->addStretch();
-    auto *close = TodoUi::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, header);
+    auto *close = UiKit::iconButton(u"close"_s, 20, AppColorSlot::secondaryLabel, header);
     close->setObjectName(u"todoFormClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close);
@@ -159,7 +159,7 @@ QWidget *TodoFormDialog::buildBody() {
     body->setObjectName(u"todoFormBody"_s);
     ThemeBinding::bind(body, [body] {
         body->setStyleSheet(fieldStyle() +
-                            u"#todoFormBody { background: %1; }"_s.arg(TodoUi::hex(TodoUi::colors().background())));
+                            u"#todoFormBody { background: %1; }"_s.arg(UiKit::hex(UiKit::colors().background())));
     });
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -173,7 +173,7 @@ QWidget *TodoFormDialog::buildBody() {
     TextBinding::bind(_title, [this] { _title->setPlaceholderText(t().todo().enterTodoTitle()); });
     connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) { form().updateTitle(text); });
     layout->addWidget(_title);
-    _titleError = TodoUi::label(QString(), 12, QFont::Normal, AppColorSlot::red, body);
+    _titleError = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, body);
     _titleError->setObjectName(u"todoTitleError"_s);
     _titleError->hide();
     layout->addWidget(_titleError);
@@ -182,7 +182,7 @@ QWidget *TodoFormDialog::buildBody() {
     // Due date.
     auto *dueLine = new QHBoxLayout();
     dueLine->addWidget(sectionLabel(u"calendar_today"_s, [] { return t().todo().dueDate(); }, body), 1);
-    _clearDate = TodoUi::textButton(QString(), QString(), AppColorSlot::red, body);
+    _clearDate = UiKit::textButton(QString(), QString(), AppColorSlot::red, body);
     TextBinding::bind(_clearDate, [this] { _clearDate->setText(t().common().clear()); });
     _clearDate->setObjectName(u"todoClearDate"_s);
     connect(_clearDate, &QPushButton::clicked, this, [this] { form().updateDueDate(std::nullopt); });
@@ -263,12 +263,12 @@ QWidget *TodoFormDialog::buildBody() {
     // Sub-tasks.
     auto *heading = new QHBoxLayout();
     heading->addWidget(sectionLabel(u"checklist"_s, [] { return t().todo().subtask(); }, body, false));
-    _subTaskBadge = TodoUi::label(QString(), 12, QFont::Bold, AppColorSlot::primary, body);
+    _subTaskBadge = UiKit::label(QString(), 12, QFont::Bold, AppColorSlot::primary, body);
     _subTaskBadge->setObjectName(u"todoSubTaskBadge"_s);
     ThemeBinding::bind(_subTaskBadge, [badge = _subTaskBadge] {
-        QColor wash = TodoUi::colors().primary();
+        QColor wash = UiKit::colors().primary();
         wash.setAlphaF(0.1);
-        badge->setStyleSheet(u"background: %1; border-radius: 8px; padding: 2px 8px;"_s.arg(TodoUi::hex(wash)));
+        badge->setStyleSheet(u"background: %1; border-radius: 8px; padding: 2px 8px;"_s.arg(UiKit::hex(wash)));
     });
     heading->addWidget(_subTaskBadge);
     heading->addStretch();
@@ -286,12 +286,12 @@ QWidget *TodoFormDialog::buildBody() {
     TextBinding::bind(_subTaskInput, [this] { _subTaskInput->setPlaceholderText(t().todo().addSubtask()); });
     QAction *plus = _subTaskInput->addAction(QIcon(), QLineEdit::LeadingPosition);
     ThemeBinding::bind(plus, [plus] {
-        plus->setIcon(QIcon(MaterialIcon::pixmap(u"add"_s, 18, TodoUi::colors().secondaryLabel(), 2.0)));
+        plus->setIcon(QIcon(MaterialIcon::pixmap(u"add"_s, 18, UiKit::colors().secondaryLabel(), 2.0)));
     });
     // Enter here adds the sub-task and does nothing else.
     connect(_subTaskInput, &QLineEdit::returnPressed, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(_subTaskInput, 1);
-    auto *add = TodoUi::iconButton(u"add_circle"_s, 28, AppColorSlot::primary, body);
+    auto *add = UiKit::iconButton(u"add_circle"_s, 28, AppColorSlot::primary, body);
     add->setObjectName(u"todoSubTaskAdd"_s);
     connect(add, &QPushButton::clicked, this, &TodoFormDialog::addSubTaskFromInput);
     inputLine->addWidget(add);
@@ -305,27 +305,27 @@ QWidget *TodoFormDialog::buildBottomActions() {
     auto *outer = new QVBoxLayout(bar);
     outer->setContentsMargins(20, 12, 20, 12);
     outer->setSpacing(6);
-    _formError = TodoUi::label(QString(), 13, QFont::Normal, AppColorSlot::red, bar);
+    _formError = UiKit::label(QString(), 13, QFont::Normal, AppColorSlot::red, bar);
     _formError->setObjectName(u"todoFormError"_s);
     _formError->setWordWrap(true);
     _formError->hide();
     outer->addWidget(_formError);
     auto *layout = new QHBoxLayout();
     if (isEditing()) {
-        _delete = TodoUi::textButton(u"delete"_s, QString(), AppColorSlot::red, bar);
+        _delete = UiKit::textButton(u"delete"_s, QString(), AppColorSlot::red, bar);
         TextBinding::bind(_delete, [this] { _delete->setText(t().common().delete_()); });
         _delete->setObjectName(u"todoFormDelete"_s);
         connect(_delete, &QPushButton::clicked, this, [this] { launch(remove(this), u"TodoFormDialog"_s); });
         layout->addWidget(_delete);
     }
     layout->addStretch();
-    _cancel = TodoUi::textButton(QString(), QString(), AppColorSlot::label, bar);
+    _cancel = UiKit::textButton(QString(), QString(), AppColorSlot::label, bar);
     TextBinding::bind(_cancel, [this] { _cancel->setText(t().common().cancel()); });
     _cancel->setObjectName(u"todoFormCancel"_s);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(_cancel);
     layout->addSpacing(12);
-    _save = TodoUi::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), AppColorSlot::accent, bar);
+    _save = UiKit::filledButton(QString(), isEditing() ? t().common().save() : t().todo().create(), AppColorSlot::accent, bar);
     _save->setObjectName(u"todoFormSave"_s);
     _save->setMinimumWidth(96);
     auto *ring = new ProgressRing(20, 2, Qt::white, _save);
@@ -364,16 +364,16 @@ void TodoFormDialog::render() {
 
 void TodoFormDialog::renderDueDate() {
     const AddTodoState &s = form().state();
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     _clearDate->setVisible(s.dueDate().has_value());
     _timeBox->setVisible(s.dueDate().has_value());
     const auto styleFor = [&](QPushButton *box, bool muted) {
         box->setStyleSheet(boxStyle() + u"QPushButton { color: %1; }"_s
-                                            .arg(TodoUi::hex(muted ? c.tertiaryLabel() : c.label())));
+                                            .arg(UiKit::hex(muted ? c.tertiaryLabel() : c.label())));
     };
     _dateBox->setIcon(QIcon(MaterialIcon::pixmap(u"calendar_today"_s, 18, c.secondaryLabel(), 2.0)));
     if (s.dueDate()) {
-        _dateBox->setText(TodoUi::formatDate(*s.dueDate(), u"yMMMEd"_s));
+        _dateBox->setText(UiKit::formatDate(*s.dueDate(), u"yMMMEd"_s));
         styleFor(_dateBox, false);
     } else {
         _dateBox->setText(t().todo().selectDate());
@@ -381,7 +381,7 @@ void TodoFormDialog::renderDueDate() {
     }
     _timeBox->setIcon(QIcon(MaterialIcon::pixmap(u"schedule"_s, 18, c.secondaryLabel(), 2.0)));
     if (s.dueDate() && s.includeTime()) {
-        _timeBox->setText(TodoUi::formatDate(*s.dueDate(), u"Hm"_s));
+        _timeBox->setText(UiKit::formatDate(*s.dueDate(), u"Hm"_s));
         styleFor(_timeBox, false);
     } else {
         _timeBox->setText(t().todo().time());
@@ -392,7 +392,7 @@ void TodoFormDialog::renderDueDate() {
 void TodoFormDialog::renderCategoryRow() {
     const auto &categories = _ref.read(todoCategoriesProvider);
     const auto categoryId = form().state().categoryId();
-    const QColor secondary = TodoUi::colors().secondaryLabel();
+    const QColor secondary = UiKit::colors().secondaryLabel();
     QWidget *leading = nullptr;
     QString value;
     bool muted = false;
@@ -403,8 +403,8 @@ void TodoFormDialog::renderCategoryRow() {
             if (categoryId && category.id() == *categoryId) {
                 value = category.name();
                 muted = false;
-                if (const auto color = TodoUi::categoryColor(category.color())) {
-                    leading = TodoUi::dot(*color, 20, nullptr);
+                if (const auto color = UiKit::categoryColor(category.color())) {
+                    leading = UiKit::dot(*color, 20, nullptr);
                 }
                 break;
             }
@@ -414,7 +414,7 @@ void TodoFormDialog::renderCategoryRow() {
     } else {
         value = t().common().loading();
     }
-    if (!leading) leading = TodoUi::icon(u"category"_s, 20, secondary);
+    if (!leading) leading = UiKit::icon(u"category"_s, 20, secondary);
     leading->setObjectName(u"todoCategoryLeading"_s);
     fillRow(_categoryRow, leading, t().common().category(), value, muted);
 }
@@ -422,7 +422,7 @@ void TodoFormDialog::renderCategoryRow() {
 void TodoFormDialog::renderAssigneeRow() {
     const auto &members = _ref.read(groupMembersForTodoProvider);
     const AddTodoState &s = form().state();
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     QWidget *leading = nullptr;
     QString value;
     bool muted = false;
@@ -431,10 +431,10 @@ void TodoFormDialog::renderAssigneeRow() {
         auto *ring = new QLabel();
         ring->setFixedSize(20, 20);
         ring->setAlignment(Qt::AlignCenter);
-        ring->setStyleSheet(u"border: 1.5px solid %1; border-radius: 10px;"_s.arg(TodoUi::hex(c.secondaryLabel())));
+        ring->setStyleSheet(u"border: 1.5px solid %1; border-radius: 10px;"_s.arg(UiKit::hex(c.secondaryLabel())));
         auto *inner = new QHBoxLayout(ring);
         inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(TodoUi::icon(u"groups"_s, 12, AppColorSlot::secondaryLabel, ring), 0, Qt::AlignCenter);
+        inner->addWidget(UiKit::icon(u"groups"_s, 12, AppColorSlot::secondaryLabel, ring), 0, Qt::AlignCenter);
         leading = ring;
     } else if (members.hasValue() && !members.isReloading()) {
         value = t().todo().pleaseSelect();
@@ -453,12 +453,12 @@ void TodoFormDialog::renderAssigneeRow() {
     } else {
         value = t().common().loading();
     }
-    if (!leading) leading = TodoUi::icon(u"person_outline"_s, 20, AppColorSlot::secondaryLabel);
+    if (!leading) leading = UiKit::icon(u"person_outline"_s, 20, AppColorSlot::secondaryLabel);
     fillRow(_assigneeRow, leading, t().common().assignee(), value, muted);
 }
 
 void TodoFormDialog::renderSubTasks() {
-    const AppColors c = TodoUi::colors();
+    const AppColors c = UiKit::colors();
     const QList<SubTaskInput> &rows = form().state().subTasks();
     int done = 0;
     for (const SubTaskInput &row : rows) done += row.isCompleted() ? 1 : 0;
@@ -471,28 +471,28 @@ void TodoFormDialog::renderSubTasks() {
         item->setObjectName(u"todoSubTaskRow_"_s + row.id());
         item->setAttribute(Qt::WA_StyledBackground);
         item->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s
-                                .arg(item->objectName(), TodoUi::hex(c.secondaryBackground())));
+                                .arg(item->objectName(), UiKit::hex(c.secondaryBackground())));
         auto *layout = new QHBoxLayout(item);
         layout->setContentsMargins(8, 6, 8, 6);
         layout->setSpacing(8);
-        QWidget *handle = TodoUi::icon(u"drag_indicator"_s, 20, AppColorSlot::tertiaryLabel, item);
+        QWidget *handle = UiKit::icon(u"drag_indicator"_s, 20, AppColorSlot::tertiaryLabel, item);
         handle->setObjectName(u"todoSubTaskHandle"_s);
         layout->addWidget(handle);
-        auto *mark = TodoUi::iconButton(row.isCompleted() ? u"check_circle"_s
+        auto *mark = UiKit::iconButton(row.isCompleted() ? u"check_circle"_s
                                                           : u"radio_button_unchecked"_s,
                                         22, row.isCompleted() ? AppColorSlot::green : AppColorSlot::tertiaryLabel, item);
         mark->setObjectName(u"todoSubTaskToggle"_s);
         const QString id = row.id();
         connect(mark, &QPushButton::clicked, this, [this, id] { form().toggleSubTaskCompletion(id); });
         layout->addWidget(mark);
-        auto *title = TodoUi::label(row.title(), 14, QFont::Normal, row.isCompleted() ? AppColorSlot::tertiaryLabel : AppColorSlot::label,
+        auto *title = UiKit::label(row.title(), 14, QFont::Normal, row.isCompleted() ? AppColorSlot::tertiaryLabel : AppColorSlot::label,
                                     item);
         title->setObjectName(u"todoSubTaskTitle"_s);
         QFont font = title->font();
         font.setStrikeOut(row.isCompleted());
         title->setFont(font);
         layout->addWidget(title, 1);
-        auto *remove = TodoUi::iconButton(u"close"_s, 18, AppColorSlot::secondaryLabel, item);
+        auto *remove = UiKit::iconButton(u"close"_s, 18, AppColorSlot::secondaryLabel, item);
         remove->setObjectName(u"todoSubTaskRemove"_s);
         connect(remove, &QPushButton::clicked, this, [this, id] { form().removeSubTask(id); });
         layout->addWidget(remove);
@@ -582,7 +582,7 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
     const QString fieldText = self->_title->text();
     self->accept();
     SnackBar::show(anchor, editing ? t().todo().updated(fieldText) : t().todo().created(fieldText),
-                   TodoUi::success());
+                   UiKit::success());
 }
 
 QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
@@ -607,7 +607,7 @@ QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
     }
     QWidget *anchor = self->parentWidget();
     self->accept();
-    SnackBar::show(anchor, t().todo().deleted(todo.title()), TodoUi::success());
+    SnackBar::show(anchor, t().todo().deleted(todo.title()), UiKit::success());
 }
 
 QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {

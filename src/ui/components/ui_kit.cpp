@@ -1,4 +1,4 @@
-#include "ui/widget/todo/todo_ui.h"
+#include "ui/components/ui_kit.h"
 
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -50,19 +50,19 @@ QString buttonStyle(const QColor &text, const QColor &fill, int radius) {
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; "
                           "padding: 6px 12px; } QPushButton:disabled { color: %4; }"
                           "QPushButton:hover { background: %5; }")
-        .arg(TodoUi::hex(text), fill.alpha() == 0 ? u"transparent"_s : TodoUi::hex(fill))
+        .arg(UiKit::hex(text), fill.alpha() == 0 ? u"transparent"_s : UiKit::hex(fill))
         .arg(radius)
-        .arg(TodoUi::hex(TodoUi::colors().tertiaryLabel()),
-             fill.alpha() == 0 ? u"rgba(120,120,128,0.12)"_s : TodoUi::hex(fill.darker(110)));
+        .arg(UiKit::hex(UiKit::colors().tertiaryLabel()),
+             fill.alpha() == 0 ? u"rgba(120,120,128,0.12)"_s : UiKit::hex(fill.darker(110)));
 }
 
 } // namespace
 
-AppColors TodoUi::colors() { return AppTheme::colors(); }
-QColor TodoUi::success() { return colors().green(); }
-QColor TodoUi::error() { return colors().red(); }
+AppColors UiKit::colors() { return AppTheme::colors(); }
+QColor UiKit::success() { return colors().green(); }
+QColor UiKit::error() { return colors().red(); }
 
-QString TodoUi::hex(const QColor &color) {
+QString UiKit::hex(const QColor &color) {
     return u"rgba(%1,%2,%3,%4)"_s
         .arg(color.red())
         .arg(color.green())
@@ -70,7 +70,7 @@ QString TodoUi::hex(const QColor &color) {
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-QLabel *TodoUi::label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent) {
+QLabel *UiKit::label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -81,13 +81,13 @@ QLabel *TodoUi::label(const QString &text, int pixelSize, QFont::Weight weight, 
     return label;
 }
 
-void TodoUi::setLabelColor(QLabel *label, const QColor &color) {
+void UiKit::setLabelColor(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
 
-void TodoUi::showAsDone(QLabel *label) {
+void UiKit::showAsDone(QLabel *label) {
     QColor faded = colors().secondaryLabel();
     faded.setAlphaF(faded.alphaF() * 0.5);
     setLabelColor(label, faded);
@@ -96,11 +96,11 @@ void TodoUi::showAsDone(QLabel *label) {
     label->setFont(font);
 }
 
-QWidget *TodoUi::icon(const QString &name, int size, const QColor &color, QWidget *parent) {
+QWidget *UiKit::icon(const QString &name, int size, const QColor &color, QWidget *parent) {
     return new MaterialIconView(name, size, color, parent);
 }
 
-QWidget *TodoUi::separator(QWidget *parent, bool vertical) {
+QWidget *UiKit::separator(QWidget *parent, bool vertical) {
     auto *line = new QWidget(parent);
     if (vertical) {
         line->setFixedWidth(1);
@@ -112,7 +112,7 @@ QWidget *TodoUi::separator(QWidget *parent, bool vertical) {
     return line;
 }
 
-QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, const QColor &color, QWidget *parent) {
+QPushButton *UiKit::textButton(const QString &iconName, const QString &text, const QColor &color, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     if (!iconName.isEmpty()) {
         button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, color, 2.0)));
@@ -122,7 +122,7 @@ QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, co
     return button;
 }
 
-QPushButton *TodoUi::filledButton(const QString &iconName, const QString &text, const QColor &fill, QWidget *parent) {
+QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, const QColor &fill, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     if (!iconName.isEmpty()) {
         button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, Qt::white, 2.0)));
@@ -133,7 +133,7 @@ QPushButton *TodoUi::filledButton(const QString &iconName, const QString &text, 
     return button;
 }
 
-QPushButton *TodoUi::iconButton(const QString &iconName, int size, const QColor &color, QWidget *parent) {
+QPushButton *UiKit::iconButton(const QString &iconName, int size, const QColor &color, QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setIcon(QIcon(MaterialIcon::pixmap(iconName, size, color, 2.0)));
     button->setIconSize(QSize(size, size));
@@ -143,19 +143,19 @@ QPushButton *TodoUi::iconButton(const QString &iconName, int size, const QColor 
     return button;
 }
 
-QLabel *TodoUi::label(const QString &text, int pixelSize, QFont::Weight weight, AppColorSlot slot, QWidget *parent) {
+QLabel *UiKit::label(const QString &text, int pixelSize, QFont::Weight weight, AppColorSlot slot, QWidget *parent) {
     QLabel *made = label(text, pixelSize, weight, colors().color(slot), parent);
     ThemeBinding::bindColor(made, QPalette::WindowText, slot);
     return made;
 }
 
-QWidget *TodoUi::icon(const QString &name, int size, AppColorSlot slot, QWidget *parent) {
+QWidget *UiKit::icon(const QString &name, int size, AppColorSlot slot, QWidget *parent) {
     auto *view = new MaterialIconView(name, size, colors().color(slot), parent);
     ThemeBinding::bind(view, [view, slot] { view->setColor(colors().color(slot)); });
     return view;
 }
 
-QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, AppColorSlot slot, QWidget *parent) {
+QPushButton *UiKit::textButton(const QString &iconName, const QString &text, AppColorSlot slot, QWidget *parent) {
     QPushButton *button = textButton(QString(), text, colors().color(slot), parent);
     ThemeBinding::bind(button, [button, iconName, slot] {
         const QColor color = colors().color(slot);
@@ -165,13 +165,13 @@ QPushButton *TodoUi::textButton(const QString &iconName, const QString &text, Ap
     return button;
 }
 
-QPushButton *TodoUi::filledButton(const QString &iconName, const QString &text, AppColorSlot fill, QWidget *parent) {
+QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, AppColorSlot fill, QWidget *parent) {
     QPushButton *button = filledButton(iconName, text, colors().color(fill), parent);
     ThemeBinding::bind(button, [button, fill] { button->setStyleSheet(buttonStyle(Qt::white, colors().color(fill), 8)); });
     return button;
 }
 
-QPushButton *TodoUi::iconButton(const QString &iconName, int size, AppColorSlot slot, QWidget *parent) {
+QPushButton *UiKit::iconButton(const QString &iconName, int size, AppColorSlot slot, QWidget *parent) {
     QPushButton *button = iconButton(iconName, size, colors().color(slot), parent);
     ThemeBinding::bind(button, [button, iconName, size, slot] {
         const QColor color = colors().color(slot);
@@ -181,9 +181,9 @@ QPushButton *TodoUi::iconButton(const QString &iconName, int size, AppColorSlot 
     return button;
 }
 
-QWidget *TodoUi::dot(const QColor &color, int diameter, QWidget *parent) { return new Dot(color, diameter, parent); }
+QWidget *UiKit::dot(const QColor &color, int diameter, QWidget *parent) { return new Dot(color, diameter, parent); }
 
-std::optional<QColor> TodoUi::categoryColor(const std::optional<QString> &text) {
+std::optional<QColor> UiKit::categoryColor(const std::optional<QString> &text) {
     if (!text) {
         return std::nullopt;
     }
@@ -202,7 +202,7 @@ std::optional<QColor> TodoUi::categoryColor(const std::optional<QString> &text) 
     return color;
 }
 
-QString TodoUi::formatDate(const Timestamp &value, const QString &skeleton) {
+QString UiKit::formatDate(const Timestamp &value, const QString &skeleton) {
     const QString tag = languageTag(LocaleSettings::instance().currentLocale());
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);

@@ -17,9 +17,9 @@ namespace kivelo {
 
 class Timestamp;
 
-// Small building blocks the todo screens share: plain-text labels, icons, separators, buttons in
+// Small building blocks every screen shares: plain-text labels, icons, separators, buttons in
 // the screens' colours, category colours and date texts.
-class TodoUi {
+class UiKit {
 public:
     static AppColors colors();
     static QColor success();
