@@ -11,9 +11,11 @@
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +40,20 @@ std::pair<long, long> memoryKiB() {
         }
     }
     return {rss, peak};
+}
+
+// Waits for `done` without QTest::qWaitFor's 10 ms naps between event passes, which would be
+// counted as part of a tick that takes about as long.
+template <typename Predicate>
+bool waitWithoutNaps(Predicate done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // wakes the wait so the deadline is seen even when nothing else happens
+    wake.start(50);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 class PaintProbe : public QObject {
@@ -200,7 +216,7 @@ int main(int argc, char **argv) {
         // Done when the list has moved the item between the open and the completed section; the
         // frame is then painted at once.
         const int wasAt = list->indexOf(QStringLiteral("item:") + itemId);
-        if (!QTest::qWaitFor(
+        if (!waitWithoutNaps(
                 [&] { return arrivedAt >= 0 && list->indexOf(QStringLiteral("item:") + itemId) != wasAt; },
                 20000)) {
             std::fprintf(stderr, "the list did not show the tick\n");

@@ -49,14 +49,26 @@ void VirtualList::setOverscan(int pixels) {
 }
 
 void VirtualList::setItems(QList<Item> items) {
-    // The first visible record stays where it is on screen, wherever the new list puts it.
+    // The first visible record stays where it is on screen, wherever the new list puts it, as
+    // long as it keeps a neighbour. A record that went elsewhere (an item ticked into another
+    // section) is treated like one removed: the view stays and the rows below close the gap,
+    // instead of the view following it away.
     QString anchorId;
+    QString anchorBefore;
+    QString anchorAfter;
     int anchorDelta = 0;
     const int scroll = verticalScrollBar()->value();
     if (const int first = firstIndexAt(scroll); first >= 0) {
         anchorId = _items.at(first).id;
         anchorDelta = itemRect(first).top() - scroll;
+        if (first > 0) anchorBefore = _items.at(first - 1).id;
+        if (first + 1 < _items.size()) anchorAfter = _items.at(first + 1).id;
     }
+    const auto keptItsPlace = [&](int index) {
+        const QString before = index > 0 ? _items.at(index - 1).id : QString();
+        const QString after = index + 1 < _items.size() ? _items.at(index + 1).id : QString();
+        return before == anchorBefore || after == anchorAfter;
+    };
 
     // A reload that lists the same records in the same order (a tick, an edit) touches only the
     // rows whose revision changed: no index to rebuild, and heights measured only for those.
@@ -86,7 +98,7 @@ void VirtualList::setItems(QList<Item> items) {
         }
         relayout();
     }
-    if (const int anchor = indexOf(anchorId); anchor >= 0) {
+    if (const int anchor = indexOf(anchorId); anchor >= 0 && keptItsPlace(anchor)) {
         setScroll(itemRect(anchor).top() - anchorDelta);
     }
     place();

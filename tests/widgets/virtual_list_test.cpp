@@ -213,6 +213,22 @@ private slots:
         QCOMPARE(firstVisibleId(), QStringLiteral("r91"));
     }
 
+    void aFirstVisibleRecordMovedAwayLeavesTheViewWhereItIs() {
+        // Ticking the top item sends it to another section far below: the view must not follow
+        // it there (and rebind a screenful); the rows below close the gap, like a removal.
+        QList<Record> records = numbered(500);
+        show(records);
+        _list->verticalScrollBar()->setValue(100 * 40);
+        const Record ticked = records.takeAt(100);
+        records.insert(450, Record{ticked.id, ticked.height, 1});
+        reload(records);
+        QCOMPARE(_list->verticalScrollBar()->value(), 4000);
+        QCOMPARE(_list->rowFor(QStringLiteral("r101"))->y(), 0);
+        QVERIFY(!_list->rowFor(ticked.id));
+        // Only the row that came into view at the bottom is bound; the rest are moved.
+        QCOMPARE(_rows->bound, QStringList{QStringLiteral("r113")});
+    }
+
     void gridTiles_data() {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<int>("x5"); // where the sixth tile starts

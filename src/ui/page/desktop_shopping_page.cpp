@@ -352,6 +352,7 @@ void DesktopShoppingPage::renderContent() {
     }
 
     QList<ShoppingItemRow::Entry> entries;
+    entries.reserve(openList->size() + doneList->size() + groupList->size() + 3);
     const auto addSection = [&](const QList<ShoppingListItem> &items) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             ShoppingItemRow::Entry e;
