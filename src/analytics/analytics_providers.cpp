@@ -35,8 +35,8 @@ std::shared_ptr<AnalyticsManager> buildManager(Ref& ref)
 }  // namespace
 
 const Provider<std::shared_ptr<MutableAnalyticsContext>> analyticsContextProvider{
-    &buildContext, {.keepAlive = true, .name = QStringLiteral("analyticsContextProvider")}};
+    &buildContext, {.keepAlive = true, .appWide = true, .name = QStringLiteral("analyticsContextProvider")}};
 const Provider<std::shared_ptr<AnalyticsManager>> analyticsManagerProvider{
-    &buildManager, {.keepAlive = true, .name = QStringLiteral("analyticsManagerProvider")}};
+    &buildManager, {.keepAlive = true, .appWide = true, .name = QStringLiteral("analyticsManagerProvider")}};
 
 }  // namespace kivelo

@@ -164,11 +164,13 @@ void DesktopApp::onGroupSelected(const QString& groupId, const QString& memberId
         launch(manager->logGroupSelected(groupId), kWhat);
     }
     _authState = DesktopAuthState::authenticated;
+    forgetHousehold();
     rebuild();
 }
 
 void DesktopApp::onGroupSwitch()
 {
+    forgetHousehold();
     ++_layoutKey;
     rebuild();
     launch(checkAuthState(), kWhat);
@@ -195,7 +197,16 @@ QCoro::Task<void> DesktopApp::onLogout()
     if (!self)
         co_return;
     _authState = DesktopAuthState::notLoggedIn;
+    forgetHousehold();
     rebuild();
+}
+
+void DesktopApp::forgetHousehold()
+{
+    // Selections, lists and pending reads of the previous household must not reach the next
+    // screen (nor a write aimed at the wrong household).
+    if (_deps.container != nullptr)
+        _deps.container->forgetHouseholdValues();
 }
 
 QCoro::Task<void> DesktopApp::checkMaintenanceAndVersion()

@@ -72,6 +72,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Drops every value of the household shown (see ProviderContainer::forgetHouseholdValues).
+    void forgetHousehold();
     enum class Screen { none, maintenance, loading, login, groupList, layout };
 
     QCoro::Task<void> checkAuthState();

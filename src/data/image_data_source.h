@@ -61,6 +61,6 @@ private:
 
 // One data source over the preference service and the process-wide backend client.
 inline const Provider<std::shared_ptr<ImageDataSource>> imageDataSourceProvider{
-    [](Ref&) { return std::make_shared<ImageDataSource>(); }, {.keepAlive = true}};
+    [](Ref&) { return std::make_shared<ImageDataSource>(); }, {.keepAlive = true, .appWide = true}};
 
 }  // namespace kivelo

@@ -32,8 +32,10 @@ public:
 
     Element &elementIn(ProviderContainer &container) const {
         return container.elementFor<Element>(this, [&] {
-            return std::make_unique<Element>(container, _builder, _options.keepAlive,
+            auto element = std::make_unique<Element>(container, _builder, _options.keepAlive,
                                              _options.retry.value_or(container.defaultRetry()), _options.name);
+            element->appWide = _options.appWide;
+            return element;
         });
     }
     Element *findIn(ProviderContainer &container) const { return static_cast<Element *>(container.findElement(this)); }

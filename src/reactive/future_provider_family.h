@@ -35,9 +35,11 @@ public:
     }
 
     std::unique_ptr<Element> makeElement(ProviderContainer &container, const Arg &arg) const {
-        return std::make_unique<Element>(
+        auto element = std::make_unique<Element>(
             container, [builder = _builder, arg](Ref ref) { return builder(std::move(ref), arg); },
             _options.keepAlive, _options.retry.value_or(container.defaultRetry()), _options.name);
+        element->appWide = _options.appWide;
+        return element;
     }
 
 private:

@@ -26,8 +26,10 @@ public:
     }
 
     std::unique_ptr<Element> makeElement(ProviderContainer &container, const Arg &arg) const {
-        return std::make_unique<Element>(
+        auto element = std::make_unique<Element>(
             container, [arg] { return std::make_unique<N>(arg); }, _options.keepAlive, _options.name);
+        element->appWide = _options.appWide;
+        return element;
     }
 
 private:

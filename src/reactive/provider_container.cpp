@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kivelo {
 
@@ -38,6 +39,32 @@ ProviderContainer::~ProviderContainer() {
     }
     _families.clear();
     _plain.clear();
+}
+
+void ProviderContainer::forgetHouseholdValues() {
+    std::vector<ProviderElement *> doomed;
+    std::unordered_set<ProviderElement *> seen;
+    const auto add = [&](ProviderElement &e) {
+        if (seen.insert(&e).second) doomed.push_back(&e);
+    };
+    for (auto &[key, element] : _plain) {
+        if (!element->appWide) add(*element);
+    }
+    for (auto &[key, store] : _families) {
+        store->forEach([&](ProviderElement &e) {
+            if (!e.appWide) add(e);
+        });
+    }
+    // A value built from household values is a household value too, whatever it says of itself.
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        doomed[i]->forEachDependent([&](ProviderElement &dependent) { add(dependent); });
+    }
+    // Retire everything first, so that waking one value's waiters cannot feed results or
+    // notifications into another that is still to go.
+    for (ProviderElement *e : doomed) e->retire();
+    // Then dispose them all before freeing any: one may still list another among its inputs.
+    for (ProviderElement *e : doomed) e->dispose();
+    for (ProviderElement *e : doomed) removeElement(*e);
 }
 
 int ProviderContainer::size() const {
@@ -131,6 +158,10 @@ void ProviderContainer::flush() {
 
 void ProviderContainer::disposeElement(ProviderElement &element) {
     element.dispose();
+    removeElement(element);
+}
+
+void ProviderContainer::removeElement(ProviderElement &element) {
     std::unique_ptr<ProviderElement> owned;
     if (element.inFamily) {
         if (auto it = _families.find(element.registryKey); it != _families.end()) {

@@ -139,6 +139,12 @@ public:
     // Runs the pending rebuilds and disposals now instead of on the next event-loop turn.
     void flush();
 
+    // Another household was chosen or the account signed out: drops every value that is not
+    // app-wide, watched or not, with whatever depends on it, so the next screen starts from
+    // nothing of the previous household (no selection, no rows shown while reloading, no late
+    // result of a read still on its way). The old screen's subscriptions go quiet.
+    void forgetHouseholdValues();
+
     // --- for the provider types ---
     template<typename E, typename Make>
     E &elementFor(const void *key, Make &&make) {
@@ -195,6 +201,7 @@ private:
     void ownerDestroyed(QObject *owner);
     void scheduleFlush();
     void disposeElement(ProviderElement &element);
+    void removeElement(ProviderElement &element); // frees an element already disposed
 
     struct OwnerEntry {
         QMetaObject::Connection connection;

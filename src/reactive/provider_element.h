@@ -75,6 +75,13 @@ public:
     bool disposeQueued = false;
     const void *registryKey = nullptr; // the provider or family it belongs to
     bool inFamily = false;
+    bool appWide = false; // kept by ProviderContainer::forgetHouseholdValues
+
+    // The values built from this one.
+    template<typename F>
+    void forEachDependent(F &&visit) const {
+        for (const auto &d : _dependents) visit(*d.element);
+    }
 
 protected:
     // Computes the value. `refreshing`: the element itself was invalidated (not its inputs).

@@ -30,9 +30,11 @@ public:
     }
 
     std::unique_ptr<Element> makeElement(ProviderContainer &container, const Arg &arg) const {
-        return std::make_unique<Element>(
+        auto element = std::make_unique<Element>(
             container, [builder = _builder, arg](Ref &ref) { return builder(ref, arg); }, _options.keepAlive,
             _options.name);
+        element->appWide = _options.appWide;
+        return element;
     }
 
 private:

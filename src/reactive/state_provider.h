@@ -28,7 +28,9 @@ public:
 
     Element &elementIn(ProviderContainer &container) const {
         return container.elementFor<Element>(this, [&] {
-            return std::make_unique<Element>(container, _initial, _options.keepAlive, _options.name);
+            auto element = std::make_unique<Element>(container, _initial, _options.keepAlive, _options.name);
+            element->appWide = _options.appWide;
+            return element;
         });
     }
     Element *findIn(ProviderContainer &container) const { return static_cast<Element *>(container.findElement(this)); }

@@ -29,9 +29,11 @@ public:
     }
 
     std::unique_ptr<Element> makeElement(ProviderContainer &container, const Arg &arg) const {
-        return std::make_unique<Element>(
+        auto element = std::make_unique<Element>(
             container, [initial = _initial, arg](Ref &ref) { return initial(ref, arg); }, _options.keepAlive,
             _options.name);
+        element->appWide = _options.appWide;
+        return element;
     }
 
 private:

@@ -40,6 +40,6 @@ class ThemeModeNotifier : public Notifier<ThemeMode> {
   bool _loadStarted = false;
 };
 
-inline const NotifierProvider<ThemeModeNotifier> themeModeProvider{{.keepAlive = true, .name = "themeMode"}};
+inline const NotifierProvider<ThemeModeNotifier> themeModeProvider{{.keepAlive = true, .appWide = true, .name = "themeMode"}};
 
 }  // namespace kivelo

@@ -13,6 +13,7 @@
 #include "foundation/preference_store.h"
 #include "platform/fake_url_opener.h"
 #include "platform/main_window_controller.h"
+#include "reactive/reactive.h"
 #include "recording_analytics.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
@@ -44,8 +45,13 @@ QJsonObject json(const char* text)
     return QJsonDocument::fromJson(text).object();
 }
 
+// What a page of the household shown keeps (a selection), and what outlives any household.
+const StateProvider<QString> householdSelectionProvider{QString(), {.keepAlive = true}};
+const StateProvider<QString> appWideChoiceProvider{QString(), {.keepAlive = true, .appWide = true}};
+
 struct Rig
 {
+    ProviderContainer container;
     std::shared_ptr<PreferencesService> preferences = std::make_shared<PreferencesService>();
     std::shared_ptr<FakeAuthGateway> auth = std::make_shared<FakeAuthGateway>(preferences);
     std::shared_ptr<FakeAppConfigDataSource> config = std::make_shared<FakeAppConfigDataSource>();
@@ -81,6 +87,7 @@ struct Rig
         deps.preferences = preferences;
         deps.versionCheckManager = std::make_shared<VersionCheckManager>(config, preferences, QStringLiteral("1.0.0"));
         deps.urlOpener = opener;
+        deps.container = &container;
         deps.analytics = std::make_shared<AnalyticsManager>(std::make_shared<ContextualAnalytics>(recorded, context), context);
         app = std::make_unique<DesktopApp>(std::move(deps));
         app->resize(1200, 800);
@@ -305,8 +312,13 @@ void DesktopAppTest::groupChoiceAndSwitch()
     const QPointer<QWidget> before = rig.app->currentScreen();
     const int checks = rig.auth->checks;
     const int key = rig.app->layoutKey();
+    rig.container.set(householdSelectionProvider, QStringLiteral("a note of group-1"));
+    rig.container.set(appWideChoiceProvider, QStringLiteral("dark"));
     rig.app->onGroupSwitch();
     QCOMPARE(rig.app->layoutKey(), key + 1);
+    // Nothing of the previous household reaches the new layout; app-wide values stay.
+    QCOMPARE(rig.container.read(householdSelectionProvider), QString());
+    QCOMPARE(rig.container.read(appWideChoiceProvider), QStringLiteral("dark"));
     QVERIFY(rig.app->currentScreen() != before.data());
     QCOMPARE(rig.screen(), QStringLiteral("DesktopLayout"));
     QTRY_COMPARE(rig.auth->checks, checks + 1);

@@ -88,6 +88,10 @@ const Provider<int> cycleB{[](Ref &ref) { return ref.watch(cycleA) + 1; }, {.nam
 const Provider<int> cycleA{[](Ref &ref) { return ref.watch(cycleB) + 1; }, {.name = QStringLiteral("cycleA")}};
 
 const StateProvider<QString> keptTextProvider{QStringLiteral("a"), {.keepAlive = true}};
+const StateProvider<int> appWideNumberProvider{1, {.keepAlive = true, .appWide = true}};
+// Says it is app-wide but is built from a household value.
+const Provider<int> appWideFromHouseholdProvider{[](Ref &ref) { return ref.watch(keptNumberProvider) + 1; },
+                                                 {.keepAlive = true, .appWide = true}};
 
 // A write notifier as the features write them: loading, then done or the error.
 class CounterNotifier : public Notifier<AsyncValue<int>> {
@@ -185,6 +189,7 @@ private slots:
     void futureOfAnotherValueFollowsItsRestarts();
     void staleResultIsDropped();
     void familyMemberDisposedWhileAnotherStays();
+    void forgettingTheHouseholdKeepsOnlyAppWideValues();
     void invalidatingAFamilyReachesEveryMember();
     void widgetStopsReceivingUpdatesWhenDeleted();
     void listenEndsWithItsHandle();
@@ -336,6 +341,38 @@ void TestProviderContainer::staleResultIsDropped() {
     QCOMPARE(describe(c.read(numberProvider)), QStringLiteral("data 22"));
     QCOMPARE(loads, 2);
     QCOMPARE(notifications, 1);
+}
+
+void TestProviderContainer::forgettingTheHouseholdKeepsOnlyAppWideValues() {
+    ProviderContainer c({.clock = _clock});
+    auto *screen = new QWidget;
+    int notifications = 0;
+    c.set(keptNumberProvider, 5);
+    c.set(appWideNumberProvider, 7);
+    QCOMPARE(c.read(appWideFromHouseholdProvider), 6);
+    c.watch(screen, keptItemProvider(1), [] {});
+    _clock->advance(10ms);
+    QCOMPARE(c.read(keptItemProvider(1)).value(), QStringLiteral("item 1"));
+    c.watch(screen, numberProvider, [&] { ++notifications; });
+    _clock->advance(50ms); // a read of the old household still on its way
+
+    c.forgetHouseholdValues();
+    QVERIFY(!c.contains(keptNumberProvider));
+    QVERIFY(!c.contains(keptItemProvider(1)));
+    QVERIFY(!c.contains(numberProvider));
+    QVERIFY(!c.contains(appWideFromHouseholdProvider));
+    QCOMPARE(c.read(appWideNumberProvider), 7);
+
+    // The late result reaches nobody; the old screen's subscription is quiet and goes safely.
+    _clock->advance(100ms);
+    QCOMPARE(notifications, 0);
+    delete screen;
+    c.flush();
+    // The next screen starts from the initial values, with nothing of before shown while loading.
+    QCOMPARE(c.read(keptNumberProvider), 1);
+    QCOMPARE(c.read(appWideFromHouseholdProvider), 2);
+    QVERIFY(c.read(keptItemProvider(1)).isLoading());
+    QVERIFY(!c.read(keptItemProvider(1)).hasValue());
 }
 
 void TestProviderContainer::familyMemberDisposedWhileAnotherStays() {

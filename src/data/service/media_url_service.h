@@ -58,6 +58,6 @@ private:
 // One service (and so one cache) for the life of the process.
 inline const Provider<std::shared_ptr<MediaUrlService>> mediaUrlServiceProvider{
     [](Ref& ref) { return std::make_shared<MediaUrlService>(ref.watch(r2StorageServiceProvider)); },
-    {.keepAlive = true}};
+    {.keepAlive = true, .appWide = true}};
 
 }  // namespace kivelo

@@ -118,6 +118,6 @@ private:
 
 // One media worker client over the process-wide backend client.
 inline const Provider<std::shared_ptr<R2StorageService>> r2StorageServiceProvider{
-    [](Ref&) { return std::make_shared<R2StorageService>(); }, {.keepAlive = true}};
+    [](Ref&) { return std::make_shared<R2StorageService>(); }, {.keepAlive = true, .appWide = true}};
 
 }  // namespace kivelo
