@@ -108,4 +108,9 @@ QCoro::Task<QList<Album>> loadChildAlbums(Ref ref, QString albumId);
 inline const FutureProviderFamily<QList<Album>, QString> childAlbumsProvider{
     &loadChildAlbums, {.keepAlive = true, .name = QStringLiteral("childAlbumsProvider")}};
 
+// The group's newest album pictures (the dashboard). Read once and kept while the client runs.
+QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref);
+inline const FutureProvider<QList<RecentPhoto>> recentPhotosProvider{
+    &loadRecentPhotos, {.keepAlive = true, .name = QStringLiteral("recentPhotosProvider")}};
+
 } // namespace kivelo
