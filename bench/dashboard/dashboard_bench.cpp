@@ -1,6 +1,6 @@
 // The dashboard of the demo household: the time from choosing the household (its id saved, a new
 // state container, the page built) to the page painted with every card filled and the recent
-// pictures decoded, and the number of requests that took (backend, media worker, pictures).
+// pictures decoded, and the number of requests that took (backend and media worker; picture downloads apart).
 // The first run starts with empty picture caches; the later ones find the pictures on disk.
 
 #include "dashboard/dashboard_fixture.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -30,6 +31,8 @@ constexpr int kRuns = 5;
 
 struct Run {
     qint64 ms = 0;
+    int pictureLoads = 0; // of the requests: pictures fetched by the shared image cache
+    QMap<QString, qint64> cardMs; // when each card first showed its content
     int requests = 0;
     int pictures = 0;
 };
@@ -83,6 +86,7 @@ int main(int argc, char **argv) {
         const auto readyConnection = QObject::connect(&cache, &NetworkImageCache::imageReady, [&ready] { ++ready; });
         const auto failedConnection = QObject::connect(&cache, &NetworkImageCache::imageFailed, [&ready] { ++ready; });
         const int requestsBefore = counter.count;
+        const int picturesBefore = cache.networkRequestCount();
         QElapsedTimer timer;
         timer.start();
         awaitTask(PreferencesService().saveGroupId(kSatoFamily));
@@ -91,7 +95,12 @@ int main(int argc, char **argv) {
         counter.attach(&app);
         counter.attach(fx.client.get());
         counter.attach(&cache);
+        Run run;
         const auto filled = [&] {
+            for (DashboardCard *c : page->cards()) {
+                if (c->body() == DashboardCard::Body::content && !run.cardMs.contains(c->objectName()))
+                    run.cardMs.insert(c->objectName(), timer.elapsed());
+            }
             const auto &photos = container->read(recentPhotosProvider);
             return std::all_of(page->cards().cbegin(), page->cards().cend(),
                                [](DashboardCard *c) { return c->body() == DashboardCard::Body::content; }) &&
@@ -102,10 +111,10 @@ int main(int argc, char **argv) {
             return 1;
         }
         window.repaint();
-        Run run;
         run.ms = timer.elapsed();
         QTest::qWait(200); // late answers still count
         run.requests = counter.count - requestsBefore;
+        run.pictureLoads = cache.networkRequestCount() - picturesBefore;
         run.pictures = int(container->read(recentPhotosProvider).valueOrNull()->size());
         runs.append(run);
         QObject::disconnect(readyConnection);
@@ -114,10 +123,19 @@ int main(int argc, char **argv) {
     }
     fx.removeTomorrowEvent();
 
-    std::printf("| run | household chosen to every card painted | requests | pictures |\n|---|---|---|---|\n");
+    std::printf("| run | household chosen to every card painted | backend and media worker requests | picture downloads | pictures |\n"
+                "|---|---|---|---|---|\n");
     for (int i = 0; i < runs.size(); ++i) {
-        std::printf("| %d%s | %lld ms | %d | %d |\n", i + 1, i == 0 ? " (cold picture cache)" : "",
-                    static_cast<long long>(runs.at(i).ms), runs.at(i).requests, runs.at(i).pictures);
+        std::printf("| %d%s | %lld ms | %d | %d | %d |\n", i + 1, i == 0 ? " (cold picture cache)" : "",
+                    static_cast<long long>(runs.at(i).ms), runs.at(i).requests, runs.at(i).pictureLoads,
+                    runs.at(i).pictures);
+    }
+    std::printf("\nEach card's content first shown (ms after choosing), median of the runs:\n\n| card | ms |\n|---|---|\n");
+    for (const QString &card : runs.first().cardMs.keys()) {
+        QList<qint64> at;
+        for (const Run &run : runs) at.append(run.cardMs.value(card));
+        std::sort(at.begin(), at.end());
+        std::printf("| %s | %lld |\n", qPrintable(card), static_cast<long long>(at.at(at.size() / 2)));
     }
     QList<qint64> times;
     for (const Run &run : runs) times.append(run.ms);
