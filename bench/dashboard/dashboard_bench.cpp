@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
                 if (c->body() == DashboardCard::Body::content && !run.cardMs.contains(c->objectName()))
                     run.cardMs.insert(c->objectName(), timer.elapsed());
             }
-            const auto &photos = container->read(recentPhotosProvider);
+            const auto &photos = container->read(recentPhotosProvider(kSatoFamily));
             return std::all_of(page->cards().cbegin(), page->cards().cend(),
                                [](DashboardCard *c) { return c->body() == DashboardCard::Body::content; }) &&
                    photos.valueOrNull() && ready >= photos.valueOrNull()->size();
@@ -115,7 +115,7 @@ int main(int argc, char **argv) {
         QTest::qWait(200); // late answers still count
         run.requests = counter.count - requestsBefore;
         run.pictureLoads = cache.networkRequestCount() - picturesBefore;
-        run.pictures = int(container->read(recentPhotosProvider).valueOrNull()->size());
+        run.pictures = int(container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()->size());
         runs.append(run);
         QObject::disconnect(readyConnection);
         QObject::disconnect(failedConnection);

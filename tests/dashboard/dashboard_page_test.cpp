@@ -236,6 +236,25 @@ private slots:
         QVERIFY(awaitTask(_fx->source().fetchRecentPhotos()).isEmpty());
     }
 
+    void albumCardFollowsTheHousehold() {
+        // The pictures stay cached for the household they were read for; another household's
+        // dashboard in the same session reads its own.
+        openPage();
+        DashboardCard *album = card("dashboardAlbumCard");
+        QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::content, 10000);
+        _window.reset();
+        awaitTask(PreferencesService().saveGroupId(demo::kOldClub));
+        _window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(_window.get());
+        _page = new DesktopDashboardPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+        album = card("dashboardAlbumCard");
+        QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::empty, 10000);
+        QCOMPARE(album->emptyMessage(), u"No recent photos"_s);
+        QVERIFY(_container->read(recentPhotosProvider(kSatoFamily)).valueOrNull());
+    }
+
     void screenshots() {
         for (const bool dark : {false, true}) {
             for (const int width : {1000, 1600}) {

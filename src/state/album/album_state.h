@@ -108,9 +108,11 @@ QCoro::Task<QList<Album>> loadChildAlbums(Ref ref, QString albumId);
 inline const FutureProviderFamily<QList<Album>, QString> childAlbumsProvider{
     &loadChildAlbums, {.keepAlive = true, .name = QStringLiteral("childAlbumsProvider")}};
 
-// The group's newest album pictures (the dashboard). Read once and kept while the client runs.
-QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref);
-inline const FutureProvider<QList<RecentPhoto>> recentPhotosProvider{
+// The saved group's newest album pictures (the dashboard), by the group's id: read once and kept
+// while the client runs, each household's apart, so that after a switch of the household the
+// dashboard never shows the previous one's pictures.
+QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref, QString groupId);
+inline const FutureProviderFamily<QList<RecentPhoto>, QString> recentPhotosProvider{
     &loadRecentPhotos, {.keepAlive = true, .name = QStringLiteral("recentPhotosProvider")}};
 
 } // namespace kivelo

@@ -90,7 +90,10 @@ public:
 
 private:
     void render();
+    static QCoro::Task<void> watchSavedGroup(DashboardAlbumCard *self);
     WidgetRef _ref;
+    std::optional<QString> _groupId; // the saved household, once read
+    bool _groupRead = false;
 };
 
 } // namespace kivelo

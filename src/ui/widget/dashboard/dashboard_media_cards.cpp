@@ -8,6 +8,7 @@
 #include "i18n/text_binding.h"
 #include "state/album/album_state.h"
 #include "state/dashboard/dashboard_moods.h"
+#include "data/preferences_service.h"
 #include "state/note/note_state.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/ui_kit.h"
@@ -298,12 +299,30 @@ DashboardAlbumCard::DashboardAlbumCard(ProviderContainer &container, QWidget *pa
                     dashboard::navigateTo(container, DesktopPage::album), parent),
       _ref(container, this) {
     setObjectName(u"dashboardAlbumCard"_s);
-    _ref.watch(recentPhotosProvider, [this] { render(); });
     TextBinding::bind(this, [this] { render(); });
+    launch(watchSavedGroup(this), u"DashboardAlbumCard"_s);
+}
+
+QCoro::Task<void> DashboardAlbumCard::watchSavedGroup(DashboardAlbumCard *self) {
+    ObjectGuard guard(self);
+    const std::optional<QString> groupId = co_await PreferencesService().loadGroupId();
+    if (!guard) co_return;
+    self->_groupId = groupId;
+    self->_groupRead = true;
+    if (groupId) self->_ref.watch(recentPhotosProvider(*groupId), [self] { self->render(); });
+    self->render();
 }
 
 void DashboardAlbumCard::render() {
-    const AsyncValue<QList<RecentPhoto>> &photos = _ref.read(recentPhotosProvider);
+    if (!_groupRead) {
+        showLoading();
+        return;
+    }
+    if (!_groupId) {
+        showEmpty(u"photo_library"_s, t().dashboard().noPhotos()); // no household: nothing to ask
+        return;
+    }
+    const AsyncValue<QList<RecentPhoto>> &photos = _ref.read(recentPhotosProvider(*_groupId));
     photos.when(
         [this](const QList<RecentPhoto> &list) {
             if (list.isEmpty()) {
@@ -321,7 +340,7 @@ void DashboardAlbumCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(recentPhotosProvider); });
+            showError(t().error().failedToLoad(), [this] { _ref.invalidate(recentPhotosProvider(*_groupId)); });
         },
         [this] { showLoading(); });
 }
