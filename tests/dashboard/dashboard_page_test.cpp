@@ -1,8 +1,9 @@
 // The dashboard against the stand-in, driven headless: the demo household's page with every card
 // filled (the moods from a fixture) and a todo ticked on its card; a failing card showing its error
-// and a retry while a slow one loads and the others fill; the header and the cards leading to their
-// pages; the recent pictures the album gives the dashboard; screenshots (light and dark at 1000 and
-// 1600 px, Japanese, Arabic).
+// and a retry while a slow one loads and the others fill; a failed schedule with its own error text,
+// counted as none in the header; the header and the cards leading to their pages; the album card
+// following a switch of the household; the recent pictures the album gives the dashboard;
+// screenshots (light and dark at 1000 and 1600 px, Japanese, Arabic).
 
 #include "albums/album_gui_support.h"
 #include "dashboard/dashboard_fixture.h"
@@ -181,6 +182,20 @@ private slots:
         QTest::mouseClick(shopping->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::content, 10000);
         QCOMPARE(card("dashboardMoodCard")->body(), DashboardCard::Body::loading);
+    }
+
+    void aFailedScheduleShowsItsOwnErrorAndCountsNone() {
+        // The expanding read and the stored rows it falls back on both fail.
+        _fx->failOnce(u"/rest/v1/rpc/get_recurring_events_v5"_s, u"POST"_s);
+        _fx->failOnce(u"/rest/v1/events"_s, u"GET"_s);
+        openPage();
+        DashboardCard *schedule = card("dashboardScheduleCard");
+        QTRY_VERIFY_WITH_TIMEOUT(schedule->body() == DashboardCard::Body::error, 10000);
+        // The schedule and todo cards show the failure's own text; the header counts it as none.
+        QVERIFY2(schedule->errorMessage().contains(u"Injected failure"_s), qPrintable(schedule->errorMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(card("dashboardTodoCard")->body() == DashboardCard::Body::content, 10000);
+        const int todos = int(_container->read(dashboardTodosProvider).valueOrNull()->size());
+        QTRY_COMPARE(_page->summaryText(), t().dashboard().summary({.eventCount = 0, .todoCount = todos}));
     }
 
     void cardsLeadToTheirPages_data() {
