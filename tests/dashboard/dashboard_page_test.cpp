@@ -98,7 +98,10 @@ private slots:
     void initTestCase() {
         QString error;
         _fx = std::make_unique<DashboardFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (!error.isEmpty()) {
+            _fx.reset(); // nothing to put back in cleanupTestCase
+            QSKIP(qPrintable(error));
+        }
         AppStyle::install();
         _fx->signIn(u"alice@kivelo.test"_s, kSatoFamily, kAlice);
         _fx->restoreSeed();
