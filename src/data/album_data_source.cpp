@@ -254,6 +254,57 @@ QCoro::Task<QList<Album>> AlbumDataSource::runFetchAlbums(AlbumDataSource self, 
     co_return albumsFrom(rows);
 }
 
+QCoro::Task<QList<RecentPhoto>> AlbumDataSource::fetchRecentPhotos() { return runFetchRecentPhotos(*this); }
+
+QCoro::Task<QList<RecentPhoto>> AlbumDataSource::runFetchRecentPhotos(AlbumDataSource self) {
+    QList<RecentPhoto> photos;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return photos;
+    QJsonArray rows;
+    try {
+        rows = co_await self.client()
+                   ->from(kAlbumImages)
+                   .select(u"id,album_id,created_at,group_id,albums!left(id,title),"
+                           "app_images!inner(id,file_path,storage_provider,mime_type,r2_object_key,"
+                           "thumbnail_r2_object_key)"_s)
+                   .eq(u"group_id"_s, *groupId)
+                   .order(u"created_at"_s, SortOrder::descending)
+                   .order(u"id"_s, SortOrder::descending)
+                   .limit(6)
+                   .rows();
+    } catch (const std::exception &e) {
+        qCWarning(lcAlbums).noquote() << "Recent photos failed:" << Exception::textOf(e);
+        co_return photos;
+    }
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QJsonObject image = row.value(u"app_images"_s).toObject();
+        // A video's own file is no thumbnail (and may be large): only a made thumbnail shows it.
+        if (image.isEmpty() || !showsAsPicture(image)) continue;
+        std::optional<QString> url;
+        try {
+            url = co_await thumbnailUrlOf(self, image);
+        } catch (const std::exception &e) {
+            qCWarning(lcAlbums).noquote() << "Recent photo URL failed:" << Exception::textOf(e);
+            continue;
+        }
+        if (!url) continue;
+        RecentPhoto photo;
+        photo.id = textOf(row, u"id"_s);
+        photo.imageId = textOf(image, u"id"_s);
+        const QJsonObject album = row.value(u"albums"_s).toObject();
+        if (!album.isEmpty() && album.value(u"id"_s).isString()) photo.albumId = album.value(u"id"_s).toString();
+        const QString title = textOf(album, u"title"_s);
+        photo.albumName = title.isEmpty() ? QString::fromUtf8("\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xA0"
+                                                              "\xE6\x9C\xAA\xE8\xA8\xAD\xE5\xAE\x9A")
+                                          : title;
+        photo.imageUrl = *url;
+        photo.createdAt = Timestamp::tryParse(textOf(row, u"created_at"_s));
+        photos.append(photo);
+    }
+    co_return photos;
+}
+
 QCoro::Task<AlbumListResult> AlbumDataSource::fetchAlbumsWithThumbnails() { return runFetchWithThumbnails(*this); }
 
 QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSource self) {

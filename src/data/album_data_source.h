@@ -3,6 +3,7 @@
 #include "data/image_data_source.h"
 #include "data/preferences_service.h"
 #include "data/service/r2_storage_service.h"
+#include "foundation/core/timestamp.h"
 #include "model/core/album/album.h"
 #include "model/core/album/create_album.h"
 #include "reactive/provider.h"
@@ -41,6 +42,18 @@ struct AlbumMediaCursor {
 
     // The cursor after `row`; none when the row lacks either key.
     static std::optional<AlbumMediaCursor> after(const QJsonObject &row);
+};
+
+// One of the group's newest album pictures, for the dashboard.
+struct RecentPhoto {
+    QString id;                     // the album_images row
+    QString imageId;                // the stored image: the key under which its picture is cached
+    std::optional<QString> albumId; // none when the row has no album any more
+    QString albumName;              // the album's title, or a fixed text without one
+    QString imageUrl;               // the thumbnail's URL (or the full-size file's without a thumbnail)
+    std::optional<Timestamp> createdAt;
+
+    bool operator==(const RecentPhoto &other) const = default;
 };
 
 // The album's only access to the backend and to stored media: albums, the rows that put stored
@@ -97,6 +110,12 @@ public:
     // "Cannot read file: <path>" or "Not a picture or video: <path>" before anything is sent.
     QCoro::Task<QString> uploadImageToAlbum(QString albumId, QString filePath, std::function<void(double)> onProgress);
 
+    // The group's six newest album rows that show as a picture, newest first, each with its
+    // picture's URL. Rows without a stored picture, videos without a made thumbnail and rows whose
+    // URL fails are left out (not replaced by older ones). Never fails: trouble gives what was
+    // read, or nothing; without a group nothing is asked.
+    QCoro::Task<QList<RecentPhoto>> fetchRecentPhotos();
+
     // The MIME type by the path's extension (case-insensitive); "application/octet-stream" else.
     static QString mimeTypeOf(const QString &path);
     // The eleven extensions a user may pick for an upload.
@@ -117,6 +136,7 @@ private:
     static QCoro::Task<void> runRemoveImages(AlbumDataSource self, QStringList rowIds);
     static QCoro::Task<UploadOutcome> runUploadMany(AlbumDataSource self, QString albumId, QStringList filePaths,
                                                     BatchProgress onProgress);
+    static QCoro::Task<QList<RecentPhoto>> runFetchRecentPhotos(AlbumDataSource self);
     static QCoro::Task<QString> runUploadOne(AlbumDataSource self, QString albumId, QString filePath,
                                              std::function<void(double)> onProgress);
     // The thumbnail choice for one `app_images` row; none when it has neither key nor path.

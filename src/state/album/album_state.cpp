@@ -170,4 +170,9 @@ QCoro::Task<QList<Album>> loadChildAlbums(Ref ref, QString albumId) {
     co_return co_await repository->fetchChildAlbums(albumId);
 }
 
+QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref, QString) {
+    const std::shared_ptr<AlbumDataSource> dataSource = ref.watch(albumRepositoryProvider)->dataSource();
+    co_return co_await dataSource->fetchRecentPhotos();
+}
+
 } // namespace kivelo

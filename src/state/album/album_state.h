@@ -108,4 +108,11 @@ QCoro::Task<QList<Album>> loadChildAlbums(Ref ref, QString albumId);
 inline const FutureProviderFamily<QList<Album>, QString> childAlbumsProvider{
     &loadChildAlbums, {.keepAlive = true, .name = QStringLiteral("childAlbumsProvider")}};
 
+// The saved group's newest album pictures (the dashboard), by the group's id: read once and kept
+// while the client runs, each household's apart, so that after a switch of the household the
+// dashboard never shows the previous one's pictures.
+QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref, QString groupId);
+inline const FutureProviderFamily<QList<RecentPhoto>, QString> recentPhotosProvider{
+    &loadRecentPhotos, {.keepAlive = true, .name = QStringLiteral("recentPhotosProvider")}};
+
 } // namespace kivelo

@@ -1,0 +1,146 @@
+// The dashboard of the demo household: the time from choosing the household (its id saved, a new
+// state container, the page built) to the page painted with every card filled and the recent
+// pictures decoded, and the number of requests that took (backend and media worker; picture downloads apart).
+// The first run starts with empty picture caches; the later ones find the pictures on disk.
+
+#include "dashboard/dashboard_fixture.h"
+#include "design_system/app_style.h"
+#include "state/album/album_state.h"
+#include "ui/page/desktop_dashboard_page.h"
+#include "ui/widget/dashboard/dashboard_card.h"
+#include "widgets/network_image_cache.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::dashboard;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+struct Run {
+    qint64 ms = 0;
+    int pictureLoads = 0; // of the requests: pictures fetched by the shared image cache
+    QMap<QString, qint64> cardMs; // when each card first showed its content
+    int requests = 0;
+    int pictures = 0;
+};
+
+// Counts the finished replies of every network manager of the process.
+class RequestCounter : public QObject {
+public:
+    void attach(QObject *root) {
+        for (QNetworkAccessManager *network : root->findChildren<QNetworkAccessManager *>()) {
+            if (_seen.contains(network)) continue;
+            _seen.append(network);
+            connect(network, &QNetworkAccessManager::finished, this, [this] { ++count; });
+        }
+    }
+    int count = 0;
+
+private:
+    QList<QNetworkAccessManager *> _seen;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    AppStyle::install();
+    QString error;
+    DashboardFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.signIn(QStringLiteral("alice@kivelo.test"), QString(), kAlice);
+    fx.addTomorrowEvent();
+    NetworkImageCache &cache = NetworkImageCache::instance();
+    RequestCounter counter;
+
+    QList<Run> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        cache.clearMemory();
+        auto container = std::make_unique<ProviderContainer>();
+        fx.useWorker(container->read(r2StorageServiceProvider));
+        container->set(dashboardMoodLoaderProvider, &loadFixtureMoods);
+        QWidget window;
+        window.resize(1280, 1000);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.show();
+        QCoreApplication::processEvents();
+
+        int ready = 0;
+        const auto readyConnection = QObject::connect(&cache, &NetworkImageCache::imageReady, [&ready] { ++ready; });
+        const auto failedConnection = QObject::connect(&cache, &NetworkImageCache::imageFailed, [&ready] { ++ready; });
+        const int requestsBefore = counter.count;
+        const int picturesBefore = cache.networkRequestCount();
+        QElapsedTimer timer;
+        timer.start();
+        awaitTask(PreferencesService().saveGroupId(kSatoFamily));
+        auto *page = new DesktopDashboardPage(*container, &window);
+        layout->addWidget(page);
+        counter.attach(&app);
+        counter.attach(fx.client.get());
+        counter.attach(&cache);
+        Run run;
+        const auto filled = [&] {
+            for (DashboardCard *c : page->cards()) {
+                if (c->body() == DashboardCard::Body::content && !run.cardMs.contains(c->objectName()))
+                    run.cardMs.insert(c->objectName(), timer.elapsed());
+            }
+            const auto &photos = container->read(recentPhotosProvider(kSatoFamily));
+            return std::all_of(page->cards().cbegin(), page->cards().cend(),
+                               [](DashboardCard *c) { return c->body() == DashboardCard::Body::content; }) &&
+                   photos.valueOrNull() && ready >= photos.valueOrNull()->size();
+        };
+        if (!QTest::qWaitFor(filled, 20000)) {
+            std::fprintf(stderr, "the dashboard was not filled\n");
+            return 1;
+        }
+        window.repaint();
+        run.ms = timer.elapsed();
+        QTest::qWait(200); // late answers still count
+        run.requests = counter.count - requestsBefore;
+        run.pictureLoads = cache.networkRequestCount() - picturesBefore;
+        run.pictures = int(container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()->size());
+        runs.append(run);
+        QObject::disconnect(readyConnection);
+        QObject::disconnect(failedConnection);
+        fx.signIn(QStringLiteral("alice@kivelo.test"), QString(), kAlice);
+    }
+    fx.removeTomorrowEvent();
+
+    std::printf("| run | household chosen to every card painted | backend and media worker requests | picture downloads | pictures |\n"
+                "|---|---|---|---|---|\n");
+    for (int i = 0; i < runs.size(); ++i) {
+        std::printf("| %d%s | %lld ms | %d | %d | %d |\n", i + 1, i == 0 ? " (cold picture cache)" : "",
+                    static_cast<long long>(runs.at(i).ms), runs.at(i).requests, runs.at(i).pictureLoads,
+                    runs.at(i).pictures);
+    }
+    std::printf("\nEach card's content first shown (ms after choosing), median of the runs:\n\n| card | ms |\n|---|---|\n");
+    for (const QString &card : runs.first().cardMs.keys()) {
+        QList<qint64> at;
+        for (const Run &run : runs) at.append(run.cardMs.value(card));
+        std::sort(at.begin(), at.end());
+        std::printf("| %s | %lld |\n", qPrintable(card), static_cast<long long>(at.at(at.size() / 2)));
+    }
+    QList<qint64> times;
+    for (const Run &run : runs) times.append(run.ms);
+    std::sort(times.begin(), times.end());
+    std::printf("\nmedian %lld ms, slowest %lld ms\n", static_cast<long long>(times.at(times.size() / 2)),
+                static_cast<long long>(times.last()));
+    return 0;
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "design_system/app_colors.h"
+#include "state/navigation_state.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsDropShadowEffect;
+class QLabel;
+class QVBoxLayout;
+
+namespace kivelo {
+
+class ProviderContainer;
+
+// The frame every dashboard card shares: an icon and a title that lead to the feature's page, a
+// "See all" action that does the same, a divider and a body that is the loading indicator, an
+// error with a retry, an empty message or the card's own content.
+class DashboardCard : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinHeight = 280;
+    static constexpr int kRadius = 16;
+
+    enum class Body { loading, error, empty, content };
+
+    // `title` gives the title in the current language; `iconPath` is an SVG resource drawn in `tint`.
+    DashboardCard(std::function<QString()> title, QString iconPath, AppColorSlot tint,
+                  std::function<void()> onNavigate, QWidget *parent = nullptr);
+
+    void showLoading();
+    // `retry` loads the card's source again.
+    void showError(const QString &message, std::function<void()> retry);
+    void showEmpty(const QString &materialIcon, const QString &message);
+    // Takes ownership of `content`.
+    void showContent(QWidget *content);
+
+    Body body() const { return _body; }
+    QString errorMessage() const { return _errorMessage; }
+    QString emptyMessage() const { return _emptyMessage; }
+    QWidget *header() const { return _header; }
+    QAbstractButton *seeAllButton() const { return _seeAll; }
+    QAbstractButton *retryButton() const { return _retry; }
+    QWidget *content() const { return _body == Body::content ? _bodyWidget : nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void setBody(QWidget *body, Body kind);
+    void applyShadow();
+
+    QWidget *_header = nullptr;
+    QAbstractButton *_seeAll = nullptr;
+    QAbstractButton *_retry = nullptr;
+    QVBoxLayout *_bodyLayout = nullptr;
+    QWidget *_bodyWidget = nullptr;
+    QGraphicsDropShadowEffect *_shadow = nullptr;
+    Body _body = Body::loading;
+    QString _errorMessage;
+    QString _emptyMessage;
+    bool _hovered = false;
+};
+
+// "See all" and a chevron in the accent colour, drawn lighter while the pointer is over it.
+class DashboardSeeAllButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit DashboardSeeAllButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool _hovered = false;
+};
+
+// A list row of a card: fills with the hover colour while the pointer is over it, and runs its
+// action (if any) on a click that no child button took.
+class DashboardRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DashboardRow(std::function<void()> action = {}, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> _action;
+    bool _hovered = false;
+};
+
+// An SVG resource with every shape filled in a theme colour.
+class DashboardSvgIcon : public QWidget {
+public:
+    DashboardSvgIcon(QString path, AppColorSlot tint, int size, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _path;
+    AppColorSlot _tint;
+    int _size;
+};
+
+// The empty square or circle of a list row (a look only: it takes no clicks unless made a button).
+class DashboardMarkBox : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Shape { square, circle };
+    explicit DashboardMarkBox(Shape shape, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {18, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Shape _shape;
+};
+
+// One line of (user) text in a theme colour, cut with an ellipsis to the width it gets; placed at
+// the leading edge.
+class DashboardText : public QWidget {
+public:
+    DashboardText(const QString &text, int pixelSize, QFont::Weight weight, AppColorSlot slot,
+                  QWidget *parent = nullptr);
+    void setText(const QString &text);
+    void setSlot(AppColorSlot slot);
+    void setColor(const QColor &color); // a colour of its own instead of a slot's
+    const QString &text() const { return _text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _text;
+    AppColorSlot _slot;
+    std::optional<QColor> _color;
+};
+
+namespace dashboard {
+// The page a card leads to: asks the desktop layout to show it.
+std::function<void()> navigateTo(ProviderContainer &container, DesktopPage page);
+// The resource path of a card icon by its file name ("calendar-lines.svg").
+QString iconPath(const char *fileName);
+} // namespace dashboard
+
+} // namespace kivelo
