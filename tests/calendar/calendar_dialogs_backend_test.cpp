@@ -65,6 +65,7 @@ T *visibleDialog() {
 void click(QWidget *parent, const QString &name) {
     QWidget *target = parent->findChild<QWidget *>(name);
     QVERIFY2(target, qPrintable(name));
+    QVERIFY(QTest::qWaitFor([&] { return target->isVisible() && !target->rect().isEmpty(); }, 5000));
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));
 }
 
@@ -158,6 +159,7 @@ private slots:
         QVERIFY(members);
         QTRY_VERIFY(members->findChild<QWidget *>(u"memberRow_"_s + kBobMember));
         click(members, u"memberRow_"_s + kBobMember);
+        QTRY_COMPARE(members->selectedIds(), (QStringList{kAliceMember, kBobMember}));
         click(members, u"memberSelectionDone"_s);
         QTRY_COMPARE(_container->read(addEventProvider).joinedUserIds, (QStringList{kAliceMember, kBobMember}));
 
@@ -166,6 +168,7 @@ private slots:
         auto *alerts = visibleDialog<AlertPickerDialog>();
         QVERIFY(alerts);
         click(alerts, u"alertOption_10"_s);
+        QTRY_COMPARE(alerts->selectedTimes(), QList<int>{10});
         click(alerts, u"alertPickerDone"_s);
         QCOMPARE(_container->read(addEventProvider).selectedAlertTimes, QList<int>{10});
 

@@ -71,6 +71,13 @@ T *visibleDialog() {
     return found;
 }
 
+// Clicks once the widget is laid out (rows are clickable areas with queued actions).
+void clickShown(QWidget *widget) {
+    QVERIFY(widget);
+    QVERIFY(QTest::qWaitFor([&] { return widget->isVisible() && !widget->rect().isEmpty(); }, 3000));
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
 } // namespace
 
 class CalendarDialogsTest : public QObject {
@@ -204,8 +211,8 @@ private slots:
         });
         dialog->open();
         QTRY_VERIFY(dialog->isVisible());
-        QTest::mouseClick(dialog->findChild<QWidget *>(u"eventDetailNote_n1"_s), Qt::LeftButton);
-        QCOMPARE(_container->read(pendingNoteIdProvider), std::optional<QString>(u"n1"_s));
+        clickShown(dialog->findChild<QWidget *>(u"eventDetailNote_n1"_s));
+        QTRY_COMPARE(_container->read(pendingNoteIdProvider), std::optional<QString>(u"n1"_s));
         QCOMPARE(visibleWhenAsked, std::optional<bool>(false));
     }
 
@@ -237,7 +244,9 @@ private slots:
         if (recurring) {
             auto *question = visibleDialog<RecurringDeleteDialog>();
             QVERIFY(question);
-            QTest::mouseClick(question->findChild<QWidget *>(answer), Qt::LeftButton);
+            QPointer<RecurringDeleteDialog> asked(question);
+            clickShown(question->findChild<QWidget *>(answer));
+            QTRY_VERIFY(!asked || !asked->isVisible());
         } else {
             auto *question = visibleDialog<ConfirmDialog>();
             QVERIFY(question);
@@ -391,8 +400,8 @@ private slots:
         picker.show();
         auto *clear = picker.findChild<QPushButton *>(u"alertPickerClear"_s);
         QVERIFY(clear->isHidden());
-        QTest::mouseClick(picker.findChild<QWidget *>(u"alertOption_10"_s), Qt::LeftButton);
-        QVERIFY(!clear->isHidden());
+        clickShown(picker.findChild<QWidget *>(u"alertOption_10"_s));
+        QTRY_VERIFY(!clear->isHidden());
         picker.findChild<QWidget *>(u"alertOption_0"_s)->findChild<QCheckBox *>()->click();
         picker.toggleAlertTime(10);
         QTest::mouseClick(clear, Qt::LeftButton);

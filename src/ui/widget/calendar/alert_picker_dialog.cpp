@@ -108,7 +108,7 @@ QCoro::Task<void> showAlertPickerDialog(QWidget *parent, bool isAllDay, std::fun
                                         QList<int> selectedTimes) {
     QPointer<AlertPickerDialog> dialog = new AlertPickerDialog(isAllDay, std::move(selectedTimes), std::move(onChanged), parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 } // namespace kivelo

@@ -7,12 +7,15 @@
 #include "widgets/dialog_frame.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 namespace kivelo::CalendarDialogParts {
 
@@ -91,6 +94,14 @@ protected:
 };
 
 } // namespace
+
+QCoro::Task<int> result(QDialog *dialog) {
+    auto relay = std::make_unique<DialogResultRelay>();
+    DialogResultRelay *r = relay.get();
+    QObject::connect(dialog, &QDialog::finished, r, &DialogResultRelay::answered);
+    QObject::connect(dialog, &QObject::destroyed, r, [r] { emit r->answered(QDialog::Rejected); });
+    co_return co_await qCoro(r, &DialogResultRelay::answered);
+}
 
 QWidget *header(DialogFrame *dialog, std::function<QString()> title, const QString &objectName, QWidget *extra) {
     auto *box = new QWidget(dialog);

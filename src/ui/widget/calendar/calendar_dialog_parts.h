@@ -6,9 +6,14 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <QObject>
+
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 class QCheckBox;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -22,7 +27,20 @@ class DialogFrame;
 // Pieces the calendar's dialogs share: a header (title, close button) with a separator below, a
 // scrolling body, a bottom bar with a separator above, tick boxes and switches in the accent
 // colour. Texts handed over as functions follow the language; colours follow the theme.
+// Carries a dialog's result to a waiting coroutine. Our dialogs delete themselves once closed, and a
+// close that happens in a queued call (a tapped row) can delete the dialog before a waiter on the
+// dialog's own signal resumes; this object lives in the waiter instead.
+class DialogResultRelay : public QObject {
+    Q_OBJECT
+
+signals:
+    void answered(int result);
+};
+
 namespace CalendarDialogParts {
+
+// Completes with the dialog's result once it has finished (rejected when it is destroyed first).
+QCoro::Task<int> result(QDialog *dialog);
 
 // The header row of `dialog`: the title, a flexible gap and a close button that rejects it.
 // `extra` (optional) is placed between the gap and the close button.

@@ -144,7 +144,7 @@ QCoro::Task<void> showColorLabelPicker(QWidget *parent, ProviderContainer &conta
     QPointer<ColorLabelPicker> dialog =
         new ColorLabelPicker(container, std::move(selectedColor), std::move(onColorSelected), parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 } // namespace kivelo

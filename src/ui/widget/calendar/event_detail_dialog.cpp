@@ -411,16 +411,23 @@ RecurringDeleteDialog::RecurringDeleteDialog(const QString &title, QWidget *pare
 }
 
 void RecurringDeleteDialog::choose(RecurrenceDeleteMode mode) {
-    _choice = mode;
+    *_choice = mode;
     accept();
 }
 
-QCoro::Task<std::optional<RecurrenceDeleteMode>> RecurringDeleteDialog::ask(QWidget *parent, QString title) {
-    QPointer<RecurringDeleteDialog> dialog = new RecurringDeleteDialog(title, parent);
+QCoro::Task<std::optional<RecurrenceDeleteMode>> RecurringDeleteDialog::ask(QWidget *parent, const QString &title) {
+    // Made here, awaited in a coroutine that takes only a pointer and the shared choice.
+    auto *dialog = new RecurringDeleteDialog(title, parent);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
-    co_return dialog->choice();
+    return answer(dialog);
+}
+
+QCoro::Task<std::optional<RecurrenceDeleteMode>> RecurringDeleteDialog::answer(RecurringDeleteDialog *opened) {
+    const Choice choice = opened->_choice;
+    QPointer<RecurringDeleteDialog> dialog(opened);
+    const int result = co_await CalendarDialogParts::result(dialog.data());
+    if (result != QDialog::Accepted) co_return std::nullopt;
+    co_return *choice;
 }
 
 namespace {

@@ -5,7 +5,10 @@
 #include "widgets/calendar/calendar_appointment.h"
 #include "widgets/dialog_frame.h"
 
+#include <QPointer>
 #include <QUrl>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -75,13 +78,18 @@ class RecurringDeleteDialog : public DialogFrame {
 public:
     RecurringDeleteDialog(const QString &title, QWidget *parent);
 
-    std::optional<RecurrenceDeleteMode> choice() const { return _choice; }
+    std::optional<RecurrenceDeleteMode> choice() const { return *_choice; }
     void choose(RecurrenceDeleteMode mode);
 
-    static QCoro::Task<std::optional<RecurrenceDeleteMode>> ask(QWidget *parent, QString title);
+    // Shows the question over `parent`; completes with the choice.
+    static QCoro::Task<std::optional<RecurrenceDeleteMode>> ask(QWidget *parent, const QString &title);
 
 private:
-    std::optional<RecurrenceDeleteMode> _choice;
+    using Choice = std::shared_ptr<std::optional<RecurrenceDeleteMode>>;
+    static QCoro::Task<std::optional<RecurrenceDeleteMode>> answer(RecurringDeleteDialog *opened);
+
+    // Shared with the waiting caller: the dialog deletes itself once closed.
+    Choice _choice = std::make_shared<std::optional<RecurrenceDeleteMode>>();
 };
 
 } // namespace kivelo

@@ -492,27 +492,31 @@ QCoro::Task<void> EventFormDialog::pickDate(EventFormDialog *self, bool start) {
     const QDate shown = (start ? self->shownStart() : self->shownEnd()).toLocal().date();
     QPointer<DatePickerDialog> picker = new DatePickerDialog(shown, QDate(2000, 1, 1), QDate(2100, 1, 1), self);
     ObjectGuard guard(self);
+    auto chosen = std::make_shared<QDate>();
+    connect(picker, &QDialog::accepted, picker, [chosen, picker] { *chosen = picker->selectedDate(); });
     picker->open();
-    const int result = co_await qCoro(picker.data(), &QDialog::finished);
-    if (!guard || !picker) co_return;
-    if (result == QDialog::Accepted) self->applyPickedDate(start, picker->selectedDate());
+    const int result = co_await CalendarDialogParts::result(picker.data());
+    if (!guard) co_return;
+    if (result == QDialog::Accepted) self->applyPickedDate(start, *chosen);
 }
 
 QCoro::Task<void> EventFormDialog::pickTime(EventFormDialog *self, bool start) {
     const QTime shown = (start ? self->shownStart() : self->shownEnd()).toLocal().toDateTime().time();
     QPointer<TimePickerDialog> picker = new TimePickerDialog(shown, self);
     ObjectGuard guard(self);
+    auto chosen = std::make_shared<QTime>();
+    connect(picker, &QDialog::accepted, picker, [chosen, picker] { *chosen = picker->time(); });
     picker->open();
-    const int result = co_await qCoro(picker.data(), &QDialog::finished);
-    if (!guard || !picker) co_return;
-    if (result == QDialog::Accepted) self->applyPickedTime(start, picker->time());
+    const int result = co_await CalendarDialogParts::result(picker.data());
+    if (!guard) co_return;
+    if (result == QDialog::Accepted) self->applyPickedTime(start, *chosen);
 }
 
 namespace {
 
 QCoro::Task<std::optional<bool>> runForm(QPointer<EventFormDialog> dialog) {
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await CalendarDialogParts::result(dialog.data());
     co_return result == QDialog::Accepted ? std::optional<bool>(true) : std::nullopt;
 }
 

@@ -176,13 +176,13 @@ void ManageLabelsDialog::render() {
 QCoro::Task<void> ManageLabelsDialog::addLabel(ManageLabelsDialog *self) {
     QPointer<LabelEditDialog> dialog = new LabelEditDialog(self->_ref.container(), std::nullopt, self);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 QCoro::Task<void> ManageLabelsDialog::editLabel(ManageLabelsDialog *self, EventColor label) {
     QPointer<LabelEditDialog> dialog = new LabelEditDialog(self->_ref.container(), std::move(label), self);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 QCoro::Task<void> ManageLabelsDialog::deleteLabel(ManageLabelsDialog *self, EventColor label) {
@@ -379,21 +379,27 @@ LabelColorDialog::LabelColorDialog(const QColor &current, QWidget *parent)
 }
 
 void LabelColorDialog::pick(const QColor &color) {
-    _picked = color;
+    *_picked = color;
     render();
 }
 
 void LabelColorDialog::render() {
-    const QColor marked = _picked.value_or(_current);
+    const QColor marked = _picked->value_or(_current);
     for (Swatch *swatch : findChildren<Swatch *>(u"swatch"_s)) swatch->setMarked(swatch->color().rgb() == marked.rgb());
 }
 
-QCoro::Task<std::optional<QColor>> LabelColorDialog::ask(QWidget *parent, QColor current) {
-    QPointer<LabelColorDialog> dialog = new LabelColorDialog(current, parent);
+QCoro::Task<std::optional<QColor>> LabelColorDialog::ask(QWidget *parent, const QColor &current) {
+    auto *dialog = new LabelColorDialog(current, parent);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
-    co_return dialog->picked();
+    return answer(dialog);
+}
+
+QCoro::Task<std::optional<QColor>> LabelColorDialog::answer(LabelColorDialog *opened) {
+    const Picked picked = opened->_picked;
+    QPointer<LabelColorDialog> dialog(opened);
+    const int result = co_await CalendarDialogParts::result(dialog.data());
+    if (result != QDialog::Accepted) co_return std::nullopt;
+    co_return *picked;
 }
 
 } // namespace kivelo

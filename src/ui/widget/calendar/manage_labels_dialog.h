@@ -6,6 +6,9 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
+
+#include <memory>
 
 #include <optional>
 
@@ -82,18 +85,21 @@ class LabelColorDialog : public DialogFrame {
 public:
     LabelColorDialog(const QColor &current, QWidget *parent);
 
-    std::optional<QColor> picked() const { return _picked; }
+    std::optional<QColor> picked() const { return *_picked; }
     void pick(const QColor &color);
 
     static const QList<QColor> &primaryPalette();
     static const QList<QColor> &accentPalette();
-    static QCoro::Task<std::optional<QColor>> ask(QWidget *parent, QColor current);
+    static QCoro::Task<std::optional<QColor>> ask(QWidget *parent, const QColor &current);
 
 private:
+    using Picked = std::shared_ptr<std::optional<QColor>>;
+    static QCoro::Task<std::optional<QColor>> answer(LabelColorDialog *opened);
     void render();
 
     QColor _current;
-    std::optional<QColor> _picked;
+    // Shared with the waiting caller: the dialog deletes itself once closed.
+    Picked _picked = std::make_shared<std::optional<QColor>>();
 };
 
 } // namespace kivelo

@@ -121,7 +121,7 @@ QCoro::Task<void> showMemberSelectionDialog(QWidget *parent, ProviderContainer &
     QPointer<MemberSelectionDialog> dialog =
         new MemberSelectionDialog(container, std::move(selectedUserIds), std::move(onChanged), parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 } // namespace kivelo

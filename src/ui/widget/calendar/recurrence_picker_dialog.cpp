@@ -455,12 +455,14 @@ std::optional<EventRecurrence> RecurrencePickerDialog::buildRecurrence() const {
 
 QCoro::Task<void> RecurrencePickerDialog::pickEndDate(RecurrencePickerDialog *self) {
     QPointer<DatePickerDialog> picker =
-        new DatePickerDialog(self->_endDate.date(), self->firstEndDate(), self->lastEndDate(), self);
+        new DatePickerDialog(self->_endDate.toLocal().date(), self->firstEndDate(), self->lastEndDate(), self);
     ObjectGuard guard(self);
+    auto chosen = std::make_shared<QDate>();
+    connect(picker, &QDialog::accepted, picker, [chosen, picker] { *chosen = picker->selectedDate(); });
     picker->open();
-    const int result = co_await qCoro(picker.data(), &QDialog::finished);
-    if (!guard || !picker) co_return;
-    if (result == QDialog::Accepted) self->applyPickedEndDate(picker->selectedDate());
+    const int result = co_await CalendarDialogParts::result(picker.data());
+    if (!guard) co_return;
+    if (result == QDialog::Accepted) self->applyPickedEndDate(*chosen);
 }
 
 QCoro::Task<void> showRecurrencePickerDialog(QWidget *parent, RecurrencePickerDialog::Receiver onChanged,
@@ -468,7 +470,7 @@ QCoro::Task<void> showRecurrencePickerDialog(QWidget *parent, RecurrencePickerDi
     QPointer<RecurrencePickerDialog> dialog =
         new RecurrencePickerDialog(std::move(recurrence), startDate, std::move(onChanged), parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await CalendarDialogParts::result(dialog.data());
 }
 
 } // namespace kivelo
