@@ -105,7 +105,8 @@ class CalendarDialogsBackendTest : public QObject {
         return std::nullopt;
     }
 
-    void deleteThrough(const Event &occurrence, const QString &option) {
+    void deleteThrough(const Event &occurrence, const QString &option, const QString &message) {
+        delete _window->findChild<SnackBar *>();
         launch(EventDetailDialog::open(_window.get(), *_container, occurrence));
         auto *detail = visibleDialog<EventDetailDialog>();
         QVERIFY(detail);
@@ -115,7 +116,7 @@ class CalendarDialogsBackendTest : public QObject {
         QVERIFY(question);
         click(question, option);
         QVERIFY(QTest::qWaitFor([&] { return _window->findChild<SnackBar *>() != nullptr; }, 8000));
-        delete _window->findChild<SnackBar *>();
+        QCOMPARE(_window->findChild<SnackBar *>()->text(), message);
     }
 
 private slots:
@@ -203,11 +204,13 @@ private slots:
         QCOMPARE(loaded->eventAlerts().first().alertTime(), 10);
 
         // One occurrence, then the rest from the first occurrence on (which is all of them).
-        deleteThrough(*occurrenceOn(QDate(2030, 3, 11)), u"deleteThisEventOnly"_s);
+        deleteThrough(*occurrenceOn(QDate(2030, 3, 11)), u"deleteThisEventOnly"_s,
+                      u"Deleted \"%1\" for this event"_s.arg(kTitle));
         QCOMPARE(shownDays(), (QList<QDate>{{2030, 3, 4}, {2030, 3, 18}, {2030, 3, 25}}));
         const auto original = occurrenceOn(QDate(2030, 3, 4));
         QVERIFY(original);
-        deleteThrough(*original, u"deleteThisAndFuture"_s);
+        deleteThrough(*original, u"deleteThisAndFuture"_s,
+                      u"Deleted \"%1\" for this event and future events"_s.arg(kTitle));
         QCOMPARE(shownDays(), QList<QDate>{});
         QCOMPARE(_fx->sql(u"select count(*) from public.events where title = '%1' and deleted_at is null;"_s.arg(kTitle)).trimmed(),
                  u"0"_s);
@@ -241,8 +244,11 @@ private slots:
         dialog->open();
         QTRY_VERIFY(dialog->findChild<QWidget *>(u"memberRow_"_s + kBobMember));
         click(dialog, u"memberRow_"_s + kBobMember);
+        QTRY_COMPARE(reports.size(), 1);
         click(dialog, u"memberRow_"_s + kAliceMember);
+        QTRY_COMPARE(reports.size(), 2);
         click(dialog, u"memberRow_"_s + kBobMember);
+        QTRY_COMPARE(reports.size(), 3);
         QCOMPARE(reports, (QList<QStringList>{{kBobMember}, {kBobMember, kAliceMember}, {kAliceMember}}));
     }
 
