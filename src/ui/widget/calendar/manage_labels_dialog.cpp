@@ -92,10 +92,11 @@ ManageLabelsDialog::ManageLabelsDialog(ProviderContainer &container, QWidget *pa
     connect(add, &QPushButton::clicked, this, [this] { launch(addLabel(this), u"ManageLabelsDialog"_s); });
     layout->addWidget(Parts::header(this, [] { return t().calendar().labelManagement(); }, u"manageLabels"_s, add));
     auto *holder = new QWidget();
-    holder->setMinimumHeight(400);
     _body = new QVBoxLayout(holder);
     _body->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Parts::scroller(holder, this), 1);
+    QScrollArea *scroll = Parts::scroller(holder, this);
+    scroll->setMinimumHeight(360);
+    layout->addWidget(scroll, 1);
     QHBoxLayout *bar = nullptr;
     layout->addWidget(Parts::bottomBar(this, &bar));
     bar->addStretch();
