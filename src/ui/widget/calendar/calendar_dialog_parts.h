@@ -24,7 +24,7 @@ namespace kivelo {
 
 class DialogFrame;
 
-// Pieces the calendar's dialogs share: a header (title, close button) with a separator below, a
+// Building blocks the calendar's dialogs share: a header (title, close button) with a separator below, a
 // scrolling body, a bottom bar with a separator above, tick boxes and switches in the accent
 // colour. Texts handed over as functions follow the language; colours follow the theme.
 // Carries a dialog's result to a waiting coroutine. Our dialogs delete themselves once closed, and a
