@@ -136,11 +136,11 @@ private slots:
         _window.reset();
         _container.reset();
         AppTheme::instance().setColors(std::nullopt);
-        _fx->sql(u"delete from public.events where title = '%1';"_s.arg(kTitle));
+        if (_fx && _fx->backend) _fx->sql(u"delete from public.events where title = '%1';"_s.arg(kTitle));
     }
 
     void cleanupTestCase() {
-        if (_fx) _fx->restoreSeed();
+        if (_fx && _fx->backend) _fx->restoreSeed();
     }
 
     void createShowAndDeleteAWeeklyEvent() {
