@@ -1,0 +1,406 @@
+#include "ui/widget/calendar/manage_labels_dialog.h"
+
+#include "design_system/theme_binding.h"
+#include "foundation/color_util.h"
+#include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
+#include "state/calendar/manage_labels_notifier.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/components/loading_view.h"
+#include "ui/components/ui_kit.h"
+#include "ui/widget/calendar/calendar_dialog_parts.h"
+#include "widgets/clickable.h"
+#include "widgets/reorderable_list.h"
+#include "widgets/snack_bar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+namespace Parts = CalendarDialogParts;
+
+namespace {
+
+QString fieldStyle() {
+    const AppColors c = UiKit::colors();
+    return u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; "
+           "font-size: 14px; }"_s
+        .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
+}
+
+// A round swatch; ringed when marked.
+class Swatch : public QWidget {
+public:
+    Swatch(const QColor &color, int diameter, QWidget *parent) : QWidget(parent), _color(color) {
+        setFixedSize(diameter, diameter);
+    }
+    void setColor(const QColor &color) {
+        _color = color;
+        update();
+    }
+    void setMarked(bool marked) {
+        _marked = marked;
+        update();
+    }
+    QColor color() const { return _color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+        p.drawEllipse(r);
+        if (_marked) {
+            p.setPen(QPen(UiKit::colors().label(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    QColor _color;
+    bool _marked = false;
+};
+
+} // namespace
+
+// --- The manager -----------------------------------------------------------------------------
+
+ManageLabelsDialog::ManageLabelsDialog(ProviderContainer &container, QWidget *parent)
+    : DialogFrame(448, parent, 16), _ref(container, this) {
+    setObjectName(u"manageLabelsDialog"_s);
+    setCardMaximumHeight(560);
+    QVBoxLayout *layout = cardLayout();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *add = UiKit::iconButton(u"add"_s, 22, AppColorSlot::accent, nullptr);
+    add->setObjectName(u"manageLabelsAdd"_s);
+    TextBinding::bind(add, [add] { add->setToolTip(t().calendar().label().add()); });
+    connect(add, &QPushButton::clicked, this, [this] { launch(addLabel(this), u"ManageLabelsDialog"_s); });
+    layout->addWidget(Parts::header(this, [] { return t().calendar().labelManagement(); }, u"manageLabels"_s, add));
+    auto *holder = new QWidget();
+    _body = new QVBoxLayout(holder);
+    _body->setContentsMargins(0, 0, 0, 0);
+    QScrollArea *scroll = Parts::scroller(holder, this);
+    scroll->setMinimumHeight(360);
+    layout->addWidget(scroll, 1);
+    QHBoxLayout *bar = nullptr;
+    layout->addWidget(Parts::bottomBar(this, &bar));
+    bar->addStretch();
+    auto *close = Parts::textButton([] { return t().common().close(); }, AppColorSlot::accent, this);
+    close->setObjectName(u"manageLabelsCloseBottom"_s);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(close);
+    _ref.watch(manageLabelsProvider, [this] { render(); });
+    render();
+}
+
+void ManageLabelsDialog::render() {
+    const ManageLabelsState &s = _ref.read(manageLabelsProvider);
+    delete _content;
+    _list = nullptr;
+    _content = new QWidget();
+    _body->addWidget(_content);
+    auto *column = new QVBoxLayout(_content);
+    if (s.isLoading) {
+        column->addWidget(new LoadingView(_content));
+        return;
+    }
+    if (s.labels.isEmpty()) {
+        column->setContentsMargins(24, 48, 24, 48);
+        column->setSpacing(12);
+        column->addWidget(UiKit::icon(u"label_outline"_s, 48, AppColorSlot::tertiaryLabel, _content), 0, Qt::AlignHCenter);
+        auto *text = Parts::boundLabel([] { return t().calendar().label().noLabels(); }, 14, QFont::Normal,
+                                       AppColorSlot::secondaryLabel, _content);
+        text->setObjectName(u"manageLabelsEmpty"_s);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *add = UiKit::textButton(u"add"_s, QString(), AppColorSlot::accent, _content);
+        add->setObjectName(u"manageLabelsAddEmpty"_s);
+        TextBinding::bind(add, [add] { add->setText(t().calendar().label().add()); });
+        connect(add, &QPushButton::clicked, this, [this] { launch(addLabel(this), u"ManageLabelsDialog"_s); });
+        column->addWidget(add, 0, Qt::AlignHCenter);
+        column->addStretch();
+        return;
+    }
+    column->setContentsMargins(8, 8, 8, 8);
+    _list = new ReorderableList(_content);
+    _list->setObjectName(u"manageLabelsList"_s);
+    QList<QWidget *> rows;
+    for (const EventColor &label : s.labels) {
+        auto *row = new QWidget();
+        row->setObjectName(u"labelRow_"_s + label.id());
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(12);
+        line->addWidget(UiKit::icon(u"drag_handle"_s, 20, AppColorSlot::tertiaryLabel, row));
+        line->addWidget(UiKit::dot(ColorUtil::parseColor(label.color()), 20, row));
+        auto *name = UiKit::label(label.label().value_or(QString()), 14, QFont::Normal, AppColorSlot::label, row);
+        name->setObjectName(u"labelName"_s);
+        line->addWidget(name, 1);
+        auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, row);
+        edit->setObjectName(u"labelEdit"_s);
+        connect(edit, &QPushButton::clicked, this, [this, label] { launch(editLabel(this, label), u"ManageLabelsDialog"_s); });
+        line->addWidget(edit);
+        auto *remove = UiKit::iconButton(u"delete"_s, 20, AppColorSlot::red, row);
+        remove->setObjectName(u"labelDelete"_s);
+        connect(remove, &QPushButton::clicked, this,
+                [this, label] { launch(deleteLabel(this, label), u"ManageLabelsDialog"_s); });
+        line->addWidget(remove);
+        rows.append(row);
+    }
+    _list->setRows(rows);
+    connect(_list, &ReorderableList::reordered, this, [this](int oldIndex, int newIndex) {
+        // The state shows the new order at once (rebuilding this list, so not while it is still
+        // finishing the drag) and reads the list again when it could not be saved.
+        QTimer::singleShot(0, this, [this, oldIndex, newIndex] {
+            launch(_ref.notifier(manageLabelsProvider).reorderLabels(oldIndex, newIndex), u"ManageLabelsDialog"_s);
+        });
+    });
+    column->addWidget(_list);
+    column->addStretch();
+}
+
+QCoro::Task<void> ManageLabelsDialog::addLabel(ManageLabelsDialog *self) {
+    QPointer<LabelEditDialog> dialog = new LabelEditDialog(self->_ref.container(), std::nullopt, self);
+    dialog->open();
+    co_await CalendarDialogParts::result(dialog.data());
+}
+
+QCoro::Task<void> ManageLabelsDialog::editLabel(ManageLabelsDialog *self, EventColor label) {
+    QPointer<LabelEditDialog> dialog = new LabelEditDialog(self->_ref.container(), std::move(label), self);
+    dialog->open();
+    co_await CalendarDialogParts::result(dialog.data());
+}
+
+QCoro::Task<void> ManageLabelsDialog::deleteLabel(ManageLabelsDialog *self, EventColor label) {
+    ObjectGuard guard(self);
+    const bool yes = co_await ConfirmDialog::ask(self, t().common().confirm(),
+                                                 t().calendar().label().deleteConfirm(label.label().value_or(QString())),
+                                                 t().common().delete_());
+    if (!guard || !yes) co_return;
+    const bool ok = co_await self->_ref.notifier(manageLabelsProvider).deleteLabel(label.id());
+    if (!guard) co_return;
+    if (!ok) SnackBar::show(self->parentWidget(), t().error().deleteFailed(t().error().occurredGeneric()), UiKit::error());
+}
+
+void ManageLabelsDialog::open(QWidget *window, ProviderContainer &container) {
+    auto *dialog = new ManageLabelsDialog(container, window);
+    dialog->open();
+}
+
+// --- Add and edit ----------------------------------------------------------------------------
+
+LabelEditDialog::LabelEditDialog(ProviderContainer &container, std::optional<EventColor> label, QWidget *parent)
+    : DialogFrame(400, parent, 16), _ref(container, this), _label(std::move(label)),
+      _color(_label ? ColorUtil::parseColor(_label->color()) : QColor(0x00, 0xAA, 0xD6)) {
+    setObjectName(u"labelEditDialog"_s);
+    const bool adding = !_label;
+    QVBoxLayout *layout = cardLayout();
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(8);
+    layout->addWidget(Parts::boundLabel([adding] { return adding ? t().calendar().label().add() : t().calendar().label().edit(); },
+                                        16, QFont::Bold, AppColorSlot::label, this));
+    layout->addSpacing(4);
+    layout->addWidget(Parts::boundLabel([] { return t().calendar().label().name(); }, 12, QFont::Normal,
+                                        AppColorSlot::secondaryLabel, this));
+    _name = new QLineEdit(this);
+    _name->setObjectName(u"labelNameField"_s);
+    _name->setText(_label ? _label->label().value_or(QString()) : QString());
+    ThemeBinding::bind(_name, [this] { _name->setStyleSheet(fieldStyle()); });
+    if (adding) TextBinding::bind(_name, [this] { _name->setPlaceholderText(t().calendar().label().nameHint()); });
+    layout->addWidget(_name);
+    layout->addSpacing(4);
+    layout->addWidget(Parts::boundLabel([] { return t().calendar().label().selectColor(); }, 12, QFont::Normal,
+                                        AppColorSlot::secondaryLabel, this));
+    auto *colorRow = new QPushButton(this);
+    colorRow->setObjectName(u"labelColorRow"_s);
+    colorRow->setCursor(Qt::PointingHandCursor);
+    colorRow->setMinimumHeight(44);
+    ThemeBinding::bind(colorRow, [colorRow] {
+        const AppColors c = UiKit::colors();
+        colorRow->setStyleSheet(u"QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+            UiKit::hex(c.separator())));
+    });
+    auto *rowLine = new QHBoxLayout(colorRow);
+    rowLine->setContentsMargins(12, 6, 12, 6);
+    rowLine->setSpacing(12);
+    _swatch = new Swatch(_color, 24, colorRow);
+    _swatch->setObjectName(u"labelColorSwatch"_s);
+    rowLine->addWidget(_swatch);
+    rowLine->addWidget(Parts::boundLabel([] { return t().calendar().label().selectColor(); }, 14, QFont::Normal,
+                                         AppColorSlot::label, colorRow),
+                       1);
+    rowLine->addWidget(UiKit::icon(u"chevron_right"_s, 20, AppColorSlot::tertiaryLabel, colorRow));
+    for (QWidget *child : colorRow->findChildren<QWidget *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(colorRow, &QPushButton::clicked, this, [this] { launch(pickColor(this), u"LabelEditDialog"_s); });
+    layout->addWidget(colorRow);
+    _error = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, this);
+    _error->setObjectName(u"labelEditError"_s);
+    _error->hide();
+    layout->addWidget(_error);
+    auto *actions = new QHBoxLayout();
+    actions->addStretch();
+    auto *cancel = Parts::textButton([] { return t().common().cancel(); }, AppColorSlot::secondaryLabel, this);
+    cancel->setObjectName(u"labelEditCancel"_s);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto *submitButton =
+        Parts::textButton([adding] { return adding ? t().common().add() : t().common().save(); }, AppColorSlot::accent, this);
+    submitButton->setObjectName(u"labelEditSubmit"_s);
+    connect(submitButton, &QPushButton::clicked, this, &LabelEditDialog::submit);
+    actions->addWidget(submitButton);
+    layout->addLayout(actions);
+    // Enter in the name field does what the confirming button does.
+    connect(_name, &QLineEdit::returnPressed, this, &LabelEditDialog::submit);
+    setUnsavedInputCheck([this] { return _name->text() != (_label ? _label->label().value_or(QString()) : QString()); });
+}
+
+void LabelEditDialog::setCurrentColor(const QColor &color) {
+    _color = color;
+    static_cast<Swatch *>(_swatch)->setColor(color);
+}
+
+void LabelEditDialog::submit() {
+    if (_busy || _name->text().isEmpty()) return;
+    launch(runSubmit(this), u"LabelEditDialog"_s);
+}
+
+QCoro::Task<void> LabelEditDialog::runSubmit(LabelEditDialog *self) {
+    ObjectGuard guard(self);
+    self->_busy = true;
+    self->_error->hide();
+    auto &labels = self->_ref.notifier(manageLabelsProvider);
+    const QString hex = ColorUtil::colorToHex(self->_color);
+    const QString name = self->_name->text();
+    bool ok = false;
+    if (self->_label) {
+        EventColor::Fields f = self->_label->fields();
+        f.color = hex;
+        f.label = name;
+        ok = co_await labels.updateLabel(EventColor(f));
+    } else {
+        ok = co_await labels.addLabel(hex, name);
+    }
+    if (!guard) co_return;
+    self->_busy = false;
+    if (ok) {
+        self->accept();
+        co_return;
+    }
+    // Nothing was stored: the dialog stays with what was entered.
+    self->_error->setText(t().error().occurredGeneric());
+    self->_error->show();
+}
+
+QCoro::Task<void> LabelEditDialog::pickColor(LabelEditDialog *self) {
+    ObjectGuard guard(self);
+    const auto chosen = co_await LabelColorDialog::ask(self, self->_color);
+    if (!guard || !chosen) co_return;
+    self->setCurrentColor(*chosen);
+}
+
+// --- Colour ----------------------------------------------------------------------------------
+
+const QList<QColor> &LabelColorDialog::primaryPalette() {
+    static const QList<QColor> colors = {
+        QColor(0xF44336), QColor(0xE91E63), QColor(0x9C27B0), QColor(0x673AB7), QColor(0x3F51B5),
+        QColor(0x2196F3), QColor(0x03A9F4), QColor(0x00BCD4), QColor(0x009688), QColor(0x4CAF50),
+        QColor(0x8BC34A), QColor(0xCDDC39), QColor(0xFFEB3B), QColor(0xFFC107), QColor(0xFF9800),
+        QColor(0xFF5722), QColor(0x795548), QColor(0x9E9E9E), QColor(0x607D8B),
+    };
+    return colors;
+}
+
+const QList<QColor> &LabelColorDialog::accentPalette() {
+    static const QList<QColor> colors = {
+        QColor(0xFF5252), QColor(0xFF4081), QColor(0xE040FB), QColor(0x7C4DFF), QColor(0x536DFE), QColor(0x448AFF),
+        QColor(0x40C4FF), QColor(0x18FFFF), QColor(0x64FFDA), QColor(0x69F0AE), QColor(0xB2FF59), QColor(0xEEFF41),
+        QColor(0xFFFF00), QColor(0xFFD740), QColor(0xFFAB40), QColor(0xFF6E40),
+    };
+    return colors;
+}
+
+LabelColorDialog::LabelColorDialog(const QColor &current, QWidget *parent)
+    : DialogFrame(400, parent, 16), _current(current) {
+    setObjectName(u"labelColorDialog"_s);
+    QVBoxLayout *layout = cardLayout();
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(8);
+    layout->addWidget(Parts::boundLabel([] { return t().calendar().label().selectColor(); }, 16, QFont::Bold,
+                                        AppColorSlot::label, this));
+    const auto palette = [&](const QList<QColor> &colors, const QString &name) {
+        layout->addWidget(Parts::boundLabel([] { return t().calendar().label().color(); }, 12, QFont::Normal,
+                                            AppColorSlot::secondaryLabel, this));
+        auto *grid = new QGridLayout();
+        grid->setSpacing(4);
+        for (int i = 0; i < colors.size(); ++i) {
+            const QColor color = colors[i];
+            auto *cell = new Clickable([this, color] { pick(color); }, this);
+            cell->setObjectName(name + QString::number(i));
+            cell->setCursor(Qt::PointingHandCursor);
+            cell->setFixedSize(36, 36);
+            auto *inner = new QHBoxLayout(cell);
+            inner->setContentsMargins(0, 0, 0, 0);
+            auto *swatch = new Swatch(color, 34, cell);
+            swatch->setObjectName(u"swatch"_s);
+            swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inner->addWidget(swatch);
+            grid->addWidget(cell, i / 8, i % 8);
+        }
+        layout->addLayout(grid);
+    };
+    palette(primaryPalette(), u"primaryColor_"_s);
+    palette(accentPalette(), u"accentColor_"_s);
+    auto *actions = new QHBoxLayout();
+    actions->addStretch();
+    auto *cancel = Parts::textButton([] { return t().common().cancel(); }, AppColorSlot::secondaryLabel, this);
+    cancel->setObjectName(u"labelColorCancel"_s);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto *done = Parts::textButton([] { return t().common().done(); }, AppColorSlot::accent, this);
+    done->setObjectName(u"labelColorDone"_s);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(done);
+    layout->addLayout(actions);
+    render();
+}
+
+void LabelColorDialog::pick(const QColor &color) {
+    *_picked = color;
+    render();
+}
+
+void LabelColorDialog::render() {
+    const QColor marked = _picked->value_or(_current);
+    for (Swatch *swatch : findChildren<Swatch *>(u"swatch"_s)) swatch->setMarked(swatch->color().rgb() == marked.rgb());
+}
+
+QCoro::Task<std::optional<QColor>> LabelColorDialog::ask(QWidget *parent, const QColor &current) {
+    auto *dialog = new LabelColorDialog(current, parent);
+    dialog->open();
+    return answer(dialog);
+}
+
+QCoro::Task<std::optional<QColor>> LabelColorDialog::answer(LabelColorDialog *opened) {
+    const Picked picked = opened->_picked;
+    QPointer<LabelColorDialog> dialog(opened);
+    const int result = co_await CalendarDialogParts::result(dialog.data());
+    if (result != QDialog::Accepted) co_return std::nullopt;
+    co_return *picked;
+}
+
+} // namespace kivelo
