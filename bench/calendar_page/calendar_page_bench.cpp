@@ -8,6 +8,8 @@
 #include "design_system/app_style.h"
 #include "state/calendar/calendar_state.h"
 #include "ui/page/desktop_calendar_page.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view_source.h"
 #include "widgets/calendar/calendar_view.h"
 
 #include <QApplication>
@@ -24,14 +26,20 @@ using namespace kivelo::test::calendar_page;
 
 namespace {
 
-bool showsDemoMonth(CalendarView *view) {
-    if (view->isLoading()) return false;
+bool holdsDemoMonth(CalendarView *view) {
     return std::any_of(view->appointments().begin(), view->appointments().end(),
                        [](const CalendarAppointment &a) { return a.id == kDentist; });
 }
 
-// From building the page to the calendar painted with the demo month, in ms.
-double switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &window) {
+struct Switch {
+    double built = -1;  // page built, shown and painted once
+    double month = -1;  // painted with the demo month's events
+    double loaded = -1; // the range's reload from the backend finished
+};
+
+// From building the page: its first paint, its paint with the demo month, the end of its load.
+Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &window) {
+    Switch out;
     window = std::make_unique<QWidget>();
     window->resize(1280, 800);
     auto *layout = new QVBoxLayout(window.get());
@@ -41,9 +49,14 @@ double switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &wind
     auto *page = new DesktopCalendarPage(container, window.get());
     layout->addWidget(page);
     window->show();
-    if (!QTest::qWaitFor([&] { return showsDemoMonth(page->calendarView()); }, 10000)) return -1;
     page->calendarView()->repaint();
-    return timer.nsecsElapsed() / 1e6;
+    out.built = timer.nsecsElapsed() / 1e6;
+    if (!QTest::qWaitFor([&] { return holdsDemoMonth(page->calendarView()); }, 10000)) return out;
+    page->calendarView()->repaint();
+    out.month = timer.nsecsElapsed() / 1e6;
+    if (!QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000)) return out;
+    out.loaded = timer.nsecsElapsed() / 1e6;
+    return out;
 }
 
 double median(std::vector<double> v) {
@@ -65,8 +78,8 @@ int main(int argc, char **argv) {
     fx.restoreSeed();
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
 
-    std::vector<double> cold;
-    std::vector<double> warm;
+    std::vector<Switch> cold;
+    std::vector<Switch> warm;
     for (int run = 0; run < 5; ++run) {
         ProviderContainer container;
         // Settings read first, as they are by the time anyone opens the page.
@@ -83,7 +96,7 @@ int main(int argc, char **argv) {
 
     ProviderContainer container;
     std::unique_ptr<QWidget> window;
-    switchToPage(container, window);
+    (void)switchToPage(container, window);
     auto *page = window->findChild<DesktopCalendarPage *>();
     // Load the months around once (four ahead, four back).
     for (int i = 0; i < 4; ++i) {
@@ -109,11 +122,18 @@ int main(int argc, char **argv) {
         QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
     }
 
+    auto row = [](const char *what, const std::vector<Switch> &runs, double Switch::*field) {
+        std::vector<double> v;
+        for (const Switch &r : runs) v.push_back(r.*field);
+        std::printf("| %s | %.1f ms | %.1f ms |\n", what, median(v), *std::max_element(v.begin(), v.end()));
+    };
     std::printf("| | median | slowest |\n|---|---|---|\n");
-    std::printf("| page switch, nothing loaded (5 runs) | %.1f ms | %.1f ms |\n", median(cold),
-                *std::max_element(cold.begin(), cold.end()));
-    std::printf("| page switch, month held (15 runs) | %.1f ms | %.1f ms |\n", median(warm),
-                *std::max_element(warm.begin(), warm.end()));
+    row("page switch, nothing loaded (5 runs): page painted", cold, &Switch::built);
+    row("page switch, nothing loaded: demo month painted", cold, &Switch::month);
+    row("page switch, nothing loaded: range load finished", cold, &Switch::loaded);
+    row("page switch, month held (15 runs): page painted", warm, &Switch::built);
+    row("page switch, month held: demo month painted", warm, &Switch::month);
+    row("page switch, month held: range reload finished", warm, &Switch::loaded);
     std::printf("| month step, months loaded (16 steps) | %.2f ms | %.2f ms |\n", median(steps),
                 *std::max_element(steps.begin(), steps.end()));
     return 0;

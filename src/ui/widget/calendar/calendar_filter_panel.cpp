@@ -126,7 +126,8 @@ CalendarFilterPanel::CalendarFilterPanel(ProviderContainer &container, QWidget *
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    // Transparent without a style sheet, which would also restyle the scroll bar.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(16, 16, 16, 16);

@@ -266,7 +266,6 @@ void CalendarPageEventList::setDay(const QDate &date, const QList<Event> &events
         _list->setSpacing(8);
         _list->setFrameShape(QFrame::NoFrame);
         _list->viewport()->setAutoFillBackground(false);
-        _list->setStyleSheet(u"background: transparent;"_s);
         _body->addWidget(_list);
     }
     QList<VirtualList::Item> items;

@@ -312,7 +312,8 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    // Transparent without a style sheet, which would also restyle the scroll bar.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setFixedWidth(400 + 48 - 8);
     auto *column = new QVBoxLayout(content);

@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/holiday_settings_dialog.h"
 
+#include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "reactive/launch.h"
 #include "state/calendar/calendar_state.h"
@@ -59,7 +60,8 @@ HolidaySettingsDialog::HolidaySettingsDialog(ProviderContainer &container, QWidg
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    // Transparent without a style sheet, which would also restyle the scroll bar.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +70,7 @@ HolidaySettingsDialog::HolidaySettingsDialog(ProviderContainer &container, QWidg
         auto *box = new QCheckBox(holidayCountryName(country), list);
         box->setObjectName(u"holidayCountry_"_s + countryCode(country));
         box->setMinimumHeight(32);
+        ThemeBinding::bindColor(box, QPalette::WindowText, AppColorSlot::label);
         connect(box, &QCheckBox::clicked, this, [this, &notifier, country] {
             launch(notifier.setHolidayLanguages(toggled(_ref.read(desktopCalendarPageProvider).holidayLanguages, country)),
                    u"HolidaySettings"_s);
