@@ -140,6 +140,7 @@ CalendarFilterPanel::CalendarFilterPanel(ProviderContainer &container, QWidget *
     contentLayout->addWidget(_body);
     contentLayout->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on
     layout->addWidget(scroll, 1);
 
     TextBinding::bind(this, [this] {

@@ -465,6 +465,7 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
             [&notifier](bool on) { launch(notifier.setShowMoreIndicator(on), u"CalendarSettings"_s); });
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout();

@@ -80,6 +80,7 @@ HolidaySettingsDialog::HolidaySettingsDialog(ProviderContainer &container, QWidg
     }
     listLayout->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget() turns it on
     column->addWidget(scroll, 1);
     layout->addWidget(content);
 
