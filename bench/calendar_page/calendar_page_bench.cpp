@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
         ProviderContainer container;
         // Settings read first, as they are by the time anyone opens the page.
         container.read(desktopCalendarPageProvider);
-        QTest::qWaitFor([&] { return container.notifier(desktopCalendarPageProvider).settingsLoaded(); }, 5000);
+        (void)QTest::qWaitFor([&] { return container.notifier(desktopCalendarPageProvider).settingsLoaded(); }, 5000);
         std::unique_ptr<QWidget> window;
         cold.push_back(switchToPage(container, window));
         window.reset();
@@ -101,11 +101,11 @@ int main(int argc, char **argv) {
     // Load the months around once (four ahead, four back).
     for (int i = 0; i < 4; ++i) {
         page->showNextMonth();
-        QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
     }
     for (int i = 0; i < 8; ++i) {
         page->showPreviousMonth();
-        QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
     }
     std::vector<double> steps;
     for (int i = 0; i < 16; ++i) {
@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
         page->calendarView()->repaint();
         steps.push_back(timer.nsecsElapsed() / 1e6);
         // The reload of the range the step asked for, outside the measured step.
-        QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
     }
 
     auto row = [](const char *what, const std::vector<Switch> &runs, double Switch::*field) {

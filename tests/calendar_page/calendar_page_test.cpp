@@ -207,14 +207,18 @@ private slots:
         connect(_page, &DesktopCalendarPage::eventOpenRequested, this, [&opened](const Event &e) { opened.append(e); });
         CalendarPageEventCard *dentistCard = nullptr;
         CalendarPageEventCard *holidayCard = nullptr;
-        QTRY_VERIFY(!list->list()->rows().isEmpty());
-        for (QWidget *row : list->list()->rows()) {
-            auto *card = static_cast<CalendarPageEventCard *>(row);
-            if (card->event()->id() == kDentist) dentistCard = card;
-            if (card->event()->isHoliday()) holidayCard = card;
-        }
-        QVERIFY(dentistCard);
-        QVERIFY(holidayCard);
+        // The day's events may arrive in more than one step (the events, then the holidays).
+        auto findCards = [&] {
+            dentistCard = holidayCard = nullptr;
+            if (!list->list()) return false;
+            for (QWidget *row : list->list()->rows()) {
+                auto *card = static_cast<CalendarPageEventCard *>(row);
+                if (card->event()->id() == kDentist) dentistCard = card;
+                if (card->event()->isHoliday()) holidayCard = card;
+            }
+            return dentistCard && holidayCard;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findCards(), 10000);
         // All-day events first: the holiday leads.
         QCOMPARE(static_cast<CalendarPageEventCard *>(list->list()->rows().first()), holidayCard);
         QCOMPARE(holidayCard->timeText(), t().common().allDay());
