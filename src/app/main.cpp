@@ -28,6 +28,7 @@
 #include "ui/page/desktop_shopping_page.h"
 #include "ui/page/desktop_album_page.h"
 #include "ui/page/desktop_dashboard_page.h"
+#include "ui/page/desktop_calendar_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
@@ -139,6 +140,11 @@ QCoro::Task<void> startUp(Session* session)
             if (page == DesktopPage::shopping) return new DesktopShoppingPage(*container);
             if (page == DesktopPage::album) return new DesktopAlbumPage(*container);
             if (page == DesktopPage::dashboard) return new DesktopDashboardPage(*container);
+            if (page == DesktopPage::calendar) {
+                auto* calendar = new DesktopCalendarPage(*container);
+                calendar->openEventDialogsOnRequest();
+                return calendar;
+            }
             return new PagePlaceholder(page);
         };
         // A note link from another page: the layout has switched to the note page; the page opens it.

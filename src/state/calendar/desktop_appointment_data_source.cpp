@@ -41,6 +41,8 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     try {
         groupId = co_await self->_preferences.loadGroupId();
         fresh = co_await source->fetchCalendarEvents(start, end);
+        // The hooks reach into the container that owns this source: not once it has gone.
+        if (!guard) co_return;
         if (hooks.holidayEvents) fresh.append(co_await hooks.holidayEvents(start, end));
     } catch (const std::exception &e) {
         failure = errorText(e);

@@ -1,0 +1,122 @@
+#include "ui/widget/calendar/calendar_page_painters.h"
+
+#include "foundation/color_util.h"
+#include "ui/widget/calendar/calendar_page_view_source.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+#include <QLocale>
+#include <QPainter>
+#include <QStyle>
+
+namespace kivelo::calendar_page_paint {
+
+namespace {
+
+bool isWeekend(const QDate &date) { return date.dayOfWeek() >= Qt::Saturday; }
+
+} // namespace
+
+QColor colorFromHex(const QString &text) {
+    QString hex = text;
+    hex.remove(QLatin1Char('#'));
+    if (hex.size() == 6) hex.prepend(QStringLiteral("ff"));
+    if (hex.size() != 8) return {};
+    bool ok = false;
+    const uint argb = hex.toUInt(&ok, 16);
+    if (!ok) return {};
+    return QColor::fromRgba(argb);
+}
+
+QColor dayNumberColor(const CalendarCellDetails &cell, const DesktopCalendarPageState &state, const AppColors &colors) {
+    for (const CalendarAppointment &a : cell.appointments) {
+        if (const auto event = CalendarPageViewSource::eventIn(a); event && event->isHoliday()) return colors.red();
+    }
+    if (cell.date.dayOfWeek() == Qt::Saturday && state.isSaturdayBlue) return colors.blue();
+    if (cell.date.dayOfWeek() == Qt::Sunday && state.isSundayRed) return colors.red();
+    return isWeekend(cell.date) ? colors.tertiaryLabel() : colors.label();
+}
+
+void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, const DesktopCalendarPageState &state,
+                    const AppColors &colors) {
+    p.save();
+    p.setPen(QPen(colors.separator(), 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(cell.bounds);
+    const bool rtl = p.layoutDirection() == Qt::RightToLeft;
+    const QRectF box(rtl ? cell.bounds.right() - 28 : cell.bounds.left() + 4, cell.bounds.top() + 4, 24, 24);
+    QColor number = dayNumberColor(cell, state, colors);
+    if (cell.isToday) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors.calendarSelection());
+        p.drawEllipse(box);
+        number = Qt::white;
+    }
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setWeight(cell.isToday ? QFont::Bold : QFont::Normal);
+    p.setFont(font);
+    p.setPen(number);
+    p.drawText(box, Qt::AlignCenter, QLocale().toString(cell.date.day()));
+    p.restore();
+}
+
+BlockLook blockLook(const Event &event, const DesktopCalendarPageState &state, const AppColors &colors) {
+    const EventLabelStyle style = event.allDay() ? state.allDayLabelStyle : state.timeLabelStyle;
+    const QColor base = ColorUtil::parseColor(event.color());
+    const std::optional<QColor> holidayText =
+        event.isHoliday() ? std::optional<QColor>(colorFromHex(state.holidayTextColor)) : std::nullopt;
+    BlockLook look;
+    switch (style) {
+    case EventLabelStyle::normal:
+        look.fill = base;
+        look.text = holidayText ? *holidayText : (state.isEventColorWhite ? QColor(Qt::white) : QColor(Qt::black));
+        break;
+    case EventLabelStyle::light: {
+        QColor light = base;
+        light.setAlphaF(base.alphaF() * 0.2);
+        look.fill = light;
+        look.text = holidayText ? *holidayText : base;
+        break;
+    }
+    case EventLabelStyle::outline:
+        look.fill = colors.background();
+        look.border = base;
+        look.text = holidayText ? *holidayText : base;
+        break;
+    case EventLabelStyle::textOnly:
+        look.fill = colors.background();
+        look.text = holidayText ? *holidayText : base;
+        look.radius = 0;
+        break;
+    }
+    return look;
+}
+
+void paintAppointment(QPainter &p, const CalendarAppointmentDetails &details, const DesktopCalendarPageState &state,
+                      const AppColors &colors) {
+    std::optional<Event> event;
+    for (const CalendarAppointment &a : details.appointments) {
+        if ((event = CalendarPageViewSource::eventIn(a))) break;
+    }
+    if (!event || details.bounds.width() < 1 || details.bounds.height() < 1) return;
+    const BlockLook look = blockLook(*event, state, colors);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(look.border.isValid() ? QPen(look.border, 0.5) : QPen(Qt::NoPen));
+    p.setBrush(look.fill.isValid() ? QBrush(look.fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(details.bounds, look.radius, look.radius);
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, int(std::lround(state.eventFontSize))));
+    font.setWeight(QFont::Bold);
+    p.setFont(font);
+    p.setPen(look.text);
+    const QRectF text = details.bounds.adjusted(2, 0, -2, 0);
+    const QString elided = QFontMetricsF(font).elidedText(event->title(), Qt::ElideRight, text.width());
+    p.drawText(text, int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter),
+               elided);
+    p.restore();
+}
+
+} // namespace kivelo::calendar_page_paint

@@ -1,0 +1,585 @@
+// The calendar page against the stand-in, driven headless: its shape at each width, the demo month
+// on show and the selected day's cards, month and week navigation, the add requests, the colour
+// filter, the settings and holiday settings dialogs (the close button waits for the reload; other
+// ways of closing reload too), deleting with its snack bars, the drawing rules, and screenshots.
+
+#include "calendar_page/calendar_page_fixture.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "state/calendar/calendar_state.h"
+#include "ui/page/desktop_calendar_page.h"
+#include "ui/widget/calendar/event_detail_dialog.h"
+#include "ui/widget/calendar/event_form_dialog.h"
+#include "ui/widget/calendar/manage_labels_dialog.h"
+#include "ui/widget/calendar/calendar_filter_panel.h"
+#include "ui/widget/calendar/calendar_page_event_list.h"
+#include "ui/widget/calendar/calendar_page_painters.h"
+#include "ui/widget/calendar/calendar_page_panels.h"
+#include "ui/widget/calendar/calendar_page_view_source.h"
+#include "ui/widget/calendar/calendar_settings_dialog.h"
+#include "ui/widget/calendar/holiday_settings_dialog.h"
+#include "ui/components/empty_view.h"
+#include "ui/components/ui_kit.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view.h"
+#include "widgets/snack_bar.h"
+#include "widgets/virtual_list.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::calendar_page;
+
+Q_DECLARE_METATYPE(std::optional<QTime>)
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *visible(const QString &objectName) {
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible() && (objectName.isEmpty() || t->objectName() == objectName)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+QStringList subjects(CalendarView *view) {
+    QStringList out;
+    for (const CalendarAppointment &a : view->appointments()) out.append(a.subject);
+    return out;
+}
+
+std::optional<Event> shownEvent(CalendarView *view, const QString &id) {
+    for (const CalendarAppointment &a : view->appointments()) {
+        if (a.id == id) return CalendarPageViewSource::eventIn(a);
+    }
+    return std::nullopt;
+}
+
+bool shows(CalendarView *view, const QString &id) { return shownEvent(view, id).has_value(); }
+
+Event makeEvent(const QString &color, bool holiday) {
+    Event::Fields f;
+    f.id = QStringLiteral("e");
+    f.title = QStringLiteral("x");
+    f.startDatetime = Timestamp::local(2026, 5, 2);
+    f.endDatetime = Timestamp::local(2026, 5, 3);
+    f.allDay = true;
+    f.color = color;
+    f.isHoliday = holiday;
+    f.groupId = kSatoGroup;
+    f.createdUserId = kAliceMember;
+    f.createdAt = Timestamp::nowUtc();
+    f.updatedAt = Timestamp::nowUtc();
+    return Event(f);
+}
+
+} // namespace
+
+class CalendarPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CalendarPageFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopCalendarPage *_page = nullptr;
+
+    void openPage(int width = 1100) {
+        _window = std::make_unique<QWidget>();
+        _window->resize(width, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopCalendarPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QTRY_VERIFY(_container->notifier(desktopCalendarPageProvider).settingsLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(shows(_page->calendarView(), kDentist) && !_page->calendarView()->isLoading(), 10000);
+    }
+
+    void tapDay(const QDate &date) {
+        CalendarView *view = _page->calendarView();
+        const QRect cell = view->cellRect(date);
+        QVERIFY(!cell.isEmpty());
+        // The lower part of the cell: under its appointments.
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(cell.center().x(), cell.bottom() - 3));
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        qRegisterMetaType<std::optional<QTime>>();
+        QString error;
+        _fx = std::make_unique<CalendarPageFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreSeed();
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        _fx->sql(QStringLiteral("grant update on public.events to authenticated"));
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreSeed();
+    }
+
+    // Under 700 px the page is narrow, up to 999 it has no side list, from 1000 the side list
+    // is 250, 280 or 320 px wide.
+    void layoutFollowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("sideList");
+        QTest::newRow("699") << 699 << int(DesktopCalendarPage::Layout::narrow) << 0;
+        QTest::newRow("700") << 700 << int(DesktopCalendarPage::Layout::medium) << 0;
+        QTest::newRow("999") << 999 << int(DesktopCalendarPage::Layout::medium) << 0;
+        QTest::newRow("1000") << 1000 << int(DesktopCalendarPage::Layout::wide) << 250;
+        QTest::newRow("1200") << 1200 << int(DesktopCalendarPage::Layout::wide) << 280;
+        QTest::newRow("1400") << 1400 << int(DesktopCalendarPage::Layout::wide) << 320;
+    }
+    void layoutFollowsWidth() {
+        QFETCH(int, width);
+        QFETCH(int, layout);
+        QFETCH(int, sideList);
+        openPage(width);
+        const bool narrow = layout == int(DesktopCalendarPage::Layout::narrow);
+        QCOMPARE(int(_page->currentLayout()), layout);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarCompactViewSelector"))->isVisible(), narrow);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisible(), !narrow);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarFilterButton"))->isVisible(), narrow);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarEventListButton"))->isVisible(), narrow);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarFilterStrip"))->isVisible(), !narrow);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarEventStrip"))->isVisible(), sideList > 0);
+        QCOMPARE(_page->eventList()->isVisible(), sideList > 0);
+        if (sideList > 0) QCOMPARE(_page->eventList()->width(), sideList);
+        const Timestamp month = _container->read(displayedMonthProvider);
+        QCOMPARE(_page->titleText(), UiKit::formatDate(month, narrow ? QStringLiteral("yM") : QStringLiteral("yMMMM")));
+        // The add button stays inside the calendar's lower corner.
+        const QRect add = _page->addButton()->geometry();
+        const int inset = narrow ? 16 : 24;
+        QCOMPARE(_page->addButton()->parentWidget()->height() - add.bottom() - 1, inset);
+    }
+
+    // The demo month is on show; tapping a day lists its events, a card opens its event with what
+    // the backend holds for it, and a holiday's card opens nothing.
+    void dayListAndOpening() {
+        _fx->addHoliday(QStringLiteral("JP"), 4, QStringLiteral("Test holiday"));
+        openPage(1200);
+        const Event dentist = *shownEvent(_page->calendarView(), kDentist);
+        const QDate day = dentist.startDatetime().toLocal().toDateTime().date();
+        tapDay(day);
+        QCOMPARE(_container->read(selectedDateProvider).toLocal().toDateTime().date(), day);
+        CalendarPageEventList *list = _page->eventList();
+        QTRY_VERIFY(list->list() && list->events().size() >= 1);
+        QCOMPARE(list->dateText(), UiKit::formatDate(Timestamp::local(day.year(), day.month(), day.day()),
+                                                     QStringLiteral("yMMMd")));
+        QCOMPARE(list->showsTodayBadge(), day == QDate::currentDate());
+        QList<Event> opened;
+        connect(_page, &DesktopCalendarPage::eventOpenRequested, this, [&opened](const Event &e) { opened.append(e); });
+        CalendarPageEventCard *dentistCard = nullptr;
+        CalendarPageEventCard *holidayCard = nullptr;
+        // The day's events may arrive in more than one step (the events, then the holidays).
+        auto findCards = [&] {
+            dentistCard = holidayCard = nullptr;
+            if (!list->list()) return false;
+            for (QWidget *row : list->list()->rows()) {
+                auto *card = static_cast<CalendarPageEventCard *>(row);
+                if (card->event()->id() == kDentist) dentistCard = card;
+                if (card->event()->isHoliday()) holidayCard = card;
+            }
+            return dentistCard && holidayCard;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findCards(), 10000);
+        // All-day events first: the holiday leads.
+        QCOMPARE(static_cast<CalendarPageEventCard *>(list->list()->rows().first()), holidayCard);
+        QCOMPARE(holidayCard->timeText(), t().common().allDay());
+        QRegularExpression range(QStringLiteral("^\\d{1,2}:\\d{2} - \\d{1,2}:\\d{2}$"));
+        QVERIFY2(range.match(dentistCard->timeText()).hasMatch(), qPrintable(dentistCard->timeText()));
+        QCOMPARE(dentistCard->titleLines(), QStringList{QStringLiteral("Dentist")});
+
+        QTest::mouseClick(holidayCard, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(opened.count(), 0);
+        QTest::mouseClick(dentistCard, Qt::LeftButton);
+        QTRY_COMPARE(opened.count(), 1);
+        const Event loaded = opened.first();
+        QCOMPARE(loaded.id(), kDentist);
+        QCOMPARE(loaded.location().value_or(QString()), QStringLiteral("Sakura Dental Clinic"));
+        QCOMPARE(loaded.description().value_or(QString()), QStringLiteral("Check-up for Hana"));
+
+        // A tap on the holiday in the calendar selects its day and opens nothing either.
+        const QRect block = _page->calendarView()->appointmentRect(QStringLiteral("%1JP-%2").arg(
+            kTestHolidayPrefix, day.toString(Qt::ISODate)));
+        if (!block.isEmpty()) {
+            QTest::mouseClick(_page->calendarView(), Qt::LeftButton, {}, block.center());
+            QTest::qWait(50);
+            QCOMPARE(opened.count(), 1);
+        }
+    }
+
+    // Next and previous move one calendar month, whatever the view; the selected day stays. In
+    // the week view the steps go on past a week that starts in the month before.
+    void monthNavigation() {
+        openPage();
+        const QDate today = QDate::currentDate();
+        const QDate selected = _container->read(selectedDateProvider).toLocal().toDateTime().date();
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarNextMonth")), Qt::LeftButton);
+        const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+        QCOMPARE(_page->controller()->displayDate(), next);
+        QTRY_COMPARE(_page->titleText(), UiKit::formatDate(Timestamp::local(next.year(), next.month(), 1),
+                                                           QStringLiteral("yMMMM")));
+        QCOMPARE(_container->read(selectedDateProvider).toLocal().toDateTime().date(), selected);
+        QTRY_VERIFY(!shows(_page->calendarView(), kDentist));
+        _page->showPreviousMonth();
+        _page->showPreviousMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(today.year(), today.month(), 1).addMonths(-1));
+
+        _page->chooseView(CalendarViewKind::week);
+        QVERIFY(_page->controller()->view() == CalendarViewKind::week);
+        QTRY_VERIFY(_container->read(desktopCalendarPageProvider).currentView == CalendarViewKind::week);
+        for (int i = 0; i < 4; ++i) {
+            _page->showNextMonth();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(_page->controller()->displayDate(), QDate(today.year(), today.month(), 1).addMonths(3));
+
+        _page->showToday();
+        QCOMPARE(_page->controller()->displayDate(), today);
+        QCOMPARE(_page->controller()->selectedDate(), today);
+    }
+
+    // The add button and the empty day's button ask for a new event on the selected day.
+    void addRequests() {
+        openPage();
+        QSignalSpy create(_page, &DesktopCalendarPage::eventCreateRequested);
+        const QDate empty = QDate::currentDate().addMonths(7);
+        _container->set(selectedDateProvider, Timestamp::local(empty.year(), empty.month(), empty.day()));
+        QTRY_VERIFY(_page->eventList()->emptyView());
+        QCOMPARE(_page->eventList()->emptyView()->message(), t().calendar().noEvents());
+        QTest::mouseClick(_page->eventList()->emptyView()->button(), Qt::LeftButton);
+        QCOMPARE(create.count(), 1);
+        QCOMPARE(create.at(0).at(0).toDate(), empty);
+        QVERIFY(!create.at(0).at(1).value<std::optional<QTime>>().has_value());
+        QTest::mouseClick(_page->addButton(), Qt::LeftButton);
+        QCOMPARE(create.count(), 2);
+        QCOMPARE(create.at(1).at(0).toDate(), empty);
+
+        QSignalSpy labels(_page, &DesktopCalendarPage::labelManagerRequested);
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarLabelsButton")), Qt::LeftButton);
+        QCOMPARE(labels.count(), 1);
+    }
+
+    // Wired as in the running client, the requests open the event dialogs over the window.
+    void requestsOpenTheEventDialogs() {
+        openPage();
+        _page->openEventDialogsOnRequest();
+        QTest::mouseClick(_page->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(_window->findChild<EventFormDialog *>());
+        QVERIFY(!_window->findChild<EventFormDialog *>()->isEditing());
+        _window->findChild<EventFormDialog *>()->reject();
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarLabelsButton")), Qt::LeftButton);
+        QTRY_VERIFY(_window->findChild<ManageLabelsDialog *>());
+        _window->findChild<ManageLabelsDialog *>()->reject();
+        const Event dentist = *shownEvent(_page->calendarView(), kDentist);
+        emit _page->eventOpenRequested(dentist);
+        QTRY_VERIFY(_window->findChild<EventDetailDialog *>());
+    }
+
+    // A chip switched off hides its colour code's events (written in any form) at once; the
+    // clear button shows them again and also drops a hidden code whose label is gone.
+    void filterByLabel() {
+        openPage();
+        QVERIFY(!_page->filterPanel()->isVisible());
+        QTest::mouseClick(_page->findChild<QWidget *>(QStringLiteral("calendarFilterStrip")), Qt::LeftButton);
+        QVERIFY(_page->filterPanel()->isVisible());
+        CalendarFilterPanel *panel = _page->filterPanel();
+        QTRY_COMPARE(panel->chips().size(), 4);
+        for (CalendarFilterChip *chip : panel->chips()) QVERIFY(chip->isChecked());
+        QVERIFY(!panel->clearButton()->isVisible());
+        CalendarFilterChip *work = nullptr;
+        for (CalendarFilterChip *chip : panel->chips()) {
+            if (chip->text() == QStringLiteral("Work")) work = chip;
+        }
+        QVERIFY(work);
+        QTest::mouseClick(work, Qt::LeftButton);
+        // "#E53935" and "e53935" are the same code.
+        QTRY_VERIFY(!shows(_page->calendarView(), kDentist));
+        QVERIFY(!shows(_page->calendarView(), kTeamOffsite));
+        QTRY_VERIFY(panel->clearButton()->isVisible());
+        QTRY_COMPARE(panel->chips().size(), 4);
+        for (CalendarFilterChip *chip : panel->chips()) QCOMPARE(chip->isChecked(), chip->text() != QStringLiteral("Work"));
+        QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(shows(_page->calendarView(), kDentist));
+        QTRY_VERIFY(!panel->clearButton()->isVisible());
+
+        _container->notifier(desktopCalendarPageProvider).toggleColorFilter(QStringLiteral("123456"));
+        QTRY_VERIFY(panel->clearButton()->isVisible());
+        QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(_container->read(desktopCalendarPageProvider).colorFilters.isEmpty());
+    }
+
+    void holidaySummary_data() {
+        QTest::addColumn<QList<HolidayLanguageType>>("countries");
+        QTest::addColumn<QString>("text");
+        using H = HolidayLanguageType;
+        QTest::newRow("none") << QList<H>{} << QStringLiteral("Hidden");
+        QTest::newRow("one") << QList<H>{H::unitedStates} << QStringLiteral("United States");
+        QTest::newRow("in chosen order") << QList<H>{H::germany, H::japan} << QStringLiteral("Germany, Japan");
+        QTest::newRow("three") << QList<H>{H::japan, H::france, H::italy} << QStringLiteral("Japan, France, Italy");
+        QTest::newRow("four") << QList<H>{H::japan, H::france, H::italy, H::china}
+                              << QStringLiteral("4 countries selected");
+    }
+    void holidaySummary() {
+        QFETCH(QList<HolidayLanguageType>, countries);
+        QFETCH(QString, text);
+        QCOMPARE(kivelo::holidaySummary(countries), text);
+        if (countries.isEmpty()) QCOMPARE(kivelo::holidaySummary(std::nullopt), text);
+    }
+
+    // The holiday dialog: Show and Hide, the boxes in chosen order; its close button waits for the
+    // reload, after which the calendar shows the chosen countries' holidays.
+    void holidaySettingsShowTheChosenCountries() {
+        _fx->addHoliday(QStringLiteral("US"), 10, QStringLiteral("Test US holiday"));
+        _fx->addHoliday(QStringLiteral("DE"), 11, QStringLiteral("Test German holiday"));
+        openPage();
+        QVERIFY(!subjects(_page->calendarView()).contains(QStringLiteral("Test US holiday")));
+        auto *settings = qobject_cast<CalendarSettingsDialog *>(_page->openSettings());
+        QVERIFY(settings);
+        QCOMPARE(settings->holidayLinkText(), QStringLiteral("Japan"));
+        QSignalSpy opened(settings, &CalendarSettingsDialog::holidaySettingsOpened);
+        QTest::mouseClick(settings->holidayLink(), Qt::LeftButton);
+        QCOMPARE(opened.count(), 1);
+        QPointer<HolidaySettingsDialog> holidays = qobject_cast<HolidaySettingsDialog *>(opened.first().first().value<QDialog *>());
+        QVERIFY(holidays);
+        QTRY_VERIFY(holidays->isVisible());
+        QVERIFY(visible<CalendarSettingsDialog>(QString()) == nullptr);
+        auto box = [&](HolidayLanguageType c) { return holidays->countryBoxes().at(allHolidayLanguageTypes().indexOf(c)); };
+        QCOMPARE(holidays->countryBoxes().size(), 24);
+        QVERIFY(holidays->showSegment()->isChosen());
+        QVERIFY(box(HolidayLanguageType::japan)->isChecked());
+
+        QTest::mouseClick(holidays->hideSegment(), Qt::LeftButton);
+        QTRY_VERIFY(holidays->hideSegment()->isChosen());
+        for (QCheckBox *b : holidays->countryBoxes()) QVERIFY(!b->isChecked());
+        QTest::mouseClick(holidays->showSegment(), Qt::LeftButton);
+        QTRY_VERIFY(_container->read(desktopCalendarPageProvider).holidayLanguages ==
+                    std::optional<QList<HolidayLanguageType>>(QList{HolidayLanguageType::japan}));
+        // Unchecking the last country switches to Hide.
+        box(HolidayLanguageType::japan)->click();
+        QTRY_VERIFY(holidays->hideSegment()->isChosen());
+        box(HolidayLanguageType::germany)->click();
+        box(HolidayLanguageType::unitedStates)->click();
+        QTRY_VERIFY(_container->read(desktopCalendarPageProvider).holidayLanguages ==
+                    std::optional<QList<HolidayLanguageType>>(
+                        QList{HolidayLanguageType::germany, HolidayLanguageType::unitedStates}));
+        QVERIFY(holidays->showSegment()->isChosen());
+
+        QTest::mouseClick(holidays->closeButton(), Qt::LeftButton);
+        // Open until the range has reloaded; then the chosen countries' holidays are there.
+        QVERIFY(holidays && holidays->isVisible());
+        QVERIFY(!holidays->closeButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!holidays || !holidays->isVisible(), 10000);
+        const QStringList shown = subjects(_page->calendarView());
+        QVERIFY2(shown.contains(QStringLiteral("Test US holiday")), qPrintable(shown.join(u',')));
+        QVERIFY(shown.contains(QStringLiteral("Test German holiday")));
+        QVERIFY(!shown.contains(QStringLiteral("元日")));
+    }
+
+    // The settings apply at once; closing by Escape reloads the range too (new holidays show).
+    void settingsApplyAndReload() {
+        openPage();
+        auto *settings = qobject_cast<CalendarSettingsDialog *>(_page->openSettings());
+        QTRY_VERIFY(settings->isVisible());
+        QTest::mouseClick(settings->findChild<QAbstractButton *>(QStringLiteral("calendarWeekStartMonday")), Qt::LeftButton);
+        QTRY_COMPARE(_page->calendarView()->settings().firstDayOfWeek, Qt::Monday);
+        QCOMPARE(_page->calendarView()->visibleDates().first().dayOfWeek(), int(Qt::Monday));
+        settings->findChild<QAbstractButton *>(QStringLiteral("calendarFontSize_10"))->click();
+        settings->findChild<QAbstractButton *>(QStringLiteral("calendarTimedStyle_outline"))->click();
+        settings->findChild<QAbstractButton *>(QStringLiteral("calendarShowMoreIndicator"))->click();
+        QTRY_COMPARE(_container->read(desktopCalendarPageProvider).eventFontSize, 10.0);
+        QVERIFY(_container->read(desktopCalendarPageProvider).timeLabelStyle == EventLabelStyle::outline);
+        QVERIFY(!_page->calendarView()->settings().showMoreIndicator);
+        QVERIFY(settings->findChild<CalendarOptionButton *>(QStringLiteral("calendarFontSize_10"))->isChosen());
+        QVERIFY(!settings->findChild<CalendarOptionButton *>(QStringLiteral("calendarFontSize_9"))->isChosen());
+
+        _fx->addHoliday(QStringLiteral("JP"), 12, QStringLiteral("Late holiday"));
+        QTest::keyClick(settings, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(subjects(_page->calendarView()).contains(QStringLiteral("Late holiday")), 10000);
+    }
+
+    // Colour texts: six upper-case digits out; six or eight (alpha first) in, "#" or not.
+    void colorTexts() {
+        QCOMPARE(colorToHex(QColor(0xFF, 0x57, 0x22)), QStringLiteral("FF5722"));
+        QCOMPARE(colorToHex(QColor(0x0A, 0x0B, 0x0C, 0x40)), QStringLiteral("0A0B0C"));
+        QCOMPARE(colorToHex(QColor::fromRgbF(0.5, 0.0, 1.0)), QStringLiteral("8000FF"));
+        QCOMPARE(calendar_page_paint::colorFromHex(QStringLiteral("#FF5722")), QColor(0xFF, 0x57, 0x22));
+        QCOMPARE(calendar_page_paint::colorFromHex(QStringLiteral("80FF5722")), QColor(0xFF, 0x57, 0x22, 0x80));
+        QCOMPARE(calendar_page_paint::colorFromHex(QStringLiteral("#80ff5722")), QColor(0xFF, 0x57, 0x22, 0x80));
+        QVERIFY(!calendar_page_paint::colorFromHex(QStringLiteral("nonsense")).isValid());
+    }
+
+    // Day numbers: a holiday is red even on a Saturday; Saturday blue and Sunday red follow the
+    // settings; other weekend days are tertiary.
+    void dayNumberColors_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("holiday");
+        QTest::addColumn<bool>("saturdayBlue");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("saturday holiday") << QDate(2026, 5, 2) << true << true << int(AppColorSlot::red);
+        QTest::newRow("saturday blue") << QDate(2026, 5, 2) << false << true << int(AppColorSlot::blue);
+        QTest::newRow("saturday plain") << QDate(2026, 5, 2) << false << false << int(AppColorSlot::tertiaryLabel);
+        QTest::newRow("sunday") << QDate(2026, 5, 3) << false << false << int(AppColorSlot::red);
+        QTest::newRow("weekday") << QDate(2026, 5, 4) << false << true << int(AppColorSlot::label);
+        QTest::newRow("weekday holiday") << QDate(2026, 5, 4) << true << true << int(AppColorSlot::red);
+    }
+    void dayNumberColors() {
+        QFETCH(QDate, date);
+        QFETCH(bool, holiday);
+        QFETCH(bool, saturdayBlue);
+        QFETCH(int, slot);
+        CalendarCellDetails cell;
+        cell.date = date;
+        CalendarAppointment a;
+        a.payload = QVariant::fromValue(std::make_shared<const Event>(makeEvent(QStringLiteral("FF5722"), holiday)));
+        cell.appointments = {a};
+        DesktopCalendarPageState state;
+        state.isSaturdayBlue = saturdayBlue;
+        const AppColors colors = AppTheme::colors();
+        QCOMPARE(calendar_page_paint::dayNumberColor(cell, state, colors), colors.color(AppColorSlot(slot)));
+    }
+
+    // Label styles: a light holiday sits on its colour at 20 % with the holiday text colour.
+    void blockLooks() {
+        DesktopCalendarPageState state;
+        state.allDayLabelStyle = EventLabelStyle::light;
+        state.holidayTextColor = QStringLiteral("112233");
+        const AppColors colors = AppTheme::colors();
+        auto look = calendar_page_paint::blockLook(makeEvent(QStringLiteral("FF5722"), true), state, colors);
+        QCOMPARE(look.text, QColor(0x11, 0x22, 0x33));
+        QCOMPARE(look.fill.rgb(), QColor(0xFF, 0x57, 0x22).rgb());
+        QVERIFY(qAbs(look.fill.alphaF() - 0.2) < 0.01);
+        state.allDayLabelStyle = EventLabelStyle::normal;
+        state.isEventColorWhite = true;
+        look = calendar_page_paint::blockLook(makeEvent(QStringLiteral("FF5722"), false), state, colors);
+        QCOMPARE(look.text, QColor(Qt::white));
+        state.allDayLabelStyle = EventLabelStyle::textOnly;
+        look = calendar_page_paint::blockLook(makeEvent(QStringLiteral("FF5722"), false), state, colors);
+        QCOMPARE(look.radius, 0.0);
+        QCOMPARE(look.text, QColor(0xFF, 0x57, 0x22));
+        QVERIFY(!look.border.isValid());
+    }
+
+    // Deleting drops the event at once and says so; a refused delete says why and keeps it.
+    void deleting() {
+        openPage();
+        const Event dentist = *shownEvent(_page->calendarView(), kDentist);
+        _fx->sql(QStringLiteral("revoke update on public.events from authenticated"));
+        awaitTask(_page->deleteEvent(dentist, std::nullopt));
+        auto *failed = _window->findChild<SnackBar *>();
+        QVERIFY(failed);
+        QVERIFY2(failed->text().startsWith(QStringLiteral("Failed to delete")), qPrintable(failed->text()));
+        QTRY_VERIFY(shows(_page->calendarView(), kDentist));
+        _fx->sql(QStringLiteral("grant update on public.events to authenticated"));
+
+        awaitTask(_page->deleteEvent(dentist, std::nullopt));
+        QVERIFY(!shows(_page->calendarView(), kDentist));
+        QTRY_VERIFY(_window->findChild<SnackBar *>() &&
+                    _window->findChild<SnackBar *>()->text() == QStringLiteral("Deleted \"Dentist\""));
+    }
+
+    // Narrow: the header's buttons open the day's list and the filter in sheets.
+    void narrowSheets() {
+        openPage(600);
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarEventListButton")), Qt::LeftButton);
+        auto *sheet = _window->findChild<CalendarPageBottomSheet *>();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->sheetRect().height(), int(_window->height() * 0.6));
+        sheet->setHeightFraction(0.95);
+        QCOMPARE(sheet->heightFraction(), 0.9);
+        screenshot(_window.get(), QStringLiteral("calendar_page_narrow_day_sheet"));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!_window->findChild<CalendarPageBottomSheet *>());
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarFilterButton")), Qt::LeftButton);
+        sheet = _window->findChild<CalendarPageBottomSheet *>();
+        QVERIFY(sheet && qobject_cast<CalendarFilterPanel *>(sheet->content()));
+        QTRY_COMPARE(static_cast<CalendarFilterPanel *>(sheet->content())->chips().size(), 4);
+        screenshot(_window.get(), QStringLiteral("calendar_page_narrow_filter_sheet"));
+    }
+
+    void screenshots() {
+        if (qEnvironmentVariable("KIVELO_SCREENSHOT_DIR").isEmpty()) QSKIP("no screenshot folder");
+        _fx->addHoliday(QStringLiteral("JP"), 23, QStringLiteral("Test holiday"));
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            for (const int width : {699, 700, 1000, 1400}) {
+                _container = std::make_unique<ProviderContainer>();
+                openPage(width);
+                if (width == 1400) _page->setFilterPanelOpen(true);
+                QTest::qWait(100);
+                screenshot(_window.get(), QStringLiteral("calendar_page_%1_%2").arg(width).arg(theme));
+                if (width == 1000) {
+                    auto *settings = _page->openSettings();
+                    QTRY_VERIFY(settings->isVisible());
+                    screenshot(_window.get(), QStringLiteral("calendar_settings_%1").arg(theme));
+                    auto *link = settings->findChild<QAbstractButton *>(QStringLiteral("calendarHolidayLink"));
+                    QTest::mouseClick(link, Qt::LeftButton);
+                    auto *holidays = visible<HolidaySettingsDialog>(QString());
+                    QTRY_VERIFY(holidays);
+                    screenshot(_window.get(), QStringLiteral("calendar_holiday_settings_%1").arg(theme));
+                    holidays->reject();
+                }
+                _window.reset();
+            }
+        }
+        AppTheme::instance().setColors(std::nullopt);
+        for (const AppLocale locale : {AppLocale::ja, AppLocale::ar}) {
+            QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+            _container = std::make_unique<ProviderContainer>();
+            openPage(1200);
+            const QString tag = locale == AppLocale::ja ? QStringLiteral("japanese") : QStringLiteral("arabic");
+            screenshot(_window.get(), QStringLiteral("calendar_page_%1").arg(tag));
+            auto *settings = _page->openSettings();
+            QTRY_VERIFY(settings->isVisible());
+            screenshot(_window.get(), QStringLiteral("calendar_settings_%1").arg(tag));
+            settings->reject();
+            _window.reset();
+        }
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(CalendarPageTest)
+#include "calendar_page_test.moc"
