@@ -10,6 +10,7 @@
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
+#include "design_system/theme_binding.h"
 #include "state/chore/chore_state.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/chore/chore_add_selection_dialog.h"
@@ -85,6 +86,7 @@ class ChoreDialogsTest : public QObject {
         _window->resize(1100, 760);
         _window->setObjectName(QStringLiteral("testWindow"));
         _window->setAutoFillBackground(true);
+        ThemeBinding::bindColor(_window.get(), QPalette::Window, AppColorSlot::background);
         _window->show();
     }
 
@@ -386,6 +388,8 @@ private slots:
             QVERIFY(waitFor<RewardFormDialog>());
             screenshot(_window.get(), QStringLiteral("chore_reward_form") + suffix);
             shown<RewardFormDialog>()->reject();
+            // The dialogs on a plain window.
+            openWindow();
 
             auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
             screenshot(_window.get(), QStringLiteral("chore_add_selection") + suffix);

@@ -543,6 +543,7 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     more->setAutoRaise(true);
     more->setIcon(QIcon(MaterialIcon::pixmap(u"more_vert"_s, 20, UiKit::colors().secondaryLabel())));
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton { border: none; } QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto *menu = new QMenu(more);
     QAction *edit = menu->addAction(QIcon(MaterialIcon::pixmap(u"edit"_s, 18, UiKit::colors().label())),
                                     t().common().edit());
@@ -572,6 +573,13 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     auto *exchangeButton = UiKit::filledButton(QString(), t().common().exchange(), AppColorSlot::accent, card);
     exchangeButton->setObjectName(u"choreRewardExchange_"_s + reward.id());
     exchangeButton->setEnabled(exchangeable);
+    // A closed exchange reads as closed: grey instead of the primary colour.
+    ThemeBinding::bind(exchangeButton, [exchangeButton] {
+        const AppColors c = UiKit::colors();
+        exchangeButton->setStyleSheet(exchangeButton->styleSheet() +
+                                      u" QPushButton:disabled { background: %1; color: %2; }"_s.arg(
+                                          UiKit::hex(c.gray4()), UiKit::hex(c.secondaryLabel())));
+    });
     connect(exchangeButton, &QPushButton::clicked, this, [this, reward] { exchange(reward); });
     bottom->addWidget(exchangeButton);
     layout->addLayout(bottom);
