@@ -1,0 +1,433 @@
+// The chore dialogs and the reward tab against the stand-in, driven headless on a plain window:
+// a chore added from a template through the add choice (each dialog closing before the next
+// opens, a double press making one chore); the chore form's refusals and a failed write that
+// keeps it open; a schedule refused without weekdays, created, and edited keeping its interval;
+// a template added and deleted in the manager; rewards exchanged, completed and cancelled, an
+// exchange the backend refuses and a completion that fails both reported as failures; and
+// screenshots of every dialog and the tab (light and dark).
+
+#include "chores/chore_backend_fixture.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "design_system/theme_binding.h"
+#include "state/chore/chore_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/widget/chore/chore_add_selection_dialog.h"
+#include "ui/widget/chore/chore_form_dialog.h"
+#include "ui/widget/chore/chore_reward_tab.h"
+#include "ui/widget/chore/chore_schedule_form_dialog.h"
+#include "ui/widget/chore/chore_schedule_list_dialog.h"
+#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_template_manager.h"
+#include "ui/widget/chore/reward_form_dialog.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::chores;
+
+namespace {
+
+const QString kBathroomPreset = QStringLiteral("72500000-0000-4000-8000-000000000001");
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QTest::qWait(250);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *shown() {
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) return d;
+    }
+    return nullptr;
+}
+
+template<typename T>
+T *waitFor() {
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = shown<T>()) != nullptr; }, 10000);
+    return found;
+}
+
+// The text of the newest snack bar on the window, or empty.
+QString snackText(QWidget *window) {
+    const auto bars = window->findChildren<SnackBar *>();
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        if ((*it)->isVisible()) return (*it)->text();
+    }
+    return {};
+}
+
+} // namespace
+
+class ChoreDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChoreBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+
+    void openWindow() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 760);
+        _window->setObjectName(QStringLiteral("testWindow"));
+        _window->setAutoFillBackground(true);
+        ThemeBinding::bindColor(_window.get(), QPalette::Window, AppColorSlot::background);
+        _window->show();
+    }
+
+    QString value(const QString &query) { return _fx->value(query); }
+
+    void answerYes() {
+        auto *confirm = waitFor<ConfirmDialog>();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<ChoreBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _fx->restoreChoreSeed();
+        _container = std::make_unique<ProviderContainer>();
+        openWindow();
+    }
+
+    void cleanup() {
+        _fx->sql(QStringLiteral("grant insert on public.chores to authenticated"));
+        _window.reset();
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreChoreSeed();
+    }
+
+    // Add choice -> template selection -> chore form, each dialog closed before the next opens; the
+    // form comes filled from the template, and a double press on Create stores one chore.
+    void choreFromTemplate() {
+        const QString before = value(QStringLiteral("select count(*) from public.chores where title = 'Clean the bathroom'"));
+        auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
+        QTest::mouseClick(choice->choiceWidget(ChoreAddSelectionDialog::Choice::fromTemplate), Qt::LeftButton);
+        auto *select = waitFor<ChoreTemplateSelectDialog>();
+        QVERIFY(select);
+        QVERIFY(!shown<ChoreAddSelectionDialog>());
+        QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
+
+        QTest::mouseClick(select->card(kBathroomPreset), Qt::LeftButton);
+        auto *form = waitFor<ChoreFormDialog>();
+        QVERIFY(form);
+        QVERIFY(!shown<ChoreTemplateSelectDialog>());
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Clean the bathroom"));
+        QCOMPARE(form->pointsField()->text(), QStringLiteral("15"));
+        QCOMPARE(form->timeField()->button()->text(), QStringLiteral("11:00"));
+        QCOMPARE(form->categoryField()->chosenId(), std::optional<QString>(kCleaning));
+        QTRY_VERIFY(form->categoryField()->button()->isVisible());
+        QVERIFY(form->categoryField()->button()->text().startsWith(QStringLiteral("掃除")));
+        form->memberChips()->toggle(kBob);
+        QTRY_VERIFY(!form->memberChips()->chips().isEmpty());
+
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Clean the bathroom'")).toInt(),
+                 before.toInt() + 1);
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', points, scheduled_hour, scheduled_minute, category_id, "
+                                      "description, due_date = current_date, assigned_to_all) from public.chores "
+                                      "where title = 'Clean the bathroom' and created_at > now() - interval '1 minute'")),
+                 QStringLiteral("15/11/0/%1/Tiles and mirror too/t/f").arg(kCleaning));
+        QCOMPARE(value(QStringLiteral("select string_agg(user_id::text, ',') from public.chore_assignees a join "
+                                      "public.chores c on c.id = a.chore_id where c.title = 'Clean the bathroom' and "
+                                      "c.created_at > now() - interval '1 minute'")),
+                 kBob);
+    }
+
+    // A blank title and negative points are refused in the form; a failed write keeps the dialog
+    // and what was typed; the next press stores it.
+    void choreFormRefusesAndKeepsInput() {
+        auto *form = ChoreFormDialog::open(_window.get(), *_container);
+        form->titleField()->setText(QStringLiteral("   "));
+        form->submitButton()->click();
+        QCOMPARE(form->titleError()->text(), QStringLiteral("Please enter title"));
+        QVERIFY(form->titleError()->isVisible());
+
+        form->titleField()->setText(QStringLiteral("  Polish the shoes "));
+        form->pointsField()->setText(QStringLiteral("-3"));
+        form->submitButton()->click();
+        QVERIFY(!form->titleError()->isVisible());
+        QCOMPARE(form->pointsError()->text(), QStringLiteral("Please enter a valid amount"));
+        QVERIFY(!form->isSaving());
+
+        form->pointsField()->setText(QStringLiteral("abc"));
+        _fx->sql(QStringLiteral("revoke insert on public.chores from authenticated"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(snackText(_window.get()).startsWith(QStringLiteral("Error: ")), 10000);
+        QTRY_VERIFY(!form->isSaving());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->titleField()->text(), QStringLiteral("  Polish the shoes "));
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Polish the shoes'")),
+                 QStringLiteral("0"));
+
+        _fx->sql(QStringLiteral("grant insert on public.chores to authenticated"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
+        QCOMPARE(value(QStringLiteral("select points from public.chores where title = 'Polish the shoes'")),
+                 QStringLiteral("10"));
+    }
+
+    // Weekly without a weekday is refused; days land sorted; the edit keeps the stored interval and
+    // stores the active switch.
+    void scheduleCreatedAndEdited() {
+        auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
+        choice->choose(ChoreAddSelectionDialog::Choice::createSchedule);
+        auto *form = waitFor<ChoreScheduleFormDialog>();
+        QVERIFY(form);
+        QVERIFY(!form->activeSwitch());
+        QVERIFY(form->everyoneBox()->isChecked());
+        QVERIFY(form->recurrenceType() == ChoreRecurrenceType::daily);
+        form->titleField()->setText(QStringLiteral("Water the plants"));
+        QTest::mouseClick(form->segment(ChoreRecurrenceType::weekly), Qt::LeftButton);
+        QVERIFY(form->weekdaySelector()->isVisible());
+        form->submitButton()->click();
+        QTRY_COMPARE(snackText(_window.get()), QStringLiteral("Please select at least one day of the week"));
+        QVERIFY(!form->isSaving());
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_7")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_1")), Qt::LeftButton);
+        QCOMPARE(form->weeklyDays(), (QList<int>{1, 7}));
+        screenshot(_window.get(), QStringLiteral("chore_schedule_form_create"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
+        const QString id = value(QStringLiteral("select id from public.chore_schedules where title = 'Water the plants'"));
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', recurrence_type, weekly_days, recurrence_interval, is_active, "
+                                      "assigned_to_all, points) from public.chore_schedules where id = '%1'").arg(id)),
+                 QStringLiteral("weekly/{1,7}/1/t/t/10"));
+
+        // Stored with an interval of 3 meanwhile; the list and the form open on the new values.
+        _fx->sql(QStringLiteral("update public.chore_schedules set recurrence_interval = 3 where id = '%1'").arg(id));
+        auto *list = ChoreScheduleListDialog::open(_window.get(), *_container);
+        QTRY_VERIFY_WITH_TIMEOUT(list->editButton(id), 10000);
+        QTest::mouseClick(list->editButton(id), Qt::LeftButton);
+        auto *edit = waitFor<ChoreScheduleFormDialog>();
+        QVERIFY(edit && edit->isEditing());
+        QCOMPARE(edit->weeklyDays(), (QList<int>{1, 7}));
+        QVERIFY(edit->activeSwitch()->isChecked());
+        edit->toggleWeekday(3);
+        edit->activeSwitch()->setChecked(false);
+        edit->titleField()->setText(QStringLiteral("Water the orchids"));
+        screenshot(_window.get(), QStringLiteral("chore_schedule_form_edit"));
+        edit->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', title, weekly_days, recurrence_interval, is_active) from "
+                                      "public.chore_schedules where id = '%1'").arg(id)),
+                 QStringLiteral("Water the orchids/{1,3,7}/3/f"));
+        // The list reloads and marks it inactive.
+        QTRY_VERIFY_WITH_TIMEOUT(list->findChild<QWidget *>(QStringLiteral("choreScheduleItem_") + id) &&
+                                     list->findChild<QWidget *>(QStringLiteral("choreScheduleItem_") + id)
+                                         ->findChild<QLabel *>(QStringLiteral("choreInactiveBadge")),
+                                 10000);
+    }
+
+    // Added in the manager with a title alone; deleted after a yes.
+    void templateAddedAndDeleted() {
+        auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
+        QTest::mouseClick(manager->addButton(), Qt::LeftButton);
+        auto *form = waitFor<ChoreTemplateFormDialog>();
+        QVERIFY(form);
+        form->titleField()->setText(QStringLiteral("Sort the post"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreTemplateFormDialog>(), 10000);
+        const QString id = value(QStringLiteral("select id from public.chore_presets where title = 'Sort the post'"));
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', points, coalesce(description, '-'), coalesce(category_id::text, "
+                                      "'-'), coalesce(default_hour::text, '-')) from public.chore_presets where id = '%1'")
+                           .arg(id)),
+                 QStringLiteral("10/-/-/-"));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->deleteButton(id), 10000);
+        QTest::mouseClick(manager->deleteButton(id), Qt::LeftButton);
+        answerYes();
+        QTRY_COMPARE_WITH_TIMEOUT(value(QStringLiteral("select count(*) from public.chore_presets where id = '%1'").arg(id)),
+                                  QStringLiteral("0"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->deleteButton(id), 10000);
+    }
+
+    // Cards with earned - reserved - used; the gate at equality; an exchange, its completion and a
+    // cancellation stored and reported; a refused exchange and a stale completion reported as
+    // failures.
+    void rewardsExchangedCompletedAndCancelled() {
+        _fx->sql(QStringLiteral("update public.chore_rewards set points = 20 where id = '%1'").arg(kIceCreamReward));
+        auto *tab = new ChoreRewardTab(*_container, _window.get());
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kNoDishesReward) && !tab->pointCards().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->completeButton(kBobsIceCream), 10000);
+        QCOMPARE(tab->pointCards().first()->property("available").toInt(), 20); // Alice: 20 earned
+        // Alice has 20: 10 and exactly 20 are open, 50 is not.
+        QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kFilmReward)->isEnabled(), 10000);
+        QVERIFY(tab->exchangeButton(kIceCreamReward)->isEnabled());
+        QVERIFY(!tab->exchangeButton(kNoDishesReward)->isEnabled());
+        QVERIFY(tab->rewardCard(kIceCreamReward)->property("exchangeable").toBool());
+
+        QTest::mouseClick(tab->exchangeButton(kFilmReward), Qt::LeftButton);
+        answerYes();
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(_window.get()), QStringLiteral("Reserved"), 10000);
+        const QString mine = value(QStringLiteral("select id from public.chore_reward_redemptions where reward_id = '%1' "
+                                                  "and user_id = '%2' and status = 'reserved'")
+                                       .arg(kFilmReward, kAlice));
+        QVERIFY(!mine.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(tab->pointCards().first()->property("available").toInt() == 10 &&
+                                     tab->completeButton(mine),
+                                 10000);
+        QTRY_VERIFY(!tab->exchangeButton(kIceCreamReward)->isEnabled());
+
+        // Past the button: the backend checks the balance itself.
+        ChoreReward::Fields dishes;
+        dishes.id = kNoDishesReward;
+        dishes.title = QStringLiteral("A day without dishes");
+        dishes.points = 50;
+        tab->exchange(ChoreReward(dishes));
+        answerYes();
+        QTRY_VERIFY_WITH_TIMEOUT(snackText(_window.get()).startsWith(QStringLiteral("Error: ")) &&
+                                     snackText(_window.get()).contains(QStringLiteral("Not enough points")),
+                                 10000);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_reward_redemptions where reward_id = '%1'")
+                           .arg(kNoDishesReward)),
+                 QStringLiteral("0"));
+
+        QTest::mouseClick(tab->completeButton(mine), Qt::LeftButton);
+        answerYes();
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(_window.get()), QStringLiteral("Receipt completed"), 10000);
+        QCOMPARE(value(QStringLiteral("select status from public.chore_reward_redemptions where id = '%1'").arg(mine)),
+                 QStringLiteral("completed"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(tab->cancelButton(kBobsIceCream), 10000);
+        QTest::mouseClick(tab->cancelButton(kBobsIceCream), Qt::LeftButton);
+        answerYes();
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(_window.get()), QStringLiteral("Exchange canceled"), 10000);
+        QCOMPARE(value(QStringLiteral("select status from public.chore_reward_redemptions where id = '%1'")
+                           .arg(kBobsIceCream)),
+                 QStringLiteral("cancelled"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->reservedSection()->isVisible(), 10000);
+
+        // A redemption another client cancelled meanwhile: completing it is refused and said so.
+        _fx->sql(QStringLiteral("update public.chore_reward_redemptions set status = 'reserved', cancelled_at = null "
+                                "where id = '%1'").arg(kBobsIceCream));
+        _container->invalidate(reservedRedemptionsProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->completeButton(kBobsIceCream), 10000);
+        _fx->sql(QStringLiteral("update public.chore_reward_redemptions set status = 'cancelled' where id = '%1'")
+                     .arg(kBobsIceCream));
+        QTest::mouseClick(tab->completeButton(kBobsIceCream), Qt::LeftButton);
+        answerYes();
+        QTRY_VERIFY_WITH_TIMEOUT(snackText(_window.get()).startsWith(QStringLiteral("Error: ")), 10000);
+        QCOMPARE(value(QStringLiteral("select status from public.chore_reward_redemptions where id = '%1'")
+                           .arg(kBobsIceCream)),
+                 QStringLiteral("cancelled"));
+    }
+
+    // A reward added and edited through the form; a negative price is refused there.
+    void rewardForm() {
+        auto *form = RewardFormDialog::open(_window.get(), *_container);
+        QCOMPARE(form->pointsField()->text(), QStringLiteral("100"));
+        form->titleField()->setText(QStringLiteral("  Pizza night  "));
+        form->descriptionField()->setText(QStringLiteral("   "));
+        form->pointsField()->setText(QStringLiteral("-5"));
+        form->submitButton()->click();
+        QCOMPARE(form->pointsError()->text(), QStringLiteral("Please enter a valid amount"));
+        form->pointsField()->setText(QStringLiteral("0"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<RewardFormDialog>(), 10000);
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', points, coalesce(description, '-')) from public.chore_rewards "
+                                      "where title = 'Pizza night'")),
+                 QStringLiteral("0/-"));
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            openWindow();
+            const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+            auto *tab = new ChoreRewardTab(*_container, _window.get());
+            auto *layout = new QVBoxLayout(_window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(tab);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kNoDishesReward) && tab->pointCards().size() == 3 &&
+                                         tab->completeButton(kBobsIceCream),
+                                     10000);
+            screenshot(_window.get(), QStringLiteral("chore_reward_tab") + suffix);
+
+            ChoreReward::Fields ice;
+            ice.id = kIceCreamReward;
+            ice.title = QStringLiteral("Ice cream");
+            ice.description = QStringLiteral("One scoop, any flavour");
+            ice.points = 15;
+            tab->editReward(ChoreReward(ice));
+            QVERIFY(waitFor<RewardFormDialog>());
+            screenshot(_window.get(), QStringLiteral("chore_reward_form") + suffix);
+            shown<RewardFormDialog>()->reject();
+            // The dialogs on a plain window.
+            openWindow();
+
+            auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
+            screenshot(_window.get(), QStringLiteral("chore_add_selection") + suffix);
+            choice->choose(ChoreAddSelectionDialog::Choice::addToday);
+            auto *form = waitFor<ChoreFormDialog>();
+            QVERIFY(form);
+            QTRY_VERIFY(form->categoryField()->button()->isVisible() && !form->memberChips()->chips().isEmpty());
+            screenshot(_window.get(), QStringLiteral("chore_form") + suffix);
+            form->reject();
+
+            auto *schedules = ChoreScheduleListDialog::open(_window.get(), *_container);
+            QTRY_VERIFY_WITH_TIMEOUT(schedules->editButton(kRubbishSchedule), 10000);
+            screenshot(_window.get(), QStringLiteral("chore_schedule_list") + suffix);
+            QTest::mouseClick(schedules->editButton(kRubbishSchedule), Qt::LeftButton);
+            auto *scheduleForm = waitFor<ChoreScheduleFormDialog>();
+            QVERIFY(scheduleForm);
+            QTRY_VERIFY(!scheduleForm->memberChips()->chips().isEmpty());
+            screenshot(_window.get(), QStringLiteral("chore_schedule_form") + suffix);
+            scheduleForm->reject();
+            schedules->reject();
+
+            auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+            QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
+            screenshot(_window.get(), QStringLiteral("chore_template_manager") + suffix);
+            manager->reject();
+            auto *select = ChoreTemplateSelectDialog::open(_window.get(), *_container);
+            QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
+            screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix);
+            select->reject();
+            auto *templateForm = ChoreTemplateFormDialog::open(_window.get(), *_container);
+            QTRY_VERIFY(templateForm->categoryField()->button()->isVisible());
+            screenshot(_window.get(), QStringLiteral("chore_template_form") + suffix);
+            templateForm->reject();
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+    }
+};
+
+QTEST_MAIN(ChoreDialogsTest)
+#include "chore_dialogs_test.moc"
