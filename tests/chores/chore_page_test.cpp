@@ -174,7 +174,7 @@ private slots:
 
         dialog->collaborativeBox()->click();
         QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
-        QCOMPARE(dialog->selection().memberIds, (QStringList{kAlice, kBob}));
+        QTRY_COMPARE(dialog->selection().memberIds, (QStringList{kAlice, kBob}));
         QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
         QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
         QVERIFY(dialog->memberTile(kBob)->property("selected").toBool());
@@ -185,7 +185,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
         QCOMPARE(value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
                  QStringLiteral("done"));
-        QCOMPARE(value(QStringLiteral("select string_agg(user_id || ':' || points, ',' order by user_id) from "
+        QCOMPARE(value(QStringLiteral("select string_agg(completed_by || ':' || points, ',' order by completed_by) from "
                                       "public.chore_completion_logs where chore_id = '%1'")
                            .arg(chores::kBathroomToday)),
                  QStringLiteral("%1:7,%2:7").arg(kAlice, kBob));
@@ -302,6 +302,7 @@ private slots:
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("This Week"));
         QCOMPARE(duty->resetText(), QString());
         QTest::mouseClick(duty->weekLabel(), Qt::LeftButton);
+        QCoreApplication::processEvents();
         QCOMPARE(duty->weekOffset(), 0);
         for (int i = 0; i < 4; ++i) duty->nextButton()->click();
         QCOMPARE(duty->weekOffset(), 4);
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(duty->previousButton()->isEnabled());
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("3 weeks ago"));
         QTest::mouseClick(duty->weekLabel(), Qt::LeftButton);
-        QCOMPARE(duty->weekOffset(), 0);
+        QTRY_COMPARE(duty->weekOffset(), 0);
 
         // By person: one card per member shown in chores, also without chores.
         duty->setViewMode(DutyViewMode::byPerson);
