@@ -84,7 +84,7 @@ ChoreCard::ChoreCard(Actions actions, QWidget *parent) : QWidget(parent), _actio
     _time = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _time->setObjectName(u"choreTime"_s);
     titleRow->addWidget(_time);
-    _title = UiKit::label(QString(), 16, QFont::DemiBold, AppColorSlot::label, this);
+    _title = UiKit::label(QString(), 16, QFont::DemiBold, UiKit::colors().label(), this);
     _title->setObjectName(u"choreTitle"_s);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(_title, 1);
@@ -113,7 +113,7 @@ ChoreCard::ChoreCard(Actions actions, QWidget *parent) : QWidget(parent), _actio
     _points = UiKit::label(QString(), 12, QFont::Bold, AppColorSlot::orange, this);
     _points->setObjectName(u"chorePoints"_s);
     _points->setAlignment(Qt::AlignCenter);
-    row->addWidget(_points);
+    row->addWidget(_points, 0, Qt::AlignVCenter);
 
     _menu = UiKit::iconButton(u"more_vert"_s, 20, AppColorSlot::secondaryLabel, this);
     _menu->setObjectName(u"choreMenuButton"_s);
@@ -140,10 +140,16 @@ void ChoreCard::setChore(const Chore &chore) {
     _time->setVisible(time.has_value());
     _time->setText(time.value_or(QString()));
     _title->setText(BoundedText::clip(chore.title(), 200));
+    ChoreView::alignLeading(_title);
+    ChoreView::alignLeading(_category);
     QFont font = _title->font();
     font.setStrikeOut(done);
     _title->setFont(font);
-    UiKit::setLabelColor(_title, done ? c.secondaryLabel() : c.label());
+    // Colours as style: the list's viewport carries a style sheet, which outranks palettes.
+    const QString secondary = u"color: %1; background: transparent;"_s.arg(c.secondaryLabel().name(QColor::HexArgb));
+    _title->setStyleSheet(u"color: %1; background: transparent;"_s.arg((done ? c.secondaryLabel() : c.label()).name(QColor::HexArgb)));
+    _time->setStyleSheet(secondary);
+    _category->setStyleSheet(secondary);
     _category->setVisible(chore.category().has_value());
     _category->setText(chore.category() ? BoundedText::clip(chore.category()->localizedName(), 100) : QString());
 

@@ -69,6 +69,7 @@ ChoreCompletionDialog::ChoreCompletionDialog(ProviderContainer &container, Chore
     texts->setSpacing(2);
     auto *choreTitle = UiKit::label(BoundedText::clip(_chore.title(), 200), 16, QFont::Bold, AppColorSlot::label, this);
     choreTitle->setWordWrap(true);
+    ChoreView::alignLeading(choreTitle);
     texts->addWidget(choreTitle);
     if (_chore.category()) {
         texts->addWidget(UiKit::label(BoundedText::clip(_chore.category()->localizedName(), 100), 12, QFont::Normal,
@@ -201,6 +202,10 @@ void ChoreCompletionDialog::renderMembers() {
     _complete = UiKit::filledButton(QString(), t().chore().completeButton(), AppColorSlot::accent, _content);
     _complete->setObjectName(u"choreCompleteButton"_s);
     _complete->setMinimumHeight(44);
+    QFont completeFont = _complete->font();
+    completeFont.setPixelSize(16);
+    completeFont.setBold(true);
+    _complete->setFont(completeFont);
     auto *ring = new ProgressRing(18, 2, Qt::white, _complete);
     ring->hide();
     auto *ringLayout = new QHBoxLayout(_complete);

@@ -112,6 +112,7 @@ QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
     auto *title = UiKit::label(BoundedText::clip(chore.title(), 200), 14, QFont::Normal,
                                done ? c.secondaryLabel() : c.label(), item);
     title->setObjectName(u"dutyChoreTitle"_s);
+    ChoreView::alignLeading(title);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (done) {
         QFont font = title->font();

@@ -79,10 +79,13 @@ public:
         switch (entry.kind) {
         case RowKind::heading:
             heading->setText(t().chore().todayChoresCount(entry.count));
+            // Colours as style: the list's viewport carries a style sheet, which outranks palettes.
+            heading->setStyleSheet(u"color: %1; background: transparent;"_s.arg(c.label().name(QColor::HexArgb)));
             _stack->setCurrentWidget(heading);
             break;
         case RowKind::overdueHeader: {
             overdueText->setText(t().chore().overdueCount(entry.count));
+            overdueText->setStyleSheet(u"color: %1; background: transparent;"_s.arg(c.secondaryLabel().name(QColor::HexArgb)));
             overdueIcon->setPixmap(MaterialIcon::pixmap(overdueOpen ? u"expand_less"_s : u"expand_more"_s, 20,
                                                         c.secondaryLabel(), devicePixelRatioF()));
             QColor wash = c.secondaryLabel();
@@ -238,6 +241,7 @@ void ChoreTaskTab::renderCategories() {
             auto *name = UiKit::label(BoundedText::clip(category.localizedName(), 100), 12, QFont::Normal,
                                       AppColorSlot::label, item);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            ChoreView::alignLeading(name);
             line->addWidget(name, 1);
             line->addWidget(UiKit::label(QString::number(category.defaultPoints()) + u"pt"_s, 12, QFont::Normal,
                                          AppColorSlot::secondaryLabel, item));

@@ -2,6 +2,9 @@
 
 #include "i18n/locale_settings.h"
 
+#include <QLabel>
+#include <QStyle>
+
 #include <algorithm>
 #include <cctype>
 
@@ -223,6 +226,11 @@ int donePoints(const QList<Chore> &chores) {
         if (chore.status() == ChoreStatus::done) sum += chore.points();
     }
     return sum;
+}
+
+void alignLeading(QLabel *label) {
+    label->setAlignment(QStyle::visualAlignment(label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
+                        Qt::AlignVCenter);
 }
 
 QString memberName(const std::optional<User> &member) {

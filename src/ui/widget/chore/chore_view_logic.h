@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QLabel;
+
 namespace kivelo {
 
 // The rules the chore screens share, as plain functions so they can be checked without a screen.
@@ -89,6 +91,10 @@ int donePoints(const QList<Chore> &chores);
 // The short ("Mon") and full ("Monday") localized name of weekday 1 (Monday) to 7; empty outside.
 QString shortDayName(int weekday);
 QString fullDayName(int weekday);
+
+// Keeps a label's text at the leading edge whatever script it is in (a Latin title in a right-to-left
+// page still starts next to its mark), vertically centred.
+void alignLeading(QLabel *label);
 
 // A member's name, or "?" without one.
 QString memberName(const std::optional<User> &member);
