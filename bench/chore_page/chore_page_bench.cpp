@@ -4,6 +4,7 @@
 // the first time (the tab is made then) and again later.
 
 #include "chores/chore_backend_fixture.h"
+#include "data/chore_data_source.h"
 #include "ui/page/desktop_chore_page.h"
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/virtual_list.h"
@@ -110,6 +111,23 @@ int main(int argc, char **argv) {
                .arg(kChores)
                .arg(kBob));
 
+    // The two reads the task tab waits for, on their own.
+    QList<qint64> reads;
+    for (int run = 0; run < 3; ++run) {
+        ChoreDataSource source;
+        QElapsedTimer timer;
+        timer.start();
+        const QDate today = QDate::currentDate();
+        const auto todays = awaitTask(source.fetchChoresByDate(Timestamp::local(today.year(), today.month(), today.day())));
+        const auto pending = awaitTask(source.fetchPendingChores());
+        reads.append(timer.elapsed());
+        if (todays.size() < kChores) {
+            std::fprintf(stderr, "read %lld chores\n", static_cast<long long>(todays.size()));
+            return 1;
+        }
+    }
+    std::sort(reads.begin(), reads.end());
+
     QList<qint64> opens;
     qsizetype rows = 0;
     int built = 0;
@@ -148,9 +166,10 @@ int main(int argc, char **argv) {
         QTest::qWait(1500);
     }
 
-    std::printf("| chores today | list rows | rows built | page opened to task tab painted: fastest / median / slowest |\n");
-    std::printf("|---|---|---|---|\n");
-    std::printf("| %d | %lld | %d | %lld / %lld / %lld ms |\n\n", kChores + 3, static_cast<long long>(rows), built,
+    std::printf("| chores today | list rows | rows built | both reads (median) | page opened to task tab painted: fastest / median / slowest |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %d | %lld | %d | %lld ms | %lld / %lld / %lld ms |\n\n", kChores + 3, static_cast<long long>(rows), built,
+                static_cast<long long>(reads.at(1)),
                 static_cast<long long>(opens.first()), static_cast<long long>(opens.at(1)),
                 static_cast<long long>(opens.last()));
     std::printf("| tab switch | to first paint |\n|---|---|\n");
