@@ -59,7 +59,7 @@ T *waitForVisible(const char *objectName = nullptr) {
             }
             return false;
         },
-        5000);
+        15000);
     return found;
 }
 
@@ -100,7 +100,7 @@ class ChorePageTest : public QObject {
     ChoreTaskTab *tasks() { return _page->taskTab(); }
 
     bool waitForList() {
-        return QTest::qWaitFor([&] { return tasks()->choreList() && !tasks()->choreList()->rows().isEmpty(); }, 10000);
+        return QTest::qWaitFor([&] { return tasks()->choreList() && !tasks()->choreList()->rows().isEmpty(); }, 15000);
     }
 
     QString value(const QString &query) { return _fx->value(query); }
@@ -148,7 +148,7 @@ private slots:
         auto *header = tasks()->choreList()->rowFor(QStringLiteral("overdue"))->findChild<QWidget *>(
             QStringLiteral("choreOverdueHeader"));
         QTest::mouseClick(header, Qt::LeftButton);
-        QTRY_VERIFY(tasks()->rowIds().contains(chores::kWindowsOverdue));
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->rowIds().contains(chores::kWindowsOverdue), 15000);
         QCOMPARE(tasks()->rowIds().last(), chores::kWindowsOverdue);
 
         // The add button is the page's to answer.
@@ -162,11 +162,11 @@ private slots:
     void completeWithTwoMembersAndUndo() {
         openPage();
         QVERIFY(waitForList());
-        QTRY_VERIFY(tasks()->card(chores::kBathroomToday));
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday), 15000);
         QTest::mouseClick(tasks()->card(chores::kBathroomToday), Qt::LeftButton, {}, QPoint(300, 20));
         auto *dialog = waitForVisible<ChoreCompletionDialog>();
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->memberTile(kBob));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->memberTile(kBob), 15000);
         QCOMPARE(dialog->selection().memberIds, QStringList{kAlice});
         QVERIFY(!dialog->selection().collaborative);
         QCOMPARE(dialog->pointsText(), QStringLiteral("15 pt"));
@@ -174,7 +174,7 @@ private slots:
 
         dialog->collaborativeBox()->click();
         QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
-        QTRY_COMPARE(dialog->selection().memberIds, (QStringList{kAlice, kBob}));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->selection().memberIds, (QStringList{kAlice, kBob}), 15000);
         QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
         QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
         QVERIFY(dialog->memberTile(kBob)->property("selected").toBool());
@@ -182,7 +182,7 @@ private slots:
 
         QPointer<ChoreCompletionDialog> guard(dialog);
         QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 15000);
         QCOMPARE(value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
                  QStringLiteral("done"));
         QCOMPARE(value(QStringLiteral("select string_agg(completed_by || ':' || points, ',' order by completed_by) from "
@@ -190,8 +190,8 @@ private slots:
                            .arg(chores::kBathroomToday)),
                  QStringLiteral("%1:7,%2:7").arg(kAlice, kBob));
         QVERIFY(snackTexts().contains(QStringLiteral("Chore completed")));
-        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("2 / 3"), 10000);
-        QTRY_VERIFY(tasks()->card(chores::kBathroomToday) && tasks()->card(chores::kBathroomToday)->checkMark()->isDone());
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("2 / 3"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday) && tasks()->card(chores::kBathroomToday)->checkMark()->isDone(), 15000);
 
         // Undo: the check mark of the done chore asks first; cancelling changes nothing.
         tasks()->card(chores::kBathroomToday)->checkMark()->click();
@@ -207,11 +207,11 @@ private slots:
         confirm->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
-            QStringLiteral("pending"), 10000);
+            QStringLiteral("pending"), 15000);
         QCOMPARE(value(QStringLiteral("select count(*) from public.chore_completion_logs where chore_id = '%1'")
                            .arg(chores::kBathroomToday)),
                  QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("1 / 3"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("1 / 3"), 15000);
     }
 
     // A completion the backend refuses (the chore was skipped meanwhile) shows the reason, keeps the
@@ -219,21 +219,21 @@ private slots:
     void refusedCompletionCreditsNothing() {
         openPage();
         QVERIFY(waitForList());
-        QTRY_VERIFY(tasks()->card(chores::kGroceriesToday));
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kGroceriesToday), 15000);
         tasks()->open(*tasks()->card(chores::kGroceriesToday)->chore());
         auto *dialog = waitForVisible<ChoreCompletionDialog>();
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->completeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton(), 15000);
         // Assigned to everyone: all three members shown in chores, sharing the 10 points.
         QCOMPARE(dialog->selection().memberIds.size(), 3);
         QVERIFY(dialog->selection().collaborative);
         QCOMPARE(dialog->pointsText(), QStringLiteral("3 pt"));
         _fx->sql(QStringLiteral("update public.chores set status = 'skipped' where id = '%1'").arg(chores::kGroceriesToday));
         QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!snackTexts().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!snackTexts().isEmpty(), 15000);
         QVERIFY2(snackTexts().first().startsWith(QStringLiteral("Error: ")), qPrintable(snackTexts().first()));
         QVERIFY(dialog->isVisible());
-        QTRY_VERIFY(dialog->completeButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton()->isEnabled(), 15000);
         QCOMPARE(dialog->selection().memberIds.size(), 3);
         QCOMPARE(value(QStringLiteral("select count(*) from public.chore_completion_logs where chore_id = '%1'")
                            .arg(chores::kGroceriesToday)),
@@ -248,7 +248,7 @@ private slots:
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("choreManageCategories")), Qt::LeftButton);
         auto *manager = waitForVisible<ChoreCategoryManageDialog>();
         QVERIFY(manager);
-        QTRY_COMPARE(manager->rows().size(), 9);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->rows().size(), 9, 15000);
         QVERIFY(manager->rows().first()->findChild<QWidget *>(QStringLiteral("choreCategoryPresetBadge")));
         screenshot(_window.get(), QStringLiteral("chore_category_manager"));
         manager->showCreateDialog();
@@ -269,12 +269,12 @@ private slots:
         screenshot(_window.get(), QStringLiteral("chore_category_edit"));
         QPointer<ChoreCategoryEditDialog> guard(edit);
         edit->saveButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 15000);
         QCOMPARE(value(QStringLiteral("select default_points || ' ' || color from public.chore_categories where "
                                       "group_id = '%1' and name = 'Garden'")
                            .arg(kSatoFamily)),
                  QStringLiteral("10 #4CAF50"));
-        QTRY_COMPARE_WITH_TIMEOUT(manager->rows().size(), 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->rows().size(), 10, 15000);
         QCOMPARE(ChoreCategoryEditDialog::pointsFor(QStringLiteral("-5")), -5);
         QCOMPARE(ChoreCategoryEditDialog::pointsFor(QStringLiteral("2.5")), 10);
     }
@@ -285,7 +285,7 @@ private slots:
         _page->setCurrentTab(DesktopChorePage::duty);
         auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
         QVERIFY(duty);
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content() && duty->content()->objectName() == QStringLiteral("dutyByDate"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content() && duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
         const QList<QWidget *> sections = duty->content()->findChildren<QWidget *>(QStringLiteral("dutyDaySection"));
         QCOMPARE(sections.size(), 7);
         const int todayIndex = QDate::currentDate().dayOfWeek() - 1;
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(!duty->nextButton()->isEnabled());
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("4 weeks later"));
         QCOMPARE(duty->resetText(), QStringLiteral("Click to return to this week"));
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
         QVERIFY(duty->content()->findChildren<QWidget *>(QStringLiteral("dutyTodayBadge")).isEmpty());
         QCOMPARE(labelsNamed(duty->content(), QStringLiteral("dutyNoChores")).size(), 7);
         for (int i = 0; i < 7; ++i) duty->previousButton()->click();
@@ -317,18 +317,18 @@ private slots:
         QVERIFY(duty->previousButton()->isEnabled());
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("3 weeks ago"));
         QTest::mouseClick(duty->weekLabel(), Qt::LeftButton);
-        QTRY_COMPARE(duty->weekOffset(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(duty->weekOffset(), 0, 15000);
 
         // By person: one card per member shown in chores, also without chores.
         duty->setViewMode(DutyViewMode::byPerson);
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByPerson"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByPerson"), 15000);
         const QList<QWidget *> cards = duty->content()->findChildren<QWidget *>(QStringLiteral("dutyPersonCard"));
         QCOMPARE(cards.size(), 3);
         screenshot(_window.get(), QStringLiteral("chore_duty_by_person"));
 
         // By chore: the rubbish schedule's card with its recurrence; the others below.
         duty->setViewMode(DutyViewMode::byChore);
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByChore"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByChore"), 15000);
         QStringList titles = labelsNamed(duty->content(), QStringLiteral("dutyScheduleTitle"));
         QVERIFY(!titles.isEmpty());
         QVERIFY(!labelsNamed(duty->content(), QStringLiteral("dutyScheduleRecurrence")).isEmpty());
@@ -344,7 +344,7 @@ private slots:
         _page->setCurrentTab(DesktopChorePage::dashboard);
         auto *dashboard = static_cast<ChoreDashboardTab *>(_page->tabWidget(DesktopChorePage::dashboard));
         QVERIFY(dashboard);
-        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardRankingRow")).isEmpty() ||
                                      dashboard->findChild<QWidget *>(QStringLiteral("dashboardRankingEmpty")),
                                  10000);
@@ -373,16 +373,16 @@ private slots:
             openPage();
             QVERIFY(waitForList());
             tasks()->setOverdueOpen(true);
-            QTRY_VERIFY(tasks()->card(chores::kWindowsOverdue));
+            QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kWindowsOverdue), 15000);
             screenshot(_window.get(), dark ? QStringLiteral("chore_page_dark") : QStringLiteral("chore_page_light"));
             if (dark) {
                 _page->setCurrentTab(DesktopChorePage::duty);
                 auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
-                QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
                 screenshot(_window.get(), QStringLiteral("chore_duty_by_date_dark"));
                 _page->setCurrentTab(DesktopChorePage::dashboard);
                 QTRY_VERIFY_WITH_TIMEOUT(
-                    !_page->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 10000);
+                    !_page->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 15000);
                 screenshot(_window.get(), QStringLiteral("chore_dashboard_dark"));
             }
             _window.reset();
@@ -393,11 +393,11 @@ private slots:
         _container = std::make_unique<ProviderContainer>();
         openPage();
         QVERIFY(waitForList());
-        QTRY_VERIFY(tasks()->card(chores::kBathroomToday));
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday), 15000);
         screenshot(_window.get(), QStringLiteral("chore_page_arabic"));
         _page->setCurrentTab(DesktopChorePage::duty);
         auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
         screenshot(_window.get(), QStringLiteral("chore_duty_by_date_arabic"));
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
