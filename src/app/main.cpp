@@ -29,6 +29,7 @@
 #include "ui/page/desktop_album_page.h"
 #include "ui/page/desktop_dashboard_page.h"
 #include "ui/page/desktop_calendar_page.h"
+#include "ui/page/desktop_chore_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
@@ -144,6 +145,11 @@ QCoro::Task<void> startUp(Session* session)
                 auto* calendar = new DesktopCalendarPage(*container);
                 calendar->openEventDialogsOnRequest();
                 return calendar;
+            }
+            if (page == DesktopPage::chore) {
+                auto* chores = new DesktopChorePage(*container);
+                chores->openAddDialogOnRequest();
+                return chores;
             }
             return new PagePlaceholder(page);
         };

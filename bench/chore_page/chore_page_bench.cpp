@@ -1,0 +1,178 @@
+// The chore page of the Sato family with 500 more chores due today (a third of them done, every
+// fifth with two assignees): the time from constructing the page to the first paint of the task
+// tab's filled list, in three fresh runs; and the time from choosing a tab to its first paint,
+// the first time (the tab is made then) and again later.
+
+#include "chores/chore_backend_fixture.h"
+#include "data/chore_data_source.h"
+#include "ui/page/desktop_chore_page.h"
+#include "ui/widget/chore/chore_task_tab.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+constexpr int kChores = 500;
+
+class PaintProbe : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+struct Page {
+    std::unique_ptr<QWidget> window;
+    DesktopChorePage *page = nullptr;
+};
+
+qint64 openPage(ProviderContainer &container, Page &out) {
+    out.window = std::make_unique<QWidget>();
+    out.window->resize(1200, 800);
+    auto *layout = new QVBoxLayout(out.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    PaintProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    out.page = new DesktopChorePage(container, out.window.get());
+    layout->addWidget(out.page);
+    out.window->show();
+    VirtualList *list = nullptr;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!list) {
+                list = out.page->taskTab()->choreList();
+                if (list) list->viewport()->installEventFilter(&probe);
+            }
+            return probe.painted;
+        },
+        120000);
+    if (list) list->viewport()->removeEventFilter(&probe);
+    return done ? timer.elapsed() : -1;
+}
+
+// From choosing the tab to the first paint of its content, in microseconds.
+qint64 switchTo(Page &page, DesktopChorePage::Tab tab) {
+    PaintProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    page.page->setCurrentTab(tab);
+    QWidget *content = page.page->tabWidget(tab);
+    content->installEventFilter(&probe);
+    const bool done = QTest::qWaitFor([&] { return probe.painted; }, 5000);
+    const qint64 us = timer.nsecsElapsed() / 1000;
+    content->removeEventFilter(&probe);
+    return done ? us : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QString error;
+    ChoreBackendFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+    fx.restoreChoreSeed();
+    fx.sql(QStringLiteral(
+               "insert into public.chores (id, group_id, title, points, due_date, scheduled_hour, scheduled_minute, "
+               "category_id, status, completed_at, completed_by, assigned_to_all, created_by) "
+               "select ('72900000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, '%1', 'Bench chore ' || n, "
+               "n % 20 + 1, current_date, case when n % 4 <> 0 then n % 24 end, case when n % 4 <> 0 then n % 60 end, "
+               "('72100000-0000-4000-8000-' || lpad((n % 9 + 1)::text, 12, '0'))::uuid, "
+               "case when n % 3 = 0 then 'done' else 'pending' end, case when n % 3 = 0 then now() end, "
+               "case when n % 3 = 0 then '%2'::uuid end, false, '%2' from generate_series(1, %3) n;"
+               "insert into public.chore_assignees (chore_id, user_id) "
+               "select ('72900000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, '%2' from generate_series(1, %3) n;"
+               "insert into public.chore_assignees (chore_id, user_id) "
+               "select ('72900000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, '%4' "
+               "from generate_series(1, %3) n where n % 5 = 0;"
+               "analyze;")
+               .arg(kSatoFamily, kAlice)
+               .arg(kChores)
+               .arg(kBob));
+
+    // The two reads the task tab waits for, on their own.
+    QList<qint64> reads;
+    for (int run = 0; run < 3; ++run) {
+        ChoreDataSource source;
+        QElapsedTimer timer;
+        timer.start();
+        const QDate today = QDate::currentDate();
+        const auto todays = awaitTask(source.fetchChoresByDate(Timestamp::local(today.year(), today.month(), today.day())));
+        const auto pending = awaitTask(source.fetchPendingChores());
+        reads.append(timer.elapsed());
+        if (todays.size() < kChores) {
+            std::fprintf(stderr, "read %lld chores\n", static_cast<long long>(todays.size()));
+            return 1;
+        }
+    }
+    std::sort(reads.begin(), reads.end());
+
+    QList<qint64> opens;
+    qsizetype rows = 0;
+    int built = 0;
+    for (int run = 0; run < 3; ++run) {
+        ProviderContainer container;
+        Page page;
+        const qint64 ms = openPage(container, page);
+        if (ms < 0) {
+            std::fprintf(stderr, "the task tab was not painted\n");
+            return 1;
+        }
+        opens.append(ms);
+        rows = page.page->taskTab()->choreList()->items().size();
+        built = page.page->taskTab()->choreList()->stats().created;
+    }
+    std::sort(opens.begin(), opens.end());
+
+    ProviderContainer container;
+    Page page;
+    if (openPage(container, page) < 0) return 1;
+    QTest::qWait(300);
+    struct Switch {
+        const char *what;
+        DesktopChorePage::Tab tab;
+        qint64 us = 0;
+    };
+    QList<Switch> switches{{"duty, first time", DesktopChorePage::duty},
+                           {"dashboard, first time", DesktopChorePage::dashboard},
+                           {"task again", DesktopChorePage::task},
+                           {"duty again", DesktopChorePage::duty},
+                           {"dashboard again", DesktopChorePage::dashboard},
+                           {"task again", DesktopChorePage::task}};
+    for (Switch &s : switches) {
+        s.us = switchTo(page, s.tab);
+        // Let the tab's data arrive before the next switch, so each switch is timed on its own.
+        QTest::qWait(1500);
+    }
+
+    std::printf("| chores today | list rows | rows built | both reads (median) | page opened to task tab painted: fastest / median / slowest |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %d | %lld | %d | %lld ms | %lld / %lld / %lld ms |\n\n", kChores + 3, static_cast<long long>(rows), built,
+                static_cast<long long>(reads.at(1)),
+                static_cast<long long>(opens.first()), static_cast<long long>(opens.at(1)),
+                static_cast<long long>(opens.last()));
+    std::printf("| tab switch | to first paint |\n|---|---|\n");
+    for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
+    return 0;
+}

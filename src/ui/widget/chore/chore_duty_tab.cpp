@@ -1,0 +1,549 @@
+#include "ui/widget/chore/chore_duty_tab.h"
+
+#include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
+#include "design_system/theme_binding.h"
+#include "i18n/locale_settings.h"
+#include "i18n/text_binding.h"
+#include "state/chore/chore_state.h"
+#include "ui/components/avatar_image.h"
+#include "ui/components/loading_view.h"
+#include "ui/components/ui_kit.h"
+#include "ui/widget/chore/chore_card.h"
+#include "ui/widget/chore/chore_view_logic.h"
+#include "widgets/bounded_text.h"
+#include "widgets/clickable.h"
+#include "widgets/flow_layout.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kivelo {
+
+using namespace Qt::StringLiterals;
+
+QString toString(DutyViewMode mode) {
+    switch (mode) {
+    case DutyViewMode::byDate: return u"DutyViewMode.byDate"_s;
+    case DutyViewMode::byPerson: return u"DutyViewMode.byPerson"_s;
+    case DutyViewMode::byChore: return u"DutyViewMode.byChore"_s;
+    }
+    return {};
+}
+
+namespace {
+
+QString argb(const QColor &color) { return color.name(QColor::HexArgb); }
+
+QColor washed(QColor color, qreal alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// A box with a border in the separator colour on the given fill.
+QWidget *card(const QString &name, const QColor &fill, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    const AppColors c = UiKit::colors();
+    box->setStyleSheet(u"#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"_s.arg(
+        name, argb(fill), argb(c.separator())));
+    return box;
+}
+
+QWidget *avatarRow(const QList<ChoreAssignee> &assignees, int size, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (qsizetype i = 0; i < assignees.size() && i < 2; ++i) {
+        auto *avatar = new AvatarImage(assignees[i].user(), size, row);
+        avatar->setObjectName(u"dutyAssigneeAvatar"_s);
+        layout->addWidget(avatar);
+    }
+    return row;
+}
+
+QScrollArea *scrolling(QWidget *inner, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QLabel *centred(const QString &text, QWidget *parent) {
+    auto *label = UiKit::label(text, 14, QFont::Normal, AppColorSlot::secondaryLabel, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
+    const AppColors c = UiKit::colors();
+    const bool done = chore.status() == ChoreStatus::done;
+    auto *item = card(u"dutyChoreItem"_s, done ? QColor(Qt::transparent) : c.background(), parent);
+    item->setProperty("choreId", chore.id());
+    item->setProperty("done", done);
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    auto *mark = new ChoreCheckMark(20, item);
+    mark->setDone(done);
+    mark->setEnabled(false);
+    mark->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(mark);
+    if (const auto color = chore.category() ? ChoreView::parseColor(chore.category()->color()) : std::nullopt) {
+        auto *bar = new QWidget(item);
+        bar->setObjectName(u"dutyCategoryBar"_s);
+        bar->setFixedSize(3, 24);
+        bar->setStyleSheet(u"background: %1; border-radius: 1px;"_s.arg(argb(*color)));
+        row->addWidget(bar);
+    }
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto *title = UiKit::label(BoundedText::clip(chore.title(), 200), 14, QFont::Normal,
+                               done ? c.secondaryLabel() : c.label(), item);
+    title->setObjectName(u"dutyChoreTitle"_s);
+    ChoreView::alignLeading(title);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (done) {
+        QFont font = title->font();
+        font.setStrikeOut(true);
+        title->setFont(font);
+    }
+    texts->addWidget(title);
+    if (const auto time = chore.scheduledTimeLabel(); time && chore.scheduledHour()) {
+        auto *label = UiKit::label(*time, 11, QFont::Normal, AppColorSlot::secondaryLabel, item);
+        label->setObjectName(u"dutyChoreTime"_s);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts, 1);
+    if (!chore.assignees().isEmpty()) row->addWidget(avatarRow(chore.assignees(), 24, item));
+    auto *points = UiKit::label(QString::number(chore.points()) + u"pt"_s, 12, QFont::Bold, c.orange(), item);
+    points->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 6px; padding: 3px 8px;"_s.arg(
+        argb(washed(c.yellow(), 0.15)), argb(c.orange())));
+    row->addWidget(points);
+    return item;
+}
+
+ChoreDutyTab::ChoreDutyTab(ProviderContainer &container, QWidget *parent) : QWidget(parent), _ref(container, this) {
+    setObjectName(u"choreDutyTab"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout();
+    header->setContentsMargins(24, 16, 24, 16);
+    header->setSpacing(16);
+    auto *title = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, this);
+    header->addWidget(title);
+
+    auto *navigator = new QWidget(this);
+    navigator->setObjectName(u"dutyWeekNavigator"_s);
+    navigator->setAttribute(Qt::WA_StyledBackground);
+    ThemeBinding::bind(navigator, [navigator] {
+        navigator->setStyleSheet(u"#dutyWeekNavigator { background: %1; border-radius: 8px; }"_s.arg(
+            argb(UiKit::colors().secondaryBackground())));
+    });
+    auto *nav = new QHBoxLayout(navigator);
+    nav->setContentsMargins(4, 4, 4, 4);
+    auto *previous = UiKit::iconButton(u"chevron_left"_s, 22, AppColorSlot::label, navigator);
+    previous->setObjectName(u"dutyPreviousWeek"_s);
+    connect(previous, &QPushButton::clicked, this, [this] { setWeekOffset(_offset - 1); });
+    _previous = previous;
+    nav->addWidget(previous);
+    _weekLabel = new Clickable([this] {
+        if (_offset != 0) setWeekOffset(0);
+    }, navigator);
+    _weekLabel->setObjectName(u"dutyWeekLabel"_s);
+    auto *labels = new QVBoxLayout(_weekLabel);
+    labels->setContentsMargins(8, 0, 8, 0);
+    labels->setSpacing(0);
+    _relative = UiKit::label(QString(), 11, QFont::Normal, AppColorSlot::secondaryLabel, _weekLabel);
+    _range = UiKit::label(QString(), 14, QFont::Bold, AppColorSlot::label, _weekLabel);
+    _reset = UiKit::label(QString(), 10, QFont::Normal, AppColorSlot::accent, _weekLabel);
+    for (QLabel *label : {_relative, _range, _reset}) {
+        label->setAlignment(Qt::AlignCenter);
+        labels->addWidget(label);
+    }
+    nav->addWidget(_weekLabel);
+    auto *next = UiKit::iconButton(u"chevron_right"_s, 22, AppColorSlot::label, navigator);
+    next->setObjectName(u"dutyNextWeek"_s);
+    connect(next, &QPushButton::clicked, this, [this] { setWeekOffset(_offset + 1); });
+    _next = next;
+    nav->addWidget(next);
+    header->addWidget(navigator);
+    header->addStretch();
+
+    auto *modes = new QWidget(this);
+    modes->setObjectName(u"dutyViewSwitch"_s);
+    auto *modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
+    auto *group = new QButtonGroup(this);
+    const QStringList icons{u"calendar_today"_s, u"person"_s, u"list"_s};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = UiKit::textButton(icons[i], QString(), AppColorSlot::label, modes);
+        button->setObjectName(u"dutyViewMode%1"_s.arg(i));
+        button->setCheckable(true);
+        group->addButton(button, i);
+        modeRow->addWidget(button);
+        _modeButtons.append(button);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { setViewMode(static_cast<DutyViewMode>(id)); });
+    header->addWidget(modes);
+    layout->addLayout(header);
+    layout->addWidget(UiKit::separator(this));
+    _body = new QVBoxLayout();
+    _body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(_body, 1);
+
+    watchWeek();
+    _ref.watch(groupMembersForChoreProvider, [this] { render(); });
+    _ref.watch(choreSchedulesProvider, [this] { render(); });
+    TextBinding::bind(this, [this, title] {
+        title->setText(t().chore().dutyTable());
+        const auto s = t().household().stats();
+        _modeButtons[0]->setText(s.byDate());
+        _modeButtons[1]->setText(s.byPerson());
+        _modeButtons[2]->setText(s.byChore());
+        renderHeader();
+        render();
+    });
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
+        renderHeader();
+        render();
+    });
+}
+
+void ChoreDutyTab::watchWeek() {
+    if (_watchedOffset != _offset) _ref.unwatch(weeklyChoresWithOffsetProvider(_watchedOffset));
+    _watchedOffset = _offset;
+    _ref.watch(weeklyChoresWithOffsetProvider(_offset), [this] { render(); });
+}
+
+void ChoreDutyTab::setWeekOffset(int offset) {
+    // The latest week reachable is four weeks ahead; the past has no bound.
+    offset = std::min(offset, 4);
+    if (offset == _offset) return;
+    _offset = offset;
+    renderHeader();
+    watchWeek();
+    render();
+}
+
+void ChoreDutyTab::setViewMode(DutyViewMode mode) {
+    _mode = mode;
+    renderHeader();
+    render();
+}
+
+QString ChoreDutyTab::relativeWeekText() const { return _relative->text(); }
+QString ChoreDutyTab::rangeText() const { return _range->text(); }
+QString ChoreDutyTab::resetText() const { return _reset->isHidden() ? QString() : _reset->text(); }
+
+void ChoreDutyTab::renderHeader() {
+    const QDate monday = ChoreView::weekStart(QDate::currentDate(), _offset);
+    _relative->setText(ChoreView::relativeWeekLabel(_offset));
+    _range->setText(ChoreView::weekRange(monday));
+    _reset->setVisible(_offset != 0);
+    _reset->setText(t().chore().tapToReset());
+    _weekLabel->setCursor(_offset != 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _next->setEnabled(_offset < 4);
+    const AppColors c = UiKit::colors();
+    QColor dim = c.secondaryLabel();
+    dim.setAlphaF(dim.alphaF() * 0.3);
+    static_cast<QPushButton *>(_next)->setIcon(
+        QIcon(MaterialIcon::pixmap(u"chevron_right"_s, 22, _offset < 4 ? c.label() : dim, 2.0)));
+    QColor wash = washed(c.accent(), 0.12);
+    for (int i = 0; i < _modeButtons.size(); ++i) {
+        const bool selected = static_cast<int>(_mode) == i;
+        _modeButtons[i]->setChecked(selected);
+        _modeButtons[i]->setStyleSheet(
+            u"QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 6px 12px; font-size: 13px; %4 }"_s
+                .arg(selected ? argb(wash) : u"transparent"_s, argb(selected ? c.accent() : c.label()),
+                     argb(c.separator()),
+                     i == 0 ? u"border-top-left-radius: 8px; border-bottom-left-radius: 8px;"_s
+                            : (i == 2 ? u"border-top-right-radius: 8px; border-bottom-right-radius: 8px;"_s
+                                      : QString())));
+    }
+}
+
+void ChoreDutyTab::render() {
+    delete _content;
+    _content = nullptr;
+    const auto &chores = _ref.read(weeklyChoresWithOffsetProvider(_offset));
+    const auto &members = _ref.read(groupMembersForChoreProvider);
+    const auto &schedules = _ref.read(choreSchedulesProvider);
+    // The three values in turn: the week's chores, then the members, then the schedules.
+    QString error;
+    bool loading = false;
+    const auto check = [&](const auto &value) {
+        if (!error.isEmpty() || loading) return;
+        if (value.hasError() && !value.isLoading()) {
+            error = value.errorText();
+        } else if (!value.valueOrNull() || value.isReloading()) {
+            loading = true;
+        }
+    };
+    check(chores);
+    check(members);
+    check(schedules);
+    if (!error.isEmpty()) {
+        auto *label = centred(t().error().generic(error), this);
+        label->setObjectName(u"dutyError"_s);
+        _content = label;
+    } else if (loading) {
+        _content = new LoadingView(this);
+        _content->setObjectName(u"dutyLoading"_s);
+    } else {
+        switch (_mode) {
+        case DutyViewMode::byDate: _content = buildByDate(*chores.valueOrNull(), QDate::currentDate()); break;
+        case DutyViewMode::byPerson: _content = buildByPerson(*chores.valueOrNull(), *members.valueOrNull()); break;
+        case DutyViewMode::byChore: _content = buildByChore(*chores.valueOrNull(), *schedules.valueOrNull()); break;
+        }
+    }
+    _body->addWidget(_content);
+}
+
+QWidget *ChoreDutyTab::buildByDate(const QList<Chore> &chores, const QDate &today) {
+    const AppColors c = UiKit::colors();
+    const QDate monday = ChoreView::weekStart(today, _offset);
+    const QList<QList<Chore>> days = ChoreView::groupByWeekday(chores);
+    auto *inner = new QWidget();
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(0);
+
+    auto *strip = card(u"dutyWeekStrip"_s, c.tertiaryBackground(), inner);
+    auto *cells = new QHBoxLayout(strip);
+    cells->setContentsMargins(8, 8, 8, 8);
+    cells->setSpacing(4);
+    for (int i = 0; i < 7; ++i) {
+        const QDate day = monday.addDays(i);
+        const bool isToday = day == today;
+        auto *cell = new QWidget(strip);
+        cell->setObjectName(u"dutyWeekCell"_s);
+        cell->setProperty("today", isToday);
+        cell->setAttribute(Qt::WA_StyledBackground);
+        cell->setStyleSheet(u"#dutyWeekCell { background: %1; border-radius: 10px; }"_s.arg(
+            isToday ? argb(c.accent()) : u"transparent"_s));
+        auto *col = new QVBoxLayout(cell);
+        col->setContentsMargins(0, 6, 0, 6);
+        col->setSpacing(2);
+        QColor nameColour = c.secondaryLabel();
+        if (i == 5) nameColour = QColor(0x21, 0x96, 0xF3);
+        if (i == 6) nameColour = QColor(0xF4, 0x43, 0x36);
+        auto *name = UiKit::label(ChoreView::shortDayName(i + 1), 12, QFont::Normal,
+                                  isToday ? QColor(Qt::white) : nameColour, cell);
+        name->setObjectName(u"dutyWeekCellName"_s);
+        auto *number = UiKit::label(QString::number(day.day()), 16, QFont::Bold,
+                                    isToday ? QColor(Qt::white) : c.label(), cell);
+        for (QLabel *label : {name, number}) {
+            label->setAlignment(Qt::AlignCenter);
+            col->addWidget(label);
+        }
+        cells->addWidget(cell, 1);
+    }
+    layout->addWidget(strip);
+    layout->addSpacing(16);
+
+    for (int i = 0; i < 7; ++i) {
+        const QDate day = monday.addDays(i);
+        auto *section = new QWidget(inner);
+        section->setObjectName(u"dutyDaySection"_s);
+        section->setProperty("today", day == today);
+        auto *col = new QVBoxLayout(section);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        auto *heading = new QHBoxLayout();
+        heading->setSpacing(8);
+        if (day == today) {
+            auto *badge = UiKit::label(t().common().today(), 12, QFont::Bold, QColor(Qt::white), section);
+            badge->setObjectName(u"dutyTodayBadge"_s);
+            badge->setStyleSheet(u"background: %1; color: white; border-radius: 6px; padding: 2px 8px;"_s.arg(
+                argb(c.accent())));
+            heading->addWidget(badge);
+        }
+        auto *date = UiKit::label(u"%1/%2 %3"_s.arg(day.month()).arg(day.day()).arg(ChoreView::fullDayName(i + 1)),
+                                  15, QFont::Bold, AppColorSlot::label, section);
+        date->setObjectName(u"dutyDayTitle"_s);
+        heading->addWidget(date);
+        auto *count = UiKit::label(QString::number(days[i].size()) + u"件"_s, 12, QFont::Normal,
+                                   AppColorSlot::secondaryLabel, section);
+        count->setObjectName(u"dutyDayCount"_s);
+        heading->addWidget(count);
+        heading->addStretch();
+        col->addLayout(heading);
+        if (days[i].isEmpty()) {
+            auto *none = UiKit::label(t().chore().noChoresInDuty(), 12, QFont::Normal, AppColorSlot::secondaryLabel, section);
+            none->setObjectName(u"dutyNoChores"_s);
+            col->addWidget(none);
+        }
+        for (const Chore &chore : days[i]) col->addWidget(buildDutyChoreItem(chore, section));
+        layout->addWidget(section);
+        layout->addSpacing(16);
+    }
+    layout->addStretch();
+    auto *scroll = scrolling(inner, this);
+    scroll->setObjectName(u"dutyByDate"_s);
+    return scroll;
+}
+
+QWidget *ChoreDutyTab::buildByPerson(const QList<Chore> &chores, const QList<User> &members) {
+    const AppColors c = UiKit::colors();
+    const ChoreView::ByPerson groups = ChoreView::groupByPerson(chores);
+    auto *inner = new QWidget();
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(20);
+    for (const User &member : members) {
+        const QList<Chore> list = groups.byMember.value(member.id());
+        auto *box = card(u"dutyPersonCard"_s, c.secondaryBackground(), inner);
+        box->setProperty("memberId", member.id());
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(16, 12, 16, 12);
+        col->setSpacing(8);
+        auto *head = new QHBoxLayout();
+        head->setSpacing(12);
+        head->addWidget(new AvatarImage(member, 40, box));
+        auto *names = new QVBoxLayout();
+        names->setSpacing(0);
+        names->addWidget(UiKit::label(BoundedText::clip(ChoreView::memberName(member), 60), 15, QFont::Bold,
+                                      AppColorSlot::label, box));
+        auto *progress = UiKit::label(
+            t().chore().thisWeekProgress({.completed = ChoreView::doneCount(list), .total = static_cast<int>(list.size())}),
+            12, QFont::Normal, AppColorSlot::secondaryLabel, box);
+        progress->setObjectName(u"dutyPersonProgress"_s);
+        names->addWidget(progress);
+        head->addLayout(names, 1);
+        auto *pill = UiKit::label(QString::number(ChoreView::donePoints(list)) + u" pt"_s, 13, QFont::Bold, c.accent(), box);
+        pill->setObjectName(u"dutyPersonPoints"_s);
+        pill->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 10px; padding: 4px 10px;"_s.arg(
+            argb(washed(c.accent(), 0.1)), argb(c.accent())));
+        head->addWidget(pill);
+        col->addLayout(head);
+        col->addWidget(UiKit::separator(box));
+        if (list.isEmpty()) {
+            auto *none = UiKit::label(t().chore().noAssignedChores(), 12, QFont::Normal, AppColorSlot::secondaryLabel, box);
+            none->setObjectName(u"dutyNoAssigned"_s);
+            col->addWidget(none);
+        }
+        for (const Chore &chore : list) col->addWidget(buildDutyChoreItem(chore, box));
+        layout->addWidget(box);
+    }
+    if (!groups.unassigned.isEmpty()) {
+        auto *heading = UiKit::label(t().chore().unassignedCount(static_cast<int>(groups.unassigned.size())), 14,
+                                     QFont::Bold, AppColorSlot::secondaryLabel, inner);
+        heading->setObjectName(u"dutyUnassignedHeading"_s);
+        layout->addWidget(heading);
+        auto *list = new QVBoxLayout();
+        list->setSpacing(8);
+        for (const Chore &chore : groups.unassigned) list->addWidget(buildDutyChoreItem(chore, inner));
+        layout->addLayout(list);
+    }
+    layout->addStretch();
+    auto *scroll = scrolling(inner, this);
+    scroll->setObjectName(u"dutyByPerson"_s);
+    return scroll;
+}
+
+QWidget *ChoreDutyTab::buildByChore(const QList<Chore> &chores, const QList<ChoreSchedule> &schedules) {
+    const AppColors c = UiKit::colors();
+    const ChoreView::ByChore groups = ChoreView::groupBySchedule(chores);
+    QHash<QString, const ChoreSchedule *> byId;
+    for (const ChoreSchedule &schedule : schedules) byId.insert(schedule.id(), &schedule);
+    auto *inner = new QWidget();
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(16);
+    for (const ChoreView::ScheduleGroup &group : groups.groups) {
+        const ChoreSchedule *schedule = byId.value(group.scheduleId);
+        auto *box = card(u"dutyScheduleCard"_s, c.secondaryBackground(), inner);
+        box->setProperty("scheduleId", group.scheduleId);
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(16, 12, 16, 12);
+        col->setSpacing(10);
+        auto *head = new QHBoxLayout();
+        head->setSpacing(12);
+        if (schedule && schedule->category()) {
+            if (const auto color = ChoreView::parseColor(schedule->category()->color())) {
+                auto *bar = new QWidget(box);
+                bar->setFixedSize(4, 40);
+                bar->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(argb(*color)));
+                head->addWidget(bar);
+            }
+        }
+        auto *names = new QVBoxLayout();
+        names->setSpacing(0);
+        auto *title = UiKit::label(BoundedText::clip(schedule ? schedule->title() : group.chores.first().title(), 100),
+                                   15, QFont::Bold, AppColorSlot::label, box);
+        title->setObjectName(u"dutyScheduleTitle"_s);
+        names->addWidget(title);
+        if (schedule) {
+            auto *recurrence = UiKit::label(ChoreView::recurrenceLabel(*schedule), 12, QFont::Normal,
+                                            AppColorSlot::secondaryLabel, box);
+            recurrence->setObjectName(u"dutyScheduleRecurrence"_s);
+            names->addWidget(recurrence);
+        }
+        head->addLayout(names, 1);
+        auto *tally = new QVBoxLayout();
+        tally->setSpacing(0);
+        auto *count = UiKit::label(u"%1/%2"_s.arg(ChoreView::doneCount(group.chores)).arg(group.chores.size()), 15,
+                                   QFont::Bold, AppColorSlot::accent, box);
+        count->setObjectName(u"dutyScheduleCount"_s);
+        count->setAlignment(Qt::AlignRight);
+        tally->addWidget(count);
+        auto *complete = UiKit::label(t().chore().complete(), 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
+        complete->setAlignment(Qt::AlignRight);
+        tally->addWidget(complete);
+        head->addLayout(tally);
+        col->addLayout(head);
+        col->addWidget(UiKit::separator(box));
+        auto *chips = new QWidget(box);
+        auto *flow = new FlowLayout(8, 8, chips);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Chore &chore : group.chores) {
+            const bool done = chore.status() == ChoreStatus::done;
+            auto *chip = new QWidget(chips);
+            chip->setObjectName(u"dutyDayChip"_s);
+            chip->setAttribute(Qt::WA_StyledBackground);
+            chip->setStyleSheet(u"#dutyDayChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+                done ? argb(washed(c.accent(), 0.1)) : u"transparent"_s, argb(done ? c.accent() : c.separator())));
+            auto *chipRow = new QHBoxLayout(chip);
+            chipRow->setContentsMargins(10, 4, 10, 4);
+            chipRow->setSpacing(4);
+            if (done) chipRow->addWidget(UiKit::icon(u"check"_s, 14, AppColorSlot::accent, chip));
+            chipRow->addWidget(UiKit::label(UiKit::formatDate(chore.dueDate(), u"E"_s), 12,
+                                            QFont::Normal, done ? c.accent() : c.secondaryLabel(), chip));
+            if (!chore.assignees().isEmpty()) chipRow->addWidget(avatarRow(chore.assignees(), 18, chip));
+            flow->addWidget(chip);
+        }
+        col->addWidget(chips);
+        layout->addWidget(box);
+    }
+    if (!groups.others.isEmpty()) {
+        auto *heading = UiKit::label(t().chore().otherChoresCount(static_cast<int>(groups.others.size())), 14,
+                                     QFont::Bold, AppColorSlot::secondaryLabel, inner);
+        heading->setObjectName(u"dutyOtherHeading"_s);
+        layout->addWidget(heading);
+        auto *list = new QVBoxLayout();
+        list->setSpacing(8);
+        for (const Chore &chore : groups.others) list->addWidget(buildDutyChoreItem(chore, inner));
+        layout->addLayout(list);
+    }
+    layout->addStretch();
+    auto *scroll = scrolling(inner, this);
+    scroll->setObjectName(u"dutyByChore"_s);
+    return scroll;
+}
+
+} // namespace kivelo

@@ -1,0 +1,418 @@
+// The chore page against the stand-in, driven headless: today's list and the overdue section; a
+// chore completed by two members through the dialog, the split credited as previewed, and undone;
+// a completion the backend refuses; the category manager's points field; the duty tab's week steps
+// and views; the dashboard's period steps; screenshots of every tab and dialog, light, dark and
+// right to left.
+
+#include "chores/chore_backend_fixture.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "state/chore/chore_state.h"
+#include "ui/components/confirm_dialog.h"
+#include "ui/page/desktop_chore_page.h"
+#include "ui/widget/chore/chore_add_selection_dialog.h"
+#include "ui/widget/chore/chore_reward_tab.h"
+#include "ui/widget/chore/chore_card.h"
+#include "ui/widget/chore/chore_category_manage_dialog.h"
+#include "ui/widget/chore/chore_completion_dialog.h"
+#include "ui/widget/chore/chore_dashboard_tab.h"
+#include "ui/widget/chore/chore_duty_tab.h"
+#include "ui/widget/chore/chore_task_tab.h"
+#include "widgets/snack_bar.h"
+#include "widgets/virtual_list.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *waitForVisible(const char *objectName = nullptr) {
+    T *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (auto *t = qobject_cast<T *>(w); t && t->isVisible() &&
+                                                    (objectName == nullptr || t->objectName() == QLatin1String(objectName))) {
+                    found = t;
+                    return true;
+                }
+            }
+            return false;
+        },
+        15000);
+    return found;
+}
+
+QStringList snackTexts() {
+    QStringList texts;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *bar = qobject_cast<SnackBar *>(w); bar && bar->isVisible()) texts.append(bar->text());
+    }
+    return texts;
+}
+
+QStringList labelsNamed(QWidget *root, const QString &name) {
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>(name)) texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+class ChorePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChoreBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopChorePage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopChorePage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    ChoreTaskTab *tasks() { return _page->taskTab(); }
+
+    bool waitForList() {
+        return QTest::qWaitFor([&] { return tasks()->choreList() && !tasks()->choreList()->rows().isEmpty(); }, 15000);
+    }
+
+    QString value(const QString &query) { return _fx->value(query); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<ChoreBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreChoreSeed();
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    // Today's chores open first by time, the done one last; the overdue one behind its header.
+    void showsTodayAndOverdue() {
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_COMPARE(tasks()->rowIds(), (QStringList{QStringLiteral("heading"), chores::kBathroomToday,
+                                                     chores::kGroceriesToday, chores::kRubbishToday,
+                                                     QStringLiteral("overdue")}));
+        QCOMPARE(tasks()->progressText(), QStringLiteral("1 / 3"));
+        QCOMPARE(tasks()->pointsText(), QStringLiteral("5 pt"));
+        ChoreCard *rubbish = tasks()->card(chores::kRubbishToday);
+        QVERIFY(rubbish->checkMark()->isDone());
+        QCOMPARE(rubbish->menuEntries(), QStringList{QStringLiteral("delete")});
+        QCOMPARE(tasks()->card(chores::kBathroomToday)->menuEntries(),
+                 (QStringList{QStringLiteral("skip"), QStringLiteral("delete")}));
+        QCOMPARE(tasks()->card(chores::kBathroomToday)->pointsText(), QStringLiteral("15pt"));
+        QVERIFY(tasks()->card(chores::kBathroomToday)->hasStripe());
+
+        auto *header = tasks()->choreList()->rowFor(QStringLiteral("overdue"))->findChild<QWidget *>(
+            QStringLiteral("choreOverdueHeader"));
+        QTest::mouseClick(header, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->rowIds().contains(chores::kWindowsOverdue), 15000);
+        QCOMPARE(tasks()->rowIds().last(), chores::kWindowsOverdue);
+
+        // The add button is the page's to answer.
+        QSignalSpy added(_page, &DesktopChorePage::addRequested);
+        QTest::mouseClick(tasks()->addButton(), Qt::LeftButton);
+        QCOMPARE(added.count(), 1);
+        // Wired as in the running client, it opens the choice of what to add.
+        _page->openAddDialogOnRequest();
+        QTest::mouseClick(tasks()->addButton(), Qt::LeftButton);
+        QVERIFY(waitForVisible<ChoreAddSelectionDialog>());
+        waitForVisible<ChoreAddSelectionDialog>()->reject();
+        // The fourth tab is the reward tab.
+        _page->setCurrentTab(DesktopChorePage::reward);
+        QVERIFY(qobject_cast<ChoreRewardTab *>(_page->tabWidget(DesktopChorePage::reward)));
+    }
+
+    // Alice and Bob clean the bathroom together: each is credited the 7 points the dialog showed;
+    // undoing takes both credits back.
+    void completeWithTwoMembersAndUndo() {
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday), 15000);
+        QTest::mouseClick(tasks()->card(chores::kBathroomToday), Qt::LeftButton, {}, QPoint(300, 20));
+        auto *dialog = waitForVisible<ChoreCompletionDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->memberTile(kBob), 15000);
+        QCOMPARE(dialog->selection().memberIds, QStringList{kAlice});
+        QVERIFY(!dialog->selection().collaborative);
+        QCOMPARE(dialog->pointsText(), QStringLiteral("15 pt"));
+        QCOMPARE(dialog->formulaText(), QString());
+
+        dialog->collaborativeBox()->click();
+        QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->selection().memberIds, (QStringList{kAlice, kBob}), 15000);
+        QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
+        QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
+        QVERIFY(dialog->memberTile(kBob)->property("selected").toBool());
+        screenshot(_window.get(), QStringLiteral("chore_completion_dialog"));
+
+        QPointer<ChoreCompletionDialog> guard(dialog);
+        QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 15000);
+        QCOMPARE(value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
+                 QStringLiteral("done"));
+        QCOMPARE(value(QStringLiteral("select string_agg(completed_by || ':' || points, ',' order by completed_by) from "
+                                      "public.chore_completion_logs where chore_id = '%1'")
+                           .arg(chores::kBathroomToday)),
+                 QStringLiteral("%1:7,%2:7").arg(kAlice, kBob));
+        QVERIFY(snackTexts().contains(QStringLiteral("Chore completed")));
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("2 / 3"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday) && tasks()->card(chores::kBathroomToday)->checkMark()->isDone(), 15000);
+
+        // Undo: the check mark of the done chore asks first; cancelling changes nothing.
+        tasks()->card(chores::kBathroomToday)->checkMark()->click();
+        auto *confirm = waitForVisible<ConfirmDialog>();
+        QVERIFY(confirm);
+        confirm->cancelButton()->click();
+        QTest::qWait(200);
+        QCOMPARE(value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
+                 QStringLiteral("done"));
+        tasks()->card(chores::kBathroomToday)->checkMark()->click();
+        confirm = waitForVisible<ConfirmDialog>();
+        QVERIFY(confirm);
+        confirm->confirmButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
+            QStringLiteral("pending"), 15000);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_completion_logs where chore_id = '%1'")
+                           .arg(chores::kBathroomToday)),
+                 QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("1 / 3"), 15000);
+    }
+
+    // A completion the backend refuses (the chore was skipped meanwhile) shows the reason, keeps the
+    // dialog open with its selection and credits nobody.
+    void refusedCompletionCreditsNothing() {
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kGroceriesToday), 15000);
+        tasks()->open(*tasks()->card(chores::kGroceriesToday)->chore());
+        auto *dialog = waitForVisible<ChoreCompletionDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton(), 15000);
+        // Assigned to everyone: all three members shown in chores, sharing the 10 points.
+        QCOMPARE(dialog->selection().memberIds.size(), 3);
+        QVERIFY(dialog->selection().collaborative);
+        QCOMPARE(dialog->pointsText(), QStringLiteral("3 pt"));
+        _fx->sql(QStringLiteral("update public.chores set status = 'skipped' where id = '%1'").arg(chores::kGroceriesToday));
+        QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!snackTexts().isEmpty(), 15000);
+        QVERIFY2(snackTexts().first().startsWith(QStringLiteral("Error: ")), qPrintable(snackTexts().first()));
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton()->isEnabled(), 15000);
+        QCOMPARE(dialog->selection().memberIds.size(), 3);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_completion_logs where chore_id = '%1'")
+                           .arg(chores::kGroceriesToday)),
+                 QStringLiteral("0"));
+    }
+
+    // Points that are not a whole number are stored as 10, and the field says so before saving;
+    // a blank name saves nothing.
+    void categoryPoints() {
+        openPage();
+        QVERIFY(waitForList());
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("choreManageCategories")), Qt::LeftButton);
+        auto *manager = waitForVisible<ChoreCategoryManageDialog>();
+        QVERIFY(manager);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->rows().size(), 9, 15000);
+        QVERIFY(manager->rows().first()->findChild<QWidget *>(QStringLiteral("choreCategoryPresetBadge")));
+        screenshot(_window.get(), QStringLiteral("chore_category_manager"));
+        manager->showCreateDialog();
+        auto *edit = waitForVisible<ChoreCategoryEditDialog>();
+        QVERIFY(edit);
+        QCOMPARE(edit->selectedColor(), QStringLiteral("#607D8B"));
+        QCOMPARE(edit->pointsField()->text(), QStringLiteral("10"));
+        QCOMPARE(edit->pointsNote(), QString());
+        edit->nameField()->setText(QStringLiteral("   "));
+        edit->saveButton()->click();
+        QTest::qWait(200);
+        QVERIFY(edit->isVisible());
+
+        edit->nameField()->setText(QStringLiteral("  Garden  "));
+        edit->pointsField()->setText(QStringLiteral("abc"));
+        QCOMPARE(edit->pointsNote(), QStringLiteral("Default points: 10 pt"));
+        edit->selectColor(QStringLiteral("#4CAF50"));
+        screenshot(_window.get(), QStringLiteral("chore_category_edit"));
+        QPointer<ChoreCategoryEditDialog> guard(edit);
+        edit->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 15000);
+        QCOMPARE(value(QStringLiteral("select default_points || ' ' || color from public.chore_categories where "
+                                      "group_id = '%1' and name = 'Garden'")
+                           .arg(kSatoFamily)),
+                 QStringLiteral("10 #4CAF50"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->rows().size(), 10, 15000);
+        QCOMPARE(ChoreCategoryEditDialog::pointsFor(QStringLiteral("-5")), -5);
+        QCOMPARE(ChoreCategoryEditDialog::pointsFor(QStringLiteral("2.5")), 10);
+    }
+
+    // The week steps (no step past four weeks ahead), the label's reset, and the three views.
+    void dutyTab() {
+        openPage();
+        _page->setCurrentTab(DesktopChorePage::duty);
+        auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
+        QVERIFY(duty);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content() && duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
+        const QList<QWidget *> sections = duty->content()->findChildren<QWidget *>(QStringLiteral("dutyDaySection"));
+        QCOMPARE(sections.size(), 7);
+        const int todayIndex = QDate::currentDate().dayOfWeek() - 1;
+        for (int i = 0; i < 7; ++i) QCOMPARE(sections[i]->property("today").toBool(), i == todayIndex);
+        QVERIFY(sections[todayIndex]->findChild<QLabel *>(QStringLiteral("dutyTodayBadge")));
+        QStringList todayTitles = labelsNamed(sections[todayIndex], QStringLiteral("dutyChoreTitle"));
+        QVERIFY(todayTitles.contains(QStringLiteral("Clean the bathroom")));
+        // Skipped chores are not listed.
+        QVERIFY(!labelsNamed(duty->content(), QStringLiteral("dutyChoreTitle")).contains(QStringLiteral("Water the garden")));
+        QCOMPARE(labelsNamed(sections[todayIndex], QStringLiteral("dutyDayCount")).first(),
+                 QString::number(todayTitles.size()) + QStringLiteral("件"));
+        screenshot(_window.get(), QStringLiteral("chore_duty_by_date"));
+
+        QCOMPARE(duty->relativeWeekText(), QStringLiteral("This Week"));
+        QCOMPARE(duty->resetText(), QString());
+        QTest::mouseClick(duty->weekLabel(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(duty->weekOffset(), 0);
+        for (int i = 0; i < 4; ++i) duty->nextButton()->click();
+        QCOMPARE(duty->weekOffset(), 4);
+        QVERIFY(!duty->nextButton()->isEnabled());
+        QCOMPARE(duty->relativeWeekText(), QStringLiteral("4 weeks later"));
+        QCOMPARE(duty->resetText(), QStringLiteral("Click to return to this week"));
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
+        QVERIFY(duty->content()->findChildren<QWidget *>(QStringLiteral("dutyTodayBadge")).isEmpty());
+        QCOMPARE(labelsNamed(duty->content(), QStringLiteral("dutyNoChores")).size(), 7);
+        for (int i = 0; i < 7; ++i) duty->previousButton()->click();
+        QCOMPARE(duty->weekOffset(), -3);
+        QVERIFY(duty->previousButton()->isEnabled());
+        QCOMPARE(duty->relativeWeekText(), QStringLiteral("3 weeks ago"));
+        QTest::mouseClick(duty->weekLabel(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(duty->weekOffset(), 0, 15000);
+
+        // By person: one card per member shown in chores, also without chores.
+        duty->setViewMode(DutyViewMode::byPerson);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByPerson"), 15000);
+        const QList<QWidget *> cards = duty->content()->findChildren<QWidget *>(QStringLiteral("dutyPersonCard"));
+        QCOMPARE(cards.size(), 3);
+        screenshot(_window.get(), QStringLiteral("chore_duty_by_person"));
+
+        // By chore: the rubbish schedule's card with its recurrence; the others below.
+        duty->setViewMode(DutyViewMode::byChore);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByChore"), 15000);
+        QStringList titles = labelsNamed(duty->content(), QStringLiteral("dutyScheduleTitle"));
+        QVERIFY(!titles.isEmpty());
+        QVERIFY(!labelsNamed(duty->content(), QStringLiteral("dutyScheduleRecurrence")).isEmpty());
+        screenshot(_window.get(), QStringLiteral("chore_duty_by_chore"));
+        // Another week keeps the view.
+        duty->nextButton()->click();
+        QVERIFY(duty->viewMode() == DutyViewMode::byChore);
+    }
+
+    // The period steps stop four ahead; choosing another period returns to the current one.
+    void dashboardTab() {
+        openPage();
+        _page->setCurrentTab(DesktopChorePage::dashboard);
+        auto *dashboard = static_cast<ChoreDashboardTab *>(_page->tabWidget(DesktopChorePage::dashboard));
+        QVERIFY(dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardRankingRow")).isEmpty() ||
+                                     dashboard->findChild<QWidget *>(QStringLiteral("dashboardRankingEmpty")),
+                                 10000);
+        screenshot(_window.get(), QStringLiteral("chore_dashboard"));
+        for (int i = 0; i < 3; ++i) dashboard->nextButton()->click();
+        QCOMPARE(_container->read(statsOffsetProvider), 3);
+        QVERIFY(dashboard->nextButton()->isEnabled());
+        dashboard->nextButton()->click();
+        QCOMPARE(_container->read(statsOffsetProvider), 4);
+        QVERIFY(!dashboard->nextButton()->isEnabled());
+        dashboard->nextButton()->click();
+        QCOMPARE(_container->read(statsOffsetProvider), 4);
+        for (int i = 0; i < 6; ++i) dashboard->previousButton()->click();
+        QCOMPARE(_container->read(statsOffsetProvider), -2);
+        dashboard->periodButton(StatsPeriod::month)->click();
+        QVERIFY(_container->read(selectedStatsPeriodProvider) == StatsPeriod::month);
+        QCOMPARE(_container->read(statsOffsetProvider), 0);
+        QCOMPARE(dashboard->periodText(),
+                 ChoreDashboardTab::periodLabel(StatsPeriod::month, 0, QDate::currentDate()));
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            openPage();
+            QVERIFY(waitForList());
+            tasks()->setOverdueOpen(true);
+            QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kWindowsOverdue), 15000);
+            screenshot(_window.get(), dark ? QStringLiteral("chore_page_dark") : QStringLiteral("chore_page_light"));
+            if (dark) {
+                _page->setCurrentTab(DesktopChorePage::duty);
+                auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
+                QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
+                screenshot(_window.get(), QStringLiteral("chore_duty_by_date_dark"));
+                _page->setCurrentTab(DesktopChorePage::dashboard);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !_page->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 15000);
+                screenshot(_window.get(), QStringLiteral("chore_dashboard_dark"));
+            }
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday), 15000);
+        screenshot(_window.get(), QStringLiteral("chore_page_arabic"));
+        _page->setCurrentTab(DesktopChorePage::duty);
+        auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
+        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
+        screenshot(_window.get(), QStringLiteral("chore_duty_by_date_arabic"));
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(ChorePageTest)
+#include "chore_page_test.moc"
