@@ -345,12 +345,13 @@ private slots:
             newExpense->nameField()->setText(QStringLiteral("Supermarket"));
             newExpense->amountField()->setText(QStringLiteral("2480"));
             newExpense->addFiles({pictureA, pictureB});
-            shoot(newExpense, QStringLiteral("expense_new"), [newExpense] {
+            int polls = 0;
+            shoot(newExpense, QStringLiteral("expense_new"), [newExpense, &polls] {
                 if (newExpense->categoryBox()->count() == 0) return false;
-                // Scrolled to the receipts.
+                // Scrolled to the receipts, once the layout has settled.
                 auto *area = newExpense->findChild<QScrollArea *>();
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-                return true;
+                return ++polls > 10;
             });
             auto *editExpense = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
             shoot(editExpense, QStringLiteral("expense_edit"), [editExpense] { return editExpense->categoryBox()->currentIndex() >= 0; });

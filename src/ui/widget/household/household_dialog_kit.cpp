@@ -56,7 +56,11 @@ QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &pref
     auto *yen = UiKit::label(prefix.trimmed(), 14, QFont::Normal, AppColorSlot::secondaryLabel, field);
     yen->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The prefix sits inside the field, before the digits (mirrored for right-to-left).
-    field->setTextMargins(18, 0, 0, 0);
+    if (parent && parent->layoutDirection() == Qt::RightToLeft) {
+        field->setTextMargins(0, 0, 18, 0);
+    } else {
+        field->setTextMargins(18, 0, 0, 0);
+    }
     auto *layout = new QHBoxLayout(field);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->addWidget(yen, 0, Qt::AlignVCenter | Qt::AlignLeading);
