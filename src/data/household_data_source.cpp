@@ -59,20 +59,6 @@ QJsonObject pastMonthsArguments(const QString &groupId, const QString &categoryP
     return o;
 }
 
-QJsonObject categoryRow(const std::optional<QString> &emoji, const QString &name, int sortOrder,
-                        const QString &groupId, const std::optional<QString> &userId) {
-    QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
-    o.insert(u"group_id"_s, groupId);
-    o.insert(u"user_id"_s, textOrNull(userId));
-    o.insert(u"name"_s, name);
-    o.insert(u"emoji"_s, textOrNull(emoji));
-    o.insert(u"sort_order"_s, sortOrder);
-    o.insert(u"created_at"_s, Timestamp::now().toIso8601());
-    o.insert(u"updated_at"_s, Timestamp::now().toIso8601());
-    return o;
-}
-
 QJsonObject budgetRow(const QString &groupId, const QString &categoryId, double amount,
                       const std::optional<QString> &userId) {
     QJsonObject o;
@@ -89,6 +75,110 @@ QJsonObject closingDatePatch(int closingDate) {
     o.insert(u"closing_date"_s, closingDate);
     o.insert(u"updated_at"_s, Timestamp::now().toIso8601());
     return o;
+}
+
+QString now() { return Timestamp::now().toIso8601(); }
+
+QJsonObject expenseRow(const QString &id, const Timestamp &date, const QString &categoryId, const QString &name,
+                       const std::optional<QString> &note, const std::optional<QString> &payerId, double amount) {
+    QJsonObject o;
+    o.insert(u"id"_s, id);
+    o.insert(u"expense_category_id"_s, categoryId);
+    o.insert(u"name"_s, name);
+    o.insert(u"amount"_s, amount);
+    o.insert(u"date"_s, date.toIso8601());
+    o.insert(u"note"_s, textOrNull(note));
+    o.insert(u"payer_id"_s, textOrNull(payerId));
+    o.insert(u"created_at"_s, now());
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonObject entryPatch(const QString &categoryColumn, const QString &categoryId, const QString &name, double amount,
+                       const Timestamp &date, const std::optional<QString> &note) {
+    QJsonObject o;
+    o.insert(categoryColumn, categoryId);
+    o.insert(u"name"_s, name);
+    o.insert(u"amount"_s, amount);
+    o.insert(u"date"_s, date.toIso8601());
+    o.insert(u"note"_s, textOrNull(note));
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonObject incomeRow(const Timestamp &date, const QString &categoryId, const QString &name,
+                      const std::optional<QString> &note, double amount) {
+    QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"income_category_id"_s, categoryId);
+    o.insert(u"name"_s, name);
+    o.insert(u"amount"_s, amount);
+    o.insert(u"date"_s, date.toIso8601());
+    o.insert(u"note"_s, textOrNull(note));
+    o.insert(u"created_at"_s, now());
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonObject newCategoryRow(const std::optional<QString> &emoji, const QString &name, int sortOrder) {
+    QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"name"_s, name);
+    o.insert(u"emoji"_s, textOrNull(emoji));
+    o.insert(u"sort_order"_s, sortOrder);
+    o.insert(u"created_at"_s, now());
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonObject categoryPatch(const QString &name, const std::optional<QString> &emoji) {
+    QJsonObject o;
+    o.insert(u"name"_s, name);
+    o.insert(u"emoji"_s, textOrNull(emoji));
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonObject deletedPatch() {
+    QJsonObject o;
+    o.insert(u"deleted_at"_s, now());
+    return o;
+}
+
+QJsonObject sortOrderPatch(int sortOrder) {
+    QJsonObject o;
+    o.insert(u"sort_order"_s, sortOrder);
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonValue timestampOrNull(const std::optional<Timestamp> &value) {
+    return value ? QJsonValue(value->toIso8601()) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject fixedExpenseFields(const QString &name, double amount, const QString &categoryId, int dayOfMonth,
+                               const std::optional<Timestamp> &endDate, const std::optional<QString> &note) {
+    QJsonObject o;
+    o.insert(u"expense_category_id"_s, categoryId);
+    o.insert(u"name"_s, name);
+    o.insert(u"amount"_s, amount);
+    o.insert(u"day_of_month"_s, dayOfMonth);
+    o.insert(u"note"_s, textOrNull(note));
+    o.insert(u"payer_id"_s, QJsonValue(QJsonValue::Null));
+    o.insert(u"end_date"_s, timestampOrNull(endDate));
+    o.insert(u"updated_at"_s, now());
+    return o;
+}
+
+QJsonArray linkRows(const QString &expenseId, const QStringList &imageIds) {
+    QJsonArray rows;
+    for (const QString &imageId : imageIds) {
+        QJsonObject o;
+        o.insert(u"expense_id"_s, expenseId);
+        o.insert(u"image_id"_s, imageId);
+        rows.append(o);
+    }
+    return rows;
 }
 
 QList<QJsonObject> objects(const QJsonArray &rows) {
@@ -111,6 +201,8 @@ QJsonArray listAnswer(const QJsonValue &data, bool nullIsEmpty) {
 }
 
 } // namespace
+
+const QString HouseholdDataSource::kMissingIds = u"Group or User not found"_s;
 
 const QString HouseholdDataSource::kExpenseSelect =
     u"    *,\n    expense_category:expense_categories(*),\n    expense_images (\n      app_image:app_images(\n"
@@ -362,22 +454,6 @@ QCoro::Task<QList<DefaultBudget>> HouseholdDataSource::runDefaultBudgets(Househo
     co_return JsonReader::rows(rows, &DefaultBudget::fromJson);
 }
 
-QCoro::Task<void> HouseholdDataSource::createExpenseCategory(std::optional<QString> emoji, QString name,
-                                                            int sortOrder, bool isGroup) {
-    return runCreateExpenseCategory(*this, std::move(emoji), std::move(name), sortOrder, isGroup);
-}
-
-QCoro::Task<void> HouseholdDataSource::runCreateExpenseCategory(HouseholdDataSource self,
-                                                               std::optional<QString> emoji, QString name,
-                                                               int sortOrder, bool isGroup) {
-    const Ids ids = co_await bookIds(self, isGroup);
-    if (!ids.group) co_return;
-    co_await self.client()
-        ->from(kExpenseCategories)
-        .insert(categoryRow(emoji, name, sortOrder, *ids.group, ids.member))
-        .execute();
-}
-
 QCoro::Task<void> HouseholdDataSource::updateDefaultBudget(QString expenseCategoryId, bool isGroup, double amount) {
     return runUpdateDefaultBudget(*this, std::move(expenseCategoryId), isGroup, amount);
 }
@@ -385,7 +461,7 @@ QCoro::Task<void> HouseholdDataSource::updateDefaultBudget(QString expenseCatego
 QCoro::Task<void> HouseholdDataSource::runUpdateDefaultBudget(HouseholdDataSource self, QString expenseCategoryId,
                                                              bool isGroup, double amount) {
     const Ids ids = co_await bookIds(self, isGroup);
-    if (!ids.group) co_return;
+    if (!ids.group) throw Exception(kMissingIds);
     co_await self.client()
         ->from(kDefaultBudgets)
         .upsert(budgetRow(*ids.group, expenseCategoryId, amount, ids.member), u"group_id, expense_category_id"_s)
@@ -398,8 +474,171 @@ QCoro::Task<void> HouseholdDataSource::updateClosingDate(int closingDate) {
 
 QCoro::Task<void> HouseholdDataSource::runUpdateClosingDate(HouseholdDataSource self, int closingDate) {
     const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return;
+    if (!groupId) throw Exception(kMissingIds);
     co_await self.client()->from(u"groups"_s).update(closingDatePatch(closingDate)).eq(u"id"_s, *groupId).execute();
+}
+
+// --- writes -----------------------------------------------------------------------------------------
+
+QCoro::Task<void> HouseholdDataSource::runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
+                                                bool isGroup) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    const auto memberId = co_await self._preferences.loadUserId();
+    const bool needsMember = owner != Owner::group && (owner != Owner::book || !isGroup);
+    if (!groupId || (needsMember && !memberId)) throw Exception(kMissingIds);
+    row.insert(u"group_id"_s, *groupId);
+    if (owner == Owner::book || owner == Owner::bookAndRecorder) {
+        row.insert(u"user_id"_s, isGroup ? QJsonValue(QJsonValue::Null) : QJsonValue(*memberId));
+    }
+    if (owner == Owner::recorder || owner == Owner::bookAndRecorder) {
+        row.insert(u"recorded_by_user_id"_s, *memberId);
+    }
+    co_await self.client()->from(table).insert(row).execute();
+}
+
+QCoro::Task<void> HouseholdDataSource::runPatch(HouseholdDataSource self, QString table, QString id,
+                                               QJsonObject values) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(kMissingIds);
+    co_await self.client()->from(table).update(values).eq(u"id"_s, id).eq(u"group_id"_s, *groupId).execute();
+}
+
+QCoro::Task<void> HouseholdDataSource::runDelete(HouseholdDataSource self, QString table, QString id) {
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) throw Exception(kMissingIds);
+    co_await self.client()->from(table).delete_().eq(u"id"_s, id).eq(u"group_id"_s, *groupId).execute();
+}
+
+QCoro::Task<void> HouseholdDataSource::createExpense(QString id, Timestamp date, QString categoryId, QString name,
+                                                    std::optional<QString> note, std::optional<QString> payerId,
+                                                    double amount) {
+    return runInsert(*this, kExpenses, expenseRow(id, date, categoryId, name, note, payerId, amount), Owner::recorder,
+                     true);
+}
+
+QCoro::Task<void> HouseholdDataSource::updateExpense(QString id, QString categoryId, QString name, double amount,
+                                                    Timestamp date, std::optional<QString> note) {
+    return runPatch(*this, kExpenses, std::move(id),
+                    entryPatch(u"expense_category_id"_s, categoryId, name, amount, date, note));
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteExpense(QString id) { return runDelete(*this, kExpenses, std::move(id)); }
+
+QCoro::Task<void> HouseholdDataSource::insertExpenseImages(QString expenseId, QStringList imageIds) {
+    return runInsertLinks(*this, std::move(expenseId), std::move(imageIds));
+}
+
+QCoro::Task<void> HouseholdDataSource::runInsertLinks(HouseholdDataSource self, QString expenseId,
+                                                     QStringList imageIds) {
+    qCDebug(lcHousehold) << "insertExpenseImages: expenseId=" << expenseId << ", imageIds=" << imageIds;
+    if (imageIds.isEmpty()) {
+        qCDebug(lcHousehold) << "insertExpenseImages: no images to insert";
+        co_return;
+    }
+    co_await self.client()->from(u"expense_images"_s).insert(linkRows(expenseId, imageIds)).execute();
+    qCDebug(lcHousehold) << "insertExpenseImages: insert successful";
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteExpenseImages(QString expenseId, QStringList imageIds) {
+    return runDeleteLinks(*this, std::move(expenseId), std::move(imageIds));
+}
+
+QCoro::Task<void> HouseholdDataSource::runDeleteLinks(HouseholdDataSource self, QString expenseId,
+                                                     QStringList imageIds) {
+    if (imageIds.isEmpty()) co_return;
+    co_await self.client()
+        ->from(u"expense_images"_s)
+        .delete_()
+        .eq(u"expense_id"_s, expenseId)
+        .inList(u"image_id"_s, imageIds)
+        .execute();
+}
+
+QCoro::Task<void> HouseholdDataSource::createIncome(Timestamp date, QString categoryId, QString name,
+                                                   std::optional<QString> note, double amount) {
+    return runInsert(*this, kIncomes, incomeRow(date, categoryId, name, note, amount), Owner::recorder, true);
+}
+
+QCoro::Task<void> HouseholdDataSource::updateIncome(QString id, QString categoryId, QString name, double amount,
+                                                   Timestamp date, std::optional<QString> note) {
+    return runPatch(*this, kIncomes, std::move(id),
+                    entryPatch(u"income_category_id"_s, categoryId, name, amount, date, note));
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteIncome(QString id) { return runDelete(*this, kIncomes, std::move(id)); }
+
+QCoro::Task<void> HouseholdDataSource::createExpenseCategory(std::optional<QString> emoji, QString name,
+                                                            int sortOrder, bool isGroup) {
+    return runInsert(*this, kExpenseCategories, newCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+}
+
+QCoro::Task<void> HouseholdDataSource::createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder,
+                                                           bool isGroup) {
+    return runInsert(*this, kIncomeCategories, newCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+}
+
+QCoro::Task<void> HouseholdDataSource::updateExpenseCategory(QString id, QString name, std::optional<QString> emoji) {
+    return runPatch(*this, kExpenseCategories, std::move(id), categoryPatch(name, emoji));
+}
+
+QCoro::Task<void> HouseholdDataSource::updateIncomeCategory(QString id, QString name, std::optional<QString> emoji) {
+    return runPatch(*this, kIncomeCategories, std::move(id), categoryPatch(name, emoji));
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteExpenseCategory(QString id) {
+    return runPatch(*this, kExpenseCategories, std::move(id), deletedPatch());
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteIncomeCategory(QString id) {
+    return runPatch(*this, kIncomeCategories, std::move(id), deletedPatch());
+}
+
+QCoro::Task<void> HouseholdDataSource::updateExpenseCategorySortOrder(QList<ExpenseCategory> categories,
+                                                                     bool isGroup) {
+    return runSortOrder(*this, std::move(categories), isGroup);
+}
+
+QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories,
+                                                   bool isGroup) {
+    const Ids ids = co_await bookIds(self, isGroup);
+    if (!ids.group) throw Exception(kMissingIds);
+    // One change per row, each limited to the row's own household and book: a list that names
+    // another household's category cannot move it, and a changed row is never an inserted one.
+    for (int i = 0; i < categories.size(); ++i) {
+        PostgrestQuery query = self.client()
+                                   ->from(kExpenseCategories)
+                                   .update(sortOrderPatch(i))
+                                   .eq(u"id"_s, categories.at(i).id())
+                                   .eq(u"group_id"_s, *ids.group);
+        if (isGroup) {
+            query.isNull(u"user_id"_s);
+        } else {
+            query.eq(u"user_id"_s, *ids.member);
+        }
+        co_await query.execute();
+    }
+}
+
+QCoro::Task<void> HouseholdDataSource::createFixedExpense(QString name, double amount, QString categoryId,
+                                                         int dayOfMonth, std::optional<Timestamp> endDate,
+                                                         std::optional<QString> note, bool isGroup) {
+    QJsonObject row = fixedExpenseFields(name, amount, categoryId, dayOfMonth, endDate, note);
+    row.insert(u"id"_s, Uuid::v4());
+    row.insert(u"time_of_day"_s, u"09:00:00"_s);
+    row.insert(u"timezone"_s, u"Asia/Tokyo"_s);
+    row.insert(u"created_at"_s, now());
+    return runInsert(*this, kFixedExpenses, row, Owner::bookAndRecorder, isGroup);
+}
+
+QCoro::Task<void> HouseholdDataSource::updateFixedExpense(QString id, QString name, double amount, QString categoryId,
+                                                         int dayOfMonth, std::optional<Timestamp> endDate,
+                                                         std::optional<QString> note) {
+    return runPatch(*this, kFixedExpenses, std::move(id),
+                    fixedExpenseFields(name, amount, categoryId, dayOfMonth, endDate, note));
+}
+
+QCoro::Task<void> HouseholdDataSource::deleteFixedExpense(QString id) {
+    return runPatch(*this, kFixedExpenses, std::move(id), deletedPatch());
 }
 
 } // namespace kivelo

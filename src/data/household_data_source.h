@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -68,13 +69,57 @@ public:
     // The budgets of both books of the group.
     QCoro::Task<QList<DefaultBudget>> fetchDefaultBudgets();
 
-    // Adds a category at position sortOrder of the book. Nothing without group, or in a personal
-    // book without member.
+    // Writes. Each one needs the ids it writes (the group; the member for rows it records or for a
+    // personal book) and fails with "Group or User not found" without them, so that a form never
+    // reports a write that did not happen. Changes and deletions by id are also limited to the
+    // current group (besides the backend's own policies).
+
+    // Stores an expense under the id the caller chose (a form keeps one id for all its attempts).
+    QCoro::Task<void> createExpense(QString id, Timestamp date, QString categoryId, QString name,
+                                    std::optional<QString> note, std::optional<QString> payerId, double amount);
+    // Leaves the payer, the recorder and the creation time as they are.
+    QCoro::Task<void> updateExpense(QString id, QString categoryId, QString name, double amount, Timestamp date,
+                                    std::optional<QString> note);
+    // The row only; its receipt links go with it (the caller removes the pictures).
+    QCoro::Task<void> deleteExpense(QString id);
+    // Links the pictures to the expense in one request, in list order; nothing for an empty list.
+    QCoro::Task<void> insertExpenseImages(QString expenseId, QStringList imageIds);
+    // Unlinks the pictures from this expense only; nothing for an empty list.
+    QCoro::Task<void> deleteExpenseImages(QString expenseId, QStringList imageIds);
+
+    QCoro::Task<void> createIncome(Timestamp date, QString categoryId, QString name, std::optional<QString> note,
+                                   double amount);
+    QCoro::Task<void> updateIncome(QString id, QString categoryId, QString name, double amount, Timestamp date,
+                                   std::optional<QString> note);
+    QCoro::Task<void> deleteIncome(QString id);
+
+    // Adds a category at position sortOrder of the book.
     QCoro::Task<void> createExpenseCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup);
+    QCoro::Task<void> createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup);
+    QCoro::Task<void> updateExpenseCategory(QString id, QString name, std::optional<QString> emoji);
+    QCoro::Task<void> updateIncomeCategory(QString id, QString name, std::optional<QString> emoji);
+    // Soft deletions: the entries of the category stay.
+    QCoro::Task<void> deleteExpenseCategory(QString id);
+    QCoro::Task<void> deleteIncomeCategory(QString id);
+    // Gives every category of the list its position as sort order. Each row is changed by id within
+    // the current group and book; a category of another household or book is left alone and no row
+    // is ever created.
+    QCoro::Task<void> updateExpenseCategorySortOrder(QList<ExpenseCategory> categories, bool isGroup);
+
+    QCoro::Task<void> createFixedExpense(QString name, double amount, QString categoryId, int dayOfMonth,
+                                         std::optional<Timestamp> endDate, std::optional<QString> note,
+                                         bool isGroup);
+    // A cleared end date is stored as null.
+    QCoro::Task<void> updateFixedExpense(QString id, QString name, double amount, QString categoryId, int dayOfMonth,
+                                         std::optional<Timestamp> endDate, std::optional<QString> note);
+    QCoro::Task<void> deleteFixedExpense(QString id);
+
     // Sets the category's standing budget (one row per category of the group, overwritten).
     QCoro::Task<void> updateDefaultBudget(QString expenseCategoryId, bool isGroup, double amount);
     // 0: month end.
     QCoro::Task<void> updateClosingDate(int closingDate);
+
+    static const QString kMissingIds;
 
     // The select of both expense reads: the expense, its category and its receipt pictures.
     static const QString kExpenseSelect;
@@ -107,8 +152,15 @@ private:
     static QCoro::Task<QList<IncomeCategory>> runIncomeCategories(HouseholdDataSource self, bool isGroup);
     static QCoro::Task<QList<FixedExpense>> runFixedExpenses(HouseholdDataSource self, bool isGroup);
     static QCoro::Task<QList<DefaultBudget>> runDefaultBudgets(HouseholdDataSource self);
-    static QCoro::Task<void> runCreateExpenseCategory(HouseholdDataSource self, std::optional<QString> emoji,
-                                                      QString name, int sortOrder, bool isGroup);
+    // What a new row needs besides its fields.
+    enum class Owner { group, recorder, book, bookAndRecorder };
+    static QCoro::Task<void> runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
+                                       bool isGroup);
+    static QCoro::Task<void> runPatch(HouseholdDataSource self, QString table, QString id, QJsonObject values);
+    static QCoro::Task<void> runDelete(HouseholdDataSource self, QString table, QString id);
+    static QCoro::Task<void> runInsertLinks(HouseholdDataSource self, QString expenseId, QStringList imageIds);
+    static QCoro::Task<void> runDeleteLinks(HouseholdDataSource self, QString expenseId, QStringList imageIds);
+    static QCoro::Task<void> runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories, bool isGroup);
     static QCoro::Task<void> runUpdateDefaultBudget(HouseholdDataSource self, QString expenseCategoryId, bool isGroup,
                                                     double amount);
     static QCoro::Task<void> runUpdateClosingDate(HouseholdDataSource self, int closingDate);

@@ -87,8 +87,8 @@ private slots:
         QVERIFY(!awaitTask(source().fetchExpense(kSupermarket)));
     }
 
-    // Without a saved member the personal book shows nothing and takes no category, instead of
-    // showing or writing the group's book; without a group nothing at all is sent.
+    // Without a saved member the personal book shows nothing and refuses a new category, instead
+    // of showing or writing the group's book; without a group nothing is read and writes fail.
     void personalBookWithoutMember() {
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
         const ClosingPeriod p = thisPeriod();
@@ -97,7 +97,8 @@ private slots:
         QVERIFY(awaitTask(source().fetchBalanceHistory(std::nullopt, false)).isEmpty());
         QVERIFY(awaitTask(source().fetchFixedExpenses(false)).isEmpty());
         const QString before = count(QStringLiteral("select count(*) from public.expense_categories"));
-        awaitTask(source().createExpenseCategory(std::nullopt, QStringLiteral("Nope"), 0, false));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 awaitTask(source().createExpenseCategory(std::nullopt, QStringLiteral("Nope"), 0, false)));
         QCOMPARE(count(QStringLiteral("select count(*) from public.expense_categories")), before);
         // The group's book needs no member.
         QCOMPARE(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, true)).size(), 8);
@@ -105,7 +106,7 @@ private slots:
         _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
         QVERIFY(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, true)).isEmpty());
         QVERIFY(!awaitTask(source().fetchClosingDate()));
-        awaitTask(source().updateClosingDate(5));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(source().updateClosingDate(5)));
         QCOMPARE(count(QStringLiteral("select count(*) from public.groups where closing_date is not null")),
                  QStringLiteral("0"));
     }

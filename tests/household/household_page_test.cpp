@@ -13,6 +13,7 @@
 #include "ui/widget/household/household_format.h"
 #include "ui/widget/household/receipt_viewer_dialog.h"
 #include "ui/widget/household/trend_bar_chart.h"
+#include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
@@ -176,6 +177,12 @@ private slots:
         QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::itemDetail);
         QTRY_VERIFY(find("householdReceipt1"));
         QCOMPARE(labelText("householdItemAmount"), QStringLiteral("¥6,480"));
+        // The demo receipts are files the stand-in's storage serves: both pictures load.
+        for (const char *name : {"householdReceipt0", "householdReceipt1"}) {
+            auto *picture = find(name)->findChild<NetworkImage *>();
+            QVERIFY(picture);
+            QTRY_COMPARE_WITH_TIMEOUT(picture->state(), NetworkImage::State::loaded, 10000);
+        }
         screenshot(_window.get(), QStringLiteral("household_item_detail"));
 
         click(find("householdReceipt1"));

@@ -11,7 +11,10 @@
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
+#include "ui/widget/household/household_category_dialog.h"
 #include "ui/widget/household/category_pie_chart.h"
+#include "ui/widget/household/household_entry_dialog.h"
+#include "ui/widget/household/household_settings_dialogs.h"
 #include "ui/widget/household/household_format.h"
 #include "ui/widget/household/household_rows.h"
 #include "ui/widget/household/receipt_viewer_dialog.h"
@@ -202,7 +205,9 @@ private:
             const auto &h = t().household();
             showStandIn(new EmptyView(_isExpense ? h.expense().noExpenseCategory() : h.income().noIncomeCategory(),
                                       _isExpense ? u"receipt_long"_s : u"account_balance_wallet"_s,
-                                      h.category().add(), {}, this));
+                                      h.category().add(),
+                                      [this] { (new HouseholdCategoryManageDialog(_ref.container(), _isExpense, window()))->open(); },
+                                      this));
             return;
         }
         _rows = std::move(rows);
@@ -1069,20 +1074,44 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         entry->setObjectName(v.name);
         entries->addWidget(entry);
     }
-    // The settings and entry forms are not part of this page yet: their entries stay disabled.
     struct Action {
         QString icon;
         std::function<QString()> label;
+        QString name;
+        std::function<void()> open;
     };
     const QList<QList<Action>> groups{
-        {{u"category"_s, [] { return t().household().expense().categoryManagement(); }},
-         {u"category"_s, [] { return t().household().income().categoryManagement(); }}},
-        {{u"savings"_s, [] { return t().household().budget().setting(); }},
-         {u"repeat"_s, [] { return t().household().fixedExpense().management(); }}},
-        {{u"calendar_today"_s, [] { return t().household().closingDate().title(); }}}};
+        {{u"category"_s, [] { return t().household().expense().categoryManagement(); }, u"householdExpenseCategories"_s,
+          [this] { (new HouseholdCategoryManageDialog(_ref.container(), true, window()))->open(); }},
+         {u"category"_s, [] { return t().household().income().categoryManagement(); }, u"householdIncomeCategories"_s,
+          [this] { (new HouseholdCategoryManageDialog(_ref.container(), false, window()))->open(); }}},
+        {{u"savings"_s, [] { return t().household().budget().setting(); }, u"householdBudgetSetting"_s,
+          [this] {
+              (new BudgetSettingDialog(_ref.container(), [this] {
+                  _ref.invalidate(monthlyExpensesAndBudgetsProvider);
+                  _ref.invalidate(totalBudgetProvider);
+              }, window()))->open();
+          }},
+         {u"repeat"_s, [] { return t().household().fixedExpense().management(); }, u"householdFixedExpenses"_s,
+          [this] {
+              (new FixedExpenseManageDialog(_ref.container(), [this] { _ref.invalidate(fixedExpensesProvider); },
+                                            window()))->open();
+          }}},
+        {{u"calendar_today"_s, [] { return t().household().closingDate().title(); }, u"householdClosingDate"_s,
+          [this] {
+              (new ClosingDateSettingDialog(_ref.container(), [this] {
+                  _ref.invalidate(expenseForMonthProvider);
+                  _ref.invalidate(incomeForMonthProvider);
+                  _ref.invalidate(balanceHistoryProvider);
+              }, window()))->open();
+          }}}};
     for (const auto &group : groups) {
         entries->addWidget(UiKit::separator(holder));
-        for (const auto &a : group) entries->addWidget(new PanelEntry(a.icon, a.label, {}, {}, holder));
+        for (const auto &a : group) {
+            auto *entry = new PanelEntry(a.icon, a.label, {}, a.open, holder);
+            entry->setObjectName(a.name);
+            entries->addWidget(entry);
+        }
     }
     entries->addStretch();
     scroll->setWidget(holder);
@@ -1092,7 +1121,10 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         auto *button = UiKit::filledButton(expense ? u"account_balance_wallet"_s : u"payments"_s, QString(),
                                             expense ? AppColorSlot::orange : AppColorSlot::green, panel);
         button->setFixedHeight(44);
-        button->setEnabled(false);
+        button->setObjectName(expense ? u"householdRegisterExpense"_s : u"householdRegisterIncome"_s);
+        connect(button, &QPushButton::clicked, this, [this, expense] {
+            (new HouseholdEntryDialog(_ref.container(), expense, std::nullopt, window()))->open();
+        });
         TextBinding::bind(button, [button, expense] {
             button->setText(expense ? t().household().expense().register_() : t().household().income().register_());
         });
@@ -1182,6 +1214,14 @@ void DesktopHouseholdPage::renderHeader() {
         row->addWidget(name);
         row->addStretch();
         monthNavigation();
+        auto *add = UiKit::filledButton(u"add"_s, t().common().register_(),
+                                        state.isExpense ? AppColorSlot::orange : AppColorSlot::green, header);
+        add->setObjectName(u"householdCategoryRegister"_s);
+        add->setAutoDefault(false);
+        connect(add, &QPushButton::clicked, this, [this, state] {
+            (new HouseholdEntryDialog(_ref.container(), state.isExpense, state.categoryId, window()))->open();
+        });
+        row->addWidget(add);
     } else {
         auto *back = UiKit::iconButton(backArrow, 24, AppColorSlot::label, header);
         back->setObjectName(u"householdBack"_s);
@@ -1196,6 +1236,11 @@ void DesktopHouseholdPage::renderHeader() {
                                                      : t().household().income().detail(),
                                      18, QFont::Bold, AppColorSlot::label, header));
         row->addStretch();
+        auto *edit = UiKit::textButton(u"edit"_s, t().common().edit(), AppColorSlot::primary, header);
+        edit->setObjectName(u"householdItemEdit"_s);
+        edit->setAutoDefault(false);
+        connect(edit, &QPushButton::clicked, this, [this, state] { openItemEditor(state); });
+        row->addWidget(edit);
     }
     replaceIn(_headerArea, _header, header);
     renderSummary();
@@ -1237,6 +1282,41 @@ void DesktopHouseholdPage::renderSummary() {
         break;
     case HouseholdViewMode::balance:
         break;
+    }
+}
+
+void DesktopHouseholdPage::openItemEditor(const HouseholdContentState &state) {
+    const QString id = state.itemId;
+    // After a change the entry and the month reload; after a deletion the page goes back to where
+    // the entry was opened from.
+    auto reload = [this, id, isExpense = state.isExpense] {
+        if (isExpense) {
+            _ref.invalidate(expenseProvider(id));
+            _ref.invalidate(expenseForMonthProvider);
+            _ref.invalidate(monthlyExpensesAndBudgetsProvider);
+            _ref.invalidate(pastFourMonthsExpensesProvider);
+        } else {
+            _ref.invalidate(incomeProvider(id));
+            _ref.invalidate(incomeForMonthProvider);
+            _ref.invalidate(monthlyIncomesAndBudgetsProvider);
+            _ref.invalidate(pastFourMonthsIncomesProvider);
+        }
+        _ref.invalidate(balanceHistoryProvider);
+    };
+    auto deleted = [this, reload] {
+        const HouseholdContentState current = _ref.read(householdContentStateProvider);
+        _ref.set(householdContentStateProvider,
+                 current.previousState ? *current.previousState : HouseholdContentState::list());
+        reload();
+    };
+    if (state.isExpense) {
+        const auto &value = _ref.read(expenseProvider(id));
+        if (!value.hasValue() || !*value.valueOrNull()) return;
+        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
+    } else {
+        const auto &value = _ref.read(incomeProvider(id));
+        if (!value.hasValue() || !*value.valueOrNull()) return;
+        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reactive/reactive.h"
+#include "state/household/household_state.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ private:
     void renderHeader();
     void renderContent();
     void renderSummary();
+    void openItemEditor(const HouseholdContentState &state);
 
     WidgetRef _ref;
     QWidget *_sidePanel = nullptr;

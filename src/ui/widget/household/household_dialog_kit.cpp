@@ -1,0 +1,108 @@
+#include "ui/widget/household/household_dialog_kit.h"
+
+#include "design_system/theme_binding.h"
+#include "ui/components/ui_kit.h"
+#include "widgets/progress_ring.h"
+#include "widgets/snack_bar.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
+namespace kivelo::HouseholdDialogKit {
+
+using namespace Qt::StringLiterals;
+
+void styleFields(QWidget *body) {
+    ThemeBinding::bind(body, [body] {
+        const AppColors c = UiKit::colors();
+        body->setStyleSheet(u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
+                            "border-radius: 8px; padding: 8px; font-size: 14px; }"
+                                                        "QComboBox QAbstractItemView { background: %1; color: %2; }"
+                            "QPushButton#householdEntryDate { background: %1; color: %2; border: 1px solid %3; "
+                            "border-radius: 8px; padding: 8px; font-size: 14px; text-align: left; }"_s
+                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()),
+                                     UiKit::hex(c.separator())));
+    });
+}
+
+QHBoxLayout *titleRow(QWidget *parent, const QString &title, QWidget *closeButton, int pixelSize) {
+    auto *row = new QHBoxLayout();
+    auto *label = UiKit::label(title, pixelSize, QFont::DemiBold, AppColorSlot::label, parent);
+    label->setObjectName(u"householdDialogTitle"_s);
+    row->addWidget(label, 1);
+    if (closeButton) row->addWidget(closeButton);
+    return row;
+}
+
+QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field) {
+    auto *label = UiKit::label(caption, 12, QFont::Medium, AppColorSlot::secondaryLabel, field->parentWidget());
+    column->addWidget(label);
+    column->addSpacing(4);
+    column->addWidget(field);
+    column->addSpacing(12);
+    return label;
+}
+
+QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &prefix) {
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(hint);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), field));
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *yen = UiKit::label(prefix.trimmed(), 14, QFont::Normal, AppColorSlot::secondaryLabel, field);
+    yen->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The prefix sits inside the field, before the digits (mirrored for right-to-left).
+    if (parent && parent->layoutDirection() == Qt::RightToLeft) {
+        field->setTextMargins(0, 0, 18, 0);
+    } else {
+        field->setTextMargins(18, 0, 0, 0);
+    }
+    auto *layout = new QHBoxLayout(field);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->addWidget(yen, 0, Qt::AlignVCenter | Qt::AlignLeading);
+    layout->addStretch();
+    return field;
+}
+
+std::optional<double> readAmount(const QString &text) {
+    QString digits = text;
+    digits.remove(u',');
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || digits.trimmed().isEmpty() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QString amountText(double amount) { return QString::number(std::llround(amount)); }
+
+QPushButton *busyButton(const QString &text, AppColorSlot fill, QWidget *parent) {
+    auto *button = UiKit::filledButton(QString(), text, fill, parent);
+    button->setMinimumWidth(96);
+    button->setAutoDefault(false);
+    auto *ring = new ProgressRing(20, 2, Qt::white, button);
+    ring->hide();
+    auto *ringLayout = new QHBoxLayout(button);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(ring, 0, Qt::AlignCenter);
+    return button;
+}
+
+void setBusy(QPushButton *button, bool busy, const QString &text) {
+    button->setEnabled(!busy);
+    button->setText(busy ? QString() : text);
+    if (auto *ring = button->findChild<ProgressRing *>()) ring->setVisible(busy);
+}
+
+void fitScroll(QWidget *scroll, QWidget *body, int cap) {
+    body->adjustSize();
+    scroll->setMinimumHeight(qMin(body->sizeHint().height() + 8, cap));
+}
+
+void showError(QWidget *anchor, const QString &text) { SnackBar::show(anchor, text, UiKit::error()); }
+void showSuccess(QWidget *anchor, const QString &text) { SnackBar::show(anchor, text, UiKit::success()); }
+
+} // namespace kivelo::HouseholdDialogKit

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "design_system/app_colors.h"
+
+#include <QString>
+
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kivelo {
+
+// The pieces the household budget's dialogs share: the title row, captioned fields, digits-only
+// amount fields with the yen prefix, the busy-able action button and the message bar.
+namespace HouseholdDialogKit {
+
+// Field colours of the dialogs (reapplied on every theme change).
+void styleFields(QWidget *body);
+// A title in the primary text colour and, at the end, a close button running `close`.
+QHBoxLayout *titleRow(QWidget *parent, const QString &title, QWidget *closeButton, int pixelSize = 18);
+// A caption over the field, added to `column`.
+QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field);
+// An amount field: the "¥" prefix, digits 0 to 9 only (also when pasted), `hint` as placeholder.
+QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &prefix = QStringLiteral("¥ "));
+// The text of an amount field read as a whole number of yen; none for an empty or non-number text.
+std::optional<double> readAmount(const QString &text);
+// An amount written for a field: rounded, no separators.
+QString amountText(double amount);
+// A filled button that can show a white progress ring in place of its text.
+QPushButton *busyButton(const QString &text, AppColorSlot fill, QWidget *parent);
+void setBusy(QPushButton *button, bool busy, const QString &text);
+// Lets the scroll area ask for its content's height up to `cap`, so the card shows the whole form
+// when the window allows and scrolls beyond that.
+void fitScroll(QWidget *scroll, QWidget *body, int cap);
+// A red message bar over the dialog's window ("Error: …" and validation texts).
+void showError(QWidget *anchor, const QString &text);
+void showSuccess(QWidget *anchor, const QString &text);
+
+} // namespace HouseholdDialogKit
+
+} // namespace kivelo

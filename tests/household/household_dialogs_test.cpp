@@ -1,0 +1,390 @@
+// The household dialogs against the stand-in, driven headless: the entry forms' checks with the
+// messages they show, an expense with receipts whose failed write keeps the dialog and its input
+// and whose retry stores one expense, a refused receipt file, the category manager's drag and add,
+// a budget of 0, the closing day changing the page's period label, a fixed expense whose end date
+// is cleared, and screenshots of every dialog in light and dark.
+
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "foundation/core/exception.h"
+#include "household/household_fixture.h"
+#include "state/household/expense_notifier.h"
+#include "state/household/household_period.h"
+#include "state/household/household_state.h"
+#include "ui/page/desktop_household_page.h"
+#include "ui/widget/household/household_category_dialog.h"
+#include "ui/widget/household/household_entry_dialog.h"
+#include "ui/widget/household/household_settings_dialogs.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::household;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QTest::qWait(50);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class HouseholdDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HouseholdFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    QTemporaryDir _files;
+
+    void openWindow() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 780);
+        _window->show();
+    }
+    QString snackText() {
+        const auto bars = _window->findChildren<SnackBar *>();
+        for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+            if ((*it)->isVisible()) return (*it)->text();
+        }
+        return {};
+    }
+    QString picture(const QString &name, QColor colour) {
+        QImage image(120, 160, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = _files.filePath(name);
+        image.save(path);
+        return path;
+    }
+    QString value(const QString &query) { return _fx->sql(query).trimmed(); }
+    HouseholdEntryDialog *newEntry(bool isExpense, std::optional<QString> category = std::nullopt) {
+        auto *dialog = new HouseholdEntryDialog(*_container, isExpense, category, _window.get());
+        dialog->open();
+        (void)QTest::qWaitFor([dialog] { return dialog->categoryBox()->count() > 0; }, 10000);
+        return dialog;
+    }
+    void fill(HouseholdEntryDialog *dialog, const QString &name, const QString &amount, bool category) {
+        dialog->nameField()->setText(name);
+        dialog->amountField()->setText(amount);
+        dialog->categoryBox()->setCurrentIndex(category ? 0 : -1);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<HouseholdFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _fx->restoreHouseholdSeed();
+        HouseholdEntryDialog::setFilePicker([](QWidget *) { return QStringList(); });
+    }
+
+    void init() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _container = std::make_unique<ProviderContainer>();
+        openWindow();
+    }
+
+    void cleanup() {
+        _window.reset();
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+        if (_fx) {
+            _fx->sql(QStringLiteral("delete from storage.objects where service = 'storage' and name like '%1/%%' "
+                                    "and name not like '%1/43000000-%%' and name not like '%1/notes/%%'")
+                         .arg(kSatoFamily));
+            _fx->restoreHouseholdSeed();
+        }
+    }
+
+    // Each form names the first missing or wrong value and sends nothing; the edit forms give
+    // the one "required fields" message. Letters cannot be typed into an amount.
+    void entryChecks_data() {
+        QTest::addColumn<bool>("isExpense");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("category");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << true << QString() << QStringLiteral("100") << true << QStringLiteral("Please enter name");
+        QTest::newRow("no amount") << true << QStringLiteral("Milk") << QString() << true
+                                   << QStringLiteral("Please enter amount");
+        QTest::newRow("zero") << true << QStringLiteral("Milk") << QStringLiteral("0") << true
+                              << QStringLiteral("Please enter a valid amount");
+        QTest::newRow("no category") << true << QStringLiteral("Milk") << QStringLiteral("100") << false
+                                     << QStringLiteral("Please select category");
+        QTest::newRow("income no amount") << false << QStringLiteral("Salary") << QString() << true
+                                          << QStringLiteral("Please enter amount");
+    }
+    void entryChecks() {
+        QFETCH(bool, isExpense);
+        QFETCH(QString, name);
+        QFETCH(QString, amount);
+        QFETCH(bool, category);
+        QFETCH(QString, message);
+        auto *dialog = newEntry(isExpense);
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("1a2,3"));
+        QCOMPARE(dialog->amountField()->text(), QStringLiteral("123"));
+        fill(dialog, name, amount, category);
+        const QString before = value(QStringLiteral("select (select count(*) from public.expenses) + "
+                                                    "(select count(*) from public.incomes)"));
+        awaitTask(dialog->submit());
+        QCOMPARE(snackText(), message);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(value(QStringLiteral("select (select count(*) from public.expenses) + "
+                                      "(select count(*) from public.incomes)")),
+                 before);
+    }
+
+    // A stored income with an empty name: the edit form's one message.
+    void editFormNeedsRequiredFields() {
+        const auto income = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get())
+                                          .fetchIncome(QStringLiteral("74000000-0000-4000-8000-000000000001")));
+        QVERIFY(income);
+        auto *dialog = new HouseholdEntryDialog(*_container, *income, {}, {}, _window.get());
+        dialog->open();
+        QTRY_VERIFY(dialog->categoryBox()->currentIndex() >= 0);
+        QCOMPARE(dialog->categoryBox()->currentData().toString(), income->incomeCategoryId());
+        dialog->nameField()->clear();
+        awaitTask(dialog->submit());
+        QCOMPARE(snackText(), QStringLiteral("Please fill in required fields"));
+    }
+
+    // A receipt that is no picture is refused when picked; a failed write keeps the dialog and
+    // everything typed; the retry stores exactly one expense with both receipts.
+    void expenseWithReceiptsFailsThenStoresOnce() {
+        QFile text(_files.filePath(QStringLiteral("notes.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("plain text");
+        text.close();
+        auto *dialog = newEntry(true, kFood);
+        QCOMPARE(dialog->categoryBox()->currentData().toString(), kFood);
+        dialog->nameField()->setText(QStringLiteral("Receipt run"));
+        dialog->amountField()->setText(QStringLiteral("2480"));
+        dialog->addFiles({picture(QStringLiteral("r1.png"), QColor(0xE5, 0x73, 0x73)), text.fileName(),
+                          picture(QStringLiteral("r2.png"), QColor(0x64, 0xB5, 0xF6))});
+        QCOMPARE(dialog->receiptCount(), 2);
+        QCOMPARE(snackText(), QStringLiteral("Error: notes.png: Not a picture"));
+
+        auto notifier = _container->read(expenseNotifierProvider);
+        notifier->setUpload([](QString) -> QCoro::Task<AppImage> { throw Exception(QStringLiteral("offline")); });
+        awaitTask(dialog->submit());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(snackText(), QStringLiteral("Error: Exception: offline"));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Receipt run"));
+        QCOMPARE(dialog->receiptCount(), 2);
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(value(QStringLiteral("select count(*) from public.expenses where name = 'Receipt run'")),
+                 QStringLiteral("0"));
+
+        auto images = std::make_shared<ImageDataSource>(PreferencesService{}, _fx->client.get());
+        notifier->setUpload([images](QString path) { return images->uploadImage(std::move(path)); });
+        QPointer<HouseholdEntryDialog> guard(dialog);
+        awaitTask(dialog->submit());
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(snackText(), QStringLiteral("Expense registered"));
+        QCOMPARE(value(QStringLiteral("select count(*) || '/' || (select count(*) from public.expense_images l "
+                                      "join public.expenses e on e.id = l.expense_id where e.name = 'Receipt run') "
+                                      "from public.expenses where name = 'Receipt run'")),
+                 QStringLiteral("1/2"));
+    }
+
+    // A drag from 0 to 3 shows the reloaded order; a new category lands at the end.
+    void categoryManagerReorderAndAdd() {
+        auto *dialog = new HouseholdCategoryManageDialog(*_container, true, _window.get());
+        dialog->open();
+        QTRY_COMPARE(dialog->shownIds().size(), 8);
+        QCOMPARE(dialog->shownIds().first(), kFood);
+        awaitTask(dialog->reorder(0, 3));
+        QTRY_COMPARE(dialog->shownIds().at(2), kFood);
+        QCOMPARE(value(QStringLiteral("select string_agg(sort_order::text, ',' order by sort_order) from "
+                                      "public.expense_categories where group_id = '%1' and user_id is null "
+                                      "and deleted_at is null").arg(kSatoFamily)),
+                 QStringLiteral("0,1,2,3,4,5,6,7"));
+
+        auto *editor = new HouseholdCategoryEditDialog(*_container, true, std::nullopt, QString(), std::nullopt, _window.get());
+        editor->open();
+        awaitTask(editor->submit());
+        QCOMPARE(snackText(), QStringLiteral("Please enter category name"));
+        editor->nameField()->setText(QStringLiteral("Pets"));
+        editor->emojiField()->setText(QStringLiteral("🐶"));
+        awaitTask(editor->submit());
+        QTRY_COMPARE(dialog->shownIds().size(), 9);
+        QCOMPARE(value(QStringLiteral("select sort_order || emoji from public.expense_categories where name = 'Pets'")),
+                 QStringLiteral("8🐶"));
+    }
+
+    // 0 is a budget and shows as ¥0; an empty field is refused.
+    void budgetOfZero() {
+        bool saved = false;
+        auto *dialog = new BudgetSettingDialog(*_container, [&saved] { saved = true; }, _window.get());
+        dialog->open();
+        QTRY_COMPARE(dialog->shownBudget(kOther), QStringLiteral("Not set"));
+        dialog->startEditing(kOther);
+        QVERIFY(dialog->amountField(kOther));
+        QCOMPARE(dialog->amountField(kOther)->text(), QString());
+        awaitTask(dialog->save(kOther));
+        QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
+        QVERIFY(!saved);
+        dialog->amountField(kOther)->setText(QStringLiteral("0"));
+        awaitTask(dialog->save(kOther));
+        QVERIFY(saved);
+        QTRY_COMPARE(dialog->shownBudget(kOther), QStringLiteral("¥0"));
+        QCOMPARE(value(QStringLiteral("select amount from public.default_budgets where expense_category_id = '%1'")
+                           .arg(kOther)),
+                 QStringLiteral("0"));
+    }
+
+    // Closing day 25: the example shows, and after Save the page's period label is the 25th's.
+    void closingDayChangesTheHeader() {
+        auto *page = new DesktopHouseholdPage(*_container, _window.get());
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        const QDate month = QDate::currentDate();
+        auto periodLabel = [page] {
+            auto *label = page->findChild<QLabel *>(QStringLiteral("householdPeriodLabel"));
+            return label ? label->text() : QString();
+        };
+        QTRY_VERIFY(!periodLabel().isEmpty());
+        const QString before = periodLabel();
+        auto *dialog = new ClosingDateSettingDialog(*_container, {}, _window.get());
+        dialog->open();
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(dialog->dayBox()->currentIndex(), 0);
+        QCOMPARE(dialog->dayBox()->count(), 32);
+        QVERIFY(!dialog->exampleLabel()->isVisibleTo(dialog));
+        dialog->dayBox()->setCurrentIndex(25);
+        QVERIFY(dialog->exampleLabel()->isVisibleTo(dialog));
+        QVERIFY(dialog->exampleLabel()->text().contains(QStringLiteral("25")));
+        awaitTask(dialog->save());
+        QTRY_COMPARE(periodLabel().contains(HouseholdPeriod::formatClosingDateRange(month, 25)), true);
+        QVERIFY(periodLabel() != before);
+        QCOMPARE(value(QStringLiteral("select closing_date from public.groups where id = '%1'").arg(kSatoFamily)),
+                 QStringLiteral("25"));
+    }
+
+    // An ended fixed expense (its end date is yesterday) whose end date is cleared: null is
+    // stored and it is back among the running ones. A new one needs a name and an amount above 0.
+    void fixedExpenseEndDateCleared() {
+        _fx->sql(QStringLiteral("update public.fixed_expenses set end_date = current_date - 1 where name = 'Rent'"));
+        auto *manager = new FixedExpenseManageDialog(*_container, {}, _window.get());
+        manager->open();
+        QTRY_COMPARE(manager->endedNames(), QStringList{QStringLiteral("Rent")});
+        const auto fixed = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchFixedExpenses(true));
+        QCOMPARE(fixed.size(), 1);
+        const auto categories = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpenseCategories(true));
+        bool saved = false;
+        auto *form = new FixedExpenseFormDialog(*_container, categories, true, fixed.first(), [&saved] { saved = true; },
+                                                _window.get());
+        form->open();
+        QCOMPARE(form->dayBox()->count(), 31);
+        QCOMPARE(form->dayBox()->currentText(), QStringLiteral("27"));
+        QVERIFY(form->endDate());
+        form->setEndDate(std::nullopt);
+        awaitTask(form->save());
+        QVERIFY(saved);
+        QCOMPARE(value(QStringLiteral("select end_date is null from public.fixed_expenses where name = 'Rent'")),
+                 QStringLiteral("t"));
+        _container->invalidate(fixedExpensesProvider);
+        QTRY_COMPARE(manager->activeNames(), QStringList{QStringLiteral("Rent")});
+
+        auto *blank = new FixedExpenseFormDialog(*_container, categories, true, std::nullopt, {}, _window.get());
+        blank->open();
+        blank->nameField()->setText(QStringLiteral("  "));
+        awaitTask(blank->save());
+        QCOMPARE(snackText(), QStringLiteral("Please enter name"));
+        blank->nameField()->setText(QStringLiteral("Water"));
+        blank->amountField()->setText(QStringLiteral("0"));
+        awaitTask(blank->save());
+        QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
+        blank->amountField()->setText(QStringLiteral("3000"));
+        awaitTask(blank->save());
+        QCOMPARE(snackText(), QStringLiteral("Please select category"));
+    }
+
+    // Every dialog, light and dark.
+    void screenshots() {
+        const auto expense = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpense(kSupermarket));
+        const auto income = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get())
+                                          .fetchIncome(QStringLiteral("74000000-0000-4000-8000-000000000001")));
+        const auto categories = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpenseCategories(true));
+        const auto fixed = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchFixedExpenses(true));
+        QVERIFY(expense && income && !fixed.isEmpty());
+        const QString pictureA = picture(QStringLiteral("s1.png"), QColor(0xFF, 0xB7, 0x4D));
+        const QString pictureB = picture(QStringLiteral("s2.png"), QColor(0x81, 0xC7, 0x84));
+        for (bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+            auto shoot = [&](QDialog *dialog, const QString &name, const std::function<bool()> &ready) {
+                dialog->open();
+                (void)QTest::qWaitFor(ready, 10000);
+                QTest::qWait(300); // signed receipts load
+                screenshot(_window.get(), QStringLiteral("household_dialog_") + name + suffix);
+                dialog->close();
+            };
+            auto *newExpense = new HouseholdEntryDialog(*_container, true, kFood, _window.get());
+            newExpense->nameField()->setText(QStringLiteral("Supermarket"));
+            newExpense->amountField()->setText(QStringLiteral("2480"));
+            newExpense->addFiles({pictureA, pictureB});
+            int polls = 0;
+            shoot(newExpense, QStringLiteral("expense_new"), [newExpense, &polls] {
+                if (newExpense->categoryBox()->count() == 0) return false;
+                // Scrolled to the receipts, once the layout has settled.
+                auto *area = newExpense->findChild<QScrollArea *>();
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                return ++polls > 10;
+            });
+            auto *editExpense = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
+            shoot(editExpense, QStringLiteral("expense_edit"), [editExpense] { return editExpense->categoryBox()->currentIndex() >= 0; });
+            auto *newIncome = new HouseholdEntryDialog(*_container, false, std::nullopt, _window.get());
+            shoot(newIncome, QStringLiteral("income_new"), [newIncome] { return newIncome->categoryBox()->count() > 0; });
+            auto *editIncome = new HouseholdEntryDialog(*_container, *income, {}, {}, _window.get());
+            shoot(editIncome, QStringLiteral("income_edit"), [editIncome] { return editIncome->categoryBox()->currentIndex() >= 0; });
+            auto *manager = new HouseholdCategoryManageDialog(*_container, true, _window.get());
+            shoot(manager, QStringLiteral("categories_expense"), [manager] { return !manager->shownIds().isEmpty(); });
+            auto *incomeManager = new HouseholdCategoryManageDialog(*_container, false, _window.get());
+            shoot(incomeManager, QStringLiteral("categories_income"), [incomeManager] { return !incomeManager->shownIds().isEmpty(); });
+            auto *editor = new HouseholdCategoryEditDialog(*_container, true, kFood, QStringLiteral("Food"), QStringLiteral("🍙"), _window.get());
+            shoot(editor, QStringLiteral("category_edit"), [] { return true; });
+            auto *budget = new BudgetSettingDialog(*_container, {}, _window.get());
+            shoot(budget, QStringLiteral("budget"), [budget] {
+                if (budget->shownBudget(kFood).isEmpty()) return false;
+                if (!budget->amountField(kRent)) budget->startEditing(kRent);
+                return true;
+            });
+            auto *closing = new ClosingDateSettingDialog(*_container, {}, _window.get());
+            shoot(closing, QStringLiteral("closing_day"), [closing] {
+                if (!closing->saveButton()->isEnabled()) return false;
+                closing->dayBox()->setCurrentIndex(25);
+                return true;
+            });
+            auto *fixedManager = new FixedExpenseManageDialog(*_container, {}, _window.get());
+            shoot(fixedManager, QStringLiteral("fixed_expenses"), [fixedManager] { return !fixedManager->activeNames().isEmpty(); });
+            auto *fixedForm = new FixedExpenseFormDialog(*_container, categories, true, fixed.first(), {}, _window.get());
+            fixedForm->setEndDate(QDate(2030, 3, 31));
+            shoot(fixedForm, QStringLiteral("fixed_expense_form"), [] { return true; });
+        }
+    }
+};
+
+QTEST_MAIN(HouseholdDialogsTest)
+#include "household_dialogs_test.moc"

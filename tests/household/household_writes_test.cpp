@@ -1,0 +1,318 @@
+// The household writes against the stand-in: an expense with its receipts stored whole or not at
+// all (a failed upload leaves nothing, a retry stores one expense), receipts removed and added by
+// an edit, an expense deleted with its pictures, categories of both books (add, rename, soft
+// delete, reorder without touching another household), fixed expenses, and writes that need ids
+// the preferences lack.
+
+#include "data/household_data_source.h"
+#include "data/image_data_source.h"
+#include "foundation/core/exception.h"
+#include "foundation/core/uuid.h"
+#include "household/household_fixture.h"
+#include "state/household/expense_notifier.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::household;
+
+class HouseholdWritesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HouseholdFixture> _fx;
+    QTemporaryDir _files;
+
+    std::shared_ptr<HouseholdDataSource> household() {
+        return std::make_shared<HouseholdDataSource>(PreferencesService{}, _fx->client.get());
+    }
+    std::shared_ptr<ImageDataSource> images() {
+        return std::make_shared<ImageDataSource>(PreferencesService{}, _fx->client.get());
+    }
+    ExpenseNotifier notifier() { return ExpenseNotifier(household(), images()); }
+    QString value(const QString &query) { return _fx->sql(query).trimmed(); }
+    QString picture(const QString &name, QColor colour = Qt::darkGreen) {
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = _files.filePath(name);
+        image.save(path);
+        return path;
+    }
+    // What the receipts of the Sato family occupy besides the seed's two.
+    QString receiptFootprint() {
+        return value(QStringLiteral("select (select count(*) from public.app_images where group_id = '%1' "
+                                    "and id::text not like '43000000-%%' and id::text not like '83000000-%%' "
+                                    "and id::text not like '86000000-%%') || '/' || "
+                                    "(select count(*) from storage.objects where service = 'storage' and name like '%1/%%' "
+                                    "and name not like '%1/43000000-%%' and name not like '%1/notes/%%') || '/' || "
+                                    "(select count(*) from public.expense_images)")
+                         .arg(kSatoFamily));
+    }
+    int expensesNamed(const QString &name) {
+        return value(QStringLiteral("select count(*) from public.expenses where name = '%1'").arg(name)).toInt();
+    }
+    template<typename T>
+    QString failureOf(QCoro::Task<T> task) {
+        try {
+            awaitTask(std::move(task));
+        } catch (const Exception &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            return Exception::textOf(e);
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<HouseholdFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        QVERIFY(_files.isValid());
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        _fx->restoreHouseholdSeed();
+    }
+
+    void init() { _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice); }
+    void cleanup() {
+        if (!_fx) return;
+        _fx->sql(QStringLiteral("delete from storage.objects where service = 'storage' and name like '%1/%%' "
+                                "and name not like '%1/43000000-%%' and name not like '%1/notes/%%'")
+                     .arg(kSatoFamily));
+        _fx->restoreHouseholdSeed();
+    }
+
+    // Two receipts: one expense row, two stored pictures (records and files) and two links in
+    // picked order.
+    void expenseWithTwoReceipts() {
+        const QString before = receiptFootprint();
+        const QString id = Uuid::v4();
+        awaitTask(notifier().createExpense(id, QStringLiteral("Two receipts"), 1200, Timestamp::now(), kFood,
+                                           std::nullopt, kBob,
+                                           {picture(QStringLiteral("a.png")), picture(QStringLiteral("b.jpg"))}));
+        QCOMPARE(expensesNamed(QStringLiteral("Two receipts")), 1);
+        QCOMPARE(value(QStringLiteral("select payer_id || ' ' || recorded_by_user_id || ' ' || amount from public.expenses "
+                                      "where id = '%1'").arg(id)),
+                 kBob + u' ' + kAlice + QStringLiteral(" 1200"));
+        const QStringList counts = receiptFootprint().split(u'/');
+        const QStringList was = before.split(u'/');
+        QCOMPARE(counts.at(0).toInt() - was.at(0).toInt(), 2);
+        QCOMPARE(counts.at(1).toInt() - was.at(1).toInt(), 2);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.expense_images l join public.app_images i "
+                                      "on i.id = l.image_id where l.expense_id = '%1'").arg(id)),
+                 QStringLiteral("2"));
+        const auto stored = awaitTask(household()->fetchExpense(id));
+        QVERIFY(stored);
+        QCOMPARE(stored->images().size(), 2);
+        QCOMPARE(stored->images().at(0).type(), QStringLiteral("png"));
+        QCOMPARE(stored->images().at(1).type(), QStringLiteral("jpeg"));
+    }
+
+    // The second upload fails: the first picture is taken back and no row stays; pressing
+    // Register again (same id) stores exactly one expense with both pictures.
+    void failedUploadLeavesNothingAndRetryStoresOnce() {
+        const QString before = receiptFootprint();
+        const QString id = Uuid::v4();
+        const QStringList files{picture(QStringLiteral("c.png")), picture(QStringLiteral("d.png"))};
+        ExpenseNotifier failing = notifier();
+        auto source = images();
+        auto calls = std::make_shared<int>(0);
+        failing.setUpload([source, calls](QString path) -> QCoro::Task<AppImage> {
+            if (++*calls == 2) throw Exception(QStringLiteral("upload refused"));
+            return source->uploadImage(std::move(path));
+        });
+        QCOMPARE(failureOf(failing.createExpense(id, QStringLiteral("Retry me"), 500, Timestamp::now(), kFood,
+                                                 std::nullopt, std::nullopt, files)),
+                 QStringLiteral("upload refused"));
+        QCOMPARE(expensesNamed(QStringLiteral("Retry me")), 0);
+        QCOMPARE(receiptFootprint(), before);
+
+        awaitTask(notifier().createExpense(id, QStringLiteral("Retry me"), 500, Timestamp::now(), kFood, std::nullopt,
+                                           std::nullopt, files));
+        QCOMPARE(expensesNamed(QStringLiteral("Retry me")), 1);
+        QCOMPARE(awaitTask(household()->fetchExpense(id))->images().size(), 2);
+    }
+
+    // A failed link insert (the category is of another household, so the row itself is refused
+    // and nothing may stay either) and receipts that are no pictures or gone: refused before any
+    // upload.
+    void refusedBeforeOrTakenBack_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a picture") << kFood << QStringLiteral("text.png") << QStringLiteral("text.png: Not a picture");
+        QTest::newRow("missing file") << kFood << QStringLiteral("gone.png")
+                                      << QStringLiteral("gone.png: File does not exist or cannot be read");
+        QTest::newRow("row refused") << kGarden << QString() << QString();
+    }
+    void refusedBeforeOrTakenBack() {
+        QFETCH(QString, category);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFile text(_files.filePath(QStringLiteral("text.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no picture here");
+        text.close();
+        const QString before = receiptFootprint();
+        const QStringList files{picture(QStringLiteral("ok.png")),
+                                file.isEmpty() ? picture(QStringLiteral("ok2.png")) : _files.filePath(file)};
+        const QString failure = failureOf(notifier().createExpense(Uuid::v4(), QStringLiteral("Refused"), 10,
+                                                                   Timestamp::now(), category, std::nullopt,
+                                                                   std::nullopt, files));
+        QVERIFY(!failure.isEmpty());
+        if (!message.isEmpty()) QCOMPARE(failure, message);
+        QCOMPARE(expensesNamed(QStringLiteral("Refused")), 0);
+        QCOMPARE(receiptFootprint(), before);
+    }
+
+    // An edit removes the marked receipt (link, record and file) and adds the new one; the
+    // payer stays. Deleting the expense then removes its pictures too.
+    void editAndDeleteReceipts() {
+        const QString id = Uuid::v4();
+        awaitTask(notifier().createExpense(id, QStringLiteral("Edit me"), 300, Timestamp::now(), kFood, std::nullopt,
+                                           kBob, {picture(QStringLiteral("e.png")), picture(QStringLiteral("f.png"))}));
+        const Expense stored = *awaitTask(household()->fetchExpense(id));
+        const AppImage gone = stored.images().at(0);
+        const AppImage kept = stored.images().at(1);
+        auto changes = std::make_shared<ExpenseReceiptChanges>();
+        changes->removed = {gone};
+        changes->added = {picture(QStringLiteral("g.png"))};
+        awaitTask(notifier().updateExpense(id, QStringLiteral("Edited"), 350, stored.date(), kRent,
+                                           QStringLiteral("memo"), changes));
+        QVERIFY(changes->removed.isEmpty() && changes->added.isEmpty());
+        const Expense edited = *awaitTask(household()->fetchExpense(id));
+        QCOMPARE(edited.name(), QStringLiteral("Edited"));
+        QCOMPARE(edited.expenseCategoryId(), kRent);
+        QCOMPARE(edited.payerId(), std::optional<QString>(kBob));
+        QCOMPARE(edited.images().size(), 2);
+        QCOMPARE(edited.images().at(0).id(), kept.id());
+        QVERIFY(edited.images().at(1).id() != gone.id());
+        QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id = '%1'").arg(gone.id())),
+                 QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'").arg(gone.filePath())),
+                 QStringLiteral("0"));
+
+        awaitTask(notifier().deleteExpense(id, edited.images()));
+        QCOMPARE(expensesNamed(QStringLiteral("Edited")), 0);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id in ('%1', '%2')")
+                           .arg(edited.images().at(0).id(), edited.images().at(1).id())),
+                 QStringLiteral("0"));
+    }
+
+    // Add, rename and soft-delete in the group's book and in Alice's own, and the same for
+    // income categories; each stays in its book.
+    void categoriesInBothBooks_data() {
+        QTest::addColumn<bool>("isGroup");
+        QTest::addColumn<bool>("isExpense");
+        QTest::newRow("group expense") << true << true;
+        QTest::newRow("personal expense") << false << true;
+        QTest::newRow("group income") << true << false;
+        QTest::newRow("personal income") << false << false;
+    }
+    void categoriesInBothBooks() {
+        QFETCH(bool, isGroup);
+        QFETCH(bool, isExpense);
+        auto source = household();
+        const QString table = isExpense ? QStringLiteral("expense_categories") : QStringLiteral("income_categories");
+        const int count = isExpense ? int(awaitTask(source->fetchExpenseCategories(isGroup)).size())
+                                    : int(awaitTask(source->fetchIncomeCategories(isGroup)).size());
+        if (isExpense) {
+            awaitTask(source->createExpenseCategory(std::nullopt, QStringLiteral(" Pets "), count, isGroup));
+        } else {
+            awaitTask(source->createIncomeCategory(QStringLiteral("🎁"), QStringLiteral(" Gifts "), count, isGroup));
+        }
+        const QString name = isExpense ? QStringLiteral(" Pets ") : QStringLiteral(" Gifts ");
+        const QString row = value(QStringLiteral("select id || '|' || coalesce(user_id::text, '-') || '|' || sort_order "
+                                                 "|| '|' || coalesce(emoji, '-') from public.%1 where name = '%2'")
+                                      .arg(table, name));
+        const QStringList parts = row.split(u'|');
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts.at(1), isGroup ? QStringLiteral("-") : kAlice);
+        QCOMPARE(parts.at(2).toInt(), count);
+        QCOMPARE(parts.at(3), isExpense ? QStringLiteral("-") : QStringLiteral("🎁"));
+        const QString id = parts.at(0);
+        if (isExpense) {
+            awaitTask(source->updateExpenseCategory(id, QStringLiteral("Pet food"), QStringLiteral("🐟")));
+            awaitTask(source->deleteExpenseCategory(id));
+        } else {
+            awaitTask(source->updateIncomeCategory(id, QStringLiteral("Presents"), std::nullopt));
+            awaitTask(source->deleteIncomeCategory(id));
+        }
+        QCOMPARE(value(QStringLiteral("select name || '|' || coalesce(emoji, '-') || '|' || (deleted_at is not null) "
+                                      "from public.%1 where id = '%2'").arg(table, id)),
+                 isExpense ? QStringLiteral("Pet food|🐟|true") : QStringLiteral("Presents|-|true"));
+        const int after = isExpense ? int(awaitTask(source->fetchExpenseCategories(isGroup)).size())
+                                    : int(awaitTask(source->fetchIncomeCategories(isGroup)).size());
+        QCOMPARE(after, count);
+    }
+
+    // Dragging the first category to the gap after the third renumbers all from 0; a category of
+    // another household in the list is neither moved nor copied into this one.
+    void reorderRenumbersOwnCategoriesOnly() {
+        auto source = household();
+        QList<ExpenseCategory> list = awaitTask(source->fetchExpenseCategories(true));
+        QCOMPARE(list.size(), 8);
+        const ExpenseCategory first = list.takeAt(0);
+        list.insert(2, first); // the drop of row 0 into gap 3
+        _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
+        const QList<ExpenseCategory> foreign = awaitTask(household()->fetchExpenseCategories(true));
+        QVERIFY(!foreign.isEmpty());
+        const QString foreignOrder = value(QStringLiteral("select sort_order from public.expense_categories where id = '%1'")
+                                               .arg(foreign.first().id()));
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        source = household();
+        list.append(foreign.first());
+        const QString rowsBefore = value(QStringLiteral("select count(*) from public.expense_categories"));
+        awaitTask(source->updateExpenseCategorySortOrder(list, true));
+        const QList<ExpenseCategory> reordered = awaitTask(source->fetchExpenseCategories(true));
+        QStringList ids;
+        QList<int> orders;
+        for (const auto &c : reordered) {
+            ids.append(c.id());
+            orders.append(c.sortOrder());
+        }
+        QCOMPARE(orders, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(ids.at(2), kFood);
+        QCOMPARE(value(QStringLiteral("select sort_order || '|' || group_id from public.expense_categories where id = '%1'")
+                           .arg(foreign.first().id())),
+                 foreignOrder + u'|' + kGreenHouse);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.expense_categories")), rowsBefore);
+    }
+
+    // A fixed expense in the personal book with an end date, then changed with the end date
+    // cleared: null is stored, not the old date.
+    void fixedExpenseClearedEndDate() {
+        auto source = household();
+        awaitTask(source->createFixedExpense(QStringLiteral("Gym"), 8000, kBooks, 31,
+                                             Timestamp::local(2030, 3, 31), std::nullopt, false));
+        const QString id = value(QStringLiteral("select id from public.fixed_expenses where name = 'Gym'"));
+        QCOMPARE(value(QStringLiteral("select user_id || '|' || recorded_by_user_id || '|' || day_of_month || '|' || "
+                                      "end_date || '|' || time_of_day || '|' || timezone from public.fixed_expenses "
+                                      "where id = '%1'").arg(id)),
+                 kAlice + u'|' + kAlice + QStringLiteral("|31|2030-03-31 00:00:00|09:00:00|Asia/Tokyo"));
+        awaitTask(source->updateFixedExpense(id, QStringLiteral("Gym"), 8500, kBooks, 1, std::nullopt,
+                                             QStringLiteral("yearly plan")));
+        QCOMPARE(value(QStringLiteral("select (end_date is null) || '|' || amount || '|' || day_of_month || '|' || note "
+                                      "from public.fixed_expenses where id = '%1'").arg(id)),
+                 QStringLiteral("true|8500|1|yearly plan"));
+        awaitTask(source->deleteFixedExpense(id));
+        QVERIFY(awaitTask(source->fetchFixedExpenses(false)).isEmpty());
+    }
+
+    // Without the ids a write needs, it fails (and a form says so) instead of reporting a write
+    // that never happened.
+    void writesWithoutIdsFail() {
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
+        const QString before = value(QStringLiteral("select count(*) from public.incomes"));
+        QCOMPARE(failureOf(household()->createIncome(Timestamp::now(), kSalary, QStringLiteral("x"), std::nullopt, 1)),
+                 HouseholdDataSource::kMissingIds);
+        QCOMPARE(failureOf(household()->createExpenseCategory(std::nullopt, QStringLiteral("x"), 0, false)),
+                 HouseholdDataSource::kMissingIds);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.incomes")), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(HouseholdWritesTest)
+#include "household_writes_test.moc"
