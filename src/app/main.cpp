@@ -27,6 +27,7 @@
 #include "ui/page/desktop_meal_page.h"
 #include "ui/page/desktop_shopping_page.h"
 #include "ui/page/desktop_album_page.h"
+#include "ui/page/desktop_mood_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
@@ -137,6 +138,7 @@ QCoro::Task<void> startUp(Session* session)
                 return new DesktopMealPage(*container);
             if (page == DesktopPage::shopping) return new DesktopShoppingPage(*container);
             if (page == DesktopPage::album) return new DesktopAlbumPage(*container);
+            if (page == DesktopPage::mood) return new DesktopMoodPage(*container);
             return new PagePlaceholder(page);
         };
         // A note link from another page: the layout has switched to the note page; the page opens it.
