@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using namespace kivelo;
@@ -29,12 +30,15 @@ namespace {
 
 constexpr int kSwitches = 7;
 
-// Counts paints of the timeline.
+// Notes the time of the first paint of the timeline that shows every mood: checked when the paint
+// starts, so the paint itself draws what was checked.
 class PaintWatch : public QObject {
 public:
-    int paints = 0;
+    std::function<bool()> complete;
+    QElapsedTimer *timer = nullptr;
+    double paintedAt = -1;
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint && paintedAt < 0 && complete()) paintedAt = timer->nsecsElapsed() / 1e6;
         return false;
     }
 };
@@ -91,23 +95,19 @@ int main(int argc, char **argv) {
     for (int run = 0; run < kSwitches; ++run) {
         PaintWatch watch;
         QElapsedTimer timer;
+        watch.timer = &timer;
         timer.start();
         auto *page = new DesktopMoodPage(container, &window);
         layout->addWidget(page);
         CalendarView *calendar = page->timeline()->calendar();
-        calendar->installEventFilter(&watch);
         MoodCalendarDataSource *source = page->timeline()->source();
-        // Painted with every mood: the data is in and a paint came after it.
-        int paintsWhenReady = -1;
-        while (timer.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (paintsWhenReady < 0 && source->moods().size() >= moods.toInt() && source->members().size() >= 8 &&
-                calendar->appointments().size() >= moods.toInt()) {
-                paintsWhenReady = watch.paints;
-            }
-            if (paintsWhenReady >= 0 && watch.paints > paintsWhenReady) break;
-        }
-        switches.append(timer.nsecsElapsed() / 1e6);
+        watch.complete = [&] {
+            return source->moods().size() >= moods.toInt() && source->members().size() >= 8 &&
+                   calendar->appointments().size() >= moods.toInt();
+        };
+        calendar->installEventFilter(&watch);
+        while (watch.paintedAt < 0 && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        switches.append(watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt);
         shownMoods = int(source->moods().size());
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer paint;

@@ -221,3 +221,16 @@ end
 $$;
 revoke execute on function public.delete_daily_mood(uuid) from public, anon;
 grant execute on function public.delete_daily_mood(uuid) to authenticated, service_role;
+
+-- The pictures of a private mood are the author's too: their stored-image rows (and so their
+-- object paths, which are what a signed URL is asked for) stay hidden from the other members.
+create or replace function private.is_hidden_mood_picture(image uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.daily_mood_images l join public.daily_moods m on m.id = l.daily_mood_id
+    where l.image_id = image and not private.can_see_mood(m.group_id, m.user_id, m.is_private))
+$$;
+grant execute on function private.is_hidden_mood_picture(uuid) to authenticated, service_role;
+create policy app_images_mood_privacy on public.app_images as restrictive for select to authenticated
+  using (not private.is_hidden_mood_picture(id));

@@ -71,7 +71,19 @@ private slots:
                               .rows())
                     .isEmpty());
 
+        // Nor does its picture's stored-image row (the path a signed URL is asked for).
+        const QString hiddenPicture = QStringLiteral("84800000-0000-4000-8000-000000000099");
+        _fx->sql(QStringLiteral("insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id) "
+                                "values ('%1', '%2', '%2/mood/private.png', 10, 'png', now(), '%3');"
+                                "insert into public.daily_mood_images (daily_mood_id, image_id) values ('%4', '%1');")
+                     .arg(hiddenPicture, kSatoFamily, kBob, kBobPrivateMood));
+        const auto pictureRows = [&] {
+            return awaitTask(_fx->client->from(QStringLiteral("app_images")).select(QStringLiteral("id")).eq(QStringLiteral("id"), hiddenPicture).rows());
+        };
+        QVERIFY(pictureRows().isEmpty());
+
         _fx->signInAsBob();
+        QCOMPARE(pictureRows().size(), 1);
         const auto bobSees = awaitTask(source().fetchMonthlyMoods(twoDaysAgo));
         QVERIFY(ids(bobSees).contains(kBobPrivateMood));
         QVERIFY(!bobSees.isEmpty());

@@ -17,6 +17,8 @@ void MoodCalendarDataSource::setMoods(const QList<DailyMood> &moods) {
     QList<CalendarAppointment> removed;
     for (const DailyMood &mood : std::as_const(_moods)) removed.append(appointmentOf(mood));
     _moods = moods;
+    _index.clear();
+    for (qsizetype i = 0; i < _moods.size(); ++i) _index.insert(_moods.at(i).id(), i);
     _latest = mood_rules::latestPerMember(_moods);
     if (!removed.isEmpty()) emit appointmentsRemoved(removed);
     QList<CalendarAppointment> added;
@@ -24,11 +26,9 @@ void MoodCalendarDataSource::setMoods(const QList<DailyMood> &moods) {
     if (!added.isEmpty()) emit appointmentsAdded(added);
 }
 
-std::optional<DailyMood> MoodCalendarDataSource::moodById(const QString &id) const {
-    for (const DailyMood &mood : _moods) {
-        if (mood.id() == id) return mood;
-    }
-    return std::nullopt;
+const DailyMood *MoodCalendarDataSource::moodById(const QString &id) const {
+    const auto it = _index.constFind(id);
+    return it == _index.cend() ? nullptr : &_moods.at(*it);
 }
 
 CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood) {

@@ -25,7 +25,8 @@ public:
 
     const QList<User> &members() const { return _members; }
     const QList<DailyMood> &moods() const { return _moods; }
-    std::optional<DailyMood> moodById(const QString &id) const;
+    // The shown mood with this id, or null.
+    const DailyMood *moodById(const QString &id) const;
     // Each member's latest shown mood.
     const QHash<QString, DailyMood> &latestMoodsPerUser() const { return _latest; }
 
@@ -39,6 +40,7 @@ private:
     QList<User> _members;
     QList<DailyMood> _moods;
     QHash<QString, DailyMood> _latest;
+    QHash<QString, qsizetype> _index;
 };
 
 } // namespace kivelo

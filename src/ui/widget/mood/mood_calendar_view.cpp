@@ -65,7 +65,7 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
     _calendar->setResourcePainter(&paintMemberHeader);
     _calendar->setAppointmentPainter([this](QPainter &p, const CalendarAppointmentDetails &details) {
         if (details.appointments.isEmpty()) return;
-        const std::optional<DailyMood> mood = _source->moodById(details.appointments.first().id);
+        const DailyMood *mood = _source->moodById(details.appointments.first().id);
         if (!mood) return;
         const auto latest = _source->latestMoodsPerUser().constFind(mood->userId());
         const bool isLatest = latest != _source->latestMoodsPerUser().cend() && latest->id() == mood->id();

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 
@@ -30,7 +31,27 @@ QSvgRenderer *renderer(int moodType) {
 
 } // namespace
 
-void MoodIcon::paint(QPainter &painter, const QRectF &rect, int moodType) { renderer(moodType)->render(&painter, rect); }
+void MoodIcon::paint(QPainter &painter, const QRectF &rect, int moodType) {
+    // A month of moods draws the same five pictures hundreds of times: each size is rendered from
+    // the SVG once and kept.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (rect.size() * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    const QString key = QStringLiteral("mood-icon:%1:%2x%3").arg(moodType).arg(pixels.width()).arg(pixels.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer(moodType)->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        p.end();
+        pixmap = QPixmap::fromImage(std::move(image));
+        pixmap.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    painter.drawPixmap(rect, pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
+}
 
 void MoodIcon::paintBadge(QPainter &painter, const QRectF &box, int moodType, bool isLatest, int iconSize,
                           int latestIconSize) {

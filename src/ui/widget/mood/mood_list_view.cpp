@@ -121,9 +121,14 @@ void MoodListCard::paintEvent(QPaintEvent *) {
         const QFont diary = sized(font(), 14);
         p.setFont(diary);
         const int lineHeight = QFontMetrics(diary).lineSpacing();
+        // Each line in its own direction (a Latin diary in an Arabic page reads left to right),
+        // placed at the page's leading edge.
+        const Qt::Alignment leading = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         for (const QString &line : diaryLines(*_mood->diaryText(), diary, inner)) {
-            // The line's own direction: a Latin diary in an Arabic page starts at the leading edge.
-            p.drawText(visual(QRect(kPadding, y, inner, lineHeight)), Qt::AlignVCenter | Qt::AlignLeading, line);
+            p.save();
+            p.setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+            p.drawText(visual(QRect(kPadding, y, inner, lineHeight)), Qt::AlignVCenter | leading, line);
+            p.restore();
             y += lineHeight;
         }
     }
