@@ -37,6 +37,7 @@ public:
     std::function<bool()> complete;
     QElapsedTimer *timer = nullptr;
     double paintedAt = -1;
+    double constructedAt = -1;
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::Paint && paintedAt < 0 && complete()) paintedAt = timer->nsecsElapsed() / 1e6;
         return false;
@@ -91,6 +92,8 @@ int main(int argc, char **argv) {
 
     QList<double> switches;
     QList<double> repaints;
+    QList<double> constructions;
+    QList<double> arrivals;
     int shownMoods = 0;
     for (int run = 0; run < kSwitches; ++run) {
         PaintWatch watch;
@@ -99,6 +102,7 @@ int main(int argc, char **argv) {
         timer.start();
         auto *page = new DesktopMoodPage(container, &window);
         layout->addWidget(page);
+        watch.constructedAt = timer.nsecsElapsed() / 1e6;
         CalendarView *calendar = page->timeline()->calendar();
         MoodCalendarDataSource *source = page->timeline()->source();
         watch.complete = [&] {
@@ -106,7 +110,14 @@ int main(int argc, char **argv) {
                    calendar->appointments().size() >= moods.toInt();
         };
         calendar->installEventFilter(&watch);
-        while (watch.paintedAt < 0 && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        double readyAt = -1;
+        while (watch.paintedAt < 0 && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (readyAt < 0 && source->moods().size() >= moods.toInt()) readyAt = timer.nsecsElapsed() / 1e6;
+        }
+        const double constructed = watch.constructedAt;
+        constructions.append(constructed);
+        arrivals.append(readyAt);
         switches.append(watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt);
         shownMoods = int(source->moods().size());
         for (int i = 0; i < 5; ++i) {
@@ -121,10 +132,10 @@ int main(int argc, char **argv) {
     fx.restoreSeed();
     fx.sql(QStringLiteral("delete from public.users where id::text like '20000000-0000-4000-8000-00000000009%'"));
 
-    std::printf("| members | moods in the month | moods shown | page switch to timeline painted: fastest / median / slowest | one repaint (median) |\n");
-    std::printf("|---|---|---|---|---|\n");
-    std::printf("| %s | %s | %d | %.1f / %.1f / %.1f ms | %.2f ms |\n", qPrintable(members), qPrintable(moods), shownMoods,
-                *std::min_element(switches.cbegin(), switches.cend()), median(switches),
-                *std::max_element(switches.cbegin(), switches.cend()), median(repaints));
+    std::printf("| members | moods in the month | moods shown | page built (median) | moods arrived (median) | page switch to timeline painted: fastest / median / slowest | one repaint (median) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| %s | %s | %d | %.1f ms | %.1f ms | %.1f / %.1f / %.1f ms | %.2f ms |\n", qPrintable(members), qPrintable(moods),
+                shownMoods, median(constructions), median(arrivals), *std::min_element(switches.cbegin(), switches.cend()),
+                median(switches), *std::max_element(switches.cbegin(), switches.cend()), median(repaints));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "model/core/mood/daily_mood.h"
 #include "model/core/mood/mood_comment.h"
 #include "reactive/reactive.h"
+#include "state/calendar/calendar_state.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,10 +37,17 @@ QCoro::Task<std::optional<QString>> loadMyMemberId(Ref ref);
 inline const FutureProvider<std::optional<QString>> myMemberIdProvider{
     &loadMyMemberId, {.name = QStringLiteral("myMemberIdProvider")}};
 
-// The group's moods of the selected month, newest first.
+// The group's moods of the selected month, newest first. Kept while the client runs, so switching
+// back to the mood page paints the month at once; the page refreshes it each time it is built
+// (the previous moods stay on show meanwhile).
 QCoro::Task<QList<DailyMood>> loadMonthlyMoods(Ref ref);
 inline const FutureProvider<QList<DailyMood>> monthlyMoodsProvider{
-    &loadMonthlyMoods, {.name = QStringLiteral("monthlyMoodsProvider")}};
+    &loadMonthlyMoods, {.keepAlive = true, .name = QStringLiteral("monthlyMoodsProvider")}};
+
+// The group's members as the mood page shows them (the same read as the calendar's), kept and
+// refreshed like the month's moods.
+inline const FutureProvider<QList<User>> moodMembersProvider{
+    &loadGroupMembers, {.keepAlive = true, .name = QStringLiteral("moodMembersProvider")}};
 
 // The monthly moods the page may show for the selected member (all members: everything visible).
 QCoro::Task<QList<DailyMood>> loadFilteredMoods(Ref ref);

@@ -125,11 +125,14 @@ DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     column->addLayout(_views, 1);
     row->addLayout(column, 1);
 
-    _ref.watch(groupMembersProvider, [this] { renderMembers(); });
+    _ref.watch(moodMembersProvider, [this] { renderMembers(); });
     _ref.watch(selectedMoodUserIdProvider, [this] { renderSelection(); });
     _ref.watch(moodViewModeProvider, [this] { renderSelection(); });
     _ref.watch(selectedMoodMonthProvider, [this] { renderMonth(); });
     TextBinding::bind(this, [this] { renderMonth(); });
+    // Kept values show at once; they are read again for this visit.
+    if (_ref.read(moodMembersProvider).hasValue()) _ref.invalidate(moodMembersProvider);
+    if (_ref.read(monthlyMoodsProvider).hasValue()) _ref.invalidate(monthlyMoodsProvider);
     renderMembers();
     renderSelection();
 }
@@ -247,7 +250,7 @@ void DesktopMoodPage::renderMembers() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const AsyncValue<QList<User>> &value = _ref.read(groupMembersProvider);
+    const AsyncValue<QList<User>> &value = _ref.read(moodMembersProvider);
     const QList<User> *members = value.valueOrNull();
     if (!members) {
         if (!value.hasError()) {

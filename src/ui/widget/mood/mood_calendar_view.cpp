@@ -101,14 +101,14 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
             _controller->setDisplayDate(month.date());
         }
     });
-    _ref.watch(groupMembersProvider, [this] { render(); });
+    _ref.watch(moodMembersProvider, [this] { render(); });
     _ref.watch(monthlyMoodsProvider, [this] { render(); });
     _ref.watch(myMemberIdProvider, [this] { render(); });
     render();
 }
 
 void MoodCalendarView::render() {
-    const auto *members = _ref.read(groupMembersProvider).valueOrNull();
+    const auto *members = _ref.read(moodMembersProvider).valueOrNull();
     _source->setMembers(members ? *members : QList<User>());
     updateRowHeight();
     const auto &moods = _ref.read(monthlyMoodsProvider);

@@ -192,7 +192,7 @@ MoodListView::MoodListView(ProviderContainer &container, QWidget *parent)
 
     _ref.watch(filteredMoodsProvider, [this] { render(); });
     _ref.watch(selectedMoodUserIdProvider, [this] { render(); });
-    _ref.watch(groupMembersProvider, [this] { render(); });
+    _ref.watch(moodMembersProvider, [this] { render(); });
     TextBinding::bind(this, [this] {
         _error->setText(t().error().loadFailed());
         _list->refreshRows();
@@ -240,7 +240,7 @@ void MoodListView::render() {
         _stack->setCurrentWidget(_list);
         return;
     }
-    const auto *members = _ref.read(groupMembersProvider).valueOrNull();
+    const auto *members = _ref.read(moodMembersProvider).valueOrNull();
     if (!members) {
         _stack->setCurrentWidget(_loading);
         return;
