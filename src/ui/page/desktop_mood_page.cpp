@@ -44,7 +44,7 @@ public:
         row->setSpacing(10);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(mark);
-        _label = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::label, this);
+        _label = UiKit::label(QString(), 14, QFont::Normal, UiKit::colors().label(), this);
         _label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(_label, 1);
         ThemeBinding::bind(this, [this] { restyle(); });
@@ -65,7 +65,8 @@ private:
         QFont font = _label->font();
         font.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
         _label->setFont(font);
-        UiKit::setLabelColor(_label, _selected ? c.accent() : c.label());
+        // The button's style sheet reaches its children: the label's colour goes there too.
+        _label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(UiKit::hex(_selected ? c.accent() : c.label())));
     }
     QLabel *_label;
     bool _selected = false;
