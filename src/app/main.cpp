@@ -30,6 +30,7 @@
 #include "ui/page/desktop_dashboard_page.h"
 #include "ui/page/desktop_calendar_page.h"
 #include "ui/page/desktop_chore_page.h"
+#include "ui/page/desktop_mood_page.h"
 #include "ui/page/desktop_todo_page.h"
 #include "state/note/note_state.h"
 #include "ui/settings/theme_mode_binding.h"
@@ -151,6 +152,7 @@ QCoro::Task<void> startUp(Session* session)
                 chores->openAddDialogOnRequest();
                 return chores;
             }
+            if (page == DesktopPage::mood) return new DesktopMoodPage(*container);
             return new PagePlaceholder(page);
         };
         // A note link from another page: the layout has switched to the note page; the page opens it.

@@ -1,0 +1,141 @@
+// The member timeline with eight members and a mood for every member on every day of the month
+// (every third with a picture): the time from switching to the mood page to the timeline painted
+// with every mood, over several switches (each a new page, as the layout builds it), and the time
+// of one repaint.
+
+#include "design_system/app_style.h"
+#include "mood/mood_backend_fixture.h"
+#include "state/mood/mood_state.h"
+#include "ui/page/desktop_mood_page.h"
+#include "ui/widget/mood/mood_calendar_data_source.h"
+#include "ui/widget/mood/mood_calendar_view.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view.h"
+#include "widgets/calendar/calendar_view_source.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+constexpr int kSwitches = 7;
+
+// Notes the time of the first paint of the timeline that shows every mood: checked when the paint
+// starts, so the paint itself draws what was checked.
+class PaintWatch : public QObject {
+public:
+    std::function<bool()> complete;
+    QElapsedTimer *timer = nullptr;
+    double paintedAt = -1;
+    double constructedAt = -1;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && paintedAt < 0 && complete()) paintedAt = timer->nsecsElapsed() / 1e6;
+        return false;
+    }
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    AppStyle::install();
+    QString error;
+    MoodBackendFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    // Three more members (eight live ones in all) and a mood for each on every day of this month.
+    fx.sql(QStringLiteral(
+        "insert into public.users (id, group_id, name, is_virtual, profile_type) values "
+        "('20000000-0000-4000-8000-000000000091', '%1', 'Kenji', true, 'child'),"
+        "('20000000-0000-4000-8000-000000000092', '%1', 'Mika', true, 'child'),"
+        "('20000000-0000-4000-8000-000000000093', '%1', 'Taro', true, 'human') on conflict do nothing;"
+        "delete from public.daily_moods where group_id = '%1';"
+        "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
+        "select gen_random_uuid(), u.id, '%1', (d + length(u.name)) % 5 - 2, 'Bench day ' || d, "
+        "date_trunc('month', now()) + (d - 1) * interval '1 day' + interval '12 hours' "
+        "from public.users u, generate_series(1, extract(day from date_trunc('month', now()) + interval '1 month' - interval '1 day')::int) d "
+        "where u.group_id = '%1' and u.deleted_at is null;"
+        "insert into public.daily_mood_images (daily_mood_id, image_id, display_order) "
+        "select m.id, '84800000-0000-4000-8000-000000000001', 0 from public.daily_moods m "
+        "where m.group_id = '%1' and extract(day from m.recorded_at)::int %% 3 = 0;"
+        "analyze;")
+               .arg(kSatoFamily)
+               .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    fx.signInAsAlice();
+    const QString members = fx.count(QStringLiteral("public.users where group_id = '%1' and deleted_at is null").arg(kSatoFamily));
+    const QString moods = fx.count(QStringLiteral("public.daily_moods where group_id = '%1'").arg(kSatoFamily));
+
+    ProviderContainer container;
+    QWidget window;
+    window.resize(1280, 800);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    QTest::qWait(100);
+
+    QList<double> switches;
+    QList<double> repaints;
+    QList<double> constructions;
+    QList<double> arrivals;
+    int shownMoods = 0;
+    for (int run = 0; run < kSwitches; ++run) {
+        PaintWatch watch;
+        QElapsedTimer timer;
+        watch.timer = &timer;
+        timer.start();
+        auto *page = new DesktopMoodPage(container, &window);
+        layout->addWidget(page);
+        watch.constructedAt = timer.nsecsElapsed() / 1e6;
+        CalendarView *calendar = page->timeline()->calendar();
+        MoodCalendarDataSource *source = page->timeline()->source();
+        watch.complete = [&] {
+            return source->moods().size() >= moods.toInt() && source->members().size() >= 8 &&
+                   calendar->appointments().size() >= moods.toInt();
+        };
+        calendar->installEventFilter(&watch);
+        double readyAt = -1;
+        while (watch.paintedAt < 0 && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (readyAt < 0 && source->moods().size() >= moods.toInt()) readyAt = timer.nsecsElapsed() / 1e6;
+        }
+        const double constructed = watch.constructedAt;
+        constructions.append(constructed);
+        arrivals.append(readyAt);
+        switches.append(watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt);
+        shownMoods = int(source->moods().size());
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer paint;
+            paint.start();
+            calendar->repaint();
+            repaints.append(paint.nsecsElapsed() / 1e6);
+        }
+        delete page;
+        QCoreApplication::processEvents();
+    }
+    fx.restoreSeed();
+    fx.sql(QStringLiteral("delete from public.users where id::text like '20000000-0000-4000-8000-00000000009%'"));
+
+    std::printf("| members | moods in the month | moods shown | page built (median) | moods arrived (median) | page switch to timeline painted: fastest / median / slowest | one repaint (median) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| %s | %s | %d | %.1f ms | %.1f ms | %.1f / %.1f / %.1f ms | %.2f ms |\n", qPrintable(members), qPrintable(moods),
+                shownMoods, median(constructions), median(arrivals), *std::min_element(switches.cbegin(), switches.cend()),
+                median(switches), *std::max_element(switches.cbegin(), switches.cend()), median(repaints));
+    return 0;
+}

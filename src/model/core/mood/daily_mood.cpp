@@ -1,0 +1,79 @@
+#include "model/core/mood/daily_mood.h"
+
+#include "foundation/core/record_fields.h"
+
+namespace kivelo {
+
+namespace {
+
+template<typename Record>
+Record readEmbedded(const JsonReader &r, const QString &key) {
+    try {
+        return Record::fromJson(r.object(key));
+    } catch (const RecordFormatException &e) {
+        throw e.nestedIn(key);
+    }
+}
+
+QList<DailyMoodImage> readLinks(const JsonReader &r, const QString &key) {
+    return r.list(key, &DailyMoodImage::fromJson);
+}
+
+using I = DailyMoodImage::Fields;
+using F = DailyMood::Fields;
+using record::Read;
+
+const auto kImageFields = record::describe<I>(
+    "DailyMoodImage",
+    record::field("dailyMoodId", &I::dailyMoodId, "daily_mood_id", Read::required),
+    record::field("imageId", &I::imageId, "image_id", Read::required),
+    record::field("displayOrder", &I::displayOrder, "display_order", Read::orDefault | Read::anyNumber),
+    record::field("createdAt", &I::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &I::updatedAt, "updated_at", Read::nullable),
+    record::field("image", &I::image, "image", Read::nullable, readEmbedded<AppImage>));
+
+const auto kFields = record::describe<F>(
+    "DailyMood",
+    record::field("id", &F::id, "id", Read::required),
+    record::field("userId", &F::userId, "user_id", Read::required),
+    record::field("groupId", &F::groupId, "group_id", Read::required),
+    record::field("moodType", &F::moodType, "mood_type", Read::required | Read::anyNumber),
+    record::field("diaryText", &F::diaryText, "diary_text", Read::nullable),
+    record::field("isPrivate", &F::isPrivate, "is_private", Read::orDefault),
+    record::field("recordedAt", &F::recordedAt, "recorded_at", Read::required),
+    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
+    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
+    record::field("user", &F::user, "user", Read::nullable, readEmbedded<User>),
+    record::field("moodImages", &F::moodImages, "mood_images", Read::orDefault, readLinks));
+
+} // namespace
+
+DailyMoodImage::DailyMoodImage(Fields fields) : _f(std::move(fields)) {}
+DailyMoodImage DailyMoodImage::fromJson(const QJsonObject &json) { return DailyMoodImage(kImageFields.readNamed(json)); }
+OrderedJsonObject DailyMoodImage::toJson() const { return kImageFields.toJson(_f); }
+QString DailyMoodImage::toString() const { return kImageFields.toString(_f); }
+bool DailyMoodImage::operator==(const DailyMoodImage &other) const { return kImageFields.equal(_f, other._f); }
+size_t qHash(const DailyMoodImage &link, size_t seed) { return kImageFields.hash(link.fields(), seed); }
+
+DailyMood::DailyMood() = default;
+DailyMood::DailyMood(Fields fields) : _f(std::move(fields)) {}
+DailyMood DailyMood::fromJson(const QJsonObject &json) { return DailyMood(kFields.readNamed(json)); }
+OrderedJsonObject DailyMood::toJson() const { return kFields.toJson(_f); }
+QString DailyMood::toString() const { return kFields.toString(_f); }
+bool DailyMood::operator==(const DailyMood &other) const { return kFields.equal(_f, other._f); }
+size_t qHash(const DailyMood &mood, size_t seed) { return kFields.hash(mood.fields(), seed); }
+
+QList<AppImage> DailyMood::images() const {
+    QList<AppImage> out;
+    for (const DailyMoodImage &link : _f.moodImages) {
+        if (link.image()) {
+            out.append(*link.image());
+        }
+    }
+    return out;
+}
+
+QDateTime DailyMood::recordedAtLocal() const { return _f.recordedAt.toDateTime().toLocalTime(); }
+
+} // namespace kivelo

@@ -1,0 +1,183 @@
+#include "state/mood/mood_notifiers.h"
+
+#include "data/image_data_source.h"
+#include "data/mood_data_source.h"
+#include "foundation/core/uuid.h"
+
+#include <QLoggingCategory>
+
+namespace kivelo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMood, "kivelo.state.mood")
+
+// Removes pictures that no mood will show; a failure here leaves the mood as saved, so it is only
+// logged.
+QCoro::Task<void> removeQuietly(std::shared_ptr<ImageDataSource> images, QList<AppImage> pictures) {
+    if (pictures.isEmpty()) {
+        co_return;
+    }
+    try {
+        co_await images->deleteImages(pictures);
+    } catch (const std::exception &e) {
+        qCWarning(lcMood) << "removing" << pictures.size() << "unused mood pictures failed:" << e.what();
+    }
+}
+
+QCoro::Task<void> removeReleased(std::shared_ptr<ImageDataSource> images, QList<ReleasedPicture> pictures) {
+    for (const ReleasedPicture &picture : pictures) {
+        try {
+            co_await images->deleteImage(picture.id, picture.filePath);
+        } catch (const std::exception &e) {
+            qCWarning(lcMood) << "removing a deleted mood's picture failed:" << e.what();
+        }
+    }
+}
+
+} // namespace
+
+bool MoodNotifier::finish(std::exception_ptr failure) {
+    setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
+    return !failure;
+}
+
+QCoro::Task<bool> MoodNotifier::createMood(std::optional<QString> diaryText, bool isPrivate, int moodType,
+                                           QStringList newImageFiles, QDateTime recordedAt) {
+    return runSave(this, std::nullopt, {}, std::move(diaryText), isPrivate, moodType, std::move(newImageFiles),
+                   std::move(recordedAt));
+}
+
+QCoro::Task<bool> MoodNotifier::updateMood(QList<AppImage> deletedImages, std::optional<QString> diaryText, QString id,
+                                           bool isPrivate, int moodType, QStringList newImageFiles,
+                                           QDateTime recordedAt) {
+    return runSave(this, std::move(id), std::move(deletedImages), std::move(diaryText), isPrivate, moodType,
+                   std::move(newImageFiles), std::move(recordedAt));
+}
+
+QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QString> moodId,
+                                        QList<AppImage> deletedImages, std::optional<QString> diaryText,
+                                        bool isPrivate, int moodType, QStringList newImageFiles,
+                                        QDateTime recordedAt) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const auto source = self->ref().read(moodDataSourceProvider);
+    const auto images = self->ref().read(imageDataSourceProvider);
+    MoodWrite write;
+    write.id = moodId.value_or(Uuid::v4());
+    write.moodType = moodType;
+    write.diaryText = diaryText;
+    write.isPrivate = isPrivate;
+    write.recordedAt = recordedAt;
+    for (const AppImage &image : deletedImages) {
+        write.removedImageIds.append(image.id());
+    }
+    QList<AppImage> uploaded;
+    std::exception_ptr failure;
+    QStringList released;
+    try {
+        for (const QString &file : newImageFiles) {
+            const AppImage image = co_await images->uploadImage(file);
+            uploaded.append(image);
+            write.addedImageIds.append(image.id());
+        }
+        released = co_await source->saveDailyMood(write, !moodId.has_value());
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeQuietly(images, uploaded);
+    } else {
+        QList<AppImage> unused;
+        for (const AppImage &image : deletedImages) {
+            if (released.contains(image.id())) {
+                unused.append(image);
+            }
+        }
+        co_await removeQuietly(images, unused);
+    }
+    co_return guard ? self->finish(failure) : !failure;
+}
+
+QCoro::Task<bool> MoodNotifier::deleteMood(QString id) { return runDelete(this, std::move(id)); }
+
+QCoro::Task<bool> MoodNotifier::runDelete(MoodNotifier *self, QString id) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const auto source = self->ref().read(moodDataSourceProvider);
+    const auto images = self->ref().read(imageDataSourceProvider);
+    std::exception_ptr failure;
+    QList<ReleasedPicture> released;
+    try {
+        released = co_await source->deleteDailyMood(id);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    co_await removeReleased(images, released);
+    co_return guard ? self->finish(failure) : !failure;
+}
+
+QCoro::Task<bool> MoodCommentNotifier::createComment(QString content, QString dailyMoodId) {
+    return runCreate(this, std::move(content), std::move(dailyMoodId));
+}
+
+QCoro::Task<bool> MoodCommentNotifier::runCreate(MoodCommentNotifier *self, QString content, QString dailyMoodId) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const auto source = self->ref().read(moodDataSourceProvider);
+    std::exception_ptr failure;
+    try {
+        co_await source->createMoodComment(dailyMoodId, content);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (guard) {
+        self->setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
+    }
+    co_return !failure;
+}
+
+QCoro::Task<bool> MoodCommentNotifier::deleteComment(QString id) { return runDelete(this, std::move(id)); }
+
+QCoro::Task<bool> MoodCommentNotifier::runDelete(MoodCommentNotifier *self, QString id) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const auto source = self->ref().read(moodDataSourceProvider);
+    std::exception_ptr failure;
+    try {
+        co_await source->deleteComment(id);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (guard) {
+        self->setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
+    }
+    co_return !failure;
+}
+
+QCoro::Task<bool> MoodBookmarkNotifier::toggleBookmark(QString dailyMoodId, bool isBookmarked) {
+    return runToggle(this, std::move(dailyMoodId), isBookmarked);
+}
+
+QCoro::Task<bool> MoodBookmarkNotifier::runToggle(MoodBookmarkNotifier *self, QString dailyMoodId,
+                                                  bool isBookmarked) {
+    ObjectGuard guard(self);
+    self->setState(AsyncStatus::loading());
+    const auto source = self->ref().read(moodDataSourceProvider);
+    std::exception_ptr failure;
+    try {
+        if (isBookmarked) {
+            co_await source->deleteMoodBookmark(dailyMoodId);
+        } else {
+            co_await source->createMoodBookmark(dailyMoodId);
+        }
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (guard) {
+        self->setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
+    }
+    co_return !failure;
+}
+
+} // namespace kivelo

@@ -1,0 +1,72 @@
+#include "ui/widget/mood/mood_calendar_data_source.h"
+
+#include "i18n/locale_settings.h"
+#include "model/core/mood/mood_scale.h"
+#include "state/mood/mood_state.h"
+
+namespace kivelo {
+
+void MoodCalendarDataSource::setMembers(const QList<User> &members) {
+    if (members == _members) return;
+    _members = members;
+    emit resourcesChanged();
+}
+
+void MoodCalendarDataSource::setMoods(const QList<DailyMood> &moods) {
+    if (moods == _moods) return;
+    QList<CalendarAppointment> removed;
+    for (const DailyMood &mood : std::as_const(_moods)) removed.append(appointmentOf(mood));
+    _moods = moods;
+    _index.clear();
+    for (qsizetype i = 0; i < _moods.size(); ++i) _index.insert(_moods.at(i).id(), i);
+    _latest = mood_rules::latestPerMember(_moods);
+    if (!removed.isEmpty()) emit appointmentsRemoved(removed);
+    QList<CalendarAppointment> added;
+    for (const DailyMood &mood : std::as_const(_moods)) added.append(appointmentOf(mood));
+    if (!added.isEmpty()) emit appointmentsAdded(added);
+}
+
+const DailyMood *MoodCalendarDataSource::moodById(const QString &id) const {
+    const auto it = _index.constFind(id);
+    return it == _index.cend() ? nullptr : &_moods.at(*it);
+}
+
+CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood) {
+    CalendarAppointment a;
+    a.id = mood.id();
+    a.subject = mood_scale::label(mood.moodType());
+    a.start = mood.recordedAtLocal();
+    a.end = std::max(a.start, QDateTime(a.start.date(), QTime(23, 59, 59, 999)));
+    a.color = Qt::transparent;
+    a.resourceIds = QStringList{mood.userId()};
+    a.payload = mood.id();
+    return a;
+}
+
+QList<CalendarAppointment> MoodCalendarDataSource::appointments(const QDate &first, const QDate &last) const {
+    QList<CalendarAppointment> out;
+    for (const DailyMood &mood : _moods) {
+        const QDate day = mood.recordedAtLocal().date();
+        if (day >= first && day <= last) out.append(appointmentOf(mood));
+    }
+    return out;
+}
+
+QList<CalendarResource> MoodCalendarDataSource::resources() const {
+    QList<CalendarResource> out;
+    for (const User &member : _members) {
+        CalendarResource r;
+        r.id = member.id();
+        r.displayName = member.name().value_or(QString());
+        r.color = Qt::transparent;
+        out.append(r);
+    }
+    return out;
+}
+
+void MoodCalendarDataSource::handleLoadMore(const QDate &, const QDate &) {
+    // The moods come from the page's month value; nothing to fetch here.
+    emit loadFinished();
+}
+
+} // namespace kivelo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/core/account/user.h"
+#include "model/core/mood/daily_mood.h"
+#include "widgets/calendar/calendar_view_source.h"
+
+#include <QHash>
+#include <QList>
+
+namespace kivelo {
+
+// Feeds the member timeline: one row per member of the group and each shown mood as an
+// appointment in its author's row, on its local day. A mood ends at the end of its day, never
+// before it starts. The page hands it the month's moods as the mood values hold them, so a write
+// anywhere shows here as in the other views.
+class MoodCalendarDataSource : public CalendarViewSource {
+    Q_OBJECT
+
+public:
+    using CalendarViewSource::CalendarViewSource;
+
+    void setMembers(const QList<User> &members);
+    // The moods to show (already filtered by the privacy rule); tells the view what went and came.
+    void setMoods(const QList<DailyMood> &moods);
+
+    const QList<User> &members() const { return _members; }
+    const QList<DailyMood> &moods() const { return _moods; }
+    // The shown mood with this id, or null.
+    const DailyMood *moodById(const QString &id) const;
+    // Each member's latest shown mood.
+    const QHash<QString, DailyMood> &latestMoodsPerUser() const { return _latest; }
+
+    static CalendarAppointment appointmentOf(const DailyMood &mood);
+
+    QList<CalendarAppointment> appointments(const QDate &first, const QDate &last) const override;
+    QList<CalendarResource> resources() const override;
+    void handleLoadMore(const QDate &first, const QDate &last) override;
+
+private:
+    QList<User> _members;
+    QList<DailyMood> _moods;
+    QHash<QString, DailyMood> _latest;
+    QHash<QString, qsizetype> _index;
+};
+
+} // namespace kivelo

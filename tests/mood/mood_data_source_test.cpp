@@ -1,0 +1,219 @@
+// The mood data source and write notifiers against the stand-in: the privacy rule held by the
+// backend (another member's private mood never arrives, whatever is asked), a mood saved with its
+// pictures in one transaction, edits and deletes by the author only, comments and bookmarks, and a
+// failed picture upload that leaves neither a mood nor a stored picture behind.
+
+#include "data/image_data_source.h"
+#include "data/mood_data_source.h"
+#include "foundation/core/uuid.h"
+#include "mood/mood_backend_fixture.h"
+#include "reactive/reactive.h"
+#include "state/mood/mood_notifiers.h"
+#include "state/mood/mood_state.h"
+
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+QStringList ids(const QList<DailyMood> &moods) {
+    QStringList out;
+    for (const DailyMood &m : moods) out.append(m.id());
+    return out;
+}
+
+} // namespace
+
+class MoodDataSourceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MoodBackendFixture> _fx;
+    QTemporaryDir _files;
+    MoodDataSource source() { return MoodDataSource(PreferencesService{}, _fx->client.get()); }
+
+    QString storedObjects(const QString &imageIds) {
+        return _fx->count(QStringLiteral("storage.objects o join public.app_images i on i.file_path = o.name "
+                                         "where o.bucket_id = 'app_images' and i.id in (%1)")
+                              .arg(imageIds));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        _fx = std::make_unique<MoodBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreSeed();
+    }
+    void cleanupTestCase() {
+        if (_fx && _fx->backend) _fx->restoreSeed();
+    }
+
+    // The seeded month as Alice and as Bob: Bob's private mood reaches Bob only, also through a
+    // plain request without the client's own filter.
+    void anotherMembersPrivateMoodNeverArrives() {
+        _fx->signInAsAlice();
+        const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+        const auto aliceSees = awaitTask(source().fetchMoodsByDateRange(
+            kSatoFamily, twoDaysAgo.addDays(-40), QDateTime::currentDateTime().addDays(1)));
+        QVERIFY(aliceSees.size() > 60);
+        QVERIFY(!ids(aliceSees).contains(kBobPrivateMood));
+        for (int i = 1; i < aliceSees.size(); ++i)
+            QVERIFY(aliceSees.at(i - 1).recordedAt().toDateTime() >= aliceSees.at(i).recordedAt().toDateTime());
+
+        const QJsonArray raw = awaitTask(
+            _fx->client->from(QStringLiteral("daily_moods")).select(QStringLiteral("id")).eq(QStringLiteral("id"), kBobPrivateMood).rows());
+        QVERIFY(raw.isEmpty());
+        QVERIFY(awaitTask(_fx->client->from(QStringLiteral("mood_comments"))
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("daily_mood_id"), kBobPrivateMood)
+                              .rows())
+                    .isEmpty());
+
+        // Nor does its picture's stored-image row (the path a signed URL is asked for).
+        const QString hiddenPicture = QStringLiteral("84800000-0000-4000-8000-000000000099");
+        _fx->sql(QStringLiteral("insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id) "
+                                "values ('%1', '%2', '%2/mood/private.png', 10, 'png', now(), '%3');"
+                                "insert into public.daily_mood_images (daily_mood_id, image_id) values ('%4', '%1');")
+                     .arg(hiddenPicture, kSatoFamily, kBob, kBobPrivateMood));
+        const auto pictureRows = [&] {
+            return awaitTask(_fx->client->from(QStringLiteral("app_images")).select(QStringLiteral("id")).eq(QStringLiteral("id"), hiddenPicture).rows());
+        };
+        QVERIFY(pictureRows().isEmpty());
+
+        _fx->signInAsBob();
+        QCOMPARE(pictureRows().size(), 1);
+        const auto bobSees = awaitTask(source().fetchMonthlyMoods(twoDaysAgo));
+        QVERIFY(ids(bobSees).contains(kBobPrivateMood));
+        QVERIFY(!bobSees.isEmpty());
+        // The embedded author and pictures come along.
+        _fx->signInAsAlice();
+        const auto withPictures = awaitTask(source().fetchMonthlyMoods(QDateTime::currentDateTime().addDays(-3)));
+        for (const DailyMood &m : withPictures) {
+            if (m.id() != kAliceMoodWithPictures) continue;
+            QCOMPARE(m.images().size(), 2);
+            QCOMPARE(m.user()->name(), std::optional<QString>(QStringLiteral("Alice")));
+        }
+    }
+
+    // Create with two pictures, edit removing one, delete: links, rows and stored files follow.
+    void createEditAndDeleteWithPictures() {
+        _fx->signInAsAlice();
+        ProviderContainer container;
+        auto &notifier = container.notifier(moodNotifierProvider);
+        const QString red = MoodBackendFixture::pictureFile(_files, QStringLiteral("red.png"), Qt::red);
+        const QString blue = MoodBackendFixture::pictureFile(_files, QStringLiteral("blue.png"), Qt::blue);
+        const QDateTime at(QDate(2026, 2, 14), QTime(20, 15));
+        QVERIFY(awaitTask(notifier.createMood(QStringLiteral("Valentine's 💝"), false, 2, {red, blue}, at)));
+
+        auto moods = awaitTask(source().fetchMonthlyMoods(at));
+        QCOMPARE(moods.size(), 1);
+        DailyMood created = moods.first();
+        QCOMPARE(created.userId(), kAlice);
+        QCOMPARE(created.moodType(), 2);
+        QCOMPARE(created.recordedAtLocal(), at);
+        QCOMPARE(created.images().size(), 2);
+        QList<int> orders;
+        for (const auto &link : created.moodImages()) orders.append(link.displayOrder());
+        std::sort(orders.begin(), orders.end());
+        QCOMPARE(orders, (QList<int>{0, 1}));
+        const QString both = QStringLiteral("'%1','%2'").arg(created.images().at(0).id(), created.images().at(1).id());
+        QCOMPARE(storedObjects(both), QStringLiteral("2"));
+
+        // Remove the first picture, change the mood and the diary.
+        const AppImage dropped = created.images().first();
+        QVERIFY(awaitTask(notifier.updateMood({dropped}, std::nullopt, created.id(), true, -1, {}, at.addSecs(60))));
+        moods = awaitTask(source().fetchMonthlyMoods(at));
+        QCOMPARE(moods.size(), 1);
+        QCOMPARE(moods.first().moodType(), -1);
+        QVERIFY(moods.first().isPrivate());
+        QVERIFY(!moods.first().diaryText());
+        QCOMPARE(moods.first().images().size(), 1);
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where id = '%1'").arg(dropped.id())), QStringLiteral("0"));
+        QCOMPARE(storedObjects(both), QStringLiteral("1"));
+
+        // Another member can neither see, change nor delete it.
+        _fx->signInAsBob();
+        QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
+        ProviderContainer bobs;
+        QVERIFY(!awaitTask(bobs.notifier(moodNotifierProvider).updateMood({}, QStringLiteral("mine now"), created.id(),
+                                                                          false, 0, {}, at)));
+        QVERIFY(!awaitTask(bobs.notifier(moodNotifierProvider).deleteMood(created.id())));
+        QVERIFY(bobs.read(moodNotifierProvider).hasError());
+
+        _fx->signInAsAlice();
+        const QString kept = moods.first().images().first().id();
+        QVERIFY(awaitTask(notifier.deleteMood(created.id())));
+        QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where id = '%1'").arg(kept)), QStringLiteral("0"));
+        QCOMPARE(storedObjects(both), QStringLiteral("0"));
+    }
+
+    // The second picture cannot be read: the first one, already uploaded, is removed again and no
+    // mood is stored; the notifier reports the failure.
+    void aFailedUploadLeavesNeitherMoodNorPicture() {
+        _fx->signInAsAlice();
+        ProviderContainer container;
+        auto &notifier = container.notifier(moodNotifierProvider);
+        const QString before = _fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily));
+        const QString good = MoodBackendFixture::pictureFile(_files, QStringLiteral("good.png"), Qt::green);
+        const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+        QVERIFY(!awaitTask(notifier.createMood(std::nullopt, false, 0, {good, _files.filePath(QStringLiteral("gone.png"))}, at)));
+        QVERIFY(container.read(moodNotifierProvider).hasError());
+        QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)), before);
+    }
+
+    void commentsAreDeletedByTheirAuthorOnly() {
+        _fx->signInAsBob();
+        ProviderContainer bobs;
+        QVERIFY(awaitTask(bobs.notifier(moodCommentNotifierProvider).createComment(QStringLiteral("Lovely"), kHanaYesterday)));
+        auto comments = awaitTask(source().fetchMoodComments(kHanaYesterday));
+        QVERIFY(comments.size() >= 2);
+        QCOMPARE(comments.first().content(), QStringLiteral("Lovely")); // newest first
+        QCOMPARE(comments.first().user()->name(), std::optional<QString>(QStringLiteral("Bob")));
+        const QString bobsComment = comments.first().id();
+
+        _fx->signInAsAlice();
+        ProviderContainer alices;
+        awaitTask(alices.notifier(moodCommentNotifierProvider).deleteComment(bobsComment));
+        QCOMPARE(_fx->count(QStringLiteral("public.mood_comments where id = '%1'").arg(bobsComment)), QStringLiteral("1"));
+        // Nor can a comment be written in another member's name or on a private mood of someone else.
+        QVERIFY(!awaitTask(alices.notifier(moodCommentNotifierProvider).createComment(QStringLiteral("peek"), kBobPrivateMood)));
+
+        _fx->signInAsBob();
+        ProviderContainer bobsAgain;
+        QVERIFY(awaitTask(bobsAgain.notifier(moodCommentNotifierProvider).deleteComment(bobsComment)));
+        QCOMPARE(_fx->count(QStringLiteral("public.mood_comments where id = '%1'").arg(bobsComment)), QStringLiteral("0"));
+    }
+
+    void aBookmarkIsOneRowPerMember() {
+        _fx->signInAsBob();
+        ProviderContainer container;
+        auto &bookmarks = container.notifier(moodBookmarkNotifierProvider);
+        QVERIFY(!awaitTask(source().fetchBookmarkedMoodIds()).contains(kHanaYesterday));
+        QVERIFY(awaitTask(bookmarks.toggleBookmark(kHanaYesterday, false)));
+        QVERIFY(awaitTask(bookmarks.toggleBookmark(kHanaYesterday, false)));
+        QCOMPARE(_fx->count(QStringLiteral("public.mood_bookmarks where daily_mood_id = '%1' and user_id = '%2'")
+                                .arg(kHanaYesterday, kBob)),
+                 QStringLiteral("1"));
+        QVERIFY(awaitTask(source().fetchBookmarkedMoodIds()).contains(kHanaYesterday));
+        QVERIFY(awaitTask(bookmarks.toggleBookmark(kHanaYesterday, true)));
+        QVERIFY(!awaitTask(source().fetchBookmarkedMoodIds()).contains(kHanaYesterday));
+        // Alice's own bookmark of the same mood stays and is hers alone.
+        _fx->signInAsAlice();
+        QCOMPARE(awaitTask(source().fetchBookmarkedMoodIds()), QSet<QString>{kHanaYesterday});
+    }
+
+    void monthBoundsAreLocalDays() {
+        const QDateTime feb(QDate(2028, 2, 10), QTime(12, 0));
+        QCOMPARE(MoodDataSource::monthStart(feb), QDateTime(QDate(2028, 2, 1), QTime(0, 0)));
+        QCOMPARE(MoodDataSource::monthEnd(feb), QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999)));
+        QCOMPARE(MoodDataSource::monthEnd(QDateTime(QDate(2026, 12, 3), QTime(1, 0))).date(), QDate(2026, 12, 31));
+        QVERIFY(MoodDataSource::wireTime(feb).endsWith(QStringLiteral(".000Z")));
+    }
+};
+
+QTEST_GUILESS_MAIN(MoodDataSourceTest)
+#include "mood_data_source_test.moc"

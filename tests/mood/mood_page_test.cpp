@@ -1,0 +1,296 @@
+// The mood page against the stand-in, driven headless: today's mood recorded through the form and
+// seen in the timeline, the month grid and the list; the diary's limit in visible characters and
+// the date range of the form; the detail dialog's rules for other members' moods and comments;
+// screenshots of the views and dialogs (light, dark, and the page in Arabic).
+
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "mood/mood_backend_fixture.h"
+#include "state/mood/mood_state.h"
+#include "ui/page/desktop_mood_page.h"
+#include "ui/widget/mood/mood_calendar_data_source.h"
+#include "ui/widget/mood/mood_calendar_view.h"
+#include "ui/widget/mood/mood_detail_dialog.h"
+#include "ui/widget/mood/mood_emoji_selector.h"
+#include "ui/widget/mood/mood_form_dialog.h"
+#include "ui/widget/mood/mood_icon.h"
+#include "ui/widget/mood/mood_list_view.h"
+#include "ui/widget/mood/mood_personal_calendar_view.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view.h"
+#include "widgets/calendar/calendar_view_source.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template<typename T>
+T *shown() {
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) return t;
+    }
+    return nullptr;
+}
+
+std::optional<DailyMood> find(const QList<DailyMood> &moods, const QString &diary) {
+    for (const DailyMood &m : moods) {
+        if (m.diaryText() == diary) return m;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class MoodPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MoodBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    DesktopMoodPage *_page = nullptr;
+
+    void openPage() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 760);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new DesktopMoodPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+    }
+
+    bool timelineLoaded() {
+        return QTest::qWaitFor([&] {
+            return _page->timeline()->source()->moods().size() > 10 && _page->timeline()->source()->members().size() >= 4;
+        }, 15000);
+    }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<MoodBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+    }
+
+    void init() {
+        _fx->restoreSeed();
+        _fx->signInAsAlice();
+        _container = std::make_unique<ProviderContainer>();
+    }
+
+    void cleanup() {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
+        }
+        _window.reset();
+        _page = nullptr;
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+
+    void cleanupTestCase() {
+        if (_fx && _fx->backend) _fx->restoreSeed();
+    }
+
+    void recordTodaysMoodAndSeeItInEveryView() {
+        openPage();
+        QVERIFY(timelineLoaded());
+        QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->timeline()));
+        // Bob's private mood is nowhere in Alice's timeline.
+        QVERIFY(!_page->timeline()->source()->moodById(kBobPrivateMood));
+
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodRecordButton")), Qt::LeftButton);
+        auto *form = shown<MoodFormDialog>();
+        QVERIFY(form);
+        QVERIFY(!form->isEditing());
+        QCOMPARE(form->recordedAt().date(), QDate::currentDate());
+        // Without a mood nothing is sent and the form stays.
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
+        QTRY_VERIFY(_window->findChild<SnackBar *>());
+        QVERIFY(form->isVisible());
+
+        auto *selector = form->findChild<MoodEmojiSelector *>();
+        QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(1).center());
+        QCOMPARE(selector->selected(), std::optional<int>(1));
+        auto *diary = form->findChild<QPlainTextEdit *>(QStringLiteral("moodFormDiary"));
+        diary->setFocus();
+        QTest::keyClicks(diary, QStringLiteral("Sunny walk"));
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<MoodFormDialog>(), 15000);
+
+        // The timeline: in Alice's row, today, ringed as her latest.
+        std::optional<DailyMood> recorded;
+        QVERIFY(QTest::qWaitFor([&] { return (recorded = find(_page->timeline()->source()->moods(), QStringLiteral("Sunny walk"))).has_value(); }, 15000));
+        QCOMPARE(recorded->userId(), kAlice);
+        QCOMPARE(recorded->moodType(), 1);
+        QCOMPARE(recorded->recordedAtLocal().date(), QDate::currentDate());
+        QCOMPARE(_page->timeline()->source()->latestMoodsPerUser().value(kAlice).id(), recorded->id());
+        QTRY_VERIFY(!_page->timeline()->calendar()->appointmentRect(recorded->id()).isEmpty());
+
+        // Alice's month grid shows it on today.
+        _page->selectMember(kAlice);
+        QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->personalCalendar()));
+        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(QDate::currentDate()).id(), recorded->id(), 15000);
+
+        // And the list, first.
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodListMode")), Qt::LeftButton);
+        QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->listView()));
+        QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
+        QCOMPARE(_page->listView()->shownMoods().first().id(), recorded->id());
+        QTRY_VERIFY(_page->listView()->list()->rowFor(recorded->id()));
+    }
+
+    void diaryLimitCountsWhatTheUserSees_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("visible");
+        const QString thumb = QStringLiteral("👍🏽"); // one character on screen, four code units
+        const QString accented = QStringLiteral("e\u0301");
+        QTest::newRow("500 letters") << QString(500, u'a') << 500;
+        QTest::newRow("499 letters and an emoji") << QString(499, u'a') + thumb << 500;
+        QTest::newRow("a 501st character is cut") << QString(500, u'a') + accented << 500;
+        QTest::newRow("500 emoji") << thumb.repeated(500) << 500;
+        QTest::newRow("combining marks") << accented.repeated(501) << 500;
+    }
+    void diaryLimitCountsWhatTheUserSees() {
+        QFETCH(QString, text);
+        QFETCH(int, visible);
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        auto *form = new MoodFormDialog(*_container, std::nullopt, std::nullopt, &window);
+        form->open();
+        form->findChild<QPlainTextEdit *>(QStringLiteral("moodFormDiary"))->setPlainText(text);
+        QCOMPARE(visibleCharacterCount(*form->diaryToSend()), visible);
+        QVERIFY(form->diaryToSend()->size() <= text.size());
+        QVERIFY(text.startsWith(*form->diaryToSend()));
+        form->reject();
+    }
+
+    void theFormKeepsDatesWithin2020To2030_data() {
+        QTest::addColumn<QDateTime>("initial");
+        QTest::addColumn<QDate>("shown");
+        QTest::newRow("before 2020") << QDateTime(QDate(2019, 5, 1), QTime(9, 30)) << QDate(2020, 1, 1);
+        QTest::newRow("after 2030") << QDateTime(QDate(2035, 2, 1), QTime(0, 0)) << QDate(2030, 12, 31);
+        QTest::newRow("inside") << QDateTime(QDate(2025, 3, 10), QTime(0, 0)) << QDate(2025, 3, 10);
+    }
+    void theFormKeepsDatesWithin2020To2030() {
+        QFETCH(QDateTime, initial);
+        QFETCH(QDate, shown);
+        QWidget window;
+        window.resize(800, 800);
+        auto *form = new MoodFormDialog(*_container, std::nullopt, initial, &window);
+        QCOMPARE(form->recordedAt().date(), shown);
+        QCOMPARE(form->recordedAt().time(), initial.time());
+        // A picked day keeps the time of day.
+        form->applyPickedDate(QDate(2024, 7, 7));
+        QCOMPARE(form->recordedAt(), QDateTime(QDate(2024, 7, 7), QTime(initial.time().hour(), initial.time().minute())));
+        delete form;
+    }
+
+    // Another member's mood: no edit; delete buttons only on the viewer's own comments; a comment of
+    // spaces is not sent; Enter while a comment is on its way sends it once.
+    void detailOfAnotherMembersMood() {
+        openPage();
+        QVERIFY(timelineLoaded());
+        const auto hana = _page->timeline()->source()->moodById(kHanaYesterday);
+        QVERIFY(hana);
+        auto *detail = showMoodDetailDialog(*_container, _window.get(), *hana);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size() == 1, 15000);
+        QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("moodDetailEdit"))->isVisible());
+        QCOMPARE(detail->findChildren<QWidget *>(QStringLiteral("moodDetailDeleteComment")).size(), 1); // Alice's own
+        QTRY_VERIFY(detail->findChild<QPushButton *>(QStringLiteral("moodDetailBookmark"))->property("bookmarked").toBool());
+
+        QLineEdit *input = detail->commentInput();
+        input->setText(QStringLiteral("   "));
+        detail->submitComment();
+        QVERIFY(!detail->isSending());
+        input->setText(QStringLiteral("Great day!"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(detail->isSending());
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isSending(), 15000);
+        QVERIFY(input->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size(), 2, 15000);
+        QCOMPARE(_fx->count(QStringLiteral("public.mood_comments where content = 'Great day!'")), QStringLiteral("1"));
+        detail->reject();
+    }
+
+    void screenshots() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            _container = std::make_unique<ProviderContainer>();
+            openPage();
+            QVERIFY(timelineLoaded());
+            QTest::qWait(300);
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            screenshot(_window.get(), QStringLiteral("mood_timeline_") + theme);
+            _page->selectMember(kAlice);
+            QTRY_VERIFY_WITH_TIMEOUT(!_page->personalCalendar()->dayMoods().isEmpty(), 15000);
+            QTest::qWait(200);
+            screenshot(_window.get(), QStringLiteral("mood_personal_month_") + theme);
+            _container->set(moodViewModeProvider, MoodViewMode::list);
+            QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
+            QTest::qWait(200);
+            screenshot(_window.get(), QStringLiteral("mood_list_") + theme);
+            _container->set(moodViewModeProvider, MoodViewMode::personalCalendar);
+
+            const auto withPictures = _page->timeline()->source()->moodById(kAliceMoodWithPictures);
+            QVERIFY(withPictures);
+            auto *detail = showMoodDetailDialog(*_container, _window.get(), *withPictures);
+            QTRY_VERIFY_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size() == 3, 15000);
+            QTest::qWait(1500); // the pictures
+            screenshot(_window.get(), QStringLiteral("mood_detail_") + theme);
+            detail->reject();
+            QTRY_VERIFY(!shown<MoodDetailDialog>());
+
+            auto *form = showMoodFormDialog(*_container, _window.get(), *withPictures);
+            QTest::qWait(1500);
+            screenshot(_window.get(), QStringLiteral("mood_form_") + theme);
+            form->reject();
+            QTRY_VERIFY(!shown<MoodFormDialog>());
+            _container->set(selectedMoodUserIdProvider, std::optional<QString>());
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
+
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        openPage();
+        QVERIFY(timelineLoaded());
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("mood_timeline_arabic"));
+        _container->set(selectedMoodUserIdProvider, std::optional<QString>(kAlice));
+        _container->set(moodViewModeProvider, MoodViewMode::list);
+        QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
+        QTest::qWait(200);
+        screenshot(_window.get(), QStringLiteral("mood_list_arabic"));
+        _container->set(moodViewModeProvider, MoodViewMode::personalCalendar);
+        _container->set(selectedMoodUserIdProvider, std::optional<QString>());
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    }
+};
+
+QTEST_MAIN(MoodPageTest)
+#include "mood_page_test.moc"
