@@ -32,7 +32,9 @@
 #include "ui/page/desktop_chore_page.h"
 #include "ui/page/desktop_mood_page.h"
 #include "ui/page/desktop_todo_page.h"
+#include "state/dashboard/dashboard_moods.h"
 #include "state/note/note_state.h"
+#include "ui/widget/mood/mood_form_dialog.h"
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
@@ -127,6 +129,9 @@ QCoro::Task<void> startUp(Session* session)
     auto auth = std::make_shared<AccountsAuthGateway>(session->supabase.get(), PreferencesService());
     dependencies.screens = DesktopScreens::withSignInScreens(auth->authDataSource());
     ProviderContainer* container = session->container.get();
+    // The dashboard's mood card records a mood with the journal's own form.
+    container->set(dashboardMoodRecorderProvider,
+                   [](ProviderContainer& c, QWidget* over) { showMoodFormDialog(c, over); });
     dependencies.screens.desktopLayout = [container](std::function<void()> onLogout,
                                                      std::function<void()> onGroupSwitch, QWidget* parent) {
         DesktopLayout::Services services;

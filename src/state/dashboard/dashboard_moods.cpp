@@ -1,11 +1,20 @@
 #include "state/dashboard/dashboard_moods.h"
 
+#include "state/mood/mood_state.h"
 #include "state/navigation_state.h"
 
 namespace kivelo {
 
-QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoodsFromJournal(Ref) {
-    co_return QList<DashboardMoodEntry>{};
+QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoodsFromJournal(Ref ref) {
+    // Watching the journal's value redraws the card when the mood form saves.
+    const QList<DailyMood> moods = co_await ref.future(recentMemberMoodsProvider);
+    QList<DashboardMoodEntry> entries;
+    entries.reserve(moods.size());
+    for (const DailyMood &mood : moods) {
+        entries.append({mood.userId(), mood.user(), mood.moodType(), mood.recordedAt(),
+                        mood.diaryText().value_or(QString())});
+    }
+    co_return entries;
 }
 
 QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoods(Ref ref) {

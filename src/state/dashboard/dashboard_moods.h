@@ -26,22 +26,22 @@ struct DashboardMoodEntry {
 };
 
 // Where the mood card's entries come from: the group's moods of the last seven days that the
-// member may see, newest first. The loader is a plain function so that the mood journal (or a
-// test) can plug its own in; the default one has no journal to read and answers no moods.
+// member may see, newest first: the journal's recent moods by default; a test can plug its own in.
+// (Both choices here outlive a household: they say where values come from, not what they are.)
 using DashboardMoodLoader = QCoro::Task<QList<DashboardMoodEntry>> (*)(Ref);
 QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoodsFromJournal(Ref ref);
 inline const StateProvider<DashboardMoodLoader> dashboardMoodLoaderProvider{
-    &loadDashboardMoodsFromJournal, {.keepAlive = true, .name = QStringLiteral("dashboardMoodLoaderProvider")}};
+    &loadDashboardMoodsFromJournal, {.keepAlive = true, .appWide = true, .name = QStringLiteral("dashboardMoodLoaderProvider")}};
 
 QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoods(Ref ref);
 inline const FutureProvider<QList<DashboardMoodEntry>> dashboardMoodsProvider{
     &loadDashboardMoods, {.name = QStringLiteral("dashboardMoodsProvider")}};
 
-// What the mood card's record button does: opens the mood journal's form for a new mood over
-// `over`. Until the journal offers its form, the button leads to the mood page.
+// What the mood card's record button does: the client sets it to open the mood journal's form for
+// a new mood over `over` (the screens live above this layer); unset, it leads to the mood page.
 using DashboardMoodRecorder = void (*)(ProviderContainer &container, QWidget *over);
 void openMoodPageToRecord(ProviderContainer &container, QWidget *over);
 inline const StateProvider<DashboardMoodRecorder> dashboardMoodRecorderProvider{
-    &openMoodPageToRecord, {.keepAlive = true, .name = QStringLiteral("dashboardMoodRecorderProvider")}};
+    &openMoodPageToRecord, {.keepAlive = true, .appWide = true, .name = QStringLiteral("dashboardMoodRecorderProvider")}};
 
 } // namespace kivelo
