@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -31,11 +32,7 @@ namespace {
 
 constexpr int kRecipes = 2000;
 
-QStringList ids(const VirtualList *list) {
-    QStringList out;
-    for (const auto &item : list->items()) out.append(item.id);
-    return out;
-}
+
 
 struct Page {
     std::unique_ptr<QWidget> window;
@@ -69,6 +66,9 @@ void scrollThrough(VirtualList *list) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // An empty picture cache for this run, so that the first view downloads what it shows.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
     AppStyle::install();
     QString error;
@@ -97,21 +97,22 @@ int main(int argc, char **argv) {
                "analyze;")
                .arg(kRecipes));
 
-    ProviderContainer container;
-    {
-        const QString base = fx.backend->env().mediaWorkerUrl;
-        container.read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
-    }
+    const QString base = fx.backend->env().mediaWorkerUrl;
+    const auto freshContainer = [&base] {
+        auto container = std::make_unique<ProviderContainer>();
+        container->read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
+        return container;
+    };
     NetworkImageCache &cache = NetworkImageCache::instance();
 
-    // First page: from building the page to its first cards painted (three fresh pages).
+    // First page: from building the page (in a fresh container, nothing read yet) to its first
+    // cards painted, three times.
     QList<qint64> opens;
     for (int run = 0; run < 3; ++run) {
-        container.invalidate(tabRecipesProvider);
-        container.invalidate(tabRecipesCountProvider);
+        auto container = freshContainer();
         QElapsedTimer timer;
         timer.start();
-        Page p = openPage(container);
+        Page p = openPage(*container);
         VirtualList *list = p.page->library()->list();
         if (!QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000)) {
             std::fprintf(stderr, "the library was not shown\n");
@@ -123,19 +124,26 @@ int main(int argc, char **argv) {
     }
     std::sort(opens.begin(), opens.end());
 
-    // Search: each keystroke of "Bench recipe 1999" to the narrowed list painted.
-    Page p = openPage(container);
-    VirtualList *list = p.page->library()->list();
+    // Search: each keystroke of the text to the reloaded list painted.
+    auto container = freshContainer();
+    Page p = openPage(*container);
+    RecipeLibraryPanel *panel = p.page->library();
+    VirtualList *list = panel->list();
     (void)QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000);
-    auto *search = p.page->library()->findChild<QLineEdit *>(QStringLiteral("recipeSearch"));
+    auto *search = panel->findChild<QLineEdit *>(QStringLiteral("recipeSearch"));
     QList<qint64> keystrokes;
     const QString typed = QStringLiteral("Bench recipe 1999");
     for (const QChar ch : typed) {
-        const QStringList before = ids(list);
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(search, ch.toLatin1());
-        (void)QTest::qWaitFor([&] { return ids(list) != before; }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto &value = container->read(tabRecipesProvider(panel->limit()));
+                return value.hasValue() && !value.isLoading();
+            },
+            5000);
+        QCoreApplication::processEvents();
         list->viewport()->repaint();
         keystrokes.append(timer.nsecsElapsed() / 1000);
     }
@@ -144,29 +152,35 @@ int main(int argc, char **argv) {
     search->clear();
     p.window.reset();
 
-    // A grid of 200: the first view downloads, the second must not.
-    container.set(recipeViewModeProvider, RecipeViewMode::grid);
-    p = openPage(container);
-    list = p.page->library()->list();
-    (void)QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000);
-    auto *more = p.page->library()->findChild<QPushButton *>(QStringLiteral("loadMore"));
-    while (list->items().size() < 200) {
-        const auto size = list->items().size();
-        more->click();
-        (void)QTest::qWaitFor([&] { return list->items().size() > size; }, 20000);
-    }
-    QTest::qWait(1500);
-    scrollThrough(list);
-    QTest::qWait(5000);
-    const int firstViewRequests = cache.networkRequestCount();
+    // A grid of 200 cards: the first view downloads, the second must not.
+    const auto showGrid = [&](Page &page) {
+        page = openPage(*container);
+        VirtualList *grid = page.page->library()->list();
+        (void)QTest::qWaitFor([&] { return !grid->rows().isEmpty(); }, 20000);
+        auto *more = page.page->library()->findChild<QPushButton *>(QStringLiteral("loadMore"));
+        while (grid->items().size() < 200) {
+            const auto size = grid->items().size();
+            more->click();
+            if (!QTest::qWaitFor([&] { return grid->items().size() > size; }, 20000)) break;
+        }
+        QTest::qWait(1500);
+        scrollThrough(grid);
+        // Until every download asked for has ended.
+        int seen = -1;
+        while (seen != cache.networkRequestCount()) {
+            seen = cache.networkRequestCount();
+            QTest::qWait(2000);
+            scrollThrough(grid);
+        }
+        return int(grid->items().size());
+    };
+    container->set(recipeViewModeProvider, RecipeViewMode::grid);
+    const int before = cache.networkRequestCount();
+    const int cards = showGrid(p);
+    const int firstViewRequests = cache.networkRequestCount() - before;
     p.window.reset();
-    p = openPage(container);
-    list = p.page->library()->list();
-    (void)QTest::qWaitFor([&] { return list->items().size() >= 200; }, 20000);
-    QTest::qWait(1000);
-    scrollThrough(list);
-    QTest::qWait(3000);
-    const int secondViewRequests = cache.networkRequestCount() - firstViewRequests;
+    showGrid(p);
+    const int secondViewRequests = cache.networkRequestCount() - before - firstViewRequests;
 
     std::printf("| Recipe library, %d recipes | |\n|---|---|\n", kRecipes + kSeedRecipes);
     std::printf("| page built to first cards painted (fastest / median / slowest of 3) | %lld / %lld / %lld ms |\n",
@@ -177,7 +191,7 @@ int main(int argc, char **argv) {
                 keystrokes.last() / 1000.0);
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
-                static_cast<long long>(list->items().size()), firstViewRequests, secondViewRequests);
+                static_cast<long long>(cards), firstViewRequests, secondViewRequests);
     fx.restoreSeed();
     fx.sql(QStringLiteral("delete from public.app_images where id::text like '78910000-%';"));
     return 0;
