@@ -9,6 +9,7 @@
 #include "meal_backend_fixture.h"
 #include "state/meal/meal_state.h"
 #include "ui/page/desktop_meal_page.h"
+#include "ui/widget/meal/meal_cell_menu.h"
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_card.h"
 #include "ui/widget/meal/recipe_library_panel.h"
@@ -127,7 +128,11 @@ private slots:
         MealWeekGrid *grid = _page->weekGrid();
         const QDate wednesday = monday().addDays(2);
         QCOMPARE(grid->plansAt(wednesday, MealSlot::dinner).size(), 1);
+        // A filled cell opens its menu; its "Add" opens the select dialog for the same cell.
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(2, MealSlot::dinner).center());
+        MealCellMenu *menu = nullptr;
+        QTRY_VERIFY((menu = _window->findChild<MealCellMenu *>()) != nullptr);
+        QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("addPlan")), Qt::LeftButton);
         RecipeSelectDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<RecipeSelectDialog *>()) != nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("allTab")), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "data/preferences_service.h"
 #include "data/shopping_data_source.h"
 #include "foundation/core/exception.h"
+#include "i18n/locale_settings.h"
 #include "state/shopping/shopping_text.h"
 
 #include <QLoggingCategory>
@@ -61,6 +62,41 @@ struct ShoppingWrites {
                         ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
                     co_await dataSource->createShoppingListItems(records, notify);
                 }
+            }
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        co_return end(self, guard, failure);
+    }
+
+    static QCoro::Task<bool> createPieces(ShoppingListNotifier *self, QList<ShoppingText::Piece> pieces,
+                                          std::optional<QString> categoryId, bool notify) {
+        ObjectGuard guard(self);
+        begin(self);
+        auto dataSource = self->ref().read(shoppingDataSourceProvider);
+        std::exception_ptr failure;
+        try {
+            const PreferencesService preferences;
+            const auto groupId = co_await preferences.loadGroupId();
+            const auto memberId = co_await preferences.loadUserId();
+            if (!groupId || groupId->isEmpty() || !memberId || memberId->isEmpty()) {
+                throw Exception(t().error().groupNotSelected());
+            }
+            QList<ShoppingText::Piece> kept;
+            for (ShoppingText::Piece piece : pieces) {
+                piece.name = piece.name.trimmed();
+                if (piece.memo) {
+                    piece.memo = piece.memo->trimmed();
+                    if (piece.memo->isEmpty()) piece.memo.reset();
+                }
+                if (!piece.name.isEmpty()) kept.append(piece);
+            }
+            if (const auto problem = ShoppingText::problem(kept)) {
+                throw Exception(*problem);
+            }
+            if (!kept.isEmpty()) {
+                co_await dataSource->createShoppingListItems(
+                    ShoppingText::toRecords(kept, *groupId, *memberId, categoryId), notify);
             }
         } catch (const std::exception &) {
             failure = std::current_exception();
@@ -219,6 +255,10 @@ struct ShoppingWrites {
 
 QCoro::Task<bool> ShoppingListNotifier::createItems(QString text, std::optional<QString> categoryId, bool notify) {
     return ShoppingWrites::createItems(this, std::move(text), std::move(categoryId), notify);
+}
+QCoro::Task<bool> ShoppingListNotifier::createItemPieces(QList<ShoppingText::Piece> pieces,
+                                                         std::optional<QString> categoryId, bool notify) {
+    return ShoppingWrites::createPieces(this, std::move(pieces), std::move(categoryId), notify);
 }
 QCoro::Task<bool> ShoppingListNotifier::toggleCompletion(QString id, bool completed,
                                                          std::optional<QString> inventoryItemId, int quantity) {

@@ -2,6 +2,7 @@
 
 #include "model/core/shopping/shopping_list_item.h"
 #include "reactive/reactive.h"
+#include "state/shopping/shopping_text.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,11 @@ public:
     // for the other members when asked. Text that holds no item writes nothing and succeeds; a name
     // that is too long, or too many items, refuses the whole text with the reason in the error.
     QCoro::Task<bool> createItems(QString text, std::optional<QString> categoryId = std::nullopt, bool notify = false);
+    // Stores items given as name and note (a recipe's ingredients with their amounts) as they are:
+    // commas and question marks inside a name or a note stay. Without a saved household or
+    // member it fails instead of storing nothing.
+    QCoro::Task<bool> createItemPieces(QList<ShoppingText::Piece> pieces, std::optional<QString> categoryId = std::nullopt,
+                                       bool notify = false);
     // The completion, then the linked stock (only with a stock link and a quantity above 0).
     QCoro::Task<bool> toggleCompletion(QString id, bool completed, std::optional<QString> inventoryItemId, int quantity);
     QCoro::Task<bool> updateItem(std::optional<QString> categoryId, QString content, QString id,

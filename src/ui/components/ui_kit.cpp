@@ -203,7 +203,10 @@ std::optional<QColor> UiKit::categoryColor(const std::optional<QString> &text) {
 }
 
 QString UiKit::formatDate(const Timestamp &value, const QString &skeleton) {
-    const QString tag = languageTag(LocaleSettings::instance().currentLocale());
+    return formatDate(value, skeleton, languageTag(LocaleSettings::instance().currentLocale()));
+}
+
+QString UiKit::formatDate(const Timestamp &value, const QString &skeleton, const QString &tag) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
     status = U_ZERO_ERROR;

@@ -60,6 +60,8 @@ public:
 
     // The date (and time) in an ICU skeleton ("yMMMd", "yMMMEd", "Hm") for the current locale.
     static QString formatDate(const Timestamp &value, const QString &skeleton);
+    // The same in the locale of a language tag ("en", "zh-TW").
+    static QString formatDate(const Timestamp &value, const QString &skeleton, const QString &languageTag);
     // A filled circle of the diameter in the colour.
     static QWidget *dot(const QColor &color, int diameter, QWidget *parent = nullptr);
 };

@@ -6,7 +6,9 @@
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_plan_notifier.h"
 #include "state/meal/meal_state.h"
+#include "ui/widget/meal/meal_cell_menu.h"
 #include "ui/widget/meal/meal_week_grid.h"
+#include "ui/widget/meal/recipe_detail_dialog.h"
 #include "ui/widget/meal/recipe_library_panel.h"
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "ui/components/ui_kit.h"
@@ -98,7 +100,13 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     scroll->viewport()->setAutoFillBackground(false);
     _grid = new MealWeekGrid();
     scroll->setWidget(_grid);
-    connect(_grid, &MealWeekGrid::cellClicked, this, [this](QDate day, MealSlot slot) { openRecipeSelect(day, slot); });
+    connect(_grid, &MealWeekGrid::cellClicked, this, [this](QDate day, MealSlot slot) {
+        if (_grid->plansAt(day, slot).isEmpty()) {
+            openRecipeSelect(day, slot);
+        } else {
+            openCellMenu(day, slot);
+        }
+    });
     _weekMessage = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, area);
     _weekMessage->setAlignment(Qt::AlignCenter);
     _weekMessage->setWordWrap(true);
@@ -126,6 +134,24 @@ void DesktopMealPage::renderWeek() {
         _weekMessage->setText(t().common().loading());
         _weekArea->setCurrentIndex(1);
     }
+}
+
+MealCellMenu *DesktopMealPage::openCellMenu(QDate day, MealSlot slot) {
+    QPointer<DesktopMealPage> page(this);
+    ProviderContainer *container = &_ref.container();
+    MealCellMenu::Actions actions;
+    actions.deletePlan = [container](const QString &planId) {
+        launch(container->notifier(mealPlanNotifierProvider).deleteMealPlan(planId), QStringLiteral("MealPage"));
+    };
+    actions.openRecipe = [page, container](const QString &recipeId) {
+        if (page) showRecipeDetailDialog(page, *container, recipeId);
+    };
+    actions.add = [page, day, slot] {
+        if (page) page->openRecipeSelect(day, slot);
+    };
+    auto *menu = new MealCellMenu(day, slot, _grid->plansAt(day, slot), std::move(actions), window());
+    menu->open();
+    return menu;
 }
 
 RecipeSelectDialog *DesktopMealPage::openRecipeSelect(QDate day, MealSlot slot) {

@@ -11,13 +11,14 @@ class QStackedLayout;
 
 namespace kivelo {
 
+class MealCellMenu;
 class MealWeekGrid;
 class RecipeLibraryPanel;
 class RecipeSelectDialog;
 
 // The meal page: the week plan (a 400 px panel with the week header and the 7 × 3 grid) beside
-// the recipe library. A cell opens the recipe select dialog for its day and meal; the choice is
-// planned there.
+// the recipe library. An empty cell opens the recipe select dialog for its day and meal (the choice
+// is planned); a filled one opens its menu.
 class DesktopMealPage : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
     RecipeLibraryPanel *library() const { return _library; }
     // Opens the select dialog for a day and a meal and plans what it returns.
     RecipeSelectDialog *openRecipeSelect(QDate day, MealSlot slot);
+    // The menu of a filled cell: its plans (open, delete) and adding another.
+    MealCellMenu *openCellMenu(QDate day, MealSlot slot);
 
 private:
     QWidget *buildWeekPanel();

@@ -8,6 +8,8 @@
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_state.h"
 #include "ui/widget/meal/recipe_card.h"
+#include "ui/widget/meal/recipe_detail_dialog.h"
+#include "ui/widget/meal/recipe_form_dialog.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
 
@@ -27,7 +29,10 @@ constexpr QSize kTile(180, 200);
 
 class RecipeLibraryPanel::Cards : public VirtualList::Delegate {
 public:
-    QWidget *createRow(QWidget *parent) override { return new RecipeCard({}, parent); }
+    explicit Cards(RecipeLibraryPanel *panel) : _panel(panel) {}
+    QWidget *createRow(QWidget *parent) override {
+        return new RecipeCard([this](const Recipe &r) { _panel->openRecipe(r.id()); }, parent);
+    }
     void bindRow(QWidget *row, int index) override {
         const Recipe &r = recipes.at(index);
         static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()), grid);
@@ -37,10 +42,13 @@ public:
     QList<Recipe> recipes;
     QHash<QString, QString> pictures;
     bool grid = true;
+
+private:
+    RecipeLibraryPanel *_panel;
 };
 
 RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *parent)
-    : QWidget(parent), _ref(container, this), _cards(std::make_unique<Cards>()) {
+    : QWidget(parent), _ref(container, this), _cards(std::make_unique<Cards>(this)) {
     setObjectName(QStringLiteral("recipeLibraryPanel"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -50,6 +58,11 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     TextBinding::bind(title, [title] { title->setText(t().meal().recipe().title()); });
     header->addWidget(title, 1);
+    auto *create = UiKit::filledButton(QStringLiteral("add"), QString(), AppColorSlot::primary, this);
+    create->setObjectName(QStringLiteral("createRecipe"));
+    TextBinding::bind(create, [create] { create->setText(t().meal().recipe().create()); });
+    connect(create, &QPushButton::clicked, this, [this] { createRecipe(); });
+    header->addWidget(create);
     layout->addLayout(header);
 
     auto *tabs = new QHBoxLayout();
@@ -123,6 +136,17 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     _search->setObjectName(QStringLiteral("recipeSearch"));
     _search->setClearButtonEnabled(true);
     TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
+    // The field takes the theme's colours (the platform style would keep it light in dark mode).
+    ThemeBinding::bind(_search, [this] {
+        const AppColors c = AppTheme::colors();
+        _search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                                              "padding:6px 8px;font-size:14px;}QLineEdit:focus{border:1px solid %4;}")
+                                   .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()),
+                                        UiKit::hex(c.separator()), UiKit::hex(c.primary())));
+        QPalette palette = _search->palette();
+        palette.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
+        _search->setPalette(palette);
+    });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _ref.set(recipeSearchQueryProvider, text);
     });
@@ -160,6 +184,14 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     });
     row->addWidget(_viewToggle);
     return bar;
+}
+
+void RecipeLibraryPanel::openRecipe(const QString &recipeId) {
+    showRecipeDetailDialog(this, _ref.container(), recipeId);
+}
+
+void RecipeLibraryPanel::createRecipe() {
+    launch(showRecipeFormDialog(this, _ref.container(), std::nullopt), QStringLiteral("RecipeLibraryPanel"));
 }
 
 void RecipeLibraryPanel::showSortMenu() {

@@ -31,6 +31,9 @@ public:
 
     VirtualList *list() const { return _list; }
     int limit() const { return _limit; }
+    // The detail of a recipe (a card's click) and the form for a new one (the create button).
+    void openRecipe(const QString &recipeId);
+    void createRecipe();
 
 private:
     class Cards;

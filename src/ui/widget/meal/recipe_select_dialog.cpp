@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_state.h"
+#include "ui/widget/meal/meal_texts.h"
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_card.h"
 #include "ui/components/ui_kit.h"
@@ -18,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kivelo {
-
-namespace {
-QString slotEmoji(MealSlot slot) {
-    switch (slot) {
-    case MealSlot::breakfast: return QStringLiteral("🌅");
-    case MealSlot::lunch: return QStringLiteral("🌞");
-    case MealSlot::dinner: return QStringLiteral("🌙");
-    }
-    return {};
-}
-} // namespace
 
 class RecipeSelectDialog::Cards : public VirtualList::Delegate {
 public:
@@ -62,10 +52,9 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     header->addWidget(title, 1);
     header->addWidget(DialogFrame::closeButton(card(), [this] { reject(); }));
     layout->addLayout(header);
-    const QString dayText = toQLocale(LocaleSettings::instance().currentLocale())
-                                .toString(day, QStringLiteral("ddd, MMM d"));
-    TextBinding::bind(title, [title, dayText, slot] {
-        title->setText(slotEmoji(slot) + u' ' + dayText + QStringLiteral(" の ") + MealWeekGrid::slotLabel(slot));
+    TextBinding::bind(title, [title, day, slot] {
+        title->setText(MealTexts::slotEmoji(slot) + u' ' + MealTexts::dayTitle(day) + QStringLiteral(" の ") +
+                       MealWeekGrid::slotLabel(slot));
     });
 
     auto *tabs = new QHBoxLayout();

@@ -1,0 +1,198 @@
+// The recipe library of the meal page with 2,000 recipes of the demo household, each with its own
+// stored picture: the time from building the page to its first page of cards painted, from a
+// keystroke in the search field to the narrowed list painted, and a second view of a grid of 200
+// recipes, which must download no picture again.
+
+#include "design_system/app_style.h"
+#include "meals/meal_backend_fixture.h"
+#include "state/meal/meal_state.h"
+#include "ui/page/desktop_meal_page.h"
+#include "ui/widget/meal/recipe_library_panel.h"
+#include "widgets/network_image_cache.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::meals;
+
+namespace {
+
+constexpr int kRecipes = 2000;
+
+
+
+struct Page {
+    std::unique_ptr<QWidget> window;
+    DesktopMealPage *page = nullptr;
+};
+
+Page openPage(ProviderContainer &container) {
+    Page p;
+    p.window = std::make_unique<QWidget>();
+    p.window->resize(1280, 800);
+    auto *layout = new QVBoxLayout(p.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    p.page = new DesktopMealPage(container, p.window.get());
+    layout->addWidget(p.page);
+    p.window->show();
+    return p;
+}
+
+// Scrolls the list from top to bottom so that every card is built and asks for its picture.
+void scrollThrough(VirtualList *list) {
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(0);
+    while (true) {
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        if (bar->value() >= bar->maximum()) break;
+        bar->setValue(bar->value() + list->viewport()->height());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // An empty picture cache for this run, so that the first view downloads what it shows.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+    QApplication app(argc, argv);
+    AppStyle::install();
+    QString error;
+    MealBackendFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.restoreSeed();
+    fx.signInAlice();
+    // 2,000 recipes, each with a stored picture of its own (over the 20 demo files).
+    fx.sql(QStringLiteral(
+               "insert into public.recipes (id, group_id, title, servings, cooking_time_minutes, created_by_id, "
+               "updated_at) select format('78900000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, "
+               "'10000000-0000-4000-8000-000000000001', 'Bench recipe ' || n, 2, n % 90, "
+               "'20000000-0000-4000-8000-000000000001', now() - n * interval '1 minute' from generate_series(1, %1) n;"
+               "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, "
+               "storage_provider, storage_bucket, r2_object_key, mime_type) select "
+               "format('78910000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, i.group_id, i.file_path, i.size, "
+               "i.type, i.uploaded_at, i.uploaded_by_user_id, i.storage_provider, i.storage_bucket, i.r2_object_key, "
+               "i.mime_type from generate_series(1, %1) n join public.app_images i on i.id = "
+               "format('78600000-0000-4000-8000-%s', lpad((1 + n % 20)::text, 12, '0'))::uuid;"
+               "insert into public.recipe_images (id, recipe_id, image_id, sort_order) select gen_random_uuid(), "
+               "format('78900000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, "
+               "format('78910000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, 0 from generate_series(1, %1) n;"
+               "analyze;")
+               .arg(kRecipes));
+
+    const QString base = fx.backend->env().mediaWorkerUrl;
+    const auto freshContainer = [&base] {
+        auto container = std::make_unique<ProviderContainer>();
+        container->read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
+        return container;
+    };
+    NetworkImageCache &cache = NetworkImageCache::instance();
+
+    // First page: from building the page (in a fresh container, nothing read yet) to its first
+    // cards painted, three times.
+    QList<qint64> opens;
+    for (int run = 0; run < 3; ++run) {
+        auto container = freshContainer();
+        QElapsedTimer timer;
+        timer.start();
+        Page p = openPage(*container);
+        VirtualList *list = p.page->library()->list();
+        if (!QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000)) {
+            std::fprintf(stderr, "the library was not shown\n");
+            return 1;
+        }
+        list->viewport()->repaint();
+        opens.append(timer.elapsed());
+        QTest::qWait(300);
+    }
+    std::sort(opens.begin(), opens.end());
+
+    // Search: each keystroke of the text to the reloaded list painted.
+    auto container = freshContainer();
+    Page p = openPage(*container);
+    RecipeLibraryPanel *panel = p.page->library();
+    VirtualList *list = panel->list();
+    (void)QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000);
+    auto *search = panel->findChild<QLineEdit *>(QStringLiteral("recipeSearch"));
+    QList<qint64> keystrokes;
+    const QString typed = QStringLiteral("Bench recipe 1999");
+    for (const QChar ch : typed) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(search, ch.toLatin1());
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto &value = container->read(tabRecipesProvider(panel->limit()));
+                return value.hasValue() && !value.isLoading();
+            },
+            5000);
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        keystrokes.append(timer.nsecsElapsed() / 1000);
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+    const int found = int(list->items().size());
+    search->clear();
+    p.window.reset();
+
+    // A grid of 200 cards: the first view downloads, the second must not.
+    const auto showGrid = [&](Page &page) {
+        page = openPage(*container);
+        VirtualList *grid = page.page->library()->list();
+        (void)QTest::qWaitFor([&] { return !grid->rows().isEmpty(); }, 20000);
+        auto *more = page.page->library()->findChild<QPushButton *>(QStringLiteral("loadMore"));
+        while (grid->items().size() < 200) {
+            const auto size = grid->items().size();
+            more->click();
+            if (!QTest::qWaitFor([&] { return grid->items().size() > size; }, 20000)) break;
+        }
+        QTest::qWait(1500);
+        scrollThrough(grid);
+        // Until every download asked for has ended.
+        int seen = -1;
+        while (seen != cache.networkRequestCount()) {
+            seen = cache.networkRequestCount();
+            QTest::qWait(2000);
+            scrollThrough(grid);
+        }
+        return int(grid->items().size());
+    };
+    container->set(recipeViewModeProvider, RecipeViewMode::grid);
+    const int before = cache.networkRequestCount();
+    const int cards = showGrid(p);
+    const int firstViewRequests = cache.networkRequestCount() - before;
+    p.window.reset();
+    showGrid(p);
+    const int secondViewRequests = cache.networkRequestCount() - before - firstViewRequests;
+
+    std::printf("| Recipe library, %d recipes | |\n|---|---|\n", kRecipes + kSeedRecipes);
+    std::printf("| page built to first cards painted (fastest / median / slowest of 3) | %lld / %lld / %lld ms |\n",
+                static_cast<long long>(opens.first()), static_cast<long long>(opens.at(1)),
+                static_cast<long long>(opens.last()));
+    std::printf("| search keystroke to list painted (%lld keys: median / slowest) | %.1f / %.1f ms |\n",
+                static_cast<long long>(keystrokes.size()), keystrokes.at(keystrokes.size() / 2) / 1000.0,
+                keystrokes.last() / 1000.0);
+    std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
+    std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
+                static_cast<long long>(cards), firstViewRequests, secondViewRequests);
+    fx.restoreSeed();
+    fx.sql(QStringLiteral("delete from public.app_images where id::text like '78910000-%';"));
+    return 0;
+}

@@ -1,0 +1,392 @@
+// The meal dialogs against the stand-in, driven headless: the recipe detail (scaling, pictures,
+// not found, the shopping list hand-off), adding a recipe to the plan (stored, and a failure that
+// keeps the dialog), the week cell's menu, and the recipe form (create with pictures, edit, bad
+// input, and a failed save that keeps what was typed and is retried without a second recipe).
+// Screenshots of each dialog in light and dark.
+
+#include "design_system/app_colors.h"
+#include "design_system/app_style.h"
+#include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
+#include "meal_backend_fixture.h"
+#include "state/meal/meal_state.h"
+#include "ui/page/desktop_meal_page.h"
+#include "ui/widget/meal/add_to_meal_plan_dialog.h"
+#include "ui/widget/meal/meal_cell_menu.h"
+#include "ui/widget/meal/meal_picture.h"
+#include "ui/widget/meal/meal_texts.h"
+#include "ui/widget/meal/meal_week_grid.h"
+#include "ui/widget/meal/recipe_detail_dialog.h"
+#include "ui/widget/meal/recipe_form_dialog.h"
+#include "ui/widget/meal/recipe_select_dialog.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::meals;
+
+namespace {
+
+void screenshot(QWidget *widget, const QString &name) {
+    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    widget->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QString amountText(QWidget *dialog, int row) {
+    auto *label = dialog->findChild<QLabel *>(QStringLiteral("ingredientAmount%1").arg(row));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+SnackBar *lastSnackBar(QWidget *window) {
+    const auto bars = window->findChildren<SnackBar *>();
+    return bars.isEmpty() ? nullptr : bars.last();
+}
+
+const QString kTeriyakiMondayDinner = QStringLiteral("78800000-0000-4000-8000-000000000001");
+const QString kCarbonara = QStringLiteral("78300000-0000-4000-8000-000000000003");
+
+} // namespace
+
+class MealDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MealBackendFixture> _fx;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    QTemporaryDir _files;
+
+    void openWindow() {
+        _container = std::make_unique<ProviderContainer>();
+        const QString base = _fx->backend->env().mediaWorkerUrl;
+        _container->read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 860);
+        _window->show();
+    }
+
+    QString sql(const QString &query) { return _fx->sql(query).trimmed(); }
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<MealBackendFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreSeed();
+    }
+    void init() { _fx->signInAlice(); }
+    void cleanup() {
+        _fx->control("DELETE", QStringLiteral("/test/v1/faults"));
+        RecipeFormDialog::setFilePicker({});
+        _window.reset();
+        _container.reset();
+        AppTheme::instance().setColors(std::nullopt);
+    }
+    void cleanupTestCase() {
+        if (_fx) _fx->restoreSeed();
+    }
+
+    void detailScalesTheIngredientsAndShowsThePictures() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            openWindow();
+            auto *dialog = showRecipeDetailDialog(_window.get(), *_container, kTeriyaki);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QLabel *>(QStringLiteral("ingredientAmount4")), 10000);
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("recipeTitle"))->text(), QStringLiteral("Chicken teriyaki"));
+            QCOMPARE(dialog->targetServings(), 2);
+            QCOMPARE(amountText(dialog, 0), QStringLiteral("200g"));
+            // The step's stored picture id resolves to a URL; the main picture shows in the carousel.
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->stepPictureUrls().size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<MealPicture *>(QStringLiteral("pictureCarousel")) &&
+                                         dialog->findChild<MealPicture *>(QStringLiteral("pictureCarousel"))->state() ==
+                                             MealPicture::State::loaded,
+                                     10000);
+            QTest::qWait(200);
+            screenshot(dialog, dark ? QStringLiteral("meal_recipe_detail_dark") : QStringLiteral("meal_recipe_detail_light"));
+            if (dark) {
+                dialog->reject();
+                continue;
+            }
+            // For four: numbers scale, free text stays, nothing stays nothing.
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("servingsPlus")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("servingsPlus")), Qt::LeftButton);
+            QTRY_COMPARE(amountText(dialog, 0), QStringLiteral("400g"));
+            auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("recipeDetailScroll"));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(100);
+            screenshot(dialog, QStringLiteral("meal_recipe_detail_ingredients"));
+            QCOMPARE(amountText(dialog, 1), QStringLiteral("2個"));
+            QCOMPARE(amountText(dialog, 2), QStringLiteral("2 tbsp"));
+            QCOMPARE(amountText(dialog, 3), QStringLiteral("適量"));
+            QCOMPARE(amountText(dialog, 4), QString());
+            // Down to one, then the minus is off.
+            for (int i = 0; i < 3; ++i) {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("servingsMinus")), Qt::LeftButton);
+            }
+            QTRY_COMPARE(dialog->targetServings(), 1);
+            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("servingsMinus"))->isEnabled());
+            QCOMPARE(amountText(dialog, 0), QStringLiteral("100g"));
+            dialog->setTargetServings(1000000);
+            QCOMPARE(dialog->targetServings(), RecipeIngredient::kMaxServings);
+            dialog->reject();
+        }
+    }
+
+    void detailOfADeletedRecipeSaysNotFound() {
+        openWindow();
+        auto *dialog = showRecipeDetailDialog(_window.get(), *_container, QStringLiteral("78300000-0000-4000-8000-00000000dead"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel *>(QStringLiteral("recipeDetailMessage"))->text(),
+                                  t().meal().recipe().notFound(), 10000);
+    }
+
+    // Names and amounts reach the shopping list as they are, commas and question marks included.
+    void ingredientsGoToTheShoppingListWhole() {
+        openWindow();
+        QList<RecipeIngredient> ingredients;
+        const auto make = [](const QString &name, std::optional<QString> amount) {
+            RecipeIngredient::Fields f;
+            f.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            f.name = name;
+            f.amount = std::move(amount);
+            return RecipeIngredient(f);
+        };
+        ingredients = {make(QStringLiteral("Salt, pepper"), QStringLiteral("1 tsp")),
+                       make(QStringLiteral("Flour"), QStringLiteral("1,000g")),
+                       make(QStringLiteral("A?B"), QStringLiteral("1")), make(QStringLiteral("Unwanted"), std::nullopt)};
+        auto *dialog = new AddToShoppingListDialog(*_container, ingredients, 2, 2, _window.get());
+        dialog->open();
+        dialog->checks().last()->setChecked(false);
+        sql(QStringLiteral("delete from public.shopping_list_todo_items where content in ('Salt, pepper','Flour','A?B')"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+        QCOMPARE(sql(QStringLiteral("select string_agg(content || '|' || coalesce(memo, '-'), ';' order by content) "
+                                    "from public.shopping_list_todo_items where content in ('Salt, pepper','Flour','A?B','Unwanted')")),
+                 QStringLiteral("A?B|1;Flour|1,000g;Salt, pepper|1 tsp"));
+        QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToShoppingList(3));
+        sql(QStringLiteral("delete from public.shopping_list_todo_items where content in ('Salt, pepper','Flour','A?B')"));
+    }
+
+    void addToPlanStoresAPlanOrKeepsTheDialog() {
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            openWindow();
+            auto *dialog = new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
+            dialog->open();
+            QTest::qWait(100);
+            screenshot(dialog, dark ? QStringLiteral("meal_add_to_plan_dark") : QStringLiteral("meal_add_to_plan_light"));
+            dialog->reject();
+        }
+        openWindow();
+        const QDate today = QDate::currentDate();
+        auto *dialog = new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
+        dialog->open();
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("dayChip0"))->text(), t().common().today());
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("dayChip6"))->text(),
+                 MealTexts::planChipText(today.addDays(6)));
+        QVERIFY(dialog->selectedSlot() == MealSlot::dinner);
+        // A failed insert: the dialog stays, with the reason in red.
+        _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                     QJsonObject{{"path", "/rest/v1/meal_plans"}, {"status", 500}, {"method", "POST"}});
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSaving(), 10000);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(lastSnackBar(_window.get())->text().startsWith(t().meal().recipe().addFailed(QString())));
+        // Again: stored for today's dinner, once.
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and date = '%2' "
+                                    "and slot = 'dinner' and deleted_at is null")
+                         .arg(kCarbonara, today.toString(Qt::ISODate))),
+                 QStringLiteral("1"));
+        QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToMealPlan(QStringLiteral("夕食")));
+        _fx->restoreSeed();
+    }
+
+    void cellMenuDeletesAPlanAndAddsAnother() {
+        openWindow();
+        auto *layout = new QVBoxLayout(_window.get());
+        auto *page = new DesktopMealPage(*_container, _window.get());
+        layout->addWidget(page);
+        const QDate monday = weekStartOf(QDate::currentDate());
+        MealWeekGrid *grid = page->weekGrid();
+        QTRY_COMPARE_WITH_TIMEOUT(grid->plansAt(monday, MealSlot::dinner).size(), 1, 10000);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, MealSlot::dinner).center());
+        MealCellMenu *menu = nullptr;
+        QTRY_VERIFY((menu = _window->findChild<MealCellMenu *>()) != nullptr);
+        QCOMPARE(menu->findChild<QLabel *>(QStringLiteral("mealCellMenuTitle"))->text(),
+                 MealTexts::dayTitle(monday) + QStringLiteral(" 夕食"));
+        screenshot(menu, QStringLiteral("meal_cell_menu"));
+        // "Add" closes the menu and opens the select dialog for the same cell.
+        QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("addPlan")), Qt::LeftButton);
+        RecipeSelectDialog *select = nullptr;
+        QTRY_VERIFY((select = _window->findChild<RecipeSelectDialog *>()) != nullptr && select->isVisible());
+        select->reject();
+        QTRY_VERIFY(!select || !select->isVisible());
+        // Delete: no question, the plan goes.
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, MealSlot::dinner).center());
+        QTRY_VERIFY((menu = _window->findChild<MealCellMenu *>()) != nullptr && menu->isVisible());
+        QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("deletePlan")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->plansAt(monday, MealSlot::dinner).size(), 0, 10000);
+        QVERIFY(!sql(QStringLiteral("select deleted_at from public.meal_plans where id = '%1'").arg(kTeriyakiMondayDinner))
+                     .isEmpty());
+        _fx->restoreSeed();
+    }
+
+    void formCreatesAndEditsARecipeWithPictures() {
+        const QString title = QStringLiteral("Form omelette");
+        const QString main = MealBackendFixture::writePicture(_files, QStringLiteral("main.heic"), Qt::black, false);
+        const QString stepPicture = MealBackendFixture::writePicture(_files, QStringLiteral("step.png"), Qt::yellow);
+        for (const bool dark : {false, true}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+            openWindow();
+            QStringList picks = {main, stepPicture, stepPicture};
+            RecipeFormDialog::setFilePicker([&picks](QWidget *) -> std::optional<QString> {
+                if (picks.isEmpty()) return std::nullopt;
+                return picks.takeFirst();
+            });
+            auto *form = new RecipeFormDialog(*_container, std::nullopt, _window.get());
+            form->open();
+            // Bad input first: a blank title sends nothing; letters never enter the numbers.
+            auto *titleInput = form->findChild<QLineEdit *>(QStringLiteral("titleInput"));
+            QTest::keyClicks(titleInput, QStringLiteral("   "));
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QVERIFY(!form->isSaving());
+            QCOMPARE(lastSnackBar(_window.get())->text(), t().validation().enterRecipeName());
+            auto *servings = form->findChild<QLineEdit *>(QStringLiteral("servingsInput"));
+            servings->clear();
+            QTest::keyClicks(servings, QStringLiteral("12a3"));
+            QCOMPARE(servings->text(), QStringLiteral("123"));
+            servings->clear();
+            QTest::keyClicks(servings, QStringLiteral("3"));
+            titleInput->setText(QStringLiteral("  ") + title + QStringLiteral(" "));
+
+            // The main picture Qt cannot decode shows the broken picture and still goes up.
+            form->pickMainImage();
+            QCOMPARE(form->findChild<MealPicture *>(QStringLiteral("mainPicture"))->state(), MealPicture::State::failed);
+            // One ingredient through its dialog, four more directly; three steps, two with pictures.
+            auto *ingredientDialog = qobject_cast<IngredientDialog *>(form->showIngredientDialog(std::nullopt));
+            ingredientDialog->nameInput()->setText(QStringLiteral("Eggs"));
+            ingredientDialog->amountInput()->setText(QStringLiteral("3"));
+            QTest::mouseClick(ingredientDialog->findChild<QPushButton *>(QStringLiteral("confirmIngredient")),
+                              Qt::LeftButton);
+            for (const QString &name : {QStringLiteral("Milk"), QStringLiteral("Salt"), QStringLiteral("Butter"),
+                                        QStringLiteral("Chives")}) {
+                RecipeIngredient::Fields f;
+                f.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                f.name = name;
+                f.amount = QStringLiteral("1/2");
+                form->applyIngredient(std::nullopt, RecipeIngredient(f));
+            }
+            for (const QString &text : {QStringLiteral("Beat the eggs"), QStringLiteral("Melt the butter"),
+                                        QStringLiteral("Fold and serve")}) {
+                auto *stepDialog = qobject_cast<StepDialog *>(form->showStepDialog(std::nullopt));
+                stepDialog->instructionInput()->setPlainText(text);
+                if (text != QStringLiteral("Beat the eggs")) stepDialog->pickImage();
+                stepDialog->confirm();
+            }
+            QCOMPARE(form->ingredients().size(), 5);
+            QCOMPARE(form->steps().size(), 3);
+            QCOMPARE(form->stepImageFiles().size(), 2);
+            QTest::qWait(100);
+            screenshot(form, dark ? QStringLiteral("meal_recipe_form_dark") : QStringLiteral("meal_recipe_form_light"));
+            if (dark) {
+                form->done(QDialog::Rejected);
+                continue;
+            }
+
+            // The contents fail once: the form stays with everything typed, nothing shows in the library.
+            _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                         QJsonObject{{"path", "/rest/v1/rpc/replace_recipe_contents"}, {"status", 500}, {"method", "POST"}});
+            form->save();
+            QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving(), 15000);
+            QVERIFY(form->isVisible());
+            QVERIFY(lastSnackBar(_window.get())->text().startsWith(t().error().saveFailed(QString())));
+            QCOMPARE(titleInput->text().trimmed(), title);
+            QCOMPARE(form->ingredients().size(), 5);
+            QCOMPARE(sql(QStringLiteral("select count(*) from public.recipes where title = '%1' and deleted_at is null").arg(title)),
+                     QStringLiteral("0"));
+            // Saving again finishes the same recipe.
+            QSignalSpy finished(form, &QDialog::finished);
+            form->save();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        }
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.recipes where title = '%1'").arg(title)),
+                 QStringLiteral("1"));
+        const QString id = sql(QStringLiteral("select id from public.recipes where title = '%1'").arg(title));
+        QCOMPARE(sql(QStringLiteral("select servings from public.recipes where id = '%1'").arg(id)), QStringLiteral("3"));
+        QCOMPARE(sql(QStringLiteral("select string_agg(name || sort_order, ',' order by sort_order) from "
+                                    "public.recipe_ingredients where recipe_id = '%1'").arg(id)),
+                 QStringLiteral("Eggs0,Milk1,Salt2,Butter3,Chives4"));
+        QCOMPARE(sql(QStringLiteral("select count(image_url) from public.recipe_steps where recipe_id = '%1'").arg(id)),
+                 QStringLiteral("2"));
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.recipe_images where recipe_id = '%1'").arg(id)),
+                 QStringLiteral("1"));
+
+        // Edit: the first step removed, one added; the stored favourite mark and source stay.
+        sql(QStringLiteral("update public.recipes set is_favorite = true, source_type = 'url', "
+                           "source_url = 'https://example.com/omelette' where id = '%1'").arg(id));
+        openWindow();
+        auto *edit = new RecipeFormDialog(*_container, id, _window.get());
+        edit->open();
+        QVERIFY(!edit->findChild<QPushButton *>(QStringLiteral("saveButton"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->isLoaded(), 15000);
+        QCOMPARE(edit->steps().size(), 3);
+        edit->removeStep(0);
+        QCOMPARE(edit->steps().first().stepNumber(), 1);
+        auto *stepDialog = qobject_cast<StepDialog *>(edit->showStepDialog(std::nullopt));
+        stepDialog->instructionInput()->setPlainText(QStringLiteral("Garnish"));
+        stepDialog->confirm();
+        QSignalSpy finished(edit, &QDialog::finished);
+        edit->save();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QCOMPARE(sql(QStringLiteral("select string_agg(step_number || ' ' || instruction, ',' order by step_number) "
+                                    "from public.recipe_steps where recipe_id = '%1'").arg(id)),
+                 QStringLiteral("1 Melt the butter,2 Fold and serve,3 Garnish"));
+        QCOMPARE(sql(QStringLiteral("select is_favorite || ' ' || source_type || ' ' || source_url from public.recipes "
+                                    "where id = '%1'").arg(id)),
+                 QStringLiteral("true url https://example.com/omelette"));
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.recipe_images where recipe_id = '%1'").arg(id)),
+                 QStringLiteral("1"));
+        _fx->restoreSeed();
+    }
+
+    // An ingredient stored as a number and a unit keeps them through its dialog unless the amount
+    // is changed there.
+    void editedIngredientKeepsItsQuantity() {
+        openWindow();
+        auto *form = new RecipeFormDialog(*_container, kTeriyaki, _window.get());
+        form->open();
+        QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
+        auto *dialog = qobject_cast<IngredientDialog *>(form->showIngredientDialog(0));
+        QCOMPARE(dialog->amountInput()->text(), QStringLiteral("200g"));
+        dialog->nameInput()->setText(QStringLiteral("Chicken thighs"));
+        dialog->confirm();
+        QCOMPARE(form->ingredients().first().quantity(), std::optional<double>(200));
+        QCOMPARE(form->ingredients().first().unit(), std::optional<QString>(QStringLiteral("g")));
+        dialog = qobject_cast<IngredientDialog *>(form->showIngredientDialog(0));
+        dialog->amountInput()->setText(QStringLiteral("2 pieces"));
+        dialog->confirm();
+        QCOMPARE(form->ingredients().first().quantity(), std::nullopt);
+        QCOMPARE(form->ingredients().first().amount(), std::optional<QString>(QStringLiteral("2 pieces")));
+        form->done(QDialog::Rejected);
+    }
+};
+
+QTEST_MAIN(MealDialogsTest)
+#include "meal_dialogs_test.moc"
