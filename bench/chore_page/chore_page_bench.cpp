@@ -3,6 +3,7 @@
 // tab's filled list, in three fresh runs; and the time from choosing a tab to its first paint,
 // the first time (the tab is made then) and again later.
 
+#include "../common/bench_support.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
 #include "ui/page/desktop_chore_page.h"
@@ -20,22 +21,12 @@
 #include <cstdio>
 
 using namespace kivelo;
+using namespace kivelo::bench;
 using namespace kivelo::test;
 
 namespace {
 
 constexpr int kChores = 500;
-
-class PaintProbe : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 struct Page {
     std::unique_ptr<QWidget> window;

@@ -3,6 +3,7 @@
 // the category totals and the category list read, sorted and painted), in five fresh runs; and
 // the time from pressing the previous-month button to the rows painted for that month, ten times.
 
+#include "../common/bench_support.h"
 #include "household/household_fixture.h"
 #include "state/household/household_state.h"
 #include "ui/page/desktop_household_page.h"
@@ -17,23 +18,13 @@
 #include <cstdio>
 
 using namespace kivelo;
+using namespace kivelo::bench;
 using namespace kivelo::test;
 using namespace kivelo::test::household;
 
 namespace {
 
 constexpr int kEntries = 20000;
-
-class PaintProbe : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 VirtualList *rowsOf(QWidget *page) {
     auto *list = page->findChild<VirtualList *>(QStringLiteral("householdCategoryRows"));

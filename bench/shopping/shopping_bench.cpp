@@ -4,6 +4,7 @@
 // three fresh runs, and the memory the page adds; ticking an item, from the reloaded list's
 // arrival to the list showing the change and painted, and how many rows were built or rebound.
 
+#include "../common/bench_support.h"
 #include "data/shopping_data_source.h"
 #include "shopping/shopping_fixture.h"
 #include "state/shopping/shopping_state.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 
 using namespace kivelo;
+using namespace kivelo::bench;
 using namespace kivelo::test;
 using namespace kivelo::test::shopping;
 
@@ -29,55 +31,6 @@ namespace {
 
 constexpr int kItems = 2000;
 constexpr int kCategories = 20;
-
-std::pair<long, long> memoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    long rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').first().toLong();
-            if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return {rss, peak};
-}
-
-// Waits for `done` without QTest::qWaitFor's 10 ms naps between event passes, which would be
-// counted as part of a tick that takes about as long.
-template <typename Predicate>
-bool waitWithoutNaps(Predicate done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake; // wakes the wait so the deadline is seen even when nothing else happens
-    wake.start(50);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-class PaintProbe : public QObject {
-public:
-    bool painted = false;
-    QElapsedTimer *clock = nullptr;
-    QList<qint64> paints;
-
-    qint64 paintAfter(qint64 time) const {
-        for (qint64 at : paints) {
-            if (at > time) return at;
-        }
-        return -1;
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
-            if (clock) paints.append(clock->nsecsElapsed());
-        }
-        return false;
-    }
-};
 
 struct Page {
     std::unique_ptr<QWidget> window;

@@ -4,6 +4,7 @@
 // reloaded list's arrival to its card repainted, and how many cards were built or rebound);
 // scrolling (one frame per step); and the worst case of a 3.9 MiB title written by another member.
 
+#include "../common/bench_support.h"
 #include "design_system/app_theme.h"
 #include "data/todo_data_source.h"
 #include "state/todo/todo_state.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 
 using namespace kivelo;
+using namespace kivelo::bench;
 using namespace kivelo::test;
 
 namespace {
@@ -30,43 +32,6 @@ namespace {
 constexpr int kTodos = 2000;
 
 // Resident and peak memory of this process in KiB.
-std::pair<long, long> memoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    long rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').first().toLong();
-            if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return {rss, peak};
-}
-
-// Notes the paints of a widget (and when they came, given a clock).
-class PaintProbe : public QObject {
-public:
-    bool painted = false;
-    QElapsedTimer *clock = nullptr;
-    QList<qint64> paints;
-
-    // The first paint after the time, or -1.
-    qint64 paintAfter(qint64 time) const {
-        for (qint64 at : paints) {
-            if (at > time) return at;
-        }
-        return -1;
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
-            if (clock) paints.append(clock->nsecsElapsed());
-        }
-        return false;
-    }
-};
-
 struct Page {
     std::unique_ptr<QWidget> window;
     DesktopTodoPage *page = nullptr;

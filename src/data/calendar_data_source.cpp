@@ -260,6 +260,10 @@ QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchEvent(CalendarData
     co_return co_await runFetchStoredEvent(self, eventId);
 }
 
+QCoro::Task<std::optional<Event>> CalendarDataSource::fetchStoredEvent(QString eventId) {
+    return runFetchStoredEvent(*this, std::move(eventId));
+}
+
 QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchStoredEvent(CalendarDataSource self, QString eventId) {
     std::optional<Event> event;
     try {

@@ -42,6 +42,8 @@ public:
     // members, alerts, rule and notes; none when the backend has none. When the function fails, the
     // stored row; none when that fails too.
     QCoro::Task<std::optional<Event>> fetchEvent(QString eventId, Timestamp selectedDate);
+    // The stored row itself (for a series: its first occurrence); none when it is not readable.
+    QCoro::Task<std::optional<Event>> fetchStoredEvent(QString eventId);
 
     // Holidays of the countries (two-letter codes) that start and end within [start, end]. A
     // failure is thrown.

@@ -402,6 +402,19 @@ private slots:
         QVERIFY(awaitTask(form.updateEvent()));
         QCOMPARE(_fx->sql(QStringLiteral("select title || ',' || created_user_id from public.events where id = '%1'").arg(id)),
                  QString("Piano,%1").arg(kAliceMember));
+
+        // A later occurrence moved an hour later moves the series an hour later; it does not
+        // restart the series on that occurrence (which would drop the two before it).
+        const auto third = awaitTask(CalendarDataSource().fetchEvent(id, Timestamp::local(2025, 6, 16, 10)));
+        QVERIFY(third && !third->isOriginalOccurrence());
+        awaitTask(form.initForEdit(*third));
+        form.updateStartDateTime(Timestamp::local(2025, 6, 16, 11, 15));
+        form.updateEndDateTime(Timestamp::local(2025, 6, 16, 12, 15));
+        QVERIFY(awaitTask(form.updateEvent()));
+        const auto first = awaitTask(CalendarDataSource().fetchStoredEvent(id));
+        QVERIFY(first);
+        QCOMPARE(first->startDatetime().toLocal(), Timestamp::local(2025, 6, 2, 11, 15));
+        QCOMPARE(first->endDatetime()->toLocal(), Timestamp::local(2025, 6, 2, 12, 15));
         _fx->sql(QStringLiteral("delete from public.events where id = '%1'").arg(id));
     }
 };

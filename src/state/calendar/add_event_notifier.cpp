@@ -158,6 +158,8 @@ QCoro::Task<void> AddEventNotifier::runInitForEdit(AddEventNotifier *self, Event
         const QList<EventAlert> alerts = co_await source->fetchEventAlerts(event.id());
         const auto rule = co_await source->fetchEventRecurrence(event.id());
         const auto row = co_await source->fetchEventColorByColorCode(event.color());
+        std::optional<Event> series;
+        if (rule && !event.isOriginalOccurrence()) series = co_await source->fetchStoredEvent(event.id());
         if (!guard || !self->mounted()) co_return;
         AddEventState s;
         s.editingEventId = event.id();
@@ -174,6 +176,10 @@ QCoro::Task<void> AddEventNotifier::runInitForEdit(AddEventNotifier *self, Event
         s.location = event.location();
         s.setRecurrence = rule;
         s.createdUserId = event.createdUserId();
+        if (series && series->startDatetime() != event.startDatetime()) {
+            s.occurrenceStart = event.startDatetime().toLocal();
+            s.seriesStart = series->startDatetime().toLocal();
+        }
         self->setState(s);
     } catch (const std::exception &) {
         if (guard && self->mounted()) self->update([](auto &s) { s.isLoading = false; });
@@ -274,6 +280,12 @@ QCoro::Task<bool> AddEventNotifier::runSave(AddEventNotifier *self, bool isUpdat
             f.description = trimmedOrNone(s.inputMemo);
             f.startDatetime = s.startDateTime->toUtc();
             f.endDatetime = s.endDateTime->toUtc();
+            if (isUpdate && s.setRecurrence && s.occurrenceStart && s.seriesStart) {
+                const qint64 moved = s.startDateTime->microsecondsSinceEpoch() - s.occurrenceStart->microsecondsSinceEpoch();
+                const qint64 length = s.endDateTime->microsecondsSinceEpoch() - s.startDateTime->microsecondsSinceEpoch();
+                f.startDatetime = s.seriesStart->addMicroseconds(moved).toUtc();
+                f.endDatetime = f.startDatetime.addMicroseconds(length);
+            }
             f.allDay = s.isAllDay;
             f.color = s.selectedColor.value_or(kDefaultEventColor);
             f.createdAt = now;

@@ -31,6 +31,11 @@ struct AddEventState {
     std::optional<QString> location = {};
     std::optional<EventRecurrence> setRecurrence = {};
     std::optional<QString> createdUserId = {};
+    // A later occurrence of a series being edited: its own start as shown and the series' stored
+    // start and end. A save moves the series by the change made to the occurrence instead of
+    // restarting it on that occurrence (which would drop every earlier one).
+    std::optional<Timestamp> occurrenceStart = {}; // local
+    std::optional<Timestamp> seriesStart = {};     // local
     bool isLoading = false;
 
     bool operator==(const AddEventState &) const = default;
