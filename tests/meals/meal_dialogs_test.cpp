@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -168,12 +169,12 @@ private slots:
         ingredients = {make(QStringLiteral("Salt, pepper"), QStringLiteral("1 tsp")),
                        make(QStringLiteral("Flour"), QStringLiteral("1,000g")),
                        make(QStringLiteral("A?B"), QStringLiteral("1")), make(QStringLiteral("Unwanted"), std::nullopt)};
-        auto *dialog = new AddToShoppingListDialog(*_container, ingredients, 2, 2, _window.get());
+        QPointer<AddToShoppingListDialog> dialog = new AddToShoppingListDialog(*_container, ingredients, 2, 2, _window.get());
         dialog->open();
         dialog->checks().last()->setChecked(false);
         sql(QStringLiteral("delete from public.shopping_list_todo_items where content in ('Salt, pepper','Flour','A?B')"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
         QCOMPARE(sql(QStringLiteral("select string_agg(content || '|' || coalesce(memo, '-'), ';' order by content) "
                                     "from public.shopping_list_todo_items where content in ('Salt, pepper','Flour','A?B','Unwanted')")),
                  QStringLiteral("A?B|1;Flour|1,000g;Salt, pepper|1 tsp"));
@@ -193,7 +194,9 @@ private slots:
         }
         openWindow();
         const QDate today = QDate::currentDate();
-        auto *dialog = new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
+        // The dialog deletes itself once closed: held by a guarded pointer.
+        QPointer<AddToMealPlanDialog> dialog =
+            new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
         dialog->open();
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("dayChip0"))->text(), t().common().today());
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("dayChip6"))->text(),
@@ -208,7 +211,7 @@ private slots:
         QVERIFY(lastSnackBar(_window.get())->text().startsWith(t().meal().recipe().addFailed(QString())));
         // Again: stored for today's dinner, once.
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
         QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and date = '%2' "
                                     "and slot = 'dinner' and deleted_at is null")
                          .arg(kCarbonara, today.toString(Qt::ISODate))),
@@ -233,7 +236,7 @@ private slots:
         screenshot(menu, QStringLiteral("meal_cell_menu"));
         // "Add" closes the menu and opens the select dialog for the same cell.
         QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("addPlan")), Qt::LeftButton);
-        RecipeSelectDialog *select = nullptr;
+        QPointer<RecipeSelectDialog> select;
         QTRY_VERIFY((select = _window->findChild<RecipeSelectDialog *>()) != nullptr && select->isVisible());
         select->reject();
         QTRY_VERIFY(!select || !select->isVisible());
