@@ -16,6 +16,7 @@
 #include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -186,14 +187,14 @@ private slots:
         screenshot(_window.get(), QStringLiteral("household_item_detail"));
 
         click(find("householdReceipt1"));
-        ReceiptViewerDialog *viewer = nullptr;
+        QPointer<ReceiptViewerDialog> viewer; // deletes itself once closed
         QTRY_VERIFY((viewer = _window->findChild<ReceiptViewerDialog *>()) && viewer->isVisible());
         QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
         QTest::keyClick(viewer, Qt::Key_Left);
         QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
         screenshot(_window.get(), QStringLiteral("household_receipt_viewer"));
         QTest::keyClick(viewer, Qt::Key_Escape);
-        QTRY_VERIFY(!viewer->isVisible());
+        QTRY_VERIFY(!viewer || !viewer->isVisible());
 
         click(find("householdBack"));
         QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::categoryDetail);
