@@ -18,17 +18,17 @@ namespace {
 const QDateTime kNoon(QDate(2026, 12, 13), QTime(12, 0));
 
 // "a<title>" an all-day event today; "<title>@<minutes from now>" a timed one.
-QList<Event> events(const QStringList &specs, const QDateTime &now) {
+QList<Event> events(const QStringList &codes, const QDateTime &now) {
     QList<Event> list;
-    for (const QString &spec : specs) {
+    for (const QString &code : codes) {
         Event::Fields f;
-        f.id = spec;
-        if (spec.startsWith(u'a')) {
-            f.title = spec;
+        f.id = code;
+        if (code.startsWith(u'a')) {
+            f.title = code;
             f.allDay = true;
             f.startDatetime = Timestamp::fromDateTime(QDateTime(now.date(), QTime(0, 0)));
         } else {
-            const QStringList parts = spec.split(u'@');
+            const QStringList parts = code.split(u'@');
             f.title = parts.at(0);
             f.startDatetime = Timestamp::fromDateTime(now.addSecs(parts.at(1).toLongLong() * 60));
         }
@@ -85,7 +85,7 @@ private slots:
     }
 
     void scheduleRows_data() {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<int>("more");
         QTest::newRow("one all-day and five timed: all listed, the first ahead is next")
@@ -104,10 +104,10 @@ private slots:
         QTest::newRow("starting exactly now is not next") << QStringList{u"t1@0"_s, u"t2@1"_s} << u"t1,t2*"_s << 0;
     }
     void scheduleRows() {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, codes);
         QFETCH(QString, rows);
         QFETCH(int, more);
-        const ScheduleSelection selection = selectSchedule(events(specs, kNoon), kNoon);
+        const ScheduleSelection selection = selectSchedule(events(codes, kNoon), kNoon);
         QCOMPARE(shown(selection), rows);
         QCOMPARE(selection.moreCount, more);
     }
