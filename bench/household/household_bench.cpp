@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,8 +35,8 @@ VirtualList *rowsOf(QWidget *page) {
 // Waits until a category list other than `old` is painted; the time in ms, -1 when it never came.
 qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList *old, const QString &firstId) {
     PaintProbe probe;
-    VirtualList *list = nullptr;
-    const bool done = QTest::qWaitFor(
+    QPointer<VirtualList> list;
+    const bool done = waitWithoutNaps(
         [&] {
             VirtualList *now = rowsOf(page);
             if (now && now != list) {
@@ -50,6 +51,28 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
     if (list) list->viewport()->removeEventFilter(&probe);
     return done ? timer.elapsed() : -1;
 }
+
+// Notes the paints of the category rows' viewport, whichever list shows them.
+class RowsPaintProbe : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    QList<qint64> paints;
+
+    qint64 paintAfter(qint64 time) const {
+        for (qint64 at : paints) {
+            if (at > time) return at;
+        }
+        return -1;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->parent() &&
+            watched->parent()->objectName() == QLatin1String("householdCategoryRows"))
+            paints.append(clock->nsecsElapsed());
+        return false;
+    }
+};
 
 qint64 median(QList<qint64> values) {
     std::sort(values.begin(), values.end());
@@ -107,24 +130,35 @@ int main(int argc, char **argv) {
             // The header is built anew for every month.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
-            VirtualList *old = rowsOf(page);
+            // The content may be rebuilt while the month loads, so paints of whichever category list
+            // is shown are noted.
+            RowsPaintProbe probe;
             QElapsedTimer switchTimer;
+            probe.clock = &switchTimer;
+            qApp->installEventFilter(&probe);
             switchTimer.start();
             QTest::mouseClick(previous, Qt::LeftButton, {}, previous->rect().center());
-            // The list is kept; its rows are rebound for the new month.
-            const bool done = QTest::qWaitFor(
+            // The list is kept; its rows are rebound for the new month and painted.
+            qint64 readAt = -1;
+            const bool done = waitWithoutNaps(
                 [&] {
-                    const auto &value = container.read(monthlyExpensesAndBudgetsProvider);
-                    return value.hasValue() && !value.isReloading() && !value.isRefreshing() && rowsOf(page);
+                    if (readAt < 0) {
+                        const auto &value = container.read(monthlyExpensesAndBudgetsProvider);
+                        if (value.hasValue() && !value.isReloading() && !value.isRefreshing() && rowsOf(page))
+                            readAt = switchTimer.nsecsElapsed();
+                    }
+                    return readAt >= 0;
                 },
                 60000);
-            QCoreApplication::processEvents();
+            // The rebound rows are painted in a later event pass.
+            waitWithoutNaps([&] { return probe.paintAfter(readAt) >= 0; }, 1000);
+            qApp->removeEventFilter(&probe);
             if (!done) {
                 std::fprintf(stderr, "the month did not switch\n");
                 return 1;
             }
-            Q_UNUSED(old);
-            switches.append(switchTimer.elapsed());
+            const qint64 paintedAt = probe.paintAfter(readAt);
+            switches.append((paintedAt >= 0 ? paintedAt : readAt) / 1000000);
         }
     }
     std::printf("## Household page, %d entries over three years\n\n", kEntries);
