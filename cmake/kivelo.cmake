@@ -1,16 +1,56 @@
 # Shared helpers for the layer libraries and the tests.
 
 set(KIVELO_WARNINGS -Wall -Wextra -Wpedantic)
+
+# Layers compile as unity builds: the source files of one folder (up to ten at a time) in one
+# compiler run, so the Qt, QCoro and standard headers are parsed and their templates instantiated
+# once per batch instead of once per file. Names private to a file (anonymous namespaces, static
+# functions) must then be unique within its folder. Batches follow folders, so a new file can only
+# clash with its neighbours; a file that can't be batched is marked SKIP_UNITY_BUILD_INCLUSION.
+option(KIVELO_UNITY_BUILD "Compile each source folder as one batch" ON)
+set(KIVELO_UNITY_BATCH_SIZE 10 CACHE STRING "Most source files in one unity batch")
+
+function(kivelo_unity_groups target sources)
+  set(cpp_sources "")
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      list(APPEND cpp_sources "${source}")
+    endif()
+  endforeach()
+  list(SORT cpp_sources)
+  set(previous_dir "")
+  set(count 0)
+  set(batch 0)
+  foreach(source IN LISTS cpp_sources)
+    get_filename_component(dir "${source}" DIRECTORY)
+    if(NOT dir STREQUAL previous_dir)
+      set(previous_dir "${dir}")
+      set(count 0)
+      math(EXPR batch "${batch} + 1")
+    elseif(count EQUAL KIVELO_UNITY_BATCH_SIZE)
+      set(count 0)
+      math(EXPR batch "${batch} + 1")
+    endif()
+    math(EXPR count "${count} + 1")
+    set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "batch${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# A target's moc step need not wait until the libraries it links are built (moc reads headers
+# only); the one generated header set, the localized texts, is waited for explicitly. This lets
+# every layer compile at once instead of one after another.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 if(KIVELO_WERROR)
   list(APPEND KIVELO_WARNINGS -Werror)
 endif()
 
-# kivelo_layer(<name> [DEPS <targets>...])
+# kivelo_layer(<name> [NO_UNITY] [DEPS <targets>...])
 # One static library per source folder, named kivelo_<name>. Sources are picked up from the folder
 # (recursively), so adding a file never means editing a list. Headers are included from src/
 # as "layer/file.h".
 function(kivelo_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
@@ -27,6 +67,12 @@ function(kivelo_layer name)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE ${KIVELO_WARNINGS})
+    if(KIVELO_UNITY_BUILD AND NOT ARG_NO_UNITY)
+      kivelo_unity_groups(${target} "${sources}")
+    endif()
+    if(NOT name STREQUAL "i18n")
+      set_target_properties(${target} PROPERTIES AUTOGEN_TARGET_DEPENDS kivelo_i18n_generated)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")

@@ -1,5 +1,6 @@
 #include "data/album_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/media/app_image.h"
@@ -21,7 +22,6 @@ Q_LOGGING_CATEGORY(lcAlbums, "kivelo.data.albums")
 
 const QString kAlbums = u"albums"_s;
 const QString kAlbumImages = u"album_images"_s;
-const QString kAppImages = u"app_images"_s;
 
 QString textOf(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
@@ -149,7 +149,7 @@ QCoro::Task<QHash<QString, QString>> AlbumDataSource::runBatchThumbnails(AlbumDa
     QJsonArray rows;
     try {
         rows = co_await self.client()
-                   ->from(kAppImages)
+                   ->from(kAppImagesTable)
                    .select(u"id, file_path, thumbnail_r2_object_key, storage_provider, r2_object_key"_s)
                    .inList(u"id"_s, imageIds)
                    .rows();
@@ -176,7 +176,7 @@ QCoro::Task<QString> AlbumDataSource::getAlbumThumbnailUrl(QString imageId) {
 
 QCoro::Task<QString> AlbumDataSource::runThumbnailUrl(AlbumDataSource self, QString imageId) {
     const QJsonArray rows = co_await self.client()
-                                ->from(kAppImages)
+                                ->from(kAppImagesTable)
                                 .select(u"file_path, thumbnail_r2_object_key, storage_provider, r2_object_key"_s)
                                 .eq(u"id"_s, imageId)
                                 .limit(1)
@@ -204,7 +204,7 @@ QCoro::Task<std::optional<QString>> AlbumDataSource::runLatestImageUrl(AlbumData
                                 .rows();
     QString imageId;
     for (const QJsonValue &row : rows) {
-        const QJsonObject image = row.toObject().value(kAppImages).toObject();
+        const QJsonObject image = row.toObject().value(kAppImagesTable).toObject();
         if (!textOf(image, u"id"_s).isEmpty() && showsAsPicture(image)) {
             imageId = textOf(image, u"id"_s);
             break;
@@ -220,7 +220,7 @@ QCoro::Task<QString> AlbumDataSource::getAlbumImageUrl(QString imageId) {
 
 QCoro::Task<QString> AlbumDataSource::runImageUrl(AlbumDataSource self, QString imageId) {
     const QJsonArray rows = co_await self.client()
-                                ->from(kAppImages)
+                                ->from(kAppImagesTable)
                                 .select(u"file_path, storage_provider, r2_object_key"_s)
                                 .eq(u"id"_s, imageId)
                                 .limit(1)
@@ -330,7 +330,7 @@ QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSo
             const QString albumId = textOf(row, u"album_id"_s);
             if (albumId.isEmpty()) continue;
             result.imageCounts[albumId] += 1;
-            const QJsonObject image = row.value(kAppImages).toObject();
+            const QJsonObject image = row.value(kAppImagesTable).toObject();
             const QString imageId = textOf(image, u"id"_s);
             if (!thumbnailImageOf.contains(albumId) && !imageId.isEmpty() && showsAsPicture(image)) {
                 thumbnailImageOf.insert(albumId, imageId);

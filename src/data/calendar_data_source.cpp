@@ -1,5 +1,6 @@
 #include "data/calendar_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/record_format_exception.h"
@@ -109,12 +110,6 @@ QJsonArray alertRows(const QList<EventAlert> &alerts) {
 }
 
 QJsonObject ruleRow(const EventRecurrence &rule) { return rule.toJson().toJsonObject(); }
-
-QJsonArray textArray(const QStringList &values) {
-    QJsonArray out;
-    for (const auto &value : values) out.append(value);
-    return out;
-}
 
 QStringList idsOf(const QJsonArray &rows) {
     QStringList ids;

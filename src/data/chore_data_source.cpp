@@ -1,5 +1,6 @@
 #include "data/chore_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -16,7 +17,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcChores, "kivelo.data.chores")
 
 const QString kChores = u"chores"_s;
-const QString kCategories = u"chore_categories"_s;
+const QString kChoreCategories = u"chore_categories"_s;
 const QString kLogs = u"chore_completion_logs"_s;
 const QString kSchedules = u"chore_schedules"_s;
 const QString kPresets = u"chore_presets"_s;
@@ -43,8 +44,6 @@ QJsonValue orNull(const std::optional<int> &value) {
 
 // The date part of a date-time as the backend's date columns take it ("2025-01-06").
 QString dayText(const Timestamp &t) { return t.date().toString(Qt::ISODate); }
-
-QJsonArray textArray(const QStringList &values) { return QJsonArray::fromStringList(values); }
 
 QJsonArray intArray(const QList<int> &values) {
     QJsonArray out;
@@ -597,7 +596,7 @@ QCoro::Task<QList<ChoreCategory>> ChoreDataSource::fetchChoreCategories() {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return QList<ChoreCategory>{};
     const QJsonArray rows = co_await self.client()
-                                ->from(kCategories)
+                                ->from(kChoreCategories)
                                 .select(u"*"_s)
                                 .eq(u"group_id"_s, *groupId)
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
@@ -609,7 +608,7 @@ QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return;
-    co_await self.client()->from(kCategories).insert(presetCategoryRows(*groupId)).execute();
+    co_await self.client()->from(kChoreCategories).insert(presetCategoryRows(*groupId)).execute();
 }
 
 QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, int defaultPoints, QString name) {
@@ -617,7 +616,7 @@ QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, i
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
     const QJsonObject row = co_await self.client()
-                                ->from(kCategories)
+                                ->from(kChoreCategories)
                                 .insert(newCategoryRow(*groupId, color, defaultPoints, name))
                                 .select(u"*"_s)
                                 .single();
@@ -628,7 +627,7 @@ QCoro::Task<ChoreCategory> ChoreDataSource::updateChoreCategory(QString id, QStr
                                                                 QString name) {
     const ChoreDataSource self = *this;
     const QJsonObject row = co_await self.client()
-                                ->from(kCategories)
+                                ->from(kChoreCategories)
                                 .update(categoryPatch(color, defaultPoints, name))
                                 .eq(u"id"_s, id)
                                 .select(u"*"_s)
@@ -638,7 +637,7 @@ QCoro::Task<ChoreCategory> ChoreDataSource::updateChoreCategory(QString id, QStr
 
 QCoro::Task<void> ChoreDataSource::deleteChoreCategory(QString id) {
     const ChoreDataSource self = *this;
-    co_await self.client()->from(kCategories).delete_().eq(u"id"_s, id).execute();
+    co_await self.client()->from(kChoreCategories).delete_().eq(u"id"_s, id).execute();
 }
 
 // --- schedules ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "data/household_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/record_format_exception.h"
@@ -23,10 +24,6 @@ const QString kIncomeCategories = u"income_categories"_s;
 const QString kFixedExpenses = u"fixed_expenses"_s;
 const QString kDefaultBudgets = u"default_budgets"_s;
 
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 // The instant after the period's last included second: list bounds are half-open, so the
 // fractions of that second belong to the period.
 QString endBound(const Timestamp &end) { return end.addMicroseconds(1'000'000).toIso8601(); }
@@ -43,7 +40,7 @@ QJsonObject periodArguments(const Timestamp &start, const Timestamp &end, const 
     return o;
 }
 
-QJsonObject balanceArguments(const QString &groupId, const std::optional<QString> &userId,
+QJsonObject householdBalanceArguments(const QString &groupId, const std::optional<QString> &userId,
                              std::optional<int> closingDate) {
     QJsonObject o;
     o.insert(u"in_group_id"_s, groupId);
@@ -120,7 +117,7 @@ QJsonObject incomeRow(const Timestamp &date, const QString &categoryId, const QS
     return o;
 }
 
-QJsonObject newCategoryRow(const std::optional<QString> &emoji, const QString &name, int sortOrder) {
+QJsonObject newHouseholdCategoryRow(const std::optional<QString> &emoji, const QString &name, int sortOrder) {
     QJsonObject o;
     o.insert(u"id"_s, Uuid::v4());
     o.insert(u"name"_s, name);
@@ -131,7 +128,7 @@ QJsonObject newCategoryRow(const std::optional<QString> &emoji, const QString &n
     return o;
 }
 
-QJsonObject categoryPatch(const QString &name, const std::optional<QString> &emoji) {
+QJsonObject householdCategoryPatch(const QString &name, const std::optional<QString> &emoji) {
     QJsonObject o;
     o.insert(u"name"_s, name);
     o.insert(u"emoji"_s, textOrNull(emoji));
@@ -145,7 +142,7 @@ QJsonObject deletedPatch() {
     return o;
 }
 
-QJsonObject sortOrderPatch(int sortOrder) {
+QJsonObject householdSortOrderPatch(int sortOrder) {
     QJsonObject o;
     o.insert(u"sort_order"_s, sortOrder);
     o.insert(u"updated_at"_s, now());
@@ -281,7 +278,7 @@ QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::runBalanceHistory(Househ
     const Ids ids = co_await bookIds(self, isGroup);
     if (!ids.group) co_return QList<BalanceHistory>{};
     const auto response = co_await self.client()
-                              ->rpc(u"fetch_balance_history_v2"_s, balanceArguments(*ids.group, ids.member, closingDate))
+                              ->rpc(u"fetch_balance_history_v2"_s, householdBalanceArguments(*ids.group, ids.member, closingDate))
                               .execute();
     co_return JsonReader::rows(listAnswer(response.data, false), &BalanceHistory::fromJson);
 }
@@ -569,20 +566,20 @@ QCoro::Task<void> HouseholdDataSource::deleteIncome(QString id) { return runDele
 
 QCoro::Task<void> HouseholdDataSource::createExpenseCategory(std::optional<QString> emoji, QString name,
                                                             int sortOrder, bool isGroup) {
-    return runInsert(*this, kExpenseCategories, newCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+    return runInsert(*this, kExpenseCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder,
                                                            bool isGroup) {
-    return runInsert(*this, kIncomeCategories, newCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+    return runInsert(*this, kIncomeCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateExpenseCategory(QString id, QString name, std::optional<QString> emoji) {
-    return runPatch(*this, kExpenseCategories, std::move(id), categoryPatch(name, emoji));
+    return runPatch(*this, kExpenseCategories, std::move(id), householdCategoryPatch(name, emoji));
 }
 
 QCoro::Task<void> HouseholdDataSource::updateIncomeCategory(QString id, QString name, std::optional<QString> emoji) {
-    return runPatch(*this, kIncomeCategories, std::move(id), categoryPatch(name, emoji));
+    return runPatch(*this, kIncomeCategories, std::move(id), householdCategoryPatch(name, emoji));
 }
 
 QCoro::Task<void> HouseholdDataSource::deleteExpenseCategory(QString id) {
@@ -607,7 +604,7 @@ QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QL
     for (int i = 0; i < categories.size(); ++i) {
         PostgrestQuery query = self.client()
                                    ->from(kExpenseCategories)
-                                   .update(sortOrderPatch(i))
+                                   .update(householdSortOrderPatch(i))
                                    .eq(u"id"_s, categories.at(i).id())
                                    .eq(u"group_id"_s, *ids.group);
         if (isGroup) {

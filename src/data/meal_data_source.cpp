@@ -1,5 +1,6 @@
 #include "data/meal_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -26,11 +27,6 @@ const QString kIngredients = u"recipe_ingredients"_s;
 const QString kImages = u"recipe_images"_s;
 const QString kCuisines = u"recipe_cuisines"_s;
 const QString kRoles = u"recipe_roles"_s;
-const QString kAppImages = u"app_images"_s;
-
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 QString newIdIfEmpty(const QString &id) { return id.isEmpty() ? Uuid::v4() : id; }
 
@@ -551,7 +547,7 @@ QCoro::Task<MealDataSource::Uploaded> MealDataSource::runUpload(MealDataSource s
     const QString key = co_await self._storage->uploadToR2Multipart(recipeId, filePath, imageId, *groupId, kBucket);
     const QString now = Timestamp::nowUtc().toIso8601();
     co_await self.client()
-        ->from(kAppImages)
+        ->from(kAppImagesTable)
         .insert(appImageRow(imageId, *groupId, key, size, mime, *memberId, now))
         .execute();
     co_return Uploaded{imageId, key, now};

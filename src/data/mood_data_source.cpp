@@ -1,5 +1,6 @@
 #include "data/mood_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -36,14 +37,6 @@ QList<PostgrestFilter> privacyFilter(const std::optional<QString> &memberId) {
         filters.append(PostgrestFilter::eq(u"user_id"_s, *memberId));
     }
     return filters;
-}
-
-QJsonArray textArray(const QStringList &texts) {
-    QJsonArray out;
-    for (const QString &t : texts) {
-        out.append(t);
-    }
-    return out;
 }
 
 QJsonObject saveArguments(const MoodWrite &w, const QString &groupId, const QString &userId) {

@@ -1,5 +1,6 @@
 #include "data/note_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/record_format_exception.h"
@@ -26,16 +27,11 @@ Q_LOGGING_CATEGORY(lcNotes, "kivelo.data.notes")
 const QString kNotes = u"notes"_s;
 const QString kFolders = u"note_folders"_s;
 const QString kNoteImages = u"note_images"_s;
-const QString kAppImages = u"app_images"_s;
 const QString kBucket = u"app_images"_s;
 const QString kNoteWithFolder = u"*, folder:note_folders(id, name, emoji, group_id, created_at, updated_at)"_s;
 const QString kPictureColumns =
     u"app_image:app_images(id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, created_at, updated_at, mime_type)"_s;
 const QString kSignPath = u"/storage/v1/object/sign/app_images/"_s;
-
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 QJsonObject pageArguments(const std::optional<QString> &folderId, const QString &groupId, int offset) {
     QJsonObject o;
@@ -89,7 +85,7 @@ QJsonArray imageLinkRows(const QString &noteId, const QStringList &ids, const QS
     return rows;
 }
 
-QJsonObject appImageRow(const AppImage &image) {
+QJsonObject noteAppImageRow(const AppImage &image) {
     QJsonObject o;
     o.insert(u"id"_s, image.id());
     o.insert(u"group_id"_s, image.groupId());
@@ -472,7 +468,7 @@ QCoro::Task<AppImage> NoteDataSource::runUpload(NoteDataSource self, QString fil
     f.updatedAt = f.uploadedAt;
     f.mimeType = type;
     const AppImage image(std::move(f));
-    co_await self.client()->from(kAppImages).insert(appImageRow(image)).execute();
+    co_await self.client()->from(kAppImagesTable).insert(noteAppImageRow(image)).execute();
     co_return image;
 }
 
@@ -486,7 +482,7 @@ QCoro::Task<QString> NoteDataSource::runSign(NoteDataSource self, QString path) 
 QCoro::Task<QString> NoteDataSource::getImageUrlFromId(QString id) { return runImageUrl(*this, std::move(id)); }
 
 QCoro::Task<QString> NoteDataSource::runImageUrl(NoteDataSource self, QString id) {
-    const auto row = co_await self.client()->from(kAppImages).select(u"file_path"_s).eq(u"id"_s, id).maybeSingle();
+    const auto row = co_await self.client()->from(kAppImagesTable).select(u"file_path"_s).eq(u"id"_s, id).maybeSingle();
     if (!row) throw Exception(u"Image not found: "_s + id);
     co_return co_await runSign(self, JsonReader(*row).string(u"file_path"_s));
 }

@@ -1,5 +1,6 @@
 #include "data/shopping_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -19,7 +20,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcShopping, "ShoppingDataSource")
 
 const QString kItems = u"shopping_list_todo_items"_s;
-const QString kCategories = u"shopping_list_todo_categories"_s;
+const QString kShoppingCategories = u"shopping_list_todo_categories"_s;
 const QString kNotifications = u"shopping_list_notifications"_s;
 const QString kCategoryColumn = u"shopping_list_todo_category_id"_s;
 const QString kLinks = u"shopping_list_todo_item_images"_s;
@@ -44,10 +45,6 @@ const QString kItemSelect = uR"(
       )
     )
 )"_s;
-
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 QJsonValue intOrNull(const std::optional<int> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -84,7 +81,7 @@ QJsonObject notificationRow(const CreateShoppingListItem &first) {
     return o;
 }
 
-QJsonObject completionPatch(bool completed, const QString &memberId) {
+QJsonObject shoppingCompletionPatch(bool completed, const QString &memberId) {
     QJsonObject o;
     o.insert(u"completed"_s, completed);
     o.insert(u"updated_by_id"_s, memberId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(memberId));
@@ -103,7 +100,7 @@ QJsonObject itemPatch(const std::optional<QString> &categoryId, const QString &c
     return o;
 }
 
-QJsonObject categoryRow(const QString &name, const QString &groupId, const QString &memberId, int sortOrder) {
+QJsonObject shoppingCategoryRow(const QString &name, const QString &groupId, const QString &memberId, int sortOrder) {
     QJsonObject o;
     o.insert(u"id"_s, Uuid::v4());
     o.insert(u"name"_s, name);
@@ -115,7 +112,7 @@ QJsonObject categoryRow(const QString &name, const QString &groupId, const QStri
     return o;
 }
 
-QJsonObject namePatch(const QString &name, const std::optional<QString> &memberId) {
+QJsonObject shoppingNamePatch(const QString &name, const std::optional<QString> &memberId) {
     QJsonObject o;
     o.insert(u"name"_s, name);
     o.insert(u"updated_by_id"_s, textOrNull(memberId));
@@ -123,7 +120,7 @@ QJsonObject namePatch(const QString &name, const std::optional<QString> &memberI
     return o;
 }
 
-QJsonObject noCategory() {
+QJsonObject noShoppingCategory() {
     QJsonObject o;
     o.insert(kCategoryColumn, QJsonValue(QJsonValue::Null));
     return o;
@@ -261,7 +258,7 @@ QCoro::Task<QList<ShoppingListCategory>> ShoppingDataSource::runFetchCategories(
         co_return QList<ShoppingListCategory>{};
     }
     const QJsonArray rows = co_await self.client()
-                                ->from(kCategories)
+                                ->from(kShoppingCategories)
                                 .select(u"*"_s)
                                 .eq(u"group_id"_s, *groupId)
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
@@ -293,7 +290,7 @@ QCoro::Task<void> ShoppingDataSource::toggleItemCompletion(QString id, bool comp
 
 QCoro::Task<void> ShoppingDataSource::runToggle(ShoppingDataSource self, QString id, bool completed,
                                                 QString memberId) {
-    co_await self.client()->from(kItems).update(completionPatch(completed, memberId)).eq(u"id"_s, id).execute();
+    co_await self.client()->from(kItems).update(shoppingCompletionPatch(completed, memberId)).eq(u"id"_s, id).execute();
 }
 
 QCoro::Task<void> ShoppingDataSource::updateShoppingListItem(std::optional<QString> categoryId, QString content,
@@ -340,7 +337,7 @@ QCoro::Task<void> ShoppingDataSource::runCreateCategory(ShoppingDataSource self,
         co_return;
     }
     SupabaseClient *client = self.client();
-    const QJsonArray last = co_await client->from(kCategories)
+    const QJsonArray last = co_await client->from(kShoppingCategories)
                                 .select(u"sort_order"_s)
                                 .eq(u"group_id"_s, *groupId)
                                 .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
@@ -354,7 +351,7 @@ QCoro::Task<void> ShoppingDataSource::runCreateCategory(ShoppingDataSource self,
         const int highest = JsonReader(last.first().toObject()).truncated<int>(u"sort_order"_s);
         next = highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
     }
-    co_await client->from(kCategories).insert(categoryRow(name, *groupId, *memberId, next)).execute();
+    co_await client->from(kShoppingCategories).insert(shoppingCategoryRow(name, *groupId, *memberId, next)).execute();
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategory(QString id, QString name) {
@@ -363,15 +360,15 @@ QCoro::Task<void> ShoppingDataSource::updateCategory(QString id, QString name) {
 
 QCoro::Task<void> ShoppingDataSource::runUpdateCategory(ShoppingDataSource self, QString id, QString name) {
     const auto memberId = co_await self._preferences.loadUserId();
-    co_await self.client()->from(kCategories).update(namePatch(name, memberId)).eq(u"id"_s, id).execute();
+    co_await self.client()->from(kShoppingCategories).update(shoppingNamePatch(name, memberId)).eq(u"id"_s, id).execute();
 }
 
 QCoro::Task<void> ShoppingDataSource::deleteCategory(QString id) { return runDeleteCategory(*this, std::move(id)); }
 
 QCoro::Task<void> ShoppingDataSource::runDeleteCategory(ShoppingDataSource self, QString id) {
     SupabaseClient *client = self.client();
-    co_await client->from(kItems).update(noCategory()).eq(kCategoryColumn, id).execute();
-    co_await client->from(kCategories).delete_().eq(u"id"_s, id).execute();
+    co_await client->from(kItems).update(noShoppingCategory()).eq(kCategoryColumn, id).execute();
+    co_await client->from(kShoppingCategories).delete_().eq(u"id"_s, id).execute();
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategorySortOrder(QList<ShoppingListCategory> categories) {

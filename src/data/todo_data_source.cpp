@@ -1,5 +1,6 @@
 #include "data/todo_data_source.h"
 
+#include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
@@ -20,10 +21,6 @@ const QString kTodos = u"todos"_s;
 const QString kAssignees = u"todo_assignees"_s;
 const QString kSubTasks = u"todo_subtasks"_s;
 const QString kCategories = u"todo_categories"_s;
-
-QJsonValue textOrNull(const std::optional<QString> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 QJsonValue timeOrNull(const std::optional<Timestamp> &value) {
     return value ? QJsonValue(value->toIso8601()) : QJsonValue(QJsonValue::Null);
@@ -50,7 +47,7 @@ auto embedded(const JsonReader &r, const QString &key, FromJson fromJson) {
     return out;
 }
 
-QStringList idsOf(const QJsonArray &rows) {
+QStringList todoIdsOf(const QJsonArray &rows) {
     QStringList ids;
     ids.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -71,7 +68,7 @@ QJsonObject completionPatch(bool completed, const QString &now) {
     return o;
 }
 
-QJsonObject groupArguments(const QString &groupId) {
+QJsonObject todoGroupArguments(const QString &groupId) {
     QJsonObject o;
     o.insert(u"_group_id"_s, groupId);
     return o;
@@ -224,7 +221,7 @@ QCoro::Task<QList<Todo>> TodoDataSource::runFetchTodos(TodoDataSource self, bool
         co_return QList<Todo>{};
     }
     const QJsonArray rows = co_await self.client()
-                                ->rpc(u"fetch_todo_by_date_v3"_s, groupArguments(*groupId))
+                                ->rpc(u"fetch_todo_by_date_v3"_s, todoGroupArguments(*groupId))
                                 .rows();
     QList<Todo> todos = todosFromRows(rows);
     qCDebug(lcTodos) << "[TodoDataSource] fetchTodos rows:" << todos.size();
@@ -271,7 +268,7 @@ QCoro::Task<void> TodoDataSource::runDeleteCompleted(TodoDataSource self) {
                                 .eq(u"group_id"_s, *groupId)
                                 .eq(u"completed"_s, true)
                                 .rows();
-    const QStringList ids = idsOf(rows);
+    const QStringList ids = todoIdsOf(rows);
     if (ids.isEmpty()) {
         co_return;
     }

@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcAuth, "kivelo.supabase.auth")
 // QTimer takes int milliseconds; a far expiry is re-checked once a day.
 constexpr qint64 kMaxTimerMs = 24LL * 60 * 60 * 1000;
 
-QString encoded(const QString& text) {
+QString percentEncoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
@@ -156,9 +156,9 @@ void SupabaseAuth::watchDeepLinks(DeepLinkChannel* channel) {
 
 QUrl SupabaseAuth::authorizeUrl(const QString& provider, const QString& redirectTo,
                                 const QString& codeChallenge) const {
-    const QString query = QStringLiteral("provider=") + encoded(provider) + QStringLiteral("&redirect_to=") +
-                          encoded(redirectTo) + QStringLiteral("&flow_type=pkce&code_challenge=") +
-                          encoded(codeChallenge) + QStringLiteral("&code_challenge_method=s256");
+    const QString query = QStringLiteral("provider=") + percentEncoded(provider) + QStringLiteral("&redirect_to=") +
+                          percentEncoded(redirectTo) + QStringLiteral("&flow_type=pkce&code_challenge=") +
+                          percentEncoded(codeChallenge) + QStringLiteral("&code_challenge_method=s256");
     return _http->endpoint(QStringLiteral("/auth/v1/authorize?") + query);
 }
 
