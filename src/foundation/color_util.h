@@ -24,4 +24,11 @@ public:
     static QString colorToHex(const QColor& color);
 };
 
+// The colour with its opacity scaled by `opacity` (0..1).
+inline QColor withAlpha(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
 }  // namespace kivelo

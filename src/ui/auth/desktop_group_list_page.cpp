@@ -1,5 +1,6 @@
 #include "ui/auth/desktop_group_list_page.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
@@ -28,18 +29,13 @@ namespace kivelo {
 
 namespace {
 
-QColor withAlpha(QColor color, qreal opacity) {
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 // A style sheet rather than the palette: the scroll area below re-resolves the palettes of what
 // it holds.
 void setTextColor(QWidget* widget, const QColor& color) {
     widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
 }
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
+QLabel* listLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -67,7 +63,7 @@ public:
         avatar->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), scheme.primary, 16);
         avatar->setUrl(group.avatarUrl());
         row->addWidget(avatar);
-        auto* name = plainLabel(group.name(), 14, QFont::Medium, this);
+        auto* name = listLabel(group.name(), 14, QFont::Medium, this);
         name->setObjectName(QStringLiteral("groupName"));
         setTextColor(name, scheme.onSurface);
         row->addWidget(name, 1);
@@ -166,7 +162,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
         return line;
     };
 
-    _heading = plainLabel(t().auth().selectGroup(), 20, QFont::DemiBold, card);
+    _heading = listLabel(t().auth().selectGroup(), 20, QFont::DemiBold, card);
     _heading->setObjectName(QStringLiteral("heading"));
     column->addWidget(_heading);
     TextBinding::bind(_heading, [label = _heading] { label->setText(t().auth().selectGroup()); });
@@ -183,7 +179,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     errorBox->setStyleSheet(QStringLiteral("#errorBox { background: #FFEBEE; border-radius: 8px; }"));
     auto* errorLayout = new QVBoxLayout(errorBox);
     errorLayout->setContentsMargins(12, 12, 12, 12);
-    _errorText = plainLabel(QString(), 12, QFont::Normal, errorBox);
+    _errorText = listLabel(QString(), 12, QFont::Normal, errorBox);
     _errorText->setObjectName(QStringLiteral("errorText"));
     _errorText->setWordWrap(true);
     _errorText->setFixedWidth(360 - 2 * 24 - 2 * 12); // a fixed width lets the wrapped text take its height
@@ -208,12 +204,12 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
     emptyLayout->addWidget(new MaterialIconView(QStringLiteral("groups"), 48, QColor(), _emptyState), 0,
                            Qt::AlignHCenter);
     emptyLayout->addSpacing(16);
-    auto* noGroups = plainLabel(t().auth().noGroups(), 16, QFont::Normal, _emptyState);
+    auto* noGroups = listLabel(t().auth().noGroups(), 16, QFont::Normal, _emptyState);
     noGroups->setAlignment(Qt::AlignHCenter);
     TextBinding::bind(noGroups, [noGroups] { noGroups->setText(t().auth().noGroups()); });
     emptyLayout->addWidget(noGroups);
     emptyLayout->addSpacing(8);
-    auto* onMobile = plainLabel(t().auth().createGroupOnMobile(), 12, QFont::Normal, _emptyState);
+    auto* onMobile = listLabel(t().auth().createGroupOnMobile(), 12, QFont::Normal, _emptyState);
     onMobile->setAlignment(Qt::AlignHCenter);
     TextBinding::bind(onMobile, [onMobile] { onMobile->setText(t().auth().createGroupOnMobile()); });
     onMobile->setWordWrap(true);

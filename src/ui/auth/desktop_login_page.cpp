@@ -147,7 +147,7 @@ QWidget* qrCodeCard(const QString& objectName, const QString& link, const QStrin
     return card;
 }
 
-class Card : public QFrame {
+class LoginCard : public QFrame {
 public:
     using QFrame::QFrame;
 
@@ -218,7 +218,7 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setAlignment(Qt::AlignCenter);
 
-    auto* card = new Card(body);
+    auto* card = new LoginCard(body);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(340);
     body->setCard(card);

@@ -1,5 +1,6 @@
 #include "ui/components/member_list_dialog.h"
 
+#include "foundation/color_util.h"
 #include "data/group_data_source.h"
 #include "data/preferences_service.h"
 #include "design_system/app_theme.h"
@@ -25,11 +26,6 @@
 namespace kivelo {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal opacity) {
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 // A rounded tinted surface.
 class Panel : public QWidget {

@@ -1,5 +1,6 @@
 #include "ui/layout/desktop_group_switcher.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
@@ -25,11 +26,6 @@
 namespace kivelo {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal opacity) {
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 // One household of the list: its picture, its name and, for the current one, a check mark.
 class GroupListItem : public QAbstractButton {

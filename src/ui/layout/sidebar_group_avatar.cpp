@@ -1,5 +1,6 @@
 #include "ui/layout/sidebar_group_avatar.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr int kRadius = 8;
 constexpr int kPictureRadius = 6;
 constexpr int kBorder = 2;
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(color.alphaF() * opacity);
-  return color;
-}
 
 }  // namespace
 

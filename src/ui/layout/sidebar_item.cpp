@@ -18,7 +18,7 @@ namespace {
 constexpr int kMargin = 8;   // outside the box, left and right
 constexpr int kPadding = 8;  // inside the box, above and below
 constexpr int kGap = 4;
-constexpr int kRadius = 8;
+constexpr int kItemRadius = 8;
 constexpr int kLabelPixelSize = 10;
 constexpr int kMaxLabelLines = 2;
 constexpr int kNominalWidth = 72;
@@ -103,7 +103,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(kMargin, 0, -kMargin, 0);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_hover->fill());
-  painter.drawRoundedRect(box, kRadius, kRadius);
+  painter.drawRoundedRect(box, kItemRadius, kItemRadius);
 
   const QColor color = iconColor();
   const QRectF iconRect(box.center().x() - kIconSize / 2.0, box.top() + kPadding, kIconSize, kIconSize);

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_dialog.h"
 
+#include "foundation/color_util.h"
 #include "data/app_config_data_source.h"
 #include "data/auto_updater_service.h"
 #include "data/version_check_manager.h"
@@ -29,12 +30,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr int kContentWidth = 360;
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(color.alphaF() * opacity);
-  return color;
-}
+constexpr int kSettingsContentWidth = 360;
 
 QCoro::Task<std::optional<QString>> fetchFeedVersion() {
   AppConfigDataSource source;
@@ -174,7 +170,7 @@ class ThemeModeButton : public QWidget, public FittedTextOwner {
 SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void()> onLogout,
                                QList<DesktopPage> pageOrder,
                                std::function<void(QList<DesktopPage>)> onOrderChanged, QWidget* parent)
-    : DialogFrame(kContentWidth + 48, parent),
+    : DialogFrame(kSettingsContentWidth + 48, parent),
       _ref(container, this),
       _onLogout(std::move(onLogout)),
       _pageOrder(std::move(pageOrder)),

@@ -32,7 +32,7 @@ namespace Parts = CalendarDialogParts;
 
 namespace {
 
-QString fieldStyle() {
+QString labelFieldStyle() {
     const AppColors c = UiKit::colors();
     return u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; "
            "font-size: 14px; }"_s
@@ -220,7 +220,7 @@ LabelEditDialog::LabelEditDialog(ProviderContainer &container, std::optional<Eve
     _name = new QLineEdit(this);
     _name->setObjectName(u"labelNameField"_s);
     _name->setText(_label ? _label->label().value_or(QString()) : QString());
-    ThemeBinding::bind(_name, [this] { _name->setStyleSheet(fieldStyle()); });
+    ThemeBinding::bind(_name, [this] { _name->setStyleSheet(labelFieldStyle()); });
     if (adding) TextBinding::bind(_name, [this] { _name->setPlaceholderText(t().calendar().label().nameHint()); });
     layout->addWidget(_name);
     layout->addSpacing(4);

@@ -65,7 +65,7 @@ QString segmentStyle(bool selected) {
              selected ? u"600"_s : u"400"_s);
 }
 
-QString fieldStyle() {
+QString recurrenceFieldStyle() {
     const AppColors c = UiKit::colors();
     return u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px; "
            "font-size: 14px; }"
@@ -169,7 +169,7 @@ void RecurrencePickerDialog::initialise(const std::optional<EventRecurrence> &ru
 
 QWidget *RecurrencePickerDialog::buildBody() {
     auto *body = new QWidget();
-    ThemeBinding::bind(body, [body] { body->setStyleSheet(fieldStyle()); });
+    ThemeBinding::bind(body, [body] { body->setStyleSheet(recurrenceFieldStyle()); });
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(16);

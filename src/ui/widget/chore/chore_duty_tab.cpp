@@ -37,7 +37,7 @@ QString toString(DutyViewMode mode) {
 
 namespace {
 
-QString argb(const QColor &color) { return color.name(QColor::HexArgb); }
+QString hexArgb(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QColor washed(QColor color, qreal alpha) {
     color.setAlphaF(alpha);
@@ -51,7 +51,7 @@ QWidget *card(const QString &name, const QColor &fill, QWidget *parent) {
     box->setAttribute(Qt::WA_StyledBackground);
     const AppColors c = UiKit::colors();
     box->setStyleSheet(u"#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"_s.arg(
-        name, argb(fill), argb(c.separator())));
+        name, hexArgb(fill), hexArgb(c.separator())));
     return box;
 }
 
@@ -104,7 +104,7 @@ QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
         auto *bar = new QWidget(item);
         bar->setObjectName(u"dutyCategoryBar"_s);
         bar->setFixedSize(3, 24);
-        bar->setStyleSheet(u"background: %1; border-radius: 1px;"_s.arg(argb(*color)));
+        bar->setStyleSheet(u"background: %1; border-radius: 1px;"_s.arg(hexArgb(*color)));
         row->addWidget(bar);
     }
     auto *texts = new QVBoxLayout();
@@ -129,7 +129,7 @@ QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
     if (!chore.assignees().isEmpty()) row->addWidget(avatarRow(chore.assignees(), 24, item));
     auto *points = UiKit::label(QString::number(chore.points()) + u"pt"_s, 12, QFont::Bold, c.orange(), item);
     points->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 6px; padding: 3px 8px;"_s.arg(
-        argb(washed(c.yellow(), 0.15)), argb(c.orange())));
+        hexArgb(washed(c.yellow(), 0.15)), hexArgb(c.orange())));
     row->addWidget(points);
     return item;
 }
@@ -151,7 +151,7 @@ ChoreDutyTab::ChoreDutyTab(ProviderContainer &container, QWidget *parent) : QWid
     navigator->setAttribute(Qt::WA_StyledBackground);
     ThemeBinding::bind(navigator, [navigator] {
         navigator->setStyleSheet(u"#dutyWeekNavigator { background: %1; border-radius: 8px; }"_s.arg(
-            argb(UiKit::colors().secondaryBackground())));
+            hexArgb(UiKit::colors().secondaryBackground())));
     });
     auto *nav = new QHBoxLayout(navigator);
     nav->setContentsMargins(4, 4, 4, 4);
@@ -269,8 +269,8 @@ void ChoreDutyTab::renderHeader() {
         _modeButtons[i]->setChecked(selected);
         _modeButtons[i]->setStyleSheet(
             u"QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 6px 12px; font-size: 13px; %4 }"_s
-                .arg(selected ? argb(wash) : u"transparent"_s, argb(selected ? c.accent() : c.label()),
-                     argb(c.separator()),
+                .arg(selected ? hexArgb(wash) : u"transparent"_s, hexArgb(selected ? c.accent() : c.label()),
+                     hexArgb(c.separator()),
                      i == 0 ? u"border-top-left-radius: 8px; border-bottom-left-radius: 8px;"_s
                             : (i == 2 ? u"border-top-right-radius: 8px; border-bottom-right-radius: 8px;"_s
                                       : QString())));
@@ -335,7 +335,7 @@ QWidget *ChoreDutyTab::buildByDate(const QList<Chore> &chores, const QDate &toda
         cell->setProperty("today", isToday);
         cell->setAttribute(Qt::WA_StyledBackground);
         cell->setStyleSheet(u"#dutyWeekCell { background: %1; border-radius: 10px; }"_s.arg(
-            isToday ? argb(c.accent()) : u"transparent"_s));
+            isToday ? hexArgb(c.accent()) : u"transparent"_s));
         auto *col = new QVBoxLayout(cell);
         col->setContentsMargins(0, 6, 0, 6);
         col->setSpacing(2);
@@ -370,7 +370,7 @@ QWidget *ChoreDutyTab::buildByDate(const QList<Chore> &chores, const QDate &toda
             auto *badge = UiKit::label(t().common().today(), 12, QFont::Bold, QColor(Qt::white), section);
             badge->setObjectName(u"dutyTodayBadge"_s);
             badge->setStyleSheet(u"background: %1; color: white; border-radius: 6px; padding: 2px 8px;"_s.arg(
-                argb(c.accent())));
+                hexArgb(c.accent())));
             heading->addWidget(badge);
         }
         auto *date = UiKit::label(u"%1/%2 %3"_s.arg(day.month()).arg(day.day()).arg(ChoreView::fullDayName(i + 1)),
@@ -428,7 +428,7 @@ QWidget *ChoreDutyTab::buildByPerson(const QList<Chore> &chores, const QList<Use
         auto *pill = UiKit::label(QString::number(ChoreView::donePoints(list)) + u" pt"_s, 13, QFont::Bold, c.accent(), box);
         pill->setObjectName(u"dutyPersonPoints"_s);
         pill->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 10px; padding: 4px 10px;"_s.arg(
-            argb(washed(c.accent(), 0.1)), argb(c.accent())));
+            hexArgb(washed(c.accent(), 0.1)), hexArgb(c.accent())));
         head->addWidget(pill);
         col->addLayout(head);
         col->addWidget(UiKit::separator(box));
@@ -478,7 +478,7 @@ QWidget *ChoreDutyTab::buildByChore(const QList<Chore> &chores, const QList<Chor
             if (const auto color = ChoreView::parseColor(schedule->category()->color())) {
                 auto *bar = new QWidget(box);
                 bar->setFixedSize(4, 40);
-                bar->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(argb(*color)));
+                bar->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(hexArgb(*color)));
                 head->addWidget(bar);
             }
         }
@@ -517,7 +517,7 @@ QWidget *ChoreDutyTab::buildByChore(const QList<Chore> &chores, const QList<Chor
             chip->setObjectName(u"dutyDayChip"_s);
             chip->setAttribute(Qt::WA_StyledBackground);
             chip->setStyleSheet(u"#dutyDayChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-                done ? argb(washed(c.accent(), 0.1)) : u"transparent"_s, argb(done ? c.accent() : c.separator())));
+                done ? hexArgb(washed(c.accent(), 0.1)) : u"transparent"_s, hexArgb(done ? c.accent() : c.separator())));
             auto *chipRow = new QHBoxLayout(chip);
             chipRow->setContentsMargins(10, 4, 10, 4);
             chipRow->setSpacing(4);

@@ -68,6 +68,13 @@ QString iconPath(const char *fileName) {
     return u":/dashboard/icons/"_s + QLatin1String(fileName);
 }
 
+QLabel *moreLine(int count, QWidget *parent) {
+    auto *more = UiKit::label(t().dashboard().moreItems(count), 12, QFont::Normal, AppColorSlot::tertiaryLabel, parent);
+    more->setObjectName(u"dashboardMoreLine"_s);
+    more->setContentsMargins(12, 4, 12, 0);
+    return more;
+}
+
 } // namespace dashboard
 
 DashboardCard::DashboardCard(std::function<QString()> title, QString iconPath, AppColorSlot tint,

@@ -164,6 +164,8 @@ namespace dashboard {
 std::function<void()> navigateTo(ProviderContainer &container, DesktopPage page);
 // The resource path of a card icon by its file name ("calendar-lines.svg").
 QString iconPath(const char *fileName);
+// "+N more" under a card's list when it shows fewer rows than there are.
+QLabel *moreLine(int count, QWidget *parent);
 } // namespace dashboard
 
 } // namespace kivelo

@@ -47,13 +47,6 @@ QWidget *amountLine(QLabel *label, QLabel *amount, QWidget *parent) {
     return line;
 }
 
-QLabel *moreLine(int count, QWidget *parent) {
-    auto *more = UiKit::label(t().dashboard().moreItems(count), 12, QFont::Normal, AppColorSlot::tertiaryLabel, parent);
-    more->setObjectName(u"dashboardMoreLine"_s);
-    more->setContentsMargins(12, 4, 12, 0);
-    return more;
-}
-
 } // namespace
 
 // --- household -------------------------------------------------------------------------------
@@ -158,7 +151,7 @@ void DashboardShoppingCard::render() {
                 h->addWidget(new DashboardText(item.content(), 14, QFont::Normal, AppColorSlot::label, row), 1);
                 layout->addWidget(row);
             }
-            if (selection.moreCount > 0) layout->addWidget(moreLine(selection.moreCount, body));
+            if (selection.moreCount > 0) layout->addWidget(dashboard::moreLine(selection.moreCount, body));
             layout->addStretch();
             showContent(body);
         },
@@ -224,7 +217,7 @@ void DashboardChoreCard::render() {
                                           AppColorSlot::tertiary, row));
                 layout->addWidget(row);
             }
-            if (summary.moreCount > 0) layout->addWidget(moreLine(summary.moreCount, body));
+            if (summary.moreCount > 0) layout->addWidget(dashboard::moreLine(summary.moreCount, body));
             layout->addStretch();
             showContent(body);
         },

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AppColors colors() { return AppTheme::instance().colors(); }
+AppColors mediaColors() { return AppTheme::instance().colors(); }
 
 QLabel *emojiLabel(const QString &emoji, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(emoji, parent);
@@ -85,7 +85,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(square, 8, 8);
         painter.setClipPath(clip);
-        const AppColors c = colors();
+        const AppColors c = mediaColors();
         if (!_image.isNull()) {
             const QSize scaled = _image.size().scaled(square.size(), Qt::KeepAspectRatioByExpanding);
             const QRect target(square.center().x() - scaled.width() / 2 + 1, square.center().y() - scaled.height() / 2 + 1,

@@ -68,13 +68,6 @@ protected:
     }
 };
 
-QLabel *moreLine(int count, QWidget *parent) {
-    auto *more = UiKit::label(t().dashboard().moreItems(count), 12, QFont::Normal, AppColorSlot::tertiaryLabel, parent);
-    more->setObjectName(u"dashboardMoreLine"_s);
-    more->setContentsMargins(12, 4, 12, 0);
-    return more;
-}
-
 QWidget *listBody(QWidget *parent, QVBoxLayout **layout) {
     auto *body = new QWidget(parent);
     *layout = new QVBoxLayout(body);
@@ -145,7 +138,7 @@ void DashboardScheduleCard::render() {
                 }
                 layout->addWidget(row);
             }
-            if (selection.moreCount > 0) layout->addWidget(moreLine(selection.moreCount, body));
+            if (selection.moreCount > 0) layout->addWidget(dashboard::moreLine(selection.moreCount, body));
             layout->addStretch();
             showContent(body);
         },
@@ -213,7 +206,7 @@ void DashboardTodoCard::render() {
                 }
                 layout->addWidget(row);
             }
-            if (selection.moreCount > 0) layout->addWidget(moreLine(selection.moreCount, body));
+            if (selection.moreCount > 0) layout->addWidget(dashboard::moreLine(selection.moreCount, body));
             layout->addStretch();
             showContent(body);
         },

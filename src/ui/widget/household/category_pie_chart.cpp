@@ -1,5 +1,6 @@
 #include "ui/widget/household/category_pie_chart.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "ui/widget/household/household_format.h"
@@ -23,11 +24,6 @@ constexpr int kLegendTop = kBoxHeight + 16;
 constexpr int kGroupHeight = 36;
 
 bool isDark() { return AppTheme::colors().background().lightness() < 128; }
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(c.alphaF() * alpha);
-    return c;
-}
 
 QFont pixelFont(int pixelSize, int weight) {
     QFont f;

@@ -1,5 +1,6 @@
 #include "ui/widget/meal/meal_week_grid.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
@@ -15,7 +16,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr MealSlot kSlots[] = {MealSlot::breakfast, MealSlot::lunch, MealSlot::dinner};
+constexpr MealSlot kWeekSlots[] = {MealSlot::breakfast, MealSlot::lunch, MealSlot::dinner};
 
 int slotRow(MealSlot slot) {
     switch (slot) {
@@ -30,11 +31,6 @@ int slotRow(MealSlot slot) {
 QString pictureKey(const QString &url) {
     const QUrl u(url);
     return QStringLiteral("meal:") + u.host() + u.path();
-}
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(c.alphaF() * alpha);
-    return c;
 }
 
 QLocale textLocale() { return toQLocale(LocaleSettings::instance().currentLocale()); }
@@ -123,7 +119,7 @@ void MealWeekGrid::paintEvent(QPaintEvent *) {
         p.setPen(isToday ? c.onAccent() : (i == 5 ? c.blue() : i == 6 ? c.red() : c.label()));
         p.drawText(badge, Qt::AlignCenter, QString::number(day.day()));
     }
-    for (const MealSlot slot : kSlots) {
+    for (const MealSlot slot : kWeekSlots) {
         const QRect first = cellRect(0, slot);
         QFont f = font();
         f.setPixelSize(12);
@@ -210,7 +206,7 @@ void MealWeekGrid::paintCell(QPainter &p, const QRect &cell, QDate day, MealSlot
 
 void MealWeekGrid::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !_monday.isValid()) return;
-    for (const MealSlot slot : kSlots) {
+    for (const MealSlot slot : kWeekSlots) {
         for (int i = 0; i < 7; ++i) {
             if (cellRect(i, slot).contains(event->position().toPoint())) {
                 emit cellClicked(_monday.addDays(i), slot);

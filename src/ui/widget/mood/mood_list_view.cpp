@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPadding = 16;
+constexpr int kListPadding = 16;
 constexpr int kDiaryLines = 3;
 // A diary longer than this is never shown whole in a card: the rest is cut before laying out.
 constexpr int kDiaryPrefix = 600;
@@ -78,14 +78,14 @@ void MoodListCard::setMood(const DailyMood &mood, bool isFirst) {
 }
 
 int MoodListCard::heightFor(const DailyMood &mood, int width, const QFont &font) {
-    int height = kPadding + 32;
+    int height = kListPadding + 32;
     if (hasDiary(mood)) {
         const QFont diary = sized(font, 14);
-        const int lines = int(diaryLines(*mood.diaryText(), diary, width - 2 * kPadding).size());
+        const int lines = int(diaryLines(*mood.diaryText(), diary, width - 2 * kListPadding).size());
         height += 12 + lines * QFontMetrics(diary).lineSpacing();
     }
     if (mood.isPrivate()) height += 8 + QFontMetrics(sized(font, 11)).height();
-    return height + kPadding;
+    return height + kListPadding;
 }
 
 void MoodListCard::paintEvent(QPaintEvent *) {
@@ -100,22 +100,22 @@ void MoodListCard::paintEvent(QPaintEvent *) {
 
     const Qt::LayoutDirection dir = layoutDirection();
     const auto visual = [&](const QRect &r) { return QStyle::visualRect(dir, rect(), r); };
-    const int inner = width() - 2 * kPadding;
-    MoodIcon::paint(p, visual(QRect(kPadding, kPadding, 32, 32)), _mood->moodType());
+    const int inner = width() - 2 * kListPadding;
+    MoodIcon::paint(p, visual(QRect(kListPadding, kListPadding, 32, 32)), _mood->moodType());
     const Timestamp at = Timestamp::fromDateTime(_mood->recordedAtLocal());
     const QFont timeFont = sized(font(), 11);
     const QString time = _mood->recordedAtLocal().toString(u"HH:mm"_s);
     const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time) + 2;
     p.setFont(timeFont);
     p.setPen(colors.tertiaryLabel());
-    p.drawText(visual(QRect(width() - kPadding - timeWidth, kPadding, timeWidth, 32)), Qt::AlignVCenter | Qt::AlignRight, time);
+    p.drawText(visual(QRect(width() - kListPadding - timeWidth, kListPadding, timeWidth, 32)), Qt::AlignVCenter | Qt::AlignRight, time);
     const QFont dateFont = sized(font(), 16, QFont::DemiBold);
     p.setFont(dateFont);
     p.setPen(colors.label());
-    const QRect dateRect(kPadding + 44, kPadding, inner - 44 - timeWidth - 8, 32);
+    const QRect dateRect(kListPadding + 44, kListPadding, inner - 44 - timeWidth - 8, 32);
     p.drawText(visual(dateRect), Qt::AlignVCenter | Qt::AlignLeading,
                QFontMetrics(dateFont).elidedText(UiKit::formatDate(at, u"yMMMEd"_s), Qt::ElideRight, dateRect.width()));
-    int y = kPadding + 32;
+    int y = kListPadding + 32;
     if (hasDiary(*_mood)) {
         y += 12;
         const QFont diary = sized(font(), 14);
@@ -127,7 +127,7 @@ void MoodListCard::paintEvent(QPaintEvent *) {
         for (const QString &line : diaryLines(*_mood->diaryText(), diary, inner)) {
             p.save();
             p.setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-            p.drawText(visual(QRect(kPadding, y, inner, lineHeight)), Qt::AlignVCenter | leading, line);
+            p.drawText(visual(QRect(kListPadding, y, inner, lineHeight)), Qt::AlignVCenter | leading, line);
             p.restore();
             y += lineHeight;
         }
@@ -136,10 +136,10 @@ void MoodListCard::paintEvent(QPaintEvent *) {
         y += 8;
         const QFont small = sized(font(), 11);
         const int h = QFontMetrics(small).height();
-        MaterialIcon::paint(p, visual(QRect(kPadding, y, 12, h)), u"lock"_s, colors.tertiaryLabel());
+        MaterialIcon::paint(p, visual(QRect(kListPadding, y, 12, h)), u"lock"_s, colors.tertiaryLabel());
         p.setFont(small);
         p.setPen(colors.tertiaryLabel());
-        p.drawText(visual(QRect(kPadding + 16, y, inner - 16, h)), Qt::AlignVCenter | Qt::AlignLeading, t().mood().private_());
+        p.drawText(visual(QRect(kListPadding + 16, y, inner - 16, h)), Qt::AlignVCenter | Qt::AlignLeading, t().mood().private_());
     }
 }
 
