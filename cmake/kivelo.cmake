@@ -35,6 +35,9 @@ function(kivelo_unity_groups target sources)
     set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "batch${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A coroutine frame holding a file-local type (a logging category) is reported when that file is
+  # included into a batch, although the type stays private to the batch as it was to the file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # A target's moc step need not wait until the libraries it links are built (moc reads headers
