@@ -216,6 +216,9 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     row->addWidget(UiKit::separator(this, true));
     row->addWidget(buildEditorArea(), 1);
 
+    // A new page has no editor holding changes yet (the flag may still be set from a page that
+    // was left after the member agreed to drop its changes).
+    _ref.set(hasUnsavedNoteChangesProvider, false);
     _ref.watch(noteFoldersProvider, [this] { renderFolders(); });
     _ref.watch(selectedNoteFolderIdProvider, [this] {
         renderFolders();
@@ -389,7 +392,7 @@ void DesktopNotePage::selectFolder(const std::optional<QString> &folderId) {
 QCoro::Task<void> DesktopNotePage::runSelectFolder(DesktopNotePage *self, std::optional<QString> folderId) {
     ObjectGuard guard(self);
     if (self->_ref.read(selectedNoteFolderIdProvider) == folderId) co_return;
-    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    if (!co_await askToLeave(self, false) || !guard) co_return;
     self->_ref.set(hasUnsavedNoteChangesProvider, false);
     self->_ref.set(selectedNoteFolderIdProvider, folderId);
     self->_ref.set(selectedNoteIdProvider, std::optional<QString>());
@@ -541,7 +544,11 @@ QCoro::Task<void> DesktopNotePage::runDeleteNote(DesktopNotePage *self, Note not
 
 // --- selection and creation ---------------------------------------------------------------------
 
-QCoro::Task<bool> DesktopNotePage::confirmLeave(DesktopNotePage *self, bool forNewNote) {
+bool DesktopNotePage::hasUnsavedInput() const { return _ref.read(hasUnsavedNoteChangesProvider); }
+
+QCoro::Task<bool> DesktopNotePage::confirmLeave() { return askToLeave(this, false); }
+
+QCoro::Task<bool> DesktopNotePage::askToLeave(DesktopNotePage *self, bool forNewNote) {
     if (!self->_ref.read(hasUnsavedNoteChangesProvider)) co_return true;
     const bool yes = co_await ConfirmDialog::ask(
         self, t().note().unsavedChanges(), forNewNote ? t().note().discardNewNote() : t().note().discardChanges(),
@@ -554,7 +561,7 @@ void DesktopNotePage::selectNote(const QString &id) { launch(runSelectNote(this,
 QCoro::Task<void> DesktopNotePage::runSelectNote(DesktopNotePage *self, QString id) {
     ObjectGuard guard(self);
     if (self->_ref.read(selectedNoteIdProvider) == id) co_return;
-    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    if (!co_await askToLeave(self, false) || !guard) co_return;
     self->_ref.set(newlyCreatedNoteIdProvider, std::optional<QString>());
     self->_ref.set(hasUnsavedNoteChangesProvider, false);
     self->_ref.set(selectedNoteIdProvider, std::optional<QString>(id));
@@ -564,7 +571,7 @@ void DesktopNotePage::createNewNote() { launch(runCreate(this), u"NotePage"_s); 
 
 QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
     ObjectGuard guard(self);
-    if (!co_await confirmLeave(self, true) || !guard) co_return;
+    if (!co_await askToLeave(self, true) || !guard) co_return;
     ProviderContainer &container = self->_ref.container();
     const std::optional<QString> folderId = container.read(selectedNoteFolderIdProvider);
     const std::optional<QString> id = co_await container.notifier(noteNotifierProvider).createNote(folderId);
@@ -578,7 +585,7 @@ QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
 
 void DesktopNotePage::openSearch() {
     launch(showNoteSearchDialog(this, _ref.container(),
-                                [this](const Note &) -> QCoro::Task<bool> { return confirmLeave(this, false); }),
+                                [this](const Note &) -> QCoro::Task<bool> { return askToLeave(this, false); }),
            u"NotePage"_s);
 }
 

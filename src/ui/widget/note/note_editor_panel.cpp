@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -73,6 +74,38 @@ QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent
     button->setCheckable(true);
     button->setAutoDefault(false);
     return button;
+}
+
+// The font choices: the delta's own names, shown as the family this machine draws them with (no
+// attribute is the editor's usual font).
+struct FontChoice {
+    QString value;
+    QFont::StyleHint hint;
+};
+const QList<FontChoice> kFontChoices{{QString(), QFont::SansSerif},
+                                     {u"serif"_s, QFont::Serif},
+                                     {u"monospace"_s, QFont::Monospace}};
+
+QFont fontFor(const FontChoice &choice) {
+    QFont font;
+    if (!choice.value.isEmpty()) {
+        font.setFamilies({choice.value});
+        font.setStyleHint(choice.hint);
+    }
+    return font;
+}
+
+// The size choices: the delta's named sizes, shown as the pixel size they are drawn at (no
+// attribute is the body's 16).
+const QList<std::pair<QString, int>> kSizeChoices{
+    {u"small"_s, 12}, {QString(), 16}, {u"large"_s, 20}, {u"huge"_s, 28}};
+
+QComboBox *choiceBox(const QString &name, QWidget *parent) {
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setFocusPolicy(Qt::NoFocus); // the body keeps the focus and its selection
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
 }
 
 } // namespace
@@ -220,6 +253,24 @@ QWidget *NoteEditorPanel::buildToolbar() {
         _inlineButtons.insert(prop, b);
         toolRow->addWidget(b);
     }
+    _fontFamily = choiceBox(u"noteFontFamily"_s, tools);
+    for (const FontChoice &choice : kFontChoices) {
+        _fontFamily->addItem(QFontInfo(fontFor(choice)).family(), choice.value);
+        _fontFamily->setItemData(_fontFamily->count() - 1, fontFor(choice), Qt::FontRole);
+    }
+    connect(_fontFamily, &QComboBox::activated, this, [this](int index) {
+        const QString value = _fontFamily->itemData(index).toString();
+        setInline(DeltaDocument::Font, value.isEmpty() ? QVariant() : QVariant(value));
+    });
+    _fontFamily->setMaximumWidth(120); // a long family name is cut rather than widening the strip
+    toolRow->addWidget(_fontFamily);
+    _fontSize = choiceBox(u"noteFontSize"_s, tools);
+    for (const auto &[value, px] : kSizeChoices) _fontSize->addItem(QString::number(px), value);
+    connect(_fontSize, &QComboBox::activated, this, [this](int index) {
+        const QString value = _fontSize->itemData(index).toString();
+        setInline(DeltaDocument::Size, value.isEmpty() ? QVariant() : QVariant(value));
+    });
+    toolRow->addWidget(_fontSize);
     auto *clear = toolButton(u"format_clear"_s, QString(), tools);
     clear->setCheckable(false);
     connect(clear, &QPushButton::clicked, this, [this] { clearFormatting(); });
@@ -275,6 +326,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     editRow->addWidget(_save);
     TextBinding::bind(edit, [this, picture] {
         picture->setToolTip(t().note().insertImage());
+        _fontSize->setToolTip(t().calendar().settings().fontSize());
         _save->setText(t().common().save());
     });
     ThemeBinding::bind(edit, [this] { updateStatus(); });
@@ -452,34 +504,33 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
 // --- formatting ---------------------------------------------------------------------------------
 
 void NoteEditorPanel::toggleInline(int property) {
+    const bool on = !_body->textCursor().charFormat().boolProperty(property);
+    setInline(property, on ? QVariant(true) : QVariant());
+}
+
+void NoteEditorPanel::setInline(int property, const QVariant &value) {
     QTextCursor cursor = _body->textCursor();
-    const bool on = !cursor.charFormat().boolProperty(property);
-    const int header = cursor.blockFormat().intProperty(DeltaDocument::Header);
-    const bool codeBlock = cursor.blockFormat().hasProperty(DeltaDocument::CodeBlock);
-    const auto apply = [&](QTextCharFormat &f) {
-        if (on) f.setProperty(property, true);
+    const auto apply = [&](QTextCharFormat &f, const QTextBlockFormat &block) {
+        if (value.isValid()) f.setProperty(property, value);
         else f.clearProperty(property);
-        DeltaDocument::styleChar(f, header, codeBlock);
+        DeltaDocument::styleChar(f, block.intProperty(DeltaDocument::Header), block.hasProperty(DeltaDocument::CodeBlock));
     };
     if (!cursor.hasSelection()) {
+        // What is typed next.
         QTextCharFormat f = cursor.charFormat();
-        apply(f);
+        apply(f, cursor.blockFormat());
         _body->setCurrentCharFormat(f);
     } else {
         const int start = cursor.selectionStart();
         const int end = cursor.selectionEnd();
         cursor.beginEditBlock();
-        for (int pos = start; pos < end;) {
+        for (int pos = start; pos < end; ++pos) {
             QTextCursor c(_document);
             c.setPosition(pos);
             c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
             QTextCharFormat f = c.charFormat();
-            const int blockHeader = c.blockFormat().intProperty(DeltaDocument::Header);
-            if (on) f.setProperty(property, true);
-            else f.clearProperty(property);
-            DeltaDocument::styleChar(f, blockHeader, c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+            apply(f, c.blockFormat());
             c.setCharFormat(f);
-            ++pos;
         }
         cursor.endEditBlock();
     }
@@ -584,6 +635,17 @@ void NoteEditorPanel::refreshToolbarState() {
         it.value()->setChecked(list == it.key() || (it.key() == u"unchecked"_s && list == u"checked"_s));
     }
     if (_heading) _heading->setCurrentIndex(qBound(0, cursor.blockFormat().intProperty(DeltaDocument::Header), 3));
+    // A font or size another writer chose that is not among the choices is named as it is.
+    const auto showChoice = [](QComboBox *box, const QVariant &stored, const QString &shown) {
+        if (box == nullptr) return;
+        const int index = box->findData(stored.isValid() ? stored.toString() : QString());
+        box->setPlaceholderText(index < 0 ? shown : QString());
+        box->setCurrentIndex(index);
+    };
+    const QVariant font = f.property(DeltaDocument::Font);
+    showChoice(_fontFamily, font, font.toString());
+    const QVariant size = f.property(DeltaDocument::Size);
+    showChoice(_fontSize, size, QString::number(QFontInfo(f.font()).pixelSize()));
 }
 
 } // namespace kivelo

@@ -62,6 +62,9 @@ private:
     void loadPictures();
     void showPicture(const QString &name);
     void toggleInline(int property);
+    // Sets (or, with an invalid value, clears) an inline attribute on the selection, or on what is
+    // typed next when nothing is selected.
+    void setInline(int property, const QVariant &value);
     void setHeading(int level);
     void setList(const QString &value);
     void toggleLine(int property);
@@ -87,6 +90,8 @@ private:
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
     QComboBox *_heading = nullptr;
+    QComboBox *_fontFamily = nullptr;
+    QComboBox *_fontSize = nullptr;
     QHash<int, QPushButton *> _inlineButtons;
     QHash<QString, QPushButton *> _listButtons;
 };
