@@ -9,6 +9,7 @@
 
 #include "../common/bench_support.h"
 #include "data/note_data_source.h"
+#include "foundation/constants.h"
 #include "notes/note_backend_fixture.h"
 #include "state/note/note_state.h"
 #include "ui/page/desktop_note_page.h"
@@ -24,10 +25,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -158,6 +161,10 @@ void printFrames(const char *pass, const Frames &f) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
+    // (a Release build starts in prod).
+    Constants::setFlavor(Flavor::dev);
+    QLoggingCategory::setFilterRules(u"kivelo.*.debug=false\nkivelo.*.info=false"_s);
     QString error;
     NoteBackendFixture fx(&error);
     if (!error.isEmpty()) {
@@ -175,13 +182,13 @@ int main(int argc, char **argv) {
         for (int n = 0; n < kPictures; ++n) pictureIds.append(awaitTask(source.uploadNoteImage(writePicture(files, n))).id());
     }
     QStringList rows;
-    for (const QString &id : pictureIds) rows.append(u"('%1', '%2')"_s.arg(kLongNote, id));
+    for (const QString &id : pictureIds) rows.append(u"('%1', '%2', '%3')"_s.arg(kLongNote, id, kSatoFamily));
     fx.sql(u"insert into public.notes (id, title, content, group_id, created_user_id, updated_at) values "
            "('%1', '%2', $note$%3$note$, '%4', '%5', now() + interval '1 minute');"
-           "insert into public.note_images (note_id, image_id) values %6;"
+           "insert into public.note_images (note_id, image_id, group_id) values %6;"
            // Every tenth listed note has a thumbnail.
-           "insert into public.note_images (note_id, image_id) select id, ('{%7}'::uuid[])[(row_number() over "
-           "(order by title) % %8) + 1] from public.notes where group_id = '%4' and title ~ '^Paged [0-9]*0$';"
+           "insert into public.note_images (note_id, image_id, group_id) select id, ('{%7}'::uuid[])[(row_number() "
+           "over (order by title) % %8) + 1], group_id from public.notes where group_id = '%4' and title ~ '^Paged [0-9]*0$';"
            "analyze;"_s.arg(kLongNote, kLongTitle, longNoteContent(pictureIds), kSatoFamily, kAlice, rows.join(u", "_s),
                            pictureIds.join(u','))
                .arg(kPictures));
@@ -197,6 +204,34 @@ int main(int argc, char **argv) {
         if (note.noteImages().size() != kPictures) {
             std::fprintf(stderr, "read %lld pictures\n", static_cast<long long>(note.noteImages().size()));
             return 1;
+        }
+    }
+    // The screen's own parts: building the document alone, and the editor taking the note.
+    QList<double> builds;
+    QList<double> takes;
+    {
+        NoteDataSource source;
+        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
+        for (int run = 0; run < 3; ++run) {
+            QTextDocument document;
+            QElapsedTimer timer;
+            timer.start();
+            DeltaDocument::read(*note.content(), &document);
+            builds.append(timer.nsecsElapsed() / 1e6);
+        }
+        for (int run = 0; run < 3; ++run) {
+            ProviderContainer container;
+            QWidget window;
+            window.resize(900, 800);
+            auto *layout = new QVBoxLayout(&window);
+            auto *editor = new NoteEditorPanel(container, &window);
+            layout->addWidget(editor);
+            window.show();
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            editor->setNote(note, false);
+            takes.append(timer.nsecsElapsed() / 1e6);
         }
     }
     QList<double> opens;
@@ -305,6 +340,9 @@ int main(int argc, char **argv) {
     std::sort(opens.begin(), opens.end());
     std::printf("| %.1f ms (%.1f / %.1f) | %.1f ms | %.1f ms |\n\n", median(opens), opens.first(), opens.last(),
                 median(reads), median(screens));
+    std::printf("| the document built from the stored text (median) | the editor taking the note (median) |\n");
+    std::printf("|---|---|\n");
+    std::printf("| %.1f ms | %.1f ms |\n\n", median(builds), median(takes));
     std::printf("| typing in the middle of the long note: key to repaint (median / 95th / slowest) | whole-document "
                 "encoding for the unsaved mark (median) |\n");
     std::printf("|---|---|\n");

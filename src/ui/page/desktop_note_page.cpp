@@ -21,6 +21,7 @@
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +50,22 @@ constexpr int kRowHeight = 68;
 
 QString folderEmoji(const std::optional<QString> &emoji) {
     return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
+}
+
+// The 48 x 48 cover of a note's picture, scaled once: scaling a photo on every paint of a row
+// would cost more than a frame while the list scrolls.
+QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
+    static QCache<QString, QImage> covers(400);
+    const QString cacheKey = key + u'@' + QString::number(ratio);
+    if (const QImage *cover = covers.object(cacheKey)) return *cover;
+    const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
+    if (image.isNull()) return {};
+    const int side = qRound(48 * ratio);
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    auto *cover = new QImage(scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+    cover->setDevicePixelRatio(ratio);
+    covers.insert(cacheKey, cover);
+    return *cover;
 }
 
 // One painted row of the note list: the thumbnail, the title and the short date. The last row
@@ -103,10 +120,9 @@ protected:
             clip.addRoundedRect(box, 6, 6);
             p.save();
             p.setClipPath(clip);
-            const QImage image = NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl));
-            if (!image.isNull()) {
-                const QImage cover = image.scaled(box.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                p.drawImage(box, cover, QRect((cover.width() - 48) / 2, (cover.height() - 48) / 2, 48, 48));
+            const QImage cover = thumbnail(_thumbKey, _thumbUrl, devicePixelRatioF());
+            if (!cover.isNull()) {
+                p.drawImage(box, cover);
             } else {
                 p.fillRect(box, c.fill());
             }

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -177,17 +178,22 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
             [this](const QString &key, const QImage &image) {
                 if (!_note) return;
+                // Only the lines holding the picture are laid out again, not the whole note.
+                QSet<QString> added;
                 for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
                     for (auto it = b.begin(); !it.atEnd(); ++it) {
-                        const QTextCharFormat f = it.fragment().charFormat();
+                        const QTextFragment fragment = it.fragment();
+                        const QTextCharFormat f = fragment.charFormat();
                         if (!f.isImageFormat()) continue;
                         const QString name = f.toImageFormat().name();
-                        if (ownPictureKey(name) == key) {
+                        if (ownPictureKey(name) != key) continue;
+                        if (!added.contains(name)) {
                             _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+                            added.insert(name);
                         }
+                        _document->markContentsDirty(fragment.position(), fragment.length());
                     }
                 }
-                _document->markContentsDirty(0, _document->characterCount());
             });
 }
 
@@ -344,10 +350,22 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         const QSignalBlocker block(_title);
         _title->setText(note.title());
     }
-    DeltaDocument::read(note.content().value_or(QString()), _document);
-    _document->clearUndoRedoStacks();
+    // Built apart from the editor and then shown whole: an editor showing the document while it
+    // is built would lay it out and report it again for every piece (a long note took 100 times
+    // as long).
+    auto *document = new SafeTextDocument(this);
+    document->setDocumentMargin(16);
+    DeltaDocument::read(note.content().value_or(QString()), document);
+    document->clearUndoRedoStacks();
+    SafeTextDocument *previous = _document;
+    _document = document;
+    _body->setDocument(_document);
+    connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
+    previous->disconnect(this);
+    previous->deleteLater();
     loadPictures();
     _initialContent = DeltaDocument::writeText(_document);
+    _initialLength = _document->characterCount();
     _dirty = false;
     _ref.set(hasUnsavedNoteChangesProvider, false);
     _title->setReadOnly(!_editMode);
@@ -393,7 +411,10 @@ void NoteEditorPanel::enterEditMode() {
 
 void NoteEditorPanel::onContentChanged() {
     if (!_note) return;
-    const bool dirty = _title->text() != _initialTitle || DeltaDocument::writeText(_document) != _initialContent;
+    // A document of another length cannot encode to the same text: the whole note is encoded only
+    // when the length is back where it started, not on every keystroke.
+    const bool dirty = _title->text() != _initialTitle || _document->characterCount() != _initialLength ||
+                       DeltaDocument::writeText(_document) != _initialContent;
     if (dirty == _dirty) return;
     _dirty = dirty;
     _ref.set(hasUnsavedNoteChangesProvider, dirty);
@@ -431,6 +452,7 @@ QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
     ProviderContainer &container = self->_ref.container();
     const QString title = self->_title->text();
     const QString working = DeltaDocument::writeText(self->_document);
+    const int length = self->_document->characterCount();
     const QString content = NoteRepository::replaceImageUrlsWithIds(working);
     const Note note = *self->_note;
     const bool ok = co_await container.notifier(noteNotifierProvider)
@@ -445,7 +467,9 @@ QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
     if (ok) {
         self->_initialTitle = title;
         self->_initialContent = working;
-        self->_dirty = DeltaDocument::writeText(self->_document) != working || self->_title->text() != title;
+        self->_initialLength = length;
+        self->_dirty = self->_title->text() != title || self->_document->characterCount() != length ||
+                       DeltaDocument::writeText(self->_document) != working;
         container.set(hasUnsavedNoteChangesProvider, self->_dirty);
     } else {
         // The text stays as typed and marked unsaved.
@@ -474,7 +498,8 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
     try {
         const AppImage image = co_await repository->uploadImage(file);
         const QString url = co_await repository->getImageUrl(image.filePath());
-        if (guard) {
+        // Into the note it was chosen for only: the editor may show another one by now.
+        if (guard && self->_note && self->_note->id() == noteId) {
             QTextCursor cursor = self->_body->textCursor();
             cursor.setPosition(cursor.anchor());
             DeltaDocument::insertImage(cursor, url);

@@ -82,6 +82,7 @@ private:
     int _uploads = 0;
     QString _initialTitle;
     QString _initialContent;
+    int _initialLength = 0; // the document's character count when _initialContent was taken
     SafeTextDocument *_document = nullptr;
     QStackedWidget *_modes = nullptr;
     QLineEdit *_title = nullptr;
