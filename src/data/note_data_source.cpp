@@ -10,11 +10,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace kivelo {
 
@@ -154,6 +157,34 @@ QJsonValue withPicture(const QJsonValue &op, const QString &value) {
     return o;
 }
 
+// The picture ids of a document (values that are not addresses), each once.
+QStringList pictureIdsOf(const QJsonArray &ops) {
+    QStringList ids;
+    for (const QJsonValue &op : ops) {
+        const auto picture = pictureOf(op);
+        if (picture && !picture->startsWith(u"http"_s) && !ids.contains(*picture)) ids.append(*picture);
+    }
+    return ids;
+}
+
+// The document with each picture id that has an address in `urls` replaced by it; the content
+// itself when nothing changed.
+QString withPictureUrls(const QString &content, QJsonArray ops, const QHash<QString, QString> &urls) {
+    bool changed = false;
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        const auto picture = pictureOf(ops.at(i));
+        if (!picture || picture->startsWith(u"http"_s)) continue;
+        const auto url = urls.constFind(*picture);
+        if (url == urls.constEnd()) {
+            qCInfo(lcNotes) << "[NoteDataSource] picture" << *picture << "stays unresolved";
+            continue;
+        }
+        ops.replace(i, withPicture(ops.at(i), *url));
+        changed = true;
+    }
+    return changed ? encodeOps(ops) : content;
+}
+
 } // namespace
 
 NoteDataSource::NoteDataSource(PreferencesService preferences, SupabaseClient *client)
@@ -203,21 +234,59 @@ QCoro::Task<QString> NoteDataSource::replaceImageIdsWithUrls(QString content) {
 }
 
 QCoro::Task<QString> NoteDataSource::runIdsToUrls(NoteDataSource self, QString content) {
-    auto ops = opsOf(content);
+    const auto ops = opsOf(content);
     if (!ops) co_return content;
-    bool changed = false;
-    for (qsizetype i = 0; i < ops->size(); ++i) {
-        const auto picture = pictureOf(ops->at(i));
-        if (!picture || picture->startsWith(u"http"_s)) continue;
+    const QStringList ids = pictureIdsOf(*ops);
+    if (ids.isEmpty()) co_return content;
+    const QHash<QString, QString> paths = co_await runPicturePaths(self, ids);
+    const QHash<QString, QString> signedUrls = co_await runSignAll(self, paths.values());
+    QHash<QString, QString> urls;
+    for (auto it = paths.begin(); it != paths.end(); ++it) {
+        if (signedUrls.contains(it.value())) urls.insert(it.key(), signedUrls.value(it.value()));
+    }
+    co_return withPictureUrls(content, *ops, urls);
+}
+
+QCoro::Task<QHash<QString, QString>> NoteDataSource::runPicturePaths(NoteDataSource self, QStringList ids) {
+    // One request for all of them. Only ids that can name a row are asked for: one malformed id
+    // must not make the whole lookup fail.
+    QJsonArray wanted;
+    for (const QString &id : ids) {
+        if (!QUuid::fromString(id).isNull()) wanted.append(id);
+    }
+    QHash<QString, QString> paths;
+    if (wanted.isEmpty()) co_return paths;
+    QJsonArray rows;
+    try {
+        rows = co_await self.client()->from(kAppImages).select(u"id, file_path"_s).inList(u"id"_s, wanted).rows();
+    } catch (const std::exception &e) {
+        qCInfo(lcNotes) << "[NoteDataSource] pictures not looked up:" << e.what();
+        co_return paths;
+    }
+    for (const QJsonValue &row : rows) {
+        const QJsonObject object = row.toObject();
+        const QString path = object.value(u"file_path"_s).toString();
+        if (!path.isEmpty()) paths.insert(object.value(u"id"_s).toString(), path);
+    }
+    co_return paths;
+}
+
+QCoro::Task<QHash<QString, QString>> NoteDataSource::runSignAll(NoteDataSource self, QStringList paths) {
+    paths.removeDuplicates();
+    // Every signing starts at once and they run side by side; then each is collected in turn.
+    std::vector<QCoro::Task<QString>> pending;
+    pending.reserve(paths.size());
+    for (const QString &path : paths) pending.push_back(runSign(self, path));
+    QHash<QString, QString> urls;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
         try {
-            const QString url = co_await runImageUrl(self, *picture);
-            ops->replace(i, withPicture(ops->at(i), url));
-            changed = true;
+            QString url = co_await std::move(pending[i]);
+            urls.insert(paths.at(qsizetype(i)), url);
         } catch (const std::exception &e) {
-            qCInfo(lcNotes) << "[NoteDataSource] picture" << *picture << "stays unresolved:" << e.what();
+            qCInfo(lcNotes) << "[NoteDataSource] picture not signed:" << e.what();
         }
     }
-    co_return changed ? encodeOps(*ops) : content;
+    co_return urls;
 }
 
 QString NoteDataSource::mimeType(const QString &extension) {
@@ -307,20 +376,41 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     const auto found = co_await runFetchNote(self, id);
     if (!found) throw Exception(u"Note not found"_s);
     Note note = *found;
-    if (note.content() && !note.content()->isEmpty()) {
-        note = note.copyWithContent(co_await runIdsToUrls(self, *note.content()));
-    }
     const QJsonArray rows = co_await self.client()
                                 ->from(kNoteImages)
                                 .select(u"*, "_s + kPictureColumns)
                                 .eq(u"note_id"_s, id)
                                 .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    if (rows.isEmpty()) co_return note;
     QList<NoteImages> images = JsonReader::rows(rows, &NoteImages::fromJson);
+    // The note's own pictures name their files already; only ids in the text beyond them are
+    // looked up. Each file is signed once, all at the same time, for the text and the list alike.
+    QHash<QString, QString> paths;
+    for (const NoteImages &image : images) paths.insert(image.appImage().id(), image.appImage().filePath());
+    const auto ops = note.content() ? opsOf(*note.content()) : std::nullopt;
+    if (ops) {
+        QStringList unknown;
+        for (const QString &picture : pictureIdsOf(*ops)) {
+            if (!paths.contains(picture)) unknown.append(picture);
+        }
+        if (!unknown.isEmpty()) {
+            const QHash<QString, QString> more = co_await runPicturePaths(self, unknown);
+            for (auto it = more.begin(); it != more.end(); ++it) paths.insert(it.key(), it.value());
+        }
+    }
+    const QHash<QString, QString> signedUrls = co_await runSignAll(self, paths.values());
+    if (ops) {
+        QHash<QString, QString> urls;
+        for (auto it = paths.begin(); it != paths.end(); ++it) {
+            if (signedUrls.contains(it.value())) urls.insert(it.key(), signedUrls.value(it.value()));
+        }
+        note = note.copyWithContent(withPictureUrls(*note.content(), *ops, urls));
+    }
+    if (images.isEmpty()) co_return note;
     for (NoteImages &image : images) {
-        const QString url = co_await runSign(self, image.appImage().filePath());
-        image = image.copyWith(image.appImage().copyWithUrl(url));
+        const auto url = signedUrls.constFind(image.appImage().filePath());
+        // A picture that could not be signed is listed without an address (nothing to show).
+        if (url != signedUrls.constEnd()) image = image.copyWith(image.appImage().copyWithUrl(*url));
     }
     co_return note.copyWithNoteImages(images);
 }

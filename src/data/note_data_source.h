@@ -11,6 +11,7 @@
 #include "model/core/note/update_note_folder.h"
 #include "reactive/provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ private:
     static QCoro::Task<QString> runImageUrl(NoteDataSource self, QString id);
     static QCoro::Task<void> runInsertImages(NoteDataSource self, QString noteId, QStringList imageIds);
     static QCoro::Task<QString> runIdsToUrls(NoteDataSource self, QString content);
+    // The file paths of the pictures with these ids (one request); ids without a row are left out.
+    static QCoro::Task<QHash<QString, QString>> runPicturePaths(NoteDataSource self, QStringList ids);
+    // Signed addresses by path, every path signed at the same time; a failed signing is left out.
+    static QCoro::Task<QHash<QString, QString>> runSignAll(NoteDataSource self, QStringList paths);
     SupabaseClient *client() const;
 
     PreferencesService _preferences;

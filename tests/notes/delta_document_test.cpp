@@ -52,6 +52,10 @@ private slots:
             << uR"([{"insert":"int x;"},{"insert":"\n","attributes":{"code-block":true}},{"insert":"return x;"},{"insert":"\n","attributes":{"code-block":"plain"}},{"insert":"wise words"},{"insert":"\n","attributes":{"blockquote":true}}])"_s;
         QTest::newRow("font and size")
             << uR"([{"insert":"big","attributes":{"size":"large"}},{"insert":"serif","attributes":{"font":"serif"}},{"insert":"18","attributes":{"size":"18px"}},{"insert":"\n"}])"_s;
+        QTest::newRow("every font and size the toolbar offers")
+            << uR"([{"insert":"a","attributes":{"font":"monospace","size":"small"}},{"insert":"b","attributes":{"font":"serif","size":"huge"}},{"insert":"c","attributes":{"bold":true,"font":"serif","size":"large"}},{"insert":"\n","attributes":{"header":2}}])"_s;
+        QTest::newRow("numeric size and a font this machine lacks")
+            << uR"([{"insert":"n","attributes":{"size":14}},{"insert":"h","attributes":{"size":10.5}},{"insert":"p","attributes":{"font":"Pacifico"}},{"insert":"\n"}])"_s;
         QTest::newRow("pictures")
             << uR"([{"insert":"before"},{"insert":{"image":"86000000-0000-4000-8000-000000000001"}},{"insert":{"image":"86000000-0000-4000-8000-000000000001"}},{"insert":{"image":"https://host/a.png?token=x"}},{"insert":"\nafter\n"}])"_s;
         QTest::newRow("picture alone on a line")
@@ -87,6 +91,29 @@ private slots:
         const QTextCharFormat picture = item.next().begin().fragment().charFormat();
         QVERIFY(picture.isImageFormat());
         QCOMPARE(picture.toImageFormat().name(), u"id-1"_s);
+    }
+
+    void fontAndSizeAreDrawn_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("none") << u"{}"_s << 16 << QString();
+        QTest::newRow("small serif") << uR"({"size":"small","font":"serif"})"_s << 12 << u"serif"_s;
+        QTest::newRow("large") << uR"({"size":"large"})"_s << 20 << QString();
+        QTest::newRow("huge monospace") << uR"({"size":"huge","font":"monospace"})"_s << 28 << u"monospace"_s;
+        QTest::newRow("number") << uR"({"size":14})"_s << 14 << QString();
+        QTest::newRow("pixels text") << uR"({"size":"18px"})"_s << 18 << QString();
+        QTest::newRow("absurd size drawn at the usual size") << uR"({"size":"9999"})"_s << 16 << QString();
+    }
+    void fontAndSizeAreDrawn() {
+        QFETCH(QString, attributes);
+        QFETCH(int, pixels);
+        QFETCH(QString, family);
+        QTextDocument doc;
+        DeltaDocument::read(uR"([{"insert":"x","attributes":%1},{"insert":"\n"}])"_s.arg(attributes), &doc);
+        const QTextCharFormat f = doc.begin().begin().fragment().charFormat();
+        QCOMPARE(f.intProperty(QTextFormat::FontPixelSize), pixels);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), family);
     }
 
     void notADocumentOpensAsPlainText_data() {

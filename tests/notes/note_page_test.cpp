@@ -20,6 +20,7 @@
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -199,6 +200,123 @@ private slots:
         question->confirmButton()->click();
         QVERIFY(waitForEditor(u"Kyoto trip"_s));
         QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
+    }
+
+    void fontControlsFormatTheSelectionAndWhatIsTypedNext() {
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        openPage();
+        QVERIFY(waitForEditor(u"Curry for eight"_s));
+        NoteEditorPanel *editor = _page->editor();
+        editor->enterEditMode();
+        auto *family = editor->findChild<QComboBox *>(u"noteFontFamily"_s);
+        auto *size = editor->findChild<QComboBox *>(u"noteFontSize"_s);
+        QVERIFY(family && size && family->isVisible() && size->isVisible());
+        const auto choose = [](QComboBox *box, const QString &value) {
+            const int index = box->findData(value);
+            QVERIFY(index >= 0);
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        };
+
+        // A new last line, its first word selected: serif and large.
+        QTextCursor cursor(editor->body()->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        const int line = cursor.position();
+        cursor.insertText(u"Fancy plain"_s);
+        cursor.setPosition(line);
+        cursor.setPosition(line + 5, QTextCursor::KeepAnchor);
+        editor->body()->setTextCursor(cursor);
+        choose(family, u"serif"_s);
+        choose(size, u"large"_s);
+        // Nothing selected: the next words typed are monospace and huge.
+        cursor.setPosition(line + 11);
+        editor->body()->setTextCursor(cursor);
+        choose(family, u"monospace"_s);
+        choose(size, u"huge"_s);
+        QTest::keyClicks(editor->body(), u" code"_s);
+        QVERIFY2(editor->storedContent().endsWith(
+                     uR"({"insert":".\n"},{"insert":"Fancy","attributes":{"font":"serif","size":"large"}},{"insert":" plain"},{"insert":" code","attributes":{"font":"monospace","size":"huge"}},{"insert":"\n"}])"_s),
+                 qPrintable(editor->storedContent()));
+        QVERIFY(editor->hasUnsavedChanges());
+
+        // The controls show what is under the cursor; the usual entries clear the attributes.
+        cursor.setPosition(line + 3);
+        editor->body()->setTextCursor(cursor);
+        QCOMPARE(family->currentData().toString(), u"serif"_s);
+        QCOMPARE(size->currentData().toString(), u"large"_s);
+        cursor.setPosition(line);
+        cursor.setPosition(line + 5, QTextCursor::KeepAnchor);
+        editor->body()->setTextCursor(cursor);
+        choose(family, QString());
+        choose(size, QString());
+        QVERIFY2(editor->storedContent().endsWith(
+                     uR"({"insert":".\nFancy plain"},{"insert":" code","attributes":{"font":"monospace","size":"huge"}},{"insert":"\n"}])"_s),
+                 qPrintable(editor->storedContent()));
+    }
+
+    void leavingTheNotePageThroughTheLayoutAsks_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another page") << u"page"_s;
+        QTest::newRow("closing the window") << u"close"_s;
+        QTest::newRow("the group switcher (switch or sign out)") << u"group"_s;
+    }
+    void leavingTheNotePageThroughTheLayoutAsks() {
+        QFETCH(QString, way);
+        bool switcherOpened = false;
+        DesktopLayout::Services services;
+        services.loadGroup = []() -> QCoro::Task<std::optional<Group>> { co_return std::nullopt; };
+        ProviderContainer *container = _container.get();
+        services.buildPage = [container](DesktopPage page, DesktopLayout *) -> QWidget * {
+            if (page == DesktopPage::note) return new DesktopNotePage(*container);
+            return new QWidget();
+        };
+        services.showGroupSwitcher = [&switcherOpened](QWidget *, const std::optional<Group> &, std::function<void()>,
+                                                       std::function<void()>) { switcherOpened = true; };
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        auto layout = std::make_unique<DesktopLayout>(*_container, [] {}, [] {}, services);
+        layout->resize(1300, 800);
+        layout->show();
+        QVERIFY(QTest::qWaitForWindowExposed(layout.get()));
+        layout->onPageSelected(DesktopPage::note);
+        QPointer<DesktopNotePage> page = layout->findChild<DesktopNotePage *>();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->editor()->titleField()->text(), u"Curry for eight"_s, 10000);
+        page->editor()->enterEditMode();
+        QTest::keyClicks(page->editor()->titleField(), u"!"_s);
+        QTRY_VERIFY(_container->read(hasUnsavedNoteChangesProvider));
+
+        const auto leave = [&] {
+            if (way == u"page"_s) layout->onPageSelected(DesktopPage::calendar);
+            else if (way == u"close"_s) layout->close();
+            else layout->showGroupSwitcher();
+        };
+        const auto left = [&] {
+            if (way == u"page"_s) return layout->currentPage() == DesktopPage::calendar && !page;
+            if (way == u"close"_s) return !layout->isVisible();
+            return switcherOpened;
+        };
+        // Cancel: nothing happens and the text stays.
+        leave();
+        auto *question = waitForDialog<ConfirmDialog>();
+        QVERIFY(question);
+        question->cancelButton()->click();
+        QTest::qWait(50);
+        QVERIFY(!left());
+        QCOMPARE(layout->currentPage(), DesktopPage::note);
+        QCOMPARE(page->editor()->titleField()->text(), u"Curry for eight!"_s);
+        QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
+        // Discard: the way out goes ahead.
+        leave();
+        question = waitForDialog<ConfirmDialog>();
+        QVERIFY(question);
+        question->confirmButton()->click();
+        QTRY_VERIFY(left());
+        if (way == u"page"_s) {
+            // Back on the note page nothing is unsaved, so opening another note does not ask.
+            layout->onPageSelected(DesktopPage::note);
+            QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
+        }
     }
 
     void aFailedSaveKeepsTheText() {

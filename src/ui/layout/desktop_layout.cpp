@@ -6,12 +6,14 @@
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
 #include "ui/layout/desktop_group_switcher.h"
+#include "ui/layout/page_leave_guard.h"
 #include "ui/layout/page_order.h"
 #include "ui/layout/page_placeholder.h"
 #include "ui/layout/sidebar.h"
 #include "ui/layout/title_bar.h"
 #include "ui/settings/settings_dialog.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -177,7 +179,51 @@ void DesktopLayout::paintEvent(QPaintEvent*) {
 
 bool DesktopLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window() && event->type() == QEvent::WindowStateChange) updateResizeBand();
+  if (watched == window() && event->type() == QEvent::Close && !_closeAgreed && pageHasUnsavedInput()) {
+    // Closing would drop what the page holds: ask, and close again only if the member agrees.
+    event->ignore();
+    QPointer<DesktopLayout> self(this);
+    leaveThen([self] {
+      if (!self) return;
+      self->_closeAgreed = true;
+      self->window()->close();
+    });
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+bool DesktopLayout::pageHasUnsavedInput() const {
+  const auto* guard = dynamic_cast<const PageLeaveGuard*>(_pageWidget);
+  return guard != nullptr && guard->hasUnsavedInput();
+}
+
+QCoro::Task<bool> DesktopLayout::mayLeavePage() { return runMayLeavePage(this); }
+
+QCoro::Task<bool> DesktopLayout::runMayLeavePage(QPointer<DesktopLayout> self) {
+  if (!self || self->_askingToLeave) co_return false;
+  auto* guard = dynamic_cast<PageLeaveGuard*>(self->_pageWidget);
+  if (guard == nullptr || !guard->hasUnsavedInput()) co_return true;
+  const QPointer<QWidget> page(self->_pageWidget);
+  self->_askingToLeave = true;
+  const bool yes = co_await guard->confirmLeave();
+  if (!self) co_return false;
+  self->_askingToLeave = false;
+  // The page asked is still the one shown (nothing else replaced it meanwhile).
+  co_return yes && page == self->_pageWidget;
+}
+
+void DesktopLayout::leaveThen(std::function<void()> action) {
+  if (!_askingToLeave && !pageHasUnsavedInput()) {
+    action();
+    return;
+  }
+  launch(runLeaveThen(this, std::move(action)), QStringLiteral("DesktopLayout"));
+}
+
+QCoro::Task<void> DesktopLayout::runLeaveThen(QPointer<DesktopLayout> self, std::function<void()> action) {
+  const bool yes = co_await runMayLeavePage(self);
+  if (self && yes) action();
 }
 
 void DesktopLayout::updateResizeBand() {
@@ -193,8 +239,18 @@ void DesktopLayout::resizeEvent(QResizeEvent* event) {
 }
 
 void DesktopLayout::onPageSelected(DesktopPage page) {
-  if (page != _currentPage) showPage(page);
-  logScreenView(page);
+  if (page == _currentPage) {
+    logScreenView(page);
+    return;
+  }
+  // The sidebar shows the page still current until the page has agreed to go.
+  _sidebar->setCurrentPage(_currentPage);
+  QPointer<DesktopLayout> self(this);
+  leaveThen([self, page] {
+    if (!self) return;
+    self->showPage(page);
+    self->logScreenView(page);
+  });
 }
 
 void DesktopLayout::showPage(DesktopPage page) {
@@ -227,9 +283,13 @@ void DesktopLayout::setupNavigationListener() {
   _ref.watch(pendingNoteIdProvider, [this](const std::optional<QString>& noteId) {
     if (!noteId || _currentPage == DesktopPage::note) return;
     const QString id = *noteId;
-    showPage(DesktopPage::note);
-    logScreenView(DesktopPage::note);
-    if (_services.selectNote) _services.selectNote(id);
+    QPointer<DesktopLayout> self(this);
+    leaveThen([self, id] {
+      if (!self) return;
+      self->showPage(DesktopPage::note);
+      self->logScreenView(DesktopPage::note);
+      if (self->_services.selectNote) self->_services.selectNote(id);
+    });
     QTimer::singleShot(0, this, [this] { _ref.set(pendingNoteIdProvider, std::optional<QString>()); });
   });
 }
@@ -279,8 +339,13 @@ QCoro::Task<void> DesktopLayout::savePageOrder(QList<DesktopPage> order) {
 }
 
 void DesktopLayout::showSettings() {
+  // Signing out drops the page: it may ask first.
+  QPointer<DesktopLayout> guarded(this);
+  auto logout = [guarded] {
+    if (guarded && guarded->_onLogout) guarded->leaveThen(guarded->_onLogout);
+  };
   auto* dialog = new SettingsDialog(
-      _ref.container(), _onLogout, _pageOrder,
+      _ref.container(), logout, _pageOrder,
       [self = QPointer<DesktopLayout>(this)](QList<DesktopPage> order) {
         if (self) launch(self->savePageOrder(order), QStringLiteral("DesktopLayout"));
       },
@@ -291,6 +356,19 @@ void DesktopLayout::showSettings() {
 
 void DesktopLayout::showGroupSwitcher() {
   if (!_services.showGroupSwitcher) return;
+  QPointer<DesktopLayout> self(this);
+  // The switcher's choice replaces every page (and its sign-out drops it): a page holding unsaved
+  // input is asked before the switcher opens.
+  if (pageHasUnsavedInput() || _askingToLeave) {
+    leaveThen([self] {
+      if (self) self->openGroupSwitcher();
+    });
+    return;
+  }
+  openGroupSwitcher();
+}
+
+void DesktopLayout::openGroupSwitcher() {
   QPointer<DesktopLayout> self(this);
   _services.showGroupSwitcher(
       this, _currentGroup, [self] { launch(runGroupSwitched(self), QStringLiteral("DesktopLayout")); },

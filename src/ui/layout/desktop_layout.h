@@ -61,7 +61,12 @@ class DesktopLayout : public QWidget {
   TitleBar* titleBar() const { return _titleBar; }
 
   // Shows the page and reports it; selecting the page already shown keeps it and reports again.
+  // A page holding unsaved input is asked first (see PageLeaveGuard); if the member stays, nothing
+  // changes.
   void onPageSelected(DesktopPage page);
+  // Whether the current page may go: true at once when it holds no unsaved input, else the page's
+  // own question decides.
+  QCoro::Task<bool> mayLeavePage();
   // Takes the order at once, then stores its names. A failed write keeps the order for this run.
   QCoro::Task<void> savePageOrder(QList<DesktopPage> order);
   void showSettings();
@@ -85,6 +90,12 @@ class DesktopLayout : public QWidget {
   static QCoro::Task<void> runLoadCurrentGroup(QPointer<DesktopLayout> self, Services services);
   static QCoro::Task<void> runLoadPageOrder(QPointer<DesktopLayout> self, PreferencesService preferences);
   static QCoro::Task<void> runGroupSwitched(QPointer<DesktopLayout> self);
+  static QCoro::Task<bool> runMayLeavePage(QPointer<DesktopLayout> self);
+  static QCoro::Task<void> runLeaveThen(QPointer<DesktopLayout> self, std::function<void()> action);
+  // Runs `action` once the current page may go (at once when nothing is unsaved).
+  void leaveThen(std::function<void()> action);
+  bool pageHasUnsavedInput() const;
+  void openGroupSwitcher();
   void logScreenView(DesktopPage page);
   void setupNavigationListener();
   void showPage(DesktopPage page);
@@ -107,6 +118,8 @@ class DesktopLayout : public QWidget {
   QWidget* _pageWidget = nullptr;
   QWidget* _resizeBand = nullptr;
   bool _started = false;
+  bool _askingToLeave = false;  // a leave question is open: further requests wait for it
+  bool _closeAgreed = false;    // the member agreed to close the window with unsaved input
 };
 
 }  // namespace kivelo

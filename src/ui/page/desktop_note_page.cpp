@@ -21,6 +21,7 @@
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +50,22 @@ constexpr int kRowHeight = 68;
 
 QString folderEmoji(const std::optional<QString> &emoji) {
     return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
+}
+
+// The 48 x 48 cover of a note's picture, scaled once: scaling a photo on every paint of a row
+// would cost more than a frame while the list scrolls.
+QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
+    static QCache<QString, QImage> covers(400);
+    const QString cacheKey = key + u'@' + QString::number(ratio);
+    if (const QImage *cover = covers.object(cacheKey)) return *cover;
+    const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
+    if (image.isNull()) return {};
+    const int side = qRound(48 * ratio);
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    auto *cover = new QImage(scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+    cover->setDevicePixelRatio(ratio);
+    covers.insert(cacheKey, cover);
+    return *cover;
 }
 
 // One painted row of the note list: the thumbnail, the title and the short date. The last row
@@ -103,10 +120,9 @@ protected:
             clip.addRoundedRect(box, 6, 6);
             p.save();
             p.setClipPath(clip);
-            const QImage image = NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl));
-            if (!image.isNull()) {
-                const QImage cover = image.scaled(box.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                p.drawImage(box, cover, QRect((cover.width() - 48) / 2, (cover.height() - 48) / 2, 48, 48));
+            const QImage cover = thumbnail(_thumbKey, _thumbUrl, devicePixelRatioF());
+            if (!cover.isNull()) {
+                p.drawImage(box, cover);
             } else {
                 p.fillRect(box, c.fill());
             }
@@ -216,6 +232,9 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     row->addWidget(UiKit::separator(this, true));
     row->addWidget(buildEditorArea(), 1);
 
+    // A new page has no editor holding changes yet (the flag may still be set from a page that
+    // was left after the member agreed to drop its changes).
+    _ref.set(hasUnsavedNoteChangesProvider, false);
     _ref.watch(noteFoldersProvider, [this] { renderFolders(); });
     _ref.watch(selectedNoteFolderIdProvider, [this] {
         renderFolders();
@@ -389,7 +408,7 @@ void DesktopNotePage::selectFolder(const std::optional<QString> &folderId) {
 QCoro::Task<void> DesktopNotePage::runSelectFolder(DesktopNotePage *self, std::optional<QString> folderId) {
     ObjectGuard guard(self);
     if (self->_ref.read(selectedNoteFolderIdProvider) == folderId) co_return;
-    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    if (!co_await askToLeave(self, false) || !guard) co_return;
     self->_ref.set(hasUnsavedNoteChangesProvider, false);
     self->_ref.set(selectedNoteFolderIdProvider, folderId);
     self->_ref.set(selectedNoteIdProvider, std::optional<QString>());
@@ -541,7 +560,11 @@ QCoro::Task<void> DesktopNotePage::runDeleteNote(DesktopNotePage *self, Note not
 
 // --- selection and creation ---------------------------------------------------------------------
 
-QCoro::Task<bool> DesktopNotePage::confirmLeave(DesktopNotePage *self, bool forNewNote) {
+bool DesktopNotePage::hasUnsavedInput() const { return _ref.read(hasUnsavedNoteChangesProvider); }
+
+QCoro::Task<bool> DesktopNotePage::confirmLeave() { return askToLeave(this, false); }
+
+QCoro::Task<bool> DesktopNotePage::askToLeave(DesktopNotePage *self, bool forNewNote) {
     if (!self->_ref.read(hasUnsavedNoteChangesProvider)) co_return true;
     const bool yes = co_await ConfirmDialog::ask(
         self, t().note().unsavedChanges(), forNewNote ? t().note().discardNewNote() : t().note().discardChanges(),
@@ -554,7 +577,7 @@ void DesktopNotePage::selectNote(const QString &id) { launch(runSelectNote(this,
 QCoro::Task<void> DesktopNotePage::runSelectNote(DesktopNotePage *self, QString id) {
     ObjectGuard guard(self);
     if (self->_ref.read(selectedNoteIdProvider) == id) co_return;
-    if (!co_await confirmLeave(self, false) || !guard) co_return;
+    if (!co_await askToLeave(self, false) || !guard) co_return;
     self->_ref.set(newlyCreatedNoteIdProvider, std::optional<QString>());
     self->_ref.set(hasUnsavedNoteChangesProvider, false);
     self->_ref.set(selectedNoteIdProvider, std::optional<QString>(id));
@@ -564,7 +587,7 @@ void DesktopNotePage::createNewNote() { launch(runCreate(this), u"NotePage"_s); 
 
 QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
     ObjectGuard guard(self);
-    if (!co_await confirmLeave(self, true) || !guard) co_return;
+    if (!co_await askToLeave(self, true) || !guard) co_return;
     ProviderContainer &container = self->_ref.container();
     const std::optional<QString> folderId = container.read(selectedNoteFolderIdProvider);
     const std::optional<QString> id = co_await container.notifier(noteNotifierProvider).createNote(folderId);
@@ -578,7 +601,7 @@ QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
 
 void DesktopNotePage::openSearch() {
     launch(showNoteSearchDialog(this, _ref.container(),
-                                [this](const Note &) -> QCoro::Task<bool> { return confirmLeave(this, false); }),
+                                [this](const Note &) -> QCoro::Task<bool> { return askToLeave(this, false); }),
            u"NotePage"_s);
 }
 

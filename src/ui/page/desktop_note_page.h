@@ -2,6 +2,7 @@
 
 #include "model/core/note/note.h"
 #include "reactive/reactive.h"
+#include "ui/layout/page_leave_guard.h"
 
 #include <QWidget>
 
@@ -21,8 +22,9 @@ class VirtualList;
 // The note page of the desktop layout: the folders with their counts (200), the paged note list of
 // the chosen folder (280, more pages load near its end) and the editor of the chosen note. Every
 // path that leaves a note with unsaved changes (another note, a new note, another folder, a
-// search result) asks first.
-class DesktopNotePage : public QWidget {
+// search result, and through the layout another page, sign-out, a group switch or closing the
+// window) asks first.
+class DesktopNotePage : public QWidget, public PageLeaveGuard {
     Q_OBJECT
 
 public:
@@ -37,6 +39,9 @@ public:
     void selectFolder(const std::optional<QString> &folderId);
     void createNewNote();
     void openSearch();
+
+    bool hasUnsavedInput() const override;
+    QCoro::Task<bool> confirmLeave() override;
 
     // The short date of a row: "Today 9:05", "Yesterday", "3 days ago" or 2024/3/5, counted in
     // local calendar days (a time in the future counts as today).
@@ -55,7 +60,7 @@ private:
     void showFolderMenu(const class NoteFolder &folder);
     void maybeLoadMore();
 
-    static QCoro::Task<bool> confirmLeave(DesktopNotePage *self, bool forNewNote);
+    static QCoro::Task<bool> askToLeave(DesktopNotePage *self, bool forNewNote);
     static QCoro::Task<void> runSelectNote(DesktopNotePage *self, QString id);
     static QCoro::Task<void> runSelectFolder(DesktopNotePage *self, std::optional<QString> folderId);
     static QCoro::Task<void> runCreate(DesktopNotePage *self);

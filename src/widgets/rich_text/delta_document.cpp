@@ -63,7 +63,7 @@ QTextCharFormat inlineFormat(const QJsonObject &attributes) {
         else if (key == u"code"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Code, true);
         else if (key == u"link"_s && value.isString()) f.setProperty(DeltaDocument::Link, value.toString());
         else if (key == u"font"_s && value.isString()) f.setProperty(DeltaDocument::Font, value.toString());
-        else if (key == u"size"_s && value.isString()) f.setProperty(DeltaDocument::Size, value.toString());
+        else if (key == u"size"_s && (value.isString() || value.isDouble())) f.setProperty(DeltaDocument::Size, value.isDouble() ? QVariant(value.toDouble()) : QVariant(value.toString()));
         else extra.insert(key, value);
     }
     if (!extra.isEmpty()) f.setProperty(DeltaDocument::ExtraInline, compact(extra));
@@ -85,7 +85,10 @@ QJsonObject inlineAttributes(const QTextCharFormat &f) {
     flag(DeltaDocument::Code, u"code"_s);
     text(DeltaDocument::Link, u"link"_s);
     text(DeltaDocument::Font, u"font"_s);
-    text(DeltaDocument::Size, u"size"_s);
+    // A size is a name ("large"), a text ("18px") or, from some writers, a plain number.
+    const QVariant size = f.property(DeltaDocument::Size);
+    if (size.typeId() == QMetaType::Double) a.insert(u"size"_s, size.toDouble());
+    else if (size.isValid()) a.insert(u"size"_s, size.toString());
     return a;
 }
 
@@ -362,7 +365,7 @@ void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBloc
     int px = 16;
     if (header >= 1 && header <= 3) px = header == 1 ? 28 : header == 2 ? 24 : 20;
     else if (codeBlock) px = 14;
-    else if (format.hasProperty(Size) && pixelSize(format.stringProperty(Size)) > 0) px = pixelSize(format.stringProperty(Size));
+    else if (const int sized = pixelSize(format.property(Size).toString()); sized > 0) px = sized;
     format.clearProperty(QTextFormat::FontPointSize);
     format.setProperty(QTextFormat::FontPixelSize, px);
 }

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -73,6 +75,38 @@ QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent
     button->setCheckable(true);
     button->setAutoDefault(false);
     return button;
+}
+
+// The font choices: the delta's own names, shown as the family this machine draws them with (no
+// attribute is the editor's usual font).
+struct FontChoice {
+    QString value;
+    QFont::StyleHint hint;
+};
+const QList<FontChoice> kFontChoices{{QString(), QFont::SansSerif},
+                                     {u"serif"_s, QFont::Serif},
+                                     {u"monospace"_s, QFont::Monospace}};
+
+QFont fontFor(const FontChoice &choice) {
+    QFont font;
+    if (!choice.value.isEmpty()) {
+        font.setFamilies({choice.value});
+        font.setStyleHint(choice.hint);
+    }
+    return font;
+}
+
+// The size choices: the delta's named sizes, shown as the pixel size they are drawn at (no
+// attribute is the body's 16).
+const QList<std::pair<QString, int>> kSizeChoices{
+    {u"small"_s, 12}, {QString(), 16}, {u"large"_s, 20}, {u"huge"_s, 28}};
+
+QComboBox *choiceBox(const QString &name, QWidget *parent) {
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setFocusPolicy(Qt::NoFocus); // the body keeps the focus and its selection
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
 }
 
 } // namespace
@@ -144,17 +178,22 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
             [this](const QString &key, const QImage &image) {
                 if (!_note) return;
+                // Only the lines holding the picture are laid out again, not the whole note.
+                QSet<QString> added;
                 for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
                     for (auto it = b.begin(); !it.atEnd(); ++it) {
-                        const QTextCharFormat f = it.fragment().charFormat();
+                        const QTextFragment fragment = it.fragment();
+                        const QTextCharFormat f = fragment.charFormat();
                         if (!f.isImageFormat()) continue;
                         const QString name = f.toImageFormat().name();
-                        if (ownPictureKey(name) == key) {
+                        if (ownPictureKey(name) != key) continue;
+                        if (!added.contains(name)) {
                             _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+                            added.insert(name);
                         }
+                        _document->markContentsDirty(fragment.position(), fragment.length());
                     }
                 }
-                _document->markContentsDirty(0, _document->characterCount());
             });
 }
 
@@ -220,6 +259,24 @@ QWidget *NoteEditorPanel::buildToolbar() {
         _inlineButtons.insert(prop, b);
         toolRow->addWidget(b);
     }
+    _fontFamily = choiceBox(u"noteFontFamily"_s, tools);
+    for (const FontChoice &choice : kFontChoices) {
+        _fontFamily->addItem(QFontInfo(fontFor(choice)).family(), choice.value);
+        _fontFamily->setItemData(_fontFamily->count() - 1, fontFor(choice), Qt::FontRole);
+    }
+    connect(_fontFamily, &QComboBox::activated, this, [this](int index) {
+        const QString value = _fontFamily->itemData(index).toString();
+        setInline(DeltaDocument::Font, value.isEmpty() ? QVariant() : QVariant(value));
+    });
+    _fontFamily->setMaximumWidth(120); // a long family name is cut rather than widening the strip
+    toolRow->addWidget(_fontFamily);
+    _fontSize = choiceBox(u"noteFontSize"_s, tools);
+    for (const auto &[value, px] : kSizeChoices) _fontSize->addItem(QString::number(px), value);
+    connect(_fontSize, &QComboBox::activated, this, [this](int index) {
+        const QString value = _fontSize->itemData(index).toString();
+        setInline(DeltaDocument::Size, value.isEmpty() ? QVariant() : QVariant(value));
+    });
+    toolRow->addWidget(_fontSize);
     auto *clear = toolButton(u"format_clear"_s, QString(), tools);
     clear->setCheckable(false);
     connect(clear, &QPushButton::clicked, this, [this] { clearFormatting(); });
@@ -275,6 +332,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     editRow->addWidget(_save);
     TextBinding::bind(edit, [this, picture] {
         picture->setToolTip(t().note().insertImage());
+        _fontSize->setToolTip(t().calendar().settings().fontSize());
         _save->setText(t().common().save());
     });
     ThemeBinding::bind(edit, [this] { updateStatus(); });
@@ -292,10 +350,22 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         const QSignalBlocker block(_title);
         _title->setText(note.title());
     }
-    DeltaDocument::read(note.content().value_or(QString()), _document);
-    _document->clearUndoRedoStacks();
+    // Built apart from the editor and then shown whole: an editor showing the document while it
+    // is built would lay it out and report it again for every piece (a long note took 100 times
+    // as long).
+    auto *document = new SafeTextDocument(this);
+    document->setDocumentMargin(16);
+    DeltaDocument::read(note.content().value_or(QString()), document);
+    document->clearUndoRedoStacks();
+    SafeTextDocument *previous = _document;
+    _document = document;
+    _body->setDocument(_document);
+    connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
+    previous->disconnect(this);
+    previous->deleteLater();
     loadPictures();
     _initialContent = DeltaDocument::writeText(_document);
+    _initialLength = _document->characterCount();
     _dirty = false;
     _ref.set(hasUnsavedNoteChangesProvider, false);
     _title->setReadOnly(!_editMode);
@@ -341,7 +411,10 @@ void NoteEditorPanel::enterEditMode() {
 
 void NoteEditorPanel::onContentChanged() {
     if (!_note) return;
-    const bool dirty = _title->text() != _initialTitle || DeltaDocument::writeText(_document) != _initialContent;
+    // A document of another length cannot encode to the same text: the whole note is encoded only
+    // when the length is back where it started, not on every keystroke.
+    const bool dirty = _title->text() != _initialTitle || _document->characterCount() != _initialLength ||
+                       DeltaDocument::writeText(_document) != _initialContent;
     if (dirty == _dirty) return;
     _dirty = dirty;
     _ref.set(hasUnsavedNoteChangesProvider, dirty);
@@ -379,6 +452,7 @@ QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
     ProviderContainer &container = self->_ref.container();
     const QString title = self->_title->text();
     const QString working = DeltaDocument::writeText(self->_document);
+    const int length = self->_document->characterCount();
     const QString content = NoteRepository::replaceImageUrlsWithIds(working);
     const Note note = *self->_note;
     const bool ok = co_await container.notifier(noteNotifierProvider)
@@ -393,7 +467,9 @@ QCoro::Task<void> NoteEditorPanel::runSave(NoteEditorPanel *self) {
     if (ok) {
         self->_initialTitle = title;
         self->_initialContent = working;
-        self->_dirty = DeltaDocument::writeText(self->_document) != working || self->_title->text() != title;
+        self->_initialLength = length;
+        self->_dirty = self->_title->text() != title || self->_document->characterCount() != length ||
+                       DeltaDocument::writeText(self->_document) != working;
         container.set(hasUnsavedNoteChangesProvider, self->_dirty);
     } else {
         // The text stays as typed and marked unsaved.
@@ -422,7 +498,8 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
     try {
         const AppImage image = co_await repository->uploadImage(file);
         const QString url = co_await repository->getImageUrl(image.filePath());
-        if (guard) {
+        // Into the note it was chosen for only: the editor may show another one by now.
+        if (guard && self->_note && self->_note->id() == noteId) {
             QTextCursor cursor = self->_body->textCursor();
             cursor.setPosition(cursor.anchor());
             DeltaDocument::insertImage(cursor, url);
@@ -452,34 +529,33 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
 // --- formatting ---------------------------------------------------------------------------------
 
 void NoteEditorPanel::toggleInline(int property) {
+    const bool on = !_body->textCursor().charFormat().boolProperty(property);
+    setInline(property, on ? QVariant(true) : QVariant());
+}
+
+void NoteEditorPanel::setInline(int property, const QVariant &value) {
     QTextCursor cursor = _body->textCursor();
-    const bool on = !cursor.charFormat().boolProperty(property);
-    const int header = cursor.blockFormat().intProperty(DeltaDocument::Header);
-    const bool codeBlock = cursor.blockFormat().hasProperty(DeltaDocument::CodeBlock);
-    const auto apply = [&](QTextCharFormat &f) {
-        if (on) f.setProperty(property, true);
+    const auto apply = [&](QTextCharFormat &f, const QTextBlockFormat &block) {
+        if (value.isValid()) f.setProperty(property, value);
         else f.clearProperty(property);
-        DeltaDocument::styleChar(f, header, codeBlock);
+        DeltaDocument::styleChar(f, block.intProperty(DeltaDocument::Header), block.hasProperty(DeltaDocument::CodeBlock));
     };
     if (!cursor.hasSelection()) {
+        // What is typed next.
         QTextCharFormat f = cursor.charFormat();
-        apply(f);
+        apply(f, cursor.blockFormat());
         _body->setCurrentCharFormat(f);
     } else {
         const int start = cursor.selectionStart();
         const int end = cursor.selectionEnd();
         cursor.beginEditBlock();
-        for (int pos = start; pos < end;) {
+        for (int pos = start; pos < end; ++pos) {
             QTextCursor c(_document);
             c.setPosition(pos);
             c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
             QTextCharFormat f = c.charFormat();
-            const int blockHeader = c.blockFormat().intProperty(DeltaDocument::Header);
-            if (on) f.setProperty(property, true);
-            else f.clearProperty(property);
-            DeltaDocument::styleChar(f, blockHeader, c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+            apply(f, c.blockFormat());
             c.setCharFormat(f);
-            ++pos;
         }
         cursor.endEditBlock();
     }
@@ -584,6 +660,17 @@ void NoteEditorPanel::refreshToolbarState() {
         it.value()->setChecked(list == it.key() || (it.key() == u"unchecked"_s && list == u"checked"_s));
     }
     if (_heading) _heading->setCurrentIndex(qBound(0, cursor.blockFormat().intProperty(DeltaDocument::Header), 3));
+    // A font or size another writer chose that is not among the choices is named as it is.
+    const auto showChoice = [](QComboBox *box, const QVariant &stored, const QString &shown) {
+        if (box == nullptr) return;
+        const int index = box->findData(stored.isValid() ? stored.toString() : QString());
+        box->setPlaceholderText(index < 0 ? shown : QString());
+        box->setCurrentIndex(index);
+    };
+    const QVariant font = f.property(DeltaDocument::Font);
+    showChoice(_fontFamily, font, font.toString());
+    const QVariant size = f.property(DeltaDocument::Size);
+    showChoice(_fontSize, size, QString::number(QFontInfo(f.font()).pixelSize()));
 }
 
 } // namespace kivelo

@@ -62,6 +62,9 @@ private:
     void loadPictures();
     void showPicture(const QString &name);
     void toggleInline(int property);
+    // Sets (or, with an invalid value, clears) an inline attribute on the selection, or on what is
+    // typed next when nothing is selected.
+    void setInline(int property, const QVariant &value);
     void setHeading(int level);
     void setList(const QString &value);
     void toggleLine(int property);
@@ -79,6 +82,7 @@ private:
     int _uploads = 0;
     QString _initialTitle;
     QString _initialContent;
+    int _initialLength = 0; // the document's character count when _initialContent was taken
     SafeTextDocument *_document = nullptr;
     QStackedWidget *_modes = nullptr;
     QLineEdit *_title = nullptr;
@@ -87,6 +91,8 @@ private:
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
     QComboBox *_heading = nullptr;
+    QComboBox *_fontFamily = nullptr;
+    QComboBox *_fontSize = nullptr;
     QHash<int, QPushButton *> _inlineButtons;
     QHash<QString, QPushButton *> _listButtons;
 };

@@ -1,0 +1,358 @@
+// The note page with 2,000 notes of one household in the stand-in (every tenth with a picture) and
+// one long note of 5,000 words with 20 pictures:
+// - opening the long note from the list to the first paint of its text, in three fresh runs, with
+//   the share of the backend read (the note, its pictures' lookups and signing) and of the screen
+//   (from the note's arrival to the painted editor);
+// - typing into the middle of the long note: key press to the repainted editor;
+// - scrolling the whole list at 60 px a frame: the time of each frame (scroll and repaint), once
+//   while the thumbnails arrive and once with them in memory.
+
+#include "../common/bench_support.h"
+#include "data/note_data_source.h"
+#include "foundation/constants.h"
+#include "notes/note_backend_fixture.h"
+#include "state/note/note_state.h"
+#include "ui/page/desktop_note_page.h"
+#include "ui/widget/note/note_editor_panel.h"
+#include "widgets/network_image_cache.h"
+#include "widgets/rich_text/delta_document.h"
+#include "widgets/virtual_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kivelo;
+using namespace kivelo::bench;
+using namespace kivelo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kNotes = 2000;
+constexpr int kWords = 5000;
+constexpr int kPictures = 20;
+const QString kLongNote = u"82900000-0000-4000-8000-000000000001"_s;
+const QString kLongTitle = u"Long note"_s;
+
+struct Page {
+    std::unique_ptr<QWidget> window;
+    DesktopNotePage *page = nullptr;
+};
+
+void openPage(ProviderContainer &container, Page &out) {
+    out.window = std::make_unique<QWidget>();
+    out.window->resize(1200, 800);
+    auto *layout = new QVBoxLayout(out.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    out.page = new DesktopNotePage(container, out.window.get());
+    layout->addWidget(out.page);
+    out.window->show();
+}
+
+bool waitForList(Page &page) {
+    return QTest::qWaitFor([&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); }, 60000);
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double percentile(QList<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty()) return 0;
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(values.size() * p)));
+}
+
+// A photo-sized picture (1600 x 1200) that is not one flat colour.
+QString writePicture(const QTemporaryDir &dir, int n) {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, 1600, 1200);
+    gradient.setColorAt(0, QColor::fromHsv((n * 37) % 360, 160, 220));
+    gradient.setColorAt(1, QColor::fromHsv((n * 37 + 120) % 360, 200, 120));
+    p.fillRect(image.rect(), gradient);
+    p.setPen(Qt::white);
+    QFont font;
+    font.setPixelSize(300);
+    p.setFont(font);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(n + 1));
+    p.end();
+    const QString path = dir.filePath(u"picture-%1.png"_s.arg(n));
+    image.save(path);
+    return path;
+}
+
+// 250 paragraphs of 20 words (a few bold), a heading every 25 paragraphs, a picture on its own line
+// after every 12th paragraph.
+QString longNoteContent(const QStringList &pictures) {
+    static const QStringList words{u"kitchen"_s, u"garden"_s, u"Monday"_s, u"remember"_s, u"school"_s,
+                                   u"groceries"_s, u"ticket"_s, u"weekend"_s, u"recipe"_s, u"laundry"_s,
+                                   u"birthday"_s, u"train"_s, u"doctor"_s, u"library"_s, u"holiday"_s};
+    QJsonArray ops;
+    int written = 0;
+    int picture = 0;
+    for (int p = 0; written < kWords; ++p) {
+        if (p % 25 == 0) {
+            ops.append(QJsonObject{{u"insert"_s, u"Section %1"_s.arg(p / 25 + 1)}});
+            ops.append(QJsonObject{{u"insert"_s, u"\n"_s}, {u"attributes"_s, QJsonObject{{u"header"_s, 2}}}});
+        }
+        QStringList line;
+        for (int w = 0; w < 20; ++w) line.append(words.at((p * 20 + w) % words.size()));
+        written += 20;
+        ops.append(QJsonObject{{u"insert"_s, line.mid(0, 8).join(u' ') + u' '}});
+        ops.append(QJsonObject{{u"insert"_s, line.mid(8, 3).join(u' ')}, {u"attributes"_s, QJsonObject{{u"bold"_s, true}}}});
+        ops.append(QJsonObject{{u"insert"_s, u' ' + line.mid(11).join(u' ') + u".\n"_s}});
+        if (p % 12 == 5 && picture < pictures.size()) {
+            ops.append(QJsonObject{{u"insert"_s, QJsonObject{{u"image"_s, pictures.at(picture++)}}}});
+            ops.append(QJsonObject{{u"insert"_s, u"\n"_s}});
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
+struct Frames {
+    QList<double> ms;
+    int over = 0; // frames longer than 1/60 s
+};
+
+// Scrolls the list from the top to the end at `step` pixels a frame; each frame is the scroll and
+// the repaint of the list, with the events that came meanwhile (thumbnails) handled between frames.
+Frames scrollThrough(VirtualList *list, int step) {
+    Frames frames;
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    for (int value = step; value <= bar->maximum() + step; value += step) {
+        clock.start();
+        bar->setValue(std::min(value, bar->maximum()));
+        list->viewport()->repaint();
+        const double ms = clock.nsecsElapsed() / 1e6;
+        frames.ms.append(ms);
+        if (ms > 1000.0 / 60) ++frames.over;
+        QCoreApplication::processEvents();
+    }
+    return frames;
+}
+
+void printFrames(const char *pass, const Frames &f) {
+    std::printf("| %s | %lld | %.2f ms | %.2f ms | %.2f ms | %d |\n", pass, static_cast<long long>(f.ms.size()),
+                median(f.ms), percentile(f.ms, 0.95), *std::max_element(f.ms.begin(), f.ms.end()), f.over);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
+    // (a Release build starts in prod).
+    Constants::setFlavor(Flavor::dev);
+    QLoggingCategory::setFilterRules(u"kivelo.*.debug=false\nkivelo.*.info=false"_s);
+    QString error;
+    NoteBackendFixture fx(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    fx.signIn(u"alice@kivelo.test"_s, kSatoFamily, kAlice);
+    fx.fillSatoNotes(kNotes);
+
+    // The pictures: uploaded as a member would, so the stand-in serves and signs real files.
+    QTemporaryDir files;
+    QStringList pictureIds;
+    {
+        NoteDataSource source;
+        for (int n = 0; n < kPictures; ++n) pictureIds.append(awaitTask(source.uploadNoteImage(writePicture(files, n))).id());
+    }
+    QStringList rows;
+    for (const QString &id : pictureIds) rows.append(u"('%1', '%2', '%3')"_s.arg(kLongNote, id, kSatoFamily));
+    fx.sql(u"insert into public.notes (id, title, content, group_id, created_user_id, updated_at) values "
+           "('%1', '%2', $note$%3$note$, '%4', '%5', now() + interval '1 minute');"
+           "insert into public.note_images (note_id, image_id, group_id) values %6;"
+           // Every tenth listed note has a thumbnail.
+           "insert into public.note_images (note_id, image_id, group_id) select id, ('{%7}'::uuid[])[(row_number() "
+           "over (order by title) % %8) + 1], group_id from public.notes where group_id = '%4' and title ~ '^Paged [0-9]*0$';"
+           "analyze;"_s.arg(kLongNote, kLongTitle, longNoteContent(pictureIds), kSatoFamily, kAlice, rows.join(u", "_s),
+                           pictureIds.join(u','))
+               .arg(kPictures));
+
+    // --- opening the long note ------------------------------------------------------------------
+    QList<double> reads;
+    for (int run = 0; run < 3; ++run) {
+        NoteDataSource source;
+        QElapsedTimer timer;
+        timer.start();
+        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
+        reads.append(timer.nsecsElapsed() / 1e6);
+        if (note.noteImages().size() != kPictures) {
+            std::fprintf(stderr, "read %lld pictures\n", static_cast<long long>(note.noteImages().size()));
+            return 1;
+        }
+    }
+    // The screen's own parts: building the document alone, and the editor taking the note.
+    QList<double> builds;
+    QList<double> takes;
+    {
+        NoteDataSource source;
+        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
+        for (int run = 0; run < 3; ++run) {
+            QTextDocument document;
+            QElapsedTimer timer;
+            timer.start();
+            DeltaDocument::read(*note.content(), &document);
+            builds.append(timer.nsecsElapsed() / 1e6);
+        }
+        for (int run = 0; run < 3; ++run) {
+            ProviderContainer container;
+            QWidget window;
+            window.resize(900, 800);
+            auto *layout = new QVBoxLayout(&window);
+            auto *editor = new NoteEditorPanel(container, &window);
+            layout->addWidget(editor);
+            window.show();
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            editor->setNote(note, false);
+            takes.append(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    QList<double> opens;
+    QList<double> screens;
+    for (int run = 0; run < 3; ++run) {
+        ProviderContainer container;
+        Page page;
+        openPage(container, page);
+        if (!waitForList(page)) {
+            std::fprintf(stderr, "the list was not painted\n");
+            return 1;
+        }
+        QTest::qWait(200);
+        NoteEditorPanel *editor = page.page->editor();
+        PaintProbe probe;
+        QElapsedTimer clock;
+        probe.clock = &clock;
+        editor->body()->viewport()->installEventFilter(&probe);
+        qint64 arrivedAt = -1;
+        auto subscription = container.listen(selectedNoteProvider, [&] {
+            const auto &value = container.read(selectedNoteProvider);
+            if (value.hasValue() && !value.isLoading()) arrivedAt = clock.nsecsElapsed();
+        });
+        clock.start();
+        page.page->selectNote(kLongNote);
+        if (!waitWithoutNaps([&] { return editor->titleField()->text() == kLongTitle && !probe.paints.isEmpty(); },
+                             60000)) {
+            std::fprintf(stderr, "the note was not painted\n");
+            return 1;
+        }
+        const qint64 paintedAt = probe.paints.first();
+        editor->body()->viewport()->removeEventFilter(&probe);
+        opens.append(paintedAt / 1e6);
+        screens.append((paintedAt - arrivedAt) / 1e6);
+    }
+
+    // --- typing into the long note ----------------------------------------------------------------
+    QList<double> keys;
+    QList<double> encodes;
+    {
+        ProviderContainer container;
+        container.set(selectedNoteIdProvider, std::optional<QString>(kLongNote));
+        Page page;
+        openPage(container, page);
+        NoteEditorPanel *editor = page.page->editor();
+        if (!QTest::qWaitFor([&] { return editor->isVisible() && editor->titleField()->text() == kLongTitle; }, 60000)) {
+            std::fprintf(stderr, "the note did not open\n");
+            return 1;
+        }
+        editor->enterEditMode();
+        QTest::qWait(300); // the pictures come in
+        QTextEdit *body = editor->body();
+        body->setFocus();
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(body->document()->characterCount() / 2);
+        body->setTextCursor(cursor);
+        body->ensureCursorVisible();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        for (int n = 0; n < 120; ++n) {
+            clock.start();
+            QTest::keyClick(body, n % 10 == 9 ? Qt::Key_Space : Qt::Key_A);
+            QCoreApplication::sendPostedEvents();
+            body->viewport()->repaint();
+            if (n >= 20) keys.append(clock.nsecsElapsed() / 1e6); // the first keys warm the caches
+            QCoreApplication::processEvents();
+        }
+        for (int n = 0; n < 20; ++n) {
+            clock.start();
+            const QString text = DeltaDocument::writeText(body->document());
+            encodes.append(clock.nsecsElapsed() / 1e6);
+        }
+    }
+
+    // --- scrolling the list ------------------------------------------------------------------------
+    Frames cold;
+    Frames warm;
+    qsizetype listed = 0;
+    {
+        ProviderContainer container;
+        Page page;
+        openPage(container, page);
+        if (!waitForList(page)) return 1;
+        auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
+        QElapsedTimer timer;
+        timer.start();
+        while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
+            if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
+                QTest::qWait(5);
+                continue;
+            }
+            awaitTask(notifier.loadMore());
+        }
+        VirtualList *list = page.page->noteList();
+        (void)QTest::qWaitFor([&] { return list->items().size() >= kNotes; }, 30000);
+        listed = list->items().size();
+        NetworkImageCache::instance().clearMemory();
+        cold = scrollThrough(list, 60);
+        QTest::qWait(1000); // the last thumbnails settle
+        warm = scrollThrough(list, 60);
+    }
+
+    std::printf("| open the long note: click to first paint (median of 3; fastest / slowest) | backend read "
+                "(median) | screen: note arrived to painted (median) |\n");
+    std::printf("|---|---|---|\n");
+    std::sort(opens.begin(), opens.end());
+    std::printf("| %.1f ms (%.1f / %.1f) | %.1f ms | %.1f ms |\n\n", median(opens), opens.first(), opens.last(),
+                median(reads), median(screens));
+    std::printf("| the document built from the stored text (median) | the editor taking the note (median) |\n");
+    std::printf("|---|---|\n");
+    std::printf("| %.1f ms | %.1f ms |\n\n", median(builds), median(takes));
+    std::printf("| typing in the middle of the long note: key to repaint (median / 95th / slowest) | whole-document "
+                "encoding for the unsaved mark (median) |\n");
+    std::printf("|---|---|\n");
+    std::printf("| %.2f / %.2f / %.2f ms | %.2f ms |\n\n", median(keys), percentile(keys, 0.95),
+                *std::max_element(keys.begin(), keys.end()), median(encodes));
+    std::printf("| scrolling %lld notes at 60 px a frame | frames | median | 95th percentile | slowest | over 16.7 ms |\n",
+                static_cast<long long>(listed));
+    std::printf("|---|---|---|---|---|---|\n");
+    printFrames("thumbnails arriving", cold);
+    printFrames("thumbnails in memory", warm);
+    fx.restoreNotes();
+    return 0;
+}
