@@ -1,10 +1,12 @@
 // The member timeline with eight members and a mood for every member on every day of the month
 // (every third with a picture): the time from switching to the mood page to the timeline painted
-// with every mood, over several switches (each a new page, as the layout builds it), and the time
-// of one repaint.
+// with every mood, on a first visit (nothing held yet: the members and the month are read) and on
+// a return visit (the month held), each a new page as the layout builds it; the month's read alone
+// through the data source; and the time of one repaint.
 
 #include "design_system/app_style.h"
 #include "mood/mood_backend_fixture.h"
+#include "platform/await_task.h"
 #include "state/mood/mood_state.h"
 #include "ui/page/desktop_mood_page.h"
 #include "ui/widget/mood/mood_calendar_data_source.h"
@@ -28,6 +30,7 @@ using namespace kivelo::test;
 
 namespace {
 
+constexpr int kFirstVisits = 8;
 constexpr int kSwitches = 7;
 
 // Notes the time of the first paint of the timeline that shows every mood: checked when the paint
@@ -37,7 +40,6 @@ public:
     std::function<bool()> complete;
     QElapsedTimer *timer = nullptr;
     double paintedAt = -1;
-    double constructedAt = -1;
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::Paint && paintedAt < 0 && complete()) paintedAt = timer->nsecsElapsed() / 1e6;
         return false;
@@ -82,7 +84,6 @@ int main(int argc, char **argv) {
     const QString members = fx.count(QStringLiteral("public.users where group_id = '%1' and deleted_at is null").arg(kSatoFamily));
     const QString moods = fx.count(QStringLiteral("public.daily_moods where group_id = '%1'").arg(kSatoFamily));
 
-    ProviderContainer container;
     QWidget window;
     window.resize(1280, 800);
     auto *layout = new QVBoxLayout(&window);
@@ -90,35 +91,36 @@ int main(int argc, char **argv) {
     window.show();
     QTest::qWait(100);
 
-    QList<double> switches;
+    // One switch to the page: built, moods arrived (-1 if they were already held), painted.
+    struct Switch {
+        double built = -1;
+        double arrived = -1;
+        double painted = -1;
+    };
     QList<double> repaints;
-    QList<double> constructions;
-    QList<double> arrivals;
     int shownMoods = 0;
-    for (int run = 0; run < kSwitches; ++run) {
+    const auto switchToPage = [&](ProviderContainer &container) {
+        Switch out;
         PaintWatch watch;
         QElapsedTimer timer;
         watch.timer = &timer;
         timer.start();
         auto *page = new DesktopMoodPage(container, &window);
         layout->addWidget(page);
-        watch.constructedAt = timer.nsecsElapsed() / 1e6;
+        out.built = timer.nsecsElapsed() / 1e6;
         CalendarView *calendar = page->timeline()->calendar();
         MoodCalendarDataSource *source = page->timeline()->source();
+        const bool held = source->moods().size() >= moods.toInt();
         watch.complete = [&] {
             return source->moods().size() >= moods.toInt() && source->members().size() >= 8 &&
                    calendar->appointments().size() >= moods.toInt();
         };
         calendar->installEventFilter(&watch);
-        double readyAt = -1;
         while (watch.paintedAt < 0 && timer.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (readyAt < 0 && source->moods().size() >= moods.toInt()) readyAt = timer.nsecsElapsed() / 1e6;
+            if (!held && out.arrived < 0 && source->moods().size() >= moods.toInt()) out.arrived = timer.nsecsElapsed() / 1e6;
         }
-        const double constructed = watch.constructedAt;
-        constructions.append(constructed);
-        arrivals.append(readyAt);
-        switches.append(watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt);
+        out.painted = watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt;
         shownMoods = int(source->moods().size());
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer paint;
@@ -127,15 +129,56 @@ int main(int argc, char **argv) {
             repaints.append(paint.nsecsElapsed() / 1e6);
         }
         delete page;
-        QCoreApplication::processEvents();
+        // Let the refresh a page starts finish before the next switch.
+        QTest::qWait(200);
+        return out;
+    };
+
+    // First visits: each in a fresh state container, so neither the members nor the month are held
+    // (the process-wide caches and the open connection to the backend stay, as in a running client).
+    QList<double> firstBuilt, firstArrived, firstPainted;
+    for (int run = 0; run < kFirstVisits; ++run) {
+        ProviderContainer container;
+        const Switch s = switchToPage(container);
+        firstBuilt.append(s.built);
+        firstArrived.append(s.arrived);
+        firstPainted.append(s.painted);
+    }
+    // Return visits: one container, the month already held.
+    QList<double> returnPainted;
+    {
+        ProviderContainer container;
+        switchToPage(container);
+        for (int run = 0; run < kSwitches; ++run) returnPainted.append(switchToPage(container).painted);
+    }
+    // The month's read alone, through the data source (request, answer, records), as the page asks.
+    QList<double> reads;
+    {
+        ProviderContainer container;
+        const auto source = container.read(moodDataSourceProvider);
+        for (int run = 0; run < kFirstVisits; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QList<DailyMood> month = awaitTask(source->fetchMonthlyMoods(QDateTime::currentDateTime()));
+            reads.append(timer.nsecsElapsed() / 1e6);
+            if (month.size() != moods.toInt()) std::fprintf(stderr, "read %lld moods\n", qlonglong(month.size()));
+        }
     }
     fx.restoreSeed();
     fx.sql(QStringLiteral("delete from public.users where id::text like '20000000-0000-4000-8000-00000000009%'"));
 
-    std::printf("| members | moods in the month | moods shown | page built (median) | moods arrived (median) | page switch to timeline painted: fastest / median / slowest | one repaint (median) |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| %s | %s | %d | %.1f ms | %.1f ms | %.1f / %.1f / %.1f ms | %.2f ms |\n", qPrintable(members), qPrintable(moods),
-                shownMoods, median(constructions), median(arrivals), *std::min_element(switches.cbegin(), switches.cend()),
-                median(switches), *std::max_element(switches.cbegin(), switches.cend()), median(repaints));
+    // The process's very first switch also pays what a client pays once (the mood pictures drawn
+    // from their SVGs, fonts, the first request's connection): reported on its own.
+    const double processFirst = firstPainted.takeFirst();
+    firstBuilt.removeFirst();
+    firstArrived.removeFirst();
+    std::printf("| members | moods in the month | moods shown | first visit: page built / moods arrived / timeline painted (median of %lld) | first visit painted: fastest / slowest | first visit after the process started | month read alone, data source (median) | return visit painted (median of %d) | one repaint (median) |\n",
+                qlonglong(firstPainted.size()), kSwitches);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %s | %s | %d | %.1f / %.1f / %.1f ms | %.1f / %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f ms |\n",
+                qPrintable(members), qPrintable(moods), shownMoods, median(firstBuilt), median(firstArrived),
+                median(firstPainted), *std::min_element(firstPainted.cbegin(), firstPainted.cend()),
+                *std::max_element(firstPainted.cbegin(), firstPainted.cend()), processFirst, median(reads),
+                median(returnPainted), median(repaints));
     return 0;
 }

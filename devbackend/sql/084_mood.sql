@@ -55,6 +55,15 @@ create table public.mood_bookmarks (
 );
 create index mood_bookmarks_user_idx on public.mood_bookmarks (user_id, group_id);
 
+-- The groups the caller is a live member of. Policies call it as `group_id in (select ...)`, which
+-- the planner runs once per statement instead of once per row.
+create or replace function private.caller_group_ids() returns setof uuid
+language sql stable security definer set search_path = ''
+as $$
+  select u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null
+$$;
+grant execute on function private.caller_group_ids() to authenticated, service_role;
+
 -- True when the caller may see a mood of `target_group` by `author` with this privacy.
 create or replace function private.can_see_mood(target_group uuid, author uuid, is_private boolean)
 returns boolean
@@ -104,8 +113,12 @@ create trigger daily_moods_keep_owner before update on public.daily_moods
 create trigger mood_comments_keep_owner before update on public.mood_comments
   for each row execute function private.mood_rows_keep_owner();
 
+-- Written out rather than through can_see_mood: the caller's groups are read once per statement
+-- (a hashed sub-plan) and only a private mood asks whose it is, so a month of moods does not cost a
+-- membership look-up per row. The same rule as can_see_mood (is_private is never null).
 create policy daily_moods_read on public.daily_moods for select to authenticated
-  using (private.can_see_mood(group_id, user_id, is_private));
+  using (group_id in (select private.caller_group_ids())
+         and (not is_private or private.is_own_member(user_id, group_id)));
 create policy daily_moods_insert on public.daily_moods for insert to authenticated
   with check (private.is_group_member(group_id) and private.is_own_member(user_id, group_id));
 create policy daily_moods_update on public.daily_moods for update to authenticated
@@ -115,8 +128,9 @@ create policy daily_moods_delete on public.daily_moods for delete to authenticat
   using (private.is_own_member(user_id, group_id));
 
 -- Links follow the mood: seen with it, written by its author, to a picture of the same group.
+-- The mood is read under its own policy here, so a link is seen exactly when its mood is.
 create policy daily_mood_images_read on public.daily_mood_images for select to authenticated
-  using (private.is_visible_mood(daily_mood_id));
+  using (exists (select 1 from public.daily_moods m where m.id = daily_mood_id));
 create policy daily_mood_images_insert on public.daily_mood_images for insert to authenticated
   with check (private.is_own_mood(daily_mood_id)
               and exists (select 1 from public.app_images i join public.daily_moods m on m.id = daily_mood_id
@@ -224,13 +238,20 @@ grant execute on function public.delete_daily_mood(uuid) to authenticated, servi
 
 -- The pictures of a private mood are the author's too: their stored-image rows (and so their
 -- object paths, which are what a signed URL is asked for) stay hidden from the other members.
-create or replace function private.is_hidden_mood_picture(image uuid) returns boolean
+-- `image_group` is the picture's own group: the caller's membership of it is asked once, so a
+-- picture shown by many public moods of its group costs no look-up per mood; only a private mood
+-- or one of another group is checked on its own.
+create or replace function private.is_hidden_mood_picture(image uuid, image_group uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
   select exists (
-    select 1 from public.daily_mood_images l join public.daily_moods m on m.id = l.daily_mood_id
-    where l.image_id = image and not private.can_see_mood(m.group_id, m.user_id, m.is_private))
+           select 1 from public.daily_mood_images l join public.daily_moods m on m.id = l.daily_mood_id
+           where l.image_id = image
+             and (m.is_private or m.group_id is distinct from image_group)
+             and not private.can_see_mood(m.group_id, m.user_id, m.is_private))
+      or (not private.is_group_member(image_group)
+          and exists (select 1 from public.daily_mood_images l where l.image_id = image))
 $$;
-grant execute on function private.is_hidden_mood_picture(uuid) to authenticated, service_role;
+grant execute on function private.is_hidden_mood_picture(uuid, uuid) to authenticated, service_role;
 create policy app_images_mood_privacy on public.app_images as restrictive for select to authenticated
-  using (not private.is_hidden_mood_picture(id));
+  using (not private.is_hidden_mood_picture(id, group_id));

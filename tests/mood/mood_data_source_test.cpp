@@ -97,6 +97,94 @@ private slots:
         }
     }
 
+    // Each account reads exactly the moods, picture links and stored-image rows that the privacy
+    // rule allows, stated here on its own: a mood is seen by the live members of its group unless
+    // it is private and someone else's; a link goes with its mood; a picture is seen by its group's
+    // members unless some mood they cannot see shows it. The set-up adds the cases the demo month
+    // lacks: a picture shown by a public and by another member's private mood, a picture shown by a
+    // mood of another household, and a private mood in a second household.
+    void readPoliciesAdmitWhatThePrivacyRuleAllows_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("member of two households") << QStringLiteral("alice@kivelo.test");
+        QTest::newRow("author of the private moods") << QStringLiteral("bob@kivelo.test");
+        QTest::newRow("other household") << QStringLiteral("carol@kivelo.test");
+        QTest::newRow("no household") << QStringLiteral("dave@kivelo.test");
+    }
+    void readPoliciesAdmitWhatThePrivacyRuleAllows() {
+        QFETCH(QString, email);
+        _fx->sql(QStringLiteral(
+            "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at) values "
+            "('84800000-0000-4000-8000-000000000096', '%2', '%2/mood/green-private.png', 10, 'png', now()),"
+            "('84800000-0000-4000-8000-000000000097', '%1', '%1/mood/lent.png', 10, 'png', now()),"
+            "('84800000-0000-4000-8000-000000000098', '%1', '%1/mood/shared.png', 10, 'png', now()) on conflict do nothing;"
+            "insert into public.daily_moods (id, user_id, group_id, mood_type, is_private, recorded_at) values "
+            "('84100000-0000-4000-8000-000000009001', '%3', '%2', 1, false, now()),"
+            "('84100000-0000-4000-8000-000000009002', '%4', '%2', -1, true, now()) on conflict do nothing;"
+            "insert into public.daily_mood_images (daily_mood_id, image_id) values "
+            "('84100000-0000-4000-8000-000000009001', '84800000-0000-4000-8000-000000000097'),"
+            "('84100000-0000-4000-8000-000000009002', '84800000-0000-4000-8000-000000000096'),"
+            "('%5', '84800000-0000-4000-8000-000000000098'),"
+            "('%6', '84800000-0000-4000-8000-000000000098') on conflict do nothing;")
+                     .arg(kSatoFamily, demo::kGreen, demo::kCarolInGreen, demo::kBobInGreen, kBobPrivateMood,
+                          kHanaYesterday));
+
+        // The rule, evaluated by the superuser for this account.
+        const QString visibleMood = QStringLiteral(
+            "(private.is_group_member(m.group_id) and (not m.is_private or private.is_own_member(m.user_id, m.group_id)))");
+        const auto expected = [&](const QString &query) {
+            const QString out = _fx->sql(QStringLiteral(
+                "select set_config('request.jwt.claims', json_build_object('sub', "
+                "(select id from auth.users where lower(email) = '%1'))::text, false) is null;"
+                "select '=' || coalesce(string_agg(k, ',' order by k), '') from (%2) as rows(k);")
+                                             .arg(email, query));
+            return out.section(QLatin1Char('='), -1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        };
+        const QStringList moods = expected(QStringLiteral("select m.id::text from public.daily_moods m where ") + visibleMood);
+        const QStringList links = expected(
+            QStringLiteral("select l.daily_mood_id || '/' || l.image_id from public.daily_mood_images l "
+                           "join public.daily_moods m on m.id = l.daily_mood_id where ") + visibleMood);
+        const QStringList pictures = expected(
+            QStringLiteral("select i.id::text from public.app_images i where private.is_group_member(i.group_id) and not exists ("
+                           "select 1 from public.daily_mood_images l join public.daily_moods m on m.id = l.daily_mood_id "
+                           "where l.image_id = i.id and not ") + visibleMood + QStringLiteral(")"));
+
+        _fx->signIn(email, QString(), QString());
+        const auto read = [&](const QString &table, const QString &columns) {
+            QStringList out;
+            const QJsonArray rows = awaitTask(_fx->client->from(table).select(columns).rows());
+            for (const QJsonValue &row : rows) {
+                const QJsonObject o = row.toObject();
+                out.append(o.contains(QStringLiteral("image_id"))
+                               ? o.value(QStringLiteral("daily_mood_id")).toString() + QLatin1Char('/') +
+                                     o.value(QStringLiteral("image_id")).toString()
+                               : o.value(QStringLiteral("id")).toString());
+            }
+            out.sort();
+            return out;
+        };
+        QCOMPARE(read(QStringLiteral("daily_moods"), QStringLiteral("id")), moods);
+        QCOMPARE(read(QStringLiteral("daily_mood_images"), QStringLiteral("daily_mood_id,image_id")), links);
+        QCOMPARE(read(QStringLiteral("app_images"), QStringLiteral("id")), pictures);
+
+        // The cases at stake, for the two Sato accounts (only Bob is also in the second household).
+        if (email.startsWith(QStringLiteral("alice"))) {
+            QVERIFY(!moods.contains(kBobPrivateMood));
+            QVERIFY(!pictures.contains(QStringLiteral("84800000-0000-4000-8000-000000000098")));
+            QVERIFY(!links.contains(QStringLiteral("%1/84800000-0000-4000-8000-000000000098").arg(kBobPrivateMood)));
+            QVERIFY(links.contains(QStringLiteral("%1/84800000-0000-4000-8000-000000000098").arg(kHanaYesterday)));
+            QVERIFY(!moods.contains(QStringLiteral("84100000-0000-4000-8000-000000009002")));
+            QVERIFY(!pictures.contains(QStringLiteral("84800000-0000-4000-8000-000000000097")));
+        } else if (email.startsWith(QStringLiteral("bob"))) {
+            QVERIFY(moods.contains(kBobPrivateMood));
+            QVERIFY(moods.contains(QStringLiteral("84100000-0000-4000-8000-000000009002")));
+            QVERIFY(pictures.contains(QStringLiteral("84800000-0000-4000-8000-000000000098")));
+            QVERIFY(pictures.contains(QStringLiteral("84800000-0000-4000-8000-000000000097")));
+        }
+        _fx->sql(QStringLiteral("delete from public.daily_moods where id::text like '84100000-0000-4000-8000-00000000900%';"
+                                "delete from public.app_images where id in ('84800000-0000-4000-8000-000000000096',"
+                                "'84800000-0000-4000-8000-000000000097', '84800000-0000-4000-8000-000000000098');"));
+    }
+
     // Create with two pictures, edit removing one, delete: links, rows and stored files follow.
     void createEditAndDeleteWithPictures() {
         _fx->signInAsAlice();
