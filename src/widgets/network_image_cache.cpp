@@ -90,6 +90,8 @@ QImage NetworkImageCache::cached(const QString& key) const {
     return image != nullptr ? *image : QImage();
 }
 
+bool NetworkImageCache::isOnDisk(const QString& key) const { return QFile::exists(filePathFor(key)); }
+
 QImage NetworkImageCache::request(const QString& key, const QUrl& url) {
     if (const QImage* image = _memory.object(key)) {
         return *image;
@@ -139,6 +141,7 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
 }
 
 void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url) {
+    ++_decodes;
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, bytes, fromDisk, url] {
         watcher->deleteLater();
