@@ -18,9 +18,12 @@
 #include "ui/widget/album/upload_progress_dialog.h"
 #include "model/core/album/album_media_row.h"
 #include "widgets/network_image.h"
+#include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -207,6 +210,46 @@ private slots:
         QCOMPARE(preview->counterText(), QStringLiteral("1 / 2"));
         // The list reloaded with the new album's count.
         QTRY_COMPARE(_container->read(albumListPageNotifierProvider).imageCounts.value(albumId), 2);
+    }
+
+    // A picture the image cache keeps needs no URL: with the memory cache emptied, the grid shows
+    // its pictures from the disk cache without a request; a damaged file there is fetched again.
+    void keptPicturesNeedNoRequest() {
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QTest::qWait(300);
+        _window.reset();
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        cache.clearMemory();
+        int lookups = 0; // a stored image's row or a signed URL: what a tile asks before a picture
+        for (QNetworkAccessManager *network : qApp->findChildren<QNetworkAccessManager *>()) {
+            connect(network, &QNetworkAccessManager::finished, _container.get(), [&lookups](QNetworkReply *reply) {
+                const QString path = reply->url().path();
+                lookups += path.contains(QStringLiteral("/app_images")) || path.contains(QStringLiteral("signed-url")) ||
+                           path.contains(QStringLiteral("/object/sign"));
+            });
+        }
+        const int downloads = cache.networkRequestCount();
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QTest::qWait(300);
+        QCOMPARE(cache.networkRequestCount(), downloads);
+        QCOMPARE(lookups, 0);
+
+        _window.reset();
+        cache.clearMemory();
+        const QDir folder(cache.directory());
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a picture");
+        }
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QVERIFY(cache.networkRequestCount() >= downloads + 8);
     }
 
     // In Arabic a Latin title keeps to the leading edge, on the right: in the album list (next to
