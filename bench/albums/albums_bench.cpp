@@ -1,20 +1,29 @@
 // The album grid with 3,000 pictures of one album in the stand-in (each its own stored image, so
 // each tile has a picture of its own): the time from choosing the album to the first page painted,
 // scrolling to the end in steps of one frame (with the pages loading on the way), how many tiles
-// were built and pictures decoded, the memory after the end, and a revisit of the album that must
-// make no thumbnail request.
+// were built and pictures decoded against how many pictures were in view, the memory and the image
+// cache's size after the end, and a revisit of the album (from another album, the grid back at its
+// top) that must make no request for thumbnails.
 
 #include "albums/album_fixture.h"
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/page/desktop_album_page.h"
+#include "model/core/album/album_media_row.h"
 #include "ui/widget/album/album_detail_panel.h"
+#include "ui/widget/album/album_tiles.h"
+#include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QMap>
+#include <QNetworkReply>
+#include <QSet>
+#include <QStackedWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -39,6 +48,47 @@ long rssKiB() {
     return 0;
 }
 
+// Counts the finished replies of every network manager of the process (backend, media worker and
+// picture downloads alike).
+class RequestCounter : public QObject {
+public:
+    void attach(QObject *root) {
+        for (QNetworkAccessManager *network : root->findChildren<QNetworkAccessManager *>()) {
+            if (_seen.contains(network)) continue;
+            _seen.append(network);
+            connect(network, &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+                ++count;
+                // By kind: the path's first three segments (e.g. /rest/v1/app_images).
+                ++byKind[reply->url().path().section(QLatin1Char('/'), 0, 3)];
+            });
+        }
+    }
+    QString kinds() const {
+        QStringList parts;
+        for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        return parts.join(QStringLiteral(", "));
+    }
+    int count = 0;
+    QMap<QString, int> byKind;
+
+private:
+    QList<QNetworkAccessManager *> _seen;
+};
+
+// The ids of the picture rows whose tiles lie (at least partly) in the grid's view now.
+void collectVisible(VirtualList *grid, QSet<QString> &seen) {
+    const QRect view = grid->viewport()->rect();
+    for (QWidget *row : grid->rows()) {
+        auto *holder = static_cast<QStackedWidget *>(row);
+        if (holder->currentIndex() != 0 || !row->isVisible() || !row->geometry().intersects(view)) continue;
+        seen.insert(AlbumMediaRow::id(static_cast<AlbumMediaTile *>(holder->widget(0))->row()));
+    }
+}
+
+double percentile(const QList<qint64> &sorted, int percent) {
+    return sorted.isEmpty() ? 0.0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, sorted.size() * percent / 100)) / 1000.0;
+}
+
 std::optional<Album> albumNamed(ProviderContainer &container, const QString &id) {
     const AlbumListResult list = awaitTask(container.read(albumRepositoryProvider)->fetchAlbumsWithThumbnails());
     for (const Album &album : list.albums) {
@@ -60,15 +110,15 @@ int main(int argc, char **argv) {
     }
     fx.restoreAlbumSeed();
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-    // 3,000 stored images over the 60 demo files, all in the garden album.
+    // 3,000 stored images over the 60 demo files (ids of their own, 85…), all in the garden album.
     fx.sql(QStringLiteral("insert into public.app_images (id, group_id, file_path, type, storage_provider, mime_type, "
-                          "r2_object_key, uploaded_by_user_id) select gen_random_uuid(), i.group_id, i.file_path, i.type, "
+                          "r2_object_key, uploaded_by_user_id) select format('85000000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, i.group_id, i.file_path, i.type, "
                           "i.storage_provider, i.mime_type, i.r2_object_key, i.uploaded_by_user_id from "
                           "generate_series(1, %1) n join public.app_images i on i.id = format("
                           "'83000000-0000-4000-8000-%s', lpad((1 + n % 60)::text, 12, '0'))::uuid;"
                           "insert into public.album_images (album_id, image_id, group_id, created_at) select '%2', i.id, "
                           "i.group_id, now() - row_number() over () * interval '1 second' from public.app_images i "
-                          "where i.id::text not like '83000000-%' and i.group_id = '%3';"
+                          "where i.id::text like '85000000-%' and i.group_id = '%3';"
                           "analyze;")
                .arg(kPictures)
                .arg(kGarden, kSatoFamily));
@@ -77,6 +127,16 @@ int main(int argc, char **argv) {
     fx.useWorker(container.read(r2StorageServiceProvider));
     const std::optional<Album> garden = albumNamed(container, kGarden);
     const std::optional<Album> birthdays = albumNamed(container, kBirthdays);
+    // The backend's share of the first page: the same read of the first 30 rows (with the child
+    // albums' rows) through the data source alone, median of five, in this run.
+    QList<qint64> reads;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer read;
+        read.start();
+        (void)awaitTask(container.read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kGarden, 30, 0));
+        reads.append(read.nsecsElapsed() / 1000);
+    }
+    std::sort(reads.begin(), reads.end());
     QWidget window;
     window.resize(1280, 800);
     auto *layout = new QVBoxLayout(&window);
@@ -99,8 +159,19 @@ int main(int argc, char **argv) {
     const qint64 firstPage = timer.elapsed();
     const int visibleTiles = int(grid->rows().size());
 
-    // Scroll to the end, one step per frame, letting pages arrive.
+    // Scroll to the end, one step per frame, letting pages arrive. A step is timed from the scroll
+    // to its paint, including whatever answers and decoded pictures were handled in it.
     grid->resetStats();
+    const int decodesBefore = cache.decodeCount();
+    const int downloadsBefore = cache.networkRequestCount();
+    RequestCounter counter;
+    counter.attach(&app);
+    counter.attach(fx.client.get());
+    counter.attach(&cache);
+    const int requestsBeforeScroll = counter.count;
+    counter.byKind.clear();
+    QSet<QString> inView;
+    collectVisible(grid, inView);
     QList<qint64> frames;
     QElapsedTimer frame;
     QScrollBar *bar = grid->verticalScrollBar();
@@ -112,38 +183,115 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
         frames.append(frame.nsecsElapsed() / 1000);
+        collectVisible(grid, inView);
         const auto &state = container.read(paginatedAlbumImagesProvider(kGarden));
         if (!state.hasMore && bar->value() >= bar->maximum()) break;
         if (bar->value() >= bar->maximum()) QTest::qWait(16);
     }
+    const qint64 scrollMs = total.elapsed();
     const int loaded = int(page->detailPanel()->photosTab()->rows().size());
     QTest::qWait(3000); // the last pictures decode
+    collectVisible(grid, inView);
+    const int scrollDecodes = cache.decodeCount() - decodesBefore;
+    const int scrollDownloads = cache.networkRequestCount() - downloadsBefore;
+    const int scrollRequests = counter.count - requestsBeforeScroll;
+    const QString scrollKinds = counter.kinds();
     const long rss = rssKiB();
+    const int cacheKb = cache.memoryKb();
     std::sort(frames.begin(), frames.end());
-    const qint64 median = frames.isEmpty() ? 0 : frames.at(frames.size() / 2);
-    const qint64 p95 = frames.isEmpty() ? 0 : frames.at(frames.size() * 95 / 100);
     const auto slow = std::count_if(frames.begin(), frames.end(), [](qint64 us) { return us > 16667; });
 
-    // Away to another album and back: the first page's pictures come from the memory cache.
+    // The same scroll again, from the top, with every row loaded and every picture in the cache
+    // (memory, else disk): what scrolling and painting the grid costs on this machine now, apart
+    // from the network answers. Its ratio to the first pass holds whatever the load.
     bar->setValue(0);
+    QTest::qWait(500);
+    QList<qint64> warm;
+    while (bar->value() < bar->maximum()) {
+        frame.start();
+        bar->setValue(bar->value() + 120);
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
+        warm.append(frame.nsecsElapsed() / 1000);
+    }
+    std::sort(warm.begin(), warm.end());
+    const auto warmSlow = std::count_if(warm.begin(), warm.end(), [](qint64 us) { return us > 16667; });
+
+    // Away to another album and back: the grid starts at its top again and its pictures come from
+    // the shared image cache (memory or disk) by the stored image's id, without a URL or a download.
     page->selectAlbum(birthdays);
-    QTest::qWait(1000);
-    const int requestsBefore = cache.networkRequestCount();
+    // Until the other album's answers are all in (no reply for half a second).
+    counter.attach(&app);
+    for (int last = -1, rounds = 0; last != counter.count && rounds < 40; ++rounds) {
+        last = counter.count;
+        QTest::qWait(500);
+    }
+    const int requestsBefore = counter.count;
+    counter.byKind.clear();
+    const int revisitDownloadsBefore = cache.networkRequestCount();
     page->selectAlbum(garden);
-    (void)QTest::qWaitFor([&] { return !grid->rows().isEmpty(); }, 20000);
-    QTest::qWait(2000);
-    const int revisitRequests = cache.networkRequestCount() - requestsBefore;
+    QElapsedTimer revisit;
+    revisit.start();
+    const auto allShown = [&] {
+        int shown = 0;
+        int built = 0;
+        for (QWidget *row : grid->rows()) {
+            auto *holder = static_cast<QStackedWidget *>(row);
+            if (holder->currentIndex() != 0) continue;
+            ++built;
+            shown += static_cast<AlbumMediaTile *>(holder->widget(0))->image()->state() == NetworkImage::State::loaded;
+        }
+        const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
+        const bool garden = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden;
+        return garden && built > 0 && shown == built;
+    };
+    (void)QTest::qWaitFor(
+        [&] {
+            const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
+            return !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden &&
+                   grid->isVisible();
+        },
+        20000);
+    grid->viewport()->repaint();
+    const qint64 revisitFirstPage = revisit.elapsed();
+    (void)QTest::qWaitFor(allShown, 20000);
+    const qint64 revisitMs = revisit.elapsed();
+    QTest::qWait(500); // late answers still count
+    const int revisitDownloads = cache.networkRequestCount() - revisitDownloadsBefore;
+    // The page of rows itself is read again when the album's list was dropped; that is no thumbnail.
+    const int revisitRequests = counter.count - requestsBefore;
+    int revisitPictures = 0;
+    for (QWidget *row : grid->rows()) {
+        auto *holder = static_cast<QStackedWidget *>(row);
+        if (holder->currentIndex() == 0 &&
+            static_cast<AlbumMediaTile *>(holder->widget(0))->image()->state() == NetworkImage::State::loaded) {
+            ++revisitPictures;
+        }
+    }
 
     std::printf("| Album grid, %d pictures | |\n|---|---|\n", kPictures);
-    std::printf("| first page painted after choosing the album | %lld ms (%d tiles built) |\n",
-                static_cast<long long>(firstPage), visibleTiles);
-    std::printf("| scroll steps to the end (120 px each) | %lld, median %.2f ms, 95th percentile %.2f ms, "
-                "%lld over 16.7 ms |\n",
-                static_cast<long long>(frames.size()), median / 1000.0, p95 / 1000.0, static_cast<long long>(slow));
+    std::printf("| first page painted after choosing the album | %lld ms (%d tiles built); the backend's read of "
+                "that page alone: %.0f ms |\n",
+                static_cast<long long>(firstPage), visibleTiles, percentile(reads, 50));
+    std::printf("| scroll steps to the end (120 px each, incl. paint) | %lld steps in %.1f s: median %.2f ms, "
+                "95th percentile %.2f ms, slowest %.2f ms; %lld over 16.7 ms |\n",
+                static_cast<long long>(frames.size()), scrollMs / 1000.0, percentile(frames, 50),
+                percentile(frames, 95), frames.isEmpty() ? 0.0 : frames.last() / 1000.0, static_cast<long long>(slow));
+    std::printf("| the same scroll again, all loaded (scroll and paint alone) | %lld steps: median %.2f ms, "
+                "95th percentile %.2f ms, slowest %.2f ms; %lld over 16.7 ms |\n",
+                static_cast<long long>(warm.size()), percentile(warm, 50), percentile(warm, 95),
+                warm.isEmpty() ? 0.0 : warm.last() / 1000.0, static_cast<long long>(warmSlow));
     std::printf("| rows loaded at the end | %d |\n", loaded);
     std::printf("| tiles created while scrolling | %d (rebound %d times) |\n", grid->stats().created, grid->stats().bound);
+    std::printf("| pictures in view at some step / decoded / downloaded | %lld / %d / %d |\n",
+                static_cast<long long>(inView.size()), scrollDecodes, scrollDownloads);
+    std::printf("| network requests while scrolling | %d (%s) |\n", scrollRequests, qPrintable(scrollKinds));
     std::printf("| resident memory after the end | %.1f MiB |\n", rss / 1024.0);
-    std::printf("| thumbnail downloads when revisiting | %d |\n", revisitRequests);
+    std::printf("| decoded pictures held by the image cache | %.1f MiB (budget 96 MiB) |\n", cacheKb / 1024.0);
+    std::printf("| revisit: first page painted / every tile's picture shown | %lld ms / %lld ms (%d tiles) |\n",
+                static_cast<long long>(revisitFirstPage), static_cast<long long>(revisitMs), revisitPictures);
+    std::printf("| revisit: network requests / thumbnail downloads | %d (%s) / %d |\n", revisitRequests,
+                qPrintable(counter.kinds()), revisitDownloads);
     fx.restoreAlbumSeed();
     return 0;
 }

@@ -30,9 +30,17 @@ constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
-QImage decodeBytes(const QByteArray& bytes) {
+// Decodes on a worker thread; a picture fetched from the network is also written to the disk
+// cache there (a synced write on the GUI thread would stall it for every picture).
+QImage decodeBytes(const QByteArray& bytes, const QString& savePath) {
     QImage image;
     image.loadFromData(bytes);
+    if (!image.isNull() && !savePath.isEmpty()) {
+        QSaveFile file(savePath);
+        if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size()) {
+            file.commit();
+        }
+    }
     return image;
 }
 
@@ -90,6 +98,8 @@ QImage NetworkImageCache::cached(const QString& key) const {
     return image != nullptr ? *image : QImage();
 }
 
+bool NetworkImageCache::isOnDisk(const QString& key) const { return QFile::exists(filePathFor(key)); }
+
 QImage NetworkImageCache::request(const QString& key, const QUrl& url) {
     if (const QImage* image = _memory.object(key)) {
         return *image;
@@ -139,8 +149,9 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
 }
 
 void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url) {
+    ++_decodes;
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, bytes, fromDisk, url] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, fromDisk, url] {
         watcher->deleteLater();
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
@@ -149,16 +160,9 @@ void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool
             download(key, url);
             return;
         }
-        if (!image.isNull() && !fromDisk) {
-            QSaveFile file(filePathFor(key));
-            if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) &&
-                file.write(bytes) == bytes.size()) {
-                file.commit();
-            }
-        }
         finish(key, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes));
+    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key)));
 }
 
 void NetworkImageCache::finish(const QString& key, const QImage& image) {

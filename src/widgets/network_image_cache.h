@@ -37,6 +37,8 @@ public:
     QImage request(const QString& key, const QUrl& url);
     // The decoded image if it is in memory.
     QImage cached(const QString& key) const;
+    // Whether the picture's bytes are kept on disk (request() then needs no URL for it).
+    bool isOnDisk(const QString& key) const;
     bool isLoading(const QString& key) const { return _inFlight.contains(key); }
 
     // Whether a URL may be fetched at all.
@@ -45,6 +47,10 @@ public:
     QString directory() const { return _directory; }
     // How many downloads were started (the disk and memory hits are not counted).
     int networkRequestCount() const { return _networkRequests; }
+    // How many pictures were decoded (from the network or the disk; memory hits are not counted).
+    int decodeCount() const { return _decodes; }
+    // What the decoded pictures kept in memory take, in kilobytes (bounded by the cache's budget).
+    int memoryKb() const { return int(_memory.totalCost()); }
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
 
@@ -64,6 +70,7 @@ private:
     QCache<QString, QImage> _memory;
     QHash<QString, bool> _inFlight;
     int _networkRequests = 0;
+    int _decodes = 0;
 };
 
 }  // namespace kivelo

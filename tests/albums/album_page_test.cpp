@@ -18,10 +18,14 @@
 #include "ui/widget/album/upload_progress_dialog.h"
 #include "model/core/album/album_media_row.h"
 #include "widgets/network_image.h"
+#include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -72,6 +76,27 @@ class AlbumPageTest : public QObject {
                 return loaded >= atLeast;
             },
             15000);
+    }
+
+    // The first and last columns of `band` (window coordinates) whose pixels differ clearly from
+    // the band's top-left pixel: where text was drawn.
+    static std::pair<int, int> inkSpan(const QImage &image, const QRect &band) {
+        const QColor background = image.pixelColor(band.topLeft());
+        int first = -1;
+        int last = -1;
+        for (int x = band.left(); x <= band.right(); ++x) {
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int difference = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                       std::abs(c.blue() - background.blue()) + std::abs(c.alpha() - background.alpha());
+                if (difference > 120) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return {first, last};
     }
 
     void openSummerTrip() {
@@ -185,6 +210,76 @@ private slots:
         QCOMPARE(preview->counterText(), QStringLiteral("1 / 2"));
         // The list reloaded with the new album's count.
         QTRY_COMPARE(_container->read(albumListPageNotifierProvider).imageCounts.value(albumId), 2);
+    }
+
+    // A picture the image cache keeps needs no URL: with the memory cache emptied, the grid shows
+    // its pictures from the disk cache without a request; a damaged file there is fetched again.
+    void keptPicturesNeedNoRequest() {
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QTest::qWait(300);
+        _window.reset();
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        cache.clearMemory();
+        int lookups = 0; // a stored image's row or a signed URL: what a tile asks before a picture
+        for (QNetworkAccessManager *network : qApp->findChildren<QNetworkAccessManager *>()) {
+            connect(network, &QNetworkAccessManager::finished, _container.get(), [&lookups](QNetworkReply *reply) {
+                const QString path = reply->url().path();
+                lookups += path.contains(QStringLiteral("/app_images")) || path.contains(QStringLiteral("signed-url")) ||
+                           path.contains(QStringLiteral("/object/sign"));
+            });
+        }
+        const int downloads = cache.networkRequestCount();
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QTest::qWait(300);
+        QCOMPARE(cache.networkRequestCount(), downloads);
+        QCOMPARE(lookups, 0);
+
+        _window.reset();
+        cache.clearMemory();
+        const QDir folder(cache.directory());
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a picture");
+        }
+        openPage();
+        openSummerTrip();
+        QVERIFY(picturesShown(8));
+        QVERIFY(cache.networkRequestCount() >= downloads + 8);
+    }
+
+    // In Arabic a Latin title keeps to the leading edge, on the right: in the album list (next to
+    // its picture, which sits on the right) and in the panel's header, whatever the direction of
+    // the text itself. Kept as a screenshot as well.
+    void latinTitlesKeepToTheLeadingEdgeRightToLeft() {
+        _fx->restoreAlbumSeed();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        const auto english = qScopeGuard([] { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        openPage();
+        QCOMPARE(_page->layoutDirection(), Qt::RightToLeft);
+        openSummerTrip();
+        QTest::qWait(200);
+        const QImage shot = _window->grab().toImage();
+        screenshot(_window.get(), QStringLiteral("album_titles_arabic"));
+
+        // The list row: its picture on the right (16 px in), the text area left of it (68 px apart).
+        AlbumListRow *row = listRow(kSummerTrip);
+        const QPoint rowAt = row->mapTo(_window.get(), QPoint(0, 0));
+        const int textEnd = rowAt.x() + row->width() - 84; // the text's leading (right) edge
+        const auto [rowFirst, rowLast] = inkSpan(shot, QRect(rowAt.x() + 44, rowAt.y() + 12, textEnd - rowAt.x() - 44, 24));
+        QVERIFY2(rowLast >= textEnd - 6 && rowLast <= textEnd, qPrintable(QStringLiteral("%1..%2, edge %3").arg(rowFirst).arg(rowLast).arg(textEnd)));
+        QVERIFY(rowFirst > rowAt.x() + row->width() / 3); // a short title: the left of the row stays empty
+
+        // The header's title: flush with the right end of its column.
+        auto *title = _page->detailPanel()->findChild<QLabel *>(QStringLiteral("albumTitle"));
+        const QRect titleRect(title->mapTo(_window.get(), QPoint(0, 0)), title->size());
+        const auto [titleFirst, titleLast] = inkSpan(shot, titleRect);
+        QVERIFY2(titleLast >= titleRect.right() - 6, qPrintable(QStringLiteral("%1..%2 in %3..%4").arg(titleFirst).arg(titleLast).arg(titleRect.left()).arg(titleRect.right())));
+        QVERIFY(titleFirst > titleRect.center().x());
     }
 
     void screenshots() {

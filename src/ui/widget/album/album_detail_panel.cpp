@@ -501,6 +501,8 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
     _description->setObjectName(u"albumDescription"_s);
     _description->setWordWrap(true);
     _description->setMaximumHeight(_description->fontMetrics().lineSpacing() * 2 + 2);
+    alignToLeadingEdge(_title);
+    alignToLeadingEdge(_description);
     texts->addWidget(_title);
     texts->addWidget(_description);
     headerRow->addLayout(texts, 1);

@@ -14,6 +14,7 @@
 #include "widgets/network_image_cache.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,13 @@ namespace {
 
 QColor scrim() { return QColor(0, 0, 0, 138); }
 
+// Text at the widget's leading edge: the side follows the layout (right in a right-to-left
+// language), not the text's own direction, so a Latin title in an Arabic page lines up with the
+// rest. A painter's own direction is left to the text (QPainter defaults to deciding by the text).
+int leading(const QWidget *widget) {
+    return int(QStyle::visualAlignment(widget->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
 // Placeholder of the album pictures: an icon while loading or failed, in the tertiary colour.
 NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size) {
     return [loadingIcon, failedIcon, size](QPainter &p, const QRect &r, NetworkImage::State state) {
@@ -42,6 +50,33 @@ NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString fa
 }
 
 } // namespace
+
+namespace {
+
+class LeadingAlignment : public QObject {
+public:
+    explicit LeadingAlignment(QLabel *label) : QObject(label), _label(label) {
+        label->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == _label && event->type() == QEvent::LayoutDirectionChange) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        _label->setAlignment(QStyle::visualAlignment(_label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
+                             (_label->alignment() & Qt::AlignVertical_Mask));
+    }
+
+    QLabel *_label;
+};
+
+} // namespace
+
+void alignToLeadingEdge(QLabel *label) { new LeadingAlignment(label); }
 
 QString albumUrlKey(const QString &url) {
     const QUrl parsed(url);
@@ -106,6 +141,9 @@ AlbumMediaTile::AlbumMediaTile(std::shared_ptr<AlbumDataSource> source, Actions 
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setPlaceholderPainter(iconPlaceholder(u"image"_s, u"broken_image"_s, 32));
+    connect(_image, &NetworkImage::stateChanged, this, [this](NetworkImage::State state) {
+        if (state == NetworkImage::State::failed && _withoutUrl) requestThumbnailUrl();
+    });
     _overlay = new TileOverlay(this);
     _download = new QPushButton(this);
     _download->setObjectName(u"tileDownload"_s);
@@ -146,12 +184,20 @@ void AlbumMediaTile::loadThumbnail() {
     }
     const QString key = thumbnailKey(imageId);
     NetworkImageCache &cache = NetworkImageCache::instance();
-    // A picture already decoded needs no URL: revisiting a grid makes no request.
-    if (!cache.cached(key).isNull()) {
+    // A picture in memory or on disk needs no URL: revisiting a grid makes no request. Should the
+    // file on disk prove unreadable, the URL is asked for after all (see the constructor).
+    if (!cache.cached(key).isNull() || cache.isOnDisk(key)) {
+        _withoutUrl = true;
         _image->setSource(key, QUrl());
         return;
     }
+    requestThumbnailUrl();
+}
+
+void AlbumMediaTile::requestThumbnailUrl() {
+    _withoutUrl = false;
     _image->clear();
+    const QString imageId = AlbumMediaRow::imageId(_row);
     auto load = [](QPointer<AlbumMediaTile> tile, std::shared_ptr<AlbumDataSource> source, QString rowId,
                    QString imageId) -> QCoro::Task<void> {
         QString url;
@@ -279,14 +325,14 @@ void ChildAlbumCard::paintEvent(QPaintEvent *) {
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(c.label());
-    p.drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeading | Qt::AlignVCenter,
+    p.drawText(QRect(text.left(), text.top(), text.width(), 20), leading(this),
                QFontMetrics(font).elidedText(BoundedText::clip(_album->title()), Qt::ElideRight, text.width()));
     if (_album->description() && !_album->description()->isEmpty()) {
         font.setPixelSize(11);
         font.setWeight(QFont::Normal);
         p.setFont(font);
         p.setPen(c.secondaryLabel());
-        p.drawText(QRect(text.left(), text.top() + 22, text.width(), 16), Qt::AlignLeading | Qt::AlignVCenter,
+        p.drawText(QRect(text.left(), text.top() + 22, text.width(), 16), leading(this),
                    QFontMetrics(font).elidedText(BoundedText::clip(*_album->description()).simplified(),
                                                  Qt::ElideRight, text.width()));
     }
@@ -348,13 +394,13 @@ void AlbumListRow::paintEvent(QPaintEvent *) {
     font.setWeight(QFont::Medium);
     p.setFont(font);
     p.setPen(c.label());
-    p.drawText(QRect(text.left(), text.top(), text.width(), 24), Qt::AlignLeading | Qt::AlignVCenter,
+    p.drawText(QRect(text.left(), text.top(), text.width(), 24), leading(this),
                QFontMetrics(font).elidedText(BoundedText::clip(_album->title()), Qt::ElideRight, text.width()));
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
     p.setFont(font);
     p.setPen(c.secondaryLabel());
-    p.drawText(QRect(text.left(), text.top() + 26, text.width(), 18), Qt::AlignLeading | Qt::AlignVCenter,
+    p.drawText(QRect(text.left(), text.top() + 26, text.width(), 18), leading(this),
                t().album().imageCount(_count));
     if (favourite) {
         const QRect star = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 36, 26, 20, 20));

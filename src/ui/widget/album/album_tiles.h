@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace kivelo {
@@ -49,6 +50,7 @@ protected:
 
 private:
     void loadThumbnail();
+    void requestThumbnailUrl();
 
     std::shared_ptr<AlbumDataSource> _source;
     Actions _actions;
@@ -56,6 +58,7 @@ private:
     QString _rowId;
     bool _selected = false;
     bool _hovered = false;
+    bool _withoutUrl = false; // the picture was asked of the caches alone
     NetworkImage *_image;
     QWidget *_overlay;
     QPushButton *_download;
@@ -119,5 +122,10 @@ private:
 // The cache key of a picture behind a signed URL: its path, which names the object (the query
 // with its token changes at every signing).
 QString albumUrlKey(const QString &url);
+
+// Keeps a label's text at the leading edge of its layout (and so right in a right-to-left language)
+// whatever the direction of the text itself: a QLabel otherwise places a Latin title on the left
+// of an Arabic page. Follows later changes of the layout direction.
+void alignToLeadingEdge(QLabel *label);
 
 } // namespace kivelo

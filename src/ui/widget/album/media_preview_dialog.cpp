@@ -238,7 +238,11 @@ VideoPage::VideoPage(std::shared_ptr<AlbumDataSource> source, QString imageId, Q
     launch(load(guard, std::move(source), std::move(imageId)), u"MediaPreviewDialog"_s);
 }
 
-VideoPage::~VideoPage() = default;
+VideoPage::~VideoPage() {
+    // The player goes first, while this page is still whole, and tells it nothing on its way out.
+    if (_player) _player->disconnect(this);
+    _player.reset();
+}
 
 void VideoPage::start(const QString &url) {
     _player = VideoPlayer::create(QUrl(url));

@@ -33,6 +33,10 @@ public:
         });
     }
     ~MultimediaVideoPlayer() override {
+        // Stopping reports a last position: nobody may hear it from a player being destroyed (its
+        // page is usually being destroyed too).
+        blockSignals(true);
+        disconnect(&_player, nullptr, this, nullptr);
         _player.stop();
         delete _view.data();
     }

@@ -1,0 +1,86 @@
+// The media preview's video page with the real player (Qt Multimedia), headless, against the
+// stand-in: the demo video (2 s, 12 frames a second) loads through its signed URL, starts playing,
+// pauses where it is, and seeks from the seek bar. The other preview tests use a fake player; this
+// one keeps the real one honest.
+
+#include "albums/album_fixture.h"
+#include "design_system/app_style.h"
+#include "state/album/album_state.h"
+#include "ui/widget/album/media_preview_dialog.h"
+#include "ui/widget/album/video_player.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace kivelo::test::album;
+
+class AlbumVideoTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AlbumFixture> _fx;
+
+private slots:
+    void initTestCase() {
+        AppStyle::install();
+        QString error;
+        _fx = std::make_unique<AlbumFixture>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreAlbumSeed();
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+    }
+
+    void realPlayerPlaysPausesAndSeeks() {
+        ProviderContainer container;
+        _fx->useWorker(container.read(r2StorageServiceProvider));
+        // The trip's newest row is a video.
+        const QJsonArray rows =
+            awaitTask(container.read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kSummerTrip, 1, 0));
+        QCOMPARE(rows.size(), 1);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *dialog = new MediaPreviewDialog(container, rows, 0, &window);
+        dialog->open();
+        auto *page = qobject_cast<VideoPage *>(dialog->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY2(page->errorText().isEmpty(), qPrintable(page->errorText()));
+        VideoPlayer *player = page->player();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->duration(), qint64(2000), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        QTRY_VERIFY(!player->isPlaying());
+        QTest::qWait(100); // a position report already on its way
+        const qint64 pausedAt = player->position();
+        QTest::qWait(400);
+        QCOMPARE(player->position(), pausedAt);
+
+        page->seekBar()->setValue(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(player->position() - 1500) <= 100, 10000);
+        QVERIFY(!player->isPlaying());
+        QTRY_COMPARE(page->positionText(), QStringLiteral("00:01 / 00:02"));
+
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        QTRY_VERIFY(player->isPlaying());
+        dialog->close();
+    }
+};
+
+int main(int argc, char **argv) {
+    // The FFmpeg backend plays headless from a plain install; the GStreamer one depends on plugin
+    // packages a build machine may lack.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    AlbumVideoTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "album_video_test.moc"
