@@ -258,7 +258,7 @@ QCoro::Task<QHash<QString, QString>> NoteDataSource::runPicturePaths(NoteDataSou
     if (wanted.isEmpty()) co_return paths;
     QJsonArray rows;
     try {
-        rows = co_await self.client()->from(kAppImages).select(u"id, file_path"_s).inList(u"id"_s, wanted).rows();
+        rows = co_await self.client()->from(kAppImagesTable).select(u"id, file_path"_s).inList(u"id"_s, wanted).rows();
     } catch (const std::exception &e) {
         qCInfo(lcNotes) << "[NoteDataSource] pictures not looked up:" << e.what();
         co_return paths;
