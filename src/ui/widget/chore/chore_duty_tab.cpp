@@ -125,7 +125,7 @@ DutyChoreItem::DutyChoreItem(QWidget *parent) : QWidget(parent) {
     row->addLayout(avatars);
     _points = UiKit::label(QString(), 12, QFont::Bold, UiKit::colors().orange(), this);
     _points->setObjectName(u"dutyChorePoints"_s);
-    row->addWidget(_points);
+    row->addWidget(_points, 0, Qt::AlignVCenter);
 }
 
 void DutyChoreItem::setChore(const Chore &chore) {
@@ -147,6 +147,7 @@ void DutyChoreItem::setChore(const Chore &chore) {
     const auto time = chore.scheduledHour() ? chore.scheduledTimeLabel() : std::nullopt;
     _time->setVisible(time.has_value());
     _time->setText(time.value_or(QString()));
+    ChoreView::alignLeading(_time);
     _time->setStyleSheet(u"color: %1; background: transparent;"_s.arg(argb(c.secondaryLabel())));
     const QList<ChoreAssignee> &assignees = chore.assignees();
     for (int i = 0; i < _avatars.size(); ++i) {
