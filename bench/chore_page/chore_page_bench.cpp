@@ -32,6 +32,8 @@ constexpr int kChores = 500;
 struct Page {
     std::unique_ptr<QWidget> window;
     DesktopChorePage *page = nullptr;
+    qint64 shownAt = -1; // when the page was made and shown (before any answer)
+    qint64 listAt = -1;  // when the data had arrived and the list was made
 };
 
 qint64 openPage(ProviderContainer &container, Page &out) {
@@ -45,12 +47,16 @@ qint64 openPage(ProviderContainer &container, Page &out) {
     out.page = new DesktopChorePage(container, out.window.get());
     layout->addWidget(out.page);
     out.window->show();
+    out.shownAt = timer.elapsed();
     VirtualList *list = nullptr;
     const bool done = QTest::qWaitFor(
         [&] {
             if (!list) {
                 list = out.page->taskTab()->choreList();
-                if (list) list->viewport()->installEventFilter(&probe);
+                if (list) {
+                    out.listAt = timer.elapsed();
+                    list->viewport()->installEventFilter(&probe);
+                }
             }
             return probe.painted;
         },
@@ -129,6 +135,8 @@ int main(int argc, char **argv) {
     std::sort(oneRead.begin(), oneRead.end());
 
     QList<qint64> opens;
+    QList<qint64> listsMade;
+    QList<qint64> shown;
     qsizetype rows = 0;
     int built = 0;
     for (int run = 0; run < 3; ++run) {
@@ -140,10 +148,14 @@ int main(int argc, char **argv) {
             return 1;
         }
         opens.append(ms);
+        listsMade.append(page.listAt);
+        shown.append(page.shownAt);
         rows = page.page->taskTab()->choreList()->items().size();
         built = page.page->taskTab()->choreList()->stats().created;
     }
     std::sort(opens.begin(), opens.end());
+    std::sort(listsMade.begin(), listsMade.end());
+    std::sort(shown.begin(), shown.end());
 
     ProviderContainer container;
     Page page;
@@ -179,7 +191,9 @@ int main(int argc, char **argv) {
                 static_cast<long long>(rows), built, static_cast<long long>(twoReads.at(2)),
                 static_cast<long long>(oneRead.at(2)), static_cast<long long>(opens.first()),
                 static_cast<long long>(opens.at(1)), static_cast<long long>(opens.last()));
-    std::printf("By-date view of the duty tab: %d rows, %d built.\n\n", dutyRows, dutyBuilt);
+    std::printf("Opening, medians: page made and shown %lld ms, data arrived and list made %lld ms. By-date view of "
+                "the duty tab: %d rows, %d built.\n\n",
+                static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
     std::printf("| tab switch | to first paint |\n|---|---|\n");
     for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
     return 0;
