@@ -6,6 +6,7 @@
 #include "../common/bench_support.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
+#include "repository/chore_repository.h"
 #include "ui/page/desktop_chore_page.h"
 #include "ui/widget/chore/chore_duty_tab.h"
 #include "ui/widget/chore/chore_task_tab.h"
@@ -113,6 +114,7 @@ int main(int argc, char **argv) {
     // chores) against the one combined read that the tab uses, taken in turns.
     QList<qint64> twoReads;
     QList<qint64> oneRead;
+    QList<qint64> shared;
     for (int run = 0; run < 5; ++run) {
         ChoreDataSource source;
         const QDate today = QDate::currentDate();
@@ -125,6 +127,14 @@ int main(int argc, char **argv) {
         timer.restart();
         const ChoreTaskLists lists = awaitTask(source.fetchTaskLists(day));
         oneRead.append(timer.elapsed());
+        // The same through the repository, as the tab's two values ask for it.
+        ChoreRepository repository(std::make_shared<ChoreDataSource>(source));
+        timer.restart();
+        auto todayTask = repository.getTodayChores();
+        auto pendingTask = repository.getPendingChores();
+        (void)awaitTask(std::move(todayTask));
+        (void)awaitTask(std::move(pendingTask));
+        shared.append(timer.elapsed());
         if (todays.size() < kChores || lists.today.size() != todays.size() || lists.pending.size() != pending.size()) {
             std::fprintf(stderr, "read %lld / %lld chores\n", static_cast<long long>(todays.size()),
                          static_cast<long long>(lists.today.size()));
@@ -133,6 +143,7 @@ int main(int argc, char **argv) {
     }
     std::sort(twoReads.begin(), twoReads.end());
     std::sort(oneRead.begin(), oneRead.end());
+    std::sort(shared.begin(), shared.end());
 
     QList<qint64> opens;
     QList<qint64> listsMade;
@@ -191,6 +202,8 @@ int main(int argc, char **argv) {
                 static_cast<long long>(rows), built, static_cast<long long>(twoReads.at(2)),
                 static_cast<long long>(oneRead.at(2)), static_cast<long long>(opens.first()),
                 static_cast<long long>(opens.at(1)), static_cast<long long>(opens.last()));
+    std::printf("Both values through the repository's shared read: %lld ms (median).\n",
+                static_cast<long long>(shared.at(2)));
     std::printf("Opening, medians: page made and shown %lld ms, data arrived and list made %lld ms. By-date view of "
                 "the duty tab: %d rows, %d built.\n\n",
                 static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
