@@ -85,7 +85,6 @@ std::shared_ptr<ChoreRepository::SharedRead> ChoreRepository::joinTaskListsRead(
 
 QCoro::Task<QList<Chore>> ChoreRepository::getTodayChores() { return awaitToday(joinTaskListsRead()); }
 
-
 QCoro::Task<std::optional<QString>> ChoreRepository::getCurrentUserId() { return _preferences.loadUserId(); }
 
 QCoro::Task<QList<Chore>> ChoreRepository::getPendingChores() { return awaitPending(joinTaskListsRead()); }
