@@ -6,7 +6,9 @@
 #include "../common/bench_support.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
+#include "repository/chore_repository.h"
 #include "ui/page/desktop_chore_page.h"
+#include "ui/widget/chore/chore_duty_tab.h"
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/virtual_list.h"
 
@@ -31,6 +33,8 @@ constexpr int kChores = 500;
 struct Page {
     std::unique_ptr<QWidget> window;
     DesktopChorePage *page = nullptr;
+    qint64 shownAt = -1; // when the page was made and shown (before any answer)
+    qint64 listAt = -1;  // when the data had arrived and the list was made
 };
 
 qint64 openPage(ProviderContainer &container, Page &out) {
@@ -44,12 +48,16 @@ qint64 openPage(ProviderContainer &container, Page &out) {
     out.page = new DesktopChorePage(container, out.window.get());
     layout->addWidget(out.page);
     out.window->show();
+    out.shownAt = timer.elapsed();
     VirtualList *list = nullptr;
     const bool done = QTest::qWaitFor(
         [&] {
             if (!list) {
                 list = out.page->taskTab()->choreList();
-                if (list) list->viewport()->installEventFilter(&probe);
+                if (list) {
+                    out.listAt = timer.elapsed();
+                    list->viewport()->installEventFilter(&probe);
+                }
             }
             return probe.painted;
         },
@@ -102,24 +110,44 @@ int main(int argc, char **argv) {
                .arg(kChores)
                .arg(kBob));
 
-    // The two reads the task tab waits for, on their own.
-    QList<qint64> reads;
-    for (int run = 0; run < 3; ++run) {
+    // What the task tab waits for, on its own: the two separate reads (today's and the pending
+    // chores) against the one combined read that the tab uses, taken in turns.
+    QList<qint64> twoReads;
+    QList<qint64> oneRead;
+    QList<qint64> shared;
+    for (int run = 0; run < 5; ++run) {
         ChoreDataSource source;
+        const QDate today = QDate::currentDate();
+        const Timestamp day = Timestamp::local(today.year(), today.month(), today.day());
         QElapsedTimer timer;
         timer.start();
-        const QDate today = QDate::currentDate();
-        const auto todays = awaitTask(source.fetchChoresByDate(Timestamp::local(today.year(), today.month(), today.day())));
+        const auto todays = awaitTask(source.fetchChoresByDate(day));
         const auto pending = awaitTask(source.fetchPendingChores());
-        reads.append(timer.elapsed());
-        if (todays.size() < kChores) {
-            std::fprintf(stderr, "read %lld chores\n", static_cast<long long>(todays.size()));
+        twoReads.append(timer.elapsed());
+        timer.restart();
+        const ChoreTaskLists lists = awaitTask(source.fetchTaskLists(day));
+        oneRead.append(timer.elapsed());
+        // The same through the repository, as the tab's two values ask for it.
+        ChoreRepository repository(std::make_shared<ChoreDataSource>(source));
+        timer.restart();
+        auto todayTask = repository.getTodayChores();
+        auto pendingTask = repository.getPendingChores();
+        (void)awaitTask(std::move(todayTask));
+        (void)awaitTask(std::move(pendingTask));
+        shared.append(timer.elapsed());
+        if (todays.size() < kChores || lists.today.size() != todays.size() || lists.pending.size() != pending.size()) {
+            std::fprintf(stderr, "read %lld / %lld chores\n", static_cast<long long>(todays.size()),
+                         static_cast<long long>(lists.today.size()));
             return 1;
         }
     }
-    std::sort(reads.begin(), reads.end());
+    std::sort(twoReads.begin(), twoReads.end());
+    std::sort(oneRead.begin(), oneRead.end());
+    std::sort(shared.begin(), shared.end());
 
     QList<qint64> opens;
+    QList<qint64> listsMade;
+    QList<qint64> shown;
     qsizetype rows = 0;
     int built = 0;
     for (int run = 0; run < 3; ++run) {
@@ -131,10 +159,14 @@ int main(int argc, char **argv) {
             return 1;
         }
         opens.append(ms);
+        listsMade.append(page.listAt);
+        shown.append(page.shownAt);
         rows = page.page->taskTab()->choreList()->items().size();
         built = page.page->taskTab()->choreList()->stats().created;
     }
     std::sort(opens.begin(), opens.end());
+    std::sort(listsMade.begin(), listsMade.end());
+    std::sort(shown.begin(), shown.end());
 
     ProviderContainer container;
     Page page;
@@ -151,18 +183,30 @@ int main(int argc, char **argv) {
                            {"duty again", DesktopChorePage::duty},
                            {"dashboard again", DesktopChorePage::dashboard},
                            {"task again", DesktopChorePage::task}};
+    int dutyRows = 0;
+    int dutyBuilt = 0;
     for (Switch &s : switches) {
         s.us = switchTo(page, s.tab);
+        if (auto *duty = static_cast<ChoreDutyTab *>(page.page->tabWidget(DesktopChorePage::duty));
+            duty && duty->dateList()) {
+            dutyRows = static_cast<int>(duty->dateList()->items().size());
+            dutyBuilt = static_cast<int>(duty->dateList()->rows().size());
+        }
         // Let the tab's data arrive before the next switch, so each switch is timed on its own.
         QTest::qWait(1500);
     }
 
-    std::printf("| chores today | list rows | rows built | both reads (median) | page opened to task tab painted: fastest / median / slowest |\n");
-    std::printf("|---|---|---|---|---|\n");
-    std::printf("| %d | %lld | %d | %lld ms | %lld / %lld / %lld ms |\n\n", kChores + 3, static_cast<long long>(rows), built,
-                static_cast<long long>(reads.at(1)),
-                static_cast<long long>(opens.first()), static_cast<long long>(opens.at(1)),
-                static_cast<long long>(opens.last()));
+    std::printf("| chores today | list rows | rows built | two reads (median) | one combined read (median) | page opened to task tab painted: fastest / median / slowest |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| %d | %lld | %d | %lld ms | %lld ms | %lld / %lld / %lld ms |\n\n", kChores + 3,
+                static_cast<long long>(rows), built, static_cast<long long>(twoReads.at(2)),
+                static_cast<long long>(oneRead.at(2)), static_cast<long long>(opens.first()),
+                static_cast<long long>(opens.at(1)), static_cast<long long>(opens.last()));
+    std::printf("Both values through the repository's shared read: %lld ms (median).\n",
+                static_cast<long long>(shared.at(2)));
+    std::printf("Opening, medians: page made and shown %lld ms, data arrived and list made %lld ms. By-date view of "
+                "the duty tab: %d rows, %d built.\n\n",
+                static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
     std::printf("| tab switch | to first paint |\n|---|---|\n");
     for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
     return 0;

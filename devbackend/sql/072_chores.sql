@@ -591,3 +591,62 @@ as $$
 $$;
 revoke execute on function public.chore_stats(uuid, timestamp, timestamp) from public, anon;
 grant execute on function public.chore_stats(uuid, timestamp, timestamp) to authenticated, service_role;
+
+-- The task list's two reads in one answer: the day's chores that were not skipped and every
+-- pending chore of the group, each chore once with its category and its assignee links, as
+-- {"chore": {...}, "today": n, "pending": n}, plus one {"members": [...]} holding each member row
+-- the chores name (completing member, assignees) once, in no particular order. `today` is the
+-- chore's place in the day's list (by scheduled hour, none last) and `pending` its place among the
+-- pending chores (by due date); either is null when the chore is not in that list. The member rows
+-- are sent once instead of with every chore, which made up most of the answer.
+-- Only a member of the household gets anything: that is checked once, up front, instead of by the
+-- policies on every chore, assignee and member row (which cost most of the time for a busy
+-- household); the related rows all hang off the household's own chores, and categories and member
+-- rows are shown on the terms of their own policies, so the answer is exactly what the policies
+-- would let the member read.
+create or replace function public.fetch_chore_task_lists(_group_id uuid, _date date)
+returns setof json
+language sql stable security definer set search_path = ''
+as $$
+  with listed as (
+    select c.*,
+           c.due_date = _date and c.status <> 'skipped' as in_today,
+           c.status = 'pending' as in_pending
+    from public.chores c
+    where (private.is_group_member(_group_id) or auth.role() = 'service_role')
+      and c.group_id = _group_id
+      and ((c.due_date = _date and c.status <> 'skipped') or c.status = 'pending')
+  ), ranked as (
+    select l.*,
+           case when l.in_today then
+             row_number() over (partition by l.in_today order by l.scheduled_hour nulls last, l.id) end as today_rank,
+           case when l.in_pending then
+             row_number() over (partition by l.in_pending order by l.due_date nulls last, l.id) end as pending_rank
+    from listed l
+  ), links as (
+    select a.chore_id, a.user_id from public.chore_assignees a where a.chore_id in (select r.id from ranked r)
+  )
+  select json_build_object('members', coalesce((
+    select json_agg(to_json(u)) from public.users u
+    where (u.id in (select r.completed_by from ranked r) or u.id in (select k.user_id from links k))
+      and (u.group_id = _group_id or u.user_id = auth.uid() or private.is_group_member(u.group_id))), '[]'::json))
+  union all
+  select json_build_object(
+    'chore', json_build_object(
+      'id', r.id, 'group_id', r.group_id, 'schedule_id', r.schedule_id, 'title', r.title,
+      'description', r.description, 'points', r.points, 'due_date', r.due_date,
+      'scheduled_hour', r.scheduled_hour, 'scheduled_minute', r.scheduled_minute,
+      'category_id', r.category_id, 'status', r.status, 'completed_at', r.completed_at,
+      'completed_by', r.completed_by, 'assigned_to_all', r.assigned_to_all, 'created_by', r.created_by,
+      'created_at', r.created_at, 'updated_at', r.updated_at,
+      'category', (select to_json(k) from public.chore_categories k
+                   where k.id = r.category_id
+                     and (k.group_id = _group_id or private.is_group_member(k.group_id))),
+      'assignees', coalesce((select json_agg(json_build_object('chore_id', k.chore_id, 'user_id', k.user_id))
+                             from public.chore_assignees k where k.chore_id = r.id), '[]'::json)),
+    'today', r.today_rank,
+    'pending', r.pending_rank)
+  from ranked r
+$$;
+revoke execute on function public.fetch_chore_task_lists(uuid, date) from public, anon;
+grant execute on function public.fetch_chore_task_lists(uuid, date) to authenticated, service_role;

@@ -6,7 +6,11 @@
 #include "foundation/core/uuid.h"
 #include "supabase/supabase_client.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <utility>
 
 namespace kivelo {
 
@@ -114,6 +118,13 @@ QJsonObject statsArguments(const QString &groupId, const Timestamp &start, const
     o.insert(u"_group_id"_s, groupId);
     o.insert(u"_start"_s, start.toIso8601());
     o.insert(u"_end"_s, end.toIso8601());
+    return o;
+}
+
+QJsonObject taskListArguments(const QString &groupId, const Timestamp &date) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    o.insert(u"_date"_s, dayText(date));
     return o;
 }
 
@@ -370,6 +381,81 @@ ChoreStats ChoreDataSource::statsFromRows(const QJsonArray &rows) {
     return ChoreStats(std::move(f));
 }
 
+namespace {
+
+// The member row for an id of the combined read's member list, or null when it did not come.
+QJsonValue memberOrNull(const QHash<QString, QJsonObject> &members, const QJsonValue &id) {
+    const auto it = id.isString() ? members.constFind(id.toString()) : members.constEnd();
+    return it != members.constEnd() ? QJsonValue(*it) : QJsonValue(QJsonValue::Null);
+}
+
+// A chore of the combined read made whole again: its completing member and each assignee's member
+// row put in from the member list, as the embedded select gives them.
+QJsonObject withMembers(QJsonObject chore, const QHash<QString, QJsonObject> &members) {
+    chore.insert(u"completed_by_user"_s, memberOrNull(members, chore.value(u"completed_by"_s)));
+    if (const auto links = JsonReader(chore).arrayOrNull(u"assignees"_s)) {
+        QJsonArray assignees;
+        for (const QJsonValue &link : *links) {
+            if (!link.isObject()) {
+                assignees.append(link); // refused by the chore's reader, naming the place
+                continue;
+            }
+            QJsonObject assignee = link.toObject();
+            assignee.insert(u"user"_s, memberOrNull(members, assignee.value(u"user_id"_s)));
+            assignees.append(assignee);
+        }
+        chore.insert(u"assignees"_s, assignees);
+    }
+    return chore;
+}
+
+} // namespace
+
+ChoreTaskLists ChoreDataSource::taskListsFromRows(const QJsonArray &rows) {
+    QHash<QString, QJsonObject> members;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).isObject()) {
+            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", rows.at(i)));
+        }
+        const JsonReader r(rows.at(i).toObject());
+        if (!r.has(u"members"_s)) continue;
+        try {
+            const QJsonArray list = r.array(u"members"_s);
+            for (qsizetype k = 0; k < list.size(); ++k) {
+                if (!list.at(k).isObject()) {
+                    throw RecordFormatException(u"members[%1]"_s.arg(k), JsonReader::mismatch("object", list.at(k)));
+                }
+                const QJsonObject member = list.at(k).toObject();
+                members.insert(member.value(u"id"_s).toString(), member);
+            }
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(u"[%1]"_s.arg(i));
+        }
+    }
+    QList<std::pair<int, Chore>> today;
+    QList<std::pair<int, Chore>> pending;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const JsonReader r(rows.at(i).toObject());
+        if (r.has(u"members"_s)) continue;
+        try {
+            const Chore chore = Chore::fromJson(withMembers(r.object(u"chore"_s), members));
+            if (const auto place = r.integerOrNull(u"today"_s)) today.append({*place, chore});
+            if (const auto place = r.integerOrNull(u"pending"_s)) pending.append({*place, chore});
+        } catch (const RecordFormatException &e) {
+            throw e.nestedIn(u"[%1]"_s.arg(i));
+        }
+    }
+    const auto byPlace = [](const std::pair<int, Chore> &a, const std::pair<int, Chore> &b) { return a.first < b.first; };
+    std::stable_sort(today.begin(), today.end(), byPlace);
+    std::stable_sort(pending.begin(), pending.end(), byPlace);
+    ChoreTaskLists lists;
+    lists.today.reserve(today.size());
+    for (auto &entry : today) lists.today.append(std::move(entry.second));
+    lists.pending.reserve(pending.size());
+    for (auto &entry : pending) lists.pending.append(std::move(entry.second));
+    return lists;
+}
+
 // --- chores ---------------------------------------------------------------------------------------
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchPendingChores() {
@@ -399,6 +485,15 @@ QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
                                 .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
     co_return choresFrom(rows);
+}
+
+QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
+    const ChoreDataSource self = *this;
+    const auto groupId = co_await self._preferences.loadGroupId();
+    if (!groupId) co_return ChoreTaskLists();
+    const QJsonArray rows =
+        co_await self.client()->rpc(u"fetch_chore_task_lists"_s, taskListArguments(*groupId, date)).rows();
+    co_return taskListsFromRows(rows);
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp start, Timestamp end) {

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::chores;
@@ -31,6 +33,22 @@ QString outcome(QCoro::Task<T> task) {
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what()).remove(QStringLiteral("Exception: "));
     }
+}
+
+QList<Chore> byId(QList<Chore> chores) {
+    std::sort(chores.begin(), chores.end(), [](const Chore &a, const Chore &b) { return a.id() < b.id(); });
+    return chores;
+}
+
+// The two reads the combined one stands in for: the same chores with the same embedded rows, and
+// each list in its read's order (ties in any order).
+void compareWithSeparateReads(const ChoreTaskLists &lists, const QList<Chore> &today, const QList<Chore> &pending) {
+    QCOMPARE(byId(lists.today), byId(today));
+    QCOMPARE(byId(lists.pending), byId(pending));
+    const auto hourRank = [](const Chore &c) { return c.scheduledHour().value_or(24); };
+    for (qsizetype i = 1; i < lists.today.size(); ++i) QVERIFY(hourRank(lists.today[i - 1]) <= hourRank(lists.today[i]));
+    for (qsizetype i = 1; i < lists.pending.size(); ++i)
+        QVERIFY(lists.pending[i - 1].dueDate().date() <= lists.pending[i].dueDate().date());
 }
 
 NewChore newChore(const QString &title, QStringList assignees, bool toAll = false) {
@@ -105,6 +123,44 @@ private slots:
         QVERIFY(!ids(range).contains(kWaterSkipped));
         QVERIFY(ids(range).contains(kVacuumDone));
         QVERIFY(!ids(range).contains(kRakeGreen)); // the other household's
+    }
+
+    // One request gives what the day's and the pending read give, for a pending chore due today in
+    // both lists; a skipped chore of the day, and other households' chores, never arrive.
+    void taskListsMatchTheTwoReads() {
+        _fx->sql(QStringLiteral("insert into public.chores (id, group_id, title, points, due_date, status, created_by) "
+                                "values ('72900000-0000-4000-8000-000000000001', '%1', 'Skipped today', 3, current_date, "
+                                "'skipped', '%2'), ('72900000-0000-4000-8000-000000000002', '%1', 'Next week', 3, "
+                                "current_date + 7, 'pending', '%2');"
+                                "insert into public.chore_assignees (chore_id, user_id) values "
+                                "('72900000-0000-4000-8000-000000000002', '%2'), ('72900000-0000-4000-8000-000000000002', '%3')")
+                     .arg(kSatoFamily, kAlice, kBob));
+        const ChoreTaskLists lists = awaitTask(source().fetchTaskLists(Timestamp::now()));
+        compareWithSeparateReads(lists, awaitTask(source().fetchChoresByDate(Timestamp::now())),
+                                 awaitTask(source().fetchPendingChores()));
+        QVERIFY(!ids(lists.today).contains(QStringLiteral("72900000-0000-4000-8000-000000000001")));
+        QVERIFY(ids(lists.today).contains(kBathroomToday));
+        QVERIFY(ids(lists.pending).contains(kBathroomToday));
+        QCOMPARE(lists.pending.last().assignees().size(), 2);
+        QVERIFY(lists.pending.last().assignees().first().user());
+        QVERIFY(!ids(lists.pending).contains(kRakeGreen));
+
+        // The repository's two calls of one turn share the read and split it the same way.
+        ChoreRepository repository(std::make_shared<ChoreDataSource>(source()));
+        auto todayTask = repository.getTodayChores();
+        auto pendingTask = repository.getPendingChores();
+        QCOMPARE(ids(awaitTask(std::move(todayTask))), ids(lists.today));
+        QCOMPARE(ids(awaitTask(std::move(pendingTask))), ids(lists.pending));
+
+        // Another household's member gets only theirs, also when naming this household.
+        _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
+        const ChoreTaskLists green = awaitTask(source().fetchTaskLists(Timestamp::now()));
+        QCOMPARE(ids(green.pending), QStringList{kRakeGreen});
+        QVERIFY(!ids(green.today).contains(kBathroomToday));
+        _fx->signIn(QStringLiteral("carol@kivelo.test"), kSatoFamily, kCarol);
+        const ChoreTaskLists forged = awaitTask(source().fetchTaskLists(Timestamp::now()));
+        QVERIFY(forged.today.isEmpty());
+        QVERIFY(forged.pending.isEmpty());
     }
 
     void createStoresRowAndAssigneesTogether() {
@@ -438,6 +494,7 @@ private slots:
         _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
         QVERIFY(awaitTask(source().fetchChoresByDate(Timestamp::now())).isEmpty());
         QVERIFY(awaitTask(source().fetchPendingChores()).isEmpty());
+        QVERIFY(awaitTask(source().fetchTaskLists(Timestamp::now())) == ChoreTaskLists());
         QVERIFY(awaitTask(source().fetchGroupMembers()).isEmpty());
         QVERIFY(awaitTask(source().fetchChoreCategories()).isEmpty());
         QVERIFY(awaitTask(source().fetchCompletionLogs()).isEmpty());

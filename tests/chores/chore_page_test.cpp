@@ -73,6 +73,15 @@ QStringList snackTexts() {
     return texts;
 }
 
+// The rows of day `day` (0 Monday) in the duty tab's by-date list: its chores, or its "none" row.
+QStringList dayRows(const QStringList &rows, int day) {
+    const qsizetype from = rows.indexOf(QStringLiteral("day%1").arg(day));
+    if (from < 0) return {};
+    qsizetype to = from + 1;
+    while (to < rows.size() && !rows[to].startsWith(QStringLiteral("day"))) ++to;
+    return rows.mid(from + 1, to - from - 1);
+}
+
 QStringList labelsNamed(QWidget *root, const QString &name) {
     QStringList texts;
     for (QLabel *label : root->findChildren<QLabel *>(name)) texts.append(label->text());
@@ -295,18 +304,36 @@ private slots:
         _page->setCurrentTab(DesktopChorePage::duty);
         auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
         QVERIFY(duty);
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content() && duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
-        const QList<QWidget *> sections = duty->content()->findChildren<QWidget *>(QStringLiteral("dutyDaySection"));
-        QCOMPARE(sections.size(), 7);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->dateList(), 15000);
+        QStringList rows = duty->dateRowIds();
+        QCOMPARE(rows.first(), QStringLiteral("strip"));
         const int todayIndex = QDate::currentDate().dayOfWeek() - 1;
-        for (int i = 0; i < 7; ++i) QCOMPARE(sections[i]->property("today").toBool(), i == todayIndex);
-        QVERIFY(sections[todayIndex]->findChild<QLabel *>(QStringLiteral("dutyTodayBadge")));
-        QStringList todayTitles = labelsNamed(sections[todayIndex], QStringLiteral("dutyChoreTitle"));
-        QVERIFY(todayTitles.contains(QStringLiteral("Clean the bathroom")));
+        const QStringList todays = dayRows(rows, todayIndex);
+        QVERIFY(todays.contains(chores::kBathroomToday));
         // Skipped chores are not listed.
-        QVERIFY(!labelsNamed(duty->content(), QStringLiteral("dutyChoreTitle")).contains(QStringLiteral("Water the garden")));
-        QCOMPARE(labelsNamed(sections[todayIndex], QStringLiteral("dutyDayCount")).first(),
-                 QString::number(todayTitles.size()) + QStringLiteral("件"));
+        QVERIFY(!rows.contains(chores::kWaterSkipped));
+        // Today's heading, once scrolled into view, carries the badge and the day's count; the
+        // strip marks today's cell only.
+        duty->dateList()->ensureVisible(QStringLiteral("day%1").arg(todayIndex));
+        QCoreApplication::processEvents();
+        QWidget *todayRow = duty->dateList()->rowFor(QStringLiteral("day%1").arg(todayIndex));
+        QVERIFY(todayRow);
+        QVERIFY(todayRow->findChild<QWidget *>(QStringLiteral("dutyDayHeading"))->property("today").toBool());
+        QVERIFY(todayRow->findChild<QLabel *>(QStringLiteral("dutyTodayBadge"))->isVisibleTo(todayRow));
+        QCOMPARE(labelsNamed(todayRow, QStringLiteral("dutyDayCount")).first(),
+                 QString::number(todays.size()) + QStringLiteral("件"));
+        for (QWidget *row : duty->dateList()->rows()) {
+            auto *heading = row->findChild<QWidget *>(QStringLiteral("dutyDayHeading"));
+            if (!heading || !heading->isVisibleTo(row) || heading->property("day").toInt() == todayIndex) continue;
+            QVERIFY(!heading->findChild<QLabel *>(QStringLiteral("dutyTodayBadge"))->isVisibleTo(row));
+        }
+        duty->dateList()->ensureVisible(QStringLiteral("strip"));
+        QCoreApplication::processEvents();
+        QWidget *strip = duty->dateList()->rowFor(QStringLiteral("strip"));
+        QVERIFY(strip);
+        const QList<QWidget *> cells = strip->findChildren<QWidget *>(QStringLiteral("dutyWeekCell"));
+        QCOMPARE(cells.size(), 7);
+        for (int i = 0; i < 7; ++i) QCOMPARE(cells[i]->property("today").toBool(), i == todayIndex);
         screenshot(_window.get(), QStringLiteral("chore_duty_by_date"));
 
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("This Week"));
@@ -319,9 +346,15 @@ private slots:
         QVERIFY(!duty->nextButton()->isEnabled());
         QCOMPARE(duty->relativeWeekText(), QStringLiteral("4 weeks later"));
         QCOMPARE(duty->resetText(), QStringLiteral("Click to return to this week"));
-        QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
-        QVERIFY(duty->content()->findChildren<QWidget *>(QStringLiteral("dutyTodayBadge")).isEmpty());
-        QCOMPARE(labelsNamed(duty->content(), QStringLiteral("dutyNoChores")).size(), 7);
+        QTRY_VERIFY_WITH_TIMEOUT(duty->dateList(), 15000);
+        rows = duty->dateRowIds();
+        QCOMPARE(rows.size(), 1 + 7 * 2);
+        for (int i = 0; i < 7; ++i) QCOMPARE(dayRows(rows, i), QStringList{QStringLiteral("none%1").arg(i)});
+        for (QWidget *row : duty->dateList()->rows()) {
+            if (auto *heading = row->findChild<QWidget *>(QStringLiteral("dutyDayHeading"))) {
+                QVERIFY(!heading->property("today").toBool());
+            }
+        }
         for (int i = 0; i < 7; ++i) duty->previousButton()->click();
         QCOMPARE(duty->weekOffset(), -3);
         QVERIFY(duty->previousButton()->isEnabled());

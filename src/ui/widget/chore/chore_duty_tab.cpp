@@ -14,10 +14,12 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/flow_layout.h"
+#include "widgets/virtual_list.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -86,55 +88,315 @@ QLabel *centred(const QString &text, QWidget *parent) {
 
 } // namespace
 
-QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
-    const AppColors c = UiKit::colors();
-    const bool done = chore.status() == ChoreStatus::done;
-    auto *item = card(u"dutyChoreItem"_s, done ? QColor(Qt::transparent) : c.background(), parent);
-    item->setProperty("choreId", chore.id());
-    item->setProperty("done", done);
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(12, 8, 12, 8);
+DutyChoreItem::DutyChoreItem(QWidget *parent) : QWidget(parent) {
+    setObjectName(u"dutyChoreItem"_s);
+    setFixedHeight(kHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(10);
-    auto *mark = new ChoreCheckMark(20, item);
-    mark->setDone(done);
-    mark->setEnabled(false);
-    mark->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(mark);
-    if (const auto color = chore.category() ? ChoreView::parseColor(chore.category()->color()) : std::nullopt) {
-        auto *bar = new QWidget(item);
-        bar->setObjectName(u"dutyCategoryBar"_s);
-        bar->setFixedSize(3, 24);
-        bar->setStyleSheet(u"background: %1; border-radius: 1px;"_s.arg(hexArgb(*color)));
-        row->addWidget(bar);
-    }
+    _mark = new ChoreCheckMark(20, this);
+    _mark->setEnabled(false);
+    _mark->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(_mark);
+    // Painted by the item in the category's colour.
+    _bar = new QWidget(this);
+    _bar->setObjectName(u"dutyCategoryBar"_s);
+    _bar->setFixedSize(3, 24);
+    row->addWidget(_bar);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto *title = UiKit::label(BoundedText::clip(chore.title(), 200), 14, QFont::Normal,
-                               done ? c.secondaryLabel() : c.label(), item);
-    title->setObjectName(u"dutyChoreTitle"_s);
-    ChoreView::alignLeading(title);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (done) {
-        QFont font = title->font();
-        font.setStrikeOut(true);
-        title->setFont(font);
-    }
-    texts->addWidget(title);
-    if (const auto time = chore.scheduledTimeLabel(); time && chore.scheduledHour()) {
-        auto *label = UiKit::label(*time, 11, QFont::Normal, AppColorSlot::secondaryLabel, item);
-        label->setObjectName(u"dutyChoreTime"_s);
-        texts->addWidget(label);
-    }
+    _title = UiKit::label(QString(), 14, QFont::Normal, UiKit::colors().label(), this);
+    _title->setObjectName(u"dutyChoreTitle"_s);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(_title);
+    _time = UiKit::label(QString(), 11, QFont::Normal, UiKit::colors().secondaryLabel(), this);
+    _time->setObjectName(u"dutyChoreTime"_s);
+    texts->addWidget(_time);
     row->addLayout(texts, 1);
-    if (!chore.assignees().isEmpty()) row->addWidget(avatarRow(chore.assignees(), 24, item));
-    auto *points = UiKit::label(QString::number(chore.points()) + u"pt"_s, 12, QFont::Bold, c.orange(), item);
-    points->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 6px; padding: 3px 8px;"_s.arg(
+    auto *avatars = new QHBoxLayout();
+    avatars->setSpacing(4);
+    for (int i = 0; i < 2; ++i) {
+        auto *avatar = new AvatarImage(std::nullopt, 24, this);
+        avatar->setObjectName(u"dutyAssigneeAvatar"_s);
+        avatar->hide();
+        _avatars.append(avatar);
+        avatars->addWidget(avatar);
+    }
+    row->addLayout(avatars);
+    _points = UiKit::label(QString(), 12, QFont::Bold, UiKit::colors().orange(), this);
+    _points->setObjectName(u"dutyChorePoints"_s);
+    row->addWidget(_points, 0, Qt::AlignVCenter);
+}
+
+void DutyChoreItem::setChore(const Chore &chore) {
+    const AppColors c = UiKit::colors();
+    _done = chore.status() == ChoreStatus::done;
+    setProperty("choreId", chore.id());
+    setProperty("done", _done);
+    _mark->setDone(_done);
+    _barColor = chore.category() ? ChoreView::parseColor(chore.category()->color()) : std::nullopt;
+    _bar->setVisible(_barColor.has_value());
+    _title->setText(BoundedText::clip(chore.title(), 200));
+    ChoreView::alignLeading(_title);
+    QFont font = _title->font();
+    font.setStrikeOut(_done);
+    _title->setFont(font);
+    // Colours as style: a list's viewport may carry a style sheet, which outranks palettes.
+    _title->setStyleSheet(
+        u"color: %1; background: transparent;"_s.arg(hexArgb(_done ? c.secondaryLabel() : c.label())));
+    const auto time = chore.scheduledHour() ? chore.scheduledTimeLabel() : std::nullopt;
+    _time->setVisible(time.has_value());
+    _time->setText(time.value_or(QString()));
+    ChoreView::alignLeading(_time);
+    _time->setStyleSheet(u"color: %1; background: transparent;"_s.arg(hexArgb(c.secondaryLabel())));
+    const QList<ChoreAssignee> &assignees = chore.assignees();
+    for (int i = 0; i < _avatars.size(); ++i) {
+        const bool shown = i < assignees.size();
+        _avatars[i]->setVisible(shown);
+        if (shown) _avatars[i]->setUser(assignees[i].user());
+    }
+    _points->setText(QString::number(chore.points()) + u"pt"_s);
+    _points->setStyleSheet(u"background: %1; color: %2; border: none; border-radius: 6px; padding: 3px 8px;"_s.arg(
         hexArgb(washed(c.yellow(), 0.15)), hexArgb(c.orange())));
-    row->addWidget(points);
+    update();
+}
+
+void DutyChoreItem::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = UiKit::colors();
+    p.setPen(QPen(c.separator(), 1));
+    p.setBrush(_done ? QColor(Qt::transparent) : c.background());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    if (_barColor && _bar->isVisible()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*_barColor);
+        p.drawRoundedRect(QRectF(_bar->geometry()), 1, 1);
+    }
+}
+
+QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent) {
+    auto *item = new DutyChoreItem(parent);
+    item->setChore(chore);
     return item;
 }
 
-ChoreDutyTab::ChoreDutyTab(ProviderContainer &container, QWidget *parent) : QWidget(parent), _ref(container, this) {
+namespace {
+
+enum class DateRowKind { strip, heading, none, item };
+
+// One row of the by-date list. Its trailing gap (before the next row) is part of the row.
+struct DateRowEntry {
+    DateRowKind kind = DateRowKind::item;
+    QString id;
+    int day = 0; // 0 Monday … 6 Sunday
+    std::optional<Chore> chore;
+    int count = 0;
+    bool lastOfDay = false;
+};
+
+constexpr int kStripHeight = 64;
+constexpr int kHeadingHeight = 24;
+constexpr int kNoneHeight = 16;
+constexpr int kSectionGap = 16;
+constexpr int kItemGap = 8;
+
+int gapAfter(const DateRowEntry &entry) {
+    switch (entry.kind) {
+    case DateRowKind::strip: return kSectionGap;
+    case DateRowKind::heading: return kItemGap;
+    case DateRowKind::none: return kSectionGap;
+    case DateRowKind::item: return entry.lastOfDay ? kSectionGap : kItemGap;
+    }
+    return 0;
+}
+
+// The week strip: seven cells, today's filled with the accent colour.
+class WeekStrip : public QWidget {
+public:
+    explicit WeekStrip(QWidget *parent) : QWidget(parent) {
+        setObjectName(u"dutyWeekStrip"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setFixedHeight(kStripHeight);
+        auto *cells = new QHBoxLayout(this);
+        cells->setContentsMargins(8, 8, 8, 8);
+        cells->setSpacing(4);
+        for (int i = 0; i < 7; ++i) {
+            auto *cell = new QWidget(this);
+            cell->setObjectName(u"dutyWeekCell"_s);
+            cell->setAttribute(Qt::WA_StyledBackground);
+            auto *col = new QVBoxLayout(cell);
+            col->setContentsMargins(0, 6, 0, 6);
+            col->setSpacing(2);
+            auto *name = UiKit::label(QString(), 12, QFont::Normal, QColor(), cell);
+            name->setObjectName(u"dutyWeekCellName"_s);
+            auto *number = UiKit::label(QString(), 16, QFont::Bold, QColor(), cell);
+            number->setObjectName(u"dutyWeekCellNumber"_s);
+            for (QLabel *label : {name, number}) {
+                label->setAlignment(Qt::AlignCenter);
+                col->addWidget(label);
+            }
+            cells->addWidget(cell, 1);
+            _cells.append({cell, name, number});
+        }
+    }
+
+    void showWeek(const QDate &monday, const QDate &today) {
+        const AppColors c = UiKit::colors();
+        setStyleSheet(u"#dutyWeekStrip { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            hexArgb(c.tertiaryBackground()), hexArgb(c.separator())));
+        for (int i = 0; i < 7; ++i) {
+            const QDate day = monday.addDays(i);
+            const bool isToday = day == today;
+            const Cell &cell = _cells[i];
+            cell.box->setProperty("today", isToday);
+            cell.box->setStyleSheet(u"#dutyWeekCell { background: %1; border-radius: 10px; }"_s.arg(
+                isToday ? hexArgb(c.accent()) : u"transparent"_s));
+            QColor nameColour = c.secondaryLabel();
+            if (i == 5) nameColour = QColor(0x21, 0x96, 0xF3);
+            if (i == 6) nameColour = QColor(0xF4, 0x43, 0x36);
+            cell.name->setText(ChoreView::shortDayName(i + 1));
+            cell.name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(
+                hexArgb(isToday ? QColor(Qt::white) : nameColour)));
+            cell.number->setText(QString::number(day.day()));
+            cell.number->setStyleSheet(u"color: %1; background: transparent;"_s.arg(
+                hexArgb(isToday ? QColor(Qt::white) : c.label())));
+        }
+    }
+
+private:
+    struct Cell {
+        QWidget *box;
+        QLabel *name;
+        QLabel *number;
+    };
+    QList<Cell> _cells;
+};
+
+// A day's heading: "Today" for today, the date with the weekday's name, and the day's count.
+class DayHeading : public QWidget {
+public:
+    explicit DayHeading(QWidget *parent) : QWidget(parent) {
+        setObjectName(u"dutyDayHeading"_s);
+        setFixedHeight(kHeadingHeight);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        badge = UiKit::label(QString(), 12, QFont::Bold, QColor(Qt::white), this);
+        badge->setObjectName(u"dutyTodayBadge"_s);
+        row->addWidget(badge);
+        title = UiKit::label(QString(), 15, QFont::Bold, QColor(), this);
+        title->setObjectName(u"dutyDayTitle"_s);
+        row->addWidget(title);
+        count = UiKit::label(QString(), 12, QFont::Normal, QColor(), this);
+        count->setObjectName(u"dutyDayCount"_s);
+        row->addWidget(count);
+        row->addStretch();
+    }
+
+    void showDay(const QDate &day, int weekday, int chores, bool isToday) {
+        const AppColors c = UiKit::colors();
+        setProperty("day", weekday);
+        setProperty("today", isToday);
+        badge->setVisible(isToday);
+        badge->setText(t().common().today());
+        badge->setStyleSheet(u"background: %1; color: white; border-radius: 6px; padding: 2px 8px;"_s.arg(
+            hexArgb(c.accent())));
+        title->setText(u"%1/%2 %3"_s.arg(day.month()).arg(day.day()).arg(ChoreView::fullDayName(weekday + 1)));
+        title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(hexArgb(c.label())));
+        count->setText(QString::number(chores) + u"件"_s);
+        count->setStyleSheet(u"color: %1; background: transparent;"_s.arg(hexArgb(c.secondaryLabel())));
+    }
+
+    QLabel *badge;
+    QLabel *title;
+    QLabel *count;
+};
+
+// A row of the list, reused for any kind: each kind's content is made when first needed.
+class DateRow : public QWidget {
+public:
+    explicit DateRow(QWidget *parent) : QWidget(parent) {
+        _layout = new QVBoxLayout(this);
+        _layout->setContentsMargins(0, 0, 0, 0);
+        _layout->setSpacing(0);
+    }
+
+    void bind(const DateRowEntry &entry, const QDate &monday, const QDate &today) {
+        for (QWidget *w : {static_cast<QWidget *>(_strip), static_cast<QWidget *>(_heading),
+                           static_cast<QWidget *>(_none), static_cast<QWidget *>(_item)}) {
+            if (w) w->hide();
+        }
+        _layout->setContentsMargins(0, 0, 0, gapAfter(entry));
+        const QDate day = monday.addDays(entry.day);
+        switch (entry.kind) {
+        case DateRowKind::strip:
+            if (!_strip) _layout->insertWidget(0, _strip = new WeekStrip(this));
+            _strip->showWeek(monday, today);
+            _strip->setVisible(true);
+            break;
+        case DateRowKind::heading:
+            if (!_heading) _layout->insertWidget(0, _heading = new DayHeading(this));
+            _heading->showDay(day, entry.day, entry.count, day == today);
+            _heading->setVisible(true);
+            break;
+        case DateRowKind::none:
+            if (!_none) {
+                _none = UiKit::label(QString(), 12, QFont::Normal, QColor(), this);
+                _none->setObjectName(u"dutyNoChores"_s);
+                _none->setFixedHeight(kNoneHeight);
+                _layout->insertWidget(0, _none);
+            }
+            _none->setText(t().chore().noChoresInDuty());
+            _none->setStyleSheet(u"color: %1; background: transparent;"_s.arg(hexArgb(UiKit::colors().secondaryLabel())));
+            _none->setVisible(true);
+            break;
+        case DateRowKind::item:
+            if (!_item) _layout->insertWidget(0, _item = new DutyChoreItem(this));
+            _item->setChore(*entry.chore);
+            _item->setVisible(true);
+            break;
+        }
+    }
+
+private:
+    QVBoxLayout *_layout;
+    WeekStrip *_strip = nullptr;
+    DayHeading *_heading = nullptr;
+    QLabel *_none = nullptr;
+    DutyChoreItem *_item = nullptr;
+};
+
+int contentHeight(DateRowKind kind) {
+    switch (kind) {
+    case DateRowKind::strip: return kStripHeight;
+    case DateRowKind::heading: return kHeadingHeight;
+    case DateRowKind::none: return kNoneHeight;
+    case DateRowKind::item: return DutyChoreItem::kHeight;
+    }
+    return DutyChoreItem::kHeight;
+}
+
+} // namespace
+
+class ChoreDutyTab::DateRows : public VirtualList::Delegate {
+public:
+    QList<DateRowEntry> entries;
+    QDate monday;
+    QDate today;
+
+    QWidget *createRow(QWidget *parent) override { return new DateRow(parent); }
+    void bindRow(QWidget *row, int index) override {
+        static_cast<DateRow *>(row)->bind(entries.at(index), monday, today);
+    }
+    int rowHeight(int index, int) override {
+        const DateRowEntry &entry = entries.at(index);
+        return contentHeight(entry.kind) + gapAfter(entry);
+    }
+};
+
+ChoreDutyTab::ChoreDutyTab(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _ref(container, this), _dateRows(std::make_unique<DateRows>()) {
     setObjectName(u"choreDutyTab"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -216,12 +478,24 @@ ChoreDutyTab::ChoreDutyTab(ProviderContainer &container, QWidget *parent) : QWid
         _modeButtons[1]->setText(s.byPerson());
         _modeButtons[2]->setText(s.byChore());
         renderHeader();
-        render();
+        render(true);
     });
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
         renderHeader();
-        render();
+        render(true);
     });
+}
+
+ChoreDutyTab::~ChoreDutyTab() {
+    // The list's rows are described by the delegate: the list goes first.
+    delete _content;
+}
+
+QStringList ChoreDutyTab::dateRowIds() const {
+    QStringList ids;
+    if (!_dateList) return ids;
+    for (const DateRowEntry &entry : _dateRows->entries) ids.append(entry.id);
+    return ids;
 }
 
 void ChoreDutyTab::watchWeek() {
@@ -237,13 +511,13 @@ void ChoreDutyTab::setWeekOffset(int offset) {
     _offset = offset;
     renderHeader();
     watchWeek();
-    render();
+    render(true);
 }
 
 void ChoreDutyTab::setViewMode(DutyViewMode mode) {
     _mode = mode;
     renderHeader();
-    render();
+    render(true);
 }
 
 QString ChoreDutyTab::relativeWeekText() const { return _relative->text(); }
@@ -277,9 +551,7 @@ void ChoreDutyTab::renderHeader() {
     }
 }
 
-void ChoreDutyTab::render() {
-    delete _content;
-    _content = nullptr;
+void ChoreDutyTab::render(bool fresh) {
     const auto &chores = _ref.read(weeklyChoresWithOffsetProvider(_offset));
     const auto &members = _ref.read(groupMembersForChoreProvider);
     const auto &schedules = _ref.read(choreSchedulesProvider);
@@ -297,6 +569,14 @@ void ChoreDutyTab::render() {
     check(chores);
     check(members);
     check(schedules);
+    // The by-date list stays and takes the new rows (keeping its place); anything else is built anew.
+    if (error.isEmpty() && !loading && _mode == DutyViewMode::byDate && _dateList && !fresh) {
+        showByDate(*chores.valueOrNull(), QDate::currentDate());
+        return;
+    }
+    delete _content;
+    _content = nullptr;
+    _dateList = nullptr;
     if (!error.isEmpty()) {
         auto *label = centred(t().error().generic(error), this);
         label->setObjectName(u"dutyError"_s);
@@ -306,7 +586,7 @@ void ChoreDutyTab::render() {
         _content->setObjectName(u"dutyLoading"_s);
     } else {
         switch (_mode) {
-        case DutyViewMode::byDate: _content = buildByDate(*chores.valueOrNull(), QDate::currentDate()); break;
+        case DutyViewMode::byDate: showByDate(*chores.valueOrNull(), QDate::currentDate()); return;
         case DutyViewMode::byPerson: _content = buildByPerson(*chores.valueOrNull(), *members.valueOrNull()); break;
         case DutyViewMode::byChore: _content = buildByChore(*chores.valueOrNull(), *schedules.valueOrNull()); break;
         }
@@ -314,88 +594,58 @@ void ChoreDutyTab::render() {
     _body->addWidget(_content);
 }
 
-QWidget *ChoreDutyTab::buildByDate(const QList<Chore> &chores, const QDate &today) {
-    const AppColors c = UiKit::colors();
+void ChoreDutyTab::showByDate(const QList<Chore> &chores, const QDate &today) {
     const QDate monday = ChoreView::weekStart(today, _offset);
     const QList<QList<Chore>> days = ChoreView::groupByWeekday(chores);
-    auto *inner = new QWidget();
-    auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(0);
-
-    auto *strip = card(u"dutyWeekStrip"_s, c.tertiaryBackground(), inner);
-    auto *cells = new QHBoxLayout(strip);
-    cells->setContentsMargins(8, 8, 8, 8);
-    cells->setSpacing(4);
+    QList<DateRowEntry> entries;
+    QList<VirtualList::Item> items;
+    const auto add = [&](DateRowEntry entry, size_t revision) {
+        items.append({entry.id, revision});
+        entries.append(std::move(entry));
+    };
+    DateRowEntry strip;
+    strip.kind = DateRowKind::strip;
+    strip.id = u"strip"_s;
+    add(strip, qHashMulti(0, monday.toJulianDay(), today.toJulianDay()));
     for (int i = 0; i < 7; ++i) {
         const QDate day = monday.addDays(i);
-        const bool isToday = day == today;
-        auto *cell = new QWidget(strip);
-        cell->setObjectName(u"dutyWeekCell"_s);
-        cell->setProperty("today", isToday);
-        cell->setAttribute(Qt::WA_StyledBackground);
-        cell->setStyleSheet(u"#dutyWeekCell { background: %1; border-radius: 10px; }"_s.arg(
-            isToday ? hexArgb(c.accent()) : u"transparent"_s));
-        auto *col = new QVBoxLayout(cell);
-        col->setContentsMargins(0, 6, 0, 6);
-        col->setSpacing(2);
-        QColor nameColour = c.secondaryLabel();
-        if (i == 5) nameColour = QColor(0x21, 0x96, 0xF3);
-        if (i == 6) nameColour = QColor(0xF4, 0x43, 0x36);
-        auto *name = UiKit::label(ChoreView::shortDayName(i + 1), 12, QFont::Normal,
-                                  isToday ? QColor(Qt::white) : nameColour, cell);
-        name->setObjectName(u"dutyWeekCellName"_s);
-        auto *number = UiKit::label(QString::number(day.day()), 16, QFont::Bold,
-                                    isToday ? QColor(Qt::white) : c.label(), cell);
-        for (QLabel *label : {name, number}) {
-            label->setAlignment(Qt::AlignCenter);
-            col->addWidget(label);
-        }
-        cells->addWidget(cell, 1);
-    }
-    layout->addWidget(strip);
-    layout->addSpacing(16);
-
-    for (int i = 0; i < 7; ++i) {
-        const QDate day = monday.addDays(i);
-        auto *section = new QWidget(inner);
-        section->setObjectName(u"dutyDaySection"_s);
-        section->setProperty("today", day == today);
-        auto *col = new QVBoxLayout(section);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(8);
-        auto *heading = new QHBoxLayout();
-        heading->setSpacing(8);
-        if (day == today) {
-            auto *badge = UiKit::label(t().common().today(), 12, QFont::Bold, QColor(Qt::white), section);
-            badge->setObjectName(u"dutyTodayBadge"_s);
-            badge->setStyleSheet(u"background: %1; color: white; border-radius: 6px; padding: 2px 8px;"_s.arg(
-                hexArgb(c.accent())));
-            heading->addWidget(badge);
-        }
-        auto *date = UiKit::label(u"%1/%2 %3"_s.arg(day.month()).arg(day.day()).arg(ChoreView::fullDayName(i + 1)),
-                                  15, QFont::Bold, AppColorSlot::label, section);
-        date->setObjectName(u"dutyDayTitle"_s);
-        heading->addWidget(date);
-        auto *count = UiKit::label(QString::number(days[i].size()) + u"件"_s, 12, QFont::Normal,
-                                   AppColorSlot::secondaryLabel, section);
-        count->setObjectName(u"dutyDayCount"_s);
-        heading->addWidget(count);
-        heading->addStretch();
-        col->addLayout(heading);
+        const auto count = static_cast<int>(days[i].size());
+        DateRowEntry heading;
+        heading.kind = DateRowKind::heading;
+        heading.id = u"day%1"_s.arg(i);
+        heading.day = i;
+        heading.count = count;
+        add(heading, qHashMulti(0, day.toJulianDay(), count, day == today));
         if (days[i].isEmpty()) {
-            auto *none = UiKit::label(t().chore().noChoresInDuty(), 12, QFont::Normal, AppColorSlot::secondaryLabel, section);
-            none->setObjectName(u"dutyNoChores"_s);
-            col->addWidget(none);
+            DateRowEntry none;
+            none.kind = DateRowKind::none;
+            none.id = u"none%1"_s.arg(i);
+            none.day = i;
+            add(none, qHashMulti(0, day.toJulianDay()));
         }
-        for (const Chore &chore : days[i]) col->addWidget(buildDutyChoreItem(chore, section));
-        layout->addWidget(section);
-        layout->addSpacing(16);
+        for (qsizetype k = 0; k < days[i].size(); ++k) {
+            DateRowEntry item;
+            item.kind = DateRowKind::item;
+            item.id = days[i][k].id();
+            item.day = i;
+            item.chore = days[i][k];
+            item.lastOfDay = k + 1 == days[i].size();
+            add(item, qHashMulti(0, qHash(days[i][k]), item.lastOfDay));
+        }
     }
-    layout->addStretch();
-    auto *scroll = scrolling(inner, this);
-    scroll->setObjectName(u"dutyByDate"_s);
-    return scroll;
+    if (!_dateList) {
+        _dateList = new VirtualList(_dateRows.get(), this);
+        _dateList->setObjectName(u"dutyByDate"_s);
+        _dateList->setFrameShape(QFrame::NoFrame);
+        _dateList->setContentMargins(QMargins(24, 16, 24, 16));
+        _dateList->setSpacing(0);
+        _content = _dateList;
+        _body->addWidget(_content);
+    }
+    _dateRows->entries = std::move(entries);
+    _dateRows->monday = monday;
+    _dateRows->today = today;
+    _dateList->setItems(std::move(items));
 }
 
 QWidget *ChoreDutyTab::buildByPerson(const QList<Chore> &chores, const QList<User> &members) {

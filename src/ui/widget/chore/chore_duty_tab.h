@@ -5,8 +5,13 @@
 #include "model/core/chore/chore_schedule.h"
 #include "reactive/reactive.h"
 
+#include <QColor>
 #include <QDate>
+#include <QList>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -15,12 +20,41 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class AvatarImage;
+class ChoreCheckMark;
+class VirtualList;
+
 // The duty tab's views, in the order of its switch.
 enum class DutyViewMode { byDate, byPerson, byChore };
 QString toString(DutyViewMode mode);
 
 // One read-only chore of the duty tab: done mark, category bar, title (struck through once done)
-// with its time, up to two assignee avatars and the points.
+// with its time, up to two assignee avatars and the points. The by-date list reuses items:
+// setChore() shows another chore completely. Background, border and bar are painted with the
+// colours of the moment.
+class DutyChoreItem : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 48;
+
+    explicit DutyChoreItem(QWidget *parent = nullptr);
+    void setChore(const Chore &chore);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool _done = false;
+    std::optional<QColor> _barColor;
+    ChoreCheckMark *_mark;
+    QWidget *_bar;
+    QLabel *_title;
+    QLabel *_time;
+    QList<AvatarImage *> _avatars;
+    QLabel *_points;
+};
+
 QWidget *buildDutyChoreItem(const Chore &chore, QWidget *parent);
 
 // The duty table of one week (Monday to Sunday): by date, by person or by schedule. The week and
@@ -30,6 +64,7 @@ class ChoreDutyTab : public QWidget {
 
 public:
     explicit ChoreDutyTab(ProviderContainer &container, QWidget *parent = nullptr);
+    ~ChoreDutyTab() override;
 
     int weekOffset() const { return _offset; }
     DutyViewMode viewMode() const { return _mode; }
@@ -44,12 +79,18 @@ public:
     QString resetText() const;
     // The body below the header (views, loading or error).
     QWidget *content() const { return _content; }
+    // The by-date view's list while it is shown, else nullptr. Only the rows in view are built.
+    VirtualList *dateList() const { return _dateList; }
+    // Its rows' ids in order: "strip", then per day "day<0..6>" followed by the day's chore ids or
+    // "none<0..6>".
+    QStringList dateRowIds() const;
 
 private:
     void renderHeader();
-    void render();
+    // `fresh`: texts or colours changed, so a kept list is built again.
+    void render(bool fresh = false);
     void watchWeek();
-    QWidget *buildByDate(const QList<Chore> &chores, const QDate &today);
+    void showByDate(const QList<Chore> &chores, const QDate &today);
     QWidget *buildByPerson(const QList<Chore> &chores, const QList<User> &members);
     QWidget *buildByChore(const QList<Chore> &chores, const QList<ChoreSchedule> &schedules);
 
@@ -66,6 +107,9 @@ private:
     QList<QPushButton *> _modeButtons;
     QVBoxLayout *_body;
     QWidget *_content = nullptr;
+    class DateRows;
+    std::unique_ptr<DateRows> _dateRows;
+    VirtualList *_dateList = nullptr;
 };
 
 } // namespace kivelo
