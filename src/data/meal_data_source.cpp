@@ -251,9 +251,11 @@ QCoro::Task<int> MealDataSource::fetchRecipesCount(RecipeQuery query) { return r
 QCoro::Task<int> MealDataSource::runCount(MealDataSource self, RecipeQuery query) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return 0;
-    // Only the number is asked for, not the rows: the count costs the same for any library size.
+    // Only the number is asked for (a HEAD with an exact count), and no row is selected for a body
+    // that would be thrown away: the backend counts, nothing else.
     PostgrestQuery q =
         filtered(self.client()->from(kRecipes).select(u"id"_s, PostgrestCount::exact, true), *groupId, query);
+    q.limit(0);
     const PostgrestResponse response = co_await q.execute();
     co_return static_cast<int>(response.count.value_or(0));
 }

@@ -3,48 +3,36 @@
 #include "reactive/family_store_base.h"
 #include "reactive/provider_element.h"
 
-#include <QHashFunctions>
-
-#include <concepts>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace kivelo {
 
-template<typename Arg>
-concept QtHashable = requires(const Arg &a) {
-    { qHash(a) } -> std::convertible_to<size_t>;
-};
-
-// The live members of one family in one container, keyed by the argument's value (operator==;
-// hashed with qHash when the argument has one).
+// The live members of one family in one container, keyed by the argument's value (operator==).
+//
+// One layout for every argument type, on purpose: choosing a hash table "when the argument has a
+// qHash" made the answer depend on which qHash overloads a source file happened to see (a
+// `kivelo::qHash` for a record, declared before this header, hides the global ones for `int`), so
+// two files could build this class with different members. With inlining, one file then read the
+// other's store with the wrong layout. A family has a handful of live members (its watched
+// arguments), so a linear search costs nothing worth a second layout.
 template<typename Arg>
 class FamilyStore final : public FamilyStoreBase {
 public:
     ProviderElement *find(const Arg &arg) const {
-        if constexpr (QtHashable<Arg>) {
-            const auto it = _members.find(arg);
-            return it == _members.end() ? nullptr : it->second.get();
-        } else {
-            for (const auto &[key, element] : _members) {
-                if (key == arg) {
-                    return element.get();
-                }
+        for (const auto &[key, element] : _members) {
+            if (key == arg) {
+                return element.get();
             }
-            return nullptr;
         }
+        return nullptr;
     }
 
     ProviderElement &insert(const Arg &arg, std::unique_ptr<ProviderElement> element) {
         ProviderElement &ref = *element;
-        if constexpr (QtHashable<Arg>) {
-            _members.emplace(arg, std::move(element));
-        } else {
-            _members.emplace_back(arg, std::move(element));
-        }
+        _members.emplace_back(arg, std::move(element));
         return ref;
     }
 
@@ -73,12 +61,7 @@ public:
     int size() const override { return static_cast<int>(_members.size()); }
 
 private:
-    struct Hasher {
-        size_t operator()(const Arg &a) const { return qHash(a); }
-    };
-    using Map = std::conditional_t<QtHashable<Arg>, std::unordered_map<Arg, std::unique_ptr<ProviderElement>, Hasher>,
-                                   std::vector<std::pair<Arg, std::unique_ptr<ProviderElement>>>>;
-    Map _members;
+    std::vector<std::pair<Arg, std::unique_ptr<ProviderElement>>> _members;
 };
 
 } // namespace kivelo

@@ -10,8 +10,8 @@
 
 namespace kivelo {
 
-// A family of plain values keyed by an argument (compared with ==, hashed with qHash when there is
-// one). `family(arg)` names one member; invalidate(family) reaches every live member.
+// A family of plain values keyed by an argument (compared with ==). `family(arg)` names one member;
+// invalidate(family) reaches every live member.
 template<typename T, typename Arg>
 class ProviderFamily {
 public:

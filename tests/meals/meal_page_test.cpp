@@ -18,6 +18,8 @@
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,12 @@ class MealPageTest : public QObject {
     }
 
     QDate monday() const { return weekStartOf(QDate::currentDate()); }
+
+    // Whether the pixel is the colour (within rounding of the style's drawing).
+    static bool near(QColor pixel, QColor expected) {
+        return qAbs(pixel.red() - expected.red()) <= 6 && qAbs(pixel.green() - expected.green()) <= 6 &&
+               qAbs(pixel.blue() - expected.blue()) <= 6;
+    }
 
     bool waitForPictures() {
         // Every planned recipe's picture and every visible card's picture decoded.
@@ -120,6 +128,35 @@ private slots:
         QTRY_COMPARE(panel->list()->items().size(), 3);
         _container->set(recipeSearchQueryProvider, QString());
         QTRY_COMPARE(panel->list()->items().size(), RecipeLibraryPanel::kPageSize);
+    }
+
+    // The role filter and its open pop-up list change with the theme, not only at construction.
+    void filtersFollowTheThemeWhileOpen() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        openPage();
+        auto *roles = _page->library()->findChild<QComboBox *>(QStringLiteral("roleFilter"));
+        QVERIFY(roles);
+        QTRY_VERIFY(roles->count() > 2);
+        roles->showPopup();
+        QTRY_VERIFY(roles->view()->isVisible());
+        const auto fieldPixel = [&] { return roles->grab().toImage().pixelColor(roles->width() / 2, 3); };
+        const auto listPixel = [&] {
+            QWidget *viewport = roles->view()->viewport();
+            return viewport->grab().toImage().pixelColor(viewport->width() - 4, viewport->height() - 4);
+        };
+        const AppColors light = AppColors::fromPattern(ColorPattern::light);
+        QVERIFY2(near(fieldPixel(), light.secondaryBackground()), qPrintable(fieldPixel().name()));
+        QVERIFY2(near(listPixel(), light.secondaryBackground()), qPrintable(listPixel().name()));
+
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
+        QCoreApplication::processEvents();
+        const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+        QVERIFY(roles->view()->isVisible());
+        QVERIFY2(near(fieldPixel(), dark.secondaryBackground()), qPrintable(fieldPixel().name()));
+        QVERIFY2(near(listPixel(), dark.secondaryBackground()), qPrintable(listPixel().name()));
+        QVERIFY(near(roles->view()->palette().color(QPalette::Text), dark.label()));
+        screenshot(roles->view()->window(), QStringLiteral("meal_role_filter_dark"));
+        roles->hidePopup();
     }
 
     void addsARecipeToWednesdayDinner() {

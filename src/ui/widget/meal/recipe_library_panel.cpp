@@ -109,15 +109,24 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
             render();
         });
     }
-    // A change of tab, search, filter or sort starts again from the first page.
+    // A change of tab, search, filter or sort starts again from the first page. The controls
+    // (tabs, filters, sort and view buttons) are restyled only when what they show changes: a
+    // keystroke in the search field reloads the list and leaves them alone.
     const auto restart = [this] { watchLimit(kPageSize); };
-    _ref.watch(recipeLibraryTabProvider, restart);
+    const auto restartWithChrome = [this] {
+        renderChrome();
+        watchLimit(kPageSize);
+    };
+    _ref.watch(recipeLibraryTabProvider, restartWithChrome);
     _ref.watch(recipeSearchQueryProvider, restart);
-    _ref.watch(selectedRoleIdProvider, restart);
-    _ref.watch(selectedCuisineIdProvider, restart);
-    _ref.watch(recipeSortTypeProvider, restart);
-    _ref.watch(recipeSortAscendingProvider, restart);
-    _ref.watch(recipeViewModeProvider, [this] { render(); });
+    _ref.watch(selectedRoleIdProvider, restartWithChrome);
+    _ref.watch(selectedCuisineIdProvider, restartWithChrome);
+    _ref.watch(recipeSortTypeProvider, restartWithChrome);
+    _ref.watch(recipeSortAscendingProvider, restartWithChrome);
+    _ref.watch(recipeViewModeProvider, [this] {
+        renderChrome();
+        render();
+    });
     _ref.watch(tabRecipesCountProvider, [this] { render(); });
     _ref.watch(recipeRolesProvider, [this] { renderChrome(); });
     _ref.watch(recipeCuisinesProvider, [this] { renderChrome(); });
@@ -159,6 +168,20 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     _chips = bar;
     row->addWidget(roles);
     row->addWidget(cuisines);
+    // The filters and their pop-up lists take the theme's colours as well; the style sheet reaches
+    // the pop-up, which is the box's child, also while it is open.
+    for (QComboBox *box : {roles, cuisines}) {
+        ThemeBinding::bind(box, [box] {
+            const AppColors c = AppTheme::colors();
+            box->setStyleSheet(
+                QStringLiteral("QComboBox{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                               "padding:6px 8px;font-size:14px;}QComboBox:focus{border:1px solid %4;}"
+                               "QComboBox QAbstractItemView{background:%1;color:%2;border:1px solid %3;outline:0;"
+                               "selection-background-color:%5;selection-color:%2;}")
+                    .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()),
+                         UiKit::hex(c.primary()), UiKit::hex(c.tertiaryFill())));
+        });
+    }
     connect(roles, &QComboBox::activated, this, [this, roles](int index) {
         const QString id = roles->itemData(index).toString();
         _ref.set(selectedRoleIdProvider, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
@@ -257,7 +280,6 @@ void RecipeLibraryPanel::renderChrome() {
 }
 
 void RecipeLibraryPanel::render() {
-    renderChrome();
     const auto &value = _ref.read(tabRecipesProvider(_limit));
     const auto &count = _ref.read(tabRecipesCountProvider);
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
