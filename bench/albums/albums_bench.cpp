@@ -5,6 +5,7 @@
 // cache's size after the end, and a revisit of the album (from another album, the grid back at its
 // top) that must make no request for thumbnails.
 
+#include "../common/bench_support.h"
 #include "albums/album_fixture.h"
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
@@ -151,7 +152,7 @@ int main(int argc, char **argv) {
     QElapsedTimer timer;
     timer.start();
     page->selectAlbum(garden);
-    if (!QTest::qWaitFor([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000)) {
+    if (!bench::waitWithoutNaps([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000)) {
         std::fprintf(stderr, "the grid was not shown\n");
         return 1;
     }

@@ -50,7 +50,7 @@ qint64 openPage(ProviderContainer &container, Page &out) {
     out.window->show();
     out.shownAt = timer.elapsed();
     VirtualList *list = nullptr;
-    const bool done = QTest::qWaitFor(
+    const bool done = waitWithoutNaps(
         [&] {
             if (!list) {
                 list = out.page->taskTab()->choreList();
@@ -74,7 +74,7 @@ qint64 switchTo(Page &page, DesktopChorePage::Tab tab) {
     page.page->setCurrentTab(tab);
     QWidget *content = page.page->tabWidget(tab);
     content->installEventFilter(&probe);
-    const bool done = QTest::qWaitFor([&] { return probe.painted; }, 5000);
+    const bool done = waitWithoutNaps([&] { return probe.painted; }, 5000);
     const qint64 us = timer.nsecsElapsed() / 1000;
     content->removeEventFilter(&probe);
     return done ? us : -1;

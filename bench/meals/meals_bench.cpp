@@ -3,6 +3,7 @@
 // keystroke in the search field to the narrowed list painted, and a second view of a grid of 200
 // recipes, which must download no picture again.
 
+#include "../common/bench_support.h"
 #include "design_system/app_style.h"
 #include "meals/meal_backend_fixture.h"
 #include "state/meal/meal_state.h"
@@ -114,7 +115,7 @@ int main(int argc, char **argv) {
         timer.start();
         Page p = openPage(*container);
         VirtualList *list = p.page->library()->list();
-        if (!QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000)) {
+        if (!bench::waitWithoutNaps([&] { return !list->rows().isEmpty(); }, 20000)) {
             std::fprintf(stderr, "the library was not shown\n");
             return 1;
         }
@@ -137,7 +138,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(search, ch.toLatin1());
-        (void)QTest::qWaitFor(
+        (void)bench::waitWithoutNaps(
             [&] {
                 const auto &value = container->read(tabRecipesProvider(panel->limit()));
                 return value.hasValue() && !value.isLoading();
