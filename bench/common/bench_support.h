@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 namespace kivelo::bench {
@@ -29,12 +30,14 @@ inline std::pair<long, long> memoryKiB() {
     return {rss, peak};
 }
 
-// Notes the paints of the widgets it filters (and when they came, given a clock).
+// Notes the paints of the widgets it filters (and when they came, given a clock). Installed on the
+// application, `accepts` picks the widgets that count.
 class PaintProbe : public QObject {
 public:
     bool painted = false;
     QElapsedTimer *clock = nullptr;
     QList<qint64> paints;
+    std::function<bool(QObject *)> accepts;
 
     // The first paint after the time (in the clock's nanoseconds), or -1.
     qint64 paintAfter(qint64 time) const {
@@ -45,8 +48,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && (!accepts || accepts(watched))) {
             painted = true;
             if (clock) paints.append(clock->nsecsElapsed());
         }

@@ -52,28 +52,6 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
     return done ? timer.elapsed() : -1;
 }
 
-// Notes the paints of the category rows' viewport, whichever list shows them.
-class RowsPaintProbe : public QObject {
-public:
-    QElapsedTimer *clock = nullptr;
-    QList<qint64> paints;
-
-    qint64 paintAfter(qint64 time) const {
-        for (qint64 at : paints) {
-            if (at > time) return at;
-        }
-        return -1;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->parent() &&
-            watched->parent()->objectName() == QLatin1String("householdCategoryRows"))
-            paints.append(clock->nsecsElapsed());
-        return false;
-    }
-};
-
 qint64 median(QList<qint64> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
@@ -132,9 +110,12 @@ int main(int argc, char **argv) {
             auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
             // The content may be rebuilt while the month loads, so paints of whichever category list
             // is shown are noted.
-            RowsPaintProbe probe;
+            PaintProbe probe;
             QElapsedTimer switchTimer;
             probe.clock = &switchTimer;
+            probe.accepts = [](QObject *watched) {
+                return watched->parent() && watched->parent()->objectName() == QLatin1String("householdCategoryRows");
+            };
             qApp->installEventFilter(&probe);
             switchTimer.start();
             QTest::mouseClick(previous, Qt::LeftButton, {}, previous->rect().center());
