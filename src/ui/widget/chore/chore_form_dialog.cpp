@@ -206,6 +206,21 @@ QLabel *ChoreFormFrame::caption(std::function<QString()> text, QWidget *parent, 
     return label;
 }
 
+void ChoreFormFrame::addPointsRow(QVBoxLayout *layout, ChoreCategoryField *category, int initial, QLineEdit *&points,
+                                  QLabel *&error) {
+    QWidget *host = layout->parentWidget();
+    QWidget *field = chorePointsField(points, host);
+    points->setText(QString::number(initial));
+    layout->addWidget(labelledRow(u"star"_s, [] { return t().chore().points(); }, field));
+    error = errorLabel(host);
+    error->setObjectName(u"chorePointsError"_s);
+    layout->addWidget(error, 0, Qt::AlignTrailing);
+    QLineEdit *target = points;
+    connect(category, &ChoreCategoryField::picked, target, [target](std::optional<int> defaultPoints) {
+        if (defaultPoints) target->setText(QString::number(*defaultPoints));
+    });
+}
+
 QWidget *ChoreFormFrame::labelledRow(const QString &icon, std::function<QString()> text, QWidget *trailing) {
     auto *row = new QWidget(_bodyWidget);
     auto *layout = new QHBoxLayout(row);
@@ -517,15 +532,7 @@ ChoreFormDialog::ChoreFormDialog(ProviderContainer &container, std::optional<Cho
     layout->addWidget(labelledRow(u"category"_s, [] { return t().common().category(); }, _category));
 
     // Points.
-    QWidget *points = chorePointsField(_points, host);
-    _points->setText(QString::number(preset ? preset->points() : 10));
-    layout->addWidget(labelledRow(u"star"_s, [] { return t().chore().points(); }, points));
-    _pointsError = errorLabel(host);
-    _pointsError->setObjectName(u"chorePointsError"_s);
-    layout->addWidget(_pointsError, 0, Qt::AlignTrailing);
-    connect(_category, &ChoreCategoryField::picked, this, [this](std::optional<int> defaultPoints) {
-        if (defaultPoints) _points->setText(QString::number(*defaultPoints));
-    });
+    addPointsRow(layout, _category, preset ? preset->points() : 10, _points, _pointsError);
 
     // Assignees.
     auto *assignees = new QVBoxLayout();

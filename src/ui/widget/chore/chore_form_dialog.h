@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class ChoreCategoryField;
 class FlowLayout;
 
 // The rules every chore form and list shares.
@@ -80,6 +81,10 @@ protected:
     QWidget *labelledRow(const QString &icon, std::function<QString()> text, QWidget *trailing);
     // A label under a field for its error; hidden while empty.
     static QLabel *errorLabel(QWidget *parent);
+    // The points row under a category field: the field started at `initial`, its error line, and
+    // the category's default points copied in whenever a category is picked.
+    void addPointsRow(QVBoxLayout *layout, ChoreCategoryField *category, int initial, QLineEdit *&points,
+                      QLabel *&error);
     static void setError(QLabel *label, const QString &text);
 
     virtual void submit() = 0;

@@ -101,15 +101,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
     _category = new ChoreCategoryField(host);
     if (_schedule) _category->setChosenId(_schedule->categoryId());
     layout->addWidget(labelledRow(u"category"_s, [] { return t().common().category(); }, _category));
-    QWidget *points = chorePointsField(_points, host);
-    _points->setText(QString::number(_schedule ? _schedule->points() : 10));
-    layout->addWidget(labelledRow(u"star"_s, [] { return t().chore().points(); }, points));
-    _pointsError = errorLabel(host);
-    _pointsError->setObjectName(u"chorePointsError"_s);
-    layout->addWidget(_pointsError, 0, Qt::AlignTrailing);
-    connect(_category, &ChoreCategoryField::picked, this, [this](std::optional<int> defaultPoints) {
-        if (defaultPoints) _points->setText(QString::number(*defaultPoints));
-    });
+    addPointsRow(layout, _category, _schedule ? _schedule->points() : 10, _points, _pointsError);
 
     // Recurrence.
     auto *recurrence = new QVBoxLayout();

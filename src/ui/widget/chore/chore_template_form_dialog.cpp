@@ -41,15 +41,7 @@ ChoreTemplateFormDialog::ChoreTemplateFormDialog(ProviderContainer &container, s
     if (_preset) _category->setChosenId(_preset->categoryId());
     layout->addWidget(labelledRow(u"category"_s, [] { return t().common().category(); }, _category));
 
-    QWidget *points = chorePointsField(_points, host);
-    _points->setText(QString::number(_preset ? _preset->points() : 10));
-    layout->addWidget(labelledRow(u"star"_s, [] { return t().chore().points(); }, points));
-    _pointsError = errorLabel(host);
-    _pointsError->setObjectName(u"chorePointsError"_s);
-    layout->addWidget(_pointsError, 0, Qt::AlignTrailing);
-    connect(_category, &ChoreCategoryField::picked, this, [this](std::optional<int> defaultPoints) {
-        if (defaultPoints) _points->setText(QString::number(*defaultPoints));
-    });
+    addPointsRow(layout, _category, _preset ? _preset->points() : 10, _points, _pointsError);
 
     _time = new ChoreTimeField([] { return t().chore().schedule().notSet(); }, host);
     if (_preset) _time->setTime(_preset->defaultHour(), _preset->defaultMinute());

@@ -305,20 +305,21 @@ QWidget *RecipeFormDialog::buildBody() {
 
     column->addWidget(buildSectionHeader(t().meal().ingredient().title(), QStringLiteral("addIngredient"),
                                          [this] { showIngredientDialog(std::nullopt); }));
-    _ingredientList = new QWidget(body);
-    _ingredientList->setObjectName(QStringLiteral("ingredientList"));
-    new QVBoxLayout(_ingredientList);
-    _ingredientList->layout()->setContentsMargins(0, 0, 0, 0);
-    _ingredientList->layout()->setSpacing(0);
+    // The holders of the ingredient and step rows.
+    const auto rowsHolder = [body](const QString &name, int spacing) {
+        auto *holder = new QWidget(body);
+        holder->setObjectName(name);
+        auto *rows = new QVBoxLayout(holder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(spacing);
+        return holder;
+    };
+    _ingredientList = rowsHolder(QStringLiteral("ingredientList"), 0);
     column->addWidget(_ingredientList);
     column->addSpacing(12);
     column->addWidget(buildSectionHeader(t().meal().step().title(), QStringLiteral("addStep"),
                                          [this] { showStepDialog(std::nullopt); }));
-    _stepList = new QWidget(body);
-    _stepList->setObjectName(QStringLiteral("stepList"));
-    new QVBoxLayout(_stepList);
-    _stepList->layout()->setContentsMargins(0, 0, 0, 0);
-    _stepList->layout()->setSpacing(6);
+    _stepList = rowsHolder(QStringLiteral("stepList"), 6);
     column->addWidget(_stepList);
     column->addSpacing(12);
     column->addWidget(buildLabel(t().meal().form().memo()));
