@@ -1,6 +1,9 @@
 # Shared helpers for the layer libraries and the tests.
 
 set(KIVELO_WARNINGS -Wall -Wextra -Wpedantic)
+if(KIVELO_WERROR)
+  list(APPEND KIVELO_WARNINGS -Werror)
+endif()
 
 # Layers compile as unity builds: the source files of one folder (up to ten at a time) in one
 # compiler run, so the Qt, QCoro and standard headers are parsed and their templates instantiated
@@ -40,13 +43,45 @@ function(kivelo_unity_groups target sources)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# One precompiled header (cmake/precompiled/kivelo_pch.h: standard, Qt and QCoro headers) built
+# once and reused by every layer and test: the library headers are most of what each compiler run
+# parses (a page test reads about 230,000 lines of them against 6,000 of its own).
+option(KIVELO_PRECOMPILED_HEADERS "Parse the common library headers once per build" ON)
+if(KIVELO_PRECOMPILED_HEADERS)
+  add_library(kivelo_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/precompiled/kivelo_pch.cpp")
+  # Only the libraries' include folders, not the libraries: linking them would define QT_WIDGETS_LIB
+  # and the like, and GCC refuses a precompiled header in a file compiled without the same macros.
+  foreach(lib Qt6::Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network)
+    if(TARGET ${lib})
+      target_include_directories(kivelo_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
+  endforeach()
+  set_target_properties(kivelo_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # -Wpedantic changes the predefined macros, so the header is built with the warnings its users have.
+  target_compile_options(kivelo_pch PRIVATE ${KIVELO_WARNINGS}
+                         $<$<CXX_COMPILER_ID:Clang>:-Xclang -fno-pch-timestamp>)
+  target_precompile_headers(kivelo_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/precompiled/kivelo_pch.h")
+  set_target_properties(kivelo_pch PROPERTIES AUTOMOC OFF)
+endif()
+function(kivelo_use_pch target)
+  if(KIVELO_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM kivelo_pch)
+  endif()
+endfunction()
+
+# moc runs through cmake/precompiled/moc.sh.in, which hides the library include folders from it
+# (the same output, twenty times faster).
+get_target_property(KIVELO_QT_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/precompiled/moc.sh.in" "${PROJECT_BINARY_DIR}/kivelo-moc" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+function(kivelo_use_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${PROJECT_BINARY_DIR}/kivelo-moc")
+endfunction()
+
 # A target's moc step need not wait until the libraries it links are built (moc reads headers
 # only); the one generated header set, the localized texts, is waited for explicitly. This lets
 # every layer compile at once instead of one after another.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
-if(KIVELO_WERROR)
-  list(APPEND KIVELO_WARNINGS -Werror)
-endif()
 
 # kivelo_layer(<name> [NO_UNITY] [DEPS <targets>...])
 # One static library per source folder, named kivelo_<name>. Sources are picked up from the folder
@@ -70,6 +105,8 @@ function(kivelo_layer name)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE ${KIVELO_WARNINGS})
+    kivelo_use_pch(${target})
+    kivelo_use_moc(${target})
     if(KIVELO_UNITY_BUILD AND NOT ARG_NO_UNITY)
       kivelo_unity_groups(${target} "${sources}")
     endif()
@@ -131,6 +168,7 @@ function(kivelo_test name)
     if(NOT TARGET ${runner})
       add_executable(${runner} $<TARGET_OBJECTS:kivelo_test_main>)
       target_link_libraries(${runner} PRIVATE kivelo_test_support Qt6::Widgets)
+      set_target_properties(${runner} PROPERTIES AUTOMOC OFF)
     endif()
     target_link_libraries(${runner} PRIVATE ${name})
     set(command ${runner} ${test_class})
@@ -141,6 +179,8 @@ function(kivelo_test name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} kivelo_test_support)
   target_compile_options(${name} PRIVATE ${KIVELO_WARNINGS})
   kivelo_use_qtest_shim(${name})
+  kivelo_use_pch(${name})
+  kivelo_use_moc(${name})
 
   add_test(NAME ${name} COMMAND ${command})
   if(NOT ARG_LABELS)
@@ -193,3 +233,5 @@ add_library(kivelo_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/grouped_
 target_link_libraries(kivelo_test_main PRIVATE kivelo_test_support Qt6::Widgets)
 target_compile_options(kivelo_test_main PRIVATE ${KIVELO_WARNINGS})
 kivelo_use_qtest_shim(kivelo_test_main)
+kivelo_use_pch(kivelo_test_main)
+set_target_properties(kivelo_test_main PROPERTIES AUTOMOC OFF)

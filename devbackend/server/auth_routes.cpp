@@ -26,7 +26,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr auto kShape = ServiceError::Shape::Auth;
+constexpr auto kAuthShape = ServiceError::Shape::Auth;
 // How long the account page of one sign-in stays usable.
 constexpr int kSignInPageSeconds = 600;
 
@@ -431,7 +431,7 @@ bool wantsVersionedErrors(const httplib::Request& req) {
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
   const auto plain =
-      serviced(kShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
+      serviced(kAuthShape, [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
   const auto versioned = serviced(ServiceError::Shape::AuthVersioned,
                                   [&ctx, fn](const httplib::Request& req, httplib::Response& res) {
                                     fn(ctx, req, res);

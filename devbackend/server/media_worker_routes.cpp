@@ -30,7 +30,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr auto kShape = ServiceError::Shape::Worker;
+constexpr auto kWorkerShape = ServiceError::Shape::Worker;
 
 // The bytes of the demo seed's objects ship with the sources (devbackend/seed-media/<bucket>/<key>);
 // an object stored later lives in the data folder and wins.
@@ -336,7 +336,7 @@ void getObject(Context& ctx, const httplib::Request& req, httplib::Response& res
 
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape,
+  return serviced(kWorkerShape,
                   [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
 }
 

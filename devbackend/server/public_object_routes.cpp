@@ -21,7 +21,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr auto kShape = ServiceError::Shape::Storage;
+constexpr auto kPublicShape = ServiceError::Shape::Storage;
 
 // KIVELO_BACKEND_PUBLIC_DIR, else the folder next to the sources.
 std::filesystem::path publicRoot() {
@@ -66,7 +66,7 @@ void getPublic(const httplib::Request& req, httplib::Response& res) {
 }
 
 void registerPublicObjectRoutes(httplib::Server& server, Context&) {
-  server.Get(R"(/storage/v1/object/public/([^/]+)/(.+))", serviced(kShape, &getPublic));
+  server.Get(R"(/storage/v1/object/public/([^/]+)/(.+))", serviced(kPublicShape, &getPublic));
 }
 
 const RouteRegistration kPublicObjectRoutes("public objects", &registerPublicObjectRoutes);

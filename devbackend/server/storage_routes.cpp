@@ -21,7 +21,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr auto kShape = ServiceError::Shape::Storage;
+constexpr auto kStorageShape = ServiceError::Shape::Storage;
 const std::string kBucket = "app_images";
 const std::string kService = "storage";
 const std::string kPurpose = "storage-download";
@@ -231,7 +231,7 @@ void getAuthenticated(Context& ctx, const httplib::Request& req, httplib::Respon
 
 template <typename Fn>
 auto bind(Context& ctx, Fn fn) {
-  return serviced(kShape,
+  return serviced(kStorageShape,
                   [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); });
 }
 

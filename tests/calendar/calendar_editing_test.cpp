@@ -30,6 +30,8 @@ EventRecurrence rule(EventRecurrenceType type, int interval, std::optional<QList
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<kivelo::EventRecurrence>)
+
 class CalendarEditingTest : public QObject {
     Q_OBJECT
 
@@ -142,7 +144,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::optional<kivelo::EventRecurrence>)
 
 QTEST_GUILESS_MAIN(CalendarEditingTest)
 #include "calendar_editing_test.moc"

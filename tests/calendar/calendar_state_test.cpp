@@ -47,6 +47,9 @@ void waitForSettings(ProviderContainer &container) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(StoredCalendarSettings)
+Q_DECLARE_METATYPE(DesktopCalendarPageState)
+
 class CalendarStateTest : public QObject {
     Q_OBJECT
 
@@ -279,8 +282,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(StoredCalendarSettings)
-Q_DECLARE_METATYPE(DesktopCalendarPageState)
 
 QTEST_GUILESS_MAIN(CalendarStateTest)
 #include "calendar_state_test.moc"

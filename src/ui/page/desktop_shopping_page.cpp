@@ -251,7 +251,7 @@ void DesktopShoppingPage::renderSortOptions() {
         {ShoppingListSortType::kana, t().shopping().sort().kana()}};
     for (const auto &[type, label] : options) {
         const bool on = type == current;
-        auto *option = new Clickable([this, type] { _ref.set(shoppingListSortTypeProvider, type); });
+        auto *option = new Clickable([this, type = type] { _ref.set(shoppingListSortTypeProvider, type); });
         option->setObjectName(u"shoppingSort_"_s + toWire(type));
         option->setProperty("selected", on);
         auto *row = new QHBoxLayout(option);

@@ -37,6 +37,8 @@ signals:
     void opened(const kivelo::Event &event);
 
 protected:
+    // event() above is the card's event; Qt's event handler keeps its name.
+    using QWidget::event;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

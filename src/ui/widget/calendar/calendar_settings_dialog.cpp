@@ -452,7 +452,7 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
         auto *b = new CalendarOptionButton(text, content);
         b->setObjectName(u"calendarFontSize_"_s + QString::number(int(size)));
         connect(b, &QAbstractButton::clicked, this,
-                [&notifier, size] { launch(notifier.setEventFontSize(size), u"CalendarSettings"_s); });
+                [&notifier, size = size] { launch(notifier.setEventFontSize(size), u"CalendarSettings"_s); });
         _fontSizes.append(b);
     }
     column->addLayout(optionRow(_fontSizes));

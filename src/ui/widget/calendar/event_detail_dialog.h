@@ -55,6 +55,10 @@ public:
     void openNote(const QString &noteId);
     void openLocation();
 
+protected:
+    // event() above is the shown event; Qt's event handler keeps its name.
+    using QDialog::event;
+
 private:
     QWidget *buildHeader();
     QWidget *buildBody();

@@ -255,7 +255,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     for (const auto &[prop, icon] : inlineTools) {
         auto *b = toolButton(icon, QString(), tools);
         b->setObjectName(u"noteTool_"_s + icon);
-        connect(b, &QPushButton::clicked, this, [this, prop] { toggleInline(prop); });
+        connect(b, &QPushButton::clicked, this, [this, prop = prop] { toggleInline(prop); });
         _inlineButtons.insert(prop, b);
         toolRow->addWidget(b);
     }
@@ -295,7 +295,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     for (const auto &[value, icon] : listTools) {
         auto *b = toolButton(icon, QString(), tools);
         b->setObjectName(u"noteTool_"_s + icon);
-        connect(b, &QPushButton::clicked, this, [this, value] { setList(value); });
+        connect(b, &QPushButton::clicked, this, [this, value = value] { setList(value); });
         _listButtons.insert(value, b);
         toolRow->addWidget(b);
     }
