@@ -131,18 +131,20 @@ function(kivelo_layer name)
   endif()
 endfunction()
 
-# kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...])
+# kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...]
+#             [DEFINITIONS <name=value>...] [DEPENDS <targets>...])
 # A QtTest class registered with CTest under <name>. GUI tests run on the offscreen platform; tests
 # labelled "backend" need the stand-in that scripts/test starts (its URLs come in the environment).
 #
-# The classes of one test folder are linked into one executable, kivelo_<folder>_tests (see
+# The classes of one test folder are compiled together, in unity batches like the layers (so names
+# private to a test file must be unique in its folder), into one object library,
+# kivelo_<folder>_test_objects, and linked into one executable, kivelo_<folder>_tests (see
 # tests/common/grouped_test.h); CTest runs each class in a process of its own with
-# `kivelo_<folder>_tests <TestClass>`. <name> is an object library holding
-# the test's sources, so target_compile_definitions(<name> ...) and add_dependencies(<name> ...)
-# work as on any target. A source with its own main() instead of QTEST_MAIN gets an executable of
-# its own.
+# `kivelo_<folder>_tests <TestClass>`. DEFINITIONS are set on the test's own sources only (which
+# keeps them out of the batches); DEPENDS are built before the folder's tests. A source with its
+# own main() instead of QTEST_MAIN gets an executable of its own, named <name>.
 function(kivelo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;DEFINITIONS;DEPENDS" ${ARGN})
   set(test_class "")
   set(has_main FALSE)
   foreach(source IN LISTS ARG_SOURCES)
@@ -163,24 +165,41 @@ function(kivelo_test name)
 
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   if(test_class)
-    add_library(${name} OBJECT ${ARG_SOURCES})
+    set(target "kivelo_${folder}_test_objects")
     set(runner "kivelo_${folder}_tests")
-    if(NOT TARGET ${runner})
+    if(NOT TARGET ${target})
+      add_library(${target} OBJECT)
+      target_link_libraries(${target} PUBLIC kivelo_test_support)
+      kivelo_test_target_options(${target})
+      if(KIVELO_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                              UNITY_BUILD_BATCH_SIZE ${KIVELO_UNITY_BATCH_SIZE})
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+      endif()
       add_executable(${runner} $<TARGET_OBJECTS:kivelo_test_main>)
-      target_link_libraries(${runner} PRIVATE kivelo_test_support Qt6::Widgets)
+      target_link_libraries(${runner} PRIVATE ${target} kivelo_test_support Qt6::Widgets)
       set_target_properties(${runner} PROPERTIES AUTOMOC OFF)
     endif()
-    target_link_libraries(${runner} PRIVATE ${name})
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
     set(command ${runner} ${test_class})
   else()
-    add_executable(${name} ${ARG_SOURCES})
+    set(target ${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC kivelo_test_support)
+    kivelo_test_target_options(${target})
     set(command ${name})
   endif()
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} kivelo_test_support)
-  target_compile_options(${name} PRIVATE ${KIVELO_WARNINGS})
-  kivelo_use_qtest_shim(${name})
-  kivelo_use_pch(${name})
-  kivelo_use_moc(${name})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  if(ARG_DEFINITIONS)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(source MATCHES "\\.cpp$")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
+      endif()
+    endforeach()
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
 
   add_test(NAME ${name} COMMAND ${command})
   if(NOT ARG_LABELS)
@@ -202,6 +221,15 @@ function(kivelo_test name)
     # The stand-in's database is shared: backend tests take turns.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK devbackend)
   endif()
+endfunction()
+
+# What every test target compiles with: the warnings, the QtTest wrappers, the shared precompiled
+# header and the quick moc.
+function(kivelo_test_target_options target)
+  target_compile_options(${target} PRIVATE ${KIVELO_WARNINGS})
+  kivelo_use_qtest_shim(${target})
+  kivelo_use_pch(${target})
+  kivelo_use_moc(${target})
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt, so a new layer or

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QLocale>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 
@@ -64,3 +65,6 @@ QString withCurrentCodes(QStringView tag);
 AppLocale matchDeviceLocale(QStringView systemLocale);
 
 }  // namespace kivelo
+
+// Locales travel in QVariants and test data tables.
+Q_DECLARE_METATYPE(kivelo::AppLocale)

@@ -40,7 +40,7 @@ enum class Ids { complete, half, none };
 enum class Maintenance { off, on, malformed };
 enum class Policy { upToDate, recommended, forced };
 
-QJsonObject json(const char* text)
+QJsonObject configJson(const char* text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -74,9 +74,9 @@ struct Rig
     void setPolicy(Policy policy)
     {
         if (policy == Policy::recommended)
-            config->rows.insert(QStringLiteral("desktop_recommended_version"), json(R"({"windows": "1.5.0"})"));
+            config->rows.insert(QStringLiteral("desktop_recommended_version"), configJson(R"({"windows": "1.5.0"})"));
         if (policy == Policy::forced)
-            config->rows.insert(QStringLiteral("desktop_required_version"), json(R"({"windows": "2.0.0"})"));
+            config->rows.insert(QStringLiteral("desktop_required_version"), configJson(R"({"windows": "2.0.0"})"));
     }
 
     void start()
@@ -224,9 +224,9 @@ void DesktopAppTest::startScreen()
     rig.auth->hasSession = session;
     rig.saveIds(ids);
     if (maintenance == Maintenance::on)
-        rig.config->rows.insert(QStringLiteral("maintenance_mode"), json(R"({"enabled": true})"));
+        rig.config->rows.insert(QStringLiteral("maintenance_mode"), configJson(R"({"enabled": true})"));
     if (maintenance == Maintenance::malformed)
-        rig.config->rows.insert(QStringLiteral("maintenance_mode"), json(R"({"enabled": "true", "platforms": ["all"]})"));
+        rig.config->rows.insert(QStringLiteral("maintenance_mode"), configJson(R"({"enabled": "true", "platforms": ["all"]})"));
     rig.setPolicy(policy);
     rig.start();
 
@@ -255,7 +255,7 @@ void DesktopAppTest::maintenanceMessage()
     rig.auth->hasSession = true;
     rig.saveIds(Ids::complete);
     rig.config->rows.insert(QStringLiteral("maintenance_mode"), QJsonDocument::fromJson(row).object());
-    rig.config->rows.insert(QStringLiteral("desktop_required_version"), json(R"({"windows": "9.0.0"})"));
+    rig.config->rows.insert(QStringLiteral("desktop_required_version"), configJson(R"({"windows": "9.0.0"})"));
     rig.start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("MaintenanceModeScreen"));
     auto* screen = qobject_cast<MaintenanceModeScreen*>(rig.app->currentScreen());
@@ -433,7 +433,7 @@ void DesktopAppTest::recommendedUpdateAnswers()
         Rig rig;
         rig.setPolicy(Policy::recommended);
         rig.config->rows.insert(QStringLiteral("desktop_latest_version"),
-                                json(R"({"windows": "1.6.0", "download_url_windows": "https://kivelo.app/dl"})"));
+                                configJson(R"({"windows": "1.6.0", "download_url_windows": "https://kivelo.app/dl"})"));
         rig.start();
         QTRY_COMPARE(rig.dialog(), QStringLiteral("RecommendedUpdateDialog"));
         auto* dialog = qobject_cast<RecommendedUpdateDialog*>(rig.app->updateDialog());
@@ -534,7 +534,7 @@ void DesktopAppTest::screenshots()
     {
         Rig rig;
         rig.config->rows.insert(QStringLiteral("maintenance_mode"),
-                                json(R"({"enabled": true, "message": "We are upgrading the servers. Back at 06:00 JST."})"));
+                                configJson(R"({"enabled": true, "message": "We are upgrading the servers. Back at 06:00 JST."})"));
         rig.start();
         QTRY_COMPARE(rig.screen(), QStringLiteral("MaintenanceModeScreen"));
         QVERIFY(saveScreenshot(rig.app.get(), QStringLiteral("app_shell_maintenance_screen")));
@@ -543,7 +543,7 @@ void DesktopAppTest::screenshots()
         Rig rig;
         rig.setPolicy(Policy::forced);
         rig.config->rows.insert(QStringLiteral("desktop_latest_version"),
-                                json(R"({"windows": "2.0.0", "download_url_windows": "https://kivelo.app/download"})"));
+                                configJson(R"({"windows": "2.0.0", "download_url_windows": "https://kivelo.app/download"})"));
         rig.start();
         // The loading screen before the dialog opens over it, then both.
         QCOMPARE(rig.screen(), QStringLiteral("LoadingScreen"));

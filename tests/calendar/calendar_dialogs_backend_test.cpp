@@ -4,6 +4,7 @@
 // order tapped; the label manager's drag reorders the stored labels; screenshots of the form, the
 // recurrence picker, the detail and the label manager (light, dark and Japanese).
 
+#include "common/test_helpers.h"
 #include "calendar/calendar_backend_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using kivelo::test::visibleDialog;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::calendar;
@@ -45,22 +48,6 @@ void screenshot(QWidget *widget, const QString &name) {
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-template<typename T>
-T *visibleDialog() {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
-                    found = d;
-                    return true;
-                }
-            }
-            return false;
-        },
-        8000);
-    return found;
-}
 
 void click(QWidget *parent, const QString &name) {
     QWidget *target = parent->findChild<QWidget *>(name);
@@ -108,11 +95,11 @@ class CalendarDialogsBackendTest : public QObject {
     void deleteThrough(const Event &occurrence, const QString &option, const QString &message) {
         delete _window->findChild<SnackBar *>();
         launch(EventDetailDialog::open(_window.get(), *_container, occurrence));
-        auto *detail = visibleDialog<EventDetailDialog>();
+        auto *detail = visibleDialog<EventDetailDialog>(8000);
         QVERIFY(detail);
         QVERIFY(detail->event().isRecurringEvent());
         click(detail, u"eventDetailDelete"_s);
-        auto *question = visibleDialog<RecurringDeleteDialog>();
+        auto *question = visibleDialog<RecurringDeleteDialog>(8000);
         QVERIFY(question);
         click(question, option);
         QVERIFY(QTest::qWaitFor([&] { return _window->findChild<SnackBar *>() != nullptr; }, 8000));
@@ -149,14 +136,14 @@ private slots:
         launch([](CalendarDialogsBackendTest *self, std::optional<bool> *out) -> QCoro::Task<void> {
             *out = co_await EventFormDialog::open(self->_window.get(), *self->_container, QDate(2030, 3, 4), QTime(10, 20));
         }(this, &result));
-        auto *form = visibleDialog<EventFormDialog>();
+        auto *form = visibleDialog<EventFormDialog>(8000);
         QVERIFY(form);
         QTRY_VERIFY(form->isInitialised());
         QTest::keyClicks(form->findChild<QLineEdit *>(u"eventTitleField"_s), kTitle);
 
         // Bob joins through the member dialog.
         click(form, u"eventMembersRow"_s);
-        auto *members = visibleDialog<MemberSelectionDialog>();
+        auto *members = visibleDialog<MemberSelectionDialog>(8000);
         QVERIFY(members);
         QTRY_VERIFY(members->findChild<QWidget *>(u"memberRow_"_s + kBobMember));
         click(members, u"memberRow_"_s + kBobMember);
@@ -166,7 +153,7 @@ private slots:
 
         // An alert ten minutes before.
         click(form, u"eventAlertsRow"_s);
-        auto *alerts = visibleDialog<AlertPickerDialog>();
+        auto *alerts = visibleDialog<AlertPickerDialog>(8000);
         QVERIFY(alerts);
         click(alerts, u"alertOption_10"_s);
         QTRY_COMPARE(alerts->selectedTimes(), QList<int>{10});
@@ -175,7 +162,7 @@ private slots:
 
         // Weekly on the start's weekday (Monday).
         click(form, u"eventRepeatRow"_s);
-        auto *repeat = visibleDialog<RecurrencePickerDialog>();
+        auto *repeat = visibleDialog<RecurrencePickerDialog>(8000);
         QVERIFY(repeat);
         QTest::mouseClick(repeat->findChild<QCheckBox *>(u"recurrenceSwitch"_s), Qt::LeftButton);
         click(repeat, u"recurrenceKind_weekly"_s);
@@ -256,7 +243,7 @@ private slots:
     void labelManagerReorders() {
         window();
         ManageLabelsDialog::open(_window.get(), *_container);
-        auto *manager = visibleDialog<ManageLabelsDialog>();
+        auto *manager = visibleDialog<ManageLabelsDialog>(8000);
         QVERIFY(manager);
         QTRY_VERIFY(manager->list() && manager->list()->rowCount() == 4);
         screenshot(_window.get(), u"calendar_label_manager_light"_s);
@@ -281,7 +268,7 @@ private slots:
             AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
             window(1000);
             launch(EventDetailDialog::open(_window.get(), *_container, *swimming));
-            auto *detail = visibleDialog<EventDetailDialog>();
+            auto *detail = visibleDialog<EventDetailDialog>(8000);
             QVERIFY(detail);
             QTest::qWait(300);
             screenshot(_window.get(), dark ? u"calendar_event_detail_dark"_s : u"calendar_event_detail_light"_s);
@@ -299,7 +286,7 @@ private slots:
                 screenshot(_window.get(), u"calendar_recurrence_picker_dark"_s);
                 picker->reject();
                 ManageLabelsDialog::open(_window.get(), *_container);
-                auto *manager = visibleDialog<ManageLabelsDialog>();
+                auto *manager = visibleDialog<ManageLabelsDialog>(8000);
                 QVERIFY(manager);
                 QTRY_VERIFY(manager->list());
                 screenshot(_window.get(), u"calendar_label_manager_dark"_s);
@@ -318,7 +305,7 @@ private slots:
         screenshot(_window.get(), u"calendar_event_form_japanese"_s);
         form->reject();
         launch(EventDetailDialog::open(_window.get(), *_container, *swimming));
-        auto *detail = visibleDialog<EventDetailDialog>();
+        auto *detail = visibleDialog<EventDetailDialog>(8000);
         QVERIFY(detail);
         QTest::qWait(300);
         screenshot(_window.get(), u"calendar_event_detail_japanese"_s);

@@ -3,6 +3,8 @@
 // the alert picker's reports; the colour list merged from built-in colours and labels; the event
 // form's defaults, title check, all-day switch and how it applies the pickers' reports.
 
+#include "test_times.h"
+#include "common/test_helpers.h"
 #include "data/preferences_service.h"
 #include "design_system/app_style.h"
 #include "foundation/preference_store.h"
@@ -25,13 +27,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using kivelo::test::at;
+
+using kivelo::test::visibleDialog;
+
 using namespace kivelo;
 using kivelo::test::awaitTask;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Timestamp at(int day, int hour, int minute = 0) { return Timestamp::local(2025, 5, day, hour, minute); }
 
 Event sampleEvent(std::function<void(Event::Fields &)> change = {}) {
     Event::Fields f;
@@ -54,22 +59,6 @@ EventColor labelOf(const QString &id, const QString &color, std::optional<QStrin
     return EventColor(f);
 }
 
-template<typename T>
-T *visibleDialog() {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
-                    found = d;
-                    return true;
-                }
-            }
-            return false;
-        },
-        3000);
-    return found;
-}
 
 // Clicks once the widget is laid out (rows are clickable areas with queued actions).
 void clickShown(QWidget *widget) {

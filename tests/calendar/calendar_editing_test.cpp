@@ -1,5 +1,6 @@
 // The event form's state: start and end moving each other along, the alert texts and choices, the
 // fixed repeat summaries, members and the private flag, and the defaults of a new event.
+#include "test_times.h"
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
@@ -8,12 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using kivelo::test::at;
+
 using namespace kivelo;
 using kivelo::test::awaitTask;
 
 namespace {
 
-Timestamp at(int day, int hour, int minute = 0) { return Timestamp::local(2025, 5, day, hour, minute); }
 
 EventRecurrence rule(EventRecurrenceType type, int interval, std::optional<QList<int>> days = std::nullopt,
                      bool byDay = false, std::optional<int> month = std::nullopt, std::optional<int> day = std::nullopt) {

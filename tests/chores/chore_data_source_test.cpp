@@ -3,6 +3,7 @@
 // and half-made writes the server functions close: two completions at once credit once, a skipped
 // chore is never credited, a failed create leaves nothing, a redemption needs the points.
 
+#include "common/test_helpers.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
 #include "foundation/core/exception.h"
@@ -12,17 +13,14 @@
 
 #include <algorithm>
 
+using kivelo::test::ids;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::chores;
 
 namespace {
 
-QStringList ids(const QList<Chore> &chores) {
-    QStringList out;
-    for (const Chore &c : chores) out.append(c.id());
-    return out;
-}
 
 // The failure's message, or "ok".
 template<typename T>

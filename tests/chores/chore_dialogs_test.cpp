@@ -6,6 +6,7 @@
 // exchange the backend refuses and a completion that fails both reported as failures; and
 // screenshots of every dialog and the tab (light and dark).
 
+#include "common/screenshot.h"
 #include "chores/chore_backend_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -32,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::chores;
@@ -40,13 +43,6 @@ namespace {
 
 const QString kBathroomPreset = QStringLiteral("72500000-0000-4000-8000-000000000001");
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QTest::qWait(250);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template<typename T>
 T *shown() {
@@ -217,7 +213,7 @@ private slots:
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_7")), Qt::LeftButton);
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_1")), Qt::LeftButton);
         QCOMPARE(form->weeklyDays(), (QList<int>{1, 7}));
-        screenshot(_window.get(), QStringLiteral("chore_schedule_form_create"));
+        screenshot(_window.get(), QStringLiteral("chore_schedule_form_create"), 250);
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
         const QString id = value(QStringLiteral("select id from public.chore_schedules where title = 'Water the plants'"));
@@ -237,7 +233,7 @@ private slots:
         edit->toggleWeekday(3);
         edit->activeSwitch()->setChecked(false);
         edit->titleField()->setText(QStringLiteral("Water the orchids"));
-        screenshot(_window.get(), QStringLiteral("chore_schedule_form_edit"));
+        screenshot(_window.get(), QStringLiteral("chore_schedule_form_edit"), 250);
         edit->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
         QCOMPARE(value(QStringLiteral("select concat_ws('/', title, weekly_days, recurrence_interval, is_active) from "
@@ -377,7 +373,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kNoDishesReward) && tab->pointCards().size() == 3 &&
                                          tab->completeButton(kBobsIceCream),
                                      10000);
-            screenshot(_window.get(), QStringLiteral("chore_reward_tab") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_reward_tab") + suffix, 250);
 
             ChoreReward::Fields ice;
             ice.id = kIceCreamReward;
@@ -386,42 +382,42 @@ private slots:
             ice.points = 15;
             tab->editReward(ChoreReward(ice));
             QVERIFY(waitFor<RewardFormDialog>());
-            screenshot(_window.get(), QStringLiteral("chore_reward_form") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_reward_form") + suffix, 250);
             shown<RewardFormDialog>()->reject();
             // The dialogs on a plain window.
             openWindow();
 
             auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
-            screenshot(_window.get(), QStringLiteral("chore_add_selection") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_add_selection") + suffix, 250);
             choice->choose(ChoreAddSelectionDialog::Choice::addToday);
             auto *form = waitFor<ChoreFormDialog>();
             QVERIFY(form);
             QTRY_VERIFY(form->categoryField()->button()->isVisible() && !form->memberChips()->chips().isEmpty());
-            screenshot(_window.get(), QStringLiteral("chore_form") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_form") + suffix, 250);
             form->reject();
 
             auto *schedules = ChoreScheduleListDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(schedules->editButton(kRubbishSchedule), 10000);
-            screenshot(_window.get(), QStringLiteral("chore_schedule_list") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_schedule_list") + suffix, 250);
             QTest::mouseClick(schedules->editButton(kRubbishSchedule), Qt::LeftButton);
             auto *scheduleForm = waitFor<ChoreScheduleFormDialog>();
             QVERIFY(scheduleForm);
             QTRY_VERIFY(!scheduleForm->memberChips()->chips().isEmpty());
-            screenshot(_window.get(), QStringLiteral("chore_schedule_form") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_schedule_form") + suffix, 250);
             scheduleForm->reject();
             schedules->reject();
 
             auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
-            screenshot(_window.get(), QStringLiteral("chore_template_manager") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_template_manager") + suffix, 250);
             manager->reject();
             auto *select = ChoreTemplateSelectDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
-            screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix, 250);
             select->reject();
             auto *templateForm = ChoreTemplateFormDialog::open(_window.get(), *_container);
             QTRY_VERIFY(templateForm->categoryField()->button()->isVisible());
-            screenshot(_window.get(), QStringLiteral("chore_template_form") + suffix);
+            screenshot(_window.get(), QStringLiteral("chore_template_form") + suffix, 250);
             templateForm->reject();
             _window.reset();
         }

@@ -4,6 +4,7 @@
 // and views; the dashboard's period steps; screenshots of every tab and dialog, light, dark and
 // right to left.
 
+#include "common/screenshot.h"
 #include "chores/chore_backend_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
@@ -34,18 +35,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 
 namespace {
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template<typename T>
 T *waitForVisible(const char *objectName = nullptr) {

@@ -1,12 +1,15 @@
 // The chore screens' rules without a screen: the task list's order and overdue filter, category
 // colours, the completion dialog's preselection and split, the duty tab's grouping, recurrence
 // and week texts, and the dashboard's period labels and ranks.
+#include "common/test_helpers.h"
 #include "i18n/locale_settings.h"
 #include "state/chore/chore_periods.h"
 #include "ui/widget/chore/chore_dashboard_tab.h"
 #include "ui/widget/chore/chore_view_logic.h"
 
 #include <QTest>
+
+using kivelo::test::ids;
 
 using namespace kivelo;
 using namespace kivelo::ChoreView;
@@ -40,11 +43,6 @@ QList<User> members(const QStringList &ids) {
     return out;
 }
 
-QStringList ids(const QList<Chore> &chores) {
-    QStringList out;
-    for (const Chore &c : chores) out.append(c.id());
-    return out;
-}
 
 ChoreSchedule schedule(ChoreRecurrenceType type, int interval, QList<int> weekly, QList<int> monthly) {
     ChoreSchedule::Fields f;

@@ -8,9 +8,14 @@
 #undef QTEST_GUILESS_MAIN
 #undef QTEST_APPLESS_MAIN
 
+// Test files are compiled in batches: each registration needs a name of its own.
+#define KIVELO_TEST_CONCAT_(a, b) a##b
+#define KIVELO_TEST_CONCAT(a, b) KIVELO_TEST_CONCAT_(a, b)
+
 #define KIVELO_REGISTER_TEST_CLASS(TestObject, application)                                                  \
     namespace {                                                                                             \
-    [[maybe_unused]] const int kiveloTestClassRegistration = ::kivelo::test::registerTestClass(             \
+    [[maybe_unused]] const int KIVELO_TEST_CONCAT(kiveloTestClassRegistration, __COUNTER__) =                 \
+        ::kivelo::test::registerTestClass(                                                                  \
         #TestObject, application, [] { QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); }, \
         [](int argc, char** argv) {                                                                         \
             TestObject tc;                                                                                  \

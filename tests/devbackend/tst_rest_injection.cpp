@@ -13,7 +13,7 @@ namespace kivelo {
 
 namespace {
 
-constexpr const char* kFixture = R"SQL(
+constexpr const char* kInjectionFixture = R"SQL(
 drop table if exists public.injection_notes;
 create table public.injection_notes (id integer primary key, title text not null);
 grant select, insert, update, delete on public.injection_notes to anon;
@@ -43,7 +43,7 @@ class RestInjectionTest : public QObject {
     auto env = BackendTestEnv::fromEnvironment(&error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     _client = new BackendTestClient(env);
-    _client->sql(QString::fromUtf8(kFixture), &error);
+    _client->sql(QString::fromUtf8(kInjectionFixture), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
   }
 

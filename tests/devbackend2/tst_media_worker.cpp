@@ -11,11 +11,11 @@ namespace kivelo {
 
 namespace {
 
-const std::string kSato = "10000000-0000-4000-8000-000000000001";
-const std::string kGreen = "10000000-0000-4000-8000-000000000002";
+const std::string kWorkerSato = "10000000-0000-4000-8000-000000000001";
+const std::string kWorkerGreen = "10000000-0000-4000-8000-000000000002";
 constexpr int kPartSize = 1024;
 
-QString newId() {
+QString newWorkerId() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
@@ -41,7 +41,7 @@ class MediaWorkerTest : public QObject {
                               const QString& filename, const QString& bucket = {}) {
     QJsonObject body{{"filename", filename}, {"contentType", "image/jpeg"},
                      {"expectedSize", 2560}, {"groupId", QString::fromStdString(group)},
-                     {"albumId", newId()},   {"isVideo", false},
+                     {"albumId", newWorkerId()},   {"isVideo", false},
                      {"isThumbnail", false}};
     if (!bucket.isEmpty()) body.insert("bucket", bucket);
     return backend.postJson("/api/upload/multipart/start", body, bearer(token));
@@ -99,11 +99,11 @@ class MediaWorkerTest : public QObject {
 
   void threePartUploadSurvivesA503() {
     BackendClient backend;
-    const auto started = start(backend, _alice, kSato, newId());
+    const auto started = start(backend, _alice, kWorkerSato, newWorkerId());
     QCOMPARE(started.status, 200);
     const QJsonObject session = started.json;
     QCOMPARE(session.value("partSize").toInt(), kPartSize);
-    QVERIFY(session.value("key").toString().startsWith(QString::fromStdString(kSato + "/")));
+    QVERIFY(session.value("key").toString().startsWith(QString::fromStdString(kWorkerSato + "/")));
     QVERIFY(!session.value("uploadId").toString().isEmpty());
     QVERIFY(QDateTime::fromString(session.value("expiresAt").toString(), Qt::ISODate).isValid());
 
@@ -141,14 +141,14 @@ class MediaWorkerTest : public QObject {
   // The upload was declared as 2560 bytes: a part beyond that is refused, the whole file is not.
   void partLargerThanTheDeclaredSizeIsRefused() {
     BackendClient backend;
-    const auto session = start(backend, _alice, kSato, newId()).json;
+    const auto session = start(backend, _alice, kWorkerSato, newWorkerId()).json;
     QCOMPARE(part(backend, _alice, session, 1, bytesOf(2561)).status, 413);
     QCOMPARE(part(backend, _alice, session, 1, bytesOf(2560)).status, 200);
   }
 
   void emptyFileCompletesWithNoParts() {
     BackendClient backend;
-    const auto session = start(backend, _alice, kSato, newId()).json;
+    const auto session = start(backend, _alice, kWorkerSato, newWorkerId()).json;
     QCOMPARE(complete(backend, _alice, session, {}).status, 200);
     const auto url = signedUrl(backend, _alice, session.value("key").toString().toStdString());
     const auto fetched = download(backend, url.json.value("url").toString());
@@ -162,23 +162,23 @@ class MediaWorkerTest : public QObject {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("bucket");
     QTest::addColumn<int>("status");
-    QTest::newRow("no session") << "" << QString::fromStdString(kSato) << "a"
+    QTest::newRow("no session") << "" << QString::fromStdString(kWorkerSato) << "a"
                                 << "" << 401;
-    QTest::newRow("forged session") << "forged" << QString::fromStdString(kSato) << "a"
+    QTest::newRow("forged session") << "forged" << QString::fromStdString(kWorkerSato) << "a"
                                     << "" << 401;
-    QTest::newRow("not a member") << "alice" << QString::fromStdString(kGreen) << "a"
+    QTest::newRow("not a member") << "alice" << QString::fromStdString(kWorkerGreen) << "a"
                                   << "" << 403;
     QTest::newRow("not a group id") << "alice"
                                     << "../x"
                                     << "a"
                                     << "" << 400;
-    QTest::newRow("file name climbs") << "alice" << QString::fromStdString(kSato) << ".."
+    QTest::newRow("file name climbs") << "alice" << QString::fromStdString(kWorkerSato) << ".."
                                       << "" << 400;
-    QTest::newRow("file name has a slash") << "alice" << QString::fromStdString(kSato) << "a/b"
+    QTest::newRow("file name has a slash") << "alice" << QString::fromStdString(kWorkerSato) << "a/b"
                                            << "" << 400;
-    QTest::newRow("unknown bucket") << "alice" << QString::fromStdString(kSato) << "a"
+    QTest::newRow("unknown bucket") << "alice" << QString::fromStdString(kWorkerSato) << "a"
                                     << "other" << 400;
-    QTest::newRow("recipes bucket") << "alice" << QString::fromStdString(kSato) << "a"
+    QTest::newRow("recipes bucket") << "alice" << QString::fromStdString(kWorkerSato) << "a"
                                     << "recipes" << 200;
   }
   void startIsChecked() {
@@ -194,13 +194,13 @@ class MediaWorkerTest : public QObject {
 
   void uploadsBelongToTheirStarter() {
     BackendClient backend;
-    const auto session = start(backend, _alice, kSato, newId(), "recipes").json;
+    const auto session = start(backend, _alice, kWorkerSato, newWorkerId(), "recipes").json;
     // Bob is in the same household but did not start this upload.
     QCOMPARE(part(backend, _bob, session, 1, "x", "recipes").status, 404);
     // The bucket and the key must be the upload's own.
     QCOMPARE(part(backend, _alice, session, 1, "x").status, 400);
     QJsonObject otherKey = session;
-    otherKey.insert("key", QString::fromStdString(kSato + "/x/y"));
+    otherKey.insert("key", QString::fromStdString(kWorkerSato + "/x/y"));
     QCOMPARE(part(backend, _alice, otherKey, 1, "x", "recipes").status, 400);
     QCOMPARE(part(backend, _alice, session, 0, "x", "recipes").status, 400);
 
@@ -221,7 +221,7 @@ class MediaWorkerTest : public QObject {
 
   void signedUrlsAreChecked() {
     BackendClient backend;
-    const auto session = start(backend, _bob, kGreen, newId(), "recipes").json;
+    const auto session = start(backend, _bob, kWorkerGreen, newWorkerId(), "recipes").json;
     const auto etag = part(backend, _bob, session, 1, "meal", "recipes").json.value("etag");
     QJsonObject completion{{"uploadId", session.value("uploadId")},
                            {"key", session.value("key")},
@@ -233,7 +233,7 @@ class MediaWorkerTest : public QObject {
     QCOMPARE(signedUrl(backend, _alice, key, "?bucket=recipes").status, 403);
     QCOMPARE(signedUrl(backend, _bob, key).status, 404);  // not in the default bucket
     QCOMPARE(signedUrl(backend, "", key, "?bucket=recipes").status, 401);
-    QCOMPARE(signedUrl(backend, _bob, kGreen + "/../" + kSato + "/x", "?bucket=recipes").status, 400);
+    QCOMPARE(signedUrl(backend, _bob, kWorkerGreen + "/../" + kWorkerSato + "/x", "?bucket=recipes").status, 400);
     const auto url = signedUrl(backend, _bob, key, "?bucket=recipes");
     QCOMPARE(url.status, 200);
     const QString link = url.json.value("url").toString();

@@ -4,6 +4,7 @@
 // a budget of 0, the closing day changing the page's period label, a fixed expense whose end date
 // is cleared, and screenshots of every dialog in light and dark.
 
+#include "common/screenshot.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
 #include "foundation/core/exception.h"
@@ -31,19 +32,14 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::household;
 
 namespace {
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QTest::qWait(50);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 } // namespace
 
@@ -338,7 +334,7 @@ private slots:
                 dialog->open();
                 (void)QTest::qWaitFor(ready, 10000);
                 QTest::qWait(300); // signed receipts load
-                screenshot(_window.get(), QStringLiteral("household_dialog_") + name + suffix);
+                screenshot(_window.get(), QStringLiteral("household_dialog_") + name + suffix, 50);
                 dialog->close();
             };
             auto *newExpense = new HouseholdEntryDialog(*_container, true, kFood, _window.get());

@@ -3,6 +3,7 @@
 // receipts and the viewer, the balance history, the personal book without a member, the month
 // buttons, and screenshots in light, dark and Arabic.
 
+#include "common/screenshot.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
 #include "household/household_fixture.h"
@@ -24,19 +25,14 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::household;
 
 namespace {
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 

@@ -7,7 +7,6 @@
 
 using namespace kivelo;
 
-Q_DECLARE_METATYPE(kivelo::AppLocale)
 
 class TestLocaleSettings : public QObject {
   Q_OBJECT

@@ -15,7 +15,6 @@
 
 using namespace kivelo;
 
-Q_DECLARE_METATYPE(kivelo::AppLocale)
 
 class TestSidebarTexts : public QObject {
   Q_OBJECT

@@ -14,7 +14,6 @@ QString callTranslationAccessor(const Translations& root, int index, const std::
 using namespace kivelo;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(kivelo::AppLocale)
 
 namespace {
 

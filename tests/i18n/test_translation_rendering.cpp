@@ -11,7 +11,6 @@
 using namespace kivelo;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(kivelo::AppLocale)
 
 namespace {
 

@@ -27,11 +27,10 @@
 
 using namespace kivelo;
 
-Q_DECLARE_METATYPE(kivelo::AppLocale)
 
 namespace {
 
-QString screenshotDir() {
+QString localeScreenshotDir() {
   const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
   if (!dir.isEmpty()) QDir().mkpath(dir);
   return dir;
@@ -213,7 +212,7 @@ class LayoutLocalesTest : public QObject {
   }
 
   void arabicScreenshots() {
-    const QString dir = screenshotDir();
+    const QString dir = localeScreenshotDir();
     if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
     QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
     ProviderContainer container;

@@ -4,6 +4,7 @@
 // input, and a failed save that keeps what was typed and is retried without a second recipe).
 // Screenshots of each dialog in light and dark.
 
+#include "common/screenshot.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -34,19 +35,14 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::meals;
 
 namespace {
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 QString amountText(QWidget *dialog, int row) {
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("ingredientAmount%1").arg(row));
@@ -118,7 +114,7 @@ private slots:
                                              MealPicture::State::loaded,
                                      10000);
             QTest::qWait(200);
-            screenshot(dialog, dark ? QStringLiteral("meal_recipe_detail_dark") : QStringLiteral("meal_recipe_detail_light"));
+            screenshot(dialog->window(), dark ? QStringLiteral("meal_recipe_detail_dark") : QStringLiteral("meal_recipe_detail_light"));
             if (dark) {
                 dialog->reject();
                 continue;
@@ -130,7 +126,7 @@ private slots:
             auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("recipeDetailScroll"));
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             QTest::qWait(100);
-            screenshot(dialog, QStringLiteral("meal_recipe_detail_ingredients"));
+            screenshot(dialog->window(), QStringLiteral("meal_recipe_detail_ingredients"));
             QCOMPARE(amountText(dialog, 1), QStringLiteral("2個"));
             QCOMPARE(amountText(dialog, 2), QStringLiteral("2 tbsp"));
             QCOMPARE(amountText(dialog, 3), QStringLiteral("適量"));
@@ -189,7 +185,7 @@ private slots:
             auto *dialog = new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
             dialog->open();
             QTest::qWait(100);
-            screenshot(dialog, dark ? QStringLiteral("meal_add_to_plan_dark") : QStringLiteral("meal_add_to_plan_light"));
+            screenshot(dialog->window(), dark ? QStringLiteral("meal_add_to_plan_dark") : QStringLiteral("meal_add_to_plan_light"));
             dialog->reject();
         }
         openWindow();
@@ -233,7 +229,7 @@ private slots:
         QTRY_VERIFY((menu = _window->findChild<MealCellMenu *>()) != nullptr);
         QCOMPARE(menu->findChild<QLabel *>(QStringLiteral("mealCellMenuTitle"))->text(),
                  MealTexts::dayTitle(monday) + QStringLiteral(" 夕食"));
-        screenshot(menu, QStringLiteral("meal_cell_menu"));
+        screenshot(menu->window(), QStringLiteral("meal_cell_menu"));
         // "Add" closes the menu and opens the select dialog for the same cell.
         QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("addPlan")), Qt::LeftButton);
         QPointer<RecipeSelectDialog> select;
@@ -306,7 +302,7 @@ private slots:
             QCOMPARE(form->steps().size(), 3);
             QCOMPARE(form->stepImageFiles().size(), 2);
             QTest::qWait(100);
-            screenshot(form, dark ? QStringLiteral("meal_recipe_form_dark") : QStringLiteral("meal_recipe_form_light"));
+            screenshot(form->window(), dark ? QStringLiteral("meal_recipe_form_dark") : QStringLiteral("meal_recipe_form_light"));
             if (dark) {
                 form->done(QDialog::Rejected);
                 continue;

@@ -2,6 +2,7 @@
 // library as grid and list with paging, a recipe added to Wednesday dinner through the cell and
 // the select dialog, and screenshots (light, dark, Arabic).
 
+#include "common/screenshot.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -26,19 +27,14 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::screenshot;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::meals;
 
 namespace {
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // pictures in one transaction, edits and deletes by the author only, comments and bookmarks, and a
 // failed picture upload that leaves neither a mood nor a stored picture behind.
 
+#include "common/test_helpers.h"
 #include "data/image_data_source.h"
 #include "data/mood_data_source.h"
 #include "foundation/core/uuid.h"
@@ -13,16 +14,13 @@
 
 #include <QtTest>
 
+using kivelo::test::ids;
+
 using namespace kivelo;
 using namespace kivelo::test;
 
 namespace {
 
-QStringList ids(const QList<DailyMood> &moods) {
-    QStringList out;
-    for (const DailyMood &m : moods) out.append(m.id());
-    return out;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // them, the scale's pictures and words (values outside the scale read as the middle), who sees a
 // private mood, and which mood a day or a member shows.
 
+#include "common/test_helpers.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/mood/daily_mood.h"
 #include "model/core/mood/mood_comment.h"
@@ -10,6 +11,8 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+
+using kivelo::test::ids;
 
 using namespace kivelo;
 
@@ -37,11 +40,6 @@ DailyMood mood(const QString &id, const QString &user, const QDateTime &at, bool
     return DailyMood(f);
 }
 
-QStringList ids(const QList<DailyMood> &moods) {
-    QStringList out;
-    for (const DailyMood &m : moods) out.append(m.id());
-    return out;
-}
 
 } // namespace
 

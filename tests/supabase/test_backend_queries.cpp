@@ -16,8 +16,8 @@
 
 using namespace kivelo;
 
-using BuildQuery = std::function<PostgrestQuery(SupabaseClient&)>;
-Q_DECLARE_METATYPE(BuildQuery)
+using BuildClientQuery = std::function<PostgrestQuery(SupabaseClient&)>;
+Q_DECLARE_METATYPE(BuildClientQuery)
 
 namespace {
 
@@ -138,47 +138,47 @@ void BackendQueriesTest::embeddedSelectWithOrderedChildren() {
 }
 
 void BackendQueriesTest::filters_data() {
-    QTest::addColumn<BuildQuery>("build");
+    QTest::addColumn<BuildClientQuery>("build");
     QTest::addColumn<QStringList>("ids");
     const auto all = [](SupabaseClient& c) { return c.from(kTodos).select(QStringLiteral("id")); };
 
-    QTest::newRow("eq and is null") << BuildQuery([=](auto& c) {
+    QTest::newRow("eq and is null") << BuildClientQuery([=](auto& c) {
         return all(c).eq(QStringLiteral("group_id"), QStringLiteral("g1")).isNull(QStringLiteral("deleted_at"));
     }) << QStringList{"t1", "t2", "t5"};
-    QTest::newRow("neq") << BuildQuery([=](auto& c) { return all(c).neq(QStringLiteral("group_id"), QStringLiteral("g1")); })
+    QTest::newRow("neq") << BuildClientQuery([=](auto& c) { return all(c).neq(QStringLiteral("group_id"), QStringLiteral("g1")); })
                          << QStringList{"t4"};
-    QTest::newRow("gt and lte") << BuildQuery([=](auto& c) { return all(c).gt(QStringLiteral("sort"), 1).lte(QStringLiteral("sort"), 3); })
+    QTest::newRow("gt and lte") << BuildClientQuery([=](auto& c) { return all(c).gt(QStringLiteral("sort"), 1).lte(QStringLiteral("sort"), 3); })
                                 << QStringList{"t1", "t3"};
-    QTest::newRow("gte and lt") << BuildQuery([=](auto& c) { return all(c).gte(QStringLiteral("sort"), 1).lt(QStringLiteral("sort"), 2); })
+    QTest::newRow("gte and lt") << BuildClientQuery([=](auto& c) { return all(c).gte(QStringLiteral("sort"), 1).lt(QStringLiteral("sort"), 2); })
                                 << QStringList{"t2", "t4"};
-    QTest::newRow("like") << BuildQuery([=](auto& c) { return all(c).like(QStringLiteral("title"), QStringLiteral("Buy%")); })
+    QTest::newRow("like") << BuildClientQuery([=](auto& c) { return all(c).like(QStringLiteral("title"), QStringLiteral("Buy%")); })
                           << QStringList{"t1"};
-    QTest::newRow("ilike") << BuildQuery([=](auto& c) { return all(c).ilike(QStringLiteral("title"), QStringLiteral("%MILK%")); })
+    QTest::newRow("ilike") << BuildClientQuery([=](auto& c) { return all(c).ilike(QStringLiteral("title"), QStringLiteral("%MILK%")); })
                            << QStringList{"t1"};
-    QTest::newRow("is false") << BuildQuery([=](auto& c) { return all(c).is(QStringLiteral("done"), false); })
+    QTest::newRow("is false") << BuildClientQuery([=](auto& c) { return all(c).is(QStringLiteral("done"), false); })
                               << QStringList{"t1"};
-    QTest::newRow("in with a value full of structure characters") << BuildQuery([=](auto& c) {
+    QTest::newRow("in with a value full of structure characters") << BuildClientQuery([=](auto& c) {
         return all(c).inList(QStringLiteral("title"), QStringList{kNastyTitle, QStringLiteral("Other")});
     }) << QStringList{"t2", "t3"};
-    QTest::newRow("contains, array") << BuildQuery([=](auto& c) {
+    QTest::newRow("contains, array") << BuildClientQuery([=](auto& c) {
         return all(c).contains(QStringLiteral("tags"), QJsonArray{QStringLiteral("a")});
     }) << QStringList{"t1"};
-    QTest::newRow("contained by, array") << BuildQuery([=](auto& c) {
+    QTest::newRow("contained by, array") << BuildClientQuery([=](auto& c) {
         return all(c).containedBy(QStringLiteral("tags"), QJsonArray{QStringLiteral("c"), QStringLiteral("d,e")});
     }) << QStringList{"t2"};
-    QTest::newRow("contains, json") << BuildQuery([=](auto& c) {
+    QTest::newRow("contains, json") << BuildClientQuery([=](auto& c) {
         return all(c).contains(QStringLiteral("meta"), QJsonObject{{QStringLiteral("k"), 1}});
     }) << QStringList{"t1"};
-    QTest::newRow("not") << BuildQuery([=](auto& c) { return all(c).not_(PostgrestFilter::isNull(QStringLiteral("deleted_at"))); })
+    QTest::newRow("not") << BuildClientQuery([=](auto& c) { return all(c).not_(PostgrestFilter::isNull(QStringLiteral("deleted_at"))); })
                          << QStringList{"t3"};
-    QTest::newRow("or") << BuildQuery([=](auto& c) {
+    QTest::newRow("or") << BuildClientQuery([=](auto& c) {
         return all(c).or_({PostgrestFilter::eq(QStringLiteral("title"), kNastyTitle),
                            PostgrestFilter::eq(QStringLiteral("group_id"), QStringLiteral("g2"))});
     }) << QStringList{"t2", "t4"};
 }
 
 void BackendQueriesTest::filters() {
-    QFETCH(BuildQuery, build);
+    QFETCH(BuildClientQuery, build);
     QFETCH(QStringList, ids);
     QCOMPARE(sortedIds(test::awaitTask(build(*_client).rows())), ids);
 }

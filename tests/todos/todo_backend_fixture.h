@@ -21,6 +21,8 @@ inline const QString &kAlice = demo::kAliceInSato;
 inline const QString &kBob = demo::kBobInSato;
 inline const QString &kHana = demo::kHanaInSato;
 inline const QString &kCarol = demo::kCarolInGreen;
+// The seed's newest todo of the Sato family ("Return library books").
+inline const QString kLibraryBooks = QStringLiteral("62000000-0000-4000-8000-000000000005");
 
 class TodoBackendFixture : public SignedInBackend {
 public:

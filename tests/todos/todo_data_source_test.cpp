@@ -2,6 +2,7 @@
 // (checked in the database), the mapping of the todo function's rows, and the calls that do nothing
 // without a saved group or member.
 
+#include "common/test_helpers.h"
 #include "data/todo_data_source.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/record_format_exception.h"
@@ -12,13 +13,14 @@
 
 #include <limits>
 
+using kivelo::test::ids;
+
 using namespace kivelo;
 using namespace kivelo::test;
 
 namespace {
 
 const QString kCleanBathroom = QStringLiteral("62000000-0000-4000-8000-000000000001");
-const QString kLibraryBooks = QStringLiteral("62000000-0000-4000-8000-000000000005");
 const QString kHome = QStringLiteral("61000000-0000-4000-8000-000000000001");
 
 CreateTodo input(const QString &id, const QString &title, std::optional<QString> assignee, bool toAll,
@@ -34,11 +36,6 @@ CreateTodo input(const QString &id, const QString &title, std::optional<QString>
                        .assignedToAll = toAll});
 }
 
-QStringList ids(const QList<Todo> &todos) {
-    QStringList out;
-    for (const Todo &t : todos) out.append(t.id());
-    return out;
-}
 
 } // namespace
 

@@ -37,7 +37,6 @@ using namespace kivelo::test;
 namespace {
 
 const QString kBathroom = QStringLiteral("62000000-0000-4000-8000-000000000001");
-const QString kLibraryBooks = QStringLiteral("62000000-0000-4000-8000-000000000005");
 const QString kSchool = QStringLiteral("61000000-0000-4000-8000-000000000002");
 
 void screenshot(QWidget *widget, const QString &name) {

@@ -1,6 +1,7 @@
 // Todo records (equality, hash, text form, the category reader), the page and dashboard orderings,
 // and the form state's edits (sub-task rows, reorder rule, date and assignee flags).
 
+#include "common/test_helpers.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/preference_store.h"
 #include "data/preferences_service.h"
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using kivelo::test::ids;
 
 using namespace kivelo;
 using kivelo::test::awaitTask;
@@ -30,11 +33,6 @@ Todo todo(const QString &id, bool completed, Timestamp createdAt, std::optional<
                  .updatedAt = createdAt});
 }
 
-QStringList ids(const QList<Todo> &todos) {
-    QStringList out;
-    for (const Todo &t : todos) out.append(t.id());
-    return out;
-}
 
 QStringList titles(const AddTodoState &s) {
     QStringList out;
