@@ -121,11 +121,17 @@ class NotePageTest : public QObject {
         return editor;
     }
 
-    // A picture (120 × 80, a fresh id) uploaded to the stand-in and placed between two lines of
-    // `noteId`; answers the note's content as stored.
+    // A photo (1200 × 800, wider than the editor shows it; a fresh id each time) uploaded to the
+    // stand-in and placed between two lines of `noteId`; answers the note's content as stored.
     QString putPictureInto(const QString &noteId, QString *pictureId) {
+        const QString file = _files.filePath(u"wide.png"_s);
+        if (!QFile::exists(file)) {
+            QImage photo(1200, 800, QImage::Format_RGB32);
+            photo.fill(kPictureColour);
+            photo.save(file);
+        }
         NoteDataSource source;
-        const AppImage image = awaitTask(source.uploadNoteImage(pictureFile()));
+        const AppImage image = awaitTask(source.uploadNoteImage(file));
         awaitTask(source.insertNoteImages(noteId, {image.id()}));
         const QString content =
             uR"([{"insert":"Before"},{"insert":"\n","attributes":{"header":2}},{"insert":{"image":"%1"}},{"insert":"\nAfter\n"}])"_s
@@ -216,15 +222,17 @@ private slots:
         const Note note = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
         NoteEditorPanel *editor = openEditor();
         editor->setNote(note, true);
-        // The text is there at once; the picture, not signed yet, keeps its room at its own size.
+        // The text is there at once; the picture, not signed yet, keeps its room at the size it
+        // is shown (560 wide at most).
         QVERIFY(editor->body()->toPlainText().contains(u"After"_s));
-        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(120, 80));
+        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(560, 373));
         QVERIFY(pictureIn(editor, pictureId).pixelColor(10, 10) != kPictureColour);
         QCOMPARE(editor->storedContent(), stored);
 
         // Saved while the picture is on its way: stored as it was, the picture by its id.
         editor->save();
         QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
+        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(560, 373));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
         QCOMPARE(_fx->sql(u"select content from public.notes where id = '%1'"_s.arg(kCurryNote)).trimmed(), stored);
         // The picture's arrival is no edit: nothing unsaved, nothing to undo.

@@ -16,9 +16,11 @@
 #include "widgets/rich_text/safe_text_document.h"
 #include "widgets/snack_bar.h"
 
+#include <QCache>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -33,6 +35,8 @@
 #include <QTextEdit>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
 
@@ -80,6 +84,24 @@ constexpr int kMaxPictureWidth = 560;
 
 QImage fitted(const QImage &image) {
     return image.width() > kMaxPictureWidth ? image.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation) : image;
+}
+
+// Pictures at the width the editor shows them, by cache key: a note opened again shows its
+// pictures without scaling the photos down again.
+QCache<QString, QImage> &fittedPictures() {
+    static QCache<QString, QImage> cache(32 * 1024); // kilobytes
+    return cache;
+}
+
+void keepFitted(const QString &key, const QImage &image) {
+    fittedPictures().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+// The picture ready to show when that takes no scaling; a null image when it must be scaled first.
+QImage readyToShow(const QString &key, const QImage &image) {
+    if (image.width() <= kMaxPictureWidth) return image;
+    if (const QImage *kept = fittedPictures().object(key)) return *kept;
+    return {};
 }
 
 QSize fittedSize(const QSize &size) {
@@ -195,7 +217,12 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     }
 
     connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
-            [this](const QString &key, const QImage &image) { applyPicture(key, image); });
+            [this](const QString &key, const QImage &image) {
+                if (!_pictureKeys.contains(key)) return; // a picture of another view
+                const QImage ready = readyToShow(key, image);
+                if (ready.isNull()) fitLater(key, image);
+                else applyPicture(key, ready);
+            });
     connect(&NetworkImageCache::instance(), &NetworkImageCache::imageFailed, this, [this](const QString &key) {
         // A picture kept on disk that no longer reads: signed and fetched again.
         if (!_fromDisk.remove(key)) return;
@@ -210,8 +237,20 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     });
 }
 
+void NoteEditorPanel::fitLater(const QString &key, const QImage &image) {
+    // Scaled down away from the screen's thread, so typing and scrolling go on meanwhile.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        keepFitted(key, image);
+        applyPicture(key, image);
+    });
+    watcher->setFuture(QtConcurrent::run(&fitted, image));
+}
+
 void NoteEditorPanel::applyPicture(const QString &key, const QImage &image) {
-    if (!_note || !key.startsWith(u"note-picture:"_s)) return;
+    if (!_note) return;
     // Only the lines holding the picture are laid out again, not the whole note. A resource is no
     // edit: neither the undo history nor the unsaved mark sees it.
     QSet<QString> added;
@@ -223,7 +262,7 @@ void NoteEditorPanel::applyPicture(const QString &key, const QImage &image) {
             const QString name = f.toImageFormat().name();
             if (pictureKey(name) != key) continue;
             if (!added.contains(name)) {
-                _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+                _document->addResource(QTextDocument::ImageResource, QUrl(name), image);
                 added.insert(name);
             }
             _document->markContentsDirty(fragment.position(), fragment.length());
@@ -417,9 +456,24 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
 void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
     const int load = ++_pictureLoad;
     _fromDisk.clear();
+    _pictureKeys.clear();
     NetworkImageCache &cache = NetworkImageCache::instance();
     QHash<QString, const AppImage *> rows;
     for (const NoteImages &row : note.noteImages()) rows.insert(row.appImage().id().toLower(), &row.appImage());
+    // A picture the cache holds in memory is shown at once; a photo not yet scaled to the editor's
+    // width keeps its room until it is.
+    const auto showKept = [this, document](const QString &name, const QString &key, const QImage &kept) {
+        if (kept.isNull()) return false;
+        const QImage ready = readyToShow(key, kept);
+        if (!ready.isNull()) {
+            document->addResource(QTextDocument::ImageResource, QUrl(name), ready);
+        } else {
+            document->addResource(QTextDocument::ImageResource, QUrl(name),
+                                  SafeTextDocument::placeholder(fittedSize(kept.size())));
+            fitLater(key, kept);
+        }
+        return true;
+    };
     QSet<QString> seen;
     QHash<QString, QString> toSign; // picture id → its file, empty when not among the note's rows
     for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
@@ -433,18 +487,14 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
                 // An address of our own storage, as an older note may hold: fetched from it.
                 const auto key = ownPictureKey(name);
                 if (!key) continue; // the document's placeholder stands in
-                const QImage image = cache.request(*key, QUrl(name));
-                if (!image.isNull()) document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+                _pictureKeys.insert(*key);
+                showKept(name, *key, cache.request(*key, QUrl(name)));
                 continue;
             }
             const QString id = name.toLower();
             const QString key = u"note-picture:"_s + id;
-            const QImage kept = cache.cached(key);
-            if (!kept.isNull()) {
-                // Kept from an earlier view: shown at once, nothing signed.
-                document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(kept));
-                continue;
-            }
+            _pictureKeys.insert(key);
+            if (showKept(name, key, cache.cached(key))) continue; // kept from an earlier view: nothing signed
             const AppImage *row = rows.value(id);
             if (row && row->width().value_or(0) > 0 && row->height().value_or(0) > 0) {
                 // Its room is kept, so the text does not move when it arrives.
@@ -493,14 +543,21 @@ QCoro::Task<void> NoteEditorPanel::runSignPicture(NoteEditorPanel *self, int loa
     if (!guard || self->_pictureLoad != load) co_return;
     const QString key = u"note-picture:"_s + id;
     const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
-    if (!image.isNull()) self->applyPicture(key, image);
+    if (image.isNull()) co_return; // it comes through imageReady
+    const QImage ready = readyToShow(key, image);
+    if (ready.isNull()) self->fitLater(key, image);
+    else self->applyPicture(key, ready);
 }
 
 void NoteEditorPanel::showPicture(const QString &name) {
     const auto key = ownPictureKey(name);
     if (!key) return; // the document's placeholder stands in
+    _pictureKeys.insert(*key);
     const QImage image = NetworkImageCache::instance().request(*key, QUrl(name));
-    if (!image.isNull()) _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+    if (image.isNull()) return; // it comes through imageReady
+    const QImage ready = readyToShow(*key, image);
+    if (ready.isNull()) fitLater(*key, image);
+    else applyPicture(*key, ready);
 }
 
 QString NoteEditorPanel::storedContent() const {
@@ -616,6 +673,7 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
             // Shown from the file just chosen, so nothing is downloaded again.
             QImage local(file);
             if (!local.isNull()) {
+                if (const auto key = ownPictureKey(url)) self->_pictureKeys.insert(*key);
                 self->_document->addResource(QTextDocument::ImageResource, QUrl(url), fitted(local));
             } else {
                 self->showPicture(url);

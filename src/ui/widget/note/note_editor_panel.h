@@ -66,8 +66,11 @@ private:
     // others; the text is shown without waiting for any of them.
     void loadPictures(const Note &note, QTextDocument *document);
     void showPicture(const QString &name);
-    // Puts a picture that arrived into the lines that show it, laying out only those lines.
+    // Puts a picture that arrived, at the width it is shown, into the lines that show it, laying
+    // out only those lines.
     void applyPicture(const QString &key, const QImage &image);
+    // Scales a photo down to the shown width on a worker thread, then applies it.
+    void fitLater(const QString &key, const QImage &image);
     void toggleInline(int property);
     // Sets (or, with an invalid value, clears) an inline attribute on the selection, or on what is
     // typed next when nothing is selected.
@@ -95,6 +98,9 @@ private:
     int _pictureLoad = 0;
     // Pictures asked from the disk cache without an address: signed after all if that fails.
     QSet<QString> _fromDisk;
+    // The image cache's keys of the pictures the document shows (or showed): other arrivals are
+    // not looked for in it.
+    QSet<QString> _pictureKeys;
     QString _initialTitle;
     QString _initialContent;
     int _initialLength = 0; // the document's character count when _initialContent was taken
