@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -102,6 +103,15 @@ QImage readyToShow(const QString &key, const QImage &image) {
     if (image.width() <= kMaxPictureWidth) return image;
     if (const QImage *kept = fittedPictures().object(key)) return *kept;
     return {};
+}
+
+// The box that keeps a picture's room, one image shared by all pictures of a size.
+QImage placeholder(const QSize &size) {
+    static QHash<QSize, QImage> boxes;
+    const auto it = boxes.constFind(size);
+    if (it != boxes.constEnd()) return *it;
+    if (boxes.size() > 64) boxes.clear();
+    return *boxes.insert(size, SafeTextDocument::placeholder(size));
 }
 
 QSize fittedSize(const QSize &size) {
@@ -468,14 +478,13 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
         if (!ready.isNull()) {
             document->addResource(QTextDocument::ImageResource, QUrl(name), ready);
         } else {
-            document->addResource(QTextDocument::ImageResource, QUrl(name),
-                                  SafeTextDocument::placeholder(fittedSize(kept.size())));
+            document->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(fittedSize(kept.size())));
             fitLater(key, kept);
         }
         return true;
     };
     QSet<QString> seen;
-    QHash<QString, QString> toSign; // picture id → its file, empty when not among the note's rows
+    QHash<QString, QString> toLoad; // picture id → its file, empty when not among the note's rows
     for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -499,17 +508,35 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
             if (row && row->width().value_or(0) > 0 && row->height().value_or(0) > 0) {
                 // Its room is kept, so the text does not move when it arrives.
                 document->addResource(QTextDocument::ImageResource, QUrl(name),
-                                      SafeTextDocument::placeholder(fittedSize(QSize(*row->width(), *row->height()))));
+                                      placeholder(fittedSize(QSize(*row->width(), *row->height()))));
             }
-            if (cache.isOnDisk(key)) {
-                _fromDisk.insert(key);
-                cache.request(key, QUrl());
-            } else if (!cache.isLoading(key)) {
-                toSign.insert(id, row ? row->filePath() : QString());
-            }
+            toLoad.insert(id, row ? row->filePath() : QString());
         }
     }
-    if (!toSign.isEmpty()) launch(runSignPictures(this, load, toSign), u"NoteEditor"_s);
+    if (toLoad.isEmpty()) return;
+    // Started once the text is on screen: reading the kept files and starting the signings take
+    // time the first paint should not wait for.
+    QTimer::singleShot(0, this, [this, load, toLoad] {
+        if (_pictureLoad != load) return;
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        QHash<QString, QString> toSign;
+        for (auto it = toLoad.begin(); it != toLoad.end(); ++it) {
+            const QString key = u"note-picture:"_s + it.key();
+            if (cache.isLoading(key)) continue; // another view asked for it: it comes through imageReady
+            const QImage kept = cache.cached(key);
+            if (!kept.isNull()) {
+                const QImage ready = readyToShow(key, kept);
+                if (ready.isNull()) fitLater(key, kept);
+                else applyPicture(key, ready);
+            } else if (cache.isOnDisk(key)) {
+                _fromDisk.insert(key);
+                cache.request(key, QUrl());
+            } else {
+                toSign.insert(it.key(), it.value());
+            }
+        }
+        if (!toSign.isEmpty()) launch(runSignPictures(this, load, toSign), u"NoteEditor"_s);
+    });
 }
 
 QCoro::Task<void> NoteEditorPanel::runSignPictures(NoteEditorPanel *self, int load, QHash<QString, QString> files) {
