@@ -288,6 +288,22 @@ private slots:
         QVERIFY(!editor->body()->document()->isUndoAvailable());
     }
 
+    void anUploadFinishingAfterASwitchStaysWithItsNote() {
+        NoteEditorPanel *editor = openEditor();
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote)), true);
+        const QString rows = u"select count(*) from public.note_images where note_id = '%1'"_s.arg(kCurryNote);
+        const QString before = _fx->sql(rows).trimmed();
+        editor->insertImage();
+        QVERIFY(editor->isBusy());
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        const QString shown = editor->storedContent();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        // Recorded for the note it was chosen for, not put into the one on screen now.
+        QCOMPARE(_fx->sql(rows).trimmed().toInt(), before.toInt() + 1);
+        QCOMPARE(editor->storedContent(), shown);
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+
     void leavingUnsavedChangesAsks() {
         _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
         openPage();
