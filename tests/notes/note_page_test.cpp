@@ -210,6 +210,10 @@ private slots:
         QVERIFY(editor->body()->isReadOnly());
         QCOMPARE(editor->storedContent(), stored.trimmed());
         QVERIFY(!editor->hasUnsavedChanges());
+        // The text first, then the picture, signed and fetched.
+        const QString pictureId = QRegularExpression(u"\"image\":\"([^\"]+)\""_s).match(stored).captured(1);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
+        QVERIFY(!editor->hasUnsavedChanges());
         screenshot(_window.get(), u"note_page_view"_s);
         QTest::mouseClick(editor->editButton(), Qt::LeftButton);
         QTRY_VERIFY(editor->body()->hasFocus());
