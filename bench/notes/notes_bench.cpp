@@ -1,8 +1,11 @@
 // The note page with 2,000 notes of one household in the stand-in (every tenth with a picture) and
 // one long note of 5,000 words with 20 pictures:
 // - opening the long note from the list to the first paint of its text, in three fresh runs, with
-//   the share of the backend read (the note, its pictures' lookups and signing) and of the screen
-//   (from the note's arrival to the painted editor);
+//   the share of the backend read (the note with its pictures' rows, nothing signed) and of the
+//   screen (from the note's arrival to the painted editor), and the time until all 20 pictures are
+//   shown (signed, fetched and scaled after the first paint; the first run finds none of them in
+//   the image cache); for comparison, the read with every picture signed that the screen waited
+//   for before;
 // - typing into the middle of the long note: key press to the repainted editor;
 // - scrolling the whole list at 60 px a frame: the time of each frame (scroll and repaint), once
 //   while the thumbnails arrive and once with them in memory.
@@ -195,13 +198,17 @@ int main(int argc, char **argv) {
 
     // --- opening the long note ------------------------------------------------------------------
     QList<double> reads;
+    QList<double> signedReads;
     for (int run = 0; run < 3; ++run) {
         NoteDataSource source;
         QElapsedTimer timer;
         timer.start();
-        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
+        const Note note = awaitTask(source.fetchNoteToOpen(kLongNote));
         reads.append(timer.nsecsElapsed() / 1e6);
-        if (note.noteImages().size() != kPictures) {
+        timer.start();
+        const Note signedNote = awaitTask(source.fetchNoteWithImages(kLongNote));
+        signedReads.append(timer.nsecsElapsed() / 1e6);
+        if (note.noteImages().size() != kPictures || signedNote.noteImages().size() != kPictures) {
             std::fprintf(stderr, "read %lld pictures\n", static_cast<long long>(note.noteImages().size()));
             return 1;
         }
@@ -211,7 +218,7 @@ int main(int argc, char **argv) {
     QList<double> takes;
     {
         NoteDataSource source;
-        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
+        const Note note = awaitTask(source.fetchNoteToOpen(kLongNote));
         for (int run = 0; run < 3; ++run) {
             QTextDocument document;
             QElapsedTimer timer;
@@ -236,6 +243,7 @@ int main(int argc, char **argv) {
     }
     QList<double> opens;
     QList<double> screens;
+    QList<double> allPictures;
     for (int run = 0; run < 3; ++run) {
         ProviderContainer container;
         Page page;
@@ -266,6 +274,20 @@ int main(int argc, char **argv) {
         editor->body()->viewport()->removeEventFilter(&probe);
         opens.append(paintedAt / 1e6);
         screens.append((paintedAt - arrivedAt) / 1e6);
+        // Every picture in place: opaque, where its placeholder is see-through.
+        const auto allShown = [&] {
+            for (const QString &id : pictureIds) {
+                const QImage shown =
+                    editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(id)).value<QImage>();
+                if (shown.isNull() || shown.pixelColor(5, 5).alpha() != 255) return false;
+            }
+            return true;
+        };
+        if (!waitWithoutNaps(allShown, 60000)) {
+            std::fprintf(stderr, "the pictures were not all shown\n");
+            return 1;
+        }
+        allPictures.append(clock.nsecsElapsed() / 1e6);
     }
 
     // --- typing into the long note ----------------------------------------------------------------
@@ -334,12 +356,13 @@ int main(int argc, char **argv) {
         warm = scrollThrough(list, 60);
     }
 
-    std::printf("| open the long note: click to first paint (median of 3; fastest / slowest) | backend read "
-                "(median) | screen: note arrived to painted (median) |\n");
-    std::printf("|---|---|---|\n");
-    std::sort(opens.begin(), opens.end());
-    std::printf("| %.1f ms (%.1f / %.1f) | %.1f ms | %.1f ms |\n\n", median(opens), opens.first(), opens.last(),
-                median(reads), median(screens));
+    std::printf("| open the long note: click to first paint (each of 3 runs; median) | backend read (median) | "
+                "screen: note arrived to painted (median) | all 20 pictures shown (run 1, nothing cached / runs 2, 3) | "
+                "the read with all 20 pictures signed, as before (median) |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %.1f / %.1f / %.1f ms (%.1f) | %.1f ms | %.1f ms | %.1f / %.1f, %.1f ms | %.1f ms |\n\n", opens.at(0),
+                opens.at(1), opens.at(2), median(opens), median(reads), median(screens), allPictures.at(0),
+                allPictures.at(1), allPictures.at(2), median(signedReads));
     std::printf("| the document built from the stored text (median) | the editor taking the note (median) |\n");
     std::printf("|---|---|\n");
     std::printf("| %.1f ms | %.1f ms |\n\n", median(builds), median(takes));

@@ -8,7 +8,9 @@
 #include "supabase/postgrest_filter.h"
 #include "supabase/supabase_client.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QUuid>
 #include <QJsonArray>
@@ -35,6 +37,12 @@ const QString kNoteWithFolder = u"*, folder:note_folders(id, name, emoji, group_
 const QString kPictureColumns =
     u"app_image:app_images(id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, created_at, updated_at, mime_type)"_s;
 const QString kSignPath = u"/storage/v1/object/sign/app_images/"_s;
+// What the editor needs of a note to show it: no folder (the editor keeps only its id) and the
+// pictures' rows in the same request, in the order they were added.
+const QString kNoteToOpen =
+    u"id, title, content, folder_id, group_id, created_at, updated_at, created_user_id, is_private, "
+    "note_images(created_at, app_image:app_images(id, group_id, file_path, size, type, uploaded_at, "
+    "uploaded_by_user_id, created_at, updated_at, mime_type, width, height))"_s;
 
 QJsonObject pageArguments(const std::optional<QString> &folderId, const QString &groupId, int offset) {
     QJsonObject o;
@@ -100,6 +108,8 @@ QJsonObject noteAppImageRow(const AppImage &image) {
     o.insert(u"created_at"_s, image.uploadedAt().toIso8601());
     o.insert(u"updated_at"_s, image.uploadedAt().toIso8601());
     o.insert(u"mime_type"_s, textOrNull(image.mimeType()));
+    o.insert(u"width"_s, image.width() ? QJsonValue(*image.width()) : QJsonValue());
+    o.insert(u"height"_s, image.height() ? QJsonValue(*image.height()) : QJsonValue());
     return o;
 }
 
@@ -415,6 +425,35 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     co_return note.copyWithNoteImages(images);
 }
 
+QCoro::Task<Note> NoteDataSource::fetchNoteToOpen(QString id) { return runFetchNoteToOpen(*this, std::move(id)); }
+
+QCoro::Task<Note> NoteDataSource::runFetchNoteToOpen(NoteDataSource self, QString id) {
+    auto row = co_await self.client()
+                   ->from(kNotes)
+                   .select(kNoteToOpen)
+                   .eq(u"id"_s, id)
+                   .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last, kNoteImages)
+                   .maybeSingle();
+    if (!row) throw Exception(u"Note not found"_s);
+    const QJsonArray pictureRows = row->value(kNoteImages).toArray();
+    row->remove(kNoteImages);
+    const Note note = Note::fromJson(*row);
+    QList<NoteImages> images;
+    for (const QJsonValue &picture : pictureRows) {
+        try {
+            images.append(NoteImages::fromJson(picture.toObject()));
+        } catch (const std::exception &e) {
+            // The text opens all the same; the picture is looked up by its id when it is shown.
+            qCInfo(lcNotes) << "[NoteDataSource] picture row skipped:" << e.what();
+        }
+    }
+    co_return images.isEmpty() ? note : note.copyWithNoteImages(images);
+}
+
+QCoro::Task<QHash<QString, QString>> NoteDataSource::fetchPicturePaths(QStringList ids) {
+    return runPicturePaths(*this, std::move(ids));
+}
+
 QCoro::Task<QList<Note>> NoteDataSource::searchNotes(QString term) { return runSearch(*this, std::move(term)); }
 
 QCoro::Task<QList<Note>> NoteDataSource::runSearch(NoteDataSource self, QString term) {
@@ -557,6 +596,15 @@ QCoro::Task<AppImage> NoteDataSource::runUpload(NoteDataSource self, QString fil
     f.createdAt = f.uploadedAt;
     f.updatedAt = f.uploadedAt;
     f.mimeType = type;
+    // The size from the file's header, so a note opened elsewhere can keep the picture's room
+    // before its bytes arrive.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid()) {
+        f.width = size.width();
+        f.height = size.height();
+    }
     const AppImage image(std::move(f));
     co_await self.client()->from(kAppImagesTable).insert(noteAppImageRow(image)).execute();
     co_return image;

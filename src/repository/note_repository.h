@@ -16,6 +16,7 @@ public:
     QCoro::Task<QList<Note>> getNotesWithPaging(std::optional<QString> folderId, int offset);
     QCoro::Task<std::optional<Note>> getNoteById(QString id) { return _dataSource->fetchNoteById(std::move(id)); }
     QCoro::Task<Note> getNoteWithImages(QString id) { return _dataSource->fetchNoteWithImages(std::move(id)); }
+    QCoro::Task<Note> getNoteToOpen(QString id) { return _dataSource->fetchNoteToOpen(std::move(id)); }
     QCoro::Task<QList<Note>> searchNotes(QString term) { return _dataSource->searchNotes(std::move(term)); }
     QCoro::Task<void> createNote(CreateNote input) { return _dataSource->createNote(std::move(input)); }
     QCoro::Task<void> updateNote(UpdateNote input) { return _dataSource->updateNote(std::move(input)); }
@@ -30,6 +31,9 @@ public:
     QCoro::Task<void> deleteFolder(QString id) { return _dataSource->deleteNoteFolder(std::move(id)); }
     QCoro::Task<AppImage> uploadImage(QString filePath) { return _dataSource->uploadNoteImage(std::move(filePath)); }
     QCoro::Task<QString> getImageUrl(QString path) { return _dataSource->getSignedUrl(std::move(path)); }
+    QCoro::Task<QHash<QString, QString>> getPicturePaths(QStringList ids) {
+        return _dataSource->fetchPicturePaths(std::move(ids));
+    }
     QCoro::Task<void> insertNoteImages(QString noteId, QStringList imageIds) {
         return _dataSource->insertNoteImages(std::move(noteId), std::move(imageIds));
     }

@@ -173,6 +173,24 @@ private slots:
         QVERIFY(opened.noteImages().last().appImage().url().has_value());
         QCOMPARE(NoteDataSource::replaceImageUrlsWithIds(*opened.content()), stored);
 
+        // Opened for the editor: one request, the content as stored, the pictures' rows with their
+        // files and sizes, nothing signed.
+        QCOMPARE(uploaded.width(), std::optional<int>(8));
+        QCOMPARE(uploaded.height(), std::optional<int>(8));
+        const Note toOpen = awaitTask(_source.fetchNoteToOpen(kCurryNote));
+        QCOMPARE(toOpen.content(), std::optional<QString>(stored));
+        QCOMPARE(toOpen.title(), u"Curry for eight"_s);
+        QCOMPARE(toOpen.folderId(), std::optional<QString>(kRecipesFolder));
+        QCOMPARE(toOpen.noteImages().size(), 2);
+        const AppImage &added = toOpen.noteImages().last().appImage();
+        QCOMPARE(added.id(), uploaded.id());
+        QCOMPARE(added.filePath(), uploaded.filePath());
+        QCOMPARE(added.width(), std::optional<int>(8));
+        QVERIFY(!added.url().has_value());
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(u"82000000-0000-4000-8000-0000000009ff"_s)));
+        // Another member's private note is not there for Alice either.
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(kBobsPrivateNote)));
+
         // The list's thumbnail is the note's first picture that signs.
         const auto page = awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(kRecipesFolder, 0));
         const auto curry = std::find_if(page.begin(), page.end(), [](const Note &n) { return n.id() == kCurryNote; });

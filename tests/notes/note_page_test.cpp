@@ -3,6 +3,7 @@
 // a failed save that keeps the text; screenshots of the page (view and edit mode, light, dark and
 // Arabic), the folder dialog with its emoji picker and the search dialog.
 
+#include "data/note_data_source.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -16,6 +17,7 @@
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_folder_dialog.h"
 #include "ui/widget/note/note_search_dialog.h"
+#include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/virtual_list.h"
 
@@ -25,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -41,6 +44,14 @@ void screenshot(QWidget *widget, const QString &name) {
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
     widget->grab().save(dir + QLatin1Char('/') + name + u".png"_s);
+}
+
+const QColor kPictureColour(0x33, 0x99, 0xcc);
+const QString kKyotoNote = u"82000000-0000-4000-8000-000000000002"_s;
+
+// What the editor shows for the picture embed `source` (a placeholder until the picture is there).
+QImage pictureIn(NoteEditorPanel *editor, const QString &source) {
+    return editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(source)).value<QImage>();
 }
 
 template<typename T>
@@ -98,6 +109,36 @@ class NotePageTest : public QObject {
             image.save(path);
         }
         return path;
+    }
+
+    NoteEditorPanel *openEditor() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(900, 700);
+        auto *layout = new QVBoxLayout(_window.get());
+        auto *editor = new NoteEditorPanel(*_container, _window.get());
+        layout->addWidget(editor);
+        _window->show();
+        return editor;
+    }
+
+    // A photo (1200 × 800, wider than the editor shows it; a fresh id each time) uploaded to the
+    // stand-in and placed between two lines of `noteId`; answers the note's content as stored.
+    QString putPictureInto(const QString &noteId, QString *pictureId) {
+        const QString file = _files.filePath(u"wide.png"_s);
+        if (!QFile::exists(file)) {
+            QImage photo(1200, 800, QImage::Format_RGB32);
+            photo.fill(kPictureColour);
+            photo.save(file);
+        }
+        NoteDataSource source;
+        const AppImage image = awaitTask(source.uploadNoteImage(file));
+        awaitTask(source.insertNoteImages(noteId, {image.id()}));
+        const QString content =
+            uR"([{"insert":"Before"},{"insert":"\n","attributes":{"header":2}},{"insert":{"image":"%1"}},{"insert":"\nAfter\n"}])"_s
+                .arg(image.id());
+        _fx->sql(u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(content, noteId));
+        *pictureId = image.id();
+        return content;
     }
 
 private slots:
@@ -169,10 +210,102 @@ private slots:
         QVERIFY(editor->body()->isReadOnly());
         QCOMPARE(editor->storedContent(), stored.trimmed());
         QVERIFY(!editor->hasUnsavedChanges());
+        // The text first, then the picture, signed and fetched.
+        const QString pictureId = QRegularExpression(u"\"image\":\"([^\"]+)\""_s).match(stored).captured(1);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
+        QVERIFY(!editor->hasUnsavedChanges());
         screenshot(_window.get(), u"note_page_view"_s);
         QTest::mouseClick(editor->editButton(), Qt::LeftButton);
         QTRY_VERIFY(editor->body()->hasFocus());
         screenshot(_window.get(), u"note_page_edit"_s);
+    }
+
+    void picturesFillInAfterTheTextAndAreNoEdit() {
+        QString pictureId;
+        const QString stored = putPictureInto(kCurryNote, &pictureId);
+        const Note note = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
+        NoteEditorPanel *editor = openEditor();
+        editor->setNote(note, true);
+        // The text is there at once; the picture, not signed yet, keeps its room at the size it
+        // is shown (560 wide at most).
+        QVERIFY(editor->body()->toPlainText().contains(u"After"_s));
+        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(560, 373));
+        QVERIFY(pictureIn(editor, pictureId).pixelColor(10, 10) != kPictureColour);
+        QCOMPARE(editor->storedContent(), stored);
+
+        // Saved while the picture is on its way: stored as it was, the picture by its id.
+        editor->save();
+        QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
+        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(560, 373));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        QCOMPARE(_fx->sql(u"select content from public.notes where id = '%1'"_s.arg(kCurryNote)).trimmed(), stored);
+        // The picture's arrival is no edit: nothing unsaved, nothing to undo.
+        QCOMPARE(editor->storedContent(), stored);
+        QVERIFY(!editor->hasUnsavedChanges());
+        QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
+        QVERIFY(!editor->body()->document()->isUndoAvailable());
+
+        // Opened again: the picture the cache keeps in memory is shown at once, nothing signed.
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        editor->setNote(note, false);
+        QCOMPARE(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour);
+        // Kept on disk only: read from there, without a download.
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        cache.clearMemory();
+        const int downloads = cache.networkRequestCount();
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        editor->setNote(note, false);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
+        QCOMPARE(cache.networkRequestCount(), downloads);
+        QVERIFY(!editor->body()->document()->isUndoAvailable());
+    }
+
+    void aPictureOfANoteLeftNeverLandsInTheNextOne() {
+        QString pictureId;
+        putPictureInto(kCurryNote, &pictureId);
+        const Note curry = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
+        const Note kyoto = awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote));
+        NoteEditorPanel *editor = openEditor();
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        // Kyoto opened before Curry's picture was signed.
+        editor->setNote(curry, false);
+        editor->setNote(kyoto, false);
+        const QString shown = editor->storedContent();
+        // Kyoto's own picture signs but has no file in the demo: its failure marks the end of the
+        // signings started for both notes.
+        const QString kyotoKey = u"note-picture:"_s + kyoto.noteImages().first().appImage().id();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.contains(QVariantList{kyotoKey}), 10000);
+        QTest::qWait(100);
+        // Curry's picture, signed after the switch, was not even fetched.
+        const QString curryKey = u"note-picture:"_s + pictureId;
+        QVERIFY(cache.cached(curryKey).isNull());
+        QVERIFY(!cache.isOnDisk(curryKey) && !cache.isLoading(curryKey));
+        // And when it arrives after all (another view asked for it), Kyoto stays as it is.
+        QImage late(120, 80, QImage::Format_RGB32);
+        late.fill(kPictureColour);
+        emit cache.imageReady(curryKey, late);
+        QCOMPARE(editor->note()->id(), kKyotoNote);
+        QCOMPARE(editor->storedContent(), shown);
+        QVERIFY(!editor->body()->toPlainText().contains(u"After"_s));
+        QVERIFY(!editor->hasUnsavedChanges());
+        QVERIFY(!editor->body()->document()->isUndoAvailable());
+    }
+
+    void anUploadFinishingAfterASwitchStaysWithItsNote() {
+        NoteEditorPanel *editor = openEditor();
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote)), true);
+        const QString rows = u"select count(*) from public.note_images where note_id = '%1'"_s.arg(kCurryNote);
+        const QString before = _fx->sql(rows).trimmed();
+        editor->insertImage();
+        QVERIFY(editor->isBusy());
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        const QString shown = editor->storedContent();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        // Recorded for the note it was chosen for, not put into the one on screen now.
+        QCOMPARE(_fx->sql(rows).trimmed().toInt(), before.toInt() + 1);
+        QCOMPARE(editor->storedContent(), shown);
+        QVERIFY(!editor->hasUnsavedChanges());
     }
 
     void leavingUnsavedChangesAsks() {

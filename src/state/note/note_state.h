@@ -34,7 +34,9 @@ inline const StateProvider<QString> noteSearchQueryProvider{
 
 // --- asynchronous values ------------------------------------------------------------------------
 
-// The selected note in working form with its pictures; none for no selection or a failed load.
+// The selected note as stored (picture embeds hold ids) with its pictures' rows, nothing signed:
+// the editor shows the text at once and signs the pictures it has not kept itself. None for no
+// selection or a failed load.
 extern const FutureProvider<std::optional<Note>> selectedNoteProvider;
 extern const FutureProvider<NoteFolderWithTotalNote> noteFoldersProvider;
 // The search's matches; an empty term gives none without a request.

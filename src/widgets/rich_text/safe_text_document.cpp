@@ -2,9 +2,12 @@
 
 namespace kivelo {
 
-SafeTextDocument::SafeTextDocument(QObject *parent) : QTextDocument(parent) {
-    _placeholder = QImage(160, 100, QImage::Format_ARGB32_Premultiplied);
-    _placeholder.fill(QColor(128, 128, 128, 60));
+SafeTextDocument::SafeTextDocument(QObject *parent) : QTextDocument(parent), _placeholder(placeholder(QSize(160, 100))) {}
+
+QImage SafeTextDocument::placeholder(const QSize &size) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(128, 128, 128, 60));
+    return image;
 }
 
 QVariant SafeTextDocument::loadResource(int type, const QUrl &name) {

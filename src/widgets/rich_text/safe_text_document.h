@@ -16,6 +16,8 @@ public:
     explicit SafeTextDocument(QObject *parent = nullptr);
 
     void setPlaceholderImage(const QImage &image) { _placeholder = image; }
+    // The box that stands in for a picture, at the given size.
+    static QImage placeholder(const QSize &size);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;

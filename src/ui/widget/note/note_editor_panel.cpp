@@ -16,9 +16,11 @@
 #include "widgets/rich_text/safe_text_document.h"
 #include "widgets/snack_bar.h"
 
+#include <QCache>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -31,7 +33,11 @@
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
 
@@ -60,12 +66,57 @@ std::optional<QString> ownPictureKey(const QString &source) {
     const QUrl base = const_cast<SupabaseClient *>(client)->http().baseUrl();
     if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()) return std::nullopt;
     if (!NetworkImageCache::isFetchable(url)) return std::nullopt;
-    return u"note-picture:"_s + *id;
+    return u"note-picture:"_s + id->toLower();
 }
 
+// A picture embed names a stored picture by its id (the `app_images` id, as the note is stored).
+bool isPictureId(const QString &source) {
+    return source.size() == 36 && !QUuid::fromString(source).isNull();
+}
+
+// The image cache's key of a picture embed: the stored picture's id, whether the embed holds the
+// id or an address of our own storage; none for anything else (shown as the placeholder).
+std::optional<QString> pictureKey(const QString &source) {
+    if (isPictureId(source)) return u"note-picture:"_s + source.toLower();
+    return ownPictureKey(source);
+}
+
+constexpr int kMaxPictureWidth = 560;
+
 QImage fitted(const QImage &image) {
-    constexpr int kMaxWidth = 560;
-    return image.width() > kMaxWidth ? image.scaledToWidth(kMaxWidth, Qt::SmoothTransformation) : image;
+    return image.width() > kMaxPictureWidth ? image.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation) : image;
+}
+
+// Pictures at the width the editor shows them, by cache key: a note opened again shows its
+// pictures without scaling the photos down again.
+QCache<QString, QImage> &fittedPictures() {
+    static QCache<QString, QImage> cache(32 * 1024); // kilobytes
+    return cache;
+}
+
+void keepFitted(const QString &key, const QImage &image) {
+    fittedPictures().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+// The picture ready to show when that takes no scaling; a null image when it must be scaled first.
+QImage readyToShow(const QString &key, const QImage &image) {
+    if (image.width() <= kMaxPictureWidth) return image;
+    if (const QImage *kept = fittedPictures().object(key)) return *kept;
+    return {};
+}
+
+// The box that keeps a picture's room, one image shared by all pictures of a size.
+QImage placeholder(const QSize &size) {
+    static QHash<QSize, QImage> boxes;
+    const auto it = boxes.constFind(size);
+    if (it != boxes.constEnd()) return *it;
+    if (boxes.size() > 64) boxes.clear();
+    return *boxes.insert(size, SafeTextDocument::placeholder(size));
+}
+
+QSize fittedSize(const QSize &size) {
+    if (size.width() <= kMaxPictureWidth) return size;
+    return QSize(kMaxPictureWidth, qMax(1, int(qint64(size.height()) * kMaxPictureWidth / size.width())));
 }
 
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
@@ -177,24 +228,56 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
 
     connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
             [this](const QString &key, const QImage &image) {
-                if (!_note) return;
-                // Only the lines holding the picture are laid out again, not the whole note.
-                QSet<QString> added;
-                for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
-                    for (auto it = b.begin(); !it.atEnd(); ++it) {
-                        const QTextFragment fragment = it.fragment();
-                        const QTextCharFormat f = fragment.charFormat();
-                        if (!f.isImageFormat()) continue;
-                        const QString name = f.toImageFormat().name();
-                        if (ownPictureKey(name) != key) continue;
-                        if (!added.contains(name)) {
-                            _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
-                            added.insert(name);
-                        }
-                        _document->markContentsDirty(fragment.position(), fragment.length());
-                    }
-                }
+                if (!_pictureKeys.contains(key)) return; // a picture of another view
+                const QImage ready = readyToShow(key, image);
+                if (ready.isNull()) fitLater(key, image);
+                else applyPicture(key, ready);
             });
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageFailed, this, [this](const QString &key) {
+        // A picture kept on disk that no longer reads: signed and fetched again.
+        if (!_fromDisk.remove(key)) return;
+        const QString id = key.mid(key.indexOf(u':') + 1);
+        QString file;
+        if (_note) {
+            for (const NoteImages &row : _note->noteImages()) {
+                if (row.appImage().id().toLower() == id) file = row.appImage().filePath();
+            }
+        }
+        launch(runSignPictures(this, _pictureLoad, {{id, file}}), u"NoteEditor"_s);
+    });
+}
+
+void NoteEditorPanel::fitLater(const QString &key, const QImage &image) {
+    // Scaled down away from the screen's thread, so typing and scrolling go on meanwhile.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        keepFitted(key, image);
+        applyPicture(key, image);
+    });
+    watcher->setFuture(QtConcurrent::run(&fitted, image));
+}
+
+void NoteEditorPanel::applyPicture(const QString &key, const QImage &image) {
+    if (!_note) return;
+    // Only the lines holding the picture are laid out again, not the whole note. A resource is no
+    // edit: neither the undo history nor the unsaved mark sees it.
+    QSet<QString> added;
+    for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            if (!f.isImageFormat()) continue;
+            const QString name = f.toImageFormat().name();
+            if (pictureKey(name) != key) continue;
+            if (!added.contains(name)) {
+                _document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+                added.insert(name);
+            }
+            _document->markContentsDirty(fragment.position(), fragment.length());
+        }
+    }
 }
 
 NoteEditorPanel::~NoteEditorPanel() = default;
@@ -357,13 +440,15 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     document->setDocumentMargin(16);
     DeltaDocument::read(note.content().value_or(QString()), document);
     document->clearUndoRedoStacks();
+    // The pictures the cache holds (and the room of the others) are in place before the first
+    // layout; the rest fill in after the text is on screen.
+    loadPictures(note, document);
     SafeTextDocument *previous = _document;
     _document = document;
     _body->setDocument(_document);
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     previous->disconnect(this);
     previous->deleteLater();
-    loadPictures();
     _initialContent = DeltaDocument::writeText(_document);
     _initialLength = _document->characterCount();
     _dirty = false;
@@ -378,20 +463,128 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     if (_editMode) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
 }
 
-void NoteEditorPanel::loadPictures() {
-    for (QTextBlock b = _document->begin(); b.isValid(); b = b.next()) {
+void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
+    const int load = ++_pictureLoad;
+    _fromDisk.clear();
+    _pictureKeys.clear();
+    NetworkImageCache &cache = NetworkImageCache::instance();
+    QHash<QString, const AppImage *> rows;
+    for (const NoteImages &row : note.noteImages()) rows.insert(row.appImage().id().toLower(), &row.appImage());
+    // A picture the cache holds in memory is shown at once; a photo not yet scaled to the editor's
+    // width keeps its room until it is.
+    const auto showKept = [this, document](const QString &name, const QString &key, const QImage &kept) {
+        if (kept.isNull()) return false;
+        const QImage ready = readyToShow(key, kept);
+        if (!ready.isNull()) {
+            document->addResource(QTextDocument::ImageResource, QUrl(name), ready);
+        } else {
+            document->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(fittedSize(kept.size())));
+            fitLater(key, kept);
+        }
+        return true;
+    };
+    QSet<QString> seen;
+    QHash<QString, QString> toLoad; // picture id → its file, empty when not among the note's rows
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) showPicture(f.toImageFormat().name());
+            if (!f.isImageFormat()) continue;
+            const QString name = f.toImageFormat().name();
+            if (seen.contains(name)) continue;
+            seen.insert(name);
+            if (!isPictureId(name)) {
+                // An address of our own storage, as an older note may hold: fetched from it.
+                const auto key = ownPictureKey(name);
+                if (!key) continue; // the document's placeholder stands in
+                _pictureKeys.insert(*key);
+                showKept(name, *key, cache.request(*key, QUrl(name)));
+                continue;
+            }
+            const QString id = name.toLower();
+            const QString key = u"note-picture:"_s + id;
+            _pictureKeys.insert(key);
+            if (showKept(name, key, cache.cached(key))) continue; // kept from an earlier view: nothing signed
+            const AppImage *row = rows.value(id);
+            if (row && row->width().value_or(0) > 0 && row->height().value_or(0) > 0) {
+                // Its room is kept, so the text does not move when it arrives.
+                document->addResource(QTextDocument::ImageResource, QUrl(name),
+                                      placeholder(fittedSize(QSize(*row->width(), *row->height()))));
+            }
+            toLoad.insert(id, row ? row->filePath() : QString());
         }
     }
+    if (toLoad.isEmpty()) return;
+    // Started once the text is on screen: reading the kept files and starting the signings take
+    // time the first paint should not wait for.
+    QTimer::singleShot(0, this, [this, load, toLoad] {
+        if (_pictureLoad != load) return;
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        QHash<QString, QString> toSign;
+        for (auto it = toLoad.begin(); it != toLoad.end(); ++it) {
+            const QString key = u"note-picture:"_s + it.key();
+            if (cache.isLoading(key)) continue; // another view asked for it: it comes through imageReady
+            const QImage kept = cache.cached(key);
+            if (!kept.isNull()) {
+                const QImage ready = readyToShow(key, kept);
+                if (ready.isNull()) fitLater(key, kept);
+                else applyPicture(key, ready);
+            } else if (cache.isOnDisk(key)) {
+                _fromDisk.insert(key);
+                cache.request(key, QUrl());
+            } else {
+                toSign.insert(it.key(), it.value());
+            }
+        }
+        if (!toSign.isEmpty()) launch(runSignPictures(this, load, toSign), u"NoteEditor"_s);
+    });
+}
+
+QCoro::Task<void> NoteEditorPanel::runSignPictures(NoteEditorPanel *self, int load, QHash<QString, QString> files) {
+    ObjectGuard guard(self);
+    auto repository = self->_ref.container().read(noteRepositoryProvider);
+    QStringList unknown;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it.value().isEmpty()) unknown.append(it.key());
+    }
+    if (!unknown.isEmpty()) {
+        const QHash<QString, QString> found = co_await repository->getPicturePaths(unknown);
+        if (!guard || self->_pictureLoad != load) co_return;
+        for (auto it = found.begin(); it != found.end(); ++it) files.insert(it.key().toLower(), it.value());
+    }
+    // All signings start at once; each picture is asked for as soon as its own address is there.
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!it.value().isEmpty()) launch(runSignPicture(self, load, it.key(), it.value()), u"NoteEditor"_s);
+    }
+}
+
+QCoro::Task<void> NoteEditorPanel::runSignPicture(NoteEditorPanel *self, int load, QString id, QString file) {
+    ObjectGuard guard(self);
+    auto repository = self->_ref.container().read(noteRepositoryProvider);
+    QString url;
+    try {
+        url = co_await repository->getImageUrl(file);
+    } catch (const std::exception &) {
+        co_return; // its placeholder stays
+    }
+    // For the note it was signed for only: the editor may show another one by now.
+    if (!guard || self->_pictureLoad != load) co_return;
+    const QString key = u"note-picture:"_s + id;
+    const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
+    if (image.isNull()) co_return; // it comes through imageReady
+    const QImage ready = readyToShow(key, image);
+    if (ready.isNull()) self->fitLater(key, image);
+    else self->applyPicture(key, ready);
 }
 
 void NoteEditorPanel::showPicture(const QString &name) {
     const auto key = ownPictureKey(name);
     if (!key) return; // the document's placeholder stands in
+    _pictureKeys.insert(*key);
     const QImage image = NetworkImageCache::instance().request(*key, QUrl(name));
-    if (!image.isNull()) _document->addResource(QTextDocument::ImageResource, QUrl(name), fitted(image));
+    if (image.isNull()) return; // it comes through imageReady
+    const QImage ready = readyToShow(*key, image);
+    if (ready.isNull()) fitLater(*key, image);
+    else applyPicture(*key, ready);
 }
 
 QString NoteEditorPanel::storedContent() const {
@@ -507,6 +700,7 @@ QCoro::Task<void> NoteEditorPanel::runInsertImage(NoteEditorPanel *self, QString
             // Shown from the file just chosen, so nothing is downloaded again.
             QImage local(file);
             if (!local.isNull()) {
+                if (const auto key = ownPictureKey(url)) self->_pictureKeys.insert(*key);
                 self->_document->addResource(QTextDocument::ImageResource, QUrl(url), fitted(local));
             } else {
                 self->showPicture(url);

@@ -3,6 +3,7 @@
 #include "model/core/note/note.h"
 #include "reactive/reactive.h"
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QTextDocument;
 class QTextEdit;
 class QComboBox;
 
@@ -59,8 +61,16 @@ private:
     QWidget *buildToolbar();
     void updateStatus();
     void onContentChanged();
-    void loadPictures();
+    // Gives every picture of the new document what can be shown at once (the picture when the
+    // image cache holds it, else a box of its size when that is known) and starts loading the
+    // others; the text is shown without waiting for any of them.
+    void loadPictures(const Note &note, QTextDocument *document);
     void showPicture(const QString &name);
+    // Puts a picture that arrived, at the width it is shown, into the lines that show it, laying
+    // out only those lines.
+    void applyPicture(const QString &key, const QImage &image);
+    // Scales a photo down to the shown width on a worker thread, then applies it.
+    void fitLater(const QString &key, const QImage &image);
     void toggleInline(int property);
     // Sets (or, with an invalid value, clears) an inline attribute on the selection, or on what is
     // typed next when nothing is selected.
@@ -73,6 +83,10 @@ private:
     void refreshToolbarState();
     static QCoro::Task<void> runSave(NoteEditorPanel *self);
     static QCoro::Task<void> runInsertImage(NoteEditorPanel *self, QString file);
+    // Signs the pictures of one opening (`load`) that the cache does not hold; `files` by picture
+    // id, an empty file for a picture not among the note's rows (looked up first).
+    static QCoro::Task<void> runSignPictures(NoteEditorPanel *self, int load, QHash<QString, QString> files);
+    static QCoro::Task<void> runSignPicture(NoteEditorPanel *self, int load, QString id, QString file);
 
     WidgetRef _ref;
     std::optional<Note> _note;
@@ -80,6 +94,13 @@ private:
     bool _dirty = false;
     bool _busy = false;
     int _uploads = 0;
+    // Counts the notes opened: a picture signed for an earlier one is not asked for any more.
+    int _pictureLoad = 0;
+    // Pictures asked from the disk cache without an address: signed after all if that fails.
+    QSet<QString> _fromDisk;
+    // The image cache's keys of the pictures the document shows (or showed): other arrivals are
+    // not looked for in it.
+    QSet<QString> _pictureKeys;
     QString _initialTitle;
     QString _initialContent;
     int _initialLength = 0; // the document's character count when _initialContent was taken
