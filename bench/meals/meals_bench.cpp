@@ -149,6 +149,17 @@ int main(int argc, char **argv) {
     RecipeLibraryPanel *panel = p.page->library();
     VirtualList *list = panel->list();
     (void)QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000);
+    // Typing starts once the page has settled (the week plan read recipe by recipe, its pictures and
+    // the list's pictures), as a member types into a page already shown: otherwise the first keys
+    // share the stand-in and the event loop with the page's own start.
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto &week = container->read(weekMealPlansProvider);
+            const auto &pictures = container->read(mealPlanRecipeImagesProvider);
+            return week.hasValue() && !week.isLoading() && pictures.hasValue() && !pictures.isLoading();
+        },
+        20000);
+    QTest::qWait(1000);
     auto *search = panel->findChild<QLineEdit *>(QStringLiteral("recipeSearch"));
     QList<qint64> keystrokes;
     QList<qint64> arrivals;
