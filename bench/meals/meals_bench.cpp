@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,7 +36,12 @@ namespace {
 
 constexpr int kRecipes = 2000;
 
-
+// The median of microsecond figures, in milliseconds.
+double medianMs(QList<qint64> values) {
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2) / 1000.0;
+}
 
 struct Page {
     std::unique_ptr<QWidget> window;
@@ -125,18 +133,41 @@ int main(int argc, char **argv) {
     }
     std::sort(opens.begin(), opens.end());
 
-    // Search: each keystroke of the text to the reloaded list painted.
+    // Search: each keystroke of the text to the reloaded list painted. A listener that registers
+    // before the panel's (so it runs first) notes when the page's rows arrived, which splits the
+    // keystroke into the request (key press to rows arrived) and the screen (rows arrived to painted).
     auto container = freshContainer();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 arrivedAt = -1;
+    const auto page = tabRecipesProvider(RecipeLibraryPanel::kPageSize);
+    auto arrival = container->listen(page, [&] {
+        const auto &value = container->read(page);
+        if (arrivedAt < 0 && value.hasValue() && !value.isLoading()) arrivedAt = clock.nsecsElapsed();
+    });
     Page p = openPage(*container);
     RecipeLibraryPanel *panel = p.page->library();
     VirtualList *list = panel->list();
     (void)QTest::qWaitFor([&] { return !list->rows().isEmpty(); }, 20000);
+    // Typing starts once the page has settled (the week plan read recipe by recipe, its pictures and
+    // the list's pictures), as a member types into a page already shown: otherwise the first keys
+    // share the stand-in and the event loop with the page's own start.
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto &week = container->read(weekMealPlansProvider);
+            const auto &pictures = container->read(mealPlanRecipeImagesProvider);
+            return week.hasValue() && !week.isLoading() && pictures.hasValue() && !pictures.isLoading();
+        },
+        20000);
+    QTest::qWait(1000);
     auto *search = panel->findChild<QLineEdit *>(QStringLiteral("recipeSearch"));
     QList<qint64> keystrokes;
+    QList<qint64> arrivals;
+    QList<qint64> screens;
     const QString typed = QStringLiteral("Bench recipe 1999");
     for (const QChar ch : typed) {
-        QElapsedTimer timer;
-        timer.start();
+        arrivedAt = -1;
+        const qint64 pressedAt = clock.nsecsElapsed();
         QTest::keyClick(search, ch.toLatin1());
         (void)bench::waitWithoutNaps(
             [&] {
@@ -146,10 +177,66 @@ int main(int argc, char **argv) {
             5000);
         QCoreApplication::processEvents();
         list->viewport()->repaint();
-        keystrokes.append(timer.nsecsElapsed() / 1000);
+        const qint64 paintedAt = clock.nsecsElapsed();
+        keystrokes.append((paintedAt - pressedAt) / 1000);
+        if (arrivedAt >= pressedAt) {
+            arrivals.append((arrivedAt - pressedAt) / 1000);
+            screens.append((paintedAt - arrivedAt) / 1000);
+        }
     }
     std::sort(keystrokes.begin(), keystrokes.end());
     const int found = int(list->items().size());
+
+    // The same 17 searches without the screen: the page's request alone as the client sees it
+    // (sent to rows read), and the count's request, which each keystroke sends beside it.
+    auto source = fx.dataSource();
+    QList<qint64> requests;
+    QList<qint64> counts;
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        RecipeQuery query;
+        query.searchQuery = typed.left(n);
+        QElapsedTimer timer;
+        timer.start();
+        (void)awaitTask(source->fetchRecipesPaginated(false, RecipeLibraryPanel::kPageSize,
+                                                      QStringLiteral("updated_at"), query));
+        requests.append(timer.nsecsElapsed() / 1000);
+        timer.restart();
+        (void)awaitTask(source->fetchRecipesCount(query));
+        counts.append(timer.nsecsElapsed() / 1000);
+    }
+
+    // The stand-in's own time for the page's statement, as the gateway writes it, run as the
+    // signed-in member with EXPLAIN ANALYZE (the second of two runs in one session, as on the
+    // gateway's warm connections); once under the table's policies and once, for comparison and
+    // rolled back, with the read policy checking the membership row by row.
+    const auto executionMs = [&fx, &typed](bool perRowPolicy) {
+        QList<qint64> times;
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            const QString statement =
+                QStringLiteral("explain (analyze, format json) select null::text, pg_catalog.count(*)::text, "
+                               "coalesce(json_agg(\"_r\"), '[]'::json)::text from (select \"t0\".* from "
+                               "public.\"recipes\" as \"t0\" where \"t0\".\"deleted_at\" is null and "
+                               "\"t0\".\"group_id\" = '%1' and \"t0\".\"title\"::text ilike '%%2%' order by "
+                               "\"t0\".\"updated_at\" desc nulls last, \"t0\".\"id\" asc limit %3) as \"_r\";")
+                    .arg(demo::kSato, typed.left(n))
+                    .arg(RecipeLibraryPanel::kPageSize);
+            const QString out = fx.sql(
+                QStringLiteral("begin;") +
+                (perRowPolicy ? QStringLiteral("alter policy recipes_read on public.recipes "
+                                               "using (private.is_group_member(group_id));")
+                              : QString()) +
+                QStringLiteral("select set_config('request.jwt.claims', json_build_object('sub', user_id, 'role', "
+                               "'authenticated')::text, true) from public.users where id = '%1';"
+                               "set local role authenticated;")
+                    .arg(demo::kAliceInSato) +
+                statement + QStringLiteral("select '--';") + statement + QStringLiteral("rollback;"));
+            const QJsonArray plan = QJsonDocument::fromJson(out.section(QStringLiteral("--"), -1).toUtf8()).array();
+            times.append(qint64(plan.at(0).toObject().value(QStringLiteral("Execution Time")).toDouble() * 1000));
+        }
+        return times;
+    };
+    const QList<qint64> executions = executionMs(false);
+    const QList<qint64> perRowExecutions = executionMs(true);
     search->clear();
     p.window.reset();
 
@@ -190,6 +277,15 @@ int main(int argc, char **argv) {
     std::printf("| search keystroke to list painted (%lld keys: median / slowest) | %.1f / %.1f ms |\n",
                 static_cast<long long>(keystrokes.size()), keystrokes.at(keystrokes.size() / 2) / 1000.0,
                 keystrokes.last() / 1000.0);
+    std::printf("| within a keystroke: key press to the page's rows arrived / rows arrived to list painted "
+                "(medians of %lld) | %.1f / %.1f ms |\n",
+                static_cast<long long>(arrivals.size()), medianMs(arrivals), medianMs(screens));
+    std::printf("| the page's request alone, as the client sees it / the count's request alone (medians) | "
+                "%.1f / %.1f ms |\n",
+                medianMs(requests), medianMs(counts));
+    std::printf("| the stand-in's execution of the page's statement (EXPLAIN ANALYZE, median): with the "
+                "policies / with a row-by-row membership check | %.2f / %.2f ms |\n",
+                medianMs(executions), medianMs(perRowExecutions));
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
                 static_cast<long long>(cards), firstViewRequests, secondViewRequests);

@@ -140,6 +140,16 @@ as $$
     where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null)
 $$;
 
+-- The groups the caller is a live member of: the same test for a policy over many rows. Written as
+-- `group_id in (select private.caller_group_ids())` it runs once per statement, where
+-- `private.is_group_member(group_id)` runs once per row (a definer function is never inlined, and
+-- the policy is checked before a search's own filter).
+create or replace function private.caller_group_ids() returns setof uuid
+language sql stable security definer set search_path = ''
+as $$
+  select u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null
+$$;
+
 -- True when `member` is a live member row of the caller (in `target_group` when given): a member id
 -- written by a request must be the caller's own.
 create or replace function private.is_own_member(member uuid, target_group uuid default null) returns boolean
@@ -152,6 +162,7 @@ as $$
 $$;
 
 grant execute on function private.is_group_member(uuid) to anon, authenticated, service_role;
+grant execute on function private.caller_group_ids() to authenticated, service_role;
 grant execute on function private.is_own_member(uuid, uuid) to anon, authenticated, service_role;
 
 -- Update policies see only the new row, so they cannot tell a kept member id from a changed one.

@@ -150,8 +150,10 @@ create policy recipe_cuisines_all on public.recipe_cuisines for all to authentic
   using (private.is_group_member(group_id))
   with check (private.is_group_member(group_id));
 
+-- The library's search reads every live recipe of the household, so the read policy checks the
+-- membership once per statement rather than once per row.
 create policy recipes_read on public.recipes for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy recipes_insert on public.recipes for insert to authenticated
   with check (private.is_group_member(group_id)
               and (created_by_id is null or private.is_own_member(created_by_id, group_id))

@@ -55,15 +55,6 @@ create table public.mood_bookmarks (
 );
 create index mood_bookmarks_user_idx on public.mood_bookmarks (user_id, group_id);
 
--- The groups the caller is a live member of. Policies call it as `group_id in (select ...)`, which
--- the planner runs once per statement instead of once per row.
-create or replace function private.caller_group_ids() returns setof uuid
-language sql stable security definer set search_path = ''
-as $$
-  select u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null
-$$;
-grant execute on function private.caller_group_ids() to authenticated, service_role;
-
 -- True when the caller may see a mood of `target_group` by `author` with this privacy.
 create or replace function private.can_see_mood(target_group uuid, author uuid, is_private boolean)
 returns boolean

@@ -374,22 +374,27 @@ QCoro::Task<QHash<QString, QString>> MealDataSource::runPrimaryImages(MealDataSo
     qCDebug(lcMeals) << "fetchPrimaryImagesForRecipes:" << recipeIds.size() << "recipes";
     QHash<QString, QString> result;
     if (recipeIds.isEmpty()) co_return result;
-    const QJsonArray rows = co_await self.client()
-                                ->from(kImages)
-                                .select(u"recipe_id, image_id"_s)
-                                .inList(u"recipe_id"_s, recipeIds)
-                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
-                                .order(u"created_at"_s, SortOrder::ascending)
-                                .rows();
     QHash<QString, QString> imageOf;
     QStringList imageIds;
-    for (const QJsonValue &value : rows) {
-        const JsonReader r(value.toObject());
-        const QString recipeId = r.string(u"recipe_id"_s);
-        if (imageOf.contains(recipeId)) continue;
-        const QString imageId = r.string(u"image_id"_s);
-        imageOf.insert(recipeId, imageId);
-        imageIds.append(imageId);
+    // The ids travel in the query string: a grid paged out to a few hundred recipes would pass the
+    // length a gateway accepts and lose every picture, so a long list is read in slices. Each
+    // recipe's links stay in one slice, so its first link in order is still its main picture.
+    for (qsizetype from = 0; from < recipeIds.size(); from += MediaUrlService::kIdsPerQuery) {
+        const QJsonArray rows = co_await self.client()
+                                    ->from(kImages)
+                                    .select(u"recipe_id, image_id"_s)
+                                    .inList(u"recipe_id"_s, recipeIds.mid(from, MediaUrlService::kIdsPerQuery))
+                                    .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
+                                    .order(u"created_at"_s, SortOrder::ascending)
+                                    .rows();
+        for (const QJsonValue &value : rows) {
+            const JsonReader r(value.toObject());
+            const QString recipeId = r.string(u"recipe_id"_s);
+            if (imageOf.contains(recipeId)) continue;
+            const QString imageId = r.string(u"image_id"_s);
+            imageOf.insert(recipeId, imageId);
+            imageIds.append(imageId);
+        }
     }
     if (imageIds.isEmpty()) co_return result;
     const QHash<QString, QString> urls = co_await self._urls->batchGetAlbumImageUrls(imageIds);

@@ -192,6 +192,29 @@ private slots:
         QCOMPARE(urls.keys(), QList<QString>{kTeriyaki});
         QVERIFY(urls.value(kTeriyaki).startsWith(QStringLiteral("http")));
         QVERIFY(awaitTask(data().fetchPrimaryImagesForRecipes({})).isEmpty());
+
+        // A grid paged out to 250 recipes: more ids than one query string takes. Each recipe has a
+        // picture of its own (rows over a demo file), and every one comes back.
+        _fx->sql(QStringLiteral(
+            "insert into public.recipes (id, group_id, title) select format('78940000-0000-4000-8000-%s', "
+            "lpad(n::text, 12, '0'))::uuid, '%1', 'Paged ' || n from generate_series(1, 250) n;"
+            "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, "
+            "storage_provider, storage_bucket, r2_object_key, mime_type) select format('78950000-0000-4000-8000-%s', "
+            "lpad(n::text, 12, '0'))::uuid, i.group_id, i.file_path, i.size, i.type, i.uploaded_at, "
+            "i.uploaded_by_user_id, i.storage_provider, i.storage_bucket, i.r2_object_key, i.mime_type from "
+            "generate_series(1, 250) n cross join (select * from public.app_images where id::text like '78600000-%' "
+            "order by id limit 1) i;"
+            "insert into public.recipe_images (id, recipe_id, image_id, sort_order) select gen_random_uuid(), "
+            "format('78940000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, "
+            "format('78950000-0000-4000-8000-%s', lpad(n::text, 12, '0'))::uuid, 0 from generate_series(1, 250) n;")
+                     .arg(demo::kSato));
+        QStringList ids{kTeriyaki};
+        for (int n = 1; n <= 250; ++n) ids.append(QStringLiteral("78940000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+        const auto many = awaitTask(data().fetchPrimaryImagesForRecipes(ids));
+        _fx->sql(QStringLiteral("delete from public.recipes where id::text like '78940000-%';"
+                                "delete from public.app_images where id::text like '78950000-%';"));
+        QCOMPARE(many.size(), ids.size());
+        QCOMPARE(QUrl(many.value(kTeriyaki)).path(), QUrl(urls.value(kTeriyaki)).path());
     }
 
     // A recipe with 3 steps, 5 ingredients and pictures is created, then edited (a step removed,

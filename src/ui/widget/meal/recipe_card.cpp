@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QUrl>
 
@@ -43,37 +44,86 @@ void RecipeCard::setRecipe(const Recipe &recipe, const QString &pictureUrl, bool
     update();
 }
 
+QPixmap RecipeCard::frame(const QColor &border, const QColor &fill) const {
+    const qreal ratio = devicePixelRatioF();
+    const QString cacheKey = QStringLiteral("recipe-card-frame:%1x%2:%3:%4:%5")
+                                 .arg(width())
+                                 .arg(height())
+                                 .arg(border.rgba())
+                                 .arg(fill.rgba())
+                                 .arg(ratio);
+    QPixmap framed;
+    if (QPixmapCache::find(cacheKey, &framed)) return framed;
+    framed = QPixmap(size() * ratio);
+    framed.setDevicePixelRatio(ratio);
+    framed.fill(Qt::transparent);
+    QPainter p(&framed);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.end();
+    QPixmapCache::insert(cacheKey, framed);
+    return framed;
+}
+
+QPixmap RecipeCard::framedPicture(const QString &key, const QImage &image, QSize box, qreal radius) const {
+    const qreal ratio = devicePixelRatioF();
+    const QString cacheKey = QStringLiteral("recipe-card:%1:%2:%3x%4:%5:%6")
+                                 .arg(key)
+                                 .arg(image.cacheKey())
+                                 .arg(box.width())
+                                 .arg(box.height())
+                                 .arg(radius)
+                                 .arg(ratio);
+    QPixmap framed;
+    if (QPixmapCache::find(cacheKey, &framed)) return framed;
+    framed = QPixmap(box * ratio);
+    framed.setDevicePixelRatio(ratio);
+    framed.fill(Qt::transparent);
+    QPainter p(&framed);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF frame(QPointF(0, 0), QSizeF(box));
+    QPainterPath clip;
+    clip.addRoundedRect(frame, radius, radius);
+    p.setClipPath(clip);
+    // Scaled to cover the box and cropped to it, centred.
+    const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
+                       scaled.width(), scaled.height()),
+                image);
+    p.end();
+    QPixmapCache::insert(cacheKey, framed);
+    return framed;
+}
+
 void RecipeCard::paintEvent(QPaintEvent *) {
     if (!_recipe) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = AppTheme::colors();
     const QRect r = rect().adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? c.primary() : c.separator(), 1));
-    p.setBrush(c.secondaryGroupedBackground());
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.drawPixmap(0, 0, frame(hasFocus() ? c.primary() : c.separator(), c.secondaryGroupedBackground()));
 
     const QRect logicalPicture = _grid ? QRect(r.x(), r.y(), r.width(), r.width() * 3 / 4)
                                        : QRect(r.x() + 8, r.y() + 8, r.height() - 16, r.height() - 16);
     const QRect picture = QStyle::visualRect(layoutDirection(), r, logicalPicture);
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(picture), _grid ? 10 : 8, _grid ? 10 : 8);
-    p.setClipPath(clip);
-    const QImage image =
-        _url.isEmpty() ? QImage() : NetworkImageCache::instance().request(pictureKey(_url), QUrl(_url));
+    const qreal radius = _grid ? 10 : 8;
+    const QString key = _url.isEmpty() ? QString() : pictureKey(_url);
+    const QImage image = key.isEmpty() ? QImage() : NetworkImageCache::instance().request(key, QUrl(_url));
     if (!image.isNull()) {
-        const QSize scaled = image.size().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRect(picture.center().x() - scaled.width() / 2, picture.center().y() - scaled.height() / 2,
-                          scaled.width(), scaled.height()),
-                    image);
+        p.drawPixmap(picture.topLeft(), framedPicture(key, image, picture.size(), radius));
     } else {
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(picture), radius, radius);
+        p.setClipPath(clip);
         p.fillRect(picture, c.fill());
         const int icon = std::min(picture.width(), picture.height()) / 2;
         MaterialIcon::paint(p, QRectF(picture.center().x() - icon / 2.0, picture.center().y() - icon / 2.0, icon, icon),
                             QStringLiteral("restaurant"), c.secondaryLabel());
+        p.restore();
     }
-    p.restore();
 
     QFont title = font();
     title.setPixelSize(14);
