@@ -93,6 +93,9 @@ function(kivelo_layer name)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(resources ${sources})
+  list(FILTER resources INCLUDE REGEX "\\.qrc$")
+  list(FILTER sources EXCLUDE REGEX "\\.qrc$")
   set(target kivelo_${name})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
@@ -113,6 +116,9 @@ function(kivelo_layer name)
     if(NOT name STREQUAL "i18n")
       set_target_properties(${target} PROPERTIES AUTOGEN_TARGET_DEPENDS kivelo_i18n_generated)
     endif()
+    if(resources)
+      kivelo_layer_resources(${target} ${resources})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
@@ -129,6 +135,21 @@ function(kivelo_layer name)
     set_target_properties(${target} PROPERTIES
       AUTOGEN_BUILD_DIR "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/${sources_hash}")
   endif()
+endfunction()
+
+# kivelo_layer_resources(<layer target> <qrc files>...)
+# A layer's Qt resource files, compiled in an object library of their own that the layer's archive
+# takes in. In the layer itself rcc would wait until every library the layer links is built, and
+# the layer's sources would wait for rcc.
+function(kivelo_layer_resources target)
+  set(resources_target ${target}_resources)
+  if(NOT TARGET ${resources_target})
+    add_library(${resources_target} OBJECT)
+    target_link_libraries(${resources_target} PRIVATE Qt6::Core)
+    set_target_properties(${resources_target} PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+    target_link_libraries(${target} PRIVATE ${resources_target})
+  endif()
+  target_sources(${resources_target} PRIVATE ${ARGN})
 endfunction()
 
 # kivelo_test(<name> SOURCES <files>... [LIBS <targets>...] [LABELS <labels>...]

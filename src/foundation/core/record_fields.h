@@ -334,4 +334,21 @@ Description<Fields, T...> describe(const char *record, Field<Fields, T>... field
     return Description<Fields, T...>(record, std::move(fields)...);
 }
 
+// Readers for a field that holds other records (the last argument of field()): the object under
+// the key read as Record, a format error inside it named after the key; and a list of them.
+template<typename Record>
+Record nested(const JsonReader &r, const QString &key) {
+    const QJsonObject object = r.object(key);
+    try {
+        return Record::fromJson(object);
+    } catch (const RecordFormatException &e) {
+        throw e.nestedIn(key);
+    }
+}
+
+template<typename Record>
+QList<Record> nestedList(const JsonReader &r, const QString &key) {
+    return r.list(key, &Record::fromJson);
+}
+
 } // namespace kivelo::record

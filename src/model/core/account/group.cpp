@@ -6,20 +6,20 @@ namespace kivelo {
 
 namespace {
 
-using F = Group::Fields;
+using GroupFields = Group::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kGroupFields = record::describe<GroupFields>(
     "Group",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("name", &F::name, "name", Read::orDefault),
-    record::field("languageCode", &F::languageCode, "language_code", Read::orDefault),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("currencyCode", &F::currencyCode, "currency_code", Read::orDefault),
-    record::field("avatarType", &F::avatarType, "avatar_type", Read::nullable),
-    record::field("customAvatarImageId", &F::customAvatarImageId, "custom_avatar_image_id", Read::nullable),
-    record::field("groupAvatar", &F::groupAvatar, "group_avatar", Read::notRead), // read first, below
-    record::field("customAvatarUrl", &F::customAvatarUrl, "custom_avatar_url", Read::notRead)); // signed later
+    record::field("id", &GroupFields::id, "id", Read::required),
+    record::field("name", &GroupFields::name, "name", Read::orDefault),
+    record::field("languageCode", &GroupFields::languageCode, "language_code", Read::orDefault),
+    record::field("createdAt", &GroupFields::createdAt, "created_at", Read::required),
+    record::field("currencyCode", &GroupFields::currencyCode, "currency_code", Read::orDefault),
+    record::field("avatarType", &GroupFields::avatarType, "avatar_type", Read::nullable),
+    record::field("customAvatarImageId", &GroupFields::customAvatarImageId, "custom_avatar_image_id", Read::nullable),
+    record::field("groupAvatar", &GroupFields::groupAvatar, "group_avatar", Read::notRead), // read first, below
+    record::field("customAvatarUrl", &GroupFields::customAvatarUrl, "custom_avatar_url", Read::notRead)); // signed later
 
 } // namespace
 
@@ -31,7 +31,7 @@ Group Group::fromJson(const QJsonObject& json) {
     if (const auto object = JsonReader(json).objectOrNull(QStringLiteral("group_avatar"))) {
         avatar = GroupAvatar::fromJson(*object);
     }
-    Fields f = kFields.read(json);
+    Fields f = kGroupFields.read(json);
     f.groupAvatar = std::move(avatar);
     return Group(std::move(f));
 }
@@ -49,10 +49,10 @@ QList<Group> Group::fromList(const QJsonArray& list) {
     return result;
 }
 
-OrderedJsonObject Group::toJson() const { return kFields.toJson(_f); }
-QString Group::toString() const { return kFields.toString(_f); }
-bool Group::operator==(const Group& other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Group& group, size_t seed) { return kFields.hash(group.fields(), seed); }
+OrderedJsonObject Group::toJson() const { return kGroupFields.toJson(_f); }
+QString Group::toString() const { return kGroupFields.toString(_f); }
+bool Group::operator==(const Group& other) const { return kGroupFields.equal(_f, other._f); }
+size_t qHash(const Group& group, size_t seed) { return kGroupFields.hash(group.fields(), seed); }
 
 Group Group::copyWithCustomAvatarUrl(std::optional<QString> url) const {
     Fields f = _f;

@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = User::Fields;
+using UserFields = User::Fields;
 using record::Read;
 
 // The embedded preset avatar; its own failures name its key and record.
@@ -22,32 +22,32 @@ UserProfileType readProfileType(const JsonReader& r, const QString& key) {
     return *type;
 }
 
-const auto kFields = record::describe<F>(
+const auto kUserFields = record::describe<UserFields>(
     "User",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::nullable),
-    record::field("email", &F::email, "email", Read::nullable),
-    record::field("name", &F::name, "name", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
-    record::field("avatar", &F::avatar, "avatar", Read::nullable, readAvatar),
-    record::field("isAdmin", &F::isAdmin, "is_admin", Read::orDefault),
-    record::field("avatarType", &F::avatarType, "avatar_type", Read::nullable),
-    record::field("customAvatarImageId", &F::customAvatarImageId, "custom_avatar_image_id", Read::nullable),
-    record::field("isVirtual", &F::isVirtual, "is_virtual", Read::orDefault),
-    record::field("isAlbumUser", &F::isAlbumUser, "is_album_user", Read::orDefault),
-    record::field("profileType", &F::profileType, "profile_type", Read::orDefault, readProfileType),
-    record::field("showInCalendar", &F::showInCalendar, "show_in_calendar", Read::orDefault),
-    record::field("allowTodoAssign", &F::allowTodoAssign, "allow_todo_assign", Read::orDefault),
-    record::field("showInChore", &F::showInChore, "show_in_chore", Read::orDefault),
-    record::field("pointCardColor", &F::pointCardColor, "point_card_color", Read::orDefault));
+    record::field("id", &UserFields::id, "id", Read::required),
+    record::field("groupId", &UserFields::groupId, "group_id", Read::nullable),
+    record::field("email", &UserFields::email, "email", Read::nullable),
+    record::field("name", &UserFields::name, "name", Read::nullable),
+    record::field("createdAt", &UserFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &UserFields::updatedAt, "updated_at", Read::nullable),
+    record::field("deletedAt", &UserFields::deletedAt, "deleted_at", Read::nullable),
+    record::field("avatar", &UserFields::avatar, "avatar", Read::nullable, readAvatar),
+    record::field("isAdmin", &UserFields::isAdmin, "is_admin", Read::orDefault),
+    record::field("avatarType", &UserFields::avatarType, "avatar_type", Read::nullable),
+    record::field("customAvatarImageId", &UserFields::customAvatarImageId, "custom_avatar_image_id", Read::nullable),
+    record::field("isVirtual", &UserFields::isVirtual, "is_virtual", Read::orDefault),
+    record::field("isAlbumUser", &UserFields::isAlbumUser, "is_album_user", Read::orDefault),
+    record::field("profileType", &UserFields::profileType, "profile_type", Read::orDefault, readProfileType),
+    record::field("showInCalendar", &UserFields::showInCalendar, "show_in_calendar", Read::orDefault),
+    record::field("allowTodoAssign", &UserFields::allowTodoAssign, "allow_todo_assign", Read::orDefault),
+    record::field("showInChore", &UserFields::showInChore, "show_in_chore", Read::orDefault),
+    record::field("pointCardColor", &UserFields::pointCardColor, "point_card_color", Read::orDefault));
 
 } // namespace
 
 User::User(Fields fields) : _f(std::move(fields)) {}
 
-User User::fromJson(const QJsonObject& json) { return User(kFields.readNamed(json)); }
+User User::fromJson(const QJsonObject& json) { return User(kUserFields.readNamed(json)); }
 
 QList<User> User::fromList(const QJsonArray& list) {
     QList<User> users;
@@ -62,10 +62,10 @@ QList<User> User::fromList(const QJsonArray& list) {
     return users;
 }
 
-OrderedJsonObject User::toJson() const { return kFields.toJson(_f); }
-QString User::toString() const { return kFields.toString(_f); }
-bool User::operator==(const User& other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const User& user, size_t seed) { return kFields.hash(user.fields(), seed); }
+OrderedJsonObject User::toJson() const { return kUserFields.toJson(_f); }
+QString User::toString() const { return kUserFields.toString(_f); }
+bool User::operator==(const User& other) const { return kUserFields.equal(_f, other._f); }
+size_t qHash(const User& user, size_t seed) { return kUserFields.hash(user.fields(), seed); }
 
 bool User::hasCustomAvatar() const {
     return _f.avatarType == QStringLiteral("custom") && _f.customAvatarImageId.has_value();

@@ -6,14 +6,14 @@ namespace kivelo {
 
 namespace {
 
-using F = UserSummary::Fields;
+using UserSummaryFields = UserSummary::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kUserSummaryFields = record::describe<UserSummaryFields>(
     "UserSummary",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("userId", &F::userId, "user_id", Read::nullable),
-    record::field("name", &F::name, "name", Read::nullable));
+    record::field("id", &UserSummaryFields::id, "id", Read::required),
+    record::field("userId", &UserSummaryFields::userId, "user_id", Read::nullable),
+    record::field("name", &UserSummaryFields::name, "name", Read::nullable));
 
 } // namespace
 
@@ -24,7 +24,7 @@ UserSummary::UserSummary(QString id, std::optional<QString> userId, std::optiona
 
 UserSummary UserSummary::fromJson(const QJsonObject& json) {
     const JsonReader r(json);
-    Fields f = kFields.read(r);
+    Fields f = kUserSummaryFields.read(r);
     // Checked so a member row of the wrong shape is noticed here, but not kept.
     r.stringOrNull(QStringLiteral("group_id"));
     r.stringOrNull(QStringLiteral("email"));

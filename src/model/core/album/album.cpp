@@ -6,34 +6,34 @@ namespace kivelo {
 
 namespace {
 
-using F = Album::Fields;
+using AlbumFields = Album::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kAlbumFields = record::describe<AlbumFields>(
     "Album",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("parentAlbumId", &F::parentAlbumId, "parent_album_id", Read::nullable),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("emoji", &F::emoji, "emoji", Read::nullable),
-    record::field("coverImageId", &F::coverImageId, "cover_image_id", Read::nullable),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault),
-    record::field("isFavorite", &F::isFavorite, "is_favorite", Read::orDefault),
-    record::field("isArchived", &F::isArchived, "is_archived", Read::orDefault),
-    record::field("createdByUserId", &F::createdByUserId, "created_by_user_id", Read::required),
-    record::field("updatedByUserId", &F::updatedByUserId, "updated_by_user_id", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &AlbumFields::id, "id", Read::required),
+    record::field("groupId", &AlbumFields::groupId, "group_id", Read::required),
+    record::field("parentAlbumId", &AlbumFields::parentAlbumId, "parent_album_id", Read::nullable),
+    record::field("title", &AlbumFields::title, "title", Read::required),
+    record::field("description", &AlbumFields::description, "description", Read::nullable),
+    record::field("emoji", &AlbumFields::emoji, "emoji", Read::nullable),
+    record::field("coverImageId", &AlbumFields::coverImageId, "cover_image_id", Read::nullable),
+    record::field("sortOrder", &AlbumFields::sortOrder, "sort_order", Read::orDefault),
+    record::field("isFavorite", &AlbumFields::isFavorite, "is_favorite", Read::orDefault),
+    record::field("isArchived", &AlbumFields::isArchived, "is_archived", Read::orDefault),
+    record::field("createdByUserId", &AlbumFields::createdByUserId, "created_by_user_id", Read::required),
+    record::field("updatedByUserId", &AlbumFields::updatedByUserId, "updated_by_user_id", Read::nullable),
+    record::field("createdAt", &AlbumFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &AlbumFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 Album::Album(Fields fields) : _f(std::move(fields)) {}
 
-Album Album::fromJson(const QJsonObject &json) { return Album(kFields.readNamed(json)); }
-OrderedJsonObject Album::toJson() const { return kFields.toJson(_f); }
-QString Album::toString() const { return kFields.toString(_f); }
-bool Album::operator==(const Album &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Album &album, size_t seed) { return kFields.hash(album.fields(), seed); }
+Album Album::fromJson(const QJsonObject &json) { return Album(kAlbumFields.readNamed(json)); }
+OrderedJsonObject Album::toJson() const { return kAlbumFields.toJson(_f); }
+QString Album::toString() const { return kAlbumFields.toString(_f); }
+bool Album::operator==(const Album &other) const { return kAlbumFields.equal(_f, other._f); }
+size_t qHash(const Album &album, size_t seed) { return kAlbumFields.hash(album.fields(), seed); }
 
 } // namespace kivelo

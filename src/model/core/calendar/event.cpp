@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = Event::Fields;
+using EventFields = Event::Fields;
 using C = CreateEvent::Fields;
 using record::Read;
 
@@ -21,31 +21,31 @@ EventRecurrence readRule(const JsonReader &r, const QString &key) {
     }
 }
 
-const auto kFields = record::describe<F>(
+const auto kEventFields = record::describe<EventFields>(
     "Event",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("startDatetime", &F::startDatetime, "start_datetime", Read::required),
-    record::field("endDatetime", &F::endDatetime, "end_datetime", Read::nullable),
-    record::field("allDay", &F::allDay, "all_day", Read::orDefault),
-    record::field("color", &F::color, "color", Read::required),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("createdUserId", &F::createdUserId, "created_user_id", Read::required),
-    record::field("isPrivate", &F::isPrivate, "is_private", Read::orDefault),
-    record::field("eventAlerts", &F::eventAlerts, "event_alerts", Read::orDefault, readAlerts),
-    record::field("joinedUsers", &F::joinedUsers, "joined_users", Read::orDefault, readUsers),
-    record::field("notes", &F::notes, "notes", Read::orDefault, readNotes),
-    record::field("isRecurringEvent", &F::isRecurringEvent, "is_recurring_event", Read::orDefault),
-    record::field("recurrenceInfo", &F::recurrenceInfo, "recurrence_info", Read::nullable, readRule),
-    record::field("location", &F::location, "location", Read::nullable),
-    record::field("isHoliday", &F::isHoliday, "is_holiday", Read::orDefault),
-    record::field("isOriginalOccurrence", &F::isOriginalOccurrence, "is_original_occurrence", Read::orDefault),
-    record::field("externalEventId", &F::externalEventId, "external_event_id", Read::nullable),
-    record::field("externalCalendarId", &F::externalCalendarId, "external_calendar_id", Read::nullable));
+    record::field("id", &EventFields::id, "id", Read::required),
+    record::field("title", &EventFields::title, "title", Read::required),
+    record::field("description", &EventFields::description, "description", Read::nullable),
+    record::field("startDatetime", &EventFields::startDatetime, "start_datetime", Read::required),
+    record::field("endDatetime", &EventFields::endDatetime, "end_datetime", Read::nullable),
+    record::field("allDay", &EventFields::allDay, "all_day", Read::orDefault),
+    record::field("color", &EventFields::color, "color", Read::required),
+    record::field("createdAt", &EventFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &EventFields::updatedAt, "updated_at", Read::required),
+    record::field("deletedAt", &EventFields::deletedAt, "deleted_at", Read::nullable),
+    record::field("groupId", &EventFields::groupId, "group_id", Read::required),
+    record::field("createdUserId", &EventFields::createdUserId, "created_user_id", Read::required),
+    record::field("isPrivate", &EventFields::isPrivate, "is_private", Read::orDefault),
+    record::field("eventAlerts", &EventFields::eventAlerts, "event_alerts", Read::orDefault, readAlerts),
+    record::field("joinedUsers", &EventFields::joinedUsers, "joined_users", Read::orDefault, readUsers),
+    record::field("notes", &EventFields::notes, "notes", Read::orDefault, readNotes),
+    record::field("isRecurringEvent", &EventFields::isRecurringEvent, "is_recurring_event", Read::orDefault),
+    record::field("recurrenceInfo", &EventFields::recurrenceInfo, "recurrence_info", Read::nullable, readRule),
+    record::field("location", &EventFields::location, "location", Read::nullable),
+    record::field("isHoliday", &EventFields::isHoliday, "is_holiday", Read::orDefault),
+    record::field("isOriginalOccurrence", &EventFields::isOriginalOccurrence, "is_original_occurrence", Read::orDefault),
+    record::field("externalEventId", &EventFields::externalEventId, "external_event_id", Read::nullable),
+    record::field("externalCalendarId", &EventFields::externalCalendarId, "external_calendar_id", Read::nullable));
 
 const auto kCreateFields = record::describe<C>(
     "CreateEvent",
@@ -75,11 +75,11 @@ QString toString(RecurrenceDeleteMode mode) {
 }
 
 Event::Event(Fields fields) : _f(std::move(fields)) {}
-Event Event::fromJson(const QJsonObject &json) { return Event(kFields.readNamed(json)); }
-OrderedJsonObject Event::toJson() const { return kFields.toJson(_f); }
-QString Event::toString() const { return kFields.toString(_f); }
-bool Event::operator==(const Event &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Event &event, size_t seed) { return kFields.hash(event.fields(), seed); }
+Event Event::fromJson(const QJsonObject &json) { return Event(kEventFields.readNamed(json)); }
+OrderedJsonObject Event::toJson() const { return kEventFields.toJson(_f); }
+QString Event::toString() const { return kEventFields.toString(_f); }
+bool Event::operator==(const Event &other) const { return kEventFields.equal(_f, other._f); }
+size_t qHash(const Event &event, size_t seed) { return kEventFields.hash(event.fields(), seed); }
 
 Event Event::withLocalTimes() const {
     Fields f = _f;

@@ -6,18 +6,18 @@ namespace kivelo {
 
 namespace {
 
-using F = EventAlert::Fields;
+using EventAlertFields = EventAlert::Fields;
 using U = EventUser::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kEventAlertFields = record::describe<EventAlertFields>(
     "EventAlert",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("eventId", &F::eventId, "event_id", Read::required),
-    record::field("alertTime", &F::alertTime, "alert_time", Read::required | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable));
+    record::field("id", &EventAlertFields::id, "id", Read::required),
+    record::field("eventId", &EventAlertFields::eventId, "event_id", Read::required),
+    record::field("alertTime", &EventAlertFields::alertTime, "alert_time", Read::required | Read::anyNumber),
+    record::field("createdAt", &EventAlertFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &EventAlertFields::updatedAt, "updated_at", Read::nullable),
+    record::field("deletedAt", &EventAlertFields::deletedAt, "deleted_at", Read::nullable));
 
 const auto kUserFields = record::describe<U>("EventUser", record::written("eventId", &U::eventId, "event_id"),
                                              record::written("userId", &U::userId, "user_id"));
@@ -25,11 +25,11 @@ const auto kUserFields = record::describe<U>("EventUser", record::written("event
 } // namespace
 
 EventAlert::EventAlert(Fields fields) : _f(std::move(fields)) {}
-EventAlert EventAlert::fromJson(const QJsonObject &json) { return EventAlert(kFields.readNamed(json)); }
-OrderedJsonObject EventAlert::toJson() const { return kFields.toJson(_f); }
-QString EventAlert::toString() const { return kFields.toString(_f); }
-bool EventAlert::operator==(const EventAlert &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const EventAlert &alert, size_t seed) { return kFields.hash(alert.fields(), seed); }
+EventAlert EventAlert::fromJson(const QJsonObject &json) { return EventAlert(kEventAlertFields.readNamed(json)); }
+OrderedJsonObject EventAlert::toJson() const { return kEventAlertFields.toJson(_f); }
+QString EventAlert::toString() const { return kEventAlertFields.toString(_f); }
+bool EventAlert::operator==(const EventAlert &other) const { return kEventAlertFields.equal(_f, other._f); }
+size_t qHash(const EventAlert &alert, size_t seed) { return kEventAlertFields.hash(alert.fields(), seed); }
 
 EventUser::EventUser(Fields fields) : _f(std::move(fields)) {}
 OrderedJsonObject EventUser::toJson() const { return kUserFields.toJson(_f); }

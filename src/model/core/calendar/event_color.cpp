@@ -6,19 +6,19 @@ namespace kivelo {
 
 namespace {
 
-using F = EventColor::Fields;
+using EventColorFields = EventColor::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kEventColorFields = record::describe<EventColorFields>(
     "EventColor",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("color", &F::color, "color", Read::required),
-    record::field("label", &F::label, "label", Read::nullable),
-    record::field("babyLabelType", &F::babyLabelType, "baby_label_type", Read::nullable),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &EventColorFields::id, "id", Read::required),
+    record::field("groupId", &EventColorFields::groupId, "group_id", Read::required),
+    record::field("color", &EventColorFields::color, "color", Read::required),
+    record::field("label", &EventColorFields::label, "label", Read::nullable),
+    record::field("babyLabelType", &EventColorFields::babyLabelType, "baby_label_type", Read::nullable),
+    record::field("sortOrder", &EventColorFields::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
+    record::field("createdAt", &EventColorFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &EventColorFields::updatedAt, "updated_at", Read::nullable));
 
 struct BuiltIn {
     const char *name;
@@ -73,10 +73,10 @@ std::optional<EventColorType> eventColorTypeForCode(const QString &code) {
 }
 
 EventColor::EventColor(Fields fields) : _f(std::move(fields)) {}
-EventColor EventColor::fromJson(const QJsonObject &json) { return EventColor(kFields.readNamed(json)); }
-OrderedJsonObject EventColor::toJson() const { return kFields.toJson(_f); }
-QString EventColor::toString() const { return kFields.toString(_f); }
-bool EventColor::operator==(const EventColor &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const EventColor &color, size_t seed) { return kFields.hash(color.fields(), seed); }
+EventColor EventColor::fromJson(const QJsonObject &json) { return EventColor(kEventColorFields.readNamed(json)); }
+OrderedJsonObject EventColor::toJson() const { return kEventColorFields.toJson(_f); }
+QString EventColor::toString() const { return kEventColorFields.toString(_f); }
+bool EventColor::operator==(const EventColor &other) const { return kEventColorFields.equal(_f, other._f); }
+size_t qHash(const EventColor &color, size_t seed) { return kEventColorFields.hash(color.fields(), seed); }
 
 } // namespace kivelo

@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = EventRecurrence::Fields;
+using EventRecurrenceFields = EventRecurrence::Fields;
 using record::Read;
 
 EventRecurrenceType readType(const JsonReader &r, const QString &key) {
@@ -35,22 +35,22 @@ QList<int> readDays(const JsonReader &r, const QString &key) {
 
 template<auto TypeReader>
 auto describeRule() {
-    return record::describe<F>(
+    return record::describe<EventRecurrenceFields>(
         "EventRecurrence",
-        record::field("eventId", &F::eventId, "event_id", Read::required),
-        record::field("recurrenceType", &F::recurrenceType, "recurrence_type", Read::required, TypeReader),
-        record::field("intervalCount", &F::intervalCount, "interval_count", Read::nullable | Read::anyNumber),
-        record::field("monthlyByDay", &F::monthlyByDay, "monthly_by_day", Read::orDefault),
-        record::field("yearlyMonth", &F::yearlyMonth, "yearly_month", Read::nullable | Read::anyNumber),
-        record::field("yearlyDay", &F::yearlyDay, "yearly_day", Read::nullable | Read::anyNumber),
-        record::field("recurrenceEndDate", &F::recurrenceEndDate, "recurrence_end_date", Read::nullable),
-        record::field("weeklyDays", &F::weeklyDays, "weekly_days", Read::nullable, readDays),
-        record::field("monthlyWeekNumber", &F::monthlyWeekNumber, "monthly_week_number",
+        record::field("eventId", &EventRecurrenceFields::eventId, "event_id", Read::required),
+        record::field("recurrenceType", &EventRecurrenceFields::recurrenceType, "recurrence_type", Read::required, TypeReader),
+        record::field("intervalCount", &EventRecurrenceFields::intervalCount, "interval_count", Read::nullable | Read::anyNumber),
+        record::field("monthlyByDay", &EventRecurrenceFields::monthlyByDay, "monthly_by_day", Read::orDefault),
+        record::field("yearlyMonth", &EventRecurrenceFields::yearlyMonth, "yearly_month", Read::nullable | Read::anyNumber),
+        record::field("yearlyDay", &EventRecurrenceFields::yearlyDay, "yearly_day", Read::nullable | Read::anyNumber),
+        record::field("recurrenceEndDate", &EventRecurrenceFields::recurrenceEndDate, "recurrence_end_date", Read::nullable),
+        record::field("weeklyDays", &EventRecurrenceFields::weeklyDays, "weekly_days", Read::nullable, readDays),
+        record::field("monthlyWeekNumber", &EventRecurrenceFields::monthlyWeekNumber, "monthly_week_number",
                       Read::nullable | Read::anyNumber),
-        record::field("monthlyWeekday", &F::monthlyWeekday, "monthly_weekday", Read::nullable | Read::anyNumber));
+        record::field("monthlyWeekday", &EventRecurrenceFields::monthlyWeekday, "monthly_weekday", Read::nullable | Read::anyNumber));
 }
 
-const auto kFields = describeRule<&readType>();
+const auto kEventRecurrenceFields = describeRule<&readType>();
 const auto kLenient = describeRule<&readTypeOrDaily>();
 
 } // namespace
@@ -77,13 +77,13 @@ QString toString(EventRecurrenceType type) { return QStringLiteral("EventRecurre
 
 EventRecurrence::EventRecurrence(Fields fields) : _f(std::move(fields)) {}
 
-EventRecurrence EventRecurrence::fromJson(const QJsonObject &json) { return EventRecurrence(kFields.readNamed(json)); }
+EventRecurrence EventRecurrence::fromJson(const QJsonObject &json) { return EventRecurrence(kEventRecurrenceFields.readNamed(json)); }
 EventRecurrence EventRecurrence::fromRuleRow(const QJsonObject &json) {
     return EventRecurrence(kLenient.readNamed(json));
 }
-OrderedJsonObject EventRecurrence::toJson() const { return kFields.toJson(_f); }
-QString EventRecurrence::toString() const { return kFields.toString(_f); }
-bool EventRecurrence::operator==(const EventRecurrence &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const EventRecurrence &rule, size_t seed) { return kFields.hash(rule.fields(), seed); }
+OrderedJsonObject EventRecurrence::toJson() const { return kEventRecurrenceFields.toJson(_f); }
+QString EventRecurrence::toString() const { return kEventRecurrenceFields.toString(_f); }
+bool EventRecurrence::operator==(const EventRecurrence &other) const { return kEventRecurrenceFields.equal(_f, other._f); }
+size_t qHash(const EventRecurrence &rule, size_t seed) { return kEventRecurrenceFields.hash(rule.fields(), seed); }
 
 } // namespace kivelo

@@ -6,23 +6,23 @@ namespace kivelo {
 
 namespace {
 
-using F = Holiday::Fields;
+using HolidayFields = Holiday::Fields;
 using N = EventNote::Fields;
 using record::Read;
 
 // A bare date ("2025-03-20"), or a date-time as other backends send it.
 Timestamp readDate(const JsonReader &r, const QString &key) { return r.timestamp(key); }
 
-const auto kFields = record::describe<F>(
+const auto kHolidayFields = record::describe<HolidayFields>(
     "Holiday",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("startDate", &F::startDate, "start_date", Read::required, readDate),
-    record::field("endDate", &F::endDate, "end_date", Read::required, readDate),
-    record::field("isAllDay", &F::isAllDay, "is_all_day", Read::orDefault),
-    record::field("language", &F::language, "language", Read::required),
-    record::field("country", &F::country, "country", Read::required));
+    record::field("id", &HolidayFields::id, "id", Read::required),
+    record::field("title", &HolidayFields::title, "title", Read::required),
+    record::field("description", &HolidayFields::description, "description", Read::nullable),
+    record::field("startDate", &HolidayFields::startDate, "start_date", Read::required, readDate),
+    record::field("endDate", &HolidayFields::endDate, "end_date", Read::required, readDate),
+    record::field("isAllDay", &HolidayFields::isAllDay, "is_all_day", Read::orDefault),
+    record::field("language", &HolidayFields::language, "language", Read::required),
+    record::field("country", &HolidayFields::country, "country", Read::required));
 
 const auto kNoteFields = record::describe<N>("Note", record::field("id", &N::id, "id", Read::required),
                                              record::field("title", &N::title, "title", Read::nullable));
@@ -30,11 +30,11 @@ const auto kNoteFields = record::describe<N>("Note", record::field("id", &N::id,
 } // namespace
 
 Holiday::Holiday(Fields fields) : _f(std::move(fields)) {}
-Holiday Holiday::fromJson(const QJsonObject &json) { return Holiday(kFields.readNamed(json)); }
-OrderedJsonObject Holiday::toJson() const { return kFields.toJson(_f); }
-QString Holiday::toString() const { return kFields.toString(_f); }
-bool Holiday::operator==(const Holiday &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Holiday &holiday, size_t seed) { return kFields.hash(holiday.fields(), seed); }
+Holiday Holiday::fromJson(const QJsonObject &json) { return Holiday(kHolidayFields.readNamed(json)); }
+OrderedJsonObject Holiday::toJson() const { return kHolidayFields.toJson(_f); }
+QString Holiday::toString() const { return kHolidayFields.toString(_f); }
+bool Holiday::operator==(const Holiday &other) const { return kHolidayFields.equal(_f, other._f); }
+size_t qHash(const Holiday &holiday, size_t seed) { return kHolidayFields.hash(holiday.fields(), seed); }
 
 EventNote::EventNote(Fields fields) : _f(std::move(fields)) {}
 EventNote EventNote::fromJson(const QJsonObject &json) { return EventNote(kNoteFields.readNamed(json)); }

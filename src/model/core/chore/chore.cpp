@@ -6,49 +6,37 @@ namespace kivelo {
 
 namespace {
 
-using F = Chore::Fields;
+using ChoreFields = Chore::Fields;
 using record::Read;
 
-ChoreCategory readCategory(const JsonReader &r, const QString &key) {
-    try {
-        return ChoreCategory::fromJson(r.object(key));
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
-QList<ChoreAssignee> readAssignees(const JsonReader &r, const QString &key) {
-    return r.list(key, &ChoreAssignee::fromJson);
-}
-
-const auto kFields = record::describe<F>(
+const auto kChoreFields = record::describe<ChoreFields>(
     "Chore",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("scheduleId", &F::scheduleId, "schedule_id", Read::nullable),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("points", &F::points, "points", Read::required),
-    record::field("dueDate", &F::dueDate, "due_date", Read::required),
-    record::field("scheduledHour", &F::scheduledHour, "scheduled_hour", Read::nullable),
-    record::field("scheduledMinute", &F::scheduledMinute, "scheduled_minute", Read::nullable),
-    record::field("status", &F::status, "status", Read::orDefault, readChoreStatus),
-    record::field("completedAt", &F::completedAt, "completed_at", Read::nullable),
-    record::field("completedBy", &F::completedBy, "completed_by", Read::nullable),
-    record::field("completedByUserJson", &F::completedByUserJson, "completed_by_user", Read::nullable),
-    record::field("categoryId", &F::categoryId, "category_id", Read::nullable),
-    record::field("category", &F::category, "category", Read::nullable, readCategory),
-    record::field("assignees", &F::assignees, "assignees", Read::orDefault, readAssignees),
-    record::field("assignedToAll", &F::assignedToAll, "assigned_to_all", Read::orDefault),
-    record::field("createdBy", &F::createdBy, "created_by", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &ChoreFields::id, "id", Read::required),
+    record::field("scheduleId", &ChoreFields::scheduleId, "schedule_id", Read::nullable),
+    record::field("groupId", &ChoreFields::groupId, "group_id", Read::required),
+    record::field("title", &ChoreFields::title, "title", Read::required),
+    record::field("description", &ChoreFields::description, "description", Read::nullable),
+    record::field("points", &ChoreFields::points, "points", Read::required),
+    record::field("dueDate", &ChoreFields::dueDate, "due_date", Read::required),
+    record::field("scheduledHour", &ChoreFields::scheduledHour, "scheduled_hour", Read::nullable),
+    record::field("scheduledMinute", &ChoreFields::scheduledMinute, "scheduled_minute", Read::nullable),
+    record::field("status", &ChoreFields::status, "status", Read::orDefault, readChoreStatus),
+    record::field("completedAt", &ChoreFields::completedAt, "completed_at", Read::nullable),
+    record::field("completedBy", &ChoreFields::completedBy, "completed_by", Read::nullable),
+    record::field("completedByUserJson", &ChoreFields::completedByUserJson, "completed_by_user", Read::nullable),
+    record::field("categoryId", &ChoreFields::categoryId, "category_id", Read::nullable),
+    record::field("category", &ChoreFields::category, "category", Read::nullable, record::nested<ChoreCategory>),
+    record::field("assignees", &ChoreFields::assignees, "assignees", Read::orDefault, record::nestedList<ChoreAssignee>),
+    record::field("assignedToAll", &ChoreFields::assignedToAll, "assigned_to_all", Read::orDefault),
+    record::field("createdBy", &ChoreFields::createdBy, "created_by", Read::nullable),
+    record::field("createdAt", &ChoreFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &ChoreFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 Chore::Chore(Fields fields) : _f(std::move(fields)) {}
 
-Chore Chore::fromJson(const QJsonObject &json) { return Chore(kFields.readNamed(json)); }
+Chore Chore::fromJson(const QJsonObject &json) { return Chore(kChoreFields.readNamed(json)); }
 std::optional<QString> Chore::scheduledTimeLabel() const {
     if (!_f.scheduledHour) {
         return std::nullopt;
@@ -56,9 +44,9 @@ std::optional<QString> Chore::scheduledTimeLabel() const {
     return QStringLiteral("%1:%2").arg(*_f.scheduledHour).arg(_f.scheduledMinute.value_or(0), 2, 10, QLatin1Char('0'));
 }
 
-OrderedJsonObject Chore::toJson() const { return kFields.toJson(_f); }
-QString Chore::toString() const { return kFields.toString(_f); }
-bool Chore::operator==(const Chore &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Chore &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject Chore::toJson() const { return kChoreFields.toJson(_f); }
+QString Chore::toString() const { return kChoreFields.toString(_f); }
+bool Chore::operator==(const Chore &other) const { return kChoreFields.equal(_f, other._f); }
+size_t qHash(const Chore &value, size_t seed) { return kChoreFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,27 +6,27 @@ namespace kivelo {
 
 namespace {
 
-using F = ChoreAssignee::Fields;
+using ChoreAssigneeFields = ChoreAssignee::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kChoreAssigneeFields = record::describe<ChoreAssigneeFields>(
     "ChoreAssignee",
-    record::field("choreId", &F::choreId, "chore_id", Read::required),
-    record::field("userId", &F::userId, "user_id", Read::required),
-    record::field("userJson", &F::userJson, "user", Read::nullable));
+    record::field("choreId", &ChoreAssigneeFields::choreId, "chore_id", Read::required),
+    record::field("userId", &ChoreAssigneeFields::userId, "user_id", Read::required),
+    record::field("userJson", &ChoreAssigneeFields::userJson, "user", Read::nullable));
 
 } // namespace
 
 ChoreAssignee::ChoreAssignee(Fields fields) : _f(std::move(fields)) {}
 
-ChoreAssignee ChoreAssignee::fromJson(const QJsonObject &json) { return ChoreAssignee(kFields.readNamed(json)); }
+ChoreAssignee ChoreAssignee::fromJson(const QJsonObject &json) { return ChoreAssignee(kChoreAssigneeFields.readNamed(json)); }
 std::optional<User> ChoreAssignee::user() const {
     return _f.userJson ? std::optional<User>(User::fromJson(*_f.userJson)) : std::nullopt;
 }
 
-OrderedJsonObject ChoreAssignee::toJson() const { return kFields.toJson(_f); }
-QString ChoreAssignee::toString() const { return kFields.toString(_f); }
-bool ChoreAssignee::operator==(const ChoreAssignee &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ChoreAssignee &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject ChoreAssignee::toJson() const { return kChoreAssigneeFields.toJson(_f); }
+QString ChoreAssignee::toString() const { return kChoreAssigneeFields.toString(_f); }
+bool ChoreAssignee::operator==(const ChoreAssignee &other) const { return kChoreAssigneeFields.equal(_f, other._f); }
+size_t qHash(const ChoreAssignee &value, size_t seed) { return kChoreAssigneeFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

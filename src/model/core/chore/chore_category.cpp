@@ -7,28 +7,28 @@ namespace kivelo {
 
 namespace {
 
-using F = ChoreCategory::Fields;
+using ChoreCategoryFields = ChoreCategory::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kChoreCategoryFields = record::describe<ChoreCategoryFields>(
     "ChoreCategory",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("name", &F::name, "name", Read::required),
-    record::field("labelKey", &F::labelKey, "label_key", Read::nullable),
-    record::field("icon", &F::icon, "icon", Read::nullable),
-    record::field("color", &F::color, "color", Read::nullable),
-    record::field("defaultPoints", &F::defaultPoints, "default_points", Read::orDefault | Read::anyNumber),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
-    record::field("isPreset", &F::isPreset, "is_preset", Read::orDefault),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &ChoreCategoryFields::id, "id", Read::required),
+    record::field("groupId", &ChoreCategoryFields::groupId, "group_id", Read::required),
+    record::field("name", &ChoreCategoryFields::name, "name", Read::required),
+    record::field("labelKey", &ChoreCategoryFields::labelKey, "label_key", Read::nullable),
+    record::field("icon", &ChoreCategoryFields::icon, "icon", Read::nullable),
+    record::field("color", &ChoreCategoryFields::color, "color", Read::nullable),
+    record::field("defaultPoints", &ChoreCategoryFields::defaultPoints, "default_points", Read::orDefault | Read::anyNumber),
+    record::field("sortOrder", &ChoreCategoryFields::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
+    record::field("isPreset", &ChoreCategoryFields::isPreset, "is_preset", Read::orDefault),
+    record::field("createdAt", &ChoreCategoryFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &ChoreCategoryFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 ChoreCategory::ChoreCategory(Fields fields) : _f(std::move(fields)) {}
 
-ChoreCategory ChoreCategory::fromJson(const QJsonObject &json) { return ChoreCategory(kFields.readNamed(json)); }
+ChoreCategory ChoreCategory::fromJson(const QJsonObject &json) { return ChoreCategory(kChoreCategoryFields.readNamed(json)); }
 QString ChoreCategory::localizedName() const { return localizedName(_f.name); }
 
 QString ChoreCategory::localizedName(const QString &name) {
@@ -41,9 +41,9 @@ QString ChoreCategory::localizedName(const QString &name) {
     return labels.value(name.toLower(), name);
 }
 
-OrderedJsonObject ChoreCategory::toJson() const { return kFields.toJson(_f); }
-QString ChoreCategory::toString() const { return kFields.toString(_f); }
-bool ChoreCategory::operator==(const ChoreCategory &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ChoreCategory &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject ChoreCategory::toJson() const { return kChoreCategoryFields.toJson(_f); }
+QString ChoreCategory::toString() const { return kChoreCategoryFields.toString(_f); }
+bool ChoreCategory::operator==(const ChoreCategory &other) const { return kChoreCategoryFields.equal(_f, other._f); }
+size_t qHash(const ChoreCategory &value, size_t seed) { return kChoreCategoryFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = ChoreReward::Fields;
+using ChoreRewardFields = ChoreReward::Fields;
 using record::Read;
 
 AppImage readImage(const JsonReader &r, const QString &key) {
@@ -17,45 +17,45 @@ AppImage readImage(const JsonReader &r, const QString &key) {
     }
 }
 
-const auto kFields = record::describe<F>(
+const auto kChoreRewardFields = record::describe<ChoreRewardFields>(
     "ChoreReward",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("points", &F::points, "points", Read::required | Read::anyNumber),
-    record::field("icon", &F::icon, "icon", Read::nullable),
-    record::field("imageId", &F::imageId, "image_id", Read::nullable),
-    record::field("image", &F::image, "image", Read::nullable, readImage),
-    record::field("isActive", &F::isActive, "is_active", Read::orDefault),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
-    record::field("createdBy", &F::createdBy, "created_by", Read::nullable),
-    record::field("createdByUserJson", &F::createdByUserJson, "created_by_user", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &ChoreRewardFields::id, "id", Read::required),
+    record::field("groupId", &ChoreRewardFields::groupId, "group_id", Read::required),
+    record::field("title", &ChoreRewardFields::title, "title", Read::required),
+    record::field("description", &ChoreRewardFields::description, "description", Read::nullable),
+    record::field("points", &ChoreRewardFields::points, "points", Read::required | Read::anyNumber),
+    record::field("icon", &ChoreRewardFields::icon, "icon", Read::nullable),
+    record::field("imageId", &ChoreRewardFields::imageId, "image_id", Read::nullable),
+    record::field("image", &ChoreRewardFields::image, "image", Read::nullable, readImage),
+    record::field("isActive", &ChoreRewardFields::isActive, "is_active", Read::orDefault),
+    record::field("sortOrder", &ChoreRewardFields::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
+    record::field("createdBy", &ChoreRewardFields::createdBy, "created_by", Read::nullable),
+    record::field("createdByUserJson", &ChoreRewardFields::createdByUserJson, "created_by_user", Read::nullable),
+    record::field("createdAt", &ChoreRewardFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &ChoreRewardFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 ChoreReward::ChoreReward(Fields fields) : _f(std::move(fields)) {}
 
-ChoreReward ChoreReward::fromJson(const QJsonObject &json) { return ChoreReward(kFields.readNamed(json)); }
+ChoreReward ChoreReward::fromJson(const QJsonObject &json) { return ChoreReward(kChoreRewardFields.readNamed(json)); }
 ChoreReward ChoreReward::fromListRow(const QJsonObject &json) {
     try {
         const JsonReader r(json);
         // The table's rules, then the two numbers again without truncation.
-        Fields f = kFields.read(r);
+        Fields f = kChoreRewardFields.read(r);
         f.points = r.integer(QStringLiteral("points"));
         f.sortOrder = r.integer(QStringLiteral("sort_order"), 0);
         f.image = std::nullopt;
         return ChoreReward(std::move(f));
     } catch (const RecordFormatException &e) {
-        throw kFields.named(e);
+        throw kChoreRewardFields.named(e);
     }
 }
 
-OrderedJsonObject ChoreReward::toJson() const { return kFields.toJson(_f); }
-QString ChoreReward::toString() const { return kFields.toString(_f); }
-bool ChoreReward::operator==(const ChoreReward &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ChoreReward &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject ChoreReward::toJson() const { return kChoreRewardFields.toJson(_f); }
+QString ChoreReward::toString() const { return kChoreRewardFields.toString(_f); }
+bool ChoreReward::operator==(const ChoreReward &other) const { return kChoreRewardFields.equal(_f, other._f); }
+size_t qHash(const ChoreReward &value, size_t seed) { return kChoreRewardFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,20 +6,8 @@ namespace kivelo {
 
 namespace {
 
-using F = ChoreSchedule::Fields;
+using ChoreScheduleFields = ChoreSchedule::Fields;
 using record::Read;
-
-ChoreCategory readCategory(const JsonReader &r, const QString &key) {
-    try {
-        return ChoreCategory::fromJson(r.object(key));
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
-QList<ChoreScheduleAssignee> readAssignees(const JsonReader &r, const QString &key) {
-    return r.list(key, &ChoreScheduleAssignee::fromJson);
-}
 
 // Whole numbers only: an element of another kind fails the read and names its place.
 QList<int> readIntegers(const JsonReader &r, const QString &key) {
@@ -40,40 +28,40 @@ QList<int> readIntegers(const JsonReader &r, const QString &key) {
 
 QList<QString> readTexts(const JsonReader &r, const QString &key) { return r.stringList(key); }
 
-const auto kFields = record::describe<F>(
+const auto kChoreScheduleFields = record::describe<ChoreScheduleFields>(
     "ChoreSchedule",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("points", &F::points, "points", Read::required),
-    record::field("categoryId", &F::categoryId, "category_id", Read::nullable),
-    record::field("category", &F::category, "category", Read::nullable, readCategory),
-    record::field("recurrenceType", &F::recurrenceType, "recurrence_type", Read::orDefault, readChoreRecurrenceType),
-    record::field("recurrenceInterval", &F::recurrenceInterval, "recurrence_interval", Read::orDefault),
-    record::field("weeklyDays", &F::weeklyDays, "weekly_days", Read::orDefault, readIntegers),
-    record::field("monthlyDays", &F::monthlyDays, "monthly_days", Read::orDefault, readIntegers),
-    record::field("assignedToAll", &F::assignedToAll, "assigned_to_all", Read::orDefault),
-    record::field("assignees", &F::assignees, "assignees", Read::orDefault, readAssignees),
-    record::field("rotateAssignees", &F::rotateAssignees, "rotate_assignees", Read::orDefault),
-    record::field("rotationOrder", &F::rotationOrder, "rotation_order", Read::orDefault, readTexts),
-    record::field("currentRotationIndex", &F::currentRotationIndex, "current_rotation_index", Read::orDefault),
-    record::field("scheduledHour", &F::scheduledHour, "scheduled_hour", Read::nullable),
-    record::field("scheduledMinute", &F::scheduledMinute, "scheduled_minute", Read::nullable),
-    record::field("isActive", &F::isActive, "is_active", Read::orDefault),
-    record::field("notificationEnabled", &F::notificationEnabled, "notification_enabled", Read::orDefault),
-    record::field("createdBy", &F::createdBy, "created_by", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &ChoreScheduleFields::id, "id", Read::required),
+    record::field("groupId", &ChoreScheduleFields::groupId, "group_id", Read::required),
+    record::field("title", &ChoreScheduleFields::title, "title", Read::required),
+    record::field("description", &ChoreScheduleFields::description, "description", Read::nullable),
+    record::field("points", &ChoreScheduleFields::points, "points", Read::required),
+    record::field("categoryId", &ChoreScheduleFields::categoryId, "category_id", Read::nullable),
+    record::field("category", &ChoreScheduleFields::category, "category", Read::nullable, record::nested<ChoreCategory>),
+    record::field("recurrenceType", &ChoreScheduleFields::recurrenceType, "recurrence_type", Read::orDefault, readChoreRecurrenceType),
+    record::field("recurrenceInterval", &ChoreScheduleFields::recurrenceInterval, "recurrence_interval", Read::orDefault),
+    record::field("weeklyDays", &ChoreScheduleFields::weeklyDays, "weekly_days", Read::orDefault, readIntegers),
+    record::field("monthlyDays", &ChoreScheduleFields::monthlyDays, "monthly_days", Read::orDefault, readIntegers),
+    record::field("assignedToAll", &ChoreScheduleFields::assignedToAll, "assigned_to_all", Read::orDefault),
+    record::field("assignees", &ChoreScheduleFields::assignees, "assignees", Read::orDefault, record::nestedList<ChoreScheduleAssignee>),
+    record::field("rotateAssignees", &ChoreScheduleFields::rotateAssignees, "rotate_assignees", Read::orDefault),
+    record::field("rotationOrder", &ChoreScheduleFields::rotationOrder, "rotation_order", Read::orDefault, readTexts),
+    record::field("currentRotationIndex", &ChoreScheduleFields::currentRotationIndex, "current_rotation_index", Read::orDefault),
+    record::field("scheduledHour", &ChoreScheduleFields::scheduledHour, "scheduled_hour", Read::nullable),
+    record::field("scheduledMinute", &ChoreScheduleFields::scheduledMinute, "scheduled_minute", Read::nullable),
+    record::field("isActive", &ChoreScheduleFields::isActive, "is_active", Read::orDefault),
+    record::field("notificationEnabled", &ChoreScheduleFields::notificationEnabled, "notification_enabled", Read::orDefault),
+    record::field("createdBy", &ChoreScheduleFields::createdBy, "created_by", Read::nullable),
+    record::field("createdAt", &ChoreScheduleFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &ChoreScheduleFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 ChoreSchedule::ChoreSchedule(Fields fields) : _f(std::move(fields)) {}
 
-ChoreSchedule ChoreSchedule::fromJson(const QJsonObject &json) { return ChoreSchedule(kFields.readNamed(json)); }
-OrderedJsonObject ChoreSchedule::toJson() const { return kFields.toJson(_f); }
-QString ChoreSchedule::toString() const { return kFields.toString(_f); }
-bool ChoreSchedule::operator==(const ChoreSchedule &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ChoreSchedule &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+ChoreSchedule ChoreSchedule::fromJson(const QJsonObject &json) { return ChoreSchedule(kChoreScheduleFields.readNamed(json)); }
+OrderedJsonObject ChoreSchedule::toJson() const { return kChoreScheduleFields.toJson(_f); }
+QString ChoreSchedule::toString() const { return kChoreScheduleFields.toString(_f); }
+bool ChoreSchedule::operator==(const ChoreSchedule &other) const { return kChoreScheduleFields.equal(_f, other._f); }
+size_t qHash(const ChoreSchedule &value, size_t seed) { return kChoreScheduleFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,17 +6,17 @@ namespace kivelo {
 
 namespace {
 
-using F = ChoreStats::Fields;
+using ChoreStatsFields = ChoreStats::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kChoreStatsFields = record::describe<ChoreStatsFields>(
     "ChoreStats",
-    record::written("totalPoints", &F::totalPoints, "total_points"),
-    record::written("totalCompleted", &F::totalCompleted, "total_completed"),
-    record::written("pointsByUser", &F::pointsByUser, "points_by_user"),
-    record::written("countByUser", &F::countByUser, "count_by_user"),
-    record::written("pointsByCategory", &F::pointsByCategory, "points_by_category"),
-    record::written("countByCategory", &F::countByCategory, "count_by_category"));
+    record::written("totalPoints", &ChoreStatsFields::totalPoints, "total_points"),
+    record::written("totalCompleted", &ChoreStatsFields::totalCompleted, "total_completed"),
+    record::written("pointsByUser", &ChoreStatsFields::pointsByUser, "points_by_user"),
+    record::written("countByUser", &ChoreStatsFields::countByUser, "count_by_user"),
+    record::written("pointsByCategory", &ChoreStatsFields::pointsByCategory, "points_by_category"),
+    record::written("countByCategory", &ChoreStatsFields::countByCategory, "count_by_category"));
 
 } // namespace
 
@@ -27,9 +27,9 @@ const ChoreStats &ChoreStats::empty() {
     return value;
 }
 
-OrderedJsonObject ChoreStats::toJson() const { return kFields.toJson(_f); }
-QString ChoreStats::toString() const { return kFields.toString(_f); }
-bool ChoreStats::operator==(const ChoreStats &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ChoreStats &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject ChoreStats::toJson() const { return kChoreStatsFields.toJson(_f); }
+QString ChoreStats::toString() const { return kChoreStatsFields.toString(_f); }
+bool ChoreStats::operator==(const ChoreStats &other) const { return kChoreStatsFields.equal(_f, other._f); }
+size_t qHash(const ChoreStats &value, size_t seed) { return kChoreStatsFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

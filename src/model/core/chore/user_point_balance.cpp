@@ -6,16 +6,16 @@ namespace kivelo {
 
 namespace {
 
-using F = UserPointBalance::Fields;
+using UserPointBalanceFields = UserPointBalance::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kUserPointBalanceFields = record::describe<UserPointBalanceFields>(
     "UserPointBalance",
-    record::written("userId", &F::userId, "user_id"),
-    record::written("userJson", &F::userJson, "user"),
-    record::written("totalEarned", &F::totalEarned, "total_earned"),
-    record::written("reservedPoints", &F::reservedPoints, "reserved_points"),
-    record::written("usedPoints", &F::usedPoints, "used_points"));
+    record::written("userId", &UserPointBalanceFields::userId, "user_id"),
+    record::written("userJson", &UserPointBalanceFields::userJson, "user"),
+    record::written("totalEarned", &UserPointBalanceFields::totalEarned, "total_earned"),
+    record::written("reservedPoints", &UserPointBalanceFields::reservedPoints, "reserved_points"),
+    record::written("usedPoints", &UserPointBalanceFields::usedPoints, "used_points"));
 
 } // namespace
 
@@ -25,9 +25,9 @@ std::optional<User> UserPointBalance::user() const {
     return _f.userJson ? std::optional<User>(User::fromJson(*_f.userJson)) : std::nullopt;
 }
 
-OrderedJsonObject UserPointBalance::toJson() const { return kFields.toJson(_f); }
-QString UserPointBalance::toString() const { return kFields.toString(_f); }
-bool UserPointBalance::operator==(const UserPointBalance &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const UserPointBalance &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+OrderedJsonObject UserPointBalance::toJson() const { return kUserPointBalanceFields.toJson(_f); }
+QString UserPointBalance::toString() const { return kUserPointBalanceFields.toString(_f); }
+bool UserPointBalance::operator==(const UserPointBalance &other) const { return kUserPointBalanceFields.equal(_f, other._f); }
+size_t qHash(const UserPointBalance &value, size_t seed) { return kUserPointBalanceFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

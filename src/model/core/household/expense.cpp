@@ -19,15 +19,6 @@ AppImage readPicture(const JsonReader &r, const QString &key) {
     }
 }
 
-ExpenseCategory readCategory(const JsonReader &r, const QString &key) {
-    const QJsonObject object = r.object(key);
-    try {
-        return ExpenseCategory::fromJson(object);
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
 QList<ExpenseImage> readImages(const JsonReader &r, const QString &key) {
     const QJsonArray items = r.array(key);
     QList<ExpenseImage> out;
@@ -52,23 +43,23 @@ const auto kImageFields = record::describe<IF>(
     record::field("expenseId", &IF::expenseId, "expense_id", Read::nullable),
     record::field("appImage", &IF::appImage, "app_image", Read::nullable, readPicture));
 
-using F = Expense::Fields;
-const auto kFields = record::describe<F>(
+using ExpenseFields = Expense::Fields;
+const auto kExpenseFields = record::describe<ExpenseFields>(
     "Expense",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("expenseCategoryId", &F::expenseCategoryId, "expense_category_id", Read::required),
-    record::field("recordedByUserId", &F::recordedByUserId, "recorded_by_user_id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::nullable),
-    record::field("name", &F::name, "name", Read::required),
-    record::field("date", &F::date, "date", Read::required),
-    record::field("amount", &F::amount, "amount", Read::required),
-    record::field("note", &F::note, "note", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
-    record::field("expenseCategory", &F::expenseCategory, "expense_category", Read::nullable, readCategory),
-    record::field("payerId", &F::payerId, "payer_id", Read::nullable),
-    record::field("expenseImages", &F::expenseImages, "expense_images", Read::orDefault, readImages));
+    record::field("id", &ExpenseFields::id, "id", Read::required),
+    record::field("expenseCategoryId", &ExpenseFields::expenseCategoryId, "expense_category_id", Read::required),
+    record::field("recordedByUserId", &ExpenseFields::recordedByUserId, "recorded_by_user_id", Read::required),
+    record::field("groupId", &ExpenseFields::groupId, "group_id", Read::nullable),
+    record::field("name", &ExpenseFields::name, "name", Read::required),
+    record::field("date", &ExpenseFields::date, "date", Read::required),
+    record::field("amount", &ExpenseFields::amount, "amount", Read::required),
+    record::field("note", &ExpenseFields::note, "note", Read::nullable),
+    record::field("createdAt", &ExpenseFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &ExpenseFields::updatedAt, "updated_at", Read::required),
+    record::field("deletedAt", &ExpenseFields::deletedAt, "deleted_at", Read::nullable),
+    record::field("expenseCategory", &ExpenseFields::expenseCategory, "expense_category", Read::nullable, record::nested<ExpenseCategory>),
+    record::field("payerId", &ExpenseFields::payerId, "payer_id", Read::nullable),
+    record::field("expenseImages", &ExpenseFields::expenseImages, "expense_images", Read::orDefault, readImages));
 
 } // namespace
 
@@ -80,11 +71,11 @@ bool ExpenseImage::operator==(const ExpenseImage &other) const { return kImageFi
 size_t qHash(const ExpenseImage &value, size_t seed) { return kImageFields.hash(value.fields(), seed); }
 
 Expense::Expense(Fields fields) : _f(std::move(fields)) {}
-Expense Expense::fromJson(const QJsonObject &json) { return Expense(kFields.readNamed(json)); }
-OrderedJsonObject Expense::toJson() const { return kFields.toJson(_f); }
-QString Expense::toString() const { return kFields.toString(_f); }
-bool Expense::operator==(const Expense &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Expense &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+Expense Expense::fromJson(const QJsonObject &json) { return Expense(kExpenseFields.readNamed(json)); }
+OrderedJsonObject Expense::toJson() const { return kExpenseFields.toJson(_f); }
+QString Expense::toString() const { return kExpenseFields.toString(_f); }
+bool Expense::operator==(const Expense &other) const { return kExpenseFields.equal(_f, other._f); }
+size_t qHash(const Expense &value, size_t seed) { return kExpenseFields.hash(value.fields(), seed); }
 
 QList<AppImage> Expense::images() const {
     QList<AppImage> out;

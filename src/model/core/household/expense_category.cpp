@@ -6,31 +6,31 @@ namespace kivelo {
 
 namespace {
 
-using F = ExpenseCategory::Fields;
+using ExpenseCategoryFields = ExpenseCategory::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kExpenseCategoryFields = record::describe<ExpenseCategoryFields>(
     "ExpenseCategory",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("parentCategoryId", &F::parentCategoryId, "parent_category_id", Read::nullable),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("userId", &F::userId, "user_id", Read::nullable),
-    record::field("name", &F::name, "name", Read::required),
-    record::field("emoji", &F::emoji, "emoji", Read::nullable),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::required | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable));
+    record::field("id", &ExpenseCategoryFields::id, "id", Read::required),
+    record::field("parentCategoryId", &ExpenseCategoryFields::parentCategoryId, "parent_category_id", Read::nullable),
+    record::field("groupId", &ExpenseCategoryFields::groupId, "group_id", Read::required),
+    record::field("userId", &ExpenseCategoryFields::userId, "user_id", Read::nullable),
+    record::field("name", &ExpenseCategoryFields::name, "name", Read::required),
+    record::field("emoji", &ExpenseCategoryFields::emoji, "emoji", Read::nullable),
+    record::field("sortOrder", &ExpenseCategoryFields::sortOrder, "sort_order", Read::required | Read::anyNumber),
+    record::field("createdAt", &ExpenseCategoryFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &ExpenseCategoryFields::updatedAt, "updated_at", Read::required),
+    record::field("deletedAt", &ExpenseCategoryFields::deletedAt, "deleted_at", Read::nullable));
 
 } // namespace
 
 ExpenseCategory::ExpenseCategory(Fields fields) : _f(std::move(fields)) {}
 
-ExpenseCategory ExpenseCategory::fromJson(const QJsonObject &json) { return ExpenseCategory(kFields.readNamed(json)); }
-OrderedJsonObject ExpenseCategory::toJson() const { return kFields.toJson(_f); }
-QString ExpenseCategory::toString() const { return kFields.toString(_f); }
-bool ExpenseCategory::operator==(const ExpenseCategory &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const ExpenseCategory &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+ExpenseCategory ExpenseCategory::fromJson(const QJsonObject &json) { return ExpenseCategory(kExpenseCategoryFields.readNamed(json)); }
+OrderedJsonObject ExpenseCategory::toJson() const { return kExpenseCategoryFields.toJson(_f); }
+QString ExpenseCategory::toString() const { return kExpenseCategoryFields.toString(_f); }
+bool ExpenseCategory::operator==(const ExpenseCategory &other) const { return kExpenseCategoryFields.equal(_f, other._f); }
+size_t qHash(const ExpenseCategory &value, size_t seed) { return kExpenseCategoryFields.hash(value.fields(), seed); }
 
 ExpenseCategory ExpenseCategory::copyWith(const Changes &changes) const {
     Fields f = _f;

@@ -3,7 +3,7 @@
 namespace kivelo {
 
 namespace {
-constexpr MealSlot kAll[] = {MealSlot::breakfast, MealSlot::lunch, MealSlot::dinner};
+constexpr MealSlot kAllSlots[] = {MealSlot::breakfast, MealSlot::lunch, MealSlot::dinner};
 } // namespace
 
 QString toWire(MealSlot value) {
@@ -16,7 +16,7 @@ QString toWire(MealSlot value) {
 }
 
 std::optional<MealSlot> mealSlotFromWire(const QString &wire) {
-    for (const auto value : kAll) {
+    for (const auto value : kAllSlots) {
         if (wire == toWire(value)) {
             return value;
         }
@@ -26,7 +26,7 @@ std::optional<MealSlot> mealSlotFromWire(const QString &wire) {
 
 QStringList mealSlotWireNames() {
     QStringList names;
-    for (const auto value : kAll) {
+    for (const auto value : kAllSlots) {
         names.append(toWire(value));
     }
     return names;

@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = Recipe::Fields;
+using RecipeFields = Recipe::Fields;
 using record::Read;
 
 RecipeSourceType readSourceType(const JsonReader &r, const QString &key) {
@@ -19,34 +19,34 @@ RecipeSourceType readSourceType(const JsonReader &r, const QString &key) {
     return *type;
 }
 
-const auto kFields = record::describe<F>(
+const auto kRecipeFields = record::describe<RecipeFields>(
     "Recipe",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("description", &F::description, "description", Read::nullable),
-    record::field("memo", &F::memo, "memo", Read::nullable),
-    record::field("cookingTimeMinutes", &F::cookingTimeMinutes, "cooking_time_minutes", Read::nullable|Read::anyNumber),
-    record::field("servings", &F::servings, "servings", Read::orDefault|Read::anyNumber),
-    record::field("roleId", &F::roleId, "role_id", Read::nullable),
-    record::field("cuisineId", &F::cuisineId, "cuisine_id", Read::nullable),
-    record::field("sourceType", &F::sourceType, "source_type", Read::orDefault, readSourceType),
-    record::field("sourceUrl", &F::sourceUrl, "source_url", Read::nullable),
-    record::field("isFavorite", &F::isFavorite, "is_favorite", Read::orDefault),
-    record::field("lastUsedAt", &F::lastUsedAt, "last_used_at", Read::nullable),
-    record::field("createdById", &F::createdById, "created_by_id", Read::nullable),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable));
+    record::field("id", &RecipeFields::id, "id", Read::required),
+    record::field("groupId", &RecipeFields::groupId, "group_id", Read::required),
+    record::field("title", &RecipeFields::title, "title", Read::required),
+    record::field("description", &RecipeFields::description, "description", Read::nullable),
+    record::field("memo", &RecipeFields::memo, "memo", Read::nullable),
+    record::field("cookingTimeMinutes", &RecipeFields::cookingTimeMinutes, "cooking_time_minutes", Read::nullable|Read::anyNumber),
+    record::field("servings", &RecipeFields::servings, "servings", Read::orDefault|Read::anyNumber),
+    record::field("roleId", &RecipeFields::roleId, "role_id", Read::nullable),
+    record::field("cuisineId", &RecipeFields::cuisineId, "cuisine_id", Read::nullable),
+    record::field("sourceType", &RecipeFields::sourceType, "source_type", Read::orDefault, readSourceType),
+    record::field("sourceUrl", &RecipeFields::sourceUrl, "source_url", Read::nullable),
+    record::field("isFavorite", &RecipeFields::isFavorite, "is_favorite", Read::orDefault),
+    record::field("lastUsedAt", &RecipeFields::lastUsedAt, "last_used_at", Read::nullable),
+    record::field("createdById", &RecipeFields::createdById, "created_by_id", Read::nullable),
+    record::field("createdAt", &RecipeFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &RecipeFields::updatedAt, "updated_at", Read::nullable),
+    record::field("deletedAt", &RecipeFields::deletedAt, "deleted_at", Read::nullable));
 
 } // namespace
 
 Recipe::Recipe(Fields fields) : _f(std::move(fields)) {}
 
-Recipe Recipe::fromJson(const QJsonObject &json) { return Recipe(kFields.readNamed(json)); }
-OrderedJsonObject Recipe::toJson() const { return kFields.toJson(_f); }
-QString Recipe::toString() const { return kFields.toString(_f); }
-bool Recipe::operator==(const Recipe &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const Recipe &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+Recipe Recipe::fromJson(const QJsonObject &json) { return Recipe(kRecipeFields.readNamed(json)); }
+OrderedJsonObject Recipe::toJson() const { return kRecipeFields.toJson(_f); }
+QString Recipe::toString() const { return kRecipeFields.toString(_f); }
+bool Recipe::operator==(const Recipe &other) const { return kRecipeFields.equal(_f, other._f); }
+size_t qHash(const Recipe &value, size_t seed) { return kRecipeFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -9,22 +9,22 @@ namespace kivelo {
 
 namespace {
 
-using F = RecipeIngredient::Fields;
+using RecipeIngredientFields = RecipeIngredient::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kRecipeIngredientFields = record::describe<RecipeIngredientFields>(
     "RecipeIngredient",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("recipeId", &F::recipeId, "recipe_id", Read::required),
-    record::field("name", &F::name, "name", Read::required),
-    record::field("quantity", &F::quantity, "quantity", Read::nullable),
-    record::field("unit", &F::unit, "unit", Read::nullable),
-    record::field("amount", &F::amount, "amount", Read::nullable),
-    record::field("note", &F::note, "note", Read::nullable),
-    record::field("category", &F::category, "category", Read::nullable),
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &RecipeIngredientFields::id, "id", Read::required),
+    record::field("recipeId", &RecipeIngredientFields::recipeId, "recipe_id", Read::required),
+    record::field("name", &RecipeIngredientFields::name, "name", Read::required),
+    record::field("quantity", &RecipeIngredientFields::quantity, "quantity", Read::nullable),
+    record::field("unit", &RecipeIngredientFields::unit, "unit", Read::nullable),
+    record::field("amount", &RecipeIngredientFields::amount, "amount", Read::nullable),
+    record::field("note", &RecipeIngredientFields::note, "note", Read::nullable),
+    record::field("category", &RecipeIngredientFields::category, "category", Read::nullable),
+    record::field("sortOrder", &RecipeIngredientFields::sortOrder, "sort_order", Read::orDefault | Read::anyNumber),
+    record::field("createdAt", &RecipeIngredientFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &RecipeIngredientFields::updatedAt, "updated_at", Read::nullable));
 
 struct FractionEntry {
     double value;
@@ -42,11 +42,11 @@ constexpr FractionEntry kFractions[] = {
 
 RecipeIngredient::RecipeIngredient(Fields fields) : _f(std::move(fields)) {}
 
-RecipeIngredient RecipeIngredient::fromJson(const QJsonObject &json) { return RecipeIngredient(kFields.readNamed(json)); }
-OrderedJsonObject RecipeIngredient::toJson() const { return kFields.toJson(_f); }
-QString RecipeIngredient::toString() const { return kFields.toString(_f); }
-bool RecipeIngredient::operator==(const RecipeIngredient &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const RecipeIngredient &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+RecipeIngredient RecipeIngredient::fromJson(const QJsonObject &json) { return RecipeIngredient(kRecipeIngredientFields.readNamed(json)); }
+OrderedJsonObject RecipeIngredient::toJson() const { return kRecipeIngredientFields.toJson(_f); }
+QString RecipeIngredient::toString() const { return kRecipeIngredientFields.toString(_f); }
+bool RecipeIngredient::operator==(const RecipeIngredient &other) const { return kRecipeIngredientFields.equal(_f, other._f); }
+size_t qHash(const RecipeIngredient &value, size_t seed) { return kRecipeIngredientFields.hash(value.fields(), seed); }
 
 std::optional<QString> RecipeIngredient::toFraction(double value) {
     for (const auto &entry : kFractions) {

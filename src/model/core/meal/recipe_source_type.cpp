@@ -3,7 +3,7 @@
 namespace kivelo {
 
 namespace {
-constexpr RecipeSourceType kAll[] = {RecipeSourceType::original, RecipeSourceType::url, RecipeSourceType::photo, RecipeSourceType::text, RecipeSourceType::ai};
+constexpr RecipeSourceType kAllSourceTypes[] = {RecipeSourceType::original, RecipeSourceType::url, RecipeSourceType::photo, RecipeSourceType::text, RecipeSourceType::ai};
 } // namespace
 
 QString toWire(RecipeSourceType value) {
@@ -18,7 +18,7 @@ QString toWire(RecipeSourceType value) {
 }
 
 std::optional<RecipeSourceType> recipeSourceTypeFromWire(const QString &wire) {
-    for (const auto value : kAll) {
+    for (const auto value : kAllSourceTypes) {
         if (wire == toWire(value)) {
             return value;
         }
@@ -28,7 +28,7 @@ std::optional<RecipeSourceType> recipeSourceTypeFromWire(const QString &wire) {
 
 QStringList recipeSourceTypeWireNames() {
     QStringList names;
-    for (const auto value : kAll) {
+    for (const auto value : kAllSourceTypes) {
         names.append(toWire(value));
     }
     return names;

@@ -6,36 +6,36 @@ namespace kivelo {
 
 namespace {
 
-using F = AppImage::Fields;
+using AppImageFields = AppImage::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kAppImageFields = record::describe<AppImageFields>(
     "AppImage",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("filePath", &F::filePath, "file_path", Read::required),
-    record::field("size", &F::size, "size", Read::required | Read::anyNumber),
-    record::field("type", &F::type, "type", Read::required),
-    record::field("uploadedAt", &F::uploadedAt, "uploaded_at", Read::required),
-    record::field("uploadedByUserId", &F::uploadedByUserId, "uploaded_by_user_id", Read::required),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
-    record::field("url", &F::url, "url", Read::nullable),
-    record::field("storageProvider", &F::storageProvider, "storage_provider", Read::nullable),
-    record::field("storageBucket", &F::storageBucket, "storage_bucket", Read::nullable),
-    record::field("width", &F::width, "width", Read::nullable | Read::anyNumber),
-    record::field("height", &F::height, "height", Read::nullable | Read::anyNumber),
-    record::field("mimeType", &F::mimeType, "mime_type", Read::nullable));
+    record::field("id", &AppImageFields::id, "id", Read::required),
+    record::field("groupId", &AppImageFields::groupId, "group_id", Read::required),
+    record::field("filePath", &AppImageFields::filePath, "file_path", Read::required),
+    record::field("size", &AppImageFields::size, "size", Read::required | Read::anyNumber),
+    record::field("type", &AppImageFields::type, "type", Read::required),
+    record::field("uploadedAt", &AppImageFields::uploadedAt, "uploaded_at", Read::required),
+    record::field("uploadedByUserId", &AppImageFields::uploadedByUserId, "uploaded_by_user_id", Read::required),
+    record::field("createdAt", &AppImageFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &AppImageFields::updatedAt, "updated_at", Read::nullable),
+    record::field("url", &AppImageFields::url, "url", Read::nullable),
+    record::field("storageProvider", &AppImageFields::storageProvider, "storage_provider", Read::nullable),
+    record::field("storageBucket", &AppImageFields::storageBucket, "storage_bucket", Read::nullable),
+    record::field("width", &AppImageFields::width, "width", Read::nullable | Read::anyNumber),
+    record::field("height", &AppImageFields::height, "height", Read::nullable | Read::anyNumber),
+    record::field("mimeType", &AppImageFields::mimeType, "mime_type", Read::nullable));
 
 } // namespace
 
 AppImage::AppImage(Fields fields) : _f(std::move(fields)) {}
 
-AppImage AppImage::fromJson(const QJsonObject& json) { return AppImage(kFields.readNamed(json)); }
-OrderedJsonObject AppImage::toJson() const { return kFields.toJson(_f); }
-QString AppImage::toString() const { return kFields.toString(_f); }
-bool AppImage::operator==(const AppImage& other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const AppImage& image, size_t seed) { return kFields.hash(image.fields(), seed); }
+AppImage AppImage::fromJson(const QJsonObject& json) { return AppImage(kAppImageFields.readNamed(json)); }
+OrderedJsonObject AppImage::toJson() const { return kAppImageFields.toJson(_f); }
+QString AppImage::toString() const { return kAppImageFields.toString(_f); }
+bool AppImage::operator==(const AppImage& other) const { return kAppImageFields.equal(_f, other._f); }
+size_t qHash(const AppImage& image, size_t seed) { return kAppImageFields.hash(image.fields(), seed); }
 
 AppImage AppImage::copyWithUrl(std::optional<QString> url) const {
     Fields f = _f;

@@ -6,7 +6,7 @@ namespace kivelo {
 
 namespace {
 
-using F = ShoppingListItemImage::Fields;
+using ShoppingListItemImageFields = ShoppingListItemImage::Fields;
 using record::Read;
 
 // The picture read along; a failure inside it names "app_image.<key>" and the picture's record.
@@ -19,28 +19,28 @@ AppImage readPicture(const JsonReader& r, const QString& key) {
     }
 }
 
-const auto kFields = record::describe<F>(
+const auto kShoppingListItemImageFields = record::describe<ShoppingListItemImageFields>(
     "ShoppingListItemImage",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("shoppingListTodoItemId", &F::shoppingListTodoItemId, "shopping_list_todo_item_id", Read::required),
-    record::field("imageId", &F::imageId, "image_id", Read::required),
-    record::field("displayOrder", &F::displayOrder, "display_order", Read::required | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
-    record::field("appImage", &F::appImage, "app_image", Read::nullable, readPicture));
+    record::field("id", &ShoppingListItemImageFields::id, "id", Read::required),
+    record::field("shoppingListTodoItemId", &ShoppingListItemImageFields::shoppingListTodoItemId, "shopping_list_todo_item_id", Read::required),
+    record::field("imageId", &ShoppingListItemImageFields::imageId, "image_id", Read::required),
+    record::field("displayOrder", &ShoppingListItemImageFields::displayOrder, "display_order", Read::required | Read::anyNumber),
+    record::field("createdAt", &ShoppingListItemImageFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &ShoppingListItemImageFields::updatedAt, "updated_at", Read::required),
+    record::field("appImage", &ShoppingListItemImageFields::appImage, "app_image", Read::nullable, readPicture));
 
 } // namespace
 
 ShoppingListItemImage::ShoppingListItemImage(Fields fields) : _f(std::move(fields)) {}
 
 ShoppingListItemImage ShoppingListItemImage::fromJson(const QJsonObject& json) {
-    return ShoppingListItemImage(kFields.readNamed(json));
+    return ShoppingListItemImage(kShoppingListItemImageFields.readNamed(json));
 }
-OrderedJsonObject ShoppingListItemImage::toJson() const { return kFields.toJson(_f); }
-QString ShoppingListItemImage::toString() const { return kFields.toString(_f); }
+OrderedJsonObject ShoppingListItemImage::toJson() const { return kShoppingListItemImageFields.toJson(_f); }
+QString ShoppingListItemImage::toString() const { return kShoppingListItemImageFields.toString(_f); }
 bool ShoppingListItemImage::operator==(const ShoppingListItemImage& other) const {
-    return kFields.equal(_f, other._f);
+    return kShoppingListItemImageFields.equal(_f, other._f);
 }
-size_t qHash(const ShoppingListItemImage& link, size_t seed) { return kFields.hash(link.fields(), seed); }
+size_t qHash(const ShoppingListItemImage& link, size_t seed) { return kShoppingListItemImageFields.hash(link.fields(), seed); }
 
 } // namespace kivelo

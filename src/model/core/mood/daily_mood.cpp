@@ -20,7 +20,7 @@ QList<DailyMoodImage> readLinks(const JsonReader &r, const QString &key) {
 }
 
 using I = DailyMoodImage::Fields;
-using F = DailyMood::Fields;
+using DailyMoodFields = DailyMood::Fields;
 using record::Read;
 
 const auto kImageFields = record::describe<I>(
@@ -32,20 +32,20 @@ const auto kImageFields = record::describe<I>(
     record::field("updatedAt", &I::updatedAt, "updated_at", Read::nullable),
     record::field("image", &I::image, "image", Read::nullable, readEmbedded<AppImage>));
 
-const auto kFields = record::describe<F>(
+const auto kDailyMoodFields = record::describe<DailyMoodFields>(
     "DailyMood",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("userId", &F::userId, "user_id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("moodType", &F::moodType, "mood_type", Read::required | Read::anyNumber),
-    record::field("diaryText", &F::diaryText, "diary_text", Read::nullable),
-    record::field("isPrivate", &F::isPrivate, "is_private", Read::orDefault),
-    record::field("recordedAt", &F::recordedAt, "recorded_at", Read::required),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable),
-    record::field("deletedAt", &F::deletedAt, "deleted_at", Read::nullable),
-    record::field("user", &F::user, "user", Read::nullable, readEmbedded<User>),
-    record::field("moodImages", &F::moodImages, "mood_images", Read::orDefault, readLinks));
+    record::field("id", &DailyMoodFields::id, "id", Read::required),
+    record::field("userId", &DailyMoodFields::userId, "user_id", Read::required),
+    record::field("groupId", &DailyMoodFields::groupId, "group_id", Read::required),
+    record::field("moodType", &DailyMoodFields::moodType, "mood_type", Read::required | Read::anyNumber),
+    record::field("diaryText", &DailyMoodFields::diaryText, "diary_text", Read::nullable),
+    record::field("isPrivate", &DailyMoodFields::isPrivate, "is_private", Read::orDefault),
+    record::field("recordedAt", &DailyMoodFields::recordedAt, "recorded_at", Read::required),
+    record::field("createdAt", &DailyMoodFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &DailyMoodFields::updatedAt, "updated_at", Read::nullable),
+    record::field("deletedAt", &DailyMoodFields::deletedAt, "deleted_at", Read::nullable),
+    record::field("user", &DailyMoodFields::user, "user", Read::nullable, readEmbedded<User>),
+    record::field("moodImages", &DailyMoodFields::moodImages, "mood_images", Read::orDefault, readLinks));
 
 } // namespace
 
@@ -58,11 +58,11 @@ size_t qHash(const DailyMoodImage &link, size_t seed) { return kImageFields.hash
 
 DailyMood::DailyMood() = default;
 DailyMood::DailyMood(Fields fields) : _f(std::move(fields)) {}
-DailyMood DailyMood::fromJson(const QJsonObject &json) { return DailyMood(kFields.readNamed(json)); }
-OrderedJsonObject DailyMood::toJson() const { return kFields.toJson(_f); }
-QString DailyMood::toString() const { return kFields.toString(_f); }
-bool DailyMood::operator==(const DailyMood &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const DailyMood &mood, size_t seed) { return kFields.hash(mood.fields(), seed); }
+DailyMood DailyMood::fromJson(const QJsonObject &json) { return DailyMood(kDailyMoodFields.readNamed(json)); }
+OrderedJsonObject DailyMood::toJson() const { return kDailyMoodFields.toJson(_f); }
+QString DailyMood::toString() const { return kDailyMoodFields.toString(_f); }
+bool DailyMood::operator==(const DailyMood &other) const { return kDailyMoodFields.equal(_f, other._f); }
+size_t qHash(const DailyMood &mood, size_t seed) { return kDailyMoodFields.hash(mood.fields(), seed); }
 
 QList<AppImage> DailyMood::images() const {
     QList<AppImage> out;

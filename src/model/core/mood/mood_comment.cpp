@@ -14,27 +14,27 @@ User readUser(const JsonReader &r, const QString &key) {
     }
 }
 
-using F = MoodComment::Fields;
+using MoodCommentFields = MoodComment::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kMoodCommentFields = record::describe<MoodCommentFields>(
     "MoodComment",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("dailyMoodId", &F::dailyMoodId, "daily_mood_id", Read::required),
-    record::field("userId", &F::userId, "user_id", Read::required),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("content", &F::content, "content", Read::required),
-    record::field("createdAt", &F::createdAt, "created_at", Read::required),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::required),
-    record::field("user", &F::user, "user", Read::nullable, readUser));
+    record::field("id", &MoodCommentFields::id, "id", Read::required),
+    record::field("dailyMoodId", &MoodCommentFields::dailyMoodId, "daily_mood_id", Read::required),
+    record::field("userId", &MoodCommentFields::userId, "user_id", Read::required),
+    record::field("groupId", &MoodCommentFields::groupId, "group_id", Read::required),
+    record::field("content", &MoodCommentFields::content, "content", Read::required),
+    record::field("createdAt", &MoodCommentFields::createdAt, "created_at", Read::required),
+    record::field("updatedAt", &MoodCommentFields::updatedAt, "updated_at", Read::required),
+    record::field("user", &MoodCommentFields::user, "user", Read::nullable, readUser));
 
 } // namespace
 
 MoodComment::MoodComment(Fields fields) : _f(std::move(fields)) {}
-MoodComment MoodComment::fromJson(const QJsonObject &json) { return MoodComment(kFields.readNamed(json)); }
-OrderedJsonObject MoodComment::toJson() const { return kFields.toJson(_f); }
-QString MoodComment::toString() const { return kFields.toString(_f); }
-bool MoodComment::operator==(const MoodComment &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const MoodComment &comment, size_t seed) { return kFields.hash(comment.fields(), seed); }
+MoodComment MoodComment::fromJson(const QJsonObject &json) { return MoodComment(kMoodCommentFields.readNamed(json)); }
+OrderedJsonObject MoodComment::toJson() const { return kMoodCommentFields.toJson(_f); }
+QString MoodComment::toString() const { return kMoodCommentFields.toString(_f); }
+bool MoodComment::operator==(const MoodComment &other) const { return kMoodCommentFields.equal(_f, other._f); }
+size_t qHash(const MoodComment &comment, size_t seed) { return kMoodCommentFields.hash(comment.fields(), seed); }
 
 } // namespace kivelo

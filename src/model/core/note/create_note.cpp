@@ -6,26 +6,26 @@ namespace kivelo {
 
 namespace {
 
-using F = CreateNote::Fields;
+using CreateNoteFields = CreateNote::Fields;
 
 // Written, never read.
-const auto kFields = record::describe<F>(
+const auto kCreateNoteFields = record::describe<CreateNoteFields>(
     "CreateNote",
-    record::written("id", &F::id, "id"),
-    record::written("title", &F::title, "title"),
-    record::written("content", &F::content, "content"),
-    record::written("folderId", &F::folderId, "folder_id"),
-    record::written("groupId", &F::groupId, "group_id"),
-    record::written("createdUserId", &F::createdUserId, "created_user_id"),
-    record::written("isPrivate", &F::isPrivate, "is_private"));
+    record::written("id", &CreateNoteFields::id, "id"),
+    record::written("title", &CreateNoteFields::title, "title"),
+    record::written("content", &CreateNoteFields::content, "content"),
+    record::written("folderId", &CreateNoteFields::folderId, "folder_id"),
+    record::written("groupId", &CreateNoteFields::groupId, "group_id"),
+    record::written("createdUserId", &CreateNoteFields::createdUserId, "created_user_id"),
+    record::written("isPrivate", &CreateNoteFields::isPrivate, "is_private"));
 
 } // namespace
 
 CreateNote::CreateNote(Fields fields) : _f(std::move(fields)) {}
 
-OrderedJsonObject CreateNote::toJson() const { return kFields.toJson(_f); }
-QString CreateNote::toString() const { return kFields.toString(_f); }
-bool CreateNote::operator==(const CreateNote &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const CreateNote &input, size_t seed) { return kFields.hash(input.fields(), seed); }
+OrderedJsonObject CreateNote::toJson() const { return kCreateNoteFields.toJson(_f); }
+QString CreateNote::toString() const { return kCreateNoteFields.toString(_f); }
+bool CreateNote::operator==(const CreateNote &other) const { return kCreateNoteFields.equal(_f, other._f); }
+size_t qHash(const CreateNote &input, size_t seed) { return kCreateNoteFields.hash(input.fields(), seed); }
 
 } // namespace kivelo

@@ -6,23 +6,23 @@ namespace kivelo {
 
 namespace {
 
-using F = CreateNoteFolder::Fields;
+using CreateNoteFolderFields = CreateNoteFolder::Fields;
 
 // Written, never read.
-const auto kFields = record::describe<F>(
+const auto kCreateNoteFolderFields = record::describe<CreateNoteFolderFields>(
     "CreateNoteFolder",
-    record::written("id", &F::id, "id"),
-    record::written("name", &F::name, "name"),
-    record::written("emoji", &F::emoji, "emoji"),
-    record::written("groupId", &F::groupId, "group_id"));
+    record::written("id", &CreateNoteFolderFields::id, "id"),
+    record::written("name", &CreateNoteFolderFields::name, "name"),
+    record::written("emoji", &CreateNoteFolderFields::emoji, "emoji"),
+    record::written("groupId", &CreateNoteFolderFields::groupId, "group_id"));
 
 } // namespace
 
 CreateNoteFolder::CreateNoteFolder(Fields fields) : _f(std::move(fields)) {}
 
-OrderedJsonObject CreateNoteFolder::toJson() const { return kFields.toJson(_f); }
-QString CreateNoteFolder::toString() const { return kFields.toString(_f); }
-bool CreateNoteFolder::operator==(const CreateNoteFolder &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const CreateNoteFolder &input, size_t seed) { return kFields.hash(input.fields(), seed); }
+OrderedJsonObject CreateNoteFolder::toJson() const { return kCreateNoteFolderFields.toJson(_f); }
+QString CreateNoteFolder::toString() const { return kCreateNoteFolderFields.toString(_f); }
+bool CreateNoteFolder::operator==(const CreateNoteFolder &other) const { return kCreateNoteFolderFields.equal(_f, other._f); }
+size_t qHash(const CreateNoteFolder &input, size_t seed) { return kCreateNoteFolderFields.hash(input.fields(), seed); }
 
 } // namespace kivelo

@@ -6,28 +6,28 @@ namespace kivelo {
 
 namespace {
 
-using F = NoteFolder::Fields;
+using NoteFolderFields = NoteFolder::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kNoteFolderFields = record::describe<NoteFolderFields>(
     "NoteFolder",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("name", &F::name, "name", Read::required),
-    record::field("emoji", &F::emoji, "emoji", Read::nullable),
-    record::field("groupId", &F::groupId, "group_id", Read::required),
-    record::field("noteCount", &F::noteCount, "note_count", Read::orDefault | Read::anyNumber),
-    record::field("order", &F::order, "order", Read::orDefault | Read::anyNumber),
-    record::field("createdAt", &F::createdAt, "created_at", Read::nullable),
-    record::field("updatedAt", &F::updatedAt, "updated_at", Read::nullable));
+    record::field("id", &NoteFolderFields::id, "id", Read::required),
+    record::field("name", &NoteFolderFields::name, "name", Read::required),
+    record::field("emoji", &NoteFolderFields::emoji, "emoji", Read::nullable),
+    record::field("groupId", &NoteFolderFields::groupId, "group_id", Read::required),
+    record::field("noteCount", &NoteFolderFields::noteCount, "note_count", Read::orDefault | Read::anyNumber),
+    record::field("order", &NoteFolderFields::order, "order", Read::orDefault | Read::anyNumber),
+    record::field("createdAt", &NoteFolderFields::createdAt, "created_at", Read::nullable),
+    record::field("updatedAt", &NoteFolderFields::updatedAt, "updated_at", Read::nullable));
 
 } // namespace
 
 NoteFolder::NoteFolder(Fields fields) : _f(std::move(fields)) {}
 
-NoteFolder NoteFolder::fromJson(const QJsonObject &json) { return NoteFolder(kFields.readNamed(json)); }
-OrderedJsonObject NoteFolder::toJson() const { return kFields.toJson(_f); }
-QString NoteFolder::toString() const { return kFields.toString(_f); }
-bool NoteFolder::operator==(const NoteFolder &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const NoteFolder &folder, size_t seed) { return kFields.hash(folder.fields(), seed); }
+NoteFolder NoteFolder::fromJson(const QJsonObject &json) { return NoteFolder(kNoteFolderFields.readNamed(json)); }
+OrderedJsonObject NoteFolder::toJson() const { return kNoteFolderFields.toJson(_f); }
+QString NoteFolder::toString() const { return kNoteFolderFields.toString(_f); }
+bool NoteFolder::operator==(const NoteFolder &other) const { return kNoteFolderFields.equal(_f, other._f); }
+size_t qHash(const NoteFolder &folder, size_t seed) { return kNoteFolderFields.hash(folder.fields(), seed); }
 
 } // namespace kivelo

@@ -7,17 +7,17 @@ namespace kivelo {
 
 namespace {
 
-using F = NoteFolderWithTotalNote::Fields;
+using NoteFolderWithTotalNoteFields = NoteFolderWithTotalNote::Fields;
 using record::Read;
 
 QList<NoteFolder> readFolders(const JsonReader &r, const QString &key) {
     return note_detail::readList<NoteFolder>(r, key);
 }
 
-const auto kFields = record::describe<F>(
+const auto kNoteFolderWithTotalNoteFields = record::describe<NoteFolderWithTotalNoteFields>(
     "NoteFolderWithTotalNote",
-    record::field("noteFolders", &F::noteFolders, "note_folders", Read::orDefault, readFolders),
-    record::field("totalNote", &F::totalNote, "total_note", Read::orDefault | Read::anyNumber));
+    record::field("noteFolders", &NoteFolderWithTotalNoteFields::noteFolders, "note_folders", Read::orDefault, readFolders),
+    record::field("totalNote", &NoteFolderWithTotalNoteFields::totalNote, "total_note", Read::orDefault | Read::anyNumber));
 
 } // namespace
 
@@ -25,13 +25,13 @@ NoteFolderWithTotalNote::NoteFolderWithTotalNote() = default;
 NoteFolderWithTotalNote::NoteFolderWithTotalNote(Fields fields) : _f(std::move(fields)) {}
 
 NoteFolderWithTotalNote NoteFolderWithTotalNote::fromJson(const QJsonObject &json) {
-    return NoteFolderWithTotalNote(kFields.readNamed(json));
+    return NoteFolderWithTotalNote(kNoteFolderWithTotalNoteFields.readNamed(json));
 }
-OrderedJsonObject NoteFolderWithTotalNote::toJson() const { return kFields.toJson(_f); }
-QString NoteFolderWithTotalNote::toString() const { return kFields.toString(_f); }
+OrderedJsonObject NoteFolderWithTotalNote::toJson() const { return kNoteFolderWithTotalNoteFields.toJson(_f); }
+QString NoteFolderWithTotalNote::toString() const { return kNoteFolderWithTotalNoteFields.toString(_f); }
 bool NoteFolderWithTotalNote::operator==(const NoteFolderWithTotalNote &other) const {
-    return kFields.equal(_f, other._f);
+    return kNoteFolderWithTotalNoteFields.equal(_f, other._f);
 }
-size_t qHash(const NoteFolderWithTotalNote &value, size_t seed) { return kFields.hash(value.fields(), seed); }
+size_t qHash(const NoteFolderWithTotalNote &value, size_t seed) { return kNoteFolderWithTotalNoteFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,25 +6,25 @@ namespace kivelo {
 
 namespace {
 
-using F = UpdateNoteFolder::Fields;
+using UpdateNoteFolderFields = UpdateNoteFolder::Fields;
 
 // Written, never read.
-const auto kFields = record::describe<F>(
+const auto kUpdateNoteFolderFields = record::describe<UpdateNoteFolderFields>(
     "UpdateNoteFolder",
-    record::written("id", &F::id, "id"),
-    record::written("name", &F::name, "name"),
-    record::written("emoji", &F::emoji, "emoji"),
-    record::written("groupId", &F::groupId, "group_id"),
-    record::written("order", &F::order, "order"),
-    record::written("updatedAt", &F::updatedAt, "updated_at"));
+    record::written("id", &UpdateNoteFolderFields::id, "id"),
+    record::written("name", &UpdateNoteFolderFields::name, "name"),
+    record::written("emoji", &UpdateNoteFolderFields::emoji, "emoji"),
+    record::written("groupId", &UpdateNoteFolderFields::groupId, "group_id"),
+    record::written("order", &UpdateNoteFolderFields::order, "order"),
+    record::written("updatedAt", &UpdateNoteFolderFields::updatedAt, "updated_at"));
 
 } // namespace
 
 UpdateNoteFolder::UpdateNoteFolder(Fields fields) : _f(std::move(fields)) {}
 
-OrderedJsonObject UpdateNoteFolder::toJson() const { return kFields.toJson(_f); }
-QString UpdateNoteFolder::toString() const { return kFields.toString(_f); }
-bool UpdateNoteFolder::operator==(const UpdateNoteFolder &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const UpdateNoteFolder &input, size_t seed) { return kFields.hash(input.fields(), seed); }
+OrderedJsonObject UpdateNoteFolder::toJson() const { return kUpdateNoteFolderFields.toJson(_f); }
+QString UpdateNoteFolder::toString() const { return kUpdateNoteFolderFields.toString(_f); }
+bool UpdateNoteFolder::operator==(const UpdateNoteFolder &other) const { return kUpdateNoteFolderFields.equal(_f, other._f); }
+size_t qHash(const UpdateNoteFolder &input, size_t seed) { return kUpdateNoteFolderFields.hash(input.fields(), seed); }
 
 } // namespace kivelo

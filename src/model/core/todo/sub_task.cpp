@@ -6,16 +6,16 @@ namespace kivelo {
 
 namespace {
 
-using F = SubTask::Fields;
+using SubTaskFields = SubTask::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kSubTaskFields = record::describe<SubTaskFields>(
     "SubTask",
-    record::field("id", &F::id, "id", Read::required),
-    record::field("title", &F::title, "title", Read::required),
-    record::field("isCompleted", &F::isCompleted, "completed", Read::orDefault),
-    record::field("todoId", &F::todoId, "todo_id", Read::notRead), // always the enclosing todo's
-    record::field("sortOrder", &F::sortOrder, "sort_order", Read::orDefault));
+    record::field("id", &SubTaskFields::id, "id", Read::required),
+    record::field("title", &SubTaskFields::title, "title", Read::required),
+    record::field("isCompleted", &SubTaskFields::isCompleted, "completed", Read::orDefault),
+    record::field("todoId", &SubTaskFields::todoId, "todo_id", Read::notRead), // always the enclosing todo's
+    record::field("sortOrder", &SubTaskFields::sortOrder, "sort_order", Read::orDefault));
 
 } // namespace
 
@@ -25,14 +25,14 @@ SubTask::SubTask(QString id, QString title, bool isCompleted, QString todoId, in
     : _f{std::move(id), std::move(title), isCompleted, std::move(todoId), sortOrder} {}
 
 SubTask SubTask::fromJson(const QJsonObject &json, const QString &todoId) {
-    Fields f = kFields.read(json);
+    Fields f = kSubTaskFields.read(json);
     f.todoId = todoId;
     return SubTask(std::move(f));
 }
 
-OrderedJsonObject SubTask::toJson() const { return kFields.toJson(_f); }
-QString SubTask::toString() const { return kFields.toString(_f); }
-bool SubTask::operator==(const SubTask &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const SubTask &subTask, size_t seed) { return kFields.hash(subTask.fields(), seed); }
+OrderedJsonObject SubTask::toJson() const { return kSubTaskFields.toJson(_f); }
+QString SubTask::toString() const { return kSubTaskFields.toString(_f); }
+bool SubTask::operator==(const SubTask &other) const { return kSubTaskFields.equal(_f, other._f); }
+size_t qHash(const SubTask &subTask, size_t seed) { return kSubTaskFields.hash(subTask.fields(), seed); }
 
 } // namespace kivelo

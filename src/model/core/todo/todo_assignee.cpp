@@ -6,14 +6,14 @@ namespace kivelo {
 
 namespace {
 
-using F = TodoAssignee::Fields;
+using TodoAssigneeFields = TodoAssignee::Fields;
 using record::Read;
 
-const auto kFields = record::describe<F>(
+const auto kTodoAssigneeFields = record::describe<TodoAssigneeFields>(
     "TodoAssignee",
-    record::field("todoId", &F::todoId, "todo_id", Read::notRead), // always the enclosing todo's
-    record::field("userId", &F::userId, "user_id", Read::required),
-    record::field("userJson", &F::userJson, "user", Read::nullable));
+    record::field("todoId", &TodoAssigneeFields::todoId, "todo_id", Read::notRead), // always the enclosing todo's
+    record::field("userId", &TodoAssigneeFields::userId, "user_id", Read::required),
+    record::field("userJson", &TodoAssigneeFields::userJson, "user", Read::nullable));
 
 } // namespace
 
@@ -23,7 +23,7 @@ TodoAssignee::TodoAssignee(QString todoId, QString userId, std::optional<QJsonOb
     : _f{std::move(todoId), std::move(userId), std::move(userJson)} {}
 
 TodoAssignee TodoAssignee::fromJson(const QJsonObject &json, const QString &todoId) {
-    Fields f = kFields.read(json);
+    Fields f = kTodoAssigneeFields.read(json);
     f.todoId = todoId;
     return TodoAssignee(std::move(f));
 }
@@ -35,9 +35,9 @@ std::optional<User> TodoAssignee::user() const {
     return User::fromJson(*_f.userJson);
 }
 
-OrderedJsonObject TodoAssignee::toJson() const { return kFields.toJson(_f); }
-QString TodoAssignee::toString() const { return kFields.toString(_f); }
-bool TodoAssignee::operator==(const TodoAssignee &other) const { return kFields.equal(_f, other._f); }
-size_t qHash(const TodoAssignee &assignee, size_t seed) { return kFields.hash(assignee.fields(), seed); }
+OrderedJsonObject TodoAssignee::toJson() const { return kTodoAssigneeFields.toJson(_f); }
+QString TodoAssignee::toString() const { return kTodoAssigneeFields.toString(_f); }
+bool TodoAssignee::operator==(const TodoAssignee &other) const { return kTodoAssigneeFields.equal(_f, other._f); }
+size_t qHash(const TodoAssignee &assignee, size_t seed) { return kTodoAssigneeFields.hash(assignee.fields(), seed); }
 
 } // namespace kivelo
