@@ -124,6 +124,19 @@ private slots:
         QTRY_COMPARE(panel->list()->items().size(), 3);
         _container->set(recipeSearchQueryProvider, QString());
         QTRY_COMPARE(panel->list()->items().size(), RecipeLibraryPanel::kPageSize);
+        // A raised page limit stays through a search, a filter and a sort change; a tab change
+        // starts again from the first page.
+        more->click();
+        QCOMPARE(panel->limit(), 2 * RecipeLibraryPanel::kPageSize);
+        _container->set(recipeSearchQueryProvider, QStringLiteral("soup"));
+        QTRY_COMPARE(panel->list()->items().size(), 3);
+        _container->set(recipeSortAscendingProvider, !_container->read(recipeSortAscendingProvider));
+        _container->set(recipeSearchQueryProvider, QString());
+        QTRY_COMPARE(panel->list()->items().size(), RecipeLibraryPanel::kPageSize);
+        QCOMPARE(panel->limit(), 2 * RecipeLibraryPanel::kPageSize);
+        _container->set(recipeLibraryTabProvider, RecipeLibraryTab::favorites);
+        QCOMPARE(panel->limit(), RecipeLibraryPanel::kPageSize);
+        _container->set(recipeLibraryTabProvider, RecipeLibraryTab::all);
     }
 
     // The role filter and its open pop-up list change with the theme, not only at construction.

@@ -109,20 +109,19 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
             render();
         });
     }
-    // A change of tab, search, filter or sort starts again from the first page. The controls
-    // (tabs, filters, sort and view buttons) are restyled only when what they show changes: a
-    // keystroke in the search field reloads the list and leaves them alone.
-    const auto restart = [this] { watchLimit(kPageSize); };
-    const auto restartWithChrome = [this] {
+    // A change of tab starts again from the first page; a change of the search, a filter or the
+    // sort keeps the pages loaded so far (the watched list reloads itself with the same limit).
+    // The controls (tabs, filters, sort and view buttons) are restyled only when what they show
+    // changes: a keystroke in the search field leaves them alone.
+    _ref.watch(recipeLibraryTabProvider, [this] {
         renderChrome();
         watchLimit(kPageSize);
-    };
-    _ref.watch(recipeLibraryTabProvider, restartWithChrome);
-    _ref.watch(recipeSearchQueryProvider, restart);
-    _ref.watch(selectedRoleIdProvider, restartWithChrome);
-    _ref.watch(selectedCuisineIdProvider, restartWithChrome);
-    _ref.watch(recipeSortTypeProvider, restartWithChrome);
-    _ref.watch(recipeSortAscendingProvider, restartWithChrome);
+    });
+    const auto restyle = [this] { renderChrome(); };
+    _ref.watch(selectedRoleIdProvider, restyle);
+    _ref.watch(selectedCuisineIdProvider, restyle);
+    _ref.watch(recipeSortTypeProvider, restyle);
+    _ref.watch(recipeSortAscendingProvider, restyle);
     _ref.watch(recipeViewModeProvider, [this] {
         renderChrome();
         render();
