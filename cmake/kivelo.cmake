@@ -46,7 +46,15 @@ endfunction()
 # One precompiled header (cmake/precompiled/kivelo_pch.h: standard, Qt and QCoro headers) built
 # once and reused by every layer and test: the library headers are most of what each compiler run
 # parses (a page test reads about 230,000 lines of them against 6,000 of its own).
-option(KIVELO_PRECOMPILED_HEADERS "Parse the common library headers once per build" ON)
+# With clang it is loaded lazily and costs almost nothing per unit; GCC maps the whole 230 MB header
+# into every compiler run, which costs more system time than the parsing it saves (a clean build:
+# 1,199 s system with it, 695 s without), so it is on for clang only unless asked for.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(kivelo_pch_default ON)
+else()
+  set(kivelo_pch_default OFF)
+endif()
+option(KIVELO_PRECOMPILED_HEADERS "Parse the common library headers once per build" ${kivelo_pch_default})
 if(KIVELO_PRECOMPILED_HEADERS)
   add_library(kivelo_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/precompiled/kivelo_pch.cpp")
   # Only the libraries' include folders, not the libraries: linking them would define QT_WIDGETS_LIB
