@@ -3,6 +3,7 @@
 // a failed save that keeps the text; screenshots of the page (view and edit mode, light, dark and
 // Arabic), the folder dialog with its emoji picker and the search dialog.
 
+#include "common/test_helpers.h"
 #include "data/note_data_source.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -32,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::visibleDialog;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace Qt::StringLiterals;
@@ -52,23 +55,6 @@ const QString kKyotoNote = u"82000000-0000-4000-8000-000000000002"_s;
 // What the editor shows for the picture embed `source` (a placeholder until the picture is there).
 QImage pictureIn(NoteEditorPanel *editor, const QString &source) {
     return editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(source)).value<QImage>();
-}
-
-template<typename T>
-T *waitForDialog() {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                    found = t;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
-    return found;
 }
 
 } // namespace
@@ -319,7 +305,7 @@ private slots:
 
         // Another folder: asked; Cancel keeps everything.
         _page->selectFolder(kTravelFolder);
-        auto *question = waitForDialog<ConfirmDialog>();
+        auto *question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->cancelButton()->click();
         QTest::qWait(50);
@@ -328,7 +314,7 @@ private slots:
 
         // Another note: asked; discarding moves on.
         _page->selectNote(u"82000000-0000-4000-8000-000000000002"_s);
-        question = waitForDialog<ConfirmDialog>();
+        question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->confirmButton()->click();
         QVERIFY(waitForEditor(u"Kyoto trip"_s));
@@ -431,7 +417,7 @@ private slots:
         };
         // Cancel: nothing happens and the text stays.
         leave();
-        auto *question = waitForDialog<ConfirmDialog>();
+        auto *question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->cancelButton()->click();
         QTest::qWait(50);
@@ -441,7 +427,7 @@ private slots:
         QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
         // Discard: the way out goes ahead.
         leave();
-        question = waitForDialog<ConfirmDialog>();
+        question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->confirmButton()->click();
         QTRY_VERIFY(left());
@@ -501,7 +487,7 @@ private slots:
             screenshot(_window.get(), dark ? u"note_page_dark"_s : u"note_page_light"_s);
 
             _page->openSearch();
-            auto *search = waitForDialog<NoteSearchDialog>();
+            auto *search = visibleDialog<NoteSearchDialog>(5000);
             QVERIFY(search);
             QTest::keyClicks(search->field(), u"note 1"_s);
             QTRY_VERIFY_WITH_TIMEOUT(search->findChild<QWidget *>(u"noteSearchResult_82000000-0000-4000-8000-000000000101"_s), 10000);
@@ -511,7 +497,7 @@ private slots:
 
             if (!dark) {
                 QTest::mouseClick(_page->findChild<QPushButton *>(u"noteAddFolder"_s), Qt::LeftButton);
-                auto *folder = waitForDialog<NoteFolderDialog>();
+                auto *folder = visibleDialog<NoteFolderDialog>(5000);
                 QVERIFY(folder);
                 QCOMPARE(folder->selectedEmoji(), u"📁"_s);
                 QTest::mouseClick(folder->emojiButton(), Qt::LeftButton);

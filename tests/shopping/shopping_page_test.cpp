@@ -4,6 +4,7 @@
 // failed save that keeps everything; the category manager's drag order; screenshots of the page
 // (light, dark and Arabic), the form and the category manager (light and dark).
 
+#include "common/test_helpers.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using kivelo::test::visibleDialog;
+
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::shopping;
@@ -40,23 +43,6 @@ void screenshot(QWidget *widget, const QString &name) {
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-template<typename T>
-T *waitForDialog() {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                    found = t;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
-    return found;
 }
 
 } // namespace
@@ -154,7 +140,7 @@ private slots:
         QVERIFY(_page->findChild<QWidget *>(QStringLiteral("shoppingEmptyView")));
 
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
-        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
         QVERIFY(dialog);
         auto *names = qobject_cast<QPlainTextEdit *>(dialog->nameField());
         QVERIFY(names);
@@ -183,7 +169,7 @@ private slots:
         }
         QVERIFY(deleteAll);
         QTest::mouseClick(deleteAll, Qt::LeftButton);
-        auto *confirm = waitForDialog<ConfirmDialog>();
+        auto *confirm = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(confirm);
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shown().contains(QStringLiteral("Completed")) && rows().size() == 2, 10000);
@@ -228,7 +214,7 @@ private slots:
                                            : QStringLiteral("shopping_page_completed_light"));
 
             QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingManageCategories")), Qt::LeftButton);
-            auto *manager = waitForDialog<ShoppingCategoryManageDialog>();
+            auto *manager = visibleDialog<ShoppingCategoryManageDialog>(5000);
             QVERIFY(manager);
             QTRY_VERIFY(manager->list() && manager->list()->rowCount() == 5);
             screenshot(_window.get(), dark ? QStringLiteral("shopping_category_manager_dark")
@@ -263,7 +249,7 @@ private slots:
         _page->itemList()->ensureVisible(QStringLiteral("item:") + kCarrots);
         QTRY_VERIFY(_page->rowFor(kCarrots));
         QTest::mouseClick(_page->rowFor(kCarrots), Qt::LeftButton, {}, QPoint(300, 14));
-        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
         QVERIFY(dialog);
         QVERIFY(dialog->isEditing());
         QTRY_VERIFY(!dialog->isLoadingPictures());
@@ -307,7 +293,7 @@ private slots:
         QVERIFY(waitForList());
         QTRY_VERIFY(_page->findChild<QWidget *>(QStringLiteral("shoppingCategoryItem_") + kDairy));
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
-        auto *dialog = waitForDialog<ShoppingItemFormDialog>();
+        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->categoryBox() && dialog->categoryBox()->isVisible());
         QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Dairy"));
@@ -326,7 +312,7 @@ private slots:
     void categoryManagerReorders() {
         openPage();
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingManageCategories")), Qt::LeftButton);
-        auto *manager = waitForDialog<ShoppingCategoryManageDialog>();
+        auto *manager = visibleDialog<ShoppingCategoryManageDialog>(5000);
         QVERIFY(manager);
         QTRY_VERIFY(manager->list() && manager->list()->rowCount() == 5);
         manager->reorder(0, 5);

@@ -10,15 +10,6 @@ namespace {
 
 using record::Read;
 
-AppImage readPicture(const JsonReader &r, const QString &key) {
-    const QJsonObject picture = r.object(key);
-    try {
-        return AppImage::fromJson(picture);
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
 QList<ExpenseImage> readImages(const JsonReader &r, const QString &key) {
     const QJsonArray items = r.array(key);
     QList<ExpenseImage> out;
@@ -41,7 +32,7 @@ using IF = ExpenseImage::Fields;
 const auto kImageFields = record::describe<IF>(
     "ExpenseImage",
     record::field("expenseId", &IF::expenseId, "expense_id", Read::nullable),
-    record::field("appImage", &IF::appImage, "app_image", Read::nullable, readPicture));
+    record::field("appImage", &IF::appImage, "app_image", Read::nullable, record::nested<AppImage>));
 
 using ExpenseFields = Expense::Fields;
 const auto kExpenseFields = record::describe<ExpenseFields>(

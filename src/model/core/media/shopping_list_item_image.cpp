@@ -9,16 +9,6 @@ namespace {
 using ShoppingListItemImageFields = ShoppingListItemImage::Fields;
 using record::Read;
 
-// The picture read along; a failure inside it names "app_image.<key>" and the picture's record.
-AppImage readPicture(const JsonReader& r, const QString& key) {
-    const QJsonObject picture = r.object(key);
-    try {
-        return AppImage::fromJson(picture);
-    } catch (const RecordFormatException& e) {
-        throw e.nestedIn(key);
-    }
-}
-
 const auto kShoppingListItemImageFields = record::describe<ShoppingListItemImageFields>(
     "ShoppingListItemImage",
     record::field("id", &ShoppingListItemImageFields::id, "id", Read::required),
@@ -27,7 +17,7 @@ const auto kShoppingListItemImageFields = record::describe<ShoppingListItemImage
     record::field("displayOrder", &ShoppingListItemImageFields::displayOrder, "display_order", Read::required | Read::anyNumber),
     record::field("createdAt", &ShoppingListItemImageFields::createdAt, "created_at", Read::required),
     record::field("updatedAt", &ShoppingListItemImageFields::updatedAt, "updated_at", Read::required),
-    record::field("appImage", &ShoppingListItemImageFields::appImage, "app_image", Read::nullable, readPicture));
+    record::field("appImage", &ShoppingListItemImageFields::appImage, "app_image", Read::nullable, record::nested<AppImage>));
 
 } // namespace
 

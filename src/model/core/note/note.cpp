@@ -10,15 +10,6 @@ namespace {
 using NoteFields = Note::Fields;
 using record::Read;
 
-NoteFolder readFolder(const JsonReader &r, const QString &key) {
-    const QJsonObject folder = r.object(key);
-    try {
-        return NoteFolder::fromJson(folder);
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
 QList<NoteImages> readImages(const JsonReader &r, const QString &key) {
     return note_detail::readList<NoteImages>(r, key);
 }
@@ -34,7 +25,7 @@ const auto kNoteFields = record::describe<NoteFields>(
     record::field("updatedAt", &NoteFields::updatedAt, "updated_at", Read::nullable),
     record::field("createdUserId", &NoteFields::createdUserId, "created_user_id", Read::required),
     record::field("isPrivate", &NoteFields::isPrivate, "is_private", Read::orDefault),
-    record::field("folder", &NoteFields::folder, "folder", Read::nullable, readFolder),
+    record::field("folder", &NoteFields::folder, "folder", Read::nullable, record::nested<NoteFolder>),
     record::field("noteImages", &NoteFields::noteImages, "note_images", Read::orDefault, readImages));
 
 } // namespace

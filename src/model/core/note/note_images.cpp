@@ -9,17 +9,8 @@ namespace {
 using NoteImagesFields = NoteImages::Fields;
 using record::Read;
 
-AppImage readPicture(const JsonReader &r, const QString &key) {
-    const QJsonObject picture = r.object(key);
-    try {
-        return AppImage::fromJson(picture);
-    } catch (const RecordFormatException &e) {
-        throw e.nestedIn(key);
-    }
-}
-
 const auto kNoteImagesFields = record::describe<NoteImagesFields>(
-    "NoteImages", record::field("appImage", &NoteImagesFields::appImage, "app_image", Read::required, readPicture));
+    "NoteImages", record::field("appImage", &NoteImagesFields::appImage, "app_image", Read::required, record::nested<AppImage>));
 
 } // namespace
 
