@@ -55,6 +55,9 @@ std::function<QString(QWidget *)> &imagePicker() {
     return picker;
 }
 
+// The image cache's key of a stored picture: its id, so a new signed address finds the same entry.
+QString pictureKeyOfId(const QString &id) { return u"note-picture:"_s + id.toLower(); }
+
 // A picture is fetched only when it is one of our note pictures, signed by our own backend: an
 // address or a file path written into a shared note by someone else is never followed.
 std::optional<QString> ownPictureKey(const QString &source) {
@@ -66,7 +69,7 @@ std::optional<QString> ownPictureKey(const QString &source) {
     const QUrl base = const_cast<SupabaseClient *>(client)->http().baseUrl();
     if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()) return std::nullopt;
     if (!NetworkImageCache::isFetchable(url)) return std::nullopt;
-    return u"note-picture:"_s + id->toLower();
+    return pictureKeyOfId(*id);
 }
 
 // A picture embed names a stored picture by its id (the `app_images` id, as the note is stored).
@@ -77,7 +80,7 @@ bool isPictureId(const QString &source) {
 // The image cache's key of a picture embed: the stored picture's id, whether the embed holds the
 // id or an address of our own storage; none for anything else (shown as the placeholder).
 std::optional<QString> pictureKey(const QString &source) {
-    if (isPictureId(source)) return u"note-picture:"_s + source.toLower();
+    if (isPictureId(source)) return pictureKeyOfId(source);
     return ownPictureKey(source);
 }
 
@@ -501,7 +504,7 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
                 continue;
             }
             const QString id = name.toLower();
-            const QString key = u"note-picture:"_s + id;
+            const QString key = pictureKeyOfId(id);
             _pictureKeys.insert(key);
             if (showKept(name, key, cache.cached(key))) continue; // kept from an earlier view: nothing signed
             const AppImage *row = rows.value(id);
@@ -521,7 +524,7 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
         NetworkImageCache &cache = NetworkImageCache::instance();
         QHash<QString, QString> toSign;
         for (auto it = toLoad.begin(); it != toLoad.end(); ++it) {
-            const QString key = u"note-picture:"_s + it.key();
+            const QString key = pictureKeyOfId(it.key());
             if (cache.isLoading(key)) continue; // another view asked for it: it comes through imageReady
             const QImage kept = cache.cached(key);
             if (!kept.isNull()) {
@@ -568,7 +571,7 @@ QCoro::Task<void> NoteEditorPanel::runSignPicture(NoteEditorPanel *self, int loa
     }
     // For the note it was signed for only: the editor may show another one by now.
     if (!guard || self->_pictureLoad != load) co_return;
-    const QString key = u"note-picture:"_s + id;
+    const QString key = pictureKeyOfId(id);
     const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
     if (image.isNull()) co_return; // it comes through imageReady
     const QImage ready = readyToShow(key, image);
