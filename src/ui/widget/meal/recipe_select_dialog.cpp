@@ -1,5 +1,6 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
@@ -96,7 +97,7 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
             tab->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:8px;color:%1;"
                                               "background:%2;}QPushButton:checked{color:%3;background:%4;}")
                                    .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.fill()),
-                                        UiKit::hex(c.onAccent()), UiKit::hex(c.primary())));
+                                        UiKit::hex(c.onAccent()), UiKit::hex(fillUnderWhiteText(c.primary()))));
         }
         _list->viewport()->update();
     });
