@@ -102,13 +102,13 @@ QJsonArray spendingStatuses() {
 // One member's sums, read from the credits and redemptions of the group (all pages).
 QCoro::Task<PointSums> memberSums(SupabaseClient *client, QString groupId, QString memberId) {
     PostgrestQuery logs = client->from(kLogsTable)
-                              .select(u"completed_by,points"_s)
+                              .select(u"completed_by,points"_s, PostgrestCount::exact)
                               .eq(u"group_id"_s, groupId)
                               .eq(u"completed_by"_s, memberId)
                               .order(u"id"_s);
     const QJsonArray logRows = co_await allRows(logs);
     PostgrestQuery redemptions = client->from(kRedemptionsTable)
-                                     .select(u"user_id,points,status"_s)
+                                     .select(u"user_id,points,status"_s, PostgrestCount::exact)
                                      .eq(u"group_id"_s, groupId)
                                      .eq(u"user_id"_s, memberId)
                                      .inList(u"status"_s, spendingStatuses())
@@ -202,14 +202,15 @@ LinkChanges linkChanges(const QStringList &current, const QStringList &wanted) {
 
 QCoro::Task<QJsonArray> allRows(const PostgrestQuery &query, int pageSize) {
     QJsonArray out;
-    // Until a page comes back empty: a cap below the page size would otherwise look like the end.
-    for (qint64 from = 0;;) {
+    // Until the counted total has come, or (uncounted) a page comes back empty: a short page alone
+    // does not end it, since the backend's cap may lie below the page size.
+    for (;;) {
         PostgrestQuery page = query;
-        page.range(from, from + pageSize - 1);
-        const QJsonArray rows = co_await page.rows();
-        if (rows.isEmpty()) break;
+        page.range(out.size(), out.size() + pageSize - 1);
+        const PostgrestResponse answer = co_await page.execute();
+        const QJsonArray rows = answer.data.toArray();
         for (const QJsonValue &row : rows) out.append(row);
-        from += rows.size();
+        if (rows.isEmpty() || (answer.count && out.size() >= *answer.count)) break;
     }
     co_return out;
 }
@@ -359,11 +360,13 @@ QCoro::Task<QJsonArray> pointBalances(SupabaseClient *client, QString groupId, Q
         sums.insert(memberIds.first(), one);
         co_return balanceRows(memberIds, sums);
     }
-    PostgrestQuery logs =
-        client->from(kLogsTable).select(u"completed_by,points"_s).eq(u"group_id"_s, groupId).order(u"id"_s);
+    PostgrestQuery logs = client->from(kLogsTable)
+                              .select(u"completed_by,points"_s, PostgrestCount::exact)
+                              .eq(u"group_id"_s, groupId)
+                              .order(u"id"_s);
     const QJsonArray logRows = co_await allRows(logs);
     PostgrestQuery redemptions = client->from(kRedemptionsTable)
-                                     .select(u"user_id,points,status"_s)
+                                     .select(u"user_id,points,status"_s, PostgrestCount::exact)
                                      .eq(u"group_id"_s, groupId)
                                      .inList(u"status"_s, spendingStatuses())
                                      .order(u"id"_s);
@@ -373,7 +376,7 @@ QCoro::Task<QJsonArray> pointBalances(SupabaseClient *client, QString groupId, Q
 
 QCoro::Task<QJsonArray> statsRows(SupabaseClient *client, QString groupId, QString start, QString end) {
     PostgrestQuery logs = client->from(kLogsTable)
-                              .select(u"id,completed_by,category_name,points,completed_at"_s)
+                              .select(u"id,completed_by,category_name,points,completed_at"_s, PostgrestCount::exact)
                               .eq(u"group_id"_s, groupId)
                               .gte(u"completed_at"_s, start)
                               .lte(u"completed_at"_s, end)
@@ -387,7 +390,7 @@ QCoro::Task<ChoreTaskLists> taskLists(SupabaseClient *client, QString groupId, Q
     either.append(PostgrestFilter::eq(u"due_date"_s, day.toString(Qt::ISODate)));
     either.append(PostgrestFilter::eq(u"status"_s, u"pending"_s));
     PostgrestQuery chores = client->from(kChoresTable)
-                                .select(ChoreDataSource::choreSelect())
+                                .select(ChoreDataSource::choreSelect(), PostgrestCount::exact)
                                 .eq(u"group_id"_s, groupId)
                                 .or_(either)
                                 .order(u"id"_s);

@@ -71,7 +71,8 @@ LinkChanges linkChanges(const QStringList &current, const QStringList &wanted);
 
 // Every row of `query` in pages of `pageSize`: a hosted backend caps one answer (often at 1000
 // rows) without saying so, which would undercount balances and statistics. The query must order
-// by a unique key so that pages neither overlap nor skip.
+// by a unique key so that pages neither overlap nor skip, and should ask for the exact count
+// (then a read that fits one page is one request).
 QCoro::Task<QJsonArray> allRows(const PostgrestQuery &query, int pageSize = 1000);
 
 // The chore row, then its assignee rows in one request. When the assignees fail, the chore is

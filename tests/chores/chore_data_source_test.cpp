@@ -545,16 +545,20 @@ private slots:
         }
     }
 
-    // Long reads come in pages, so a backend that caps one answer loses no credit.
+    // Long reads come in pages, so a backend that caps one answer loses no credit, whether it
+    // counts the rows (the end is known) or not (read until a page comes back empty).
     void pagedReadsMissNothing() {
-        const PostgrestQuery logs = _fx->client->from(QStringLiteral("chore_completion_logs"))
-                                        .select(QStringLiteral("id,points"))
-                                        .eq(QStringLiteral("group_id"), kSatoFamily)
-                                        .order(QStringLiteral("id"));
-        const QJsonArray whole = awaitTask(logs.rows());
-        QVERIFY(whole.size() > 4);
-        QCOMPARE(awaitTask(chore_tables::allRows(logs, 2)), whole);
-        QCOMPARE(awaitTask(chore_tables::allRows(logs, int(whole.size()))), whole);
+        for (const PostgrestCount count : {PostgrestCount::exact, PostgrestCount::none}) {
+            const PostgrestQuery logs = _fx->client->from(QStringLiteral("chore_completion_logs"))
+                                            .select(QStringLiteral("id,points"), count)
+                                            .eq(QStringLiteral("group_id"), kSatoFamily)
+                                            .order(QStringLiteral("id"));
+            const QJsonArray whole = awaitTask(logs.rows());
+            QVERIFY(whole.size() > 4);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, 2)), whole);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, 3)), whole);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, int(whole.size()))), whole);
+        }
     }
 
     void withoutAGroupNothingIsSent() {
