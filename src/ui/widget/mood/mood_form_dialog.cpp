@@ -344,7 +344,25 @@ QCoro::Task<void> MoodFormDialog::runPickDate(MoodFormDialog *self) {
     }
 }
 
+namespace {
+
+std::function<QStringList(QWidget *)> &moodFilePicker() {
+    static std::function<QStringList(QWidget *)> picker;
+    return picker;
+}
+
+} // namespace
+
+void MoodFormDialog::setFilePicker(std::function<QStringList(QWidget *)> picker) {
+    moodFilePicker() = std::move(picker);
+}
+
 void MoodFormDialog::pickImages() {
+    if (moodFilePicker()) {
+        const QStringList files = moodFilePicker()(this);
+        if (!files.isEmpty()) addPictureFiles(files);
+        return;
+    }
     const QStringList files = QFileDialog::getOpenFileNames(
         this, t().mood().addPhoto(), QString(),
         u"Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.gif *.GIF *.webp *.WEBP *.heic *.HEIC)"_s);
