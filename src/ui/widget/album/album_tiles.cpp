@@ -165,6 +165,9 @@ void AlbumMediaTile::setRow(const QJsonObject &row, bool selected) {
     _row = row;
     _rowId = id;
     _selected = selected;
+    // Found by the stored image it shows (the keyboard and screen readers know it as a photo or a video).
+    setObjectName(u"albumMediaTile_"_s + AlbumMediaRow::imageId(row));
+    setAccessibleName(AlbumMediaRow::isVideo(row) ? u"video"_s : u"photo"_s);
     if (other) loadThumbnail();
     update();
     _overlay->update();
@@ -368,6 +371,8 @@ void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &th
     _album = album;
     _count = imageCount;
     _selected = selected;
+    setObjectName(u"albumListRow_"_s + album.id());
+    setAccessibleName(album.title());
     if (thumbnailUrl) {
         _image->setSource(albumUrlKey(*thumbnailUrl), QUrl(*thumbnailUrl));
     } else {
