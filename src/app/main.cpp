@@ -4,6 +4,7 @@
 #include "app/desktop_screens.h"
 #include "data/auto_updater_service.h"
 #include "data/preferences_service.h"
+#include "design_system/app_font.h"
 #include "design_system/app_style.h"
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
@@ -36,8 +37,10 @@
 #include "state/note/note_state.h"
 #include "ui/widget/mood/mood_form_dialog.h"
 #include "ui/settings/theme_mode_binding.h"
+#include "ui/update/update_prompt_dialogs.h"
 #include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
+#include "widgets/window_edge_resizer.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -108,7 +111,6 @@ QCoro::Task<void> startUp(Session* session)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
-    co_await AutoUpdaterService::instance().init();
 
     // Failed reads retry with backoff everywhere (a row that does not fit its record never does).
     ProviderContainer::Options containerOptions;
@@ -171,7 +173,23 @@ QCoro::Task<void> startUp(Session* session)
     session->root = std::make_unique<DesktopApp>(std::move(dependencies));
     session->window = std::make_unique<MainWindowController>(session->root.get());
     session->window->prepare();
+    // Every screen of the frameless window resizes from its edges and corners.
+    new WindowEdgeResizer(session->root.get());
     session->window->showAndFocus();
+
+    // The updater reads the feed (and may find a download) over the network: it starts only once
+    // the window is up, and it never holds up a frame. It asks before downloading in the
+    // background, and before an installer that ends the client, what is open may be left.
+    DesktopApp* root = session->root.get();
+    AutoUpdaterService::setUpdatePrompt(std::make_shared<UpdatePromptDialogs>(
+        [root]() -> QWidget* { return root; },
+        [root]() -> QCoro::Task<bool> {
+            QPointer<DesktopLayout> layout = root->findChild<DesktopLayout*>();
+            if (!layout)
+                co_return true;
+            co_return co_await layout->mayLeavePage();
+        }));
+    QTimer::singleShot(0, root, [] { launch(AutoUpdaterService::instance().init(), QStringLiteral("updater")); });
 }
 
 }  // namespace
@@ -187,6 +205,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromUtf8(build_config::kAppVersion));
     // Thin themed scroll bars everywhere (sidebar, dialogs, pages).
     AppStyle::install();
+    AppFont::install();
 
     Session session;
     session.deepLinks = std::make_unique<SingleInstanceDeepLinkChannel>();
