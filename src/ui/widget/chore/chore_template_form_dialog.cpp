@@ -89,17 +89,12 @@ QCoro::Task<void> ChoreTemplateFormDialog::save(ChoreTemplateFormDialog *self) {
         co_return;
     }
     setError(self->_titleError, QString());
-    const std::optional<int> points = chorePointsToSave(self->_points->text(), 10);
-    if (!points) {
-        setError(self->_pointsError, t().validation().enterValidAmount());
-        co_return;
-    }
-    setError(self->_pointsError, QString());
+    const int points = chorePointsToSave(self->_points->text(), 10);
     self->setSaving(true);
 
     ChorePresetInput input;
     input.title = title;
-    input.points = *points;
+    input.points = points;
     const QString memo = self->_memo->toPlainText().trimmed();
     if (!memo.isEmpty()) input.description = memo;
     input.categoryId = self->_category->chosenId();
