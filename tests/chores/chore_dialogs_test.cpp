@@ -19,7 +19,7 @@
 #include "ui/widget/chore/chore_reward_tab.h"
 #include "ui/widget/chore/chore_schedule_form_dialog.h"
 #include "ui/widget/chore/chore_schedule_list_dialog.h"
-#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_preset_form_dialog.h"
 #include "ui/widget/chore/chore_template_manager.h"
 #include "ui/widget/chore/reward_form_dialog.h"
 #include "widgets/snack_bar.h"
@@ -253,12 +253,12 @@ private slots:
         auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
         QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
         QTest::mouseClick(manager->addButton(), Qt::LeftButton);
-        auto *form = waitFor<ChoreTemplateFormDialog>();
+        auto *form = waitFor<ChorePresetFormDialog>();
         QVERIFY(form);
         form->titleField()->setText(QStringLiteral("Sort the post"));
         form->pointsField()->setText(QStringLiteral("-2"));
         form->submitButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreTemplateFormDialog>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChorePresetFormDialog>(), 10000);
         const QString id = value(QStringLiteral("select id from public.chore_presets where title = 'Sort the post'"));
         QCOMPARE(value(QStringLiteral("select concat_ws('/', points, coalesce(description, '-'), coalesce(category_id::text, "
                                       "'-'), coalesce(default_hour::text, '-')) from public.chore_presets where id = '%1'")
@@ -418,7 +418,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
             screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix, 250);
             select->reject();
-            auto *templateForm = ChoreTemplateFormDialog::open(_window.get(), *_container);
+            auto *templateForm = ChorePresetFormDialog::open(_window.get(), *_container);
             QTRY_VERIFY(templateForm->categoryField()->button()->isVisible());
             screenshot(_window.get(), QStringLiteral("chore_template_form") + suffix, 250);
             templateForm->reject();

@@ -9,7 +9,7 @@
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_form_dialog.h"
-#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_preset_form_dialog.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
@@ -240,7 +240,7 @@ ChoreTemplateManager::ChoreTemplateManager(ProviderContainer &container, QWidget
     _add = addBottomButton(u"add"_s, [] { return t().chore().template_().add(); });
     _add->setObjectName(u"choreTemplateAdd"_s);
     connect(_add, &QPushButton::clicked, this,
-            [this] { ChoreTemplateFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
+            [this] { ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
     _ref.watch(chorePresetsProvider, [this] { requestRender(); });
     _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
     render();
@@ -293,7 +293,7 @@ void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
             auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
             edit->setObjectName(u"choreTemplateEdit_"_s + preset.id());
             connect(edit, &QPushButton::clicked, this, [this, preset] {
-                ChoreTemplateFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
+                ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
             });
             row->addWidget(edit);
             auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
