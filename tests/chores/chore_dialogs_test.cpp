@@ -250,7 +250,7 @@ private slots:
 
     // Added in the manager with a title and a penalty; deleted after a yes.
     void templateAddedAndDeleted() {
-        auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+        auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
         QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
         QTest::mouseClick(manager->addButton(), Qt::LeftButton);
         auto *form = waitFor<ChorePresetFormDialog>();
@@ -410,7 +410,7 @@ private slots:
             scheduleForm->reject();
             schedules->reject();
 
-            auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+            auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
             screenshot(_window.get(), QStringLiteral("chore_template_manager") + suffix, 250);
             manager->reject();

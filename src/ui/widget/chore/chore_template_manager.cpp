@@ -231,7 +231,7 @@ void ChoreGroupedListDialog::render() {
 
 // --- manager
 
-ChoreTemplateManager::ChoreTemplateManager(ProviderContainer &container, QWidget *parent)
+ChorePresetManageDialog::ChorePresetManageDialog(ProviderContainer &container, QWidget *parent)
     : ChoreGroupedListDialog(container, 520, 650, parent) {
     setObjectName(u"choreTemplateManager"_s);
     setHeader([] { return t().chore().template_().manage(); }, nullptr);
@@ -246,25 +246,25 @@ ChoreTemplateManager::ChoreTemplateManager(ProviderContainer &container, QWidget
     render();
 }
 
-ChoreTemplateManager *ChoreTemplateManager::open(QWidget *window, ProviderContainer &container) {
-    auto *dialog = new ChoreTemplateManager(container, window->window());
+ChorePresetManageDialog *ChorePresetManageDialog::open(QWidget *window, ProviderContainer &container) {
+    auto *dialog = new ChorePresetManageDialog(container, window->window());
     dialog->QDialog::open();
     return dialog;
 }
 
-ChoreGroupedListDialog::State ChoreTemplateManager::state() const {
+ChoreGroupedListDialog::State ChorePresetManageDialog::state() const {
     return stateOf(_ref.read(chorePresetsProvider), _ref.read(choreCategoriesProvider));
 }
 
-QPushButton *ChoreTemplateManager::editButton(const QString &id) const {
+QPushButton *ChorePresetManageDialog::editButton(const QString &id) const {
     return findChild<QPushButton *>(u"choreTemplateEdit_"_s + id);
 }
 
-QPushButton *ChoreTemplateManager::deleteButton(const QString &id) const {
+QPushButton *ChorePresetManageDialog::deleteButton(const QString &id) const {
     return findChild<QPushButton *>(u"choreTemplateDelete_"_s + id);
 }
 
-void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
+void ChorePresetManageDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
     const QList<ChorePreset> &presets = *_ref.read(chorePresetsProvider).valueOrNull();
     const QList<ChoreCategory> &categories = *_ref.read(choreCategoriesProvider).valueOrNull();
     QList<std::optional<QString>> ids;
@@ -299,7 +299,7 @@ void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
             auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
             remove->setObjectName(u"choreTemplateDelete_"_s + preset.id());
             connect(remove, &QPushButton::clicked, this,
-                    [this, preset] { launch(confirmDelete(this, preset), u"ChoreTemplateManager"_s); });
+                    [this, preset] { launch(confirmDelete(this, preset), u"ChorePresetManageDialog"_s); });
             row->addWidget(remove);
             layout->addWidget(card);
         }
@@ -307,7 +307,7 @@ void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
     }
 }
 
-QCoro::Task<void> ChoreTemplateManager::confirmDelete(ChoreTemplateManager *self, ChorePreset preset) {
+QCoro::Task<void> ChorePresetManageDialog::confirmDelete(ChorePresetManageDialog *self, ChorePreset preset) {
     ObjectGuard guard(self);
     QCoro::Task<bool> question = ConfirmDialog::ask(self->parentWidget() ? self->parentWidget() : self,
                                                     t().chore().template_().delete_(),
