@@ -374,7 +374,7 @@ const QString &ChoreDataSource::choreSelect() {
 
 int ChoreDataSource::pointsPerPerson(int points, qsizetype memberCount, bool collaborative) {
     if (collaborative && memberCount > 1) {
-        // Rounded down, also for negative points (which the backend refuses anyway).
+        // Rounded down, also for negative points (a penalty), as the backend does.
         const qsizetype q = points / memberCount;
         return static_cast<int>((points % memberCount != 0 && points < 0) ? q - 1 : q);
     }
