@@ -18,8 +18,6 @@ class MainWindowController : public WindowController
 public:
     static constexpr QSize kInitialSize{1200, 800};
     static constexpr QSize kMinimumSize{900, 600};
-    // Height of the band along the top edge that resizes the window.
-    static constexpr int kResizeBand = 8;
 
     // The preference that keeps the window's last normal geometry ("x,y,width,height").
     static constexpr const char* kGeometryKey = "kivelo_desktop.window_geometry";
