@@ -3,6 +3,7 @@
 #include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "app/desktop_theme.h"
+#include "data/service/r2_storage_service.h"
 #include "design_system/app_style.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -209,6 +210,9 @@ bool Journey::start() {
         DesktopPage::dashboard,
         [&] {
             _client = std::make_unique<DesktopClient>(std::move(services));
+            // Album media goes through the stand-in's media worker on its test port.
+            const QString worker = _backend->backend->env().mediaWorkerUrl;
+            _client->container().read(r2StorageServiceProvider)->setBaseUrlSource([worker] { return worker; });
             _client->show();
             return true;
         },
@@ -383,6 +387,33 @@ bool Journey::scrollIntoView(QWidget *widget) {
             const int before = bar->value();
             turnWheel(viewport, delta);
             if (bar->value() == before) break;
+        }
+        // Sideways too (a tool strip wider than its pane), as a sideways wheel turns it; right to
+        // left the bar runs the other way, so the direction follows what brings the widget closer.
+        int sign = 1;
+        for (int step = 0; step < 100; ++step) {
+            const QRect shown = viewport->rect();
+            const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            const auto distance = [&] {
+                const QRect now(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+                return now.left() < shown.left() ? shown.left() - now.left()
+                       : now.right() > shown.right() ? now.right() - shown.right() : 0;
+            };
+            const int away = distance();
+            if (away == 0) break;
+            const int delta = sign * (at.left() < shown.left() ? 120 : -120);
+            QScrollBar *bar = area->horizontalScrollBar();
+            const int before = bar->value();
+            const QPointF centre = QRectF(shown).center();
+            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(delta, 0), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            if (bar->value() == before || distance() > away) {
+                // At the end of the bar or moving away: the other way, once.
+                if (sign < 0) break;
+                sign = -1;
+            }
         }
     }
     return true;
