@@ -2,6 +2,7 @@
 
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/service/media_file_check.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/media/app_image.h"
@@ -539,6 +540,9 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly)) throw Exception(u"Cannot read file: "_s + filePath);
+    }
+    if (const auto problem = MediaFileCheck::problem(filePath, MediaFileCheck::Accept::picturesAndVideos)) {
+        throw Exception(*problem);
     }
     const QString imageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 size = info.size();

@@ -152,7 +152,7 @@ private slots:
         QTemporaryDir dir;
         const QStringList files{writePicture(QDir(dir.path()), QStringLiteral("one.png")),
                                 writePicture(QDir(dir.path()), QStringLiteral("TWO.JPG")),
-                                writeBytes(QDir(dir.path()), QStringLiteral("clip.MP4"), QByteArray(3000, 'v'))};
+                                writeBytes(QDir(dir.path()), QStringLiteral("clip.MP4"), mp4Bytes())};
         QList<std::tuple<int, int, double>> progress;
         const auto outcome = awaitTask(_fx->source().uploadImagesToAlbum(
             kGarden, files, [&](int current, int total, double fraction) { progress.append({current, total, fraction}); }));
@@ -173,20 +173,27 @@ private slots:
         _fx->restoreAlbumSeed();
     }
 
-    // Files that are not pictures or videos, or cannot be found, are refused before anything is
-    // stored; the other files of the batch still go up.
+    // Files that are not pictures or videos (by name or by content), or cannot be found, are
+    // refused before anything is stored; the other files of the batch still go up.
     void refusedFilesStoreNothing() {
         QTemporaryDir dir;
         const QString text = writeBytes(QDir(dir.path()), QStringLiteral("notes.txt"), "hello");
         const QString noExtension = writeBytes(QDir(dir.path()), QStringLiteral("README"), "hello");
         const QString missing = dir.filePath(QStringLiteral("gone.png"));
         const QString good = writePicture(QDir(dir.path()), QStringLiteral("good.png"));
-        const auto outcome =
-            awaitTask(_fx->source().uploadImagesToAlbum(kGarden, {text, missing, good, noExtension}, {}));
+        const QString fakePhoto = writeBytes(QDir(dir.path()), QStringLiteral("holiday.jpg"), "just some text");
+        const QString fakeVideo = writeBytes(QDir(dir.path()), QStringLiteral("clip.mp4"), QByteArray(3000, 'v'));
+        const QString cutPhoto = writeBytes(QDir(dir.path()), QStringLiteral("cut.png"),
+                                            QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        const auto outcome = awaitTask(_fx->source().uploadImagesToAlbum(
+            kGarden, {text, missing, good, noExtension, fakePhoto, fakeVideo, cutPhoto}, {}));
         QCOMPARE(outcome.imageIds.size(), 1);
-        QCOMPARE(outcome.failures.size(), 3);
+        QCOMPARE(outcome.failures.size(), 6);
         QCOMPARE(outcome.failures.at(0).second, QStringLiteral("Exception: Not a picture or video: ") + text);
         QCOMPARE(outcome.failures.at(1).second, QStringLiteral("Exception: File not found: ") + missing);
+        QCOMPARE(outcome.failures.at(3).second, QStringLiteral("Exception: holiday.jpg: Not a picture or video"));
+        QCOMPARE(outcome.failures.at(4).second, QStringLiteral("Exception: clip.mp4: Not a picture or video"));
+        QCOMPARE(outcome.failures.at(5).second, QStringLiteral("Exception: cut.png: Not a picture or video"));
         QCOMPARE(objectsIn(kGarden), kGardenRows + 1);
 
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
