@@ -204,6 +204,8 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _body->setFrameShape(QFrame::NoFrame);
     _document->setDocumentMargin(16);
     _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
+    // Applied to every document the editor is given (see setNote).
+    _body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ThemeBinding::bind(_body, [this] {
         const AppColors c = AppTheme::colors();
         QPalette p = _body->palette();
@@ -441,6 +443,11 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // as long).
     auto *document = new SafeTextDocument(this);
     document->setDocumentMargin(16);
+    // A word longer than a line breaks anywhere: wrapped at word boundaries only, Qt searches the
+    // rest of the word again for every line, and a 400 KB word took seconds to lay out.
+    QTextOption wrap = document->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(wrap);
     DeltaDocument::read(note.content().value_or(QString()), document);
     document->clearUndoRedoStacks();
     // The pictures the cache holds (and the room of the others) are in place before the first
