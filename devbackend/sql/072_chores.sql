@@ -28,7 +28,8 @@ create table public.chore_schedules (
   group_id uuid not null references public.groups (id) on delete cascade,
   title text not null,
   description text,
-  points integer not null check (points >= 0),
+  -- Points below zero are a penalty (so on chores and templates too); only rewards keep a floor.
+  points integer not null,
   category_id uuid references public.chore_categories (id) on delete set null,
   recurrence_type text not null default 'daily' check (recurrence_type in ('daily', 'weekly', 'monthly')),
   recurrence_interval integer not null default 1 check (recurrence_interval >= 1),
@@ -60,7 +61,7 @@ create table public.chores (
   schedule_id uuid references public.chore_schedules (id) on delete set null,
   title text not null,
   description text,
-  points integer not null check (points >= 0),
+  points integer not null,
   -- The local day the chore is due; hour and minute are kept apart.
   due_date date not null,
   scheduled_hour integer check (scheduled_hour between 0 and 23),
@@ -108,7 +109,7 @@ create table public.chore_presets (
   group_id uuid not null references public.groups (id) on delete cascade,
   title text not null,
   description text,
-  points integer not null check (points >= 0),
+  points integer not null,
   category_id uuid references public.chore_categories (id) on delete set null,
   default_hour integer check (default_hour between 0 and 23),
   default_minute integer check (default_minute between 0 and 59),
