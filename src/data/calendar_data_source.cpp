@@ -3,6 +3,7 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/calendar/calendar_time.h"
 #include "supabase/supabase_client.h"
@@ -175,7 +176,13 @@ SupabaseClient *CalendarDataSource::client() const {
 }
 
 QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
-    QList<Event> events = JsonReader::rows(rows, &Event::fromJson);
+    // An event this client cannot read (stored by another member's client, e.g. a date beyond what
+    // a timestamp holds) is left out and reported; the rest of the range still shows.
+    QStringList problems;
+    QList<Event> events = readableRows(rows, &Event::fromJson, &problems);
+    for (const QString &problem : std::as_const(problems)) {
+        qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
+    }
     for (auto &event : events) event = event.withLocalTimes();
     return events;
 }
