@@ -3,6 +3,7 @@
 // refused files and the clean-up after a failed record, album writes, and the households' policies.
 
 #include "albums/album_fixture.h"
+#include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
 #include "repository/album_repository.h"
 
@@ -157,6 +158,7 @@ private slots:
             kGarden, files, [&](int current, int total, double fraction) { progress.append({current, total, fraction}); }));
         QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).second));
         QCOMPARE(outcome.imageIds.size(), 3);
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("add_album_media")), expectedOptionalPath());
         QCOMPARE(std::get<0>(progress.first()), 1);
         QCOMPARE(progress.last(), std::make_tuple(3, 3, 1.0));
         const QString rows = _fx->sql(
@@ -206,7 +208,11 @@ private slots:
         QTemporaryDir dir;
         const QString picture = writePicture(QDir(dir.path()), QStringLiteral("lost.png"));
         const int images = _fx->count(QStringLiteral("select count(*) from public.app_images"));
-        _fx->failOnce(QStringLiteral("/rest/v1/rpc/add_album_media"), QStringLiteral("POST"));
+        // Without the server function the picture's row is written first and the album's link
+        // fails: the picture's row is deleted again.
+        _fx->failOnce(backendLacksOptionalFunctions() ? QStringLiteral("/rest/v1/album_images")
+                                                      : QStringLiteral("/rest/v1/rpc/add_album_media"),
+                      QStringLiteral("POST"));
         QVERIFY(!failureOf(_fx->source().uploadImageToAlbum(kGarden, picture, {})).isEmpty());
         QCOMPARE(objectsIn(kGarden), kGardenRows);
         QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.app_images")), images);

@@ -147,6 +147,16 @@ private slots:
         const QList<AlbumMediaTile *> shown = tiles();
         QVERIFY(AlbumMediaRow::isVideo(shown.at(0)->row()) && AlbumMediaRow::isVideo(shown.at(1)->row()));
         QVERIFY(!AlbumMediaRow::isVideo(shown.at(2)->row()));
+        // A tile's selection border fades in over 150 ms; given another row it shows that row's
+        // border at once.
+        AlbumMediaTile *tile = shown.at(2);
+        const QJsonObject row = tile->row();
+        tile->setRow(row, true);
+        QVERIFY(tile->selectedBorder() < 1.0);
+        QTRY_COMPARE(tile->selectedBorder(), 1.0);
+        tile->setRow(shown.at(3)->row(), false);
+        QCOMPARE(tile->selectedBorder(), 0.0);
+        tile->setRow(row, false);
         AlbumDetailPanel *panel = _page->detailPanel();
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("albumTitle"))->text(), QStringLiteral("Summer trip"));
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());

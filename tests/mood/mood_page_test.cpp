@@ -11,6 +11,7 @@
 #include "platform/await_task.h"
 #include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
+#include "ui/components/avatar_image.h"
 #include "ui/page/desktop_mood_page.h"
 #include "ui/widget/mood/mood_calendar_data_source.h"
 #include "ui/widget/mood/mood_calendar_view.h"
@@ -124,6 +125,10 @@ private slots:
         QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->timeline()));
         // Bob's private mood is nowhere in Alice's timeline.
         QVERIFY(!_page->timeline()->source()->moodById(kBobPrivateMood));
+        // Each row header draws its member's avatar, one kept per member.
+        AvatarImage *alicesAvatar = _page->timeline()->avatarOf(kAlice);
+        QVERIFY(alicesAvatar && alicesAvatar->user() && alicesAvatar->user()->id() == kAlice);
+        QVERIFY(!_page->timeline()->avatarOf(QStringLiteral("no such member")));
 
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodRecordButton")), Qt::LeftButton);
         auto *form = shown<MoodFormDialog>();
@@ -138,6 +143,11 @@ private slots:
         auto *selector = form->findChild<MoodEmojiSelector *>();
         QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(1).center());
         QCOMPARE(selector->selected(), std::optional<int>(1));
+        // Raised and ringed over 150 ms, not at once.
+        QVERIFY(selector->selectedness(1) < 1.0);
+        QTRY_COMPARE(selector->selectedness(1), 1.0);
+        QCOMPARE(selector->activeness(1), 1.0);
+        QCOMPARE(selector->activeness(-2), 0.0);
         auto *diary = form->findChild<QPlainTextEdit *>(QStringLiteral("moodFormDiary"));
         diary->setFocus();
         QTest::keyClicks(diary, QStringLiteral("Sunny walk"));
@@ -151,6 +161,7 @@ private slots:
         QCOMPARE(recorded->moodType(), 1);
         QCOMPARE(recorded->recordedAtLocal().date(), QDate::currentDate());
         QCOMPARE(_page->timeline()->source()->latestMoodsPerUser().value(kAlice).id(), recorded->id());
+        QCOMPARE(_page->timeline()->avatarOf(kAlice), alicesAvatar); // kept through the reload
         QTRY_VERIFY(!_page->timeline()->calendar()->appointmentRect(recorded->id()).isEmpty());
 
         // Alice's month grid shows it on today.
