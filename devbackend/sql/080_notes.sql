@@ -63,6 +63,12 @@ create table if not exists public.todo_note_links (
   created_at timestamptz not null default now()
 );
 
+-- An event's note link names a real note and goes with it (the calendar's read embeds the notes
+-- through this key).
+alter table public.event_notes
+  add constraint event_notes_note_id_fkey foreign key (note_id) references public.notes (id) on delete cascade;
+create index event_notes_note_idx on public.event_notes (note_id);
+
 -- A new folder goes after the group's last one.
 create or replace function private.note_folders_next_order() returns trigger
 language plpgsql security definer set search_path = ''

@@ -30,6 +30,8 @@ SidebarItem::SidebarItem(IconKind kind, const QString& icon, const QString& labe
     : QWidget(parent), _kind(kind), _icon(icon), _label(label), _onTap(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The label is painted, so screen readers get it as the name.
+  setAccessibleName(label);
   _hover = new HoverBuilder(this, [this](bool hovered) {
     const AppColors colors = AppTheme::colors();
     if (_selected) return colors.tertiaryFill();
@@ -48,6 +50,7 @@ void SidebarItem::setSelected(bool selected) {
 
 void SidebarItem::setLabel(const QString& label) {
   _label = label;
+  setAccessibleName(label);
   offerFullTextAsToolTip(this, fittedTexts());
   updateGeometry();
   update();
