@@ -69,6 +69,8 @@ DesktopClient::DesktopClient(Services services)
     dependencies.urlOpener = std::move(services.urlOpener);
     _root = std::make_unique<DesktopApp>(std::move(dependencies));
     _window = std::make_unique<MainWindowController>(_root.get());
+    // Every screen of the frameless window resizes from its edges and corners.
+    new WindowEdgeResizer(_root.get());
 }
 
 DesktopClient::~DesktopClient()
@@ -82,9 +84,6 @@ DesktopClient::~DesktopClient()
 void DesktopClient::show()
 {
     _window->prepare();
-    // Every screen of the frameless window resizes from its edges and corners.
-    if (_root->findChild<WindowEdgeResizer*>() == nullptr)
-        new WindowEdgeResizer(_root.get());
     _window->showAndFocus();
 }
 

@@ -1,6 +1,6 @@
+#include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "data/auto_updater_service.h"
-#include "app/desktop_app.h"
 #include "design_system/app_font.h"
 #include "design_system/app_style.h"
 #include "foundation/build_config.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>

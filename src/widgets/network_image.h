@@ -33,6 +33,8 @@ public:
 
     State state() const { return _state; }
     QString key() const { return _key; }
+    // The decoded picture once loaded, else a null image.
+    const QImage& image() const { return _image; }
 
 signals:
     void stateChanged(kivelo::NetworkImage::State state);

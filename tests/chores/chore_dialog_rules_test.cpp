@@ -58,22 +58,27 @@ private slots:
         if (!present) QCOMPARE(ChoreFormKit::dotColor(text), QColor(0x9E, 0x9E, 0x9E));
     }
 
+    // Chores, schedules and templates keep a penalty as typed; a reward's price never goes below
+    // zero (it would create points on redemption).
     void pointsToSave_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("saved"); // -1: refused
-        QTest::newRow("empty") << "" << 10;
-        QTest::newRow("letters") << "abc" << 10;
-        QTest::newRow("fraction") << "2.5" << 10;
-        QTest::newRow("too large for a number") << "99999999999" << 10;
-        QTest::newRow("blanks around") << " 25 " << 25;
-        QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("negative is refused") << "-3" << -1;
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("price"); // -1: refused
+        QTest::newRow("empty") << "" << 10 << 100;
+        QTest::newRow("letters") << "abc" << 10 << 100;
+        QTest::newRow("fraction") << "2.5" << 10 << 100;
+        QTest::newRow("too large for a number") << "99999999999" << 10 << 100;
+        QTest::newRow("blanks around") << " 25 " << 25 << 25;
+        QTest::newRow("zero") << "0" << 0 << 0;
+        QTest::newRow("negative") << "-3" << -3 << -1;
+        QTest::newRow("negative with blanks") << " -40 " << -40 << -1;
     }
     void pointsToSave() {
         QFETCH(QString, text);
         QFETCH(int, saved);
-        const std::optional<int> points = chorePointsToSave(text, 10);
-        QCOMPARE(points.value_or(-1), saved);
+        QFETCH(int, price);
+        QCOMPARE(chorePointsToSave(text, 10), saved);
+        QCOMPARE(rewardCostToSave(text, 100).value_or(-1), price);
     }
 
     // Removing keeps the order of the rest; adding sorts.

@@ -19,7 +19,7 @@
 #include "ui/widget/chore/chore_reward_tab.h"
 #include "ui/widget/chore/chore_schedule_form_dialog.h"
 #include "ui/widget/chore/chore_schedule_list_dialog.h"
-#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_preset_form_dialog.h"
 #include "ui/widget/chore/chore_template_manager.h"
 #include "ui/widget/chore/reward_form_dialog.h"
 #include "widgets/snack_bar.h"
@@ -161,8 +161,8 @@ private slots:
                  kBob);
     }
 
-    // A blank title and negative points are refused in the form; a failed write keeps the dialog
-    // and what was typed; the next press stores it.
+    // A blank title is refused in the form; a failed write keeps the dialog and what was typed; the
+    // next press stores it, a negative number as the penalty typed.
     void choreFormRefusesAndKeepsInput() {
         auto *form = ChoreFormDialog::open(_window.get(), *_container);
         form->titleField()->setText(QStringLiteral("   "));
@@ -172,18 +172,14 @@ private slots:
 
         form->titleField()->setText(QStringLiteral("  Polish the shoes "));
         form->pointsField()->setText(QStringLiteral("-3"));
-        form->submitButton()->click();
-        QVERIFY(!form->titleError()->isVisible());
-        QCOMPARE(form->pointsError()->text(), QStringLiteral("Please enter a valid amount"));
-        QVERIFY(!form->isSaving());
-
-        form->pointsField()->setText(QStringLiteral("abc"));
         _fx->sql(QStringLiteral("revoke insert on public.chores from authenticated"));
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(snackText(_window.get()).startsWith(QStringLiteral("Error: ")), 10000);
         QTRY_VERIFY(!form->isSaving());
         QVERIFY(form->isVisible());
+        QVERIFY(!form->titleError()->isVisible());
         QCOMPARE(form->titleField()->text(), QStringLiteral("  Polish the shoes "));
+        QCOMPARE(form->pointsField()->text(), QStringLiteral("-3"));
         QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Polish the shoes'")),
                  QStringLiteral("0"));
 
@@ -191,7 +187,7 @@ private slots:
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
         QCOMPARE(value(QStringLiteral("select points from public.chores where title = 'Polish the shoes'")),
-                 QStringLiteral("10"));
+                 QStringLiteral("-3"));
     }
 
     // Weekly without a weekday is refused; days land sorted; the edit keeps the stored interval and
@@ -205,8 +201,13 @@ private slots:
         QVERIFY(form->everyoneBox()->isChecked());
         QVERIFY(form->recurrenceType() == ChoreRecurrenceType::daily);
         form->titleField()->setText(QStringLiteral("Water the plants"));
+        QCOMPARE(form->segmentTint(ChoreRecurrenceType::daily), 1.0);
         QTest::mouseClick(form->segment(ChoreRecurrenceType::weekly), Qt::LeftButton);
         QVERIFY(form->weekdaySelector()->isVisible());
+        // The tint moves over to the new type in 200 ms.
+        QVERIFY(form->segmentTint(ChoreRecurrenceType::weekly) < 1.0);
+        QTRY_COMPARE(form->segmentTint(ChoreRecurrenceType::weekly), 1.0);
+        QCOMPARE(form->segmentTint(ChoreRecurrenceType::daily), 0.0);
         form->submitButton()->click();
         QTRY_COMPARE(snackText(_window.get()), QStringLiteral("Please select at least one day of the week"));
         QVERIFY(!form->isSaving());
@@ -233,12 +234,13 @@ private slots:
         edit->toggleWeekday(3);
         edit->activeSwitch()->setChecked(false);
         edit->titleField()->setText(QStringLiteral("Water the orchids"));
+        edit->pointsField()->setText(QStringLiteral("-5"));
         screenshot(_window.get(), QStringLiteral("chore_schedule_form_edit"), 250);
         edit->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
-        QCOMPARE(value(QStringLiteral("select concat_ws('/', title, weekly_days, recurrence_interval, is_active) from "
-                                      "public.chore_schedules where id = '%1'").arg(id)),
-                 QStringLiteral("Water the orchids/{1,3,7}/3/f"));
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', title, weekly_days, recurrence_interval, is_active, points) "
+                                      "from public.chore_schedules where id = '%1'").arg(id)),
+                 QStringLiteral("Water the orchids/{1,3,7}/3/f/-5"));
         // The list reloads and marks it inactive.
         QTRY_VERIFY_WITH_TIMEOUT(list->findChild<QWidget *>(QStringLiteral("choreScheduleItem_") + id) &&
                                      list->findChild<QWidget *>(QStringLiteral("choreScheduleItem_") + id)
@@ -246,21 +248,22 @@ private slots:
                                  10000);
     }
 
-    // Added in the manager with a title alone; deleted after a yes.
+    // Added in the manager with a title and a penalty; deleted after a yes.
     void templateAddedAndDeleted() {
-        auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+        auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
         QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
         QTest::mouseClick(manager->addButton(), Qt::LeftButton);
-        auto *form = waitFor<ChoreTemplateFormDialog>();
+        auto *form = waitFor<ChorePresetFormDialog>();
         QVERIFY(form);
         form->titleField()->setText(QStringLiteral("Sort the post"));
+        form->pointsField()->setText(QStringLiteral("-2"));
         form->submitButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreTemplateFormDialog>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<ChorePresetFormDialog>(), 10000);
         const QString id = value(QStringLiteral("select id from public.chore_presets where title = 'Sort the post'"));
         QCOMPARE(value(QStringLiteral("select concat_ws('/', points, coalesce(description, '-'), coalesce(category_id::text, "
                                       "'-'), coalesce(default_hour::text, '-')) from public.chore_presets where id = '%1'")
                            .arg(id)),
-                 QStringLiteral("10/-/-/-"));
+                 QStringLiteral("-2/-/-/-"));
         QTRY_VERIFY_WITH_TIMEOUT(manager->deleteButton(id), 10000);
         QTest::mouseClick(manager->deleteButton(id), Qt::LeftButton);
         answerYes();
@@ -407,7 +410,7 @@ private slots:
             scheduleForm->reject();
             schedules->reject();
 
-            auto *manager = ChoreTemplateManager::open(_window.get(), *_container);
+            auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
             screenshot(_window.get(), QStringLiteral("chore_template_manager") + suffix, 250);
             manager->reject();
@@ -415,7 +418,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
             screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix, 250);
             select->reject();
-            auto *templateForm = ChoreTemplateFormDialog::open(_window.get(), *_container);
+            auto *templateForm = ChorePresetFormDialog::open(_window.get(), *_container);
             QTRY_VERIFY(templateForm->categoryField()->button()->isVisible());
             screenshot(_window.get(), QStringLiteral("chore_template_form") + suffix, 250);
             templateForm->reject();

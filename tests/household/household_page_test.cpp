@@ -11,6 +11,7 @@
 #include "state/household/household_state.h"
 #include "ui/page/desktop_household_page.h"
 #include "ui/widget/household/category_pie_chart.h"
+#include "ui/layout/sidebar_item.h"
 #include "ui/widget/household/household_format.h"
 #include "ui/widget/household/receipt_viewer_dialog.h"
 #include "ui/widget/household/trend_bar_chart.h"
@@ -104,6 +105,21 @@ private slots:
 
     // The group's eight categories in order; the header totals are the rows' sums; the period
     // label stands next to the month.
+    // The side panel's pictures are ours, drawn from the resources (a missing one draws nothing).
+    void sidePanelPictures() {
+        for (const HouseholdPicture picture : {HouseholdPicture::piggyBank, HouseholdPicture::walletArrow,
+                                               HouseholdPicture::walletIncome, HouseholdPicture::coin}) {
+            const QImage image = SidebarItem::tintedSvg(householdPicture(picture), 24, Qt::black, 1.0);
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+            }
+            QVERIFY2(inked > 40, qPrintable(householdPicture(picture)));
+        }
+        openPage();
+        QVERIFY(!find<QLabel>("householdTitlePicture")->pixmap().isNull());
+    }
+
     void expenseList() {
         openPage();
         VirtualList *rows = waitForRows("householdCategoryRows");
@@ -166,6 +182,7 @@ private slots:
         QCOMPARE(trend->bars().size(), 4);
         QCOMPARE(trend->highlightedIndex(), 3); // the latest month stands rightmost
         QCOMPARE(labelText("householdCategoryName"), QStringLiteral("Food"));
+        QCOMPARE(find<QPushButton>("householdCategoryRegister")->text(), QStringLiteral("Register Expense"));
         screenshot(_window.get(), QStringLiteral("household_category_detail"));
 
         entries->ensureVisible(kSupermarket);

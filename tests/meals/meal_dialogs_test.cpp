@@ -246,6 +246,64 @@ private slots:
         _fx->restoreSeed();
     }
 
+    // The select dialog opens on the recently used recipes with its subtitle, searches in lower
+    // case across both tabs with its empty messages, and plans a memo typed in its memo dialog.
+    void selectDialogSearchesAndPlansAMemo() {
+        openWindow();
+        auto *layout = new QVBoxLayout(_window.get());
+        auto *page = new DesktopMealPage(*_container, _window.get());
+        layout->addWidget(page);
+        const QDate day = weekStartOf(QDate::currentDate()).addDays(9);
+        RecipeSelectDialog *select = page->openRecipeSelect(day, MealSlot::lunch);
+        QCOMPARE(select->subtitle(), QStringLiteral("Select recipe to add to meal plan"));
+        QVERIFY(!select->showsAllRecipes());
+        QTRY_VERIFY_WITH_TIMEOUT(select->emptyMessage().isEmpty(), 10000);
+        QTest::keyClicks(select->searchField(), QStringLiteral("PANNA"));
+        QTRY_COMPARE(select->list()->items().size(), 0); // never used yet
+        QCOMPARE(select->emptyMessage(), QStringLiteral("No search results"));
+        select->showAllRecipes(true);
+        QTRY_COMPARE_WITH_TIMEOUT(select->list()->items().size(), 1, 10000);
+        select->searchField()->setText(QStringLiteral("panna  "));
+        QCOMPARE(select->emptyMessage(), QStringLiteral("No search results")); // spaces count
+        select->searchField()->clear();
+        QVERIFY(select->list()->items().size() > 1);
+
+        // Memo: blanks are not taken; Cancel leaves the select dialog open.
+        QTest::mouseClick(select->findChild<QPushButton *>(QStringLiteral("registerWithMemo")), Qt::LeftButton);
+        QPointer<DialogFrame> memo = _window->findChild<DialogFrame *>(QStringLiteral("mealMemoDialog"));
+        QVERIFY(memo && memo->isVisible());
+        auto *field = memo->findChild<QPlainTextEdit *>(QStringLiteral("mealMemoField"));
+        QTRY_VERIFY(field->hasFocus());
+        field->setPlainText(QStringLiteral("  \n "));
+        QTest::mouseClick(memo->findChild<QPushButton *>(QStringLiteral("mealMemoAdd")), Qt::LeftButton);
+        QVERIFY(memo->isVisible() && select->isVisible());
+        QTest::mouseClick(memo->findChild<QPushButton *>(QStringLiteral("mealMemoCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!memo);
+        QVERIFY(select->isVisible());
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where date = '%1'").arg(day.toString(Qt::ISODate))),
+                 QStringLiteral("0"));
+
+        // Three lines with blanks around: stored trimmed, line breaks kept.
+        QPointer<RecipeSelectDialog> guard(select);
+        QTest::mouseClick(select->findChild<QPushButton *>(QStringLiteral("registerWithMemo")), Qt::LeftButton);
+        memo = _window->findChild<DialogFrame *>(QStringLiteral("mealMemoDialog"));
+        memo->findChild<QPlainTextEdit *>(QStringLiteral("mealMemoField"))->setPlainText(QStringLiteral(" Eat out\nSushi\nbar  "));
+        QTest::mouseClick(memo->findChild<QPushButton *>(QStringLiteral("mealMemoAdd")), Qt::LeftButton);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(sql(QStringLiteral("select concat_ws('/', slot, coalesce(recipe_id::text, '-'), memo) from "
+                                                     "public.meal_plans where date = '%1' and deleted_at is null")
+                                          .arg(day.toString(Qt::ISODate))),
+                                  QStringLiteral("lunch/-/Eat out\nSushi\nbar"), 10000);
+
+        // A group that never planned a recipe: the recently used tab reads "No recipes".
+        sql(QStringLiteral("update public.recipes set last_used_at = null"));
+        _container->invalidate(recentlyUsedRecipesProvider);
+        select = page->openRecipeSelect(day, MealSlot::dinner);
+        QTRY_COMPARE_WITH_TIMEOUT(select->emptyMessage(), QStringLiteral("No recipes"), 10000);
+        select->reject();
+        _fx->restoreSeed();
+    }
+
     void formCreatesAndEditsARecipeWithPictures() {
         const QString title = QStringLiteral("Form omelette");
         const QString main = MealBackendFixture::writePicture(_files, QStringLiteral("main.heic"), Qt::black, false);

@@ -8,7 +8,11 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "meal_backend_fixture.h"
+#include "state/meal/meal_plan_notifier.h"
 #include "state/meal/meal_state.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
+#include "ui/components/ui_kit.h"
 #include "ui/page/desktop_meal_page.h"
 #include "ui/widget/meal/meal_cell_menu.h"
 #include "ui/widget/meal/meal_week_grid.h"
@@ -19,8 +23,7 @@
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
-#include <QAbstractItemView>
-#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,12 +65,6 @@ class MealPageTest : public QObject {
 
     QDate monday() const { return weekStartOf(QDate::currentDate()); }
 
-    // Whether the pixel is the colour (within rounding of the style's drawing).
-    static bool near(QColor pixel, QColor expected) {
-        return qAbs(pixel.red() - expected.red()) <= 6 && qAbs(pixel.green() - expected.green()) <= 6 &&
-               qAbs(pixel.blue() - expected.blue()) <= 6;
-    }
-
     bool waitForPictures() {
         // Every planned recipe's picture and every visible card's picture decoded.
         return QTest::qWaitFor(
@@ -92,6 +89,7 @@ private slots:
     }
     void init() { _fx->signInAlice(); }
     void cleanup() {
+        _fx->sql(QStringLiteral("grant select on public.recipes, public.meal_plans to authenticated"));
         for (QWidget *w : QApplication::allWidgets()) {
             if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
         }
@@ -139,33 +137,100 @@ private slots:
         _container->set(recipeLibraryTabProvider, RecipeLibraryTab::all);
     }
 
-    // The role filter and its open pop-up list change with the theme, not only at construction.
-    void filtersFollowTheThemeWhileOpen() {
+    // The chip strip: "All", the roles, a divider and the cuisines; a chosen chip stays chosen
+    // when tapped again and only "All" clears it; no cuisine chips at all without cuisines. The
+    // chips take the theme's colours on a change.
+    void filterChips() {
         AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
         openPage();
-        auto *roles = _page->library()->findChild<QComboBox *>(QStringLiteral("roleFilter"));
-        QVERIFY(roles);
-        QTRY_VERIFY(roles->count() > 2);
-        roles->showPopup();
-        QTRY_VERIFY(roles->view()->isVisible());
-        const auto fieldPixel = [&] { return roles->grab().toImage().pixelColor(roles->width() / 2, 3); };
-        const auto listPixel = [&] {
-            QWidget *viewport = roles->view()->viewport();
-            return viewport->grab().toImage().pixelColor(viewport->width() - 4, viewport->height() - 4);
+        RecipeLibraryPanel *panel = _page->library();
+        const auto chip = [panel](const QString &name) -> QPushButton * {
+            for (QPushButton *b : panel->filterChips()) {
+                if (b->objectName() == name) return b;
+            }
+            return nullptr;
         };
-        const AppColors light = AppColors::fromPattern(ColorPattern::light);
-        QVERIFY2(near(fieldPixel(), light.secondaryBackground()), qPrintable(fieldPixel().name()));
-        QVERIFY2(near(listPixel(), light.secondaryBackground()), qPrintable(listPixel().name()));
+        QTRY_VERIFY_WITH_TIMEOUT(chip(QStringLiteral("roleChip_") + kSoup) && chip(QStringLiteral("cuisineChip")), 10000);
+        QCOMPARE(panel->filterChips().first()->text(), QStringLiteral("All"));
+        QVERIFY(chip(QStringLiteral("roleChip"))->isChecked());
+        QVERIFY(chip(QStringLiteral("cuisineChip"))->isChecked());
+        QCOMPARE(chip(QStringLiteral("cuisineChip"))->text(), QStringLiteral("All cuisines"));
 
-        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
-        QCoreApplication::processEvents();
+        chip(QStringLiteral("roleChip_") + kSoup)->click();
+        QCOMPARE(_container->read(selectedRoleIdProvider), std::optional<QString>(kSoup));
+        QTRY_VERIFY(chip(QStringLiteral("roleChip_") + kSoup)->isChecked() && !chip(QStringLiteral("roleChip"))->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->list()->items().isEmpty() && panel->list()->items().size() < kSeedRecipes, 10000);
+        chip(QStringLiteral("roleChip_") + kSoup)->click();
+        QCOMPARE(_container->read(selectedRoleIdProvider), std::optional<QString>(kSoup));
+        QTRY_VERIFY(chip(QStringLiteral("roleChip_") + kSoup)->isChecked());
+        chip(QStringLiteral("cuisineChip_") + kJapanese)->click();
+        QCOMPARE(_container->read(selectedCuisineIdProvider), std::optional<QString>(kJapanese));
+        QCOMPARE(_container->read(selectedRoleIdProvider), std::optional<QString>(kSoup));
+
         const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
-        QVERIFY(roles->view()->isVisible());
-        QVERIFY2(near(fieldPixel(), dark.secondaryBackground()), qPrintable(fieldPixel().name()));
-        QVERIFY2(near(listPixel(), dark.secondaryBackground()), qPrintable(listPixel().name()));
-        QVERIFY(near(roles->view()->palette().color(QPalette::Text), dark.label()));
-        screenshot(roles->view()->window(), QStringLiteral("meal_role_filter_dark"));
-        roles->hidePopup();
+        AppTheme::instance().setColors(dark);
+        QTRY_VERIFY(chip(QStringLiteral("roleChip_") + kSoup)->styleSheet().contains(UiKit::hex(dark.primary())));
+        screenshot(_window.get(), QStringLiteral("meal_filter_chips_dark"));
+
+        chip(QStringLiteral("roleChip"))->click();
+        chip(QStringLiteral("cuisineChip"))->click();
+        QCOMPARE(_container->read(selectedRoleIdProvider), std::nullopt);
+        QCOMPARE(_container->read(selectedCuisineIdProvider), std::nullopt);
+
+        _fx->sql(QStringLiteral("delete from public.recipe_cuisines"));
+        _container->invalidate(recipeCuisinesProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(!chip(QStringLiteral("cuisineChip")), 10000);
+        QVERIFY(chip(QStringLiteral("roleChip")) && chip(QStringLiteral("roleChip_") + kSoup));
+        _fx->restoreSeed();
+    }
+
+    // Choosing the marked sort again turns it round; another one starts descending.
+    void sortChoice() {
+        openPage();
+        RecipeLibraryPanel *panel = _page->library();
+        _container->set(recipeSortTypeProvider, RecipeSortType::updatedAt);
+        _container->set(recipeSortAscendingProvider, false);
+        panel->chooseSort(RecipeSortType::updatedAt);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), true);
+        panel->chooseSort(RecipeSortType::title);
+        QVERIFY(_container->read(recipeSortTypeProvider) == RecipeSortType::title);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), false);
+        panel->chooseSort(RecipeSortType::title);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), true);
+        panel->chooseSort(RecipeSortType::cookingTime);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), false);
+        _container->set(recipeSortTypeProvider, RecipeSortType::updatedAt);
+    }
+
+    // The list area and the week area show the shared loading and error views, and the library
+    // its empty state with the line under it.
+    void loadingErrorAndEmptyStates() {
+        openPage();
+        RecipeLibraryPanel *panel = _page->library();
+        QCOMPARE(panel->listAreaShown()->objectName(), QStringLiteral("recipeLibraryLoading"));
+        QVERIFY(qobject_cast<LoadingView *>(_page->weekAreaShown()));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->listAreaShown() == panel->list(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->weekAreaShown()->isAncestorOf(_page->weekGrid()), 10000);
+
+        _container->set(recipeSearchQueryProvider, QStringLiteral("no such dish"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->listAreaShown()->objectName(), QStringLiteral("recipeLibraryEmpty"), 10000);
+        QCOMPARE(panel->listAreaShown()->findChild<QLabel *>(QStringLiteral("recipeLibraryEmptyLine"))->text(),
+                 QStringLiteral("Create your first recipe"));
+        QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("loadMore"))->isVisible());
+
+        _fx->sql(QStringLiteral("revoke select on public.recipes from authenticated"));
+        _container->set(recipeSearchQueryProvider, QStringLiteral("still no such dish"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(panel->listAreaShown()), 10000);
+        _fx->sql(QStringLiteral("grant select on public.recipes to authenticated"));
+        _container->set(recipeSearchQueryProvider, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->listAreaShown() == panel->list(), 10000);
+
+        _fx->sql(QStringLiteral("revoke select on public.meal_plans from authenticated"));
+        _container->notifier(mealPlanNotifierProvider).nextWeek();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(_page->weekAreaShown()), 10000);
+        _fx->sql(QStringLiteral("grant select on public.meal_plans to authenticated"));
+        _container->notifier(mealPlanNotifierProvider).goToToday();
+        QTRY_VERIFY_WITH_TIMEOUT(_page->weekAreaShown()->isAncestorOf(_page->weekGrid()), 10000);
     }
 
     void addsARecipeToWednesdayDinner() {

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QtTest>
 
 using namespace kivelo;
@@ -187,6 +188,20 @@ private slots:
         QCOMPARE(withPreset.grab().toImage().pixelColor(20, 20), QColor(Qt::blue));
         // Outside the circle stays clear.
         QCOMPARE(withPreset.grab().toImage().pixelColor(0, 0).alpha(), 0);
+
+        // Drawn into another widget's painting (a row header), hidden itself: the same picture,
+        // and the letter disc while there is none.
+        withPreset.hide();
+        const auto paintedInto = [](const AvatarImage &avatar) {
+            QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            avatar.paintInto(painter, QRectF(10, 10, 32, 32));
+            return canvas;
+        };
+        QCOMPARE(paintedInto(withPreset).pixelColor(26, 26), QColor(Qt::blue));
+        QCOMPARE(paintedInto(withPreset).pixelColor(11, 11).alpha(), 0);
+        QCOMPARE(paintedInto(nobody).pixelColor(26, 13), QColor::fromRgba(0xFF43A047));
     }
 
     void avatarFetchesTheOwnPicture() {

@@ -8,7 +8,10 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "mood/mood_backend_fixture.h"
+#include "platform/await_task.h"
+#include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
+#include "ui/components/avatar_image.h"
 #include "ui/page/desktop_mood_page.h"
 #include "ui/widget/mood/mood_calendar_data_source.h"
 #include "ui/widget/mood/mood_calendar_view.h"
@@ -25,6 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -119,6 +125,10 @@ private slots:
         QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->timeline()));
         // Bob's private mood is nowhere in Alice's timeline.
         QVERIFY(!_page->timeline()->source()->moodById(kBobPrivateMood));
+        // Each row header draws its member's avatar, one kept per member.
+        AvatarImage *alicesAvatar = _page->timeline()->avatarOf(kAlice);
+        QVERIFY(alicesAvatar && alicesAvatar->user() && alicesAvatar->user()->id() == kAlice);
+        QVERIFY(!_page->timeline()->avatarOf(QStringLiteral("no such member")));
 
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodRecordButton")), Qt::LeftButton);
         auto *form = shown<MoodFormDialog>();
@@ -133,6 +143,11 @@ private slots:
         auto *selector = form->findChild<MoodEmojiSelector *>();
         QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(1).center());
         QCOMPARE(selector->selected(), std::optional<int>(1));
+        // Raised and ringed over 150 ms, not at once.
+        QVERIFY(selector->selectedness(1) < 1.0);
+        QTRY_COMPARE(selector->selectedness(1), 1.0);
+        QCOMPARE(selector->activeness(1), 1.0);
+        QCOMPARE(selector->activeness(-2), 0.0);
         auto *diary = form->findChild<QPlainTextEdit *>(QStringLiteral("moodFormDiary"));
         diary->setFocus();
         QTest::keyClicks(diary, QStringLiteral("Sunny walk"));
@@ -146,6 +161,7 @@ private slots:
         QCOMPARE(recorded->moodType(), 1);
         QCOMPARE(recorded->recordedAtLocal().date(), QDate::currentDate());
         QCOMPARE(_page->timeline()->source()->latestMoodsPerUser().value(kAlice).id(), recorded->id());
+        QCOMPARE(_page->timeline()->avatarOf(kAlice), alicesAvatar); // kept through the reload
         QTRY_VERIFY(!_page->timeline()->calendar()->appointmentRect(recorded->id()).isEmpty());
 
         // Alice's month grid shows it on today.
@@ -206,6 +222,43 @@ private slots:
         form->applyPickedDate(QDate(2024, 7, 7));
         QCOMPARE(form->recordedAt(), QDateTime(QDate(2024, 7, 7), QTime(initial.time().hour(), initial.time().minute())));
         delete form;
+    }
+
+    // A file that is no picture (a text file named ".jpg", a PNG cut short) is named and left out
+    // when picked; should one reach a save all the same, nothing of the mood is stored.
+    void picturesAreCheckedByTheirContent() {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly)) return QString();
+            file.write(bytes);
+            return file.fileName();
+        };
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString good = dir.filePath(QStringLiteral("walk.png"));
+        QVERIFY(image.save(good));
+        const QString text = write(QStringLiteral("diary.jpg"), "not a picture at all");
+        const QString cut = write(QStringLiteral("cut.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        auto *form = new MoodFormDialog(*_container, std::nullopt, std::nullopt, &window);
+        form->open();
+        form->addPictureFiles({text, good, cut});
+        QCOMPARE(form->newPictureFiles(), QStringList{good});
+        const auto bars = window.findChildren<SnackBar *>();
+        QVERIFY(!bars.isEmpty());
+        QCOMPARE(bars.last()->text(), QStringLiteral("Error: diary.jpg: Not a picture; cut.png: Not a picture"));
+        form->reject();
+
+        const QString moods = _fx->count(QStringLiteral("public.daily_moods"));
+        const QString pictures = _fx->count(QStringLiteral("public.app_images"));
+        auto &notifier = _container->notifier(moodNotifierProvider);
+        QVERIFY(!awaitTask(notifier.createMood(QStringLiteral("with a letter"), false, 1, {good, text},
+                                                QDateTime::currentDateTime())));
+        QCOMPARE(_fx->count(QStringLiteral("public.daily_moods")), moods);
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images")), pictures);
     }
 
     // Another member's mood: no edit; delete buttons only on the viewer's own comments; a comment of

@@ -9,6 +9,7 @@
 #include "widgets/network_image_cache.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <array>
@@ -206,6 +207,34 @@ void AvatarImage::updateSpinner() {
         _spin->stop();
     }
     update();
+    emit appearanceChanged();
+}
+
+void AvatarImage::paintInto(QPainter& painter, const QRectF& rect) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (shown()) {
+    case Shown::picture: {
+        const QImage& image = _picture->image();
+        // Scaled to cover the circle, centred, cropped.
+        const QSizeF cover = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(rect.center().x() - cover.width() / 2, rect.center().y() - cover.height() / 2,
+                            cover.width(), cover.height());
+        QPainterPath circle;
+        circle.addEllipse(rect);
+        painter.setClipPath(circle, Qt::IntersectClip);
+        painter.drawImage(target, image);
+        break;
+    }
+    case Shown::loading:
+        paintLoading(painter, rect);
+        break;
+    case Shown::letter:
+        paintLetter(painter, rect);
+        break;
+    }
+    painter.restore();
 }
 
 void AvatarImage::resizeEvent(QResizeEvent*) { _picture->setGeometry(rect()); }

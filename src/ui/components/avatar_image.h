@@ -49,6 +49,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Draws what the avatar shows now into `rect` of another painter, for rows that paint
+    // themselves: the avatar itself may stay hidden and only fetches. appearanceChanged() says when
+    // to draw again.
+    void paintInto(QPainter& painter, const QRectF& rect) const;
+
     // The letter disc's letter and colour for a name (empty: "?" on the second colour).
     static QString letterOf(const QString& name);
     static QColor letterColor(const QString& name);
@@ -58,6 +63,10 @@ public:
     // The signed URL of a member's own picture, which must lie in the member's own folder of the
     // group's storage. Fails with "Not authenticated", "Group not found" or "Avatar image not found".
     static QCoro::Task<QString> getCustomAvatarUrl(SupabaseClient* client, QString imageId, QString memberId);
+
+signals:
+    // What the avatar shows changed (the picture arrived or failed, another member or size).
+    void appearanceChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

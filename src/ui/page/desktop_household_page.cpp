@@ -20,6 +20,7 @@
 #include "ui/widget/household/receipt_viewer_dialog.h"
 #include "ui/widget/household/trend_bar_chart.h"
 #include "ui/components/ui_kit.h"
+#include "ui/layout/sidebar_item.h"
 #include "widgets/clickable.h"
 #include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
@@ -915,7 +916,12 @@ protected:
             textColour.setAlphaF(0.4);
         }
         const QRect inner = r.adjusted(12, 0, -12, 0);
-        MaterialIcon::paint(p, leading(this, inner, QRect(inner.left(), r.top() + 11, 20, 20)), _icon, iconColour);
+        const QRect iconBox = leading(this, inner, QRect(inner.left(), r.top() + 11, 20, 20));
+        if (_icon.startsWith(u':')) {
+            p.drawImage(iconBox.topLeft(), SidebarItem::tintedSvg(_icon, 20, iconColour, devicePixelRatioF()));
+        } else {
+            MaterialIcon::paint(p, iconBox, _icon, iconColour);
+        }
         p.setPen(textColour);
         p.setFont(pixelFont(14, on ? QFont::DemiBold : QFont::Normal));
         const QRect text = leading(this, inner, QRect(inner.left() + 32, r.top(), inner.width() - 32, r.height()));
@@ -1005,7 +1011,14 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 0, 16, 0);
-    title->addWidget(UiKit::icon(u"savings"_s, 28, AppColorSlot::orange, panel));
+    auto *piggyBank = new QLabel(panel);
+    piggyBank->setObjectName(u"householdTitlePicture"_s);
+    piggyBank->setFixedSize(28, 28);
+    ThemeBinding::bind(piggyBank, [piggyBank] {
+        piggyBank->setPixmap(QPixmap::fromImage(SidebarItem::tintedSvg(householdPicture(HouseholdPicture::piggyBank), 28,
+                                                                       colors().orange(), piggyBank->devicePixelRatioF())));
+    });
+    title->addWidget(piggyBank);
     auto *titleLabel = UiKit::label(QString(), 17, QFont::Bold, AppColorSlot::label, panel);
     TextBinding::bind(titleLabel, [titleLabel] { titleLabel->setText(t().household().title()); });
     title->addWidget(titleLabel, 1);
@@ -1053,9 +1066,10 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         QString icon;
         QString name;
     };
-    const QList<View> views{{HouseholdViewMode::expense, u"account_balance_wallet"_s, u"householdExpenseView"_s},
-                            {HouseholdViewMode::income, u"payments"_s, u"householdIncomeView"_s},
-                            {HouseholdViewMode::balance, u"monetization_on"_s, u"householdBalanceView"_s}};
+    const QList<View> views{
+        {HouseholdViewMode::expense, householdPicture(HouseholdPicture::walletArrow), u"householdExpenseView"_s},
+        {HouseholdViewMode::income, householdPicture(HouseholdPicture::walletIncome), u"householdIncomeView"_s},
+        {HouseholdViewMode::balance, householdPicture(HouseholdPicture::coin), u"householdBalanceView"_s}};
     for (const View &v : views) {
         auto *entry = new PanelEntry(
             v.icon,
@@ -1118,9 +1132,13 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     column->addWidget(scroll, 1);
 
     for (bool expense : {true, false}) {
-        auto *button = UiKit::filledButton(expense ? u"account_balance_wallet"_s : u"payments"_s, QString(),
-                                            expense ? AppColorSlot::orange : AppColorSlot::green, panel);
+        auto *button =
+            UiKit::filledButton(QString(), QString(), expense ? AppColorSlot::orange : AppColorSlot::green, panel);
         button->setFixedHeight(44);
+        button->setIconSize(QSize(20, 20));
+        button->setIcon(QIcon(QPixmap::fromImage(SidebarItem::tintedSvg(
+            householdPicture(expense ? HouseholdPicture::walletArrow : HouseholdPicture::walletIncome), 20, Qt::white,
+            2.0))));
         button->setObjectName(expense ? u"householdRegisterExpense"_s : u"householdRegisterIncome"_s);
         connect(button, &QPushButton::clicked, this, [this, expense] {
             (new HouseholdEntryDialog(_ref.container(), expense, std::nullopt, window()))->open();
@@ -1214,8 +1232,9 @@ void DesktopHouseholdPage::renderHeader() {
         row->addWidget(name);
         row->addStretch();
         monthNavigation();
-        auto *add = UiKit::filledButton(u"add"_s, t().common().register_(),
-                                        state.isExpense ? AppColorSlot::orange : AppColorSlot::green, header);
+        auto *add = UiKit::filledButton(
+            u"add"_s, state.isExpense ? t().household().expense().register_() : t().household().income().register_(),
+            state.isExpense ? AppColorSlot::orange : AppColorSlot::green, header);
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {

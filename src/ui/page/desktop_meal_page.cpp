@@ -11,6 +11,8 @@
 #include "ui/widget/meal/recipe_detail_dialog.h"
 #include "ui/widget/meal/recipe_library_panel.h"
 #include "ui/widget/meal/recipe_select_dialog.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
 
@@ -107,11 +109,10 @@ QWidget *DesktopMealPage::buildWeekPanel() {
             openCellMenu(day, slot);
         }
     });
-    _weekMessage = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, area);
-    _weekMessage->setAlignment(Qt::AlignCenter);
-    _weekMessage->setWordWrap(true);
+    _weekLoading = new LoadingView(area);
+    _weekLoading->setObjectName(QStringLiteral("mealWeekLoading"));
     _weekArea->addWidget(scroll);
-    _weekArea->addWidget(_weekMessage);
+    _weekArea->addWidget(_weekLoading);
     column->addWidget(area, 1);
     return panel;
 }
@@ -124,17 +125,26 @@ void DesktopMealPage::renderWeek() {
     const auto &plans = _ref.read(weekMealPlansProvider);
     const auto &pictures = _ref.read(mealPlanRecipeImagesProvider);
     const QHash<QString, QString> map = pictures.valueOrNull() ? *pictures.valueOrNull() : QHash<QString, QString>();
-    if (plans.valueOrNull() && !plans.isReloading()) {
+    if (plans.hasError() && !plans.isLoading()) {
+        // A new error view for each failure (the view takes its message once); also when an
+        // earlier week's plans are still at hand, which are not this week's.
+        if (_weekError) {
+            _weekArea->removeWidget(_weekError);
+            _weekError->deleteLater();
+        }
+        _weekError = new ErrorView(plans.errorText(), _weekLoading->parentWidget());
+        _weekError->setObjectName(QStringLiteral("mealWeekError"));
+        _weekArea->addWidget(_weekError);
+        _weekArea->setCurrentWidget(_weekError);
+    } else if (plans.valueOrNull() && !plans.isReloading()) {
         _grid->setWeek(monday, *plans.valueOrNull(), map);
         _weekArea->setCurrentIndex(0);
-    } else if (plans.hasError() && !plans.isLoading()) {
-        _weekMessage->setText(plans.errorText());
-        _weekArea->setCurrentIndex(1);
     } else {
-        _weekMessage->setText(t().common().loading());
-        _weekArea->setCurrentIndex(1);
+        _weekArea->setCurrentWidget(_weekLoading);
     }
 }
+
+QWidget *DesktopMealPage::weekAreaShown() const { return _weekArea->currentWidget(); }
 
 MealCellMenu *DesktopMealPage::openCellMenu(QDate day, MealSlot slot) {
     QPointer<DesktopMealPage> page(this);
@@ -159,9 +169,13 @@ RecipeSelectDialog *DesktopMealPage::openRecipeSelect(QDate day, MealSlot slot) 
     QPointer<DesktopMealPage> page(this);
     ProviderContainer *container = &_ref.container();
     connect(dialog, &QDialog::accepted, this, [page, container, dialog, day, slot] {
-        if (!page || !dialog->chosenRecipe()) return;
-        launch(container->notifier(mealPlanNotifierProvider).addMealPlanWithRecipe(day, dialog->chosenRecipe()->id(), slot),
-               QStringLiteral("MealPage"));
+        if (!page) return;
+        auto &plans = container->notifier(mealPlanNotifierProvider);
+        if (dialog->chosenRecipe()) {
+            launch(plans.addMealPlanWithRecipe(day, dialog->chosenRecipe()->id(), slot), QStringLiteral("MealPage"));
+        } else if (dialog->chosenMemo()) {
+            launch(plans.addMealPlanWithMemo(day, *dialog->chosenMemo(), slot), QStringLiteral("MealPage"));
+        }
     });
     dialog->open();
     return dialog;

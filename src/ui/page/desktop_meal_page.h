@@ -31,6 +31,8 @@ public:
     RecipeSelectDialog *openRecipeSelect(QDate day, MealSlot slot);
     // The menu of a filled cell: its plans (open, delete) and adding another.
     MealCellMenu *openCellMenu(QDate day, MealSlot slot);
+    // What the week area shows now: the grid, the loading view or the error view.
+    QWidget *weekAreaShown() const;
 
 private:
     QWidget *buildWeekPanel();
@@ -42,7 +44,8 @@ private:
     QLabel *_weekLabel = nullptr;
     QLabel *_backToThisWeek = nullptr;
     QStackedLayout *_weekArea = nullptr;
-    QLabel *_weekMessage = nullptr;
+    QWidget *_weekLoading = nullptr;
+    QWidget *_weekError = nullptr;
 };
 
 } // namespace kivelo

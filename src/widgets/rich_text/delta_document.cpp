@@ -420,7 +420,7 @@ void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBloc
     } else {
         format.clearProperty(QTextFormat::FontFamilies);
     }
-    int px = 16;
+    int px = kBodyPixelSize;
     if (header >= 1 && header <= 3) px = header == 1 ? 28 : header == 2 ? 24 : 20;
     else if (codeBlock) px = 14;
     else if (const int sized = pixelSize(format.property(Size).toString()); sized > 0) px = sized;

@@ -30,6 +30,9 @@ struct DeltaStyle {
 // the editor shows is {"image": source}.
 class DeltaDocument {
 public:
+    // The pixel size of body text without a size of its own.
+    static constexpr int kBodyPixelSize = 16;
+
     enum Prop {
         Bold = QTextFormat::UserProperty + 100,
         Italic,

@@ -11,6 +11,7 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/network_image.h"
+#include "widgets/transition_set.h"
 #include "widgets/network_image_cache.h"
 
 #include <QContextMenuEvent>
@@ -144,6 +145,7 @@ AlbumMediaTile::AlbumMediaTile(std::shared_ptr<AlbumDataSource> source, Actions 
     connect(_image, &NetworkImage::stateChanged, this, [this](NetworkImage::State state) {
         if (state == NetworkImage::State::failed && _withoutUrl) requestThumbnailUrl();
     });
+    _border = new TransitionSet(150, QEasingCurve::InOutQuad, [this] { update(); }, this);
     _overlay = new TileOverlay(this);
     _download = new QPushButton(this);
     _download->setObjectName(u"tileDownload"_s);
@@ -165,10 +167,19 @@ void AlbumMediaTile::setRow(const QJsonObject &row, bool selected) {
     _row = row;
     _rowId = id;
     _selected = selected;
+    // Found by the stored image it shows (the keyboard and screen readers know it as a photo or a video).
+    setObjectName(u"albumMediaTile_"_s + AlbumMediaRow::imageId(row));
+    setAccessibleName(AlbumMediaRow::isVideo(row) ? u"video"_s : u"photo"_s);
+    // A tile given another row shows that row's border at once; its own changes take 150 ms.
+    if (other) _border->keepOnly({});
+    _border->setTarget(u"selected"_s, _selected);
+    _border->setTarget(u"hovered"_s, _hovered);
     if (other) loadThumbnail();
     update();
     _overlay->update();
 }
+
+double AlbumMediaTile::selectedBorder() const { return _border->value(u"selected"_s); }
 
 void AlbumMediaTile::loadThumbnail() {
     const QString imageId = AlbumMediaRow::imageId(_row);
@@ -231,7 +242,16 @@ void AlbumMediaTile::paintEvent(QPaintEvent *) {
     QPainterPath inner;
     inner.addRoundedRect(box, 8, 8);
     p.fillPath(outside.subtracted(inner), palette().window());
-    const QColor border = _selected ? c.accent() : (_hovered ? c.tertiaryLabel() : QColor(Qt::transparent));
+    const auto mix = [](const QColor &a, const QColor &b, double t) {
+        const auto channel = [t](float x, float y) { return x + (y - x) * float(t); };
+        QColor out;
+        out.setRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()),
+                    channel(a.alphaF(), b.alphaF()));
+        return out;
+    };
+    const QColor hover = c.tertiaryLabel();
+    const QColor none(hover.red(), hover.green(), hover.blue(), 0);
+    const QColor border = mix(mix(none, hover, _border->value(u"hovered"_s)), c.accent(), selectedBorder());
     p.setPen(QPen(border, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);
@@ -239,6 +259,7 @@ void AlbumMediaTile::paintEvent(QPaintEvent *) {
 
 void AlbumMediaTile::enterEvent(QEnterEvent *) {
     _hovered = true;
+    _border->setTarget(u"hovered"_s, true);
     _download->show();
     _download->raise();
     update();
@@ -246,6 +267,7 @@ void AlbumMediaTile::enterEvent(QEnterEvent *) {
 
 void AlbumMediaTile::leaveEvent(QEvent *) {
     _hovered = false;
+    _border->setTarget(u"hovered"_s, false);
     _download->hide();
     update();
 }
@@ -368,6 +390,8 @@ void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &th
     _album = album;
     _count = imageCount;
     _selected = selected;
+    setObjectName(u"albumListRow_"_s + album.id());
+    setAccessibleName(album.title());
     if (thumbnailUrl) {
         _image->setSource(albumUrlKey(*thumbnailUrl), QUrl(*thumbnailUrl));
     } else {

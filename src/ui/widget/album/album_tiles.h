@@ -16,6 +16,7 @@ namespace kivelo {
 
 class AlbumDataSource;
 class NetworkImage;
+class TransitionSet;
 class AlbumRepository;
 
 // One square tile of the photos grid: the picture (its thumbnail through the shared image cache,
@@ -37,6 +38,8 @@ public:
     void setRow(const QJsonObject &row, bool selected);
     const QJsonObject &row() const { return _row; }
     NetworkImage *image() const { return _image; }
+    // How far the border is into the selected colour, 0 to 1.
+    double selectedBorder() const;
 
     static QString thumbnailKey(const QString &imageId);
 
@@ -59,6 +62,7 @@ private:
     bool _selected = false;
     bool _hovered = false;
     bool _withoutUrl = false; // the picture was asked of the caches alone
+    TransitionSet *_border;
     NetworkImage *_image;
     QWidget *_overlay;
     QPushButton *_download;

@@ -5,11 +5,11 @@
 #include "i18n/locale_settings.h"
 #include "reactive/launch.h"
 #include "state/calendar/calendar_state.h"
+#include "ui/components/color_picker_dialog.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/calendar/calendar_page_painters.h"
 #include "ui/widget/calendar/holiday_settings_dialog.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,54 +65,6 @@ QHBoxLayout *optionRow(const QList<CalendarOptionButton *> &buttons) {
     row->addStretch(1);
     return row;
 }
-
-// Material palettes: the primary colours (each with its shades) and the accent colours.
-const QList<QList<QRgb>> &primaryShades() {
-    static const QList<QList<QRgb>> shades = {
-        {0xFFFFEBEE, 0xFFEF9A9A, 0xFFE57373, 0xFFF44336, 0xFFD32F2F, 0xFFB71C1C},
-        {0xFFFCE4EC, 0xFFF48FB1, 0xFFF06292, 0xFFE91E63, 0xFFC2185B, 0xFF880E4F},
-        {0xFFF3E5F5, 0xFFCE93D8, 0xFFBA68C8, 0xFF9C27B0, 0xFF7B1FA2, 0xFF4A148C},
-        {0xFFE8EAF6, 0xFF9FA8DA, 0xFF7986CB, 0xFF3F51B5, 0xFF303F9F, 0xFF1A237E},
-        {0xFFE3F2FD, 0xFF90CAF9, 0xFF64B5F6, 0xFF2196F3, 0xFF1976D2, 0xFF0D47A1},
-        {0xFFE0F7FA, 0xFF80DEEA, 0xFF4DD0E1, 0xFF00BCD4, 0xFF0097A7, 0xFF006064},
-        {0xFFE0F2F1, 0xFF80CBC4, 0xFF4DB6AC, 0xFF009688, 0xFF00796B, 0xFF004D40},
-        {0xFFE8F5E9, 0xFFA5D6A7, 0xFF81C784, 0xFF4CAF50, 0xFF388E3C, 0xFF1B5E20},
-        {0xFFF9FBE7, 0xFFE6EE9C, 0xFFDCE775, 0xFFCDDC39, 0xFFAFB42B, 0xFF827717},
-        {0xFFFFFDE7, 0xFFFFF59D, 0xFFFFF176, 0xFFFFEB3B, 0xFFFBC02D, 0xFFF57F17},
-        {0xFFFFF3E0, 0xFFFFCC80, 0xFFFFB74D, 0xFFFF9800, 0xFFF57C00, 0xFFE65100},
-        {0xFFFBE9E7, 0xFFFFAB91, 0xFFFF8A65, 0xFFFF5722, 0xFFE64A19, 0xFFBF360C},
-        {0xFFEFEBE9, 0xFFBCAAA4, 0xFFA1887F, 0xFF795548, 0xFF5D4037, 0xFF3E2723},
-        {0xFFFAFAFA, 0xFFEEEEEE, 0xFFBDBDBD, 0xFF9E9E9E, 0xFF616161, 0xFF212121},
-    };
-    return shades;
-}
-const QList<QRgb> &accentColors() {
-    static const QList<QRgb> accents = {0xFFFF5252, 0xFFFF4081, 0xFFE040FB, 0xFF7C4DFF, 0xFF536DFE,
-                                        0xFF448AFF, 0xFF40C4FF, 0xFF18FFFF, 0xFF64FFDA, 0xFF69F0AE,
-                                        0xFFB2FF59, 0xFFEEFF41, 0xFFFFFF00, 0xFFFFD740, 0xFFFFAB40, 0xFFFF6E40};
-    return accents;
-}
-
-class SwatchButton : public QAbstractButton {
-public:
-    SwatchButton(const QColor &color, QWidget *parent) : QAbstractButton(parent), _color(color) {
-        setFixedSize(22, 22);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(colorToHex(color));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::colors().gray4(), 1));
-        p.setBrush(_color);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-
-private:
-    QColor _color;
-};
 
 } // namespace
 
@@ -201,96 +153,6 @@ QString colorToHex(const QColor &color) {
         return QString::number(std::clamp(value, 0, 255), 16).rightJustified(2, QLatin1Char('0'));
     };
     return (channel(color.redF()) + channel(color.greenF()) + channel(color.blueF())).toUpper();
-}
-
-// --- colour picker -------------------------------------------------------------------------------
-
-CalendarColorPickerDialog::CalendarColorPickerDialog(const QColor &initial, QWidget *parent)
-    : DialogFrame(460, parent), _pending(initial.isValid() ? initial : QColor(Qt::white)) {
-    setObjectName(u"calendarColorPickerDialog"_s);
-    setWindowTitle(t().calendar().label().selectColor());
-    QVBoxLayout *layout = cardLayout();
-    layout->setContentsMargins(20, 18, 20, 14);
-    layout->setSpacing(10);
-    auto *titleRow = new QHBoxLayout();
-    titleRow->addWidget(UiKit::label(t().calendar().label().selectColor(), 17, QFont::Bold, AppColorSlot::label, this), 1);
-    _preview = new QWidget(this);
-    _preview->setFixedSize(28, 28);
-    _preview->setObjectName(u"calendarColorPreview"_s);
-    titleRow->addWidget(_preview);
-    layout->addLayout(titleRow);
-
-    auto *grid = new QGridLayout();
-    grid->setSpacing(4);
-    const auto &shades = primaryShades();
-    for (int column = 0; column < shades.size(); ++column) {
-        for (int row = 0; row < shades[column].size(); ++row) {
-            auto *swatch = new SwatchButton(QColor::fromRgba(shades[column][row]), this);
-            const QColor c = QColor::fromRgba(shades[column][row]);
-            connect(swatch, &QAbstractButton::clicked, this, [this, c] { setPendingColor(c); });
-            grid->addWidget(swatch, row, column);
-        }
-    }
-    layout->addLayout(grid);
-    auto *accents = new QHBoxLayout();
-    accents->setSpacing(4);
-    for (QRgb rgb : accentColors()) {
-        auto *swatch = new SwatchButton(QColor::fromRgba(rgb), this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, rgb] { setPendingColor(QColor::fromRgba(rgb)); });
-        accents->addWidget(swatch);
-    }
-    accents->addStretch(1);
-    layout->addLayout(accents);
-
-    // The wheel and spectrum of Qt's own picker, as a part of this dialog.
-    auto *wheel = new QColorDialog(_pending, this);
-    wheel->setWindowFlags(Qt::Widget);
-    wheel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    wheel->setObjectName(u"calendarColorWheel"_s);
-    connect(wheel, &QColorDialog::currentColorChanged, this, [this](const QColor &c) {
-        if (c.isValid() && c != _pending) setPendingColor(c);
-    });
-    connect(this, &CalendarColorPickerDialog::pendingColorChanged, wheel, [wheel](const QColor &c) {
-        if (wheel->currentColor() != c) wheel->setCurrentColor(c);
-    });
-    layout->addWidget(wheel);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto *cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, this);
-    cancel->setObjectName(u"calendarColorCancel"_s);
-    auto *confirm = UiKit::textButton(QString(), t().common().confirm(), AppColorSlot::accent, this);
-    confirm->setObjectName(u"calendarColorConfirm"_s);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    setPendingColor(_pending);
-}
-
-void CalendarColorPickerDialog::setPendingColor(const QColor &color) {
-    _pending = color;
-    _preview->setStyleSheet(u"background:%1; border-radius:14px; border:1px solid rgba(128,128,128,0.4);"_s.arg(
-        color.name(QColor::HexRgb)));
-    emit pendingColorChanged(color);
-}
-
-QCoro::Task<std::optional<QColor>> CalendarColorPickerDialog::pick(QWidget *parent, QColor initial) {
-    auto *dialog = new CalendarColorPickerDialog(initial, parent);
-    dialog->open();
-    return answer(dialog);
-}
-
-QCoro::Task<std::optional<QColor>> CalendarColorPickerDialog::answer(CalendarColorPickerDialog *opened) {
-    QPointer<CalendarColorPickerDialog> dialog(opened);
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    std::optional<QColor> picked;
-    if (dialog) {
-        if (result == QDialog::Accepted) picked = dialog->pendingColor();
-        dialog->deleteLater();
-    }
-    co_return picked;
 }
 
 // --- settings dialog -----------------------------------------------------------------------------
@@ -536,7 +398,9 @@ QCoro::Task<void> CalendarSettingsDialog::pickColor(CalendarSettingsDialog *self
     QPointer<CalendarSettingsDialog> dialog(self);
     const DesktopCalendarPageState state = self->_ref.read(desktopCalendarPageProvider);
     const QColor current = calendar_page_paint::colorFromHex(textColor ? state.holidayTextColor : state.holidayColor);
-    const std::optional<QColor> picked = co_await CalendarColorPickerDialog::pick(self, current);
+    ColorPickerDialog::Options options;
+    options.title = [] { return t().calendar().label().selectColor(); };
+    const std::optional<QColor> picked = co_await ColorPickerDialog::ask(self, current, std::move(options));
     if (!dialog || !picked) co_return;
     auto &notifier = dialog->_ref.notifier(desktopCalendarPageProvider);
     const QString hex = colorToHex(*picked);

@@ -54,27 +54,6 @@ QString holidayCountryName(HolidayLanguageType country);
 // Six upper-case hex digits of the colour's red, green and blue (alpha dropped).
 QString colorToHex(const QColor &color);
 
-// A colour picker: primary swatches with their shades, accent swatches and a colour wheel;
-// Confirm gives the pending colour, Cancel or a dismissal none.
-class CalendarColorPickerDialog : public DialogFrame {
-    Q_OBJECT
-
-public:
-    CalendarColorPickerDialog(const QColor &initial, QWidget *parent);
-    QColor pendingColor() const { return _pending; }
-    void setPendingColor(const QColor &color);
-
-    static QCoro::Task<std::optional<QColor>> pick(QWidget *parent, QColor initial);
-
-signals:
-    void pendingColorChanged(const QColor &color);
-
-private:
-    static QCoro::Task<std::optional<QColor>> answer(CalendarColorPickerDialog *dialog);
-    QColor _pending;
-    QWidget *_preview = nullptr;
-};
-
 // Every view setting of the calendar page, applied at once as it changes. The close button
 // reloads the calendar's last range before closing, so holidays follow the new settings; any
 // other way of closing reloads it too, without waiting. The holiday link closes this dialog and

@@ -39,7 +39,7 @@ QString labelFieldStyle() {
         .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
 }
 
-// A round swatch; ringed when marked.
+// A round swatch of the label's colour.
 class Swatch : public QWidget {
 public:
     Swatch(const QColor &color, int diameter, QWidget *parent) : QWidget(parent), _color(color) {
@@ -49,11 +49,6 @@ public:
         _color = color;
         update();
     }
-    void setMarked(bool marked) {
-        _marked = marked;
-        update();
-    }
-    QColor color() const { return _color; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -63,16 +58,10 @@ protected:
         p.setBrush(_color);
         const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
         p.drawEllipse(r);
-        if (_marked) {
-            p.setPen(QPen(UiKit::colors().label(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
     }
 
 private:
     QColor _color;
-    bool _marked = false;
 };
 
 } // namespace
@@ -306,101 +295,19 @@ QCoro::Task<void> LabelEditDialog::runSubmit(LabelEditDialog *self) {
     self->_error->show();
 }
 
+ColorPickerDialog::Options labelColorOptions() {
+    ColorPickerDialog::Options options;
+    options.title = [] { return t().calendar().label().selectColor(); };
+    options.heading = [] { return t().calendar().label().color(); };
+    options.requirePick = true;
+    return options;
+}
+
 QCoro::Task<void> LabelEditDialog::pickColor(LabelEditDialog *self) {
     ObjectGuard guard(self);
-    const auto chosen = co_await LabelColorDialog::ask(self, self->_color);
+    const auto chosen = co_await ColorPickerDialog::ask(self, self->_color, labelColorOptions());
     if (!guard || !chosen) co_return;
     self->setCurrentColor(*chosen);
-}
-
-// --- Colour ----------------------------------------------------------------------------------
-
-const QList<QColor> &LabelColorDialog::primaryPalette() {
-    static const QList<QColor> colors = {
-        QColor(0xF44336), QColor(0xE91E63), QColor(0x9C27B0), QColor(0x673AB7), QColor(0x3F51B5),
-        QColor(0x2196F3), QColor(0x03A9F4), QColor(0x00BCD4), QColor(0x009688), QColor(0x4CAF50),
-        QColor(0x8BC34A), QColor(0xCDDC39), QColor(0xFFEB3B), QColor(0xFFC107), QColor(0xFF9800),
-        QColor(0xFF5722), QColor(0x795548), QColor(0x9E9E9E), QColor(0x607D8B),
-    };
-    return colors;
-}
-
-const QList<QColor> &LabelColorDialog::accentPalette() {
-    static const QList<QColor> colors = {
-        QColor(0xFF5252), QColor(0xFF4081), QColor(0xE040FB), QColor(0x7C4DFF), QColor(0x536DFE), QColor(0x448AFF),
-        QColor(0x40C4FF), QColor(0x18FFFF), QColor(0x64FFDA), QColor(0x69F0AE), QColor(0xB2FF59), QColor(0xEEFF41),
-        QColor(0xFFFF00), QColor(0xFFD740), QColor(0xFFAB40), QColor(0xFF6E40),
-    };
-    return colors;
-}
-
-LabelColorDialog::LabelColorDialog(const QColor &current, QWidget *parent)
-    : DialogFrame(400, parent, 16), _current(current) {
-    setObjectName(u"labelColorDialog"_s);
-    QVBoxLayout *layout = cardLayout();
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(8);
-    layout->addWidget(Parts::boundLabel([] { return t().calendar().label().selectColor(); }, 16, QFont::Bold,
-                                        AppColorSlot::label, this));
-    const auto palette = [&](const QList<QColor> &colors, const QString &name) {
-        layout->addWidget(Parts::boundLabel([] { return t().calendar().label().color(); }, 12, QFont::Normal,
-                                            AppColorSlot::secondaryLabel, this));
-        auto *grid = new QGridLayout();
-        grid->setSpacing(4);
-        for (int i = 0; i < colors.size(); ++i) {
-            const QColor color = colors[i];
-            auto *cell = new Clickable([this, color] { pick(color); }, this);
-            cell->setObjectName(name + QString::number(i));
-            cell->setCursor(Qt::PointingHandCursor);
-            cell->setFixedSize(36, 36);
-            auto *inner = new QHBoxLayout(cell);
-            inner->setContentsMargins(0, 0, 0, 0);
-            auto *swatch = new Swatch(color, 34, cell);
-            swatch->setObjectName(u"swatch"_s);
-            swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
-            inner->addWidget(swatch);
-            grid->addWidget(cell, i / 8, i % 8);
-        }
-        layout->addLayout(grid);
-    };
-    palette(primaryPalette(), u"primaryColor_"_s);
-    palette(accentPalette(), u"accentColor_"_s);
-    auto *actions = new QHBoxLayout();
-    actions->addStretch();
-    auto *cancel = Parts::textButton([] { return t().common().cancel(); }, AppColorSlot::secondaryLabel, this);
-    cancel->setObjectName(u"labelColorCancel"_s);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto *done = Parts::textButton([] { return t().common().done(); }, AppColorSlot::accent, this);
-    done->setObjectName(u"labelColorDone"_s);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(done);
-    layout->addLayout(actions);
-    render();
-}
-
-void LabelColorDialog::pick(const QColor &color) {
-    *_picked = color;
-    render();
-}
-
-void LabelColorDialog::render() {
-    const QColor marked = _picked->value_or(_current);
-    for (Swatch *swatch : findChildren<Swatch *>(u"swatch"_s)) swatch->setMarked(swatch->color().rgb() == marked.rgb());
-}
-
-QCoro::Task<std::optional<QColor>> LabelColorDialog::ask(QWidget *parent, const QColor &current) {
-    auto *dialog = new LabelColorDialog(current, parent);
-    dialog->open();
-    return answer(dialog);
-}
-
-QCoro::Task<std::optional<QColor>> LabelColorDialog::answer(LabelColorDialog *opened) {
-    const Picked picked = opened->_picked;
-    QPointer<LabelColorDialog> dialog(opened);
-    const int result = co_await CalendarDialogParts::result(dialog.data());
-    if (result != QDialog::Accepted) co_return std::nullopt;
-    co_return *picked;
 }
 
 } // namespace kivelo

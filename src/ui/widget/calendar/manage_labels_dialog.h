@@ -2,6 +2,7 @@
 
 #include "model/core/calendar/event_color.h"
 #include "reactive/reactive.h"
+#include "ui/components/color_picker_dialog.h"
 #include "widgets/dialog_frame.h"
 
 #include <QColor>
@@ -77,29 +78,8 @@ private:
     bool _busy = false;
 };
 
-// A colour from the material primary and accent palettes. Confirming hands over the last colour
-// picked; cancelling, or confirming before picking one, hands over none.
-class LabelColorDialog : public DialogFrame {
-    Q_OBJECT
-
-public:
-    LabelColorDialog(const QColor &current, QWidget *parent);
-
-    std::optional<QColor> picked() const { return *_picked; }
-    void pick(const QColor &color);
-
-    static const QList<QColor> &primaryPalette();
-    static const QList<QColor> &accentPalette();
-    static QCoro::Task<std::optional<QColor>> ask(QWidget *parent, const QColor &current);
-
-private:
-    using Picked = std::shared_ptr<std::optional<QColor>>;
-    static QCoro::Task<std::optional<QColor>> answer(LabelColorDialog *opened);
-    void render();
-
-    QColor _current;
-    // Shared with the waiting caller: the dialog deletes itself once closed.
-    Picked _picked = std::make_shared<std::optional<QColor>>();
-};
+// The colour picker as the label dialogs open it: headed by the label texts, and handing over a
+// colour only once the user picked one.
+ColorPickerDialog::Options labelColorOptions();
 
 } // namespace kivelo

@@ -116,7 +116,7 @@ void ChoreAddSelectionDialog::choose(Choice choice) {
     case Choice::addToday: ChoreFormDialog::open(window, container); break;
     case Choice::createSchedule: ChoreScheduleFormDialog::open(window, container); break;
     case Choice::manageSchedules: ChoreScheduleListDialog::open(window, container); break;
-    case Choice::manageTemplates: ChoreTemplateManager::open(window, container); break;
+    case Choice::manageTemplates: ChorePresetManageDialog::open(window, container); break;
     }
 }
 

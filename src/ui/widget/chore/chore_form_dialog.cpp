@@ -488,7 +488,11 @@ QWidget *chorePointsField(QLineEdit *&field, QWidget *parent) {
     return box;
 }
 
-std::optional<int> chorePointsToSave(const QString &text, int fallback) {
+int chorePointsToSave(const QString &text, int fallback) {
+    return ChoreFormKit::readWholeNumber(text).value_or(fallback);
+}
+
+std::optional<int> rewardCostToSave(const QString &text, int fallback) {
     const int points = ChoreFormKit::readWholeNumber(text).value_or(fallback);
     if (points < 0) return std::nullopt;
     return points;
@@ -617,19 +621,14 @@ QCoro::Task<void> ChoreFormDialog::save(ChoreFormDialog *self) {
         co_return;
     }
     setError(self->_titleError, QString());
-    const std::optional<int> points = chorePointsToSave(self->_points->text(), 10);
-    if (!points) {
-        setError(self->_pointsError, t().validation().enterValidAmount());
-        co_return;
-    }
-    setError(self->_pointsError, QString());
+    const int points = chorePointsToSave(self->_points->text(), 10);
     self->setSaving(true);
 
     NewChore input;
     input.title = title;
     const QString memo = self->_memo->toPlainText().trimmed();
     if (!memo.isEmpty()) input.description = memo;
-    input.points = *points;
+    input.points = points;
     input.dueDate = Timestamp::fromDateTime(self->_date);
     input.scheduledHour = self->_time->hour();
     input.scheduledMinute = self->_time->minute();

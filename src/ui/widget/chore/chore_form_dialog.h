@@ -238,8 +238,11 @@ private:
 
 // The points field of the chore forms: a 100-wide centred field with the "pt" suffix.
 QWidget *chorePointsField(QLineEdit *&field, QWidget *parent);
-// The points to save: the text as a whole number, else `fallback`; none for a negative number,
-// which the backend refuses (a price or credit below zero would add points instead).
-std::optional<int> chorePointsToSave(const QString &text, int fallback);
+// The points a chore, schedule or template credits: the text as a whole number, else `fallback`.
+// Zero and negative numbers are kept as typed: a negative credit is a penalty.
+int chorePointsToSave(const QString &text, int fallback);
+// A reward's price: as above, but none for a negative number. A price below zero would create
+// points on redemption instead of spending them.
+std::optional<int> rewardCostToSave(const QString &text, int fallback);
 
 } // namespace kivelo

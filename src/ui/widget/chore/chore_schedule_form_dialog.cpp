@@ -7,6 +7,7 @@
 #include "state/chore/chore_notifiers.h"
 #include "state/chore/chore_state.h"
 #include "ui/components/ui_kit.h"
+#include "widgets/transition_set.h"
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
 
@@ -128,11 +129,14 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         segment->setObjectName(u"choreRecurrence_"_s + toWire(type));
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        styleChoice(segment, 8);
         connect(segment, &QPushButton::clicked, this, [this, type] { setRecurrenceType(type); });
         segmentRow->addWidget(segment, 1);
         _segments.append(segment);
     }
+    // The tint moves from the old type to the new one over 200 ms.
+    _segmentTint = new TransitionSet(200, QEasingCurve::InOutCubic, [this] { styleSegments(); }, this);
+    for (int i = 0; i < _segments.size(); ++i) _segmentTint->setTarget(QString::number(i), i == int(_type));
+    ThemeBinding::bind(segments, [this] { styleSegments(); });
     TextBinding::bind(segments, [this] {
         _segments[0]->setText(t().chore().schedule().daily());
         _segments[1]->setText(t().chore().schedule().weekly());
@@ -310,10 +314,32 @@ void ChoreScheduleFormDialog::setAssignedToAll(bool everyone) {
 }
 
 void ChoreScheduleFormDialog::renderRecurrence() {
-    for (int i = 0; i < _segments.size(); ++i) _segments[i]->setChecked(i == int(_type));
+    for (int i = 0; i < _segments.size(); ++i) {
+        _segments[i]->setChecked(i == int(_type));
+        _segmentTint->setTarget(QString::number(i), i == int(_type));
+    }
     _weekdays->setVisible(_type == ChoreRecurrenceType::weekly);
     _monthDays->setVisible(_type == ChoreRecurrenceType::monthly);
     fitBody();
+}
+
+double ChoreScheduleFormDialog::segmentTint(ChoreRecurrenceType type) const {
+    return _segmentTint->value(QString::number(int(type)));
+}
+
+void ChoreScheduleFormDialog::styleSegments() {
+    const AppColors c = UiKit::colors();
+    for (int i = 0; i < _segments.size(); ++i) {
+        const double shown = _segmentTint->value(QString::number(i));
+        QColor tint = c.accent();
+        tint.setAlphaF(float(0.1 * shown));
+        QColor border = c.accent();
+        border.setAlphaF(float(shown));
+        _segments[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                                    "padding: 10px; font-size: 14px; } QPushButton:checked { color: %4; font-weight: bold; }"_s
+                                        .arg(tint.name(QColor::HexArgb), UiKit::hex(c.label()),
+                                             border.name(QColor::HexArgb), UiKit::hex(c.accent())));
+    }
 }
 
 void ChoreScheduleFormDialog::renderDays() {
@@ -347,17 +373,12 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
         co_return;
     }
     setError(self->_titleError, QString());
-    const std::optional<int> points = chorePointsToSave(self->_points->text(), 10);
-    if (!points) {
-        setError(self->_pointsError, t().validation().enterValidAmount());
-        co_return;
-    }
-    setError(self->_pointsError, QString());
+    const int points = chorePointsToSave(self->_points->text(), 10);
     self->setSaving(true);
 
     ChoreScheduleInput input;
     input.title = title;
-    input.points = *points;
+    input.points = points;
     input.categoryId = self->_category->chosenId();
     input.recurrenceType = self->_type;
     input.weeklyDays = self->_weeklyDays;

@@ -9,6 +9,8 @@ class QButtonGroup;
 
 namespace kivelo {
 
+class TransitionSet;
+
 // Creates a recurring chore, or edits one: title, category, points, daily / weekly on chosen
 // weekdays / monthly on chosen days, time, everyone or chosen members and, when editing, whether
 // it is active. A weekly schedule needs a weekday and a monthly one a day. The interval of an
@@ -33,6 +35,8 @@ public:
     ChoreMemberChips *memberChips() const { return _chips; }
     QCheckBox *activeSwitch() const { return _active; }
     QPushButton *segment(ChoreRecurrenceType type) const { return _segments.at(int(type)); }
+    // How far the segment is into its chosen tint, 0 to 1 (a change of type takes 200 ms).
+    double segmentTint(ChoreRecurrenceType type) const;
     QPushButton *everyoneBox() const { return _everyoneBox; }
     QPushButton *individualBox() const { return _individualBox; }
     QWidget *weekdaySelector() const { return _weekdays; }
@@ -56,6 +60,7 @@ protected:
 private:
     static QCoro::Task<void> save(ChoreScheduleFormDialog *self);
     void renderRecurrence();
+    void styleSegments();
     void renderDays();
     void renderAssignees();
 
@@ -72,6 +77,7 @@ private:
     QLineEdit *_points;
     QLabel *_pointsError;
     QList<QPushButton *> _segments;
+    TransitionSet *_segmentTint = nullptr;
     QWidget *_weekdays;
     QList<QPushButton *> _weekdayChips;
     QWidget *_monthDays;

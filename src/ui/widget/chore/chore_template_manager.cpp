@@ -9,7 +9,7 @@
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_form_dialog.h"
-#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_preset_form_dialog.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
@@ -231,7 +231,7 @@ void ChoreGroupedListDialog::render() {
 
 // --- manager
 
-ChoreTemplateManager::ChoreTemplateManager(ProviderContainer &container, QWidget *parent)
+ChorePresetManageDialog::ChorePresetManageDialog(ProviderContainer &container, QWidget *parent)
     : ChoreGroupedListDialog(container, 520, 650, parent) {
     setObjectName(u"choreTemplateManager"_s);
     setHeader([] { return t().chore().template_().manage(); }, nullptr);
@@ -240,31 +240,31 @@ ChoreTemplateManager::ChoreTemplateManager(ProviderContainer &container, QWidget
     _add = addBottomButton(u"add"_s, [] { return t().chore().template_().add(); });
     _add->setObjectName(u"choreTemplateAdd"_s);
     connect(_add, &QPushButton::clicked, this,
-            [this] { ChoreTemplateFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
+            [this] { ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
     _ref.watch(chorePresetsProvider, [this] { requestRender(); });
     _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
     render();
 }
 
-ChoreTemplateManager *ChoreTemplateManager::open(QWidget *window, ProviderContainer &container) {
-    auto *dialog = new ChoreTemplateManager(container, window->window());
+ChorePresetManageDialog *ChorePresetManageDialog::open(QWidget *window, ProviderContainer &container) {
+    auto *dialog = new ChorePresetManageDialog(container, window->window());
     dialog->QDialog::open();
     return dialog;
 }
 
-ChoreGroupedListDialog::State ChoreTemplateManager::state() const {
+ChoreGroupedListDialog::State ChorePresetManageDialog::state() const {
     return stateOf(_ref.read(chorePresetsProvider), _ref.read(choreCategoriesProvider));
 }
 
-QPushButton *ChoreTemplateManager::editButton(const QString &id) const {
+QPushButton *ChorePresetManageDialog::editButton(const QString &id) const {
     return findChild<QPushButton *>(u"choreTemplateEdit_"_s + id);
 }
 
-QPushButton *ChoreTemplateManager::deleteButton(const QString &id) const {
+QPushButton *ChorePresetManageDialog::deleteButton(const QString &id) const {
     return findChild<QPushButton *>(u"choreTemplateDelete_"_s + id);
 }
 
-void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
+void ChorePresetManageDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
     const QList<ChorePreset> &presets = *_ref.read(chorePresetsProvider).valueOrNull();
     const QList<ChoreCategory> &categories = *_ref.read(choreCategoriesProvider).valueOrNull();
     QList<std::optional<QString>> ids;
@@ -293,13 +293,13 @@ void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
             auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
             edit->setObjectName(u"choreTemplateEdit_"_s + preset.id());
             connect(edit, &QPushButton::clicked, this, [this, preset] {
-                ChoreTemplateFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
+                ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
             });
             row->addWidget(edit);
             auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
             remove->setObjectName(u"choreTemplateDelete_"_s + preset.id());
             connect(remove, &QPushButton::clicked, this,
-                    [this, preset] { launch(confirmDelete(this, preset), u"ChoreTemplateManager"_s); });
+                    [this, preset] { launch(confirmDelete(this, preset), u"ChorePresetManageDialog"_s); });
             row->addWidget(remove);
             layout->addWidget(card);
         }
@@ -307,7 +307,7 @@ void ChoreTemplateManager::fillGroups(QVBoxLayout *layout, QWidget *host) {
     }
 }
 
-QCoro::Task<void> ChoreTemplateManager::confirmDelete(ChoreTemplateManager *self, ChorePreset preset) {
+QCoro::Task<void> ChorePresetManageDialog::confirmDelete(ChorePresetManageDialog *self, ChorePreset preset) {
     ObjectGuard guard(self);
     QCoro::Task<bool> question = ConfirmDialog::ask(self->parentWidget() ? self->parentWidget() : self,
                                                     t().chore().template_().delete_(),

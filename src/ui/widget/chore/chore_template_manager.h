@@ -103,13 +103,13 @@ QWidget *choreListCard(QWidget *parent, bool inactive = false);
 QLabel *chorePointsBadge(int points, QWidget *parent);
 
 // The templates grouped by category, each with edit and delete; an add button at the bottom.
-class ChoreTemplateManager : public ChoreGroupedListDialog {
+class ChorePresetManageDialog : public ChoreGroupedListDialog {
     Q_OBJECT
 
 public:
-    ChoreTemplateManager(ProviderContainer &container, QWidget *parent);
+    ChorePresetManageDialog(ProviderContainer &container, QWidget *parent);
 
-    static ChoreTemplateManager *open(QWidget *window, ProviderContainer &container);
+    static ChorePresetManageDialog *open(QWidget *window, ProviderContainer &container);
 
     QPushButton *addButton() const { return _add; }
     // The edit and delete buttons of a template shown ("choreTemplateEdit_<id>", "choreTemplateDelete_<id>").
@@ -121,7 +121,7 @@ protected:
     void fillGroups(QVBoxLayout *layout, QWidget *host) override;
 
 private:
-    static QCoro::Task<void> confirmDelete(ChoreTemplateManager *self, ChorePreset preset);
+    static QCoro::Task<void> confirmDelete(ChorePresetManageDialog *self, ChorePreset preset);
 
     QPushButton *_add;
 };

@@ -82,7 +82,7 @@ QCoro::Task<void> RewardFormDialog::save(RewardFormDialog *self) {
     ObjectGuard guard(self);
     const QString title = self->_titleField->text().trimmed();
     if (title.isEmpty()) co_return;
-    const std::optional<int> points = chorePointsToSave(self->_points->text(), 100);
+    const std::optional<int> points = rewardCostToSave(self->_points->text(), 100);
     if (!points) {
         setError(self->_pointsError, t().validation().enterValidAmount());
         co_return;

@@ -5,6 +5,15 @@
 #include <array>
 #include <cmath>
 
+// Outside the namespace: the resource initialiser of a static library has a global name.
+static void initHouseholdIconResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(household_icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace kivelo {
 
 namespace HouseholdFormat {
@@ -103,6 +112,17 @@ TrendAxis trendAxis(const QList<double> &totals) {
     axis.maximum = (largest > 0 ? largest : 1.0) * 1.1;
     for (int i = 0; i * axis.interval <= axis.maximum + 1e-9 && i < 100; ++i) axis.steps.append(i * axis.interval);
     return axis;
+}
+
+QString householdPicture(HouseholdPicture picture) {
+    initHouseholdIconResources();
+    switch (picture) {
+    case HouseholdPicture::piggyBank: return QStringLiteral(":/household/icons/piggy-bank.svg");
+    case HouseholdPicture::walletArrow: return QStringLiteral(":/household/icons/wallet-arrow.svg");
+    case HouseholdPicture::walletIncome: return QStringLiteral(":/household/icons/wallet-income.svg");
+    case HouseholdPicture::coin: return QStringLiteral(":/household/icons/coin.svg");
+    }
+    return {};
 }
 
 } // namespace kivelo

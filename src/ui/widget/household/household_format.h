@@ -29,6 +29,12 @@ double share(double amount, double total);
 
 } // namespace HouseholdFormat
 
+// The household pictures: the page title's piggy bank, the expense and income wallets and the
+// balance history's coin. Single-colour SVGs, tinted where they are drawn.
+enum class HouseholdPicture { piggyBank, walletArrow, walletIncome, coin };
+// The picture's resource path.
+QString householdPicture(HouseholdPicture picture);
+
 // The category colours of the charts: 30 colours for light and 30 for dark themes.
 namespace CategoryColorPalette {
 QColor color(std::optional<int> colorIndex, bool dark);

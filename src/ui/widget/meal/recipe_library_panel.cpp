@@ -2,6 +2,7 @@
 
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
@@ -10,21 +11,54 @@
 #include "ui/widget/meal/recipe_card.h"
 #include "ui/widget/meal/recipe_detail_dialog.h"
 #include "ui/widget/meal/recipe_form_dialog.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kivelo {
 
 namespace {
 constexpr QSize kTile(180, 200);
+
+// The library without a recipe (in this tab, under this search and these filters).
+QWidget *buildEmptyState(QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("recipeLibraryEmpty"));
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto *icon = new MaterialIconView(QStringLiteral("restaurant"), 64, QColor(), box);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = UiKit::label(QString(), 16, QFont::DemiBold, AppColorSlot::secondaryLabel, box);
+    title->setObjectName(QStringLiteral("recipeLibraryEmptyTitle"));
+    auto *line = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, box);
+    line->setObjectName(QStringLiteral("recipeLibraryEmptyLine"));
+    for (QLabel *label : {title, line}) {
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    TextBinding::bind(box, [title, line] {
+        title->setText(t().meal().recipe().noRecipes());
+        line->setText(t().meal().recipe().createFirst());
+    });
+    ThemeBinding::bind(icon, [icon] {
+        QColor faded = AppTheme::colors().secondaryLabel();
+        faded.setAlphaF(0.4);
+        icon->setColor(faded);
+    });
+    return box;
+}
 } // namespace
 
 class RecipeLibraryPanel::Cards : public VirtualList::Delegate {
@@ -86,13 +120,18 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     layout->addLayout(tabs);
     layout->addWidget(buildToolbar());
 
-    _list = new VirtualList(_cards.get(), this);
+    auto *area = new QWidget(this);
+    _listArea = new QStackedLayout(area);
+    _list = new VirtualList(_cards.get(), area);
     _list->setObjectName(QStringLiteral("recipeLibraryList"));
     _list->setSpacing(12);
-    layout->addWidget(_list, 1);
-    _message = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
-    _message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(_message);
+    _listArea->addWidget(_list);
+    _loading = new LoadingView(area);
+    _loading->setObjectName(QStringLiteral("recipeLibraryLoading"));
+    _listArea->addWidget(_loading);
+    _empty = buildEmptyState(area);
+    _listArea->addWidget(_empty);
+    layout->addWidget(area, 1);
     _loadMore = new QPushButton(this);
     _loadMore->setObjectName(QStringLiteral("loadMore"));
     _loadMore->setAutoDefault(false);
@@ -138,7 +177,10 @@ RecipeLibraryPanel::~RecipeLibraryPanel() { delete _list; }
 
 QWidget *RecipeLibraryPanel::buildToolbar() {
     auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     _search = new QLineEdit(bar);
     _search->setObjectName(QStringLiteral("recipeSearch"));
@@ -158,37 +200,24 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _ref.set(recipeSearchQueryProvider, text);
     });
-    row->addWidget(_search, 1);
+    column->addWidget(_search);
 
-    auto *roles = new QComboBox(bar);
-    roles->setObjectName(QStringLiteral("roleFilter"));
-    auto *cuisines = new QComboBox(bar);
-    cuisines->setObjectName(QStringLiteral("cuisineFilter"));
-    _chips = bar;
-    row->addWidget(roles);
-    row->addWidget(cuisines);
-    // The filters and their pop-up lists take the theme's colours as well; the style sheet reaches
-    // the pop-up, which is the box's child, also while it is open.
-    for (QComboBox *box : {roles, cuisines}) {
-        ThemeBinding::bind(box, [box] {
-            const AppColors c = AppTheme::colors();
-            box->setStyleSheet(
-                QStringLiteral("QComboBox{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                               "padding:6px 8px;font-size:14px;}QComboBox:focus{border:1px solid %4;}"
-                               "QComboBox QAbstractItemView{background:%1;color:%2;border:1px solid %3;outline:0;"
-                               "selection-background-color:%5;selection-color:%2;}")
-                    .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()),
-                         UiKit::hex(c.primary()), UiKit::hex(c.tertiaryFill())));
-        });
-    }
-    connect(roles, &QComboBox::activated, this, [this, roles](int index) {
-        const QString id = roles->itemData(index).toString();
-        _ref.set(selectedRoleIdProvider, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-    });
-    connect(cuisines, &QComboBox::activated, this, [this, cuisines](int index) {
-        const QString id = cuisines->itemData(index).toString();
-        _ref.set(selectedCuisineIdProvider, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-    });
+    // The filter chips scroll sideways when they outgrow the width; sort and view stay put.
+    auto *strip = new QScrollArea(bar);
+    strip->setObjectName(QStringLiteral("filterStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->viewport()->setAutoFillBackground(false);
+    _chipRow = new QWidget(strip);
+    _chipRow->setAutoFillBackground(false);
+    auto *chips = new QHBoxLayout(_chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    strip->setWidget(_chipRow);
+    strip->setFixedHeight(44);
+    row->addWidget(strip, 1);
 
     _sort = new QPushButton(bar);
     _sort->setObjectName(QStringLiteral("sortButton"));
@@ -205,6 +234,7 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
                                              : RecipeViewMode::grid);
     });
     row->addWidget(_viewToggle);
+    column->addLayout(row);
     return bar;
 }
 
@@ -222,19 +252,23 @@ void RecipeLibraryPanel::showSortMenu() {
         QAction *a = menu.addAction(text);
         a->setCheckable(true);
         a->setChecked(_ref.read(recipeSortTypeProvider) == type);
-        connect(a, &QAction::triggered, this, [this, type] {
-            if (_ref.read(recipeSortTypeProvider) == type) {
-                _ref.set(recipeSortAscendingProvider, !_ref.read(recipeSortAscendingProvider));
-            } else {
-                _ref.set(recipeSortTypeProvider, type);
-            }
-        });
+        connect(a, &QAction::triggered, this, [this, type] { chooseSort(type); });
     };
     add(t().meal().sort().updatedAt(), RecipeSortType::updatedAt);
     add(t().meal().sort().titleSort(), RecipeSortType::title);
     add(t().meal().sort().cookingTime(), RecipeSortType::cookingTime);
     add(t().meal().sort().lastUsedAt(), RecipeSortType::lastUsedAt);
     menu.exec(_sort->mapToGlobal(QPoint(0, _sort->height())));
+}
+
+void RecipeLibraryPanel::chooseSort(RecipeSortType type) {
+    if (_ref.read(recipeSortTypeProvider) == type) {
+        _ref.set(recipeSortAscendingProvider, !_ref.read(recipeSortAscendingProvider));
+    } else {
+        // A new order starts from its largest (newest, longest, last) value.
+        _ref.set(recipeSortTypeProvider, type);
+        _ref.set(recipeSortAscendingProvider, false);
+    }
 }
 
 void RecipeLibraryPanel::watchLimit(int limit) {
@@ -262,21 +296,77 @@ void RecipeLibraryPanel::renderChrome() {
     _sort->setIcon(QIcon(MaterialIcon::pixmap(_ref.read(recipeSortAscendingProvider) ? QStringLiteral("arrow_upward")
                                                                                       : QStringLiteral("arrow_downward"),
                                               16, c.secondaryLabel(), devicePixelRatioF())));
-    const auto fill = [](QComboBox *box, const QString &allText, const auto &value,
-                         const std::optional<QString> &selected) {
-        box->clear();
-        box->addItem(allText, QString());
-        if (value.valueOrNull()) {
-            for (const auto &label : *value.valueOrNull()) box->addItem(label.name(), label.id());
-        }
-        box->setCurrentIndex(selected ? std::max(0, box->findData(*selected)) : 0);
-    };
-    auto *roles = _chips->findChild<QComboBox *>(QStringLiteral("roleFilter"));
-    auto *cuisines = _chips->findChild<QComboBox *>(QStringLiteral("cuisineFilter"));
-    fill(roles, t().meal().filter().all(), _ref.read(recipeRolesProvider), _ref.read(selectedRoleIdProvider));
-    fill(cuisines, t().meal().filter().allCuisines(), _ref.read(recipeCuisinesProvider),
-         _ref.read(selectedCuisineIdProvider));
+    renderChips();
 }
+
+void RecipeLibraryPanel::renderChips() {
+    const AppColors c = AppTheme::colors();
+    auto *row = static_cast<QHBoxLayout *>(_chipRow->layout());
+    // Later, not now: the chip whose click got here is still in its click handler.
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    const auto chip = [&](const QString &name, const QString &text, bool selected, auto onTap) {
+        auto *button = new QPushButton(text, _chipRow);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setChecked(selected);
+        button->setAutoDefault(false);
+        button->setCursor(Qt::PointingHandCursor);
+        if (selected) button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("check"), 16, c.primary(), devicePixelRatioF())));
+        QColor tint = c.primary();
+        tint.setAlphaF(0.12);
+        button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:4px 10px;"
+                                             "color:%2;background:transparent;font-size:13px;}"
+                                             "QPushButton:checked{border-color:%3;color:%3;background:%4;}")
+                                  .arg(UiKit::hex(c.separator()), UiKit::hex(c.label()), UiKit::hex(c.primary()),
+                                       tint.name(QColor::HexArgb)));
+        // Choosing a chip again keeps it chosen: a filter ends only through its "All" chip.
+        connect(button, &QPushButton::clicked, this, [button, onTap] {
+            button->setChecked(true);
+            onTap();
+        });
+        row->addWidget(button);
+    };
+    const std::optional<QString> role = _ref.read(selectedRoleIdProvider);
+    const std::optional<QString> cuisine = _ref.read(selectedCuisineIdProvider);
+    chip(QStringLiteral("roleChip"), t().meal().filter().all(), !role,
+         [this] { _ref.set(selectedRoleIdProvider, std::optional<QString>()); });
+    if (const auto *roles = _ref.read(recipeRolesProvider).valueOrNull()) {
+        for (const RecipeRole &r : *roles) {
+            chip(QStringLiteral("roleChip_") + r.id(), r.name(), role == r.id(),
+                 [this, id = r.id()] { _ref.set(selectedRoleIdProvider, std::optional<QString>(id)); });
+        }
+    }
+    auto *divider = UiKit::separator(_chipRow, true);
+    divider->setFixedHeight(20);
+    row->addWidget(divider);
+    // With no cuisines (or while they load) there is nothing to choose: no "All cuisines" either.
+    const auto *cuisines = _ref.read(recipeCuisinesProvider).valueOrNull();
+    if (cuisines && !cuisines->isEmpty()) {
+        chip(QStringLiteral("cuisineChip"), t().meal().filter().allCuisines(), !cuisine,
+             [this] { _ref.set(selectedCuisineIdProvider, std::optional<QString>()); });
+        for (const RecipeCuisine &k : *cuisines) {
+            chip(QStringLiteral("cuisineChip_") + k.id(), k.name(), cuisine == k.id(),
+                 [this, id = k.id()] { _ref.set(selectedCuisineIdProvider, std::optional<QString>(id)); });
+        }
+    }
+    row->addStretch(1);
+}
+
+QList<QPushButton *> RecipeLibraryPanel::filterChips() const {
+    QList<QPushButton *> chips;
+    for (int i = 0; i < _chipRow->layout()->count(); ++i) {
+        if (auto *b = qobject_cast<QPushButton *>(_chipRow->layout()->itemAt(i)->widget())) chips.append(b);
+    }
+    return chips;
+}
+
+QWidget *RecipeLibraryPanel::listAreaShown() const { return _listArea->currentWidget(); }
 
 void RecipeLibraryPanel::render() {
     const auto &value = _ref.read(tabRecipesProvider(_limit));
@@ -307,18 +397,26 @@ void RecipeLibraryPanel::render() {
     _cards->recipes = recipes;
     _list->setItems(items);
     _list->refreshRows();
-    if (value.hasError() && !value.valueOrNull()) {
-        _message->setText(value.errorText());
-    } else if (value.valueOrNull() && recipes.isEmpty()) {
-        _message->setText(t().meal().recipe().noRecipes());
+    // The list stays on show while its value reloads; the loading view only when there is none.
+    // A failed load shows its error, also over a list loaded earlier for other filters.
+    if (value.hasError() && !value.isLoading()) {
+        if (_error) {
+            _listArea->removeWidget(_error);
+            _error->deleteLater();
+        }
+        _error = new ErrorView(value.errorText(), _list->parentWidget());
+        _error->setObjectName(QStringLiteral("recipeLibraryError"));
+        _listArea->addWidget(_error);
+        _listArea->setCurrentWidget(_error);
     } else if (!value.valueOrNull()) {
-        _message->setText(t().common().loading());
+        _listArea->setCurrentWidget(_loading);
+    } else if (recipes.isEmpty()) {
+        _listArea->setCurrentWidget(_empty);
     } else {
-        _message->clear();
+        _listArea->setCurrentWidget(_list);
     }
-    _message->setVisible(!_message->text().isEmpty());
     const int total = count.valueOrNull() ? *count.valueOrNull() : 0;
-    _loadMore->setVisible(!recipes.isEmpty() && total > recipes.size());
+    _loadMore->setVisible(_listArea->currentWidget() == _list && !recipes.isEmpty() && total > recipes.size());
     _loadMore->setText(t().meal().recipe().loadMore({.current = recipes.size(), .total = total}));
 }
 

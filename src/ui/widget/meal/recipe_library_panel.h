@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/meal/recipe.h"
+#include "state/meal/meal_state.h"
 #include "reactive/reactive.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedLayout;
 
 namespace kivelo {
 
@@ -31,6 +33,12 @@ public:
 
     VirtualList *list() const { return _list; }
     int limit() const { return _limit; }
+    // What the list area shows now: the list, the loading view, the error view or the empty state.
+    QWidget *listAreaShown() const;
+    // The filter chips in their order (roles, then cuisines); the divider is not among them.
+    QList<QPushButton *> filterChips() const;
+    // What choosing a sort entry does: the marked one turns round, another starts descending.
+    void chooseSort(RecipeSortType type);
     // The detail of a recipe (a card's click) and the form for a new one (the create button).
     void openRecipe(const QString &recipeId);
     void createRecipe();
@@ -41,6 +49,7 @@ private:
     void watchLimit(int limit);
     void render();
     void renderChrome();
+    void renderChips();
     void showSortMenu();
 
     WidgetRef _ref;
@@ -51,8 +60,11 @@ private:
     QPushButton *_sort = nullptr;
     QPushButton *_viewToggle = nullptr;
     QPushButton *_loadMore = nullptr;
-    QWidget *_chips = nullptr;
-    QLabel *_message = nullptr;
+    QWidget *_chipRow = nullptr;
+    QStackedLayout *_listArea = nullptr;
+    QWidget *_loading = nullptr;
+    QWidget *_error = nullptr;
+    QWidget *_empty = nullptr;
     int _limit = kPageSize;
     QStringList _imageKey;
 };

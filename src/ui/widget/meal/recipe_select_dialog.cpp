@@ -1,6 +1,7 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 
 #include "design_system/app_theme.h"
+#include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
@@ -15,7 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -39,23 +43,109 @@ private:
     RecipeSelectDialog *_dialog;
 };
 
+namespace {
+
+// The memo of a plan without a recipe: a few lines typed over the select dialog. Add hands over
+// the trimmed text and does nothing while that is empty.
+class MealMemoDialog : public DialogFrame {
+public:
+    MealMemoDialog(std::function<void(const QString &)> onAdd, QWidget *parent)
+        : DialogFrame(420, parent), _onAdd(std::move(onAdd)) {
+        setObjectName(QStringLiteral("mealMemoDialog"));
+        auto *layout = cardLayout();
+        layout->setContentsMargins(24, 20, 24, 16);
+        layout->setSpacing(12);
+        auto *title = UiKit::label(QString(), 17, QFont::Bold, AppColorSlot::label, this);
+        layout->addWidget(title);
+        _field = new QPlainTextEdit(this);
+        _field->setObjectName(QStringLiteral("mealMemoField"));
+        _field->setTabChangesFocus(true);
+        // Up to three lines show; a longer memo scrolls inside the field.
+        _field->setFixedHeight(_field->fontMetrics().lineSpacing() * 3 + 18);
+        connect(_field, &QPlainTextEdit::textChanged, this, [this] {
+            // Bounded: a pasted book becomes its first page.
+            const QString text = _field->toPlainText();
+            if (text.size() > RecipeSelectDialog::kMemoMaxLength) {
+                _field->setPlainText(text.left(RecipeSelectDialog::kMemoMaxLength));
+                _field->moveCursor(QTextCursor::End);
+            }
+        });
+        ThemeBinding::bind(_field, [this] {
+            const AppColors c = AppTheme::colors();
+            _field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:1px solid %2;"
+                                                 "border-radius:8px;padding:4px 6px;font-size:14px;}"
+                                                 "QPlainTextEdit:focus{border:1px solid %3;}")
+                                      .arg(UiKit::hex(c.label()), UiKit::hex(c.separator()), UiKit::hex(c.primary())));
+        });
+        layout->addWidget(_field);
+        auto *buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        auto *cancel = UiKit::textButton(QString(), QString(), AppColorSlot::secondaryLabel, this);
+        cancel->setObjectName(QStringLiteral("mealMemoCancel"));
+        auto *add = UiKit::filledButton(QString(), QString(), AppColorSlot::primary, this);
+        add->setObjectName(QStringLiteral("mealMemoAdd"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(add);
+        layout->addLayout(buttons);
+        TextBinding::bind(this, [this, title, cancel, add] {
+            title->setText(t().meal().plan().registerWithMemo());
+            _field->setPlaceholderText(t().meal().plan().memoHint());
+            cancel->setText(t().common().cancel());
+            add->setText(t().common().add());
+        });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(add, &QPushButton::clicked, this, [this] {
+            const QString memo = _field->toPlainText().trimmed();
+            if (memo.isEmpty()) return;
+            accept();
+            _onAdd(memo);
+        });
+        _field->setFocus();
+    }
+
+private:
+    std::function<void(const QString &)> _onAdd;
+    QPlainTextEdit *_field = nullptr;
+};
+
+} // namespace
+
 RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, MealSlot slot, QWidget *parent)
     : DialogFrame(600, parent), _ref(container, this), _cards(std::make_unique<Cards>(this)) {
     setObjectName(QStringLiteral("recipeSelectDialog"));
     setCardMaximumHeight(700);
     auto *layout = cardLayout();
-    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
 
     auto *header = new QHBoxLayout();
-    auto *title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, card());
-    header->addWidget(title, 1);
+    header->setSpacing(12);
+    auto *emoji = new QLabel(MealTexts::slotEmoji(slot), card());
+    emoji->setObjectName(QStringLiteral("recipeSelectEmoji"));
+    emoji->setAlignment(Qt::AlignCenter);
+    emoji->setFixedSize(44, 44);
+    header->addWidget(emoji);
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    auto *title = UiKit::label(QString(), 16, QFont::Bold, AppColorSlot::label, card());
+    _subtitle = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, card());
+    _subtitle->setObjectName(QStringLiteral("recipeSelectSubtitle"));
+    titles->addWidget(title);
+    titles->addWidget(_subtitle);
+    header->addLayout(titles, 1);
     header->addWidget(DialogFrame::closeButton(card(), [this] { reject(); }));
     layout->addLayout(header);
-    TextBinding::bind(title, [title, day, slot] {
-        title->setText(MealTexts::slotEmoji(slot) + u' ' + MealTexts::dayTitle(day) + QStringLiteral(" の ") +
-                       MealWeekGrid::slotLabel(slot));
+    TextBinding::bind(title, [this, title, day, slot] {
+        title->setText(MealTexts::dayTitle(day) + QStringLiteral(" の ") + MealWeekGrid::slotLabel(slot));
+        _subtitle->setText(t().meal().plan().selectRecipeForMealPlan());
     });
+
+    _search = new QLineEdit(card());
+    _search->setObjectName(QStringLiteral("recipeSelectSearch"));
+    _search->setClearButtonEnabled(true);
+    TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
+    connect(_search, &QLineEdit::textChanged, this, [this] { render(); });
+    layout->addWidget(_search);
 
     auto *tabs = new QHBoxLayout();
     _recentTab = new QPushButton(card());
@@ -76,36 +166,61 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     connect(_allTab, &QPushButton::clicked, this, [this] { showAllRecipes(true); });
     layout->addLayout(tabs);
 
-    _search = new QLineEdit(card());
-    _search->setObjectName(QStringLiteral("recipeSelectSearch"));
-    _search->setClearButtonEnabled(true);
-    TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
-    connect(_search, &QLineEdit::textChanged, this, [this] { render(); });
-    layout->addWidget(_search);
-
-    _list = new VirtualList(_cards.get(), card());
+    auto *area = new QWidget(card());
+    auto *stack = new QStackedLayout(area);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    _list = new VirtualList(_cards.get(), area);
     _list->setObjectName(QStringLiteral("recipeSelectList"));
-    _list->setMinimumHeight(420);
+    _list->setMinimumHeight(360);
     _list->setTileSize(QSize(176, 190));
     _list->setSpacing(8);
-    layout->addWidget(_list, 1);
+    _empty = new QWidget(area);
+    _empty->setObjectName(QStringLiteral("recipeSelectEmpty"));
+    auto *emptyColumn = new QVBoxLayout(_empty);
+    emptyColumn->addStretch(1);
+    auto *emptyIcon = new MaterialIconView(QStringLiteral("restaurant_menu"), 64, QColor(), _empty);
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    _emptyText = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, _empty);
+    _emptyText->setObjectName(QStringLiteral("recipeSelectEmptyText"));
+    _emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(_emptyText);
+    emptyColumn->addStretch(1);
+    stack->addWidget(_empty);
+    stack->addWidget(_list);
+    layout->addWidget(area, 1);
 
-    ThemeBinding::bind(this, [this] {
+    layout->addWidget(UiKit::separator(card()));
+    auto *memo = UiKit::textButton(QStringLiteral("edit_note"), QString(), AppColorSlot::primary, card());
+    memo->setObjectName(QStringLiteral("registerWithMemo"));
+    TextBinding::bind(memo, [memo] { memo->setText(t().meal().plan().registerWithMemo()); });
+    connect(memo, &QPushButton::clicked, this, [this] { openMemoDialog(); });
+    layout->addWidget(memo);
+
+    ThemeBinding::bind(this, [this, emoji, emptyIcon, memo] {
         const AppColors c = AppTheme::colors();
         for (QPushButton *tab : {_recentTab, _allTab}) {
             tab->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:8px;color:%1;"
-                                              "background:%2;}QPushButton:checked{color:%3;background:%4;}")
-                                   .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.fill()),
-                                        UiKit::hex(c.onAccent()), UiKit::hex(c.primary())));
+                                              "background:%2;}QPushButton:checked{color:%3;background:%4;"
+                                              "font-weight:600;}")
+                                   .arg(UiKit::hex(c.label()), UiKit::hex(c.fill()), UiKit::hex(c.onAccent()),
+                                        UiKit::hex(c.primary())));
         }
+        QColor tint = c.primary();
+        tint.setAlphaF(0.2);
+        emoji->setStyleSheet(QStringLiteral("QLabel{font-size:24px;border-radius:12px;background:%1;}")
+                                 .arg(tint.name(QColor::HexArgb)));
+        QColor faded = c.secondaryLabel();
+        faded.setAlphaF(0.4);
+        emptyIcon->setColor(faded);
+        memo->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:8px;}")
+                                .arg(UiKit::hex(c.separator())));
         _list->viewport()->update();
     });
 
     _ref.watch(recentlyUsedRecipesProvider, [this] { render(); });
     _ref.watch(recipesProvider, [this] { render(); });
-    // Start on the recently used recipes when there are any.
-    const auto &recent = _ref.read(recentlyUsedRecipesProvider);
-    showAllRecipes(recent.hasValue() && recent.valueOrNull()->isEmpty());
+    // Always on the recently used recipes first, whatever they hold.
+    showAllRecipes(false);
 }
 
 RecipeSelectDialog::~RecipeSelectDialog() { delete _list; }
@@ -119,11 +234,13 @@ void RecipeSelectDialog::showAllRecipes(bool all) {
 
 void RecipeSelectDialog::render() {
     const auto &source = _showAll ? _ref.read(recipesProvider) : _ref.read(recentlyUsedRecipesProvider);
+    // Loading or failed counts as empty. The search is a plain substring of the lower-cased
+    // title, the text exactly as typed.
     QList<Recipe> shown;
-    if (source.hasValue()) {
-        const QString needle = _search->text().trimmed();
+    const QString needle = _search->text().toLower();
+    if (source.valueOrNull()) {
         for (const Recipe &r : *source.valueOrNull()) {
-            if (needle.isEmpty() || r.title().contains(needle, Qt::CaseInsensitive)) shown.append(r);
+            if (needle.isEmpty() || r.title().toLower().contains(needle)) shown.append(r);
         }
     }
     QStringList ids;
@@ -145,11 +262,35 @@ void RecipeSelectDialog::render() {
     _cards->recipes = shown;
     _list->setItems(items);
     _list->refreshRows();
+    _list->setVisible(!shown.isEmpty());
+    _empty->setVisible(shown.isEmpty());
+    _emptyText->setText(_search->text().isEmpty() ? t().meal().recipe().noRecipes()
+                                                  : t().meal().plan().noSearchResults());
 }
+
+QString RecipeSelectDialog::emptyMessage() const { return _cards->recipes.isEmpty() ? _emptyText->text() : QString(); }
+
+QString RecipeSelectDialog::subtitle() const { return _subtitle->text(); }
 
 void RecipeSelectDialog::choose(const Recipe &recipe) {
     _chosen = recipe;
     accept();
+}
+
+void RecipeSelectDialog::chooseMemo(const QString &memo) {
+    _memo = memo;
+    accept();
+}
+
+DialogFrame *RecipeSelectDialog::openMemoDialog() {
+    QPointer<RecipeSelectDialog> self(this);
+    auto *dialog = new MealMemoDialog(
+        [self](const QString &memo) {
+            if (self) self->chooseMemo(memo);
+        },
+        this);
+    dialog->open();
+    return dialog;
 }
 
 } // namespace kivelo

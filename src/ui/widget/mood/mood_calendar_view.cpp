@@ -24,21 +24,27 @@ namespace {
 
 constexpr int kTimelineHeader = 44;
 
-void paintMemberHeader(QPainter &p, const CalendarResourceDetails &details) {
+// The row header: the member's avatar (a letter disc while none is loaded) over the name.
+void paintMemberHeader(QPainter &p, const CalendarResourceDetails &details, const AvatarImage *avatar) {
     const AppColors colors = AppTheme::colors();
     const QRectF box = details.bounds;
     p.setRenderHint(QPainter::Antialiasing);
     const QString name = details.resource.displayName;
     const QRectF disc(box.center().x() - 16, box.top() + std::max(2.0, (box.height() - 50) / 2), 32, 32);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AvatarImage::letterColor(name));
-    p.drawEllipse(disc);
+    if (avatar) {
+        avatar->paintInto(p, disc);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AvatarImage::letterColor(name));
+        p.drawEllipse(disc);
+        QFont font = p.font();
+        font.setPixelSize(14);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(disc, Qt::AlignCenter, AvatarImage::letterOf(name));
+    }
     QFont font = p.font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(disc, Qt::AlignCenter, AvatarImage::letterOf(name));
     font.setPixelSize(10);
     font.setWeight(QFont::Normal);
     p.setFont(font);
@@ -62,7 +68,9 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
     settings.transparentSelection = true;
     _calendar->setSettings(settings);
     _calendar->setDataSource(_source);
-    _calendar->setResourcePainter(&paintMemberHeader);
+    _calendar->setResourcePainter([this](QPainter &p, const CalendarResourceDetails &details) {
+        paintMemberHeader(p, details, avatarOf(details.resource.id));
+    });
     _calendar->setAppointmentPainter([this](QPainter &p, const CalendarAppointmentDetails &details) {
         if (details.appointments.isEmpty()) return;
         const DailyMood *mood = _source->moodById(details.appointments.first().id);
@@ -110,6 +118,7 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
 void MoodCalendarView::render() {
     const auto *members = _ref.read(moodMembersProvider).valueOrNull();
     _source->setMembers(members ? *members : QList<User>());
+    updateAvatars(members ? *members : QList<User>());
     updateRowHeight();
     const auto &moods = _ref.read(monthlyMoodsProvider);
     if (const auto *list = moods.valueOrNull()) {
@@ -132,6 +141,25 @@ void MoodCalendarView::updateRowHeight() {
 void MoodCalendarView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateRowHeight();
+}
+
+void MoodCalendarView::updateAvatars(const QList<User> &members) {
+    QHash<QString, AvatarImage *> kept;
+    for (const User &member : members) {
+        AvatarImage *avatar = _avatars.take(member.id());
+        if (avatar) {
+            avatar->setUser(member); // fetches again only for another picture
+        } else {
+            avatar = new AvatarImage(member, 32, this);
+            avatar->setObjectName(u"moodRowAvatar_"_s + member.id());
+            avatar->hide();
+            connect(avatar, &AvatarImage::appearanceChanged, _calendar, qOverload<>(&QWidget::update));
+        }
+        kept.insert(member.id(), avatar);
+    }
+    qDeleteAll(_avatars);
+    _avatars = kept;
+    _calendar->update();
 }
 
 } // namespace kivelo

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "model/core/account/user.h"
 #include "reactive/reactive.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace kivelo {
 
+class AvatarImage;
 class CalendarController;
 class CalendarView;
 class MoodCalendarDataSource;
@@ -27,6 +30,8 @@ public:
 
     CalendarView *calendar() const { return _calendar; }
     MoodCalendarDataSource *source() const { return _source; }
+    // The avatar that a member's row header draws (none for an id of no loaded member).
+    AvatarImage *avatarOf(const QString &memberId) const { return _avatars.value(memberId); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -34,11 +39,14 @@ protected:
 private:
     void render();
     void updateRowHeight();
+    void updateAvatars(const QList<User> &members);
 
     WidgetRef _ref;
     CalendarController *_controller;
     CalendarView *_calendar;
     MoodCalendarDataSource *_source;
+    // One hidden avatar per member: it fetches and caches the picture; the row header paints it.
+    QHash<QString, AvatarImage *> _avatars;
 };
 
 } // namespace kivelo

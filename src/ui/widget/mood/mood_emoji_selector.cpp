@@ -4,6 +4,7 @@
 #include "design_system/app_theme.h"
 #include "model/core/mood/mood_scale.h"
 #include "ui/widget/mood/mood_icon.h"
+#include "widgets/transition_set.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -18,10 +19,24 @@ namespace {
 
 constexpr int kPadding = 8;
 constexpr int kBorder = 2;
+constexpr int kMoodChangeMs = 150;
+
+QString moodKey(int mood) { return QString::number(mood); }
+
+QColor mixedColor(const QColor &a, const QColor &b, double t) {
+    const auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
+    QColor out;
+    out.setRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+    return out;
+}
 
 } // namespace
 
-MoodEmojiSelector::MoodEmojiSelector(int iconSize, QWidget *parent) : QWidget(parent), _iconSize(iconSize) {
+MoodEmojiSelector::MoodEmojiSelector(int iconSize, QWidget *parent)
+    : QWidget(parent), _iconSize(iconSize),
+      _active(new TransitionSet(kMoodChangeMs, QEasingCurve::OutCubic, [this] { update(); }, this)),
+      _chosen(new TransitionSet(kMoodChangeMs, QEasingCurve::OutCubic, [this] { update(); }, this)) {
+    retarget();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -29,8 +44,20 @@ MoodEmojiSelector::MoodEmojiSelector(int iconSize, QWidget *parent) : QWidget(pa
 
 void MoodEmojiSelector::setSelected(std::optional<int> moodType) {
     _selected = moodType;
+    retarget();
     update();
 }
+
+void MoodEmojiSelector::retarget() {
+    for (int mood = mood_scale::kWorst; mood <= mood_scale::kBest; ++mood) {
+        _active->setTarget(moodKey(mood), _selected == mood || _hovered == mood);
+        _chosen->setTarget(moodKey(mood), _selected == mood);
+    }
+}
+
+double MoodEmojiSelector::activeness(int moodType) const { return _active->value(moodKey(moodType)); }
+
+double MoodEmojiSelector::selectedness(int moodType) const { return _chosen->value(moodKey(moodType)); }
 
 QSize MoodEmojiSelector::sizeHint() const {
     const int box = _iconSize + 2 * (kPadding + kBorder);
@@ -59,22 +86,21 @@ void MoodEmojiSelector::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     for (int mood = mood_scale::kWorst; mood <= mood_scale::kBest; ++mood) {
         const QRectF box = itemRect(mood);
-        const bool selected = _selected == mood;
-        const bool active = selected || _hovered == mood;
-        QColor fill = Qt::transparent;
-        QColor border = Qt::transparent;
-        if (selected) {
-            fill = colors.accent();
-            fill.setAlphaF(0.1f);
-            border = colors.accent();
-        } else if (active) {
-            fill = colors.quaternaryFill();
-        }
+        const double active = activeness(mood);
+        const double selected = selectedness(mood);
+        // The hover fill gives way to the accent tint as the item becomes the selected one.
+        QColor hoverFill = colors.quaternaryFill();
+        hoverFill.setAlphaF(hoverFill.alphaF() * float(active));
+        QColor chosenFill = colors.accent();
+        chosenFill.setAlphaF(0.1f);
+        const QColor fill = mixedColor(hoverFill, chosenFill, selected);
+        QColor border = colors.accent();
+        border.setAlphaF(border.alphaF() * float(selected));
         p.setPen(border.alpha() > 0 ? QPen(border, kBorder) : Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 12, 12);
-        const double size = _iconSize * (active ? 1.1 : 1.0);
-        p.setOpacity(active ? 1.0 : 0.6);
+        const double size = _iconSize * (1.0 + 0.1 * active);
+        p.setOpacity(0.6 + 0.4 * active);
         MoodIcon::paint(p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), mood);
         p.setOpacity(1.0);
     }
@@ -89,12 +115,14 @@ void MoodEmojiSelector::mouseMoveEvent(QMouseEvent *event) {
     const auto mood = moodAt(event->position().toPoint());
     if (mood != _hovered) {
         _hovered = mood;
+        retarget();
         update();
     }
 }
 
 void MoodEmojiSelector::leaveEvent(QEvent *) {
     _hovered.reset();
+    retarget();
     update();
 }
 

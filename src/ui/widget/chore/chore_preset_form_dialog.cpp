@@ -1,4 +1,4 @@
-#include "ui/widget/chore/chore_template_form_dialog.h"
+#include "ui/widget/chore/chore_preset_form_dialog.h"
 
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
@@ -17,7 +17,7 @@ namespace kivelo {
 
 using namespace Qt::StringLiterals;
 
-ChoreTemplateFormDialog::ChoreTemplateFormDialog(ProviderContainer &container, std::optional<ChorePreset> preset,
+ChorePresetFormDialog::ChorePresetFormDialog(ProviderContainer &container, std::optional<ChorePreset> preset,
                                                  QWidget *parent)
     : ChoreFormFrame(container, 480, 600, parent), _preset(std::move(preset)) {
     setObjectName(u"choreTemplateFormDialog"_s);
@@ -71,16 +71,16 @@ ChoreTemplateFormDialog::ChoreTemplateFormDialog(ProviderContainer &container, s
     _titleField->setFocus();
 }
 
-ChoreTemplateFormDialog *ChoreTemplateFormDialog::open(QWidget *window, ProviderContainer &container,
+ChorePresetFormDialog *ChorePresetFormDialog::open(QWidget *window, ProviderContainer &container,
                                                        std::optional<ChorePreset> preset) {
-    auto *dialog = new ChoreTemplateFormDialog(container, std::move(preset), window->window());
+    auto *dialog = new ChorePresetFormDialog(container, std::move(preset), window->window());
     dialog->QDialog::open();
     return dialog;
 }
 
-void ChoreTemplateFormDialog::submit() { launch(save(this), u"ChoreTemplateFormDialog"_s); }
+void ChorePresetFormDialog::submit() { launch(save(this), u"ChorePresetFormDialog"_s); }
 
-QCoro::Task<void> ChoreTemplateFormDialog::save(ChoreTemplateFormDialog *self) {
+QCoro::Task<void> ChorePresetFormDialog::save(ChorePresetFormDialog *self) {
     if (self->isSaving()) co_return;
     ObjectGuard guard(self);
     const QString title = self->_titleField->text().trimmed();
@@ -89,17 +89,12 @@ QCoro::Task<void> ChoreTemplateFormDialog::save(ChoreTemplateFormDialog *self) {
         co_return;
     }
     setError(self->_titleError, QString());
-    const std::optional<int> points = chorePointsToSave(self->_points->text(), 10);
-    if (!points) {
-        setError(self->_pointsError, t().validation().enterValidAmount());
-        co_return;
-    }
-    setError(self->_pointsError, QString());
+    const int points = chorePointsToSave(self->_points->text(), 10);
     self->setSaving(true);
 
     ChorePresetInput input;
     input.title = title;
-    input.points = *points;
+    input.points = points;
     const QString memo = self->_memo->toPlainText().trimmed();
     if (!memo.isEmpty()) input.description = memo;
     input.categoryId = self->_category->chosenId();

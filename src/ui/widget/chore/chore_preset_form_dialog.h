@@ -6,14 +6,14 @@ namespace kivelo {
 
 // Creates a chore template, or edits one: title, category, points, default time and memo. A
 // failed write keeps the dialog open with everything entered.
-class ChoreTemplateFormDialog : public ChoreFormFrame {
+class ChorePresetFormDialog : public ChoreFormFrame {
     Q_OBJECT
 
 public:
-    ChoreTemplateFormDialog(ProviderContainer &container, std::optional<ChorePreset> preset, QWidget *parent);
+    ChorePresetFormDialog(ProviderContainer &container, std::optional<ChorePreset> preset, QWidget *parent);
 
     // Opens the form over `window` (for the template, or a new one) and returns at once.
-    static ChoreTemplateFormDialog *open(QWidget *window, ProviderContainer &container,
+    static ChorePresetFormDialog *open(QWidget *window, ProviderContainer &container,
                                          std::optional<ChorePreset> preset = std::nullopt);
 
     bool isEditing() const { return _preset.has_value(); }
@@ -29,7 +29,7 @@ protected:
     void submit() override;
 
 private:
-    static QCoro::Task<void> save(ChoreTemplateFormDialog *self);
+    static QCoro::Task<void> save(ChorePresetFormDialog *self);
 
     std::optional<ChorePreset> _preset;
     QLineEdit *_titleField;
