@@ -15,6 +15,9 @@ declare
     'fetch_monthly_expenses_and_budgets_v3', 'fetch_monthly_incomes_and_budgets_v3',
     'fetch_past_four_months_expenses', 'fetch_past_four_months_incomes', 'fetch_balance_history_v2',
     'get_notes_with_folder_v2', 'get_note_folders_with_total_note'];
+  -- Triggers that fill a value the client leaves to the backend (a todo's completion time, a new
+  -- note folder's place): a hosted project has its own way to do that, so they stay.
+  kept_triggers constant text[] := array['todos_completed_at', 'note_folders_next_order'];
   item record;
 begin
   -- Every function the REST interface serves, but the ones the client reads through.
@@ -26,13 +29,12 @@ begin
     execute format('drop function %s', item.signature);
   end loop;
 
-  -- Every trigger on a served table: none of them is part of that interface, and several refuse
-  -- the plain writes below (a chore's completion, a redemption's change, a member id written for
-  -- another member).
+  -- Every other trigger on a served table: they guard writes the client may make on such a
+  -- backend (a chore's completion, a redemption's change, a member id written for another member).
   for item in
     select t.tgname, t.tgrelid::regclass as tbl
     from pg_trigger t join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace
-    where n.nspname = 'public' and not t.tgisinternal
+    where n.nspname = 'public' and not t.tgisinternal and not (t.tgname = any (kept_triggers))
   loop
     execute format('drop trigger %I on %s', item.tgname, item.tbl);
   end loop;

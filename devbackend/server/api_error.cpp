@@ -1,5 +1,7 @@
 #include "api_error.h"
 
+#include <cctype>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -18,17 +20,30 @@ std::optional<std::string> nonEmpty(const std::string& value) {
   return value.empty() ? std::nullopt : std::optional<std::string>(value);
 }
 
+// The hosted REST layer's table (PostgREST): a class of SQLSTATEs answers one status, anything
+// not listed 400. A deliberate refusal raised by a function (`raise exception`, P0001) is a client
+// error there too; only failures of the database itself answer 5xx.
 int statusForSqlState(const std::string& state, bool signedIn) {
   if (state == "42501") return signedIn ? 403 : 401;     // insufficient privilege / RLS
   if (state == "23505" || state == "23503") return 409;  // unique / foreign key
   if (state == "42883" || state == "42P01") return 404;  // undefined function / table
   if (state == "25006") return 405;                      // read-only transaction
-  if (state == "40001" || state == "40P01") return 409;  // serialization / deadlock
-  if (state == "53300" || state.rfind("08", 0) == 0) return 503;
-  if (state == "P0001") return 400;  // raise exception
+  if (state == "P0001") return 400;                      // raise exception
+  if (state == "53400") return 500;                      // configuration limit exceeded
+  // PT + three digits: the status a function asked for.
+  if (state.size() == 5 && state.rfind("PT", 0) == 0 && std::isdigit(static_cast<unsigned char>(state[2])) &&
+      std::isdigit(static_cast<unsigned char>(state[3])) && std::isdigit(static_cast<unsigned char>(state[4]))) {
+    const int status = std::stoi(state.substr(2));
+    if (status >= 100 && status <= 599) return status;
+  }
   const std::string cls = state.substr(0, 2);
-  if (cls == "22" || cls == "23" || cls == "42" || cls == "2F" || cls == "P0") return 400;
-  return 500;
+  if (cls == "08" || cls == "53") return 503;
+  if (cls == "0L" || cls == "0P" || cls == "28") return 403;
+  for (const char* serverSide : {"09", "25", "2D", "38", "39", "3B", "40", "54", "55", "57", "58", "F0", "HV",
+                                 "P0", "XX"}) {
+    if (cls == serverSide) return 500;
+  }
+  return 400;
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ DbConnection::Statement requestSettings(const RequestAuth& auth) {
 }  // namespace
 
 RequestTransaction::RequestTransaction(DbPool& pool, RequestAuth auth)
-    : _lease(acquireOrThrow(pool)), _auth(std::move(auth)) {}
+    : _slot(CallerSlots::shared().acquire(auth.role() == "authenticated" ? auth.userId() : std::string())),
+      _lease(acquireOrThrow(pool)),
+      _auth(std::move(auth)) {}
 
 RequestTransaction::~RequestTransaction() {
   if (_open) {

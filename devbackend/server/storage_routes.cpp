@@ -42,6 +42,22 @@ bool mayTouch(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
   return GroupAccess::isLiveMember(ctx.db(), auth.userId(), path.first());
 }
 
+// True when a stored-image row names the object but the caller may not read that row (a private
+// mood's or note's picture, a personal book's receipt): then neither its signed URL nor its bytes
+// go to the caller, as the row's own rules say. Objects no row names follow the group rule alone.
+bool hiddenByItsRow(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
+  if (auth.role() != "authenticated") return false;
+  const std::string query = "select exists (select 1 from public.app_images where file_path = $1)";
+  bool named = false;
+  {
+    RequestTransaction tx(ctx.db(), RequestAuth::service());
+    named = tx.execAndCommit(query, {path.text()}).text(0, 0) == "t";
+  }
+  if (!named) return false;
+  RequestTransaction tx(ctx.db(), auth);
+  return tx.execAndCommit(query, {path.text()}).text(0, 0) != "t";
+}
+
 void requireAccess(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
   if (!mayTouch(ctx, auth, path)) {
     throw ServiceError(403, "Unauthorized", "new row violates row-level security policy");
@@ -169,6 +185,7 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
   }
   const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
   requireAccess(ctx, auth, path);
+  if (hiddenByItsRow(ctx, auth, path)) throw ServiceError(404, "not_found", "Object not found");
   RequestTransaction tx(ctx.db(), RequestAuth::service());
   const auto rows =
       tx.exec("select 1 from storage.objects where service = $1 and bucket_id = $2 and name = $3",
@@ -225,7 +242,9 @@ void getAuthenticated(Context& ctx, const httplib::Request& req, httplib::Respon
   requireBucket(req.matches[1]);
   const ObjectPath path = parsePath(req.matches[2]);
   const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
-  if (!mayTouch(ctx, auth, path)) throw ServiceError(404, "not_found", "Object not found");
+  if (!mayTouch(ctx, auth, path) || hiddenByItsRow(ctx, auth, path)) {
+    throw ServiceError(404, "not_found", "Object not found");
+  }
   serveStored(ctx, path, res);
 }
 

@@ -194,6 +194,37 @@ begin
 end
 $$;
 
+-- A row's household never changes after insert: a member of two households could otherwise move
+-- a row (and what hangs from it) into the other one, where it would show the first household's
+-- members. The first argument names the group column. The service role may still move rows.
+create or replace function private.row_keeps_group() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if current_user = 'authenticated'
+     and (to_jsonb(new) ->> tg_argv[0]) is distinct from (to_jsonb(old) ->> tg_argv[0]) then
+    raise exception insufficient_privilege
+      using message = format('%s of a %s row does not change', tg_argv[0], tg_table_name);
+  end if;
+  return new;
+end
+$$;
+
+-- True when `path` names an object of `target_group`: its first segment is the group's id and no
+-- segment is empty, "." or "..", so a row cannot point at another household's files or outside
+-- the bucket. An absent path passes.
+create or replace function private.is_object_path_of_group(path text, target_group uuid) returns boolean
+language sql immutable set search_path = ''
+as $$
+  select path is null
+      or (split_part(path, '/', 1) = target_group::text
+          and position(E'\\' in path) = 0
+          and path !~ '[[:cntrl:]]'
+          and not exists (select 1 from unnest(string_to_array(path, '/')) seg
+                          where seg in ('', '.', '..')))
+$$;
+grant execute on function private.is_object_path_of_group(text, uuid) to authenticated, service_role;
+
 -- Configuration is read before sign-in.
 grant select on public.app_config to anon;
 create policy app_config_read on public.app_config for select to anon, authenticated using (true);
@@ -220,6 +251,30 @@ create policy app_images_delete on public.app_images for delete to authenticated
   using (private.is_group_member(group_id));
 create trigger app_images_member_ids before update on public.app_images
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'uploaded_by_user_id');
+create trigger app_images_keep_group before update on public.app_images
+  for each row execute function private.row_keeps_group('group_id');
+-- The object paths a member writes name objects of the row's own household (a path left as it
+-- was is not checked again).
+create or replace function private.app_images_paths_of_group() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if current_user = 'authenticated'
+     and ((new.file_path is distinct from (case when tg_op = 'UPDATE' then old.file_path end)
+           and not private.is_object_path_of_group(new.file_path, new.group_id))
+          or (new.r2_object_key is distinct from (case when tg_op = 'UPDATE' then old.r2_object_key end)
+              and not private.is_object_path_of_group(new.r2_object_key, new.group_id))
+          or (new.thumbnail_r2_object_key is distinct from
+                (case when tg_op = 'UPDATE' then old.thumbnail_r2_object_key end)
+              and not private.is_object_path_of_group(new.thumbnail_r2_object_key, new.group_id))) then
+    raise exception insufficient_privilege
+      using message = 'a stored image names an object of its own household';
+  end if;
+  return new;
+end
+$$;
+create trigger app_images_paths_of_group before insert or update on public.app_images
+  for each row execute function private.app_images_paths_of_group();
 
 create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated
   using (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)))

@@ -27,6 +27,16 @@ create table public.events (
 );
 create index events_group_start_idx on public.events (group_id, start_datetime) where deleted_at is null;
 
+-- Stored instants stay within the years a calendar shows (1900 up to 2200), an event ends no earlier
+-- than it starts and lasts at most 366 days: every member's reads expand these rows, so one row
+-- must not make them unbounded.
+alter table public.events
+  add constraint events_start_in_range
+    check (start_datetime >= '1900-01-01T00:00:00Z' and start_datetime < '2200-01-01T00:00:00Z'),
+  add constraint events_end_after_start
+    check (end_datetime is null
+           or (end_datetime >= start_datetime and end_datetime <= start_datetime + interval '366 days'));
+
 create table public.event_users (
   event_id uuid not null references public.events (id) on delete cascade,
   user_id uuid not null references public.users (id) on delete cascade,
@@ -64,6 +74,11 @@ create table public.event_recurrences (
   monthly_weekday integer check (monthly_weekday is null or monthly_weekday between 0 and 6)
 );
 create index event_recurrences_event_idx on public.event_recurrences (event_id);
+alter table public.event_recurrences
+  add constraint event_recurrences_end_in_range
+    check (recurrence_end_date is null
+           or (recurrence_end_date >= '1900-01-01T00:00:00Z' and recurrence_end_date < '2200-01-01T00:00:00Z')),
+  add constraint event_recurrences_interval_bounded check (interval_count is null or interval_count <= 1000);
 
 -- Occurrences taken out of a series ("only this event"): the occurrence's start instant.
 create table public.event_exceptions (
@@ -73,9 +88,12 @@ create table public.event_exceptions (
   created_at timestamptz not null default now()
 );
 create index event_exceptions_event_idx on public.event_exceptions (event_id, exception_datetime);
+alter table public.event_exceptions
+  add constraint event_exceptions_in_range
+    check (exception_datetime >= '1900-01-01T00:00:00Z' and exception_datetime < '2200-01-01T00:00:00Z');
 
 -- Notes linked to an event. The notes themselves belong to the notes feature; the link is read only
--- when that table is there (see private.event_notes_json).
+-- when that table is there (see private.event_notes_json); the notes feature adds the foreign key.
 create table public.event_notes (
   event_id uuid not null references public.events (id) on delete cascade,
   note_id uuid not null,
@@ -162,10 +180,11 @@ create policy events_update on public.events for update to authenticated
   with check (private.is_group_member(group_id));
 create policy events_delete on public.events for delete to authenticated
   using (private.can_see_event(id));
--- The creator stays who it was (or becomes the caller); the group may change only to another of
--- the caller's groups (the update policy's check).
+-- The creator stays who it was (or becomes the caller); the group does not change.
 create trigger events_member_ids before update on public.events
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
+create trigger events_keep_group before update on public.events
+  for each row execute function private.row_keeps_group('group_id');
 
 create policy event_users_read on public.event_users for select to authenticated
   using (private.can_see_event(event_id));
@@ -191,8 +210,11 @@ create policy event_colors_all on public.event_colors for all to authenticated
 create policy holidays_read on public.holidays for select to authenticated using (true);
 revoke insert, update, delete on public.holidays from authenticated;
 
--- The live notes linked to an event, as a JSON array of note rows. The notes table belongs to the
--- notes feature: without it (or without links) the list is empty.
+-- The live notes linked to an event that the caller may read, as a JSON array of note rows: the
+-- note's own household and privacy rule apply as on the notes table (a definer function skips its
+-- policies). The service role, which has no member row, gets every linked note of the event's
+-- household. The notes table belongs to the notes feature: without it (or without links) the list
+-- is empty.
 create or replace function private.event_notes_json(target_event uuid) returns json
 language plpgsql stable security definer set search_path = ''
 as $$
@@ -203,9 +225,12 @@ begin
     return '[]'::json;
   end if;
   execute 'select coalesce(json_agg(to_json(n)), ''[]''::json)
-           from public.event_notes en join public.notes n on n.id = en.note_id
-           where en.event_id = $1 and to_jsonb(n) ->> ''deleted_at'' is null'
-    into result using target_event;
+           from public.event_notes en
+           join public.events e on e.id = en.event_id
+           join public.notes n on n.id = en.note_id and n.group_id = e.group_id
+           where en.event_id = $1 and to_jsonb(n) ->> ''deleted_at'' is null
+             and ($2 or private.can_see_note(n.group_id, n.created_user_id, n.is_private))'
+    into result using target_event, auth.role() = 'service_role';
   return result;
 end
 $$;
@@ -299,6 +324,49 @@ as $$
     else false end
 $$;
 
+-- The local days from `lo` to `hi` (both within the rule's reach, `lo` not before the first day `s`)
+-- that may hold an occurrence: the days of the repeat periods (days, weeks, months or years counted
+-- from the first occurrence's) that fall in the window and are a multiple of the interval. The first
+-- such period is computed, not walked to, so the cost is that of the window whatever the event's
+-- age; private.rule_hits then picks the days the rule really repeats on.
+create or replace function private.rule_candidate_days(r public.event_recurrences, s date, lo date, hi date)
+returns setof date
+language sql immutable
+as $$
+  with k as (select greatest(coalesce(r.interval_count, 1), 1) as n,
+                    s - extract(dow from s)::integer as week0,
+                    date_trunc('month', s)::date as month0,
+                    date_trunc('year', s)::date as year0)
+  select (s + i)::date
+  from k cross join generate_series(((lo - s) + k.n - 1) / k.n * k.n, hi - s, k.n) i
+  where r.recurrence_type = 'daily' and lo <= hi
+  union all
+  select (k.week0 + i * 7 + d)::date
+  from k cross join generate_series(((lo - k.week0) / 7 + k.n - 1) / k.n * k.n, (hi - k.week0) / 7, k.n) i
+         cross join generate_series(0, 6) d
+  where r.recurrence_type = 'weekly' and lo <= hi
+  union all
+  select (m.first + d)::date
+  from k cross join lateral generate_series(
+         ((((extract(year from lo) - extract(year from s)) * 12
+            + extract(month from lo) - extract(month from s))::integer) + k.n - 1) / k.n * k.n,
+         ((extract(year from hi) - extract(year from s)) * 12 + extract(month from hi) - extract(month from s))::integer,
+         k.n) i
+       cross join lateral (select (k.month0 + make_interval(months => i))::date as first) m
+       cross join lateral generate_series(0, ((m.first + interval '1 month')::date - m.first) - 1) d
+  where r.recurrence_type = 'monthly' and lo <= hi
+  union all
+  select (m.first + d)::date
+  from k cross join lateral generate_series(
+         ((extract(year from lo) - extract(year from s))::integer + k.n - 1) / k.n * k.n,
+         (extract(year from hi) - extract(year from s))::integer, k.n) i
+       cross join lateral (select (k.year0 + make_interval(years => i,
+                                    months => coalesce(r.yearly_month, extract(month from s)::integer) - 1))::date
+                                  as first) m
+       cross join lateral generate_series(0, ((m.first + interval '1 month')::date - m.first) - 1) d
+  where r.recurrence_type = 'yearly' and lo <= hi
+$$;
+
 -- The group's events in a range, repeating events expanded into their occurrences, as a JSON array
 -- ordered by start. Rules are applied to local days: UTC plus `input_timezone_offset` hours. An
 -- occurrence keeps the stored duration and time of day, stops after the rule's end day, and is left
@@ -333,6 +401,17 @@ begin
   if input_start_date is null or input_end_date is null or input_end_date < input_start_date then
     raise exception 'a range needs a start before its end' using errcode = '22023';
   end if;
+  -- The views show at most six weeks; a longer or open-ended range would only let one caller hold a
+  -- connection for as long as the time-out allows.
+  if input_start_date < '1900-01-01T00:00:00Z' or input_end_date >= '2200-01-01T00:00:00Z' then
+    raise exception 'a range lies between 1900 and 2200' using errcode = '22023';
+  end if;
+  if input_end_date - input_start_date > interval '100 days' then
+    raise exception 'a range spans at most 100 days' using errcode = '22023';
+  end if;
+  if abs(coalesce(input_timezone_offset, 0)) > 14 then
+    raise exception 'a time-zone offset lies between -14 and 14 hours' using errcode = '22023';
+  end if;
   range_first := ((input_start_date at time zone 'UTC') + off)::date;
   range_last := ((input_end_date at time zone 'UTC') + off)::date;
 
@@ -365,16 +444,18 @@ begin
       select ((v.start_datetime at time zone 'UTC') + off) as local_start,
              coalesce(v.end_datetime - v.start_datetime, interval '0') as duration
     ) l
-    cross join lateral generate_series(
-      greatest(l.local_start::date,
-               range_first - (ceil(extract(epoch from l.duration) / 86400)::integer + 1))::timestamp,
-      least(range_last, coalesce(((r.recurrence_end_date at time zone 'UTC') + off)::date, range_last))::timestamp,
-      interval '1 day') as day(d)
     cross join lateral (
-      select ((day.d::date + (l.local_start - date_trunc('day', l.local_start))) - off) at time zone 'UTC'
+      select greatest(l.local_start::date,
+                      range_first - (ceil(extract(epoch from l.duration) / 86400)::integer + 1)) as lo,
+             least(range_last, coalesce(((r.recurrence_end_date at time zone 'UTC') + off)::date, range_last)) as hi
+    ) w
+    cross join lateral private.rule_candidate_days(r, l.local_start::date, w.lo, w.hi) as day(d)
+    cross join lateral (
+      select ((day.d + (l.local_start - date_trunc('day', l.local_start))) - off) at time zone 'UTC'
                as occ_start
     ) o
-    where private.rule_hits(r, l.local_start::date, day.d::date)
+    where day.d between w.lo and w.hi
+      and private.rule_hits(r, l.local_start::date, day.d)
       and o.occ_start <= input_end_date
       and o.occ_start + l.duration >= input_start_date
       and not exists (select 1 from public.event_exceptions x

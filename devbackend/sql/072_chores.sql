@@ -289,14 +289,24 @@ create policy chore_presets_all on public.chore_presets for all to authenticated
   using (private.is_group_member(group_id))
   with check (private.is_group_member(group_id) and private.is_chore_category_of_group(category_id, group_id));
 
+-- A reward's picture is a stored image of the reward's own household (none passes).
+create or replace function private.is_app_image_of_group(image uuid, target_group uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select image is null or exists (
+    select 1 from public.app_images i where i.id = image and i.group_id = target_group)
+$$;
+grant execute on function private.is_app_image_of_group(uuid, uuid) to authenticated, service_role;
+
 create policy chore_rewards_read on public.chore_rewards for select to authenticated
   using (private.is_group_member(group_id));
 create policy chore_rewards_insert on public.chore_rewards for insert to authenticated
   with check (private.is_group_member(group_id)
-              and (created_by is null or private.is_own_member(created_by, group_id)));
+              and (created_by is null or private.is_own_member(created_by, group_id))
+              and private.is_app_image_of_group(image_id, group_id));
 create policy chore_rewards_update on public.chore_rewards for update to authenticated
   using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id));
+  with check (private.is_group_member(group_id) and private.is_app_image_of_group(image_id, group_id));
 create trigger chore_rewards_member_ids before update on public.chore_rewards
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by');
 
@@ -318,7 +328,7 @@ begin
      or new.id <> old.id or new.group_id <> old.group_id or new.user_id <> old.user_id
      or new.reward_id is distinct from old.reward_id or new.reward_title <> old.reward_title
      or new.points <> old.points or new.requested_at <> old.requested_at then
-    raise exception 'only a reserved redemption can be completed or cancelled' using errcode = '55000';
+    raise exception 'only a reserved redemption can be completed or cancelled' using errcode = 'P0001';
   end if;
   return new;
 end
@@ -378,10 +388,10 @@ declare
 begin
   select * into chore from public.chores c where c.id = _chore_id for update;
   if not found or not (private.is_group_member(chore.group_id) or auth.role() = 'service_role') then
-    raise exception 'Chore not found' using errcode = 'P0002';
+    raise exception 'Chore not found' using errcode = 'P0001';
   end if;
   if chore.status <> 'pending' then
-    raise exception 'Chore is no longer pending' using errcode = '55000';
+    raise exception 'Chore is no longer pending' using errcode = 'P0001';
   end if;
   if _member_ids is null or json_typeof(_member_ids) <> 'array' then
     raise exception 'member ids must be a JSON array' using errcode = '22023';
@@ -396,7 +406,7 @@ begin
   end if;
   share := private.chore_points_per_person(chore.points, cardinality(members), coalesce(_collaborative, false));
   if _points_per_person is not null and cardinality(members) > 0 and _points_per_person <> share then
-    raise exception 'Chore points changed' using errcode = '40001';
+    raise exception 'Chore points changed' using errcode = 'P0001';
   end if;
 
   update public.chores
@@ -430,10 +440,10 @@ declare
 begin
   select * into chore from public.chores c where c.id = _chore_id for update;
   if not found or not (private.is_group_member(chore.group_id) or auth.role() = 'service_role') then
-    raise exception 'Chore not found' using errcode = 'P0002';
+    raise exception 'Chore not found' using errcode = 'P0001';
   end if;
   if chore.status = 'skipped' then
-    raise exception 'Chore was skipped, not completed' using errcode = '55000';
+    raise exception 'Chore was skipped, not completed' using errcode = 'P0001';
   end if;
   update public.chores
   set status = 'pending', completed_at = null, completed_by = null, updated_at = now()
@@ -461,10 +471,10 @@ declare
 begin
   select * into reward from public.chore_rewards r where r.id = _reward_id;
   if not found or not (private.is_group_member(reward.group_id) or auth.role() = 'service_role') then
-    raise exception 'Reward not found' using errcode = 'P0002';
+    raise exception 'Reward not found' using errcode = 'P0001';
   end if;
   if not reward.is_active then
-    raise exception 'Reward is no longer offered' using errcode = '55000';
+    raise exception 'Reward is no longer offered' using errcode = 'P0001';
   end if;
   if not (private.is_own_member(_user_id, reward.group_id)
           or (auth.role() = 'service_role' and private.is_live_member_of(_user_id, reward.group_id))) then
@@ -476,7 +486,7 @@ begin
   select coalesce(sum(r.points), 0) into spent from public.chore_reward_redemptions r
   where r.group_id = reward.group_id and r.user_id = _user_id and r.status in ('reserved', 'completed');
   if earned - spent < reward.points then
-    raise exception 'Not enough points' using errcode = '55000';
+    raise exception 'Not enough points' using errcode = 'P0001';
   end if;
   insert into public.chore_reward_redemptions (id, group_id, reward_id, user_id, reward_title, points, status,
                                                requested_at)
@@ -651,3 +661,18 @@ as $$
 $$;
 revoke execute on function public.fetch_chore_task_lists(uuid, date) from public, anon;
 grant execute on function public.fetch_chore_task_lists(uuid, date) to authenticated, service_role;
+
+-- Points are bounded where they are stored: a balance is a sum of them, and members' clients read
+-- it for the whole household.
+alter table public.chore_categories
+  add constraint chore_categories_points_bounded check (default_points between 0 and 100000);
+alter table public.chore_schedules add constraint chore_schedules_points_bounded check (points <= 100000);
+alter table public.chores
+  add constraint chores_points_bounded check (points <= 100000),
+  add constraint chores_due_date_in_range check (due_date >= '1900-01-01' and due_date < '2200-01-01');
+alter table public.chore_completion_logs
+  add constraint chore_completion_logs_points_bounded check (points between 0 and 100000);
+alter table public.chore_presets add constraint chore_presets_points_bounded check (points <= 100000);
+alter table public.chore_rewards add constraint chore_rewards_points_bounded check (points <= 100000);
+alter table public.chore_reward_redemptions
+  add constraint chore_reward_redemptions_points_bounded check (points <= 100000);

@@ -109,6 +109,16 @@ create policy shopping_items_delete on public.shopping_list_todo_items for delet
   using (private.is_group_member(group_id));
 create trigger shopping_items_member_ids before update on public.shopping_list_todo_items
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_id', 'updated_by_id');
+create trigger shopping_items_keep_group before update on public.shopping_list_todo_items
+  for each row execute function private.row_keeps_group('group_id');
+
+-- A picture link joins an item and a stored picture of one household, both the caller's.
+drop policy if exists item_images_all on public.shopping_list_todo_item_images;
+create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated
+  using (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)))
+  with check (exists (select 1 from public.app_images i join public.shopping_list_todo_items t
+                        on t.id = shopping_list_todo_item_id and t.group_id = i.group_id
+                      where i.id = image_id and private.is_group_member(i.group_id)));
 
 create policy inventory_items_read on public.inventory_items for select to authenticated
   using (private.is_group_member(group_id));
@@ -143,7 +153,7 @@ begin
    where id = _inventory_item_id
   returning quantity into result;
   if not found then
-    raise exception 'inventory item % not found', _inventory_item_id using errcode = 'P0002';
+    raise exception 'inventory item % not found', _inventory_item_id using errcode = 'P0001';
   end if;
   return result;
 end

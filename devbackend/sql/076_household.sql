@@ -193,6 +193,76 @@ create policy expense_images_all on public.expense_images for all to authenticat
                       where e.id = expense_id and i.group_id = e.group_id
                         and private.is_usable_expense_category(e.expense_category_id, e.group_id)));
 
+-- A category's parent lies in the same book of the same household.
+create or replace function private.is_expense_parent_of_book(parent uuid, target_group uuid, member uuid)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select parent is null or exists (select 1 from public.expense_categories c
+                                   where c.id = parent and c.group_id = target_group
+                                     and c.user_id is not distinct from member)
+$$;
+create or replace function private.is_income_parent_of_book(parent uuid, target_group uuid, member uuid)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select parent is null or exists (select 1 from public.income_categories c
+                                   where c.id = parent and c.group_id = target_group
+                                     and c.user_id is not distinct from member)
+$$;
+grant execute on function private.is_expense_parent_of_book(uuid, uuid, uuid) to authenticated, service_role;
+grant execute on function private.is_income_parent_of_book(uuid, uuid, uuid) to authenticated, service_role;
+create policy expense_categories_parent on public.expense_categories as restrictive for all to authenticated
+  using (true)
+  with check (parent_category_id is distinct from id
+              and private.is_expense_parent_of_book(parent_category_id, group_id, user_id));
+create policy income_categories_parent on public.income_categories as restrictive for all to authenticated
+  using (true)
+  with check (parent_category_id is distinct from id
+              and private.is_income_parent_of_book(parent_category_id, group_id, user_id));
+
+-- The member who recorded an entry is the caller, on insert and whenever it changes: nobody puts a
+-- row in another member's name, least of all one of another household.
+create policy fixed_expenses_recorder on public.fixed_expenses as restrictive for insert to authenticated
+  with check (private.is_own_member(recorded_by_user_id, group_id));
+create trigger expenses_member_ids before update on public.expenses
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'recorded_by_user_id');
+create trigger incomes_member_ids before update on public.incomes
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'recorded_by_user_id');
+create trigger fixed_expenses_member_ids before update on public.fixed_expenses
+  for each row execute function private.member_ids_own_or_unchanged('group_id', 'recorded_by_user_id');
+
+-- Amounts and dates are bounded where they are stored: the budget reads sum them for everyone in
+-- the household, so one NaN, infinity or year 294276 would break every member's month. A finite
+-- amount of at most a trillion either way; dates from 1900 up to 2200.
+alter table public.expenses
+  add constraint expenses_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint expenses_date_in_range check (date >= '1900-01-01' and date < '2200-01-01');
+alter table public.incomes
+  add constraint incomes_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint incomes_date_in_range check (date >= '1900-01-01' and date < '2200-01-01');
+alter table public.fixed_expenses
+  add constraint fixed_expenses_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint fixed_expenses_end_in_range
+    check (end_date is null or (end_date >= '1900-01-01' and end_date < '2200-01-01'));
+alter table public.default_budgets
+  add constraint default_budgets_amount_bounded check (amount between -1e12 and 1e12);
+
+-- Receipts of a personal book's expense are that member's, like the expense: their stored-image
+-- rows (and so the paths a signed URL is asked for) stay hidden from the rest of the household.
+create or replace function private.is_hidden_receipt(image uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.expense_images l
+    join public.expenses e on e.id = l.expense_id
+    join public.expense_categories c on c.id = e.expense_category_id
+    where l.image_id = image and not private.is_own_book(c.group_id, c.user_id))
+$$;
+grant execute on function private.is_hidden_receipt(uuid) to authenticated, service_role;
+create policy app_images_receipt_privacy on public.app_images as restrictive for select to authenticated
+  using (not private.is_hidden_receipt(id));
+
 -- Members set their household's closing day (with its update time), and only that: the grant names
 -- those columns, so the policy that admits members' rows cannot be used to rename a household or
 -- change its picture.

@@ -41,6 +41,7 @@ create table public.note_images (
   created_at timestamptz not null default now()
 );
 create index note_images_note_idx on public.note_images (note_id, created_at);
+create index note_images_image_idx on public.note_images (image_id);
 
 -- Links from messages, events and todos to a note. Their own features fill them; the note feature
 -- only removes a deleted note's links. A link never outlives its note.
@@ -176,15 +177,59 @@ create policy note_images_insert on public.note_images for insert to authenticat
 create policy note_images_delete on public.note_images for delete to authenticated
   using (private.is_visible_note_of_group(note_id, group_id));
 
+-- True when the caller may see the note and it lies in the same household as the event: a link
+-- joins two rows of one household, and never one the caller may not read.
+create or replace function private.is_visible_note_of_event(target_note uuid, target_event uuid)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.events e
+    where e.id = target_event and private.is_visible_note_of_group(target_note, e.group_id))
+$$;
+grant execute on function private.is_visible_note_of_event(uuid, uuid) to authenticated, service_role;
+
+-- The same for a todo.
+create or replace function private.is_visible_note_of_todo(target_note uuid, target_todo uuid)
+returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.todos t
+    where t.id = target_todo and private.is_group_member(t.group_id)
+      and private.is_visible_note_of_group(target_note, t.group_id))
+$$;
+grant execute on function private.is_visible_note_of_todo(uuid, uuid) to authenticated, service_role;
+
+-- An event's note links: the event and the note must both be visible to the caller and of one
+-- household (the calendar's own policy checked the event only).
+drop policy if exists event_notes_all on public.event_notes;
+create policy event_notes_all on public.event_notes for all to authenticated
+  using (private.can_see_event(event_id) and private.is_visible_note_of_event(note_id, event_id))
+  with check (private.can_see_event(event_id) and private.is_visible_note_of_event(note_id, event_id));
+
 create policy message_note_links_all on public.message_note_links for all to authenticated
   using (exists (select 1 from public.notes n where n.id = note_id))
   with check (exists (select 1 from public.notes n where n.id = note_id));
 create policy event_note_links_all on public.event_note_links for all to authenticated
   using (exists (select 1 from public.notes n where n.id = note_id))
-  with check (exists (select 1 from public.notes n where n.id = note_id));
+  with check (private.can_see_event(event_id) and private.is_visible_note_of_event(note_id, event_id));
 create policy todo_note_links_all on public.todo_note_links for all to authenticated
   using (exists (select 1 from public.notes n where n.id = note_id))
-  with check (exists (select 1 from public.notes n where n.id = note_id));
+  with check (private.is_visible_note_of_todo(note_id, todo_id));
+
+-- The pictures of a private note are its author's too: their stored-image rows (and so the paths a
+-- signed URL is asked for) stay hidden from the other members, as the note is.
+create or replace function private.is_hidden_note_picture(image uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.note_images l join public.notes n on n.id = l.note_id
+    where l.image_id = image and not private.can_see_note(n.group_id, n.created_user_id, n.is_private))
+$$;
+grant execute on function private.is_hidden_note_picture(uuid) to authenticated, service_role;
+create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated
+  using (not private.is_hidden_note_picture(id));
 
 -- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
 -- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked

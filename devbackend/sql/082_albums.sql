@@ -79,6 +79,29 @@ create policy albums_delete on public.albums for delete to authenticated
 create trigger albums_member_ids before update on public.albums
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_user_id',
                                                                      'updated_by_user_id');
+create trigger albums_keep_group before update on public.albums
+  for each row execute function private.row_keeps_group('group_id');
+
+-- An album is never its own ancestor: a loop of parents has no top-level album, so every album in
+-- it would vanish from every member's view.
+create or replace function private.albums_no_parent_loop() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  if new.parent_album_id is not null and exists (
+       with recursive up(id, depth) as (
+         select new.parent_album_id, 1
+         union all
+         select a.parent_album_id, up.depth + 1 from public.albums a join up on a.id = up.id
+         where a.parent_album_id is not null and up.depth < 1000)
+       select 1 from up where up.id = new.id) then
+    raise exception 'an album cannot lie inside itself' using errcode = '23514';
+  end if;
+  return new;
+end
+$$;
+create trigger albums_no_parent_loop before insert or update of parent_album_id on public.albums
+  for each row execute function private.albums_no_parent_loop();
 
 create policy album_images_read on public.album_images for select to authenticated
   using (private.is_group_member(group_id));
@@ -96,6 +119,8 @@ create policy album_images_delete on public.album_images for delete to authentic
   using (private.is_group_member(group_id));
 create trigger album_images_member_ids before update on public.album_images
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'added_by_user_id');
+create trigger album_images_keep_group before update on public.album_images
+  for each row execute function private.row_keeps_group('group_id');
 
 -- Records one uploaded file: its app_images row and the album_images row that puts it into the
 -- album, in one transaction, so that a failure leaves neither (the client then removes the stored
@@ -112,6 +137,14 @@ declare
 begin
   if _album_id is null or not private.is_album_of_group(_album_id, _group_id) then
     raise exception 'album % not found', _album_id using errcode = '42501';
+  end if;
+  -- The media worker stores an album's files under <group>/<album>/<file name>; a key anywhere else
+  -- would name another household's object or leave the bucket.
+  if _object_key is null or _object_key !~* '^[0-9a-f-]{36}/[0-9a-f-]{36}/[^/\\]+$'
+     or lower(split_part(_object_key, '/', 1)) <> _group_id::text
+     or lower(split_part(_object_key, '/', 2)) <> _album_id::text
+     or split_part(_object_key, '/', 3) in ('.', '..') then
+    raise exception 'media key % is not a file of album %', _object_key, _album_id using errcode = '22023';
   end if;
   insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id,
                                  created_at, updated_at, storage_provider, r2_object_key, mime_type)

@@ -172,8 +172,14 @@ declare
 begin
   select m.group_id into stored_group from public.daily_moods m where m.id = _id;
   if stored_group is null then
-    insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, is_private, recorded_at)
-    values (_id, _user_id, _group_id, _mood_type, _diary_text, coalesce(_is_private, false), _recorded_at);
+    -- An id the caller cannot see may still be taken (another member's private mood): that answers
+    -- exactly as a visible mood of another author does, so the refusal confirms nothing.
+    begin
+      insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, is_private, recorded_at)
+      values (_id, _user_id, _group_id, _mood_type, _diary_text, coalesce(_is_private, false), _recorded_at);
+    exception when unique_violation then
+      raise exception 'mood % may only be changed by its author', _id using errcode = '42501';
+    end;
   else
     update public.daily_moods
     set mood_type = _mood_type, diary_text = _diary_text, is_private = coalesce(_is_private, false),

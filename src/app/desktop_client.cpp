@@ -15,6 +15,7 @@
 #include "ui/layout/desktop_layout.h"
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/widget/mood/mood_form_dialog.h"
+#include "widgets/window_edge_resizer.h"
 
 namespace kivelo {
 
@@ -68,6 +69,8 @@ DesktopClient::DesktopClient(Services services)
     dependencies.urlOpener = std::move(services.urlOpener);
     _root = std::make_unique<DesktopApp>(std::move(dependencies));
     _window = std::make_unique<MainWindowController>(_root.get());
+    // Every screen of the frameless window resizes from its edges and corners.
+    new WindowEdgeResizer(_root.get());
 }
 
 DesktopClient::~DesktopClient()

@@ -1,5 +1,7 @@
+#include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "data/auto_updater_service.h"
+#include "design_system/app_font.h"
 #include "design_system/app_style.h"
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
@@ -14,12 +16,15 @@
 #include "platform/time_zone_service.h"
 #include "platform/url_scheme_registrar.h"
 #include "reactive/launch.h"
+#include "ui/layout/desktop_layout.h"
+#include "ui/update/update_prompt_dialogs.h"
 #include "ui/update/update_saved_dialog.h"
 #include "supabase/supabase_client.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -83,7 +88,6 @@ QCoro::Task<void> startUp(Session* session)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
-    co_await AutoUpdaterService::instance().init();
 
     // The probe looks at the platform's palette before the client's theme replaces it.
     session->systemTheme = DesktopSystemThemeProbe::forThisDesktop();
@@ -93,6 +97,20 @@ QCoro::Task<void> startUp(Session* session)
     services.urlOpener = std::make_shared<DesktopUrlOpener>();
     session->client = std::make_unique<DesktopClient>(std::move(services));
     session->client->show();
+
+    // The updater reads the feed (and may find a download) over the network: it starts only once
+    // the window is up, and it never holds up a frame. It asks before downloading in the
+    // background, and before an installer that ends the client, what is open may be left.
+    DesktopApp* root = session->client->root();
+    AutoUpdaterService::setUpdatePrompt(std::make_shared<UpdatePromptDialogs>(
+        [root]() -> QWidget* { return root; },
+        [root]() -> QCoro::Task<bool> {
+            QPointer<DesktopLayout> layout = root->findChild<DesktopLayout*>();
+            if (!layout)
+                co_return true;
+            co_return co_await layout->mayLeavePage();
+        }));
+    QTimer::singleShot(0, root, [] { launch(AutoUpdaterService::instance().init(), QStringLiteral("updater")); });
 }
 
 }  // namespace
@@ -108,6 +126,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromUtf8(build_config::kAppVersion));
     // Thin themed scroll bars everywhere (sidebar, dialogs, pages).
     AppStyle::install();
+    AppFont::install();
 
     Session session;
     session.deepLinks = std::make_unique<SingleInstanceDeepLinkChannel>();

@@ -1,6 +1,8 @@
 #include "data/album_data_source.h"
 
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
+#include "data/service/media_file_check.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/media/app_image.h"
@@ -22,6 +24,7 @@ Q_LOGGING_CATEGORY(lcAlbums, "kivelo.data.albums")
 
 const QString kAlbums = u"albums"_s;
 const QString kAlbumImages = u"album_images"_s;
+const QString kAddMedia = u"add_album_media"_s;
 
 QString textOf(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
@@ -68,6 +71,56 @@ QJsonObject mediaArguments(const QString &imageId, const QString &groupId, const
     return QJsonObject{{u"_image_id"_s, imageId},   {u"_group_id"_s, groupId}, {u"_album_id"_s, albumId},
                        {u"_member_id"_s, userId},   {u"_object_key"_s, key},   {u"_size"_s, size},
                        {u"_mime_type"_s, mimeType}, {u"_at"_s, at}};
+}
+
+QJsonObject albumImageRow(const QString &imageId, const QString &groupId, const QString &userId, const QString &key,
+                          qint64 size, const QString &mimeType, const QString &at) {
+    QJsonObject o;
+    o.insert(u"id"_s, imageId);
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"file_path"_s, key);
+    o.insert(u"size"_s, size);
+    o.insert(u"type"_s, mimeType.section(u'/', -1));
+    o.insert(u"uploaded_at"_s, at);
+    o.insert(u"uploaded_by_user_id"_s, userId);
+    o.insert(u"created_at"_s, at);
+    o.insert(u"updated_at"_s, at);
+    o.insert(u"storage_provider"_s, u"cloudflare_r2"_s);
+    o.insert(u"r2_object_key"_s, key);
+    o.insert(u"mime_type"_s, mimeType);
+    return o;
+}
+
+QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const QString &albumId,
+                         const QString &userId, const QString &at) {
+    QJsonObject o;
+    o.insert(u"album_id"_s, albumId);
+    o.insert(u"image_id"_s, imageId);
+    o.insert(u"group_id"_s, groupId);
+    o.insert(u"display_order"_s, 0);
+    o.insert(u"is_favorite"_s, false);
+    o.insert(u"added_by_user_id"_s, userId);
+    o.insert(u"created_at"_s, at);
+    o.insert(u"updated_at"_s, at);
+    return o;
+}
+
+// The upload's two rows without the server function: the picture's row, then the album's link to
+// it. When the link fails the picture's row is deleted again, so the failure leaves no row behind
+// and the caller removes the stored object as it does after the function failed.
+QCoro::Task<void> addAlbumMediaByRows(SupabaseClient *client, QJsonObject imageRow, QJsonObject linkRow) {
+    const QString imageId = imageRow.value(u"id"_s).toString();
+    co_await client->from(u"app_images"_s).insert(imageRow).execute();
+    std::exception_ptr failure;
+    try {
+        co_await client->from(kAlbumImages).insert(linkRow).execute();
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await client->from(u"app_images"_s).delete_().eq(u"id"_s, imageId).execute();
+        std::rethrow_exception(failure);
+    }
 }
 
 // Rows after the cursor in the order (created_at desc, id desc): older, or of the same instant
@@ -488,6 +541,9 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly)) throw Exception(u"Cannot read file: "_s + filePath);
     }
+    if (const auto problem = MediaFileCheck::problem(filePath, MediaFileCheck::Accept::picturesAndVideos)) {
+        throw Exception(*problem);
+    }
     const QString imageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 size = info.size();
     const QString key = co_await self._worker->uploadToR2Multipart(albumId, filePath, imageId, *groupId,
@@ -495,15 +551,19 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     const QString at = Timestamp::nowUtc().toIso8601();
     std::exception_ptr failure;
     try {
-        co_await self.client()
-            ->rpc(u"add_album_media"_s, mediaArguments(imageId, *groupId, albumId, *userId, key, size, mimeType, at))
-            .execute();
+        SupabaseClient *client = self.client();
+        const QJsonObject arguments = mediaArguments(imageId, *groupId, albumId, *userId, key, size, mimeType, at);
+        const QJsonObject imageRow = albumImageRow(imageId, *groupId, *userId, key, size, mimeType, at);
+        const QJsonObject linkRow = albumLinkRow(imageId, *groupId, albumId, *userId, at);
+        co_await OptionalRpc::call<void>(
+            client, kAddMedia, [&] { return client->rpc(kAddMedia, arguments).execute(); },
+            [&] { return addAlbumMediaByRows(client, imageRow, linkRow); });
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return imageId;
-    // The rows were not written (one transaction: neither of them), so nothing refers to the
-    // stored object any more: remove it rather than leave it behind.
+    // The rows were not written (neither of them: one transaction, or the picture's row deleted
+    // again), so nothing refers to the stored object any more: remove it rather than leave it behind.
     qCWarning(lcAlbums).noquote() << "Recording the upload failed, removing the stored object:"
                                   << Exception::textOf(failure);
     try {

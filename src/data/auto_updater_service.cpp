@@ -20,7 +20,26 @@ AutoUpdaterService::KeptUpdateNotice& keptUpdateNotice()
     return notice;
 }
 
+std::shared_ptr<UpdatePrompt>& updatePrompt()
+{
+    static std::shared_ptr<UpdatePrompt> prompt;
+    return prompt;
+}
+
+std::shared_ptr<SignedFeedUpdater>& ownUpdater()
+{
+    static std::shared_ptr<SignedFeedUpdater> updater;
+    return updater;
+}
+
 }  // namespace
+
+void AutoUpdaterService::setUpdatePrompt(std::shared_ptr<UpdatePrompt> prompt)
+{
+    updatePrompt() = prompt;
+    if (ownUpdater())
+        ownUpdater()->setPrompt(std::move(prompt));
+}
 
 void AutoUpdaterService::setKeptUpdateNotice(KeptUpdateNotice notice)
 {
@@ -38,12 +57,15 @@ AutoUpdaterService& AutoUpdaterService::instance()
     SignedFeedUpdater::Settings settings{
         QString::fromUtf8(build_config::kAppVersion), os, QByteArray(build_config::kUpdatePublicKey),
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/updates")};
-    static AutoUpdaterService service(
-        std::make_shared<SignedFeedUpdater>(std::move(settings), std::make_shared<SystemUpdateInstaller>([](const QString& file, const QString& version) {
-                                                if (keptUpdateNotice())
-                                                    keptUpdateNotice()(file, version);
-                                            })),
-        QString::fromUtf8(build_config::kReleaseFeedUrl));
+    static AutoUpdaterService service = [&settings] {
+        ownUpdater() = std::make_shared<SignedFeedUpdater>(
+            std::move(settings), std::make_shared<SystemUpdateInstaller>([](const QString& file, const QString& version) {
+                if (keptUpdateNotice())
+                    keptUpdateNotice()(file, version);
+            }));
+        ownUpdater()->setPrompt(updatePrompt());
+        return AutoUpdaterService(ownUpdater(), QString::fromUtf8(build_config::kReleaseFeedUrl));
+    }();
     return service;
 }
 

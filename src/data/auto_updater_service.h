@@ -10,6 +10,7 @@
 namespace kivelo {
 
 class NativeUpdater;
+class UpdatePrompt;
 
 // Drives the platform's auto updater: hands it the release feed and an hourly schedule once,
 // starts one silent check, and runs the interactive check of the settings dialog.
@@ -25,6 +26,9 @@ public:
     // saved. Set once by the application before the first check.
     using KeptUpdateNotice = std::function<void(const QString& file, const QString& version)>;
     static void setKeptUpdateNotice(KeptUpdateNotice notice);
+    // Where this platform's updater asks before a background download, shows its progress and
+    // reports failures. Set by the application once its window is up.
+    static void setUpdatePrompt(std::shared_ptr<UpdatePrompt> prompt);
 
     AutoUpdaterService(std::shared_ptr<NativeUpdater> updater, QString feedUrl);
 

@@ -64,6 +64,36 @@ QJsonObject exceptionRow(const QString &eventId, const Timestamp &occurrenceStar
     return o;
 }
 
+// The event's linked notes that are not deleted, in link order. A failed read costs the links,
+// not the event: it gives none and is logged.
+QCoro::Task<QJsonArray> linkedNotes(SupabaseClient *client, QString eventId) {
+    QJsonArray links;
+    QJsonArray rows;
+    QStringList ids;
+    try {
+        links = co_await client->from(u"event_notes"_s).select(u"note_id"_s).eq(u"event_id"_s, eventId).rows();
+        for (const auto &link : links) {
+            const QString id = link.toObject().value(u"note_id"_s).toString();
+            if (!id.isEmpty() && !ids.contains(id)) ids.append(id);
+        }
+        if (ids.isEmpty()) co_return QJsonArray{};
+        // Filtered here, not in the query: a notes table need not have the column at all.
+        rows = co_await client->from(u"notes"_s).select(u"*"_s).inList(u"id"_s, ids).rows();
+    } catch (const std::exception &e) {
+        qCWarning(lcCalendar) << "[CalendarDataSource] linked notes read failed:" << e.what();
+        co_return QJsonArray{};
+    }
+    QJsonArray notes;
+    for (const QString &id : ids) {
+        for (const auto &row : rows) {
+            const QJsonObject note = row.toObject();
+            const QJsonValue deletedAt = note.value(u"deleted_at"_s);
+            if (note.value(u"id"_s).toString() == id && (deletedAt.isNull() || deletedAt.isUndefined())) notes.append(row);
+        }
+    }
+    co_return notes;
+}
+
 QJsonObject ruleEndPatch(const Timestamp &lastDay) {
     QJsonObject o;
     o.insert(u"recurrence_end_date"_s, calendar_time::utcText(lastDay));
@@ -109,7 +139,7 @@ QJsonArray alertRows(const QList<EventAlert> &alerts) {
     return rows;
 }
 
-QJsonObject ruleRow(const EventRecurrence &rule) { return rule.toJson().toJsonObject(); }
+QJsonObject ruleRow(const EventRecurrence &rule) { return CalendarDataSource::recurrenceRow(rule); }
 
 QStringList idsOf(const QJsonArray &rows) {
     QStringList ids;
@@ -184,6 +214,12 @@ QJsonObject CalendarDataSource::eventRowFromTable(const QJsonObject &row) {
         out.remove(u"event_recurrences"_s);
     }
     return out;
+}
+
+QJsonObject CalendarDataSource::recurrenceRow(const EventRecurrence &rule) {
+    QJsonObject row = rule.toJson().toJsonObject();
+    if (rule.recurrenceEndDate()) row.insert(u"recurrence_end_date"_s, calendar_time::utcText(*rule.recurrenceEndDate()));
+    return row;
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -270,7 +306,11 @@ QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchStoredEvent(Calend
                 .isNull(u"deleted_at"_s)
                 .rows();
         if (rows.size() == 1 && rows.first().isObject()) {
-            event = Event::fromJson(eventRowFromTable(rows.first().toObject())).withLocalTimes();
+            QJsonObject row = eventRowFromTable(rows.first().toObject());
+            // The link table has no relation to the notes to embed through, so the linked notes
+            // are read on their own: without them the detail would lose its note links.
+            row.insert(u"notes"_s, co_await linkedNotes(self.client(), eventId));
+            event = Event::fromJson(row).withLocalTimes();
         }
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] stored event read failed:" << e.what();

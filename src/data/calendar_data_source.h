@@ -94,6 +94,10 @@ public:
     // A row of the plain events read (members under joined_users[].user, alerts and rules as
     // lists) in the shape the Event reader takes.
     static QJsonObject eventRowFromTable(const QJsonObject &row);
+    // The rule row written with an event. Its end (the picker's local midnight of the last day)
+    // goes out as an instant in UTC with "Z" like the event's own times: a wall-clock text
+    // without offset would be read as UTC and lose the last day west of UTC.
+    static QJsonObject recurrenceRow(const EventRecurrence &rule);
 
 private:
     static QCoro::Task<QList<Event>> runFetchEvents(CalendarDataSource self, Timestamp start, Timestamp end);

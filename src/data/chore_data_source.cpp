@@ -1,6 +1,8 @@
 #include "data/chore_data_source.h"
 
+#include "data/chore_table_calls.h"
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -327,6 +329,29 @@ QCoro::Task<std::optional<ChorePreset>> fetchPreset(SupabaseClient *client, cons
 
 int intAt(const QJsonObject &row, const QString &key) { return JsonReader(row).integer(key); }
 
+QCoro::Task<ChoreTaskLists> taskListsViaFunction(SupabaseClient *client, const QJsonObject &args) {
+    const QJsonArray rows = co_await client->rpc(u"fetch_chore_task_lists"_s, args).rows();
+    co_return ChoreDataSource::taskListsFromRows(rows);
+}
+
+// The three sums of each member given, in that order.
+QCoro::Task<QJsonArray> pointBalanceRows(SupabaseClient *client, const QString &groupId, const QStringList &memberIds) {
+    const QJsonObject args = balanceArguments(groupId, memberIds);
+    co_return co_await OptionalRpc::call<QJsonArray>(
+        client, u"chore_point_balances"_s, [&] { return client->rpc(u"chore_point_balances"_s, args).rows(); },
+        [&] { return chore_tables::pointBalances(client, groupId, memberIds); });
+}
+
+// The schedule row and its member links, as one function call or as table calls.
+QCoro::Task<void> saveSchedule(SupabaseClient *client, const QJsonObject &args) {
+    const QJsonObject row = args.value(u"_schedule"_s).toObject();
+    const QStringList assigneeIds = JsonReader(args).stringList(u"_assignee_ids"_s);
+    const bool create = args.value(u"_create"_s).toBool();
+    co_await OptionalRpc::call<void>(
+        client, u"save_chore_schedule"_s, [&] { return client->rpc(u"save_chore_schedule"_s, args).execute(); },
+        [&] { return chore_tables::saveSchedule(client, row, assigneeIds, create); });
+}
+
 } // namespace
 
 ChoreDataSource::ChoreDataSource(PreferencesService preferences, SupabaseClient *client)
@@ -491,9 +516,12 @@ QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return ChoreTaskLists();
-    const QJsonArray rows =
-        co_await self.client()->rpc(u"fetch_chore_task_lists"_s, taskListArguments(*groupId, date)).rows();
-    co_return taskListsFromRows(rows);
+    SupabaseClient *client = self.client();
+    const QJsonObject args = taskListArguments(*groupId, date);
+    const QDate day = date.date();
+    co_return co_await OptionalRpc::call<ChoreTaskLists>(
+        client, u"fetch_chore_task_lists"_s, [&] { return taskListsViaFunction(client, args); },
+        [&] { return chore_tables::taskLists(client, *groupId, day); });
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp start, Timestamp end) {
@@ -523,7 +551,11 @@ QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {
     // The row and its assignees in one transaction: a failure leaves no chore without its
     // assignees, and the next attempt starts clean.
     const QJsonObject args = createChoreArguments(id, *groupId, memberId, input);
-    co_await client->rpc(u"create_chore"_s, args).execute();
+    const QJsonObject row = args.value(u"_chore"_s).toObject();
+    const QStringList assigneeIds = input.assigneeIds;
+    co_await OptionalRpc::call<void>(
+        client, u"create_chore"_s, [&] { return client->rpc(u"create_chore"_s, args).execute(); },
+        [&] { return chore_tables::createChore(client, row, assigneeIds); });
     const auto chore = co_await fetchChore(client, id);
     if (!chore) throw Exception(u"Failed to fetch created chore"_s);
     co_return *chore;
@@ -556,7 +588,10 @@ QCoro::Task<Chore> ChoreDataSource::skipChore(QString id) {
 QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id) {
     const ChoreDataSource self = *this;
     SupabaseClient *client = self.client();
-    co_await client->rpc(u"undo_chore_completion"_s, choreIdArgument(id)).execute();
+    const QJsonObject args = choreIdArgument(id);
+    co_await OptionalRpc::call<void>(
+        client, u"undo_chore_completion"_s, [&] { return client->rpc(u"undo_chore_completion"_s, args).execute(); },
+        [&] { return chore_tables::undoCompletion(client, id); });
     const auto chore = co_await fetchChore(client, id);
     if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
     co_return *chore;
@@ -577,7 +612,9 @@ QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStr
     // share credited is the one computed here from the chore as read (a chore whose points changed
     // in between is refused rather than credited differently).
     const QJsonObject args = completeArguments(choreId, memberIds, collaborative, completedAt, share);
-    co_await client->rpc(u"complete_chore"_s, args).execute();
+    co_await OptionalRpc::call<void>(
+        client, u"complete_chore"_s, [&] { return client->rpc(u"complete_chore"_s, args).execute(); },
+        [&] { return chore_tables::completeChore(client, *chore, memberIds, share, completedAt); });
     const auto updated = co_await fetchChore(client, choreId);
     if (!updated) throw Exception(u"Failed to fetch updated chore"_s);
     co_return *updated;
@@ -605,8 +642,13 @@ QCoro::Task<ChoreStats> ChoreDataSource::fetchChoreStats(Timestamp start, Timest
     if (!groupId) co_return ChoreStats::empty();
     // Summed per member and category on the server: a year of a busy household is thousands of
     // credits but only members × categories groups.
-    const QJsonArray rows =
-        co_await self.client()->rpc(u"chore_stats"_s, statsArguments(*groupId, start, end)).rows();
+    SupabaseClient *client = self.client();
+    const QJsonObject args = statsArguments(*groupId, start, end);
+    const QString from = start.toIso8601();
+    const QString to = end.toIso8601();
+    const QJsonArray rows = co_await OptionalRpc::call<QJsonArray>(
+        client, u"chore_stats"_s, [&] { return client->rpc(u"chore_stats"_s, args).rows(); },
+        [&] { return chore_tables::statsRows(client, *groupId, from, to); });
     co_return statsFromRows(rows);
 }
 
@@ -615,8 +657,8 @@ QCoro::Task<UserPointBalance> ChoreDataSource::fetchUserPointBalance(QString mem
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
     SupabaseClient *client = self.client();
-    const QJsonArray sums =
-        co_await client->rpc(u"chore_point_balances"_s, balanceArguments(*groupId, oneMember(memberId))).rows();
+    const QStringList wanted = oneMember(memberId);
+    const QJsonArray sums = co_await pointBalanceRows(client, *groupId, wanted);
     // A deleted member's row is still found.
     const auto member = co_await client->from(u"users"_s).select(kMemberSelect).eq(u"id"_s, memberId).maybeSingle();
     UserPointBalance::Fields f;
@@ -647,7 +689,7 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
         ids.append(JsonReader(m.toObject()).string(u"id"_s));
     }
     // Every member's three sums in one request.
-    const QJsonArray sums = co_await client->rpc(u"chore_point_balances"_s, balanceArguments(*groupId, ids)).rows();
+    const QJsonArray sums = co_await pointBalanceRows(client, *groupId, ids);
     QHash<QString, QJsonObject> byMember;
     for (const auto &s : sums) {
         const QJsonObject row = s.toObject();
@@ -772,7 +814,7 @@ QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInp
     const QString id = Uuid::v4();
     SupabaseClient *client = self.client();
     const QJsonObject args = scheduleArguments(id, groupId, memberId, input, true);
-    co_await client->rpc(u"save_chore_schedule"_s, args).execute();
+    co_await saveSchedule(client, args);
     const auto schedule = co_await fetchSchedule(client, id);
     if (!schedule) throw Exception(u"Failed to fetch created schedule"_s);
     co_return *schedule;
@@ -782,7 +824,7 @@ QCoro::Task<ChoreSchedule> ChoreDataSource::updateChoreSchedule(QString id, Chor
     const ChoreDataSource self = *this;
     SupabaseClient *client = self.client();
     const QJsonObject args = scheduleArguments(id, std::nullopt, std::nullopt, input, false);
-    co_await client->rpc(u"save_chore_schedule"_s, args).execute();
+    co_await saveSchedule(client, args);
     const auto schedule = co_await fetchSchedule(client, id);
     if (!schedule) throw Exception(u"Failed to fetch updated schedule"_s);
     co_return *schedule;
@@ -884,11 +926,16 @@ QCoro::Task<void> ChoreDataSource::deleteChoreReward(QString id) {
 QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QString rewardId, QString memberId) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
+    const auto ownMemberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
     const QString id = Uuid::v4();
     SupabaseClient *client = self.client();
     // Balance check, copy of title and price and the insert happen together on the server.
-    co_await client->rpc(u"redeem_chore_reward"_s, redeemArguments(id, rewardId, memberId)).execute();
+    const QJsonObject args = redeemArguments(id, rewardId, memberId);
+    const QString requestedAt = args.value(u"_requested_at"_s).toString();
+    co_await OptionalRpc::call<void>(
+        client, u"redeem_chore_reward"_s, [&] { return client->rpc(u"redeem_chore_reward"_s, args).execute(); },
+        [&] { return chore_tables::redeemReward(client, id, rewardId, memberId, ownMemberId, requestedAt); });
     const QJsonObject row = co_await client->from(kRedemptions).select(kRedemptionSelect).eq(u"id"_s, id).single();
     co_return ChoreRewardRedemption::fromJson(row);
 }

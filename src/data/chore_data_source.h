@@ -81,10 +81,12 @@ struct ChorePresetInput {
 // statistics, point balances, members, schedules, templates, rewards and redemptions of the current
 // group (read from the preferences when a call runs; nothing is cached).
 //
-// The writes that move points run as single server functions in one transaction each: a chore is
-// created with its assignees or not at all, credited at most once (and never after a skip), its
-// undo removes every credit, and a redemption is refused when the buyer's balance does not cover
-// it. Requests of one operation are sent one after another; a failure is thrown to the caller.
+// The writes that move points run as single server functions in one transaction each where the
+// backend has them: a chore is created with its assignees or not at all, credited at most once (and
+// never after a skip), its undo removes every credit, and a redemption is refused when the buyer's
+// balance does not cover it. A backend without them gets the same operations as table calls
+// (chore_table_calls.h), with the statistics and balances summed here. Requests of one operation
+// are sent one after another; a failure is thrown to the caller.
 class ChoreDataSource {
 public:
     explicit ChoreDataSource(PreferencesService preferences = {}, SupabaseClient *client = nullptr);

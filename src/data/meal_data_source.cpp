@@ -1,6 +1,8 @@
 #include "data/meal_data_source.h"
 
+#include "data/child_rows_edit.h"
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -131,6 +133,52 @@ QJsonObject contentsArguments(const QString &recipeId, const QList<RecipeIngredi
     o.insert(u"_ingredients"_s, ingredientRows);
     o.insert(u"_steps"_s, stepRows);
     return o;
+}
+
+// Times for the rows of a contents edit: a kept row is updated now, a new one created now.
+QJsonArray stampedRows(const QJsonArray &rows, const QString &now, bool created) {
+    QJsonArray out;
+    for (const QJsonValue &value : rows) {
+        QJsonObject row = value.toObject();
+        if (created) row.insert(u"created_at"_s, now);
+        row.insert(u"updated_at"_s, now);
+        out.append(row);
+    }
+    return out;
+}
+
+QCoro::Task<void> writeChildRows(SupabaseClient *client, QString table, ChildRowsEdit edit, QString now) {
+    if (!edit.kept.isEmpty()) co_await client->from(table).upsert(stampedRows(edit.kept, now, false)).execute();
+    if (!edit.added.isEmpty()) co_await client->from(table).insert(stampedRows(edit.added, now, true)).execute();
+}
+
+QCoro::Task<void> deleteChildRows(SupabaseClient *client, QString table, QString recipeId, QStringList ids) {
+    if (ids.isEmpty()) co_return;
+    co_await client->from(table).delete_().eq(u"recipe_id"_s, recipeId).inList(u"id"_s, ids).execute();
+}
+
+// A recipe's contents without the server function: every new and changed row of both tables is
+// written before any old row is deleted, so a failure part-way leaves the old rows beside the new
+// ones (a longer recipe, never a shorter one) and saving again completes it. Only the recipe's own
+// rows are updated or deleted.
+QCoro::Task<void> replaceContentsByRows(SupabaseClient *client, QString recipeId, QJsonObject arguments) {
+    const std::optional<QJsonObject> recipe = co_await client->from(u"recipes"_s)
+                                                  .select(u"id,recipe_ingredients(id),recipe_steps(id)"_s)
+                                                  .eq(u"id"_s, recipeId)
+                                                  .maybeSingle();
+    if (!recipe) {
+        throw Exception(u"Recipe not found"_s);
+    }
+    const ChildRowsEdit ingredients =
+        ChildRowsEdit::split(recipe->value(u"recipe_ingredients"_s).toArray(),
+                             arguments.value(u"_ingredients"_s).toArray(), u"recipe_id"_s, recipeId);
+    const ChildRowsEdit steps = ChildRowsEdit::split(recipe->value(u"recipe_steps"_s).toArray(),
+                                                     arguments.value(u"_steps"_s).toArray(), u"recipe_id"_s, recipeId);
+    const QString now = Timestamp::nowUtc().toIso8601();
+    co_await writeChildRows(client, kIngredients, ingredients, now);
+    co_await writeChildRows(client, kSteps, steps, now);
+    co_await deleteChildRows(client, kIngredients, recipeId, ingredients.removed);
+    co_await deleteChildRows(client, kSteps, recipeId, steps.removed);
 }
 
 QJsonObject appImageRow(const QString &imageId, const QString &groupId, const QString &key, qint64 size,
@@ -511,8 +559,12 @@ QCoro::Task<void> MealDataSource::replaceRecipeContents(QString recipeId, QList<
     return runReplaceContents(*this, recipeId, contentsArguments(recipeId, ingredients, steps));
 }
 
-QCoro::Task<void> MealDataSource::runReplaceContents(MealDataSource self, QString, QJsonObject arguments) {
-    co_await self.client()->rpc(u"replace_recipe_contents"_s, arguments).execute();
+QCoro::Task<void> MealDataSource::runReplaceContents(MealDataSource self, QString recipeId, QJsonObject arguments) {
+    SupabaseClient *client = self.client();
+    const QString function = u"replace_recipe_contents"_s;
+    co_await OptionalRpc::call<void>(
+        client, function, [&] { return client->rpc(function, arguments).execute(); },
+        [&] { return replaceContentsByRows(client, recipeId, arguments); });
 }
 
 QCoro::Task<void> MealDataSource::runDeleteChildren(MealDataSource self, QString table, QString recipeId,

@@ -88,7 +88,8 @@ public:
     QCoro::Task<RecipeStep> createStep(RecipeStep step);
     QCoro::Task<RecipeIngredient> createIngredient(RecipeIngredient ingredient);
     // Makes the recipe's ingredients and steps exactly these (matched by id) in one transaction:
-    // a failure changes nothing, and the same call again finishes a save whose answer was lost.
+    // a failure changes nothing, and the same call again finishes a save whose answer was lost. A
+    // backend without that function gets the new and changed rows first and the deletions last.
     QCoro::Task<void> replaceRecipeContents(QString recipeId, QList<RecipeIngredient> ingredients,
                                             QList<RecipeStep> steps);
     QCoro::Task<void> deleteAllSteps(QString recipeId);

@@ -1,6 +1,7 @@
 #include "data/mood_data_source.h"
 
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <exception>
+
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,9 @@ namespace {
 const QString kMoods = u"daily_moods"_s;
 const QString kComments = u"mood_comments"_s;
 const QString kBookmarks = u"mood_bookmarks"_s;
+const QString kMoodImages = u"daily_mood_images"_s;
+const QString kSaveMood = u"save_daily_mood"_s;
+const QString kDeleteMood = u"delete_daily_mood"_s;
 const QString kUserSelect =
     u"user:user_id(id,name,created_at,avatar_type,custom_avatar_image_id,avatar:avatars(id,name,type,url,created_at,updated_at))"_s;
 
@@ -51,6 +57,154 @@ QJsonObject saveArguments(const MoodWrite &w, const QString &groupId, const QStr
     o.insert(u"_added_image_ids"_s, textArray(w.addedImageIds));
     o.insert(u"_removed_image_ids"_s, textArray(w.removedImageIds));
     return o;
+}
+
+// The mood's own columns, as a new row (with its author and group) or as an update.
+QJsonObject moodRow(const MoodWrite &w, const QString &groupId, const QString &userId, bool isNew) {
+    QJsonObject o;
+    if (isNew) {
+        o.insert(u"id"_s, w.id);
+        o.insert(u"user_id"_s, userId);
+        o.insert(u"group_id"_s, groupId);
+    }
+    o.insert(u"mood_type"_s, w.moodType);
+    o.insert(u"diary_text"_s, w.diaryText ? QJsonValue(*w.diaryText) : QJsonValue(QJsonValue::Null));
+    o.insert(u"is_private"_s, w.isPrivate);
+    o.insert(u"recorded_at"_s, MoodDataSource::wireTime(w.recordedAt));
+    if (!isNew) {
+        o.insert(u"updated_at"_s, MoodDataSource::wireTime(QDateTime::currentDateTimeUtc()));
+    }
+    return o;
+}
+
+QJsonArray moodImageRows(const QString &moodId, const QStringList &imageIds) {
+    QJsonArray rows;
+    for (qsizetype i = 0; i < imageIds.size(); ++i) {
+        QJsonObject o;
+        o.insert(u"daily_mood_id"_s, moodId);
+        o.insert(u"image_id"_s, imageIds.at(i));
+        o.insert(u"display_order"_s, static_cast<int>(i));
+        rows.append(o);
+    }
+    return rows;
+}
+
+QStringList imageIdsOf(const QJsonArray &links) {
+    QStringList ids;
+    for (const QJsonValue &link : links) {
+        ids.append(link.toObject().value(u"image_id"_s).toString());
+    }
+    return ids;
+}
+
+// The pictures of `links` (with their embedded image) that none of `stillLinked` names.
+QList<ReleasedPicture> picturesNoLongerShown(const QJsonArray &links, const QStringList &stillLinked) {
+    QList<ReleasedPicture> out;
+    for (const QJsonValue &link : links) {
+        const QJsonObject image = link.toObject().value(u"image"_s).toObject();
+        const QString id = image.value(u"id"_s).toString();
+        if (!id.isEmpty() && !stillLinked.contains(id)) {
+            out.append(ReleasedPicture{id, image.value(u"file_path"_s).toString()});
+        }
+    }
+    return out;
+}
+
+QCoro::Task<QStringList> saveMoodByFunction(SupabaseClient *client, QJsonObject arguments) {
+    const PostgrestResponse answer = co_await client->rpc(kSaveMood, arguments).execute();
+    QStringList released;
+    for (const QJsonValue &id : answer.data.toObject().value(u"released_image_ids"_s).toArray()) {
+        released.append(id.toString());
+    }
+    co_return released;
+}
+
+QCoro::Task<QList<ReleasedPicture>> deleteMoodByFunction(SupabaseClient *client, QJsonObject arguments) {
+    const PostgrestResponse answer = co_await client->rpc(kDeleteMood, arguments).execute();
+    QList<ReleasedPicture> pictures;
+    for (const QJsonValue &row : answer.data.toArray()) {
+        const JsonReader r(row.toObject());
+        pictures.append(ReleasedPicture{r.string(u"id"_s), r.string(u"file_path"_s)});
+    }
+    co_return pictures;
+}
+
+// A mood saved without the server function. Nothing the user sees is lost on a failure part-way:
+// an existing mood gets its new picture links first, then its own columns, and loses the removed
+// links last; a new mood's row must come before its links, and is deleted again when they fail, so
+// the failed save leaves nothing (the caller then removes the uploaded pictures). Answers the
+// removed pictures that no visible mood shows any more.
+QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write, QString groupId, QString userId,
+                                        bool isNew) {
+    const QJsonArray links = moodImageRows(write.id, write.addedImageIds);
+    if (isNew) {
+        co_await client->from(kMoods).insert(moodRow(write, groupId, userId, true)).execute();
+        std::exception_ptr failure;
+        try {
+            if (!links.isEmpty()) {
+                co_await client->from(kMoodImages).upsert(links, u"daily_mood_id,image_id"_s, true).execute();
+            }
+        } catch (const std::exception &) {
+            // Passed on below, after the half-saved mood is gone (a coroutine cannot await in here).
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await client->from(kMoods).delete_().eq(u"id"_s, write.id).execute();
+            std::rethrow_exception(failure);
+        }
+    } else {
+        if (!links.isEmpty()) {
+            co_await client->from(kMoodImages).upsert(links, u"daily_mood_id,image_id"_s, true).execute();
+        }
+        const QJsonArray updated = co_await client->from(kMoods)
+                                       .update(moodRow(write, groupId, userId, false))
+                                       .eq(u"id"_s, write.id)
+                                       .select(u"id"_s)
+                                       .rows();
+        if (updated.isEmpty()) {
+            throw Exception(u"Only its author can change this mood"_s);
+        }
+    }
+    if (write.removedImageIds.isEmpty()) {
+        co_return QStringList();
+    }
+    co_await client->from(kMoodImages)
+        .delete_()
+        .eq(u"daily_mood_id"_s, write.id)
+        .inList(u"image_id"_s, write.removedImageIds)
+        .execute();
+    const QJsonArray stillLinked =
+        co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
+    const QStringList linked = imageIdsOf(stillLinked);
+    QStringList released;
+    for (const QString &id : std::as_const(write.removedImageIds)) {
+        if (!linked.contains(id)) released.append(id);
+    }
+    co_return released;
+}
+
+// A mood deleted without the server function: its pictures are read first, then the mood is
+// deleted (its links, comments and bookmarks go with it), and only then are the pictures that no
+// other visible mood shows handed back for removal.
+QCoro::Task<QList<ReleasedPicture>> deleteMoodByRows(SupabaseClient *client, QString id) {
+    const QJsonArray links = co_await client->from(kMoodImages)
+                                 .select(u"image_id,image:image_id(id,file_path)"_s)
+                                 .eq(u"daily_mood_id"_s, id)
+                                 .rows();
+    const QStringList imageIds = imageIdsOf(links);
+    QStringList elsewhere;
+    if (!imageIds.isEmpty()) {
+        elsewhere = imageIdsOf(co_await client->from(kMoodImages)
+                                   .select(u"image_id"_s)
+                                   .inList(u"image_id"_s, imageIds)
+                                   .neq(u"daily_mood_id"_s, id)
+                                   .rows());
+    }
+    const QJsonArray deleted = co_await client->from(kMoods).delete_().eq(u"id"_s, id).select(u"id"_s).rows();
+    if (deleted.isEmpty()) {
+        throw Exception(u"Only its author can delete this mood"_s);
+    }
+    co_return picturesNoLongerShown(links, elsewhere);
 }
 
 QJsonObject idArgument(const QString &id) {
@@ -208,13 +362,12 @@ QCoro::Task<QStringList> MoodDataSource::runSave(MoodDataSource self, MoodWrite 
         userId = *member;
         groupId = *group;
     }
-    const PostgrestResponse answer =
-        co_await self.client()->rpc(u"save_daily_mood"_s, saveArguments(write, groupId, userId)).execute();
-    QStringList released;
-    for (const QJsonValue &id : answer.data.toObject().value(u"released_image_ids"_s).toArray()) {
-        released.append(id.toString());
-    }
-    co_return released;
+    SupabaseClient *client = self.client();
+    const QJsonObject arguments = saveArguments(write, groupId, userId);
+    co_return co_await OptionalRpc::call<QStringList>(
+        client, kSaveMood,
+        [&] { return saveMoodByFunction(client, arguments); },
+        [&] { return saveMoodByRows(client, write, groupId, userId, isNew); });
 }
 
 QCoro::Task<QList<ReleasedPicture>> MoodDataSource::deleteDailyMood(QString id) {
@@ -222,13 +375,12 @@ QCoro::Task<QList<ReleasedPicture>> MoodDataSource::deleteDailyMood(QString id) 
 }
 
 QCoro::Task<QList<ReleasedPicture>> MoodDataSource::runDelete(MoodDataSource self, QString id) {
-    const PostgrestResponse answer = co_await self.client()->rpc(u"delete_daily_mood"_s, idArgument(id)).execute();
-    QList<ReleasedPicture> pictures;
-    for (const QJsonValue &row : answer.data.toArray()) {
-        const JsonReader r(row.toObject());
-        pictures.append(ReleasedPicture{r.string(u"id"_s), r.string(u"file_path"_s)});
-    }
-    co_return pictures;
+    SupabaseClient *client = self.client();
+    const QJsonObject arguments = idArgument(id);
+    co_return co_await OptionalRpc::call<QList<ReleasedPicture>>(
+        client, kDeleteMood,
+        [&] { return deleteMoodByFunction(client, arguments); },
+        [&] { return deleteMoodByRows(client, id); });
 }
 
 QCoro::Task<void> MoodDataSource::createMoodComment(QString dailyMoodId, QString content) {

@@ -42,7 +42,8 @@ struct ReleasedPicture {
 // pictures, a mood's comments and the current member's bookmarks. Reads ask only for moods that are
 // not private or are the current member's own; the backend enforces the same rule, so another
 // member's private mood never arrives whatever is asked. A mood and its picture links are written
-// in one server transaction; only the author may change or delete a mood or a comment.
+// in one server transaction (on a backend without that function: in separate requests, ordered so
+// that a failure part-way loses nothing); only the author may change or delete a mood or a comment.
 class MoodDataSource {
 public:
     // The embedded selects, as sent.

@@ -1,6 +1,7 @@
 #include "data/shopping_data_source.h"
 
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -24,6 +25,11 @@ const QString kShoppingCategories = u"shopping_list_todo_categories"_s;
 const QString kNotifications = u"shopping_list_notifications"_s;
 const QString kCategoryColumn = u"shopping_list_todo_category_id"_s;
 const QString kLinks = u"shopping_list_todo_item_images"_s;
+const QString kInventory = u"inventory_items"_s;
+const QString kReorder = u"reorder_shopping_list_categories"_s;
+const QString kAdjust = u"adjust_inventory_quantity"_s;
+// How often a stock change is tried again when another member changed the stock in between.
+constexpr int kAdjustAttempts = 5;
 
 // Every item column, its category through the item's category column, and its picture links with
 // the stored picture of each.
@@ -133,6 +139,62 @@ QJsonObject reorderArguments(const QString &groupId, const QList<ShoppingListCat
     o.insert(u"_group_id"_s, groupId);
     o.insert(u"_ids"_s, ids);
     return o;
+}
+
+QJsonObject sortOrderPatch(int position) {
+    QJsonObject o;
+    o.insert(u"sort_order"_s, position);
+    o.insert(u"updated_at"_s, Timestamp::now().toIso8601());
+    return o;
+}
+
+QJsonObject quantityPatch(int quantity) {
+    QJsonObject o;
+    o.insert(u"quantity"_s, quantity);
+    o.insert(u"updated_at"_s, Timestamp::nowUtc().toIso8601());
+    return o;
+}
+
+// The stock after adding `delta`, never below 0 and without overflowing.
+int adjustedQuantity(qint64 stored, int delta) {
+    return static_cast<int>(std::clamp<qint64>(stored + delta, 0, std::numeric_limits<int>::max()));
+}
+
+// The categories' order without the server function: one update per category of its position
+// alone, so a name another member changed meanwhile stays. The category must lie in the group; a
+// failure part-way leaves a mixed order that sending the same order again puts right.
+QCoro::Task<void> reorderCategoriesByRows(SupabaseClient *client, QString groupId, QList<ShoppingListCategory> categories) {
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const QJsonArray changed = co_await client->from(kShoppingCategories)
+                                       .update(sortOrderPatch(static_cast<int>(i)))
+                                       .eq(u"id"_s, categories.at(i).id())
+                                       .eq(u"group_id"_s, groupId)
+                                       .select(u"id"_s)
+                                       .rows();
+        if (changed.isEmpty()) {
+            throw Exception(u"Category not found"_s);
+        }
+    }
+}
+
+// The stock change without the server function: read, then write the new value only if the stock
+// is still the one read (the filter on the old quantity), so a change another member made in
+// between is never overwritten; on such a clash the change is computed again from the new value.
+QCoro::Task<void> adjustQuantityByRows(SupabaseClient *client, QString id, int delta) {
+    for (int attempt = 0; attempt < kAdjustAttempts; ++attempt) {
+        const QJsonObject row = co_await client->from(kInventory).select(u"quantity"_s).eq(u"id"_s, id).single();
+        const qint64 stored = JsonReader(row).integer(u"quantity"_s);
+        const QJsonArray written = co_await client->from(kInventory)
+                                       .update(quantityPatch(adjustedQuantity(stored, delta)))
+                                       .eq(u"id"_s, id)
+                                       .eq(u"quantity"_s, stored)
+                                       .select(u"id"_s)
+                                       .rows();
+        if (!written.isEmpty()) {
+            co_return;
+        }
+    }
+    throw Exception(u"The stock kept changing; try again"_s);
 }
 
 QJsonObject adjustArguments(const QString &id, int delta) {
@@ -381,9 +443,11 @@ QCoro::Task<void> ShoppingDataSource::runReorder(ShoppingDataSource self, QList<
     }
     // The categories' own group: they are all of one household.
     const QString groupId = categories.first().groupId();
-    co_await self.client()
-        ->rpc(u"reorder_shopping_list_categories"_s, reorderArguments(groupId, categories))
-        .execute();
+    SupabaseClient *client = self.client();
+    const QJsonObject arguments = reorderArguments(groupId, categories);
+    co_await OptionalRpc::call<void>(
+        client, kReorder, [&] { return client->rpc(kReorder, arguments).execute(); },
+        [&] { return reorderCategoriesByRows(client, groupId, categories); });
 }
 
 // --- stock --------------------------------------------------------------------------------------
@@ -406,9 +470,12 @@ QCoro::Task<void> InventoryDataSource::runUpdate(InventoryDataSource self, QStri
                                                  bool completed) {
     // The backend adds and floors in one statement: two members ticking linked items at once both
     // count, and the stock never goes below 0.
-    co_await self.client()
-        ->rpc(u"adjust_inventory_quantity"_s, adjustArguments(inventoryItemId, completed ? quantity : -quantity))
-        .execute();
+    SupabaseClient *client = self.client();
+    const int delta = completed ? quantity : -quantity;
+    const QJsonObject arguments = adjustArguments(inventoryItemId, delta);
+    co_await OptionalRpc::call<void>(
+        client, kAdjust, [&] { return client->rpc(kAdjust, arguments).execute(); },
+        [&] { return adjustQuantityByRows(client, inventoryItemId, delta); });
 }
 
 } // namespace kivelo

@@ -1,6 +1,7 @@
 #include "data/signed_feed_updater.h"
 
 #include "data/release_feed_reader.h"
+#include "data/update_prompt.h"
 #include "data/version_check_manager.h"
 #include "foundation/core/exception.h"
 #include "platform/platform_exception.h"
@@ -45,6 +46,14 @@ bool isAcceptableDownload(const QUrl& url)
         return false;
     const QHostAddress host(url.host());
     return url.host() == u"localhost" || (!host.isNull() && host.isLoopback());
+}
+
+// The sentence for the member: our exceptions' own message, without the "Exception: " form.
+QString messageOf(const std::exception& error)
+{
+    if (const auto* ours = dynamic_cast<const Exception*>(&error))
+        return ours->message();
+    return QString::fromUtf8(error.what());
 }
 
 QString safeFileName(const QUrl& url)
@@ -136,6 +145,23 @@ QCoro::Task<void> SignedFeedUpdater::checkForUpdates(bool inBackground)
 
 QCoro::Task<void> SignedFeedUpdater::check(bool inBackground)
 {
+    // The prompt at the start of the check answers for all of it.
+    const std::shared_ptr<UpdatePrompt> prompt = _prompt;
+    // Found by the member's own check or agreed to: from there a failure is shown, not only
+    // logged (a background check that cannot reach the feed stays quiet: it comes back hourly).
+    bool shown = !inBackground;
+    try {
+        co_await readFeedAndUpdate(inBackground, prompt, &shown);
+    } catch (const std::exception& error) {
+        if (prompt && shown)
+            prompt->updateFailed(messageOf(error));
+        throw;
+    }
+}
+
+QCoro::Task<void> SignedFeedUpdater::readFeedAndUpdate(bool inBackground, std::shared_ptr<UpdatePrompt> prompt,
+                                                       bool* shown)
+{
     if (_network == nullptr)
         _network = new QNetworkAccessManager();
     QNetworkRequest request(_feedUrl);
@@ -161,10 +187,25 @@ QCoro::Task<void> SignedFeedUpdater::check(bool inBackground)
         qCInfo(lcUpdater).noquote() << "Up to date:" << _settings.runningVersion << "(feed:" << item->version << ")";
         co_return;
     }
-    co_await downloadAndInstall(*item);
+    if (inBackground) {
+        if (!prompt) {
+            qCInfo(lcUpdater).noquote() << "Version" << item->version
+                                        << "is available; a background check downloads nothing unasked";
+            co_return;
+        }
+        if (item->version == _declinedVersion)
+            co_return;
+        if (!co_await prompt->offerUpdate(item->version)) {
+            qCInfo(lcUpdater).noquote() << "Update" << item->version << "declined for now";
+            _declinedVersion = item->version;
+            co_return;
+        }
+        *shown = true;
+    }
+    co_await downloadAndInstall(*item, prompt);
 }
 
-QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item)
+QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item, std::shared_ptr<UpdatePrompt> prompt)
 {
     const QUrl url(item.url, QUrl::StrictMode);
     if (!isAcceptableDownload(url))
@@ -186,12 +227,16 @@ QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item)
     // Held in memory until it checks out, so a refused or broken download never reaches the disk.
     QByteArray content;
     int lastPercent = -1;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &content, length, &lastPercent] {
+    if (prompt)
+        prompt->downloadStarted(item.version, length);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &content, length, &lastPercent, prompt] {
         content += reply->readAll();
-        if (content.size() > length) {
+        if (content.size() > length || (prompt && prompt->downloadCancelled())) {
             reply->abort();
             return;
         }
+        if (prompt)
+            prompt->downloadProgress(content.size(), length);
         const int percent = int(content.size() * 100 / length);
         if (percent / 10 != lastPercent / 10) {
             lastPercent = percent;
@@ -200,6 +245,11 @@ QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item)
     });
     co_await reply;
     reply->deleteLater();
+    if (prompt && prompt->downloadCancelled()) {
+        qCInfo(lcUpdater).noquote() << "Download of update" << item.version << "cancelled";
+        prompt->updateEnded();
+        co_return;
+    }
     if (reply->isOpen())
         content += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -219,7 +269,16 @@ QCoro::Task<void> SignedFeedUpdater::downloadAndInstall(ReleaseFeedItem item)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         refuse(QStringLiteral("The update could not be saved: ") + file.errorString());
     qCInfo(lcUpdater).noquote() << "Update" << item.version << "verified and saved to" << path;
+    // An installer that replaces the client ends it: what the member has open is asked about
+    // first; a "no" keeps the file and the running client, and the next check offers it again.
+    if (_installer->endsClient() && prompt && !co_await prompt->mayEndClient(item.version)) {
+        qCInfo(lcUpdater).noquote() << "Installing update" << item.version << "postponed";
+        prompt->updateEnded();
+        co_return;
+    }
     _installedVersion = item.version;
+    if (prompt)
+        prompt->updateEnded();
     _installer->install(path, item.version);
 }
 

@@ -1,6 +1,8 @@
 #include "data/todo_data_source.h"
 
+#include "data/child_rows_edit.h"
 #include "data/json_values.h"
+#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
@@ -21,6 +23,7 @@ const QString kTodos = u"todos"_s;
 const QString kAssignees = u"todo_assignees"_s;
 const QString kSubTasks = u"todo_subtasks"_s;
 const QString kCategories = u"todo_categories"_s;
+const QString kSyncSubTasks = u"sync_todo_subtasks"_s;
 
 QJsonValue timeOrNull(const std::optional<Timestamp> &value) {
     return value ? QJsonValue(value->toIso8601()) : QJsonValue(QJsonValue::Null);
@@ -79,6 +82,27 @@ QJsonObject syncArguments(const QString &todoId, const QJsonArray &rows) {
     o.insert(u"_todo_id"_s, todoId);
     o.insert(u"_subtasks"_s, rows);
     return o;
+}
+
+// The same edit as the server function with plain requests, in the order ChildRowsEdit explains;
+// a sub-task another member added meanwhile is not deleted either (only ids read here are).
+QCoro::Task<void> syncSubTasksByRows(SupabaseClient *client, QString todoId, QJsonArray rows) {
+    const std::optional<QJsonObject> todo =
+        co_await client->from(kTodos).select(u"id,todo_subtasks(id)"_s).eq(u"id"_s, todoId).maybeSingle();
+    if (!todo) {
+        throw Exception(u"Todo not found"_s);
+    }
+    const ChildRowsEdit edit =
+        ChildRowsEdit::split(todo->value(u"todo_subtasks"_s).toArray(), rows, u"todo_id"_s, todoId);
+    if (!edit.kept.isEmpty()) {
+        co_await client->from(kSubTasks).upsert(edit.kept).execute();
+    }
+    if (!edit.added.isEmpty()) {
+        co_await client->from(kSubTasks).insert(edit.added).execute();
+    }
+    if (!edit.removed.isEmpty()) {
+        co_await client->from(kSubTasks).delete_().eq(u"todo_id"_s, todoId).inList(u"id"_s, edit.removed).execute();
+    }
 }
 
 QJsonObject assigneeRow(const QString &todoId, const QString &userId) {
@@ -320,8 +344,13 @@ QCoro::Task<void> TodoDataSource::syncSubTasks(QString todoId, QJsonArray rows) 
 
 QCoro::Task<void> TodoDataSource::runSyncSubTasks(TodoDataSource self, QString todoId, QJsonArray rows) {
     // One server function in one transaction, matching rows by id: a failure at any point leaves
-    // the stored sub-tasks as they were, and sending the same rows again completes the edit.
-    co_await self.client()->rpc(u"sync_todo_subtasks"_s, syncArguments(todoId, rows)).execute();
+    // the stored sub-tasks as they were, and sending the same rows again completes the edit. A
+    // backend without it gets the same edit as separate requests.
+    SupabaseClient *client = self.client();
+    const QJsonObject arguments = syncArguments(todoId, rows);
+    co_await OptionalRpc::call<void>(
+        client, kSyncSubTasks, [&] { return client->rpc(kSyncSubTasks, arguments).execute(); },
+        [&] { return syncSubTasksByRows(client, todoId, rows); });
 }
 
 QCoro::Task<void> TodoDataSource::updateTodo(CreateTodo input) { return runUpdateTodo(*this, std::move(input)); }

@@ -51,7 +51,9 @@ public:
     // Inserts the rows (`todo_subtasks` columns) in one request; an empty list sends nothing.
     QCoro::Task<void> createSubTasks(QJsonArray rows);
     // Makes the todo's sub-tasks exactly these rows in one transaction (kept ids updated, new ones
-    // inserted, the rest deleted): a failed call changes nothing and can simply be sent again.
+    // inserted, the rest deleted): a failed call changes nothing and can simply be sent again. A
+    // backend without that function gets update, insert and delete requests in that order: a
+    // failure part-way leaves old and new sub-tasks side by side, and sending again completes it.
     QCoro::Task<void> syncSubTasks(QString todoId, QJsonArray rows);
     QCoro::Task<void> updateTodo(CreateTodo input);
     QCoro::Task<void> deleteTodo(QString id);

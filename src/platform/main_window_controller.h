@@ -16,8 +16,6 @@ class MainWindowController : public WindowController
 public:
     static constexpr QSize kInitialSize{1200, 800};
     static constexpr QSize kMinimumSize{900, 600};
-    // Height of the band along the top edge that resizes the window.
-    static constexpr int kResizeBand = 8;
 
     explicit MainWindowController(QWidget* window);
 

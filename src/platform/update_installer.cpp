@@ -15,6 +15,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstaller, "kivelo.updater")
 }
 
+bool SystemUpdateInstaller::endsClient() const
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
 void SystemUpdateInstaller::install(const QString& verifiedFile, const QString& version)
 {
 #ifdef Q_OS_WIN

@@ -14,6 +14,8 @@ public:
     virtual ~UpdateInstaller() = default;
     // May fail with an exception; the file stays where it is.
     virtual void install(const QString& verifiedFile, const QString& version) = 0;
+    // True when installing ends the running client (the member is asked first).
+    virtual bool endsClient() const { return false; }
 };
 
 // This platform's installer: on Windows it starts the verified setup program; elsewhere it keeps
@@ -27,6 +29,7 @@ public:
     explicit SystemUpdateInstaller(KeptNotice keptNotice = {}) : _keptNotice(std::move(keptNotice)) {}
 
     void install(const QString& verifiedFile, const QString& version) override;
+    bool endsClient() const override;
 
 private:
     KeptNotice _keptNotice;

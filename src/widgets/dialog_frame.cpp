@@ -96,7 +96,7 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
     parent->window()->installEventFilter(this);
     // The dialog belongs to whatever opened it: it goes when its opener goes.
     connect(parent, &QObject::destroyed, this, &QObject::deleteLater);
-    // Opened with open() and forgotten: it goes once closed.
+    // Opened with open() and forgotten: it goes once closed (see done()).
     setAttribute(Qt::WA_DeleteOnClose);
   }
   setModal(true);
@@ -117,6 +117,18 @@ QWidget* DialogFrame::closeButton(QWidget* parent, std::function<void()> onPress
   auto* button = new IconButton(iconSize, std::move(onPressed), parent);
   button->setObjectName(QStringLiteral("closeIconButton"));
   return button;
+}
+
+void DialogFrame::done(int result) {
+  // Openers wait for the answer through queued connections (co_await qCoro(dialog,
+  // &QDialog::finished)), which the frame's own deletion would cancel: closing deletes it at once
+  // with WA_DeleteOnClose, before `finished` is even emitted, and the queued answer dies with it.
+  // The opener would never resume: a picked date or a confirmed deletion did nothing. So the frame
+  // goes only after what its answer set off has run, and an opener can still read its choice.
+  const bool deleteAfter = testAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  QDialog::done(result);
+  if (deleteAfter) QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 void DialogFrame::requestDismiss() {

@@ -20,7 +20,8 @@ namespace kivelo {
 //   given, and the focus goes back where it was when the dialog closes.
 // - The card keeps its width when the window allows and never grows past the window: content
 //   that may be taller belongs in a scroll area inside the card.
-// With a parent it deletes itself once closed; without one it is a plain frameless window the
+// With a parent it deletes itself once closed, after its answer reached whoever waits for it
+// (finished, also through a queued connection or a coroutine); without one it is a plain frameless window the
 // size of its card that its owner deletes (tests, previews).
 // Subclasses fill card() through cardLayout().
 class DialogFrame : public QDialog {
@@ -45,6 +46,10 @@ class DialogFrame : public QDialog {
 
   // Escape and a click outside end here.
   void requestDismiss();
+
+  // Closes with `result`. A frame that deletes itself on close does so only after the listeners
+  // of `finished` (queued ones too) have had the answer.
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

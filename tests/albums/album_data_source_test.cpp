@@ -3,6 +3,7 @@
 // refused files and the clean-up after a failed record, album writes, and the households' policies.
 
 #include "albums/album_fixture.h"
+#include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
 #include "repository/album_repository.h"
 
@@ -151,12 +152,13 @@ private slots:
         QTemporaryDir dir;
         const QStringList files{writePicture(QDir(dir.path()), QStringLiteral("one.png")),
                                 writePicture(QDir(dir.path()), QStringLiteral("TWO.JPG")),
-                                writeBytes(QDir(dir.path()), QStringLiteral("clip.MP4"), QByteArray(3000, 'v'))};
+                                writeBytes(QDir(dir.path()), QStringLiteral("clip.MP4"), mp4Bytes())};
         QList<std::tuple<int, int, double>> progress;
         const auto outcome = awaitTask(_fx->source().uploadImagesToAlbum(
             kGarden, files, [&](int current, int total, double fraction) { progress.append({current, total, fraction}); }));
         QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).second));
         QCOMPARE(outcome.imageIds.size(), 3);
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("add_album_media")), expectedOptionalPath());
         QCOMPARE(std::get<0>(progress.first()), 1);
         QCOMPARE(progress.last(), std::make_tuple(3, 3, 1.0));
         const QString rows = _fx->sql(
@@ -171,20 +173,27 @@ private slots:
         _fx->restoreAlbumSeed();
     }
 
-    // Files that are not pictures or videos, or cannot be found, are refused before anything is
-    // stored; the other files of the batch still go up.
+    // Files that are not pictures or videos (by name or by content), or cannot be found, are
+    // refused before anything is stored; the other files of the batch still go up.
     void refusedFilesStoreNothing() {
         QTemporaryDir dir;
         const QString text = writeBytes(QDir(dir.path()), QStringLiteral("notes.txt"), "hello");
         const QString noExtension = writeBytes(QDir(dir.path()), QStringLiteral("README"), "hello");
         const QString missing = dir.filePath(QStringLiteral("gone.png"));
         const QString good = writePicture(QDir(dir.path()), QStringLiteral("good.png"));
-        const auto outcome =
-            awaitTask(_fx->source().uploadImagesToAlbum(kGarden, {text, missing, good, noExtension}, {}));
+        const QString fakePhoto = writeBytes(QDir(dir.path()), QStringLiteral("holiday.jpg"), "just some text");
+        const QString fakeVideo = writeBytes(QDir(dir.path()), QStringLiteral("clip.mp4"), QByteArray(3000, 'v'));
+        const QString cutPhoto = writeBytes(QDir(dir.path()), QStringLiteral("cut.png"),
+                                            QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        const auto outcome = awaitTask(_fx->source().uploadImagesToAlbum(
+            kGarden, {text, missing, good, noExtension, fakePhoto, fakeVideo, cutPhoto}, {}));
         QCOMPARE(outcome.imageIds.size(), 1);
-        QCOMPARE(outcome.failures.size(), 3);
+        QCOMPARE(outcome.failures.size(), 6);
         QCOMPARE(outcome.failures.at(0).second, QStringLiteral("Exception: Not a picture or video: ") + text);
         QCOMPARE(outcome.failures.at(1).second, QStringLiteral("Exception: File not found: ") + missing);
+        QCOMPARE(outcome.failures.at(3).second, QStringLiteral("Exception: holiday.jpg: Not a picture or video"));
+        QCOMPARE(outcome.failures.at(4).second, QStringLiteral("Exception: clip.mp4: Not a picture or video"));
+        QCOMPARE(outcome.failures.at(5).second, QStringLiteral("Exception: cut.png: Not a picture or video"));
         QCOMPARE(objectsIn(kGarden), kGardenRows + 1);
 
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
@@ -199,7 +208,11 @@ private slots:
         QTemporaryDir dir;
         const QString picture = writePicture(QDir(dir.path()), QStringLiteral("lost.png"));
         const int images = _fx->count(QStringLiteral("select count(*) from public.app_images"));
-        _fx->failOnce(QStringLiteral("/rest/v1/rpc/add_album_media"), QStringLiteral("POST"));
+        // Without the server function the picture's row is written first and the album's link
+        // fails: the picture's row is deleted again.
+        _fx->failOnce(backendLacksOptionalFunctions() ? QStringLiteral("/rest/v1/album_images")
+                                                      : QStringLiteral("/rest/v1/rpc/add_album_media"),
+                      QStringLiteral("POST"));
         QVERIFY(!failureOf(_fx->source().uploadImageToAlbum(kGarden, picture, {})).isEmpty());
         QCOMPARE(objectsIn(kGarden), kGardenRows);
         QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.app_images")), images);

@@ -88,4 +88,11 @@ inline QString writeBytes(const QDir &dir, const QString &name, const QByteArray
     return path;
 }
 
+// The first bytes of an MP4 file (its "ftyp" box), padded to `size`: enough for a content check.
+inline QByteArray mp4Bytes(int size = 3000) {
+    QByteArray bytes("\x00\x00\x00\x18" "ftypmp42" "\x00\x00\x00\x00" "mp42isom", 24);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
 } // namespace kivelo::test::album

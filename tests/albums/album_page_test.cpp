@@ -19,6 +19,7 @@
 #include "model/core/album/album_media_row.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
 
 #include <QLineEdit>
@@ -200,11 +201,21 @@ private slots:
         const QString albumId = _page->selectedAlbum()->id();
         QTRY_VERIFY(_page->findChild<QWidget *>(QStringLiteral("albumPhotosEmpty"))->isVisible());
 
+        // A text file named like a photo is named in a message and never uploaded: it would
+        // become a broken tile and the album's cover.
         QTemporaryDir dir;
         const QStringList files{writePicture(QDir(dir.path()), QStringLiteral("a.png"), Qt::darkGreen),
+                                writeBytes(QDir(dir.path()), QStringLiteral("letter.jpg"), "Dear all, ..."),
                                 writePicture(QDir(dir.path()), QStringLiteral("b.jpg"), Qt::darkMagenta)};
         AlbumDetailPanel::setFilePicker([files](QWidget *) { return files; });
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("albumUpload")), Qt::LeftButton);
+        const auto snack = [this] {
+            for (SnackBar *bar : _window->findChildren<SnackBar *>()) {
+                if (bar->isVisible()) return bar->text();
+            }
+            return QString();
+        };
+        QTRY_COMPARE(snack(), QStringLiteral("Error: letter.jpg: Not a picture or video"));
         auto *upload = waitForWidget<UploadProgressDialog>("uploadProgressDialog");
         QVERIFY(upload);
         QTRY_VERIFY_WITH_TIMEOUT(!upload->isUploading(), 15000);

@@ -10,6 +10,9 @@
 #include "ui/widget/album/video_player.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -71,12 +74,41 @@ private slots:
         QTRY_VERIFY(player->isPlaying());
         dialog->close();
     }
+
+    // A file that is no video, or one cut short, ends in a failure the page can show; the player
+    // neither plays nor takes the process down.
+    void brokenFilesFail_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("this is not a video\n").repeated(50);
+        QTest::newRow("avi header only") << QByteArray("RIFF\x10\0\0\0AVI LIST", 16);
+    }
+    void brokenFilesFail() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("broken.avi")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QWidget window;
+        auto player = VideoPlayer::create(QUrl::fromLocalFile(file.fileName()));
+        QWidget *view = player->takeView(&window);
+        QVERIFY(view);
+        QSignalSpy failed(player.get(), &VideoPlayer::failed);
+        QSignalSpy ready(player.get(), &VideoPlayer::ready);
+        player->load();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        player->play();
+        QTest::qWait(200);
+        QVERIFY(!player->isPlaying());
+        QCOMPARE(failed.size(), 1);
+    }
 };
 
 int main(int argc, char **argv) {
-    // The FFmpeg backend plays headless from a plain install; the GStreamer one depends on plugin
-    // packages a build machine may lack.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Qt's own default on Linux: without GStreamer's plugin packages (a plain install has none) its
+    // player crashed in its constructor. The client must still play, choosing a backend that can.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
     AlbumVideoTest test;
     QTEST_SET_MAIN_SOURCE_PATH

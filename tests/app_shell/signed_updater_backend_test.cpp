@@ -2,6 +2,7 @@
 // pair is made here, at test time; only its public half is handed to the updater.
 #include "common/backend_test_client.h"
 #include "data/signed_feed_updater.h"
+#include "data/update_prompt.h"
 #include "platform/update_installer.h"
 
 #include <QDir>
@@ -21,7 +22,46 @@ class RecordingInstaller : public UpdateInstaller
 {
 public:
     void install(const QString& verifiedFile, const QString&) override { installed.append(verifiedFile); }
+    bool endsClient() const override { return ends; }
     QStringList installed;
+    bool ends = false;
+};
+
+// Answers as told and records what the member would have seen.
+class RecordingPrompt : public UpdatePrompt
+{
+public:
+    QCoro::Task<bool> offerUpdate(QString version) override
+    {
+        offered.append(version);
+        co_return accept;
+    }
+    void downloadStarted(QString, qint64 total) override { announced = total; }
+    void downloadProgress(qint64 received, qint64) override
+    {
+        lastReceived = received;
+        if (cancelOnProgress)
+            cancelled = true;
+    }
+    bool downloadCancelled() const override { return cancelled; }
+    QCoro::Task<bool> mayEndClient(QString) override
+    {
+        ++endAsked;
+        co_return mayEnd;
+    }
+    void updateEnded() override { ++ended; }
+    void updateFailed(QString message) override { failures.append(message); }
+
+    bool accept = true;
+    bool cancelOnProgress = false;
+    bool mayEnd = true;
+    bool cancelled = false;
+    QStringList offered;
+    qint64 announced = -1;
+    qint64 lastReceived = -1;
+    int endAsked = 0;
+    int ended = 0;
+    QStringList failures;
 };
 
 struct KeyPair
@@ -46,10 +86,10 @@ QString escaped(const QString& text)
 }
 
 // Whether the check failed; waited for here, since a task that throws never ends a wait.
-QCoro::Task<bool> checkFails(SignedFeedUpdater& updater)
+QCoro::Task<bool> checkFails(SignedFeedUpdater& updater, bool inBackground = false)
 {
     try {
-        co_await updater.checkForUpdates(false);
+        co_await updater.checkForUpdates(inBackground);
     } catch (const std::exception&) {
         co_return true;
     }
@@ -67,9 +107,13 @@ private slots:
     void cleanupTestCase();
     void check_data();
     void check();
+    void conversation_data();
+    void conversation();
 
 private:
     void serve(const QByteArray& feed);
+    // Serves a 64 KiB release file and a feed offering it as 9.0.0 for linux; gives its content.
+    QByteArray serveRelease(const KeyPair& release, bool goodSignature);
     std::unique_ptr<BackendTestClient> _backend;
 };
 
@@ -184,6 +228,99 @@ void SignedUpdaterBackendTest::check()
         QCOMPARE(kept.readAll(), content);
     } else {
         QVERIFY2(saved.isEmpty(), qPrintable(saved.join(u',')));
+    }
+}
+
+QByteArray SignedUpdaterBackendTest::serveRelease(const KeyPair& release, bool goodSignature)
+{
+    QByteArray content(64 * 1024, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 % 253);
+    const QJsonObject fileBody{{"name", "kivelo-9.0.0.bin"}, {"content", QString::fromLatin1(content.toBase64())}};
+    const auto stored = _backend->send("POST", QStringLiteral("/test/v1/release/file"), QJsonDocument(fileBody).toJson());
+    if (stored.status != 204)
+        return {};
+    const QString url = _backend->env().url + QStringLiteral("/releases/files/kivelo-9.0.0.bin");
+    serve(QStringLiteral("<?xml version=\"1.0\"?><rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+                         "<channel><item><sparkle:version>9.0.0</sparkle:version><enclosure url=\"%1\" sparkle:os=\"linux\" "
+                         "length=\"%2\" sparkle:edSignature=\"%3\"/></item></channel></rss>")
+              .arg(escaped(url), QString::number(content.size()), release.sign(goodSignature ? content : content + "x"))
+              .toUtf8());
+    return content;
+}
+
+// What the member is asked and shown: a background check downloads nothing unasked (and asks once
+// per version), the progress reaches the whole size, a cancel or a "no" before an installer that
+// ends the client installs nothing and is no failure, and failures reach the dialog.
+void SignedUpdaterBackendTest::conversation_data()
+{
+    QTest::addColumn<bool>("inBackground");
+    QTest::addColumn<bool>("withPrompt");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("endsClient");
+    QTest::addColumn<bool>("mayEnd");
+    QTest::addColumn<bool>("goodSignature");
+    QTest::addColumn<bool>("installs");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("background, nobody to ask") << true << false << true << false << false << true << true << false << false;
+    QTest::newRow("background, later") << true << true << false << false << false << true << true << false << false;
+    QTest::newRow("background, agreed") << true << true << true << false << false << true << true << true << false;
+    QTest::newRow("background, cancelled") << true << true << true << true << false << true << true << false << false;
+    QTest::newRow("background, bad signature") << true << true << true << false << false << true << false << false << true;
+    QTest::newRow("interactive asks nothing") << false << true << false << false << false << true << true << true << false;
+    QTest::newRow("installer ends the client, member stays") << false << true << true << false << true << false << true
+                                                             << false << false;
+    QTest::newRow("installer ends the client, member agrees") << false << true << true << false << true << true << true
+                                                              << true << false;
+}
+
+void SignedUpdaterBackendTest::conversation()
+{
+    QFETCH(bool, inBackground);
+    QFETCH(bool, withPrompt);
+    QFETCH(bool, accept);
+    QFETCH(bool, cancel);
+    QFETCH(bool, endsClient);
+    QFETCH(bool, mayEnd);
+    QFETCH(bool, goodSignature);
+    QFETCH(bool, installs);
+    QFETCH(bool, fails);
+
+    const KeyPair release;
+    const QByteArray content = serveRelease(release, goodSignature);
+    QVERIFY(!content.isEmpty());
+    QTemporaryDir downloads;
+    const auto installer = std::make_shared<RecordingInstaller>();
+    installer->ends = endsClient;
+    const auto prompt = std::make_shared<RecordingPrompt>();
+    prompt->accept = accept;
+    prompt->cancelOnProgress = cancel;
+    prompt->mayEnd = mayEnd;
+    SignedFeedUpdater updater({QStringLiteral("1.0.0"), QStringLiteral("linux"), release.publicBase64(), downloads.path()},
+                              installer);
+    if (withPrompt)
+        updater.setPrompt(prompt);
+    QCoro::waitFor(updater.setFeedUrl(_backend->env().url + QStringLiteral("/releases/appcast.xml")));
+
+    QCOMPARE(QCoro::waitFor(checkFails(updater, inBackground)), fails);
+    QCOMPARE(installer->installed.size(), installs ? 1 : 0);
+    QCOMPARE(prompt->offered, inBackground && withPrompt ? QStringList{"9.0.0"} : QStringList{});
+    const bool downloaded = withPrompt && (accept || !inBackground);
+    QCOMPARE(prompt->announced, downloaded ? qint64(content.size()) : qint64(-1));
+    if (downloaded && !cancel)
+        QCOMPARE(prompt->lastReceived, qint64(content.size()));
+    QCOMPARE(prompt->failures.size(), fails ? 1 : 0);
+    if (fails)
+        QCOMPARE(prompt->failures.first(), QStringLiteral("The update's signature does not match; it was not installed."));
+    QCOMPARE(prompt->endAsked, endsClient && withPrompt ? 1 : 0);
+    QCOMPARE(prompt->ended, downloaded && !fails ? 1 : 0);
+
+    // A later background check does not ask again for a version the member put off.
+    if (inBackground && withPrompt && !accept) {
+        QCOMPARE(QCoro::waitFor(checkFails(updater, true)), false);
+        QCOMPARE(prompt->offered.size(), 1);
     }
 }
 

@@ -96,7 +96,9 @@ private slots:
                                 "delete from public.event_colors where id::text like '7e1%%';"
                                 "grant execute on function public.get_recurring_events_v5(uuid, timestamptz, "
                                 "timestamptz, uuid, integer) to authenticated;"
-                                "grant select on public.events to authenticated;")
+                                "grant select on public.events to authenticated;"
+                                "grant execute on function public.get_event_by_id_v6(uuid, timestamptz, interval) "
+                                "to authenticated;")
                      .arg(kTestEvent));
     }
 
@@ -161,6 +163,30 @@ private slots:
         QVERIFY(!awaitTask(source.fetchEvent(QStringLiteral("71000000-0000-4000-8000-000000000008"), Timestamp::nowUtc())));
         QVERIFY(awaitTask(source.fetchEventRecurrence(kTestEvent)));
         QCOMPARE(awaitTask(source.fetchEventAlerts(kTestEvent)).size(), 1);
+    }
+
+    // The single-event read falls back to the stored row when the backend function fails; the
+    // event's linked notes come along.
+    void storedEventKeepsItsLinkedNotes() {
+        createTestEvent();
+        const QString note1 = QStringLiteral("7e300000-0000-4000-8000-000000000001");
+        const QString note2 = QStringLiteral("7e300000-0000-4000-8000-000000000002");
+        _fx->sql(QStringLiteral("insert into public.notes (id, title, group_id, created_user_id) values "
+                                "('%1', 'Shopping for the trip', '%3', '%4'), ('%2', 'Packing list', '%3', '%4');"
+                                "insert into public.event_notes (event_id, note_id) values ('%5', '%2'), ('%5', '%1');"
+                                "revoke execute on function public.get_event_by_id_v6(uuid, timestamptz, interval) "
+                                "from authenticated;")
+                     .arg(note1, note2, kSatoGroup, kAliceMember, kTestEvent));
+        CalendarDataSource source;
+        const auto event = awaitTask(source.fetchEvent(kTestEvent, Timestamp::utc(2025, 3, 10, 1)));
+        _fx->sql(QStringLiteral("grant execute on function public.get_event_by_id_v6(uuid, timestamptz, interval) "
+                                "to authenticated; delete from public.notes where id::text like '7e3%%';"));
+        QVERIFY(event);
+        QCOMPARE(event->joinedUsers().size(), 1);
+        QStringList titles;
+        for (const EventNote &note : event->notes()) titles.append(note.title().value_or(QString()));
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Packing list", "Shopping for the trip"}));
     }
 
     void updateReplacesChildRowsAndKeepsTheCreator() {

@@ -1,6 +1,7 @@
 // The event form's state: start and end moving each other along, the alert texts and choices, the
 // fixed repeat summaries, members and the private flag, and the defaults of a new event.
 #include "test_times.h"
+#include "data/calendar_data_source.h"
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
@@ -8,6 +9,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 using kivelo::test::at;
 
@@ -144,8 +147,54 @@ private slots:
         QVERIFY(!awaitTask(form.createEvent()));
         QVERIFY(!form.state().isLoading);
     }
-};
 
+    // The picker's end is local midnight of the last day; the row must name that instant, in the
+    // UTC form of the event's own times, so the backend finds the same local day again.
+    void ruleEndGoesOutAsInstant_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<QString>("sent");
+        const QDate day(2025, 3, 5);
+        QTest::newRow("new york") << QByteArray("America/New_York") << day << "2025-03-05T05:00:00.000Z";
+        QTest::newRow("new york, day summer time starts") << QByteArray("America/New_York") << QDate(2025, 3, 9)
+                                                          << "2025-03-09T05:00:00.000Z";
+        QTest::newRow("los angeles summer") << QByteArray("America/Los_Angeles") << QDate(2025, 7, 31)
+                                            << "2025-07-31T07:00:00.000Z";
+        QTest::newRow("st johns, half hour west") << QByteArray("America/St_Johns") << day << "2025-03-05T03:30:00.000Z";
+        QTest::newRow("utc") << QByteArray("UTC") << day << "2025-03-05T00:00:00.000Z";
+        QTest::newRow("berlin") << QByteArray("Europe/Berlin") << day << "2025-03-04T23:00:00.000Z";
+        QTest::newRow("tokyo") << QByteArray("Asia/Tokyo") << day << "2025-03-04T15:00:00.000Z";
+        QTest::newRow("kolkata, half hour east") << QByteArray("Asia/Kolkata") << day << "2025-03-04T18:30:00.000Z";
+        QTest::newRow("kiritimati, fourteen hours east") << QByteArray("Pacific/Kiritimati") << day
+                                                         << "2025-03-04T10:00:00.000Z";
+    }
+
+    void ruleEndGoesOutAsInstant() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, lastDay);
+        QFETCH(QString, sent);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        EventRecurrence::Fields f = rule(EventRecurrenceType::weekly, 1, QList<int>{3}).fields();
+        f.recurrenceEndDate = Timestamp::local(lastDay.year(), lastDay.month(), lastDay.day());
+        const QJsonObject row = CalendarDataSource::recurrenceRow(EventRecurrence(f));
+        const QString text = row.value("recurrence_end_date").toString();
+        // Read back (as the edit form does), the rule ends on the same local day.
+        const auto reread = EventRecurrence::fromRuleRow(row).recurrenceEndDate();
+        const QDate rereadDay = reread ? reread->toLocal().date() : QDate();
+        const QJsonObject noEnd = CalendarDataSource::recurrenceRow(rule(EventRecurrenceType::daily, 1));
+        if (before.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+        QCOMPARE(text, sent);
+        QCOMPARE(rereadDay, lastDay);
+        QVERIFY(noEnd.value("recurrence_end_date").isNull());
+        QCOMPARE(row.value("weekly_days"), QJsonValue(QJsonArray{3}));
+    }
+};
 
 QTEST_GUILESS_MAIN(CalendarEditingTest)
 #include "calendar_editing_test.moc"

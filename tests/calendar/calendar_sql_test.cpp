@@ -3,6 +3,7 @@
 // the Nth and last weekday, yearly), skipped occurrences, an end day, range overlap, private events
 // of another member, and the JSON shape the client reads. Every case runs in a transaction that is
 // rolled back, so the demo data stays as seeded.
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,6 +229,75 @@ private slots:
         }
         QCOMPARE(value.toObject().value("start_datetime").toString(), start);
         QCOMPARE(value.toObject().value("is_original_occurrence").toBool(), original);
+    }
+
+    // Rules that started in 1900 give the right days of a month in 2188 (every third day, every other
+    // week on two days, the 31st, a leap day): the first repeat in the range is computed from the
+    // rule, not walked to from 1900, and a read costs what the asked month costs.
+    void oldRulesExpandOnlyTheAskedRange() {
+        const QString old = QStringLiteral(R"SQL(
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) values
+  ('7f000000-0000-4000-8000-000000000101', 'every third day', '1900-01-01T01:00:00Z', '1900-01-01T02:00:00Z', '8BC34A', '%1', '%2'),
+  ('7f000000-0000-4000-8000-000000000102', 'fortnightly sun wed', '1900-01-03T01:00:00Z', '1900-01-04T02:00:00Z', '8BC34A', '%1', '%2'),
+  ('7f000000-0000-4000-8000-000000000103', 'monthly 31st', '1900-01-31T01:00:00Z', '1900-01-31T02:00:00Z', '8BC34A', '%1', '%2'),
+  ('7f000000-0000-4000-8000-000000000104', 'leap day', '1904-02-29T01:00:00Z', '1904-02-29T02:00:00Z', '8BC34A', '%1', '%2');
+insert into public.event_recurrences (event_id, recurrence_type, interval_count, weekly_days) values
+  ('7f000000-0000-4000-8000-000000000101', 'daily', 3, null),
+  ('7f000000-0000-4000-8000-000000000102', 'weekly', 2, '{0,3}'),
+  ('7f000000-0000-4000-8000-000000000103', 'monthly', 1, null),
+  ('7f000000-0000-4000-8000-000000000104', 'yearly', 1, null);
+-- Thirty more daily rules from 1900: the read still costs only the asked month.
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
+select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'filler', '1900-01-01T05:00:00Z',
+       '1900-01-01T06:00:00Z', '8BC34A', '%1', '%2' from generate_series(1, 30) n;
+insert into public.event_recurrences (event_id, recurrence_type, interval_count)
+select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'daily', 1 from generate_series(1, 30) n;
+)SQL")
+                                .arg(kSatoGroup, kAliceMember);
+        QElapsedTimer timer;
+        timer.start();
+        const QString out = _client->sql(
+            QStringLiteral("begin;") + fixtureSql() + old + asAccount(kAliceAccount) +
+            QStringLiteral("select string_agg(substr(e->>'start_datetime', 1, 10) || ' ' || (e->>'title'), ',' "
+                           "order by e->>'start_datetime', e->>'title') from json_array_elements("
+                           "public.get_recurring_events_v5('%1', '2188-02-01T00:00:00Z', '2188-03-01T00:00:00Z', "
+                           "null, 0)) e where e->>'id' like '7f000000-0000-4000-8000-0000000001%%'; rollback;")
+                .arg(kSatoGroup));
+        const qint64 elapsed = timer.elapsed();
+        const QStringList expected = {
+            "2188-02-02 every third day", "2188-02-03 fortnightly sun wed", "2188-02-05 every third day",
+            "2188-02-06 fortnightly sun wed", "2188-02-08 every third day", "2188-02-11 every third day",
+            "2188-02-14 every third day", "2188-02-17 every third day", "2188-02-17 fortnightly sun wed",
+            "2188-02-20 every third day", "2188-02-20 fortnightly sun wed", "2188-02-23 every third day",
+            "2188-02-26 every third day", "2188-02-29 every third day", "2188-02-29 leap day",
+        };
+        QCOMPARE(out.split(','), expected);
+        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    }
+
+    // The views show at most six weeks: a range of a century or an open one is refused at once
+    // instead of holding a connection until the time-out.
+    void rangesAreBounded_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("unbounded") << "-infinity" << "infinity" << 0;
+        QTest::newRow("a century") << "2000-01-01T00:00:00Z" << "2100-01-01T00:00:00Z" << 0;
+        QTest::newRow("before 1900") << "0001-01-01T00:00:00Z" << "0001-01-31T00:00:00Z" << 0;
+        QTest::newRow("offset of days") << "2025-03-01T00:00:00Z" << "2025-03-31T00:00:00Z" << 100000;
+    }
+
+    void rangesAreBounded() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, offset);
+        QString error;
+        callAs(kAliceAccount,
+               QStringLiteral("public.get_recurring_events_v5('%1', '%2', '%3', null, %4)")
+                   .arg(kSatoGroup, start, end)
+                   .arg(offset),
+               &error);
+        QVERIFY2(error.contains("a range") || error.contains("offset"), qPrintable(error));
     }
 
     // Rows of other tables are reached only through the event's group and visibility.

@@ -1,11 +1,14 @@
-// The chore data source against the stand-in: the embedded selects, what each write stores
-// (checked in the database), the point rules (split, undo, balances, statistics), and the races
-// and half-made writes the server functions close: two completions at once credit once, a skipped
-// chore is never credited, a failed create leaves nothing, a redemption needs the points.
+// The chore data source against the stand-in, with and without our server functions (the same
+// tests pass on both; where the table calls cannot give a guard the test says so): the embedded
+// selects, what each write stores (checked in the database), the point rules (split, undo,
+// balances, statistics), and the races and half-made writes: two completions at once credit once,
+// a skipped chore is never credited, a failed create leaves nothing, a redemption needs the points.
 
 #include "common/test_helpers.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
+#include "data/chore_table_calls.h"
+#include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
 #include "repository/chore_repository.h"
 
@@ -277,11 +280,21 @@ private slots:
         QCOMPARE(outcome(source().skipChore(kVacuumDone)), QStringLiteral("Chore is no longer pending"));
         QCOMPARE(_fx->value(QStringLiteral("select status from public.chores where id = '%1'").arg(kVacuumDone)),
                  QStringLiteral("done"));
+        QCOMPARE(outcome(source().completeChoreWithUsers(QStringLiteral("72200000-0000-4000-8000-00000000ffff"), {kAlice}, false)),
+                 QStringLiteral("Chore not found"));
+        // A member is credited once per completion.
+        QCOMPARE(outcome(source().completeChoreWithUsers(kBathroomToday, {kAlice, kBob, kAlice}, true)),
+                 QStringLiteral("a member is credited once per completion"));
+        QCOMPARE(logsOf(kBathroomToday), QString());
+        // A skipped chore was never completed: nothing to undo.
+        QCOMPARE(outcome(source().undoChoreCompletion(kWaterSkipped)), QStringLiteral("Chore was skipped, not completed"));
         // A pending one can; skipping it again is harmless.
         QCOMPARE(toWire(awaitTask(source().skipChore(kBathroomToday)).status()), toWire(ChoreStatus::skipped));
         QCOMPARE(toWire(awaitTask(source().skipChore(kBathroomToday)).status()), toWire(ChoreStatus::skipped));
         QVERIFY(!ids(awaitTask(source().fetchChoresByDate(Timestamp::now()))).contains(kBathroomToday));
-        // Completion and undo cannot be forged by writing the row directly.
+        // Completion and undo cannot be forged by writing the row directly; a backend without our
+        // functions lets members write these rows (the documented risk of that path).
+        if (backendLacksOptionalFunctions()) return;
         QVERIFY(outcome(_fx->client->from(QStringLiteral("chores"))
                             .update(QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")}})
                             .eq(QStringLiteral("id"), kVacuumDone)
@@ -293,8 +306,6 @@ private slots:
                                                 {QStringLiteral("completed_by"), kAlice},
                                                 {QStringLiteral("completed_at"), QStringLiteral("2025-01-01T00:00:00")}})
                             .execute()) != QStringLiteral("ok"));
-        QCOMPARE(outcome(source().completeChoreWithUsers(QStringLiteral("72200000-0000-4000-8000-00000000ffff"), {kAlice}, false)),
-                 QStringLiteral("Chore not found"));
     }
 
     void balancesEarnedReservedUsed() {
@@ -373,10 +384,21 @@ private slots:
         QVERIFY(!ids(QList<Chore>()).contains(made.id()));
         for (const auto &s : awaitTask(source().fetchActiveChoreSchedules())) QVERIFY(s.id() != made.id());
 
-        // A failing link (another household's member) changes nothing: the old links stay.
+        // A new schedule whose links fail leaves no schedule behind.
+        const QString schedulesBefore = _fx->value(QStringLiteral("select count(*) from public.chore_schedules"));
+        ChoreScheduleInput stranger = in;
+        stranger.assigneeIds = {kBob, kCarol};
+        QVERIFY(outcome(source().createChoreSchedule(stranger)) != QStringLiteral("ok"));
+        QCOMPARE(_fx->value(QStringLiteral("select count(*) from public.chore_schedules")), schedulesBefore);
+
+        // A failing link (another household's member) keeps the old links.
         up.assigneeIds = {kCarol};
         up.title = QStringLiteral("Renamed");
         QVERIFY(outcome(source().updateChoreSchedule(made.id(), up)) != QStringLiteral("ok"));
+        QCOMPARE(_fx->value(QStringLiteral("select string_agg(user_id::text, ',' order by user_id) from "
+                                           "public.chore_schedule_assignees where schedule_id = '%1'")
+                                .arg(made.id())),
+                 QStringLiteral("%1").arg(kAlice));
         updated = awaitTask(source().updateChoreSchedule(made.id(), in)); // back to Bob and Hana
         QCOMPARE(updated.title(), QStringLiteral("Mop"));
         QCOMPARE(updated.assignees().size(), 2);
@@ -447,9 +469,18 @@ private slots:
         auto second = source().createRewardRedemption(kIceCreamReward, kBob); // 15
         auto third = source().createRewardRedemption(kIceCreamReward, kBob);  // 15: over
         QStringList results{outcome(std::move(first)), outcome(std::move(second)), outcome(std::move(third))};
-        QCOMPARE(results.count(QStringLiteral("ok")), 2);
-        QCOMPARE(results.count(QStringLiteral("Not enough points")), 1);
-        QCOMPARE(awaitTask(source().fetchUserPointBalance(kBob)).availablePoints(), 8);
+        const int available = awaitTask(source().fetchUserPointBalance(kBob)).availablePoints();
+        if (backendLacksOptionalFunctions()) {
+            // Without the lock, purchases that raced past the same check take themselves back:
+            // possibly one more than needed, but the balance never stays overspent.
+            QVERIFY2(results.count(QStringLiteral("ok")) <= 2, qPrintable(results.join(',')));
+            QCOMPARE(results.count(QStringLiteral("ok")) + results.count(QStringLiteral("Not enough points")), 3);
+            QCOMPARE(available, 38 - 15 * int(results.count(QStringLiteral("ok"))));
+        } else {
+            QCOMPARE(results.count(QStringLiteral("ok")), 2);
+            QCOMPARE(results.count(QStringLiteral("Not enough points")), 1);
+            QCOMPARE(available, 8);
+        }
         // Nobody buys in another member's name.
         QVERIFY(outcome(source().createRewardRedemption(kFilmReward, kAlice)) != QStringLiteral("ok"));
     }
@@ -484,8 +515,50 @@ private slots:
                  QStringLiteral("pending"));
         // Credits go to members of the chore's household only.
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        QVERIFY(outcome(source().completeChoreWithUsers(kBathroomToday, {kCarol}, false)) != QStringLiteral("ok"));
+        QVERIFY(outcome(source().completeChoreWithUsers(kBathroomToday, {kAlice, kCarol}, false)) != QStringLiteral("ok"));
         QCOMPARE(logsOf(kBathroomToday), QString());
+        // The refused credit takes the completion back with it: the chore can be completed again.
+        QCOMPARE(_fx->value(QStringLiteral("select status from public.chores where id = '%1'").arg(kBathroomToday)),
+                 QStringLiteral("pending"));
+        QCOMPARE(outcome(source().completeChoreWithUsers(kBathroomToday, {kAlice}, false)), QStringLiteral("ok"));
+    }
+
+    // Each of the eight operations our backend offers as a server function uses it when it is
+    // there and the table calls when it is not, told by the backend's answer.
+    void eachOperationTakesOnePath() {
+        const OptionalRpc::Path expected = expectedOptionalPath();
+        const Chore made = awaitTask(source().createChore(newChore(QStringLiteral("Path"), {kBob})));
+        awaitTask(source().completeChoreWithUsers(made.id(), {kAlice}, false));
+        awaitTask(source().undoChoreCompletion(made.id()));
+        awaitTask(source().createRewardRedemption(kFilmReward, kAlice));
+        ChoreScheduleInput schedule;
+        schedule.title = QStringLiteral("Path");
+        schedule.points = 1;
+        awaitTask(source().createChoreSchedule(schedule));
+        awaitTask(source().fetchUserPointBalance(kAlice));
+        awaitTask(source().fetchChoreStats(Timestamp::local(2020, 1, 1), Timestamp::now()));
+        awaitTask(source().fetchTaskLists(Timestamp::now()));
+        const OptionalRpc &record = OptionalRpc::of(_fx->client.get());
+        for (const char *name : {"create_chore", "complete_chore", "undo_chore_completion", "redeem_chore_reward",
+                                 "save_chore_schedule", "chore_point_balances", "chore_stats", "fetch_chore_task_lists"}) {
+            QVERIFY2(record.lastPath(QString::fromLatin1(name)) == expected, name);
+        }
+    }
+
+    // Long reads come in pages, so a backend that caps one answer loses no credit, whether it
+    // counts the rows (the end is known) or not (read until a page comes back empty).
+    void pagedReadsMissNothing() {
+        for (const PostgrestCount count : {PostgrestCount::exact, PostgrestCount::none}) {
+            const PostgrestQuery logs = _fx->client->from(QStringLiteral("chore_completion_logs"))
+                                            .select(QStringLiteral("id,points"), count)
+                                            .eq(QStringLiteral("group_id"), kSatoFamily)
+                                            .order(QStringLiteral("id"));
+            const QJsonArray whole = awaitTask(logs.rows());
+            QVERIFY(whole.size() > 4);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, 2)), whole);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, 3)), whole);
+            QCOMPARE(awaitTask(chore_tables::allRows(logs, int(whole.size()))), whole);
+        }
     }
 
     void withoutAGroupNothingIsSent() {

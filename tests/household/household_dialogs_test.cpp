@@ -131,6 +131,12 @@ private slots:
                                      << QStringLiteral("Please select category");
         QTest::newRow("income no amount") << false << QStringLiteral("Salary") << QString() << true
                                           << QStringLiteral("Please enter amount");
+        // Beyond the bound: a 23-digit amount was stored as another number before.
+        QTest::newRow("23 digits") << true << QStringLiteral("Milk") << QStringLiteral("99999999999999999999999") << true
+                                   << QStringLiteral("Please enter a valid amount");
+        QTest::newRow("income one above the bound") << false << QStringLiteral("Salary")
+                                                    << QStringLiteral("10000000000") << true
+                                                    << QStringLiteral("Please enter a valid amount");
     }
     void entryChecks() {
         QFETCH(bool, isExpense);
@@ -150,6 +156,59 @@ private slots:
         QCOMPARE(value(QStringLiteral("select (select count(*) from public.expenses) + "
                                       "(select count(*) from public.incomes)")),
                  before);
+    }
+
+    // The largest amount is stored exactly; an amount stored beyond it (by another client, or
+    // before the bound) shows in full in the edit form, never as a wrapped 64-bit number, and an
+    // edit that leaves it untouched keeps it as it was.
+    void amountsAtTheBoundAndBeyond() {
+        auto *dialog = newEntry(true);
+        fill(dialog, QStringLiteral("Roof"), QStringLiteral("9999999999"), true);
+        QPointer<HouseholdEntryDialog> guard(dialog);
+        awaitTask(dialog->submit());
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(value(QStringLiteral("select amount::numeric from public.expenses where name = 'Roof'")),
+                 QStringLiteral("9999999999"));
+
+        _fx->sql(QStringLiteral("update public.expenses set amount = 1e22 where id = '%1'").arg(kSupermarket));
+        const auto expense = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpense(kSupermarket));
+        QVERIFY(expense);
+        auto *edit = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
+        edit->open();
+        QTRY_VERIFY(edit->categoryBox()->currentIndex() >= 0);
+        QCOMPARE(edit->amountField()->text(), QStringLiteral("10000000000000000000000"));
+        edit->nameField()->setText(QStringLiteral("Supermarket, renamed"));
+        QPointer<HouseholdEntryDialog> editGuard(edit);
+        awaitTask(edit->submit());
+        QTRY_VERIFY(!editGuard || !editGuard->isVisible());
+        QCOMPARE(value(QStringLiteral("select name || ' ' || (amount = 1e22) from public.expenses where id = '%1'")
+                           .arg(kSupermarket)),
+                 QStringLiteral("Supermarket, renamed true"));
+    }
+
+    // The budget and the fixed expense forms share the bound and its message.
+    void budgetAndFixedExpenseRefuseAmountsBeyondTheBound() {
+        auto *budgets = new BudgetSettingDialog(*_container, {}, _window.get());
+        budgets->open();
+        QTRY_COMPARE(budgets->shownBudget(kOther), QStringLiteral("Not set"));
+        budgets->startEditing(kOther);
+        budgets->amountField(kOther)->setText(QStringLiteral("99999999999999999999999"));
+        awaitTask(budgets->save(kOther));
+        QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
+        QCOMPARE(value(QStringLiteral("select count(*) from public.default_budgets where expense_category_id = '%1'")
+                           .arg(kOther)),
+                 QStringLiteral("0"));
+        budgets->reject();
+
+        const auto categories = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpenseCategories(true));
+        auto *form = new FixedExpenseFormDialog(*_container, categories, true, std::nullopt, {}, _window.get());
+        form->open();
+        form->nameField()->setText(QStringLiteral("Mortgage"));
+        form->amountField()->setText(QStringLiteral("12345678901234"));
+        awaitTask(form->save());
+        QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
+        QCOMPARE(value(QStringLiteral("select count(*) from public.fixed_expenses where name = 'Mortgage'")),
+                 QStringLiteral("0"));
     }
 
     // A stored income with an empty name: the edit form's one message.

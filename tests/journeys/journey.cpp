@@ -3,6 +3,7 @@
 #include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "app/desktop_theme.h"
+#include "data/service/r2_storage_service.h"
 #include "design_system/app_style.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -24,6 +25,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +80,43 @@ QString describe(const QWidget *widget) {
 QString currentTestClass() {
     const QObject *test = QTest::testObject();
     return test != nullptr ? QString::fromLatin1(test->metaObject()->className()) : QStringLiteral("journey");
+}
+
+// Runs `input` from inside a running event loop and lets that loop handle what it posted, as the
+// client's own loop does with a click or a key: objects deleted later, queued answers and deferred
+// work then come in the order a member's machine has them.
+void deliverInLoop(const std::function<void()> &input) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        input();
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+}
+
+// One notch of the mouse wheel over the middle of `viewport` (positive: up).
+void turnWheel(QWidget *viewport, int delta) {
+    QPointer<QWidget> target(viewport);
+    deliverInLoop([&] {
+        if (!target) return;
+        const QPointF centre = QRectF(target->rect()).center();
+        QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    });
+}
+
+// Spins an event loop until `done` or the time is up.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs) return done();
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 // Notes when the first paint that `match` accepts arrives.
@@ -170,6 +210,9 @@ bool Journey::start() {
         DesktopPage::dashboard,
         [&] {
             _client = std::make_unique<DesktopClient>(std::move(services));
+            // Album media goes through the stand-in's media worker on its test port.
+            const QString worker = _backend->backend->env().mediaWorkerUrl;
+            _client->container().read(r2StorageServiceProvider)->setBaseUrlSource([worker] { return worker; });
             _client->show();
             return true;
         },
@@ -242,9 +285,40 @@ QWidget *Journey::enclosing(QWidget *widget, const QString &objectName) {
 
 QWidget *Journey::waitFind(const QString &name, int timeoutMs) {
     QWidget *found = nullptr;
-    waitUntil([&] { return (found = find(name)) != nullptr; }, QStringLiteral("\"%1\" to be shown").arg(name),
-              timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastScroll = 0;
+    waitUntil(
+        [&] {
+            if ((found = find(name)) != nullptr) return true;
+            // Not there after a moment: a member scrolls the lists to look for it.
+            if (clock.elapsed() - lastScroll > 1500) {
+                lastScroll = clock.elapsed();
+                found = scrollToFind(name);
+            }
+            return found != nullptr;
+        },
+        QStringLiteral("\"%1\" to be shown").arg(name), timeoutMs);
     return found;
+}
+
+QWidget *Journey::scrollToFind(const QString &name) {
+    QWidget *scope = userScope();
+    if (scope == nullptr) return nullptr;
+    for (QAbstractScrollArea *area : scope->findChildren<QAbstractScrollArea *>()) {
+        if (!visibleToUser(area)) continue;
+        QScrollBar *bar = area->verticalScrollBar();
+        if (bar->maximum() <= bar->minimum()) continue;
+        for (int step = 0; step < 200 && bar->value() > bar->minimum(); ++step) turnWheel(area->viewport(), 120);
+        for (int step = 0; step < 400; ++step) {
+            if (QWidget *found = find(name)) return found;
+            const int before = bar->value();
+            turnWheel(area->viewport(), -120);
+            if (bar->value() == before) break;
+        }
+        if (QWidget *found = find(name)) return found;
+    }
+    return nullptr;
 }
 
 bool Journey::isShown(const QString &name) const {
@@ -264,7 +338,7 @@ bool Journey::waitGone(const QString &name, int timeoutMs) {
 }
 
 bool Journey::waitUntil(const std::function<bool()> &done, const QString &what, int timeoutMs) {
-    if (QTest::qWaitFor(done, timeoutMs)) return true;
+    if (spinUntil(done, timeoutMs)) return true;
     return fail(QStringLiteral("waited %1 ms for %2").arg(timeoutMs).arg(what));
 }
 
@@ -279,6 +353,10 @@ QString Journey::textOf(const QString &name) const {
 }
 
 bool Journey::reachable(QWidget *widget, QPoint at) const {
+    // A member waits for a greyed button or a row still sliding in.
+    QPointer<QWidget> guard(widget);
+    spinUntil([&] { return !guard || (visibleToUser(guard) && guard->isEnabled()); }, kWaitMs);
+    if (!guard) return fail(QStringLiteral("the widget went away before the click"));
     if (!visibleToUser(widget)) return fail(QStringLiteral("%1 is not visible").arg(describe(widget)));
     if (!widget->isEnabled()) return fail(QStringLiteral("%1 is disabled").arg(describe(widget)));
     if (!widget->rect().contains(at))
@@ -307,12 +385,35 @@ bool Journey::scrollIntoView(QWidget *widget) {
             if (delta == 0) break;
             QScrollBar *bar = area->verticalScrollBar();
             const int before = bar->value();
+            turnWheel(viewport, delta);
+            if (bar->value() == before) break;
+        }
+        // Sideways too (a tool strip wider than its pane), as a sideways wheel turns it; right to
+        // left the bar runs the other way, so the direction follows what brings the widget closer.
+        int sign = 1;
+        for (int step = 0; step < 100; ++step) {
+            const QRect shown = viewport->rect();
+            const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            const auto distance = [&] {
+                const QRect now(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+                return now.left() < shown.left() ? shown.left() - now.left()
+                       : now.right() > shown.right() ? now.right() - shown.right() : 0;
+            };
+            const int away = distance();
+            if (away == 0) break;
+            const int delta = sign * (at.left() < shown.left() ? 120 : -120);
+            QScrollBar *bar = area->horizontalScrollBar();
+            const int before = bar->value();
             const QPointF centre = QRectF(shown).center();
-            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(delta, 0), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             QCoreApplication::processEvents();
-            if (bar->value() == before) break;
+            if (bar->value() == before || distance() > away) {
+                // At the end of the bar or moving away: the other way, once.
+                if (sign < 0) break;
+                sign = -1;
+            }
         }
     }
     return true;
@@ -323,9 +424,11 @@ bool Journey::click(QWidget *widget, QPoint at) {
     if (at == QPoint(-1, -1)) at = widget->rect().center();
     scrollIntoView(widget);
     if (!reachable(widget, at)) return false;
-    QTest::mouseMove(widget, at);
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
+    QPointer<QWidget> target(widget);
+    deliverInLoop([&] {
+        if (target) QTest::mouseMove(target, at);
+        if (target) QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    });
     return true;
 }
 
@@ -338,8 +441,10 @@ bool Journey::doubleClick(QWidget *widget, QPoint at) {
     if (widget == nullptr) return fail(QStringLiteral("nothing to double-click"));
     if (at == QPoint(-1, -1)) at = widget->rect().center();
     if (!reachable(widget, at)) return false;
-    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
+    QPointer<QWidget> target(widget);
+    deliverInLoop([&] {
+        if (target) QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    });
     return true;
 }
 
@@ -354,14 +459,30 @@ bool Journey::typeInto(QWidget *field, const QString &text) {
                    QStringLiteral("the keyboard focus in %1").arg(describe(field))))
         return false;
     if (!press(Qt::Key_A, Qt::ControlModifier)) return false;
-    return type(text);
+    if (!type(text)) return false;
+    // What the field holds now is what the member sees: exactly the typed text.
+    QPointer<QWidget> guard(field);
+    QString holds;
+    const bool same = spinUntil(
+        [&] {
+            if (!guard) return false;
+            if (auto *line = qobject_cast<QLineEdit *>(guard.data())) holds = line->text();
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(guard.data())) holds = plain->toPlainText();
+            else if (auto *rich = qobject_cast<QTextEdit *>(guard.data())) holds = rich->toPlainText();
+            else return true;
+            return holds == text;
+        },
+        1000);
+    return same || fail(QStringLiteral("%1 holds \"%2\" after typing \"%3\"").arg(describe(field), holds, text));
 }
 
 bool Journey::type(const QString &text) {
     QWidget *focused = QApplication::focusWidget();
     if (focused == nullptr) return fail(QStringLiteral("no widget has the keyboard focus to type \"%1\"").arg(text));
-    QTest::keyClicks(focused, text);
-    QCoreApplication::processEvents();
+    QPointer<QWidget> target(focused);
+    deliverInLoop([&] {
+        if (target) QTest::keyClicks(target, text);
+    });
     return true;
 }
 
@@ -369,8 +490,10 @@ bool Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWidget *focused = QApplication::focusWidget();
     if (focused == nullptr) focused = userScope();
     if (focused == nullptr) return fail(QStringLiteral("no window to press a key in"));
-    QTest::keyClick(focused, key, modifiers);
-    QCoreApplication::processEvents();
+    QPointer<QWidget> target(focused);
+    deliverInLoop([&] {
+        if (target) QTest::keyClick(target, key, modifiers);
+    });
     return true;
 }
 
@@ -472,7 +595,7 @@ QJsonArray Journey::stored(const QString &restPath) {
 
 bool Journey::waitStored(const QString &statement, const QString &expected, int timeoutMs) {
     QString last;
-    if (QTest::qWaitFor([&] { return (last = sql(statement)) == expected; }, timeoutMs)) return true;
+    if (spinUntil([&] { return (last = sql(statement)) == expected; }, timeoutMs)) return true;
     return fail(QStringLiteral("the stand-in gave \"%1\", not \"%2\", for: %3").arg(last, expected, statement));
 }
 
@@ -488,6 +611,8 @@ void Journey::screenshot(const QString &name) {
 
 bool Journey::fail(const QString &why) const {
     qWarning().noquote() << "Journey step failed:" << why;
+    // What the member saw when it went wrong.
+    const_cast<Journey *>(this)->screenshot(QStringLiteral("failed-%1").arg(++const_cast<Journey *>(this)->_failures));
     return false;
 }
 

@@ -116,7 +116,11 @@ public:
     // `widget` with this object name (a row around a title the user sees); null when none.
     QWidget *findInside(QWidget *within, const QString &name) const;
     static QWidget *enclosing(QWidget *widget, const QString &objectName);
-    // Waits until find(name) gives a widget; null after `timeoutMs`.
+    // Turns the wheel over each list in the user's scope, top to bottom, until find(name) gives a
+    // widget (rows of long lists are built only when they come into view); null if none does.
+    QWidget *scrollToFind(const QString &name);
+    // Waits until find(name) gives a widget, scrolling the lists after a moment; null after
+    // `timeoutMs`.
     QWidget *waitFind(const QString &name, int timeoutMs = kWaitMs);
     // Whether a visible widget in the whole window (dialogs included) shows exactly this text.
     bool isShown(const QString &name) const;
@@ -190,6 +194,7 @@ private:
 
     Variant _variant;
     qint64 _launchMs = -1;
+    int _failures = 0;
     qint64 _lastPageMs = -1;
     QString _backendError;
     QString _prefix;

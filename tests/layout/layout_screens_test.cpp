@@ -279,14 +279,10 @@ class LayoutScreensTest : public QObject {
     QTRY_COMPARE(close->hover()->fill().alpha(), 0);
 
     QVERIFY(!_layout->isMaximized());
-    QWidget* band = _layout->findChild<QWidget*>(QStringLiteral("resizeBand"));
-    QVERIFY(band->isVisible());
     QTest::mouseDClick(_layout->titleBar(), Qt::LeftButton, {}, QPoint(400, 26));
     QTRY_VERIFY(_layout->isMaximized());
-    QTRY_VERIFY(!band->isVisible());  // no resizing from the top of a maximised window
     QTest::mouseDClick(_layout->titleBar(), Qt::LeftButton, {}, QPoint(400, 26));
     QTRY_VERIFY(!_layout->isMaximized());
-    QTRY_VERIFY(band->isVisible());
     click(maximise);
     QTRY_VERIFY(_layout->isMaximized());
   }

@@ -4,6 +4,7 @@
 // saved through an injected failure without being lost, half made or duplicated.
 
 #include "meal_backend_fixture.h"
+#include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
 #include "state/meal/recipe_save.h"
@@ -38,6 +39,13 @@ RecipeDraft::Step step(const QString &text, std::optional<QString> picture = std
     f.id = Uuid::v4();
     f.instruction = text;
     return {RecipeStep(std::move(f)), std::move(picture)};
+}
+
+// The write of a recipe's contents that a test makes fail: the server function, or without it the
+// insert of the new steps (after the ingredients were written, before anything is deleted).
+QString contentsWrite() {
+    return backendLacksOptionalFunctions() ? QStringLiteral("/rest/v1/recipe_steps")
+                                           : QStringLiteral("/rest/v1/rpc/replace_recipe_contents");
 }
 
 } // namespace
@@ -280,7 +288,7 @@ private slots:
     void failedSaveLeavesAConsistentRecipe_data() {
         QTest::addColumn<QString>("failingPath");
         QTest::addColumn<QString>("method");
-        QTest::newRow("contents") << "/rest/v1/rpc/replace_recipe_contents" << "POST";
+        QTest::newRow("contents") << contentsWrite() << "POST";
         QTest::newRow("picture link") << "/rest/v1/recipe_images" << "POST";
     }
     void failedSaveLeavesAConsistentRecipe() {
@@ -314,6 +322,8 @@ private slots:
         QCOMPARE(awaitTask(data().fetchRecipesCount(query)), 0);
 
         awaitTask(save.run(draft));
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("replace_recipe_contents")),
+                 expectedOptionalPath());
         QCOMPARE(liveRecipesTitled(title), 1);
         QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.recipes where title = '%1'").arg(title)).trimmed(),
                  QStringLiteral("1"));
@@ -329,7 +339,7 @@ private slots:
         draft.recipe = *awaitTask(data().fetchRecipeById(kTeriyaki));
         draft.steps = {step(QStringLiteral("Only step"))};
         _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
-                     QJsonObject{{"path", "/rest/v1/rpc/replace_recipe_contents"}, {"status", 500}, {"method", "POST"}});
+                     QJsonObject{{"path", contentsWrite()}, {"status", 500}, {"method", "POST"}});
         RecipeSave save(_fx->dataSource());
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(save.run(draft)));
         QCOMPARE(stepTexts(kTeriyaki), before);

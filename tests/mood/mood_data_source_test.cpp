@@ -3,6 +3,7 @@
 // pictures in one transaction, edits and deletes by the author only, comments and bookmarks, and a
 // failed picture upload that leaves neither a mood nor a stored picture behind.
 
+#include "common/optional_rpc_path.h"
 #include "common/test_helpers.h"
 #include "data/image_data_source.h"
 #include "data/mood_data_source.h"
@@ -192,6 +193,8 @@ private slots:
         const QString blue = MoodBackendFixture::pictureFile(_files, QStringLiteral("blue.png"), Qt::blue);
         const QDateTime at(QDate(2026, 2, 14), QTime(20, 15));
         QVERIFY(awaitTask(notifier.createMood(QStringLiteral("Valentine's 💝"), false, 2, {red, blue}, at)));
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("save_daily_mood")),
+                 expectedOptionalPath());
 
         auto moods = awaitTask(source().fetchMonthlyMoods(at));
         QCOMPARE(moods.size(), 1);
@@ -231,6 +234,8 @@ private slots:
         _fx->signInAsAlice();
         const QString kept = moods.first().images().first().id();
         QVERIFY(awaitTask(notifier.deleteMood(created.id())));
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("delete_daily_mood")),
+                 expectedOptionalPath());
         QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
         QCOMPARE(_fx->count(QStringLiteral("public.app_images where id = '%1'").arg(kept)), QStringLiteral("0"));
         QCOMPARE(storedObjects(both), QStringLiteral("0"));
@@ -248,6 +253,55 @@ private slots:
         QVERIFY(!awaitTask(notifier.createMood(std::nullopt, false, 0, {good, _files.filePath(QStringLiteral("gone.png"))}, at)));
         QVERIFY(container.read(moodNotifierProvider).hasError());
         QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)), before);
+    }
+
+    // A save whose rows fail after the picture was uploaded leaves the mood as it was and no new
+    // picture: the function's transaction, or without it the half-written rows undone (a new
+    // mood's row deleted again; an edit's new links go with the removed picture).
+    void aFailedSaveLeavesTheMoodAsItWas_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("failingWrite");  // method and path on a backend without the function
+        QTest::newRow("new mood, its picture links refused") << false << QStringLiteral("POST /rest/v1/daily_mood_images");
+        QTest::newRow("edit, the mood's row refused") << true << QStringLiteral("PATCH /rest/v1/daily_moods");
+    }
+
+    void aFailedSaveLeavesTheMoodAsItWas() {
+        QFETCH(bool, edit);
+        QFETCH(QString, failingWrite);
+        _fx->signInAsAlice();
+        ProviderContainer container;
+        auto &notifier = container.notifier(moodNotifierProvider);
+        const QDateTime at(QDate(2026, 1, 7), QTime(8, 0));
+        std::optional<DailyMood> existing;
+        if (edit) {
+            QVERIFY(awaitTask(notifier.createMood(QStringLiteral("as it was"), false, 1, {}, at)));
+            existing = awaitTask(source().fetchMonthlyMoods(at)).value(0);
+        }
+        const QString before = _fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily));
+        const QStringList write = backendLacksOptionalFunctions()
+                                      ? failingWrite.split(u' ')
+                                      : QStringList{QStringLiteral("POST"), QStringLiteral("/rest/v1/rpc/save_daily_mood")};
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("method"), write.at(0)},
+                                                     {QStringLiteral("path"), write.at(1)},
+                                                     {QStringLiteral("status"), 500}})
+                               .toJson());
+        const QString picture = MoodBackendFixture::pictureFile(_files, QStringLiteral("late.png"), Qt::yellow);
+        const bool saved = edit ? awaitTask(notifier.updateMood({}, QStringLiteral("changed"), existing->id(), true, -2,
+                                                                {picture}, at))
+                                : awaitTask(notifier.createMood(QStringLiteral("lost"), false, 0, {picture}, at));
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(!saved);
+        QVERIFY(container.read(moodNotifierProvider).hasError());
+        const QList<DailyMood> moods = awaitTask(source().fetchMonthlyMoods(at));
+        QCOMPARE(moods.size(), edit ? 1 : 0);
+        if (edit) {
+            QCOMPARE(moods.first().diaryText(), std::optional<QString>(QStringLiteral("as it was")));
+            QCOMPARE(moods.first().moodType(), 1);
+            QVERIFY(moods.first().images().isEmpty());
+            QVERIFY(awaitTask(notifier.deleteMood(existing->id())));
+        }
         QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)), before);
     }
 

@@ -8,6 +8,8 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "mood/mood_backend_fixture.h"
+#include "platform/await_task.h"
+#include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
 #include "ui/components/avatar_image.h"
 #include "ui/page/desktop_mood_page.h"
@@ -26,6 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,6 +222,43 @@ private slots:
         form->applyPickedDate(QDate(2024, 7, 7));
         QCOMPARE(form->recordedAt(), QDateTime(QDate(2024, 7, 7), QTime(initial.time().hour(), initial.time().minute())));
         delete form;
+    }
+
+    // A file that is no picture (a text file named ".jpg", a PNG cut short) is named and left out
+    // when picked; should one reach a save all the same, nothing of the mood is stored.
+    void picturesAreCheckedByTheirContent() {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly)) return QString();
+            file.write(bytes);
+            return file.fileName();
+        };
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString good = dir.filePath(QStringLiteral("walk.png"));
+        QVERIFY(image.save(good));
+        const QString text = write(QStringLiteral("diary.jpg"), "not a picture at all");
+        const QString cut = write(QStringLiteral("cut.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        auto *form = new MoodFormDialog(*_container, std::nullopt, std::nullopt, &window);
+        form->open();
+        form->addPictureFiles({text, good, cut});
+        QCOMPARE(form->newPictureFiles(), QStringList{good});
+        const auto bars = window.findChildren<SnackBar *>();
+        QVERIFY(!bars.isEmpty());
+        QCOMPARE(bars.last()->text(), QStringLiteral("Error: diary.jpg: Not a picture; cut.png: Not a picture"));
+        form->reject();
+
+        const QString moods = _fx->count(QStringLiteral("public.daily_moods"));
+        const QString pictures = _fx->count(QStringLiteral("public.app_images"));
+        auto &notifier = _container->notifier(moodNotifierProvider);
+        QVERIFY(!awaitTask(notifier.createMood(QStringLiteral("with a letter"), false, 1, {good, text},
+                                                QDateTime::currentDateTime())));
+        QCOMPARE(_fx->count(QStringLiteral("public.daily_moods")), moods);
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images")), pictures);
     }
 
     // Another member's mood: no edit; delete buttons only on the viewer's own comments; a comment of

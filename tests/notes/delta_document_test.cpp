@@ -1,5 +1,6 @@
-// The delta <-> QTextDocument converter: documents round-trip unchanged, anything that is not a
-// document opens as plain text, and malformed operations never take the rest of a note with them.
+// The delta <-> QTextDocument converter: documents round-trip unchanged (also generated ones, and
+// characters Qt treats as breaks), anything that is not a document of inserts opens as plain text
+// with nothing lost, and line attributes survive on a line end that shares its operation.
 
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/rich_text/safe_text_document.h"
@@ -24,6 +25,53 @@ QString roundTrip(const QString &content, DeltaDocument::ReadResult *result = nu
     const auto r = DeltaDocument::read(content, &doc);
     if (result) *result = r;
     return DeltaDocument::writeText(&doc);
+}
+
+// A delta in one comparable form: one entry per character (or embed) with its attributes, text
+// characters without line attributes and line ends with only those, null attributes left out, and
+// a final line end added when missing (every saved document ends with one).
+QStringList normalised(const QJsonArray &ops) {
+    static const QStringList lineKeys{u"header"_s, u"list"_s, u"code-block"_s, u"blockquote"_s,
+                                      u"align"_s, u"indent"_s, u"direction"_s};
+    QStringList units;
+    const auto attributesText = [](const QJsonObject &a, bool lineEnd, bool endsLines) {
+        QJsonObject kept;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (it.value().isNull()) continue;
+            const bool lineKey = lineKeys.contains(it.key());
+            if (lineEnd ? lineKey : !(lineKey && (endsLines || lineKeys.indexOf(it.key()) < 4))) {
+                kept.insert(it.key(), it.value());
+            }
+        }
+        return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    };
+    for (const auto &value : ops) {
+        const QJsonObject op = value.toObject();
+        const QJsonObject a = op.value(u"attributes"_s).toObject();
+        const QJsonValue insert = op.value(u"insert"_s);
+        if (insert.isObject()) {
+            units.append(QString::fromUtf8(QJsonDocument(insert.toObject()).toJson(QJsonDocument::Compact)) +
+                         attributesText(a, false, false));
+            continue;
+        }
+        const QString text = insert.toString();
+        const bool endsLines = text.contains(u'\n');
+        const bool pure = endsLines && text.count(u'\n') == text.size();
+        for (QChar c : text) {
+            // A line end of its own keeps every attribute as a line attribute.
+            if (c == u'\n' && pure) {
+                QJsonObject kept;
+                for (auto it = a.begin(); it != a.end(); ++it) {
+                    if (!it.value().isNull()) kept.insert(it.key(), it.value());
+                }
+                units.append(u"\n"_s + QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact)));
+            } else {
+                units.append(QString(c) + attributesText(a, c == u'\n', endsLines));
+            }
+        }
+    }
+    if (units.isEmpty() || !units.last().startsWith(u'\n')) units.append(u"\n{}"_s);
+    return units;
 }
 
 } // namespace
@@ -70,7 +118,6 @@ private slots:
         DeltaDocument::ReadResult result;
         QCOMPARE(roundTrip(delta, &result), delta);
         QVERIFY(result.isDelta);
-        QCOMPARE(result.skipped, 0);
         // And again from its own output: the form is stable, so an opened note is not "changed".
         QCOMPARE(roundTrip(roundTrip(delta)), delta);
     }
@@ -144,15 +191,134 @@ private slots:
         QCOMPARE(DeltaDocument::writeText(&doc), uR"([{"insert":"\n"}])"_s);
     }
 
-    void malformedOperationsAreLeftOutAndTheRestOpens() {
-        const QString content =
-            uR"([{"insert":"keep "},17,{"retain":3},{"insert":null},{"insert":[1]},{"insert":"this","attributes":"bold"},{"insert":"\n","attributes":{"header":"big","list":"zigzag"}},{"insert":"too\n"}])"_s;
-        DeltaDocument::ReadResult result;
-        const QString out = roundTrip(content, &result);
-        QVERIFY(result.isDelta);
-        QCOMPARE(result.skipped, 4);
-        QCOMPARE(out,
-                 uR"([{"insert":"keep this"},{"insert":"\n","attributes":{"header":"big","list":"zigzag"}},{"insert":"too\n"}])"_s);
+    // A document with anything but inserts cannot be built without dropping that part: the note
+    // opens as the stored text, whole, and its next save keeps every character.
+    void malformedOperationsOpenAsPlainText_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("retain") << uR"([{"insert":"keep "},{"retain":3},{"insert":"this\n"}])"_s;
+        QTest::newRow("delete") << uR"([{"insert":"keep\n"},{"delete":2}])"_s;
+        QTest::newRow("number") << uR"([{"insert":"keep "},17,{"insert":"\n"}])"_s;
+        QTest::newRow("insert of a number") << uR"([{"insert":5},{"insert":"\n"}])"_s;
+        QTest::newRow("insert null") << uR"([{"insert":null},{"insert":"x\n"}])"_s;
+        QTest::newRow("insert list") << uR"([{"insert":[1]},{"insert":"x\n"}])"_s;
+        QTest::newRow("attributes not an object") << uR"([{"insert":"this","attributes":"bold"},{"insert":"\n"}])"_s;
+        QTest::newRow("embed of two kinds") << uR"([{"insert":{"image":"a","video":"b"}},{"insert":"\n"}])"_s;
+        QTest::newRow("retain with a carriage return around")
+            << u"[{\"insert\":\"a\"},{\"retain\":1}]\r\n"_s;
+    }
+    void malformedOperationsOpenAsPlainText() {
+        QFETCH(QString, content);
+        QTextDocument doc;
+        QVERIFY(!DeltaDocument::read(content, &doc).isDelta);
+        QString text;
+        for (const auto &op : DeltaDocument::write(&doc)) text += op.toObject().value(u"insert"_s).toString();
+        QCOMPARE(text, content + u"\n"_s);
+    }
+
+    // Carriage returns, paragraph separators and the two frame marks are text in a delta; a
+    // QTextDocument would make breaks of them. They come back where they were.
+    void breakCharactersStayText_data() {
+        QTest::addColumn<QString>("delta");
+        QTest::newRow("lone cr between words") << u"[{\"insert\":\"two\\rwords\\n\"}]"_s;
+        QTest::newRow("crlf") << u"[{\"insert\":\"line\\r\\nnext\\n\"}]"_s;
+        QTest::newRow("paragraph separator, bold") << u"[{\"insert\":\"a\u2029b\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"_s;
+        QTest::newRow("frame marks") << u"[{\"insert\":\"\ufdd0x\ufdd1\\n\"}]"_s;
+        QTest::newRow("next to a zero width space") << u"[{\"insert\":\"\\r\u200b\u200b\\r\\n\"}]"_s;
+        QTest::newRow("cr at a list item's end")
+            << u"[{\"insert\":\"item\\r\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}}]"_s;
+    }
+    void breakCharactersStayText() {
+        QFETCH(QString, delta);
+        QTextDocument doc;
+        QVERIFY(DeltaDocument::read(delta, &doc).isDelta);
+        QCOMPARE(DeltaDocument::writeText(&doc), delta);
+        // A CR shows no break of its own: one line per "\n".
+        QCOMPARE(doc.blockCount(), int(delta.count(u"\\n"_s)));
+    }
+
+    void plainTextKeepsItsCarriageReturns() {
+        const QString content = u"first line\r\nsecond\rthird\u2029"_s;
+        QTextDocument doc;
+        QVERIFY(!DeltaDocument::read(content, &doc).isDelta);
+        QCOMPARE(doc.blockCount(), 2);
+        QString text;
+        for (const auto &op : DeltaDocument::write(&doc)) text += op.toObject().value(u"insert"_s).toString();
+        QCOMPARE(text, content + u"\n"_s);
+    }
+
+    // A line end that shares its operation with text (as composed edits leave it) keeps the
+    // line's align, indent and direction; the text keeps its own attributes.
+    void lineAttributesOnSharedLineEnd_data() {
+        QTest::addColumn<QString>("delta");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("align")
+            << uR"([{"insert":"centred\n","attributes":{"align":"center"}}])"_s
+            << uR"([{"insert":"centred"},{"insert":"\n","attributes":{"align":"center"}}])"_s;
+        QTest::newRow("bold text, indented list line")
+            << uR"([{"insert":"a\nb\n","attributes":{"bold":true,"indent":2,"list":"bullet"}}])"_s
+            << uR"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n","attributes":{"indent":2,"list":"bullet"}},{"insert":"b","attributes":{"bold":true}},{"insert":"\n","attributes":{"indent":2,"list":"bullet"}}])"_s;
+        QTest::newRow("right to left")
+            << uR"([{"insert":"مرحبا\n","attributes":{"align":"right","direction":"rtl"}}])"_s
+            << uR"([{"insert":"مرحبا"},{"insert":"\n","attributes":{"align":"right","direction":"rtl"}}])"_s;
+        QTest::newRow("align on text alone stays on the text")
+            << uR"([{"insert":"x","attributes":{"align":"center"}},{"insert":"\n"}])"_s
+            << uR"([{"insert":"x","attributes":{"align":"center"}},{"insert":"\n"}])"_s;
+    }
+    void lineAttributesOnSharedLineEnd() {
+        QFETCH(QString, delta);
+        QFETCH(QString, saved);
+        QCOMPARE(roundTrip(delta), saved);
+        QCOMPARE(roundTrip(saved), saved);
+    }
+
+    // Generated documents of every element the editor keeps: reading and saving gives the same
+    // operations once both are normalised (adjacent runs merged, line attributes on line ends
+    // only), and a second save gives exactly the first.
+    void generatedDocumentsRoundTrip() {
+        QRandomGenerator random(20261215);
+        const QStringList pieces{u"word"_s, u" "_s, u"日本語"_s, u"مرحبا"_s, u"🎉"_s, u"\t"_s, u"\r"_s, u"\r\n"_s,
+                                 QString(QChar::ParagraphSeparator), QString(QChar(0xfdd0)), QString(QChar(0xfdd1)),
+                                 QString(QChar(0x200b)), QString(QChar(0x2028)), u"\n"_s, u"\n\n"_s};
+        const QList<QJsonObject> inlineSets{
+            {}, {{u"bold"_s, true}}, {{u"italic"_s, true}, {u"underline"_s, true}}, {{u"link"_s, u"https://x"_s}},
+            {{u"code"_s, true}}, {{u"size"_s, u"large"_s}, {u"font"_s, u"serif"_s}}, {{u"color"_s, u"#f00"_s}}};
+        const QList<QJsonObject> lineSets{
+            {}, {{u"header"_s, 1}}, {{u"header"_s, 2}, {u"align"_s, u"center"_s}}, {{u"list"_s, u"ordered"_s}},
+            {{u"list"_s, u"bullet"_s}, {u"indent"_s, 1}}, {{u"list"_s, u"checked"_s}}, {{u"list"_s, u"unchecked"_s}},
+            {{u"blockquote"_s, true}}, {{u"code-block"_s, true}}, {{u"align"_s, u"right"_s}, {u"direction"_s, u"rtl"_s}},
+            {{u"indent"_s, 3}}};
+        for (int round = 0; round < 300; ++round) {
+            QJsonArray ops;
+            const int count = 1 + random.bounded(12);
+            for (int i = 0; i < count; ++i) {
+                QJsonObject op;
+                const int kind = random.bounded(10);
+                QJsonObject attributes;
+                if (kind == 0) {
+                    op.insert(u"insert"_s, QJsonObject{{u"image"_s, u"id-%1"_s.arg(random.bounded(3))}});
+                    attributes = inlineSets.at(random.bounded(inlineSets.size()));
+                } else if (kind <= 3) {
+                    op.insert(u"insert"_s, u"\n"_s);
+                    attributes = lineSets.at(random.bounded(lineSets.size()));
+                } else {
+                    QString text;
+                    for (int n = 1 + random.bounded(4); n > 0; --n) text += pieces.at(random.bounded(pieces.size()));
+                    op.insert(u"insert"_s, text);
+                    attributes = inlineSets.at(random.bounded(inlineSets.size()));
+                    // Edit-composed documents: a line end inside the text carries a line format too.
+                    if (text.contains(u'\n') && random.bounded(2) == 0) {
+                        const QJsonObject line = lineSets.at(random.bounded(lineSets.size()));
+                        for (auto it = line.begin(); it != line.end(); ++it) attributes.insert(it.key(), it.value());
+                    }
+                }
+                if (!attributes.isEmpty()) op.insert(u"attributes"_s, attributes);
+                ops.append(op);
+            }
+            const QString content = QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+            const QString first = roundTrip(content);
+            QCOMPARE(normalised(QJsonDocument::fromJson(first.toUtf8()).array()), normalised(ops));
+            QCOMPARE(roundTrip(first), first);
+        }
     }
 
     // Random damage to a rich document: reading never crashes, always ends in a valid delta, and

@@ -25,10 +25,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -372,6 +375,77 @@ private slots:
         QVERIFY2(editor->storedContent().endsWith(
                      uR"({"insert":".\nFancy plain"},{"insert":" code","attributes":{"font":"monospace","size":"huge"}},{"insert":"\n"}])"_s),
                  qPrintable(editor->storedContent()));
+    }
+
+    // The platform's bold, italic and underline keys toggle the format like the toolbar, for what
+    // is typed next; a bold word keeps the size of the text around it while editing, as it does
+    // after reopening. In view mode the keys change nothing.
+    void formatKeysToggleWhatIsTypedNext_data() {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("bold") << int(QKeySequence::Bold) << u"bold"_s;
+        QTest::newRow("italic") << int(QKeySequence::Italic) << u"italic"_s;
+        QTest::newRow("underline") << int(QKeySequence::Underline) << u"underline"_s;
+    }
+    void formatKeysToggleWhatIsTypedNext() {
+        QFETCH(int, keys);
+        QFETCH(QString, attribute);
+        const QKeySequence sequence(static_cast<QKeySequence::StandardKey>(keys));
+        openPage();
+        QVERIFY(waitForRows());
+        QTest::mouseClick(_page->findChild<QPushButton *>(u"noteNewButton"_s), Qt::LeftButton);
+        QVERIFY(waitForEditor(QString()));
+        NoteEditorPanel *editor = _page->editor();
+        QTest::keyClicks(editor->titleField(), u"Keys"_s);
+        QTest::keyClick(editor->titleField(), Qt::Key_Return);
+        QTRY_VERIFY(editor->body()->hasFocus());
+        QTest::keyClicks(editor->body(), u"plain "_s);
+        QTest::keySequence(editor->body(), sequence);
+        QVERIFY(editor->findChild<QPushButton *>(u"noteTool_format_"_s +
+                                                 (attribute == u"underline"_s ? u"underlined"_s : attribute))
+                    ->isChecked());
+        QTest::keyClicks(editor->body(), u"loud"_s);
+        QTest::keySequence(editor->body(), sequence);
+        QTest::keyClicks(editor->body(), u" quiet"_s);
+        QVERIFY2(editor->storedContent().contains(
+                     uR"([{"insert":"plain "},{"insert":"loud","attributes":{"%1":true}},{"insert":" quiet\n"}])"_s.arg(
+                         attribute)),
+                 qPrintable(editor->storedContent()));
+
+        // Every run is drawn at the body's size, formatted or not, and at the size it has when the
+        // note is opened again.
+        const auto drawnSizes = [](QTextDocument *document) {
+            QSet<int> sizes;
+            for (QTextBlock::iterator it = document->begin().begin(); !it.atEnd(); ++it) {
+                const QFont font = it.fragment().charFormat().font().resolve(document->defaultFont());
+                sizes.insert(QFontInfo(font).pixelSize());
+            }
+            return sizes;
+        };
+        const QSet<int> whileEditing = drawnSizes(editor->body()->document());
+        QCOMPARE(whileEditing.size(), 1);
+
+        QTest::keyClick(editor->body(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnsavedChanges() && !editor->isBusy(), 10000);
+        const QString id = *_container->read(selectedNoteIdProvider);
+        const QString saved = editor->storedContent();
+        _window.reset();
+        _container = std::make_unique<ProviderContainer>();
+        _container->set(selectedNoteIdProvider, std::optional<QString>(id));
+        openPage();
+        QVERIFY(waitForEditor(u"Keys"_s));
+        editor = _page->editor();
+        QVERIFY(!editor->isEditMode());
+        QCOMPARE(editor->storedContent(), saved);
+        QCOMPARE(drawnSizes(editor->body()->document()), whileEditing);
+        // In view mode the keys change nothing.
+        QTextCursor cursor(editor->body()->document());
+        cursor.movePosition(QTextCursor::End);
+        editor->body()->setTextCursor(cursor);
+        editor->body()->setFocus();
+        QTest::keySequence(editor->body(), sequence);
+        QCOMPARE(editor->storedContent(), saved);
+        QVERIFY(!editor->hasUnsavedChanges());
     }
 
     void leavingTheNotePageThroughTheLayoutAsks_data() {

@@ -4,6 +4,7 @@
 // (next position, delete moving items out, the reorder writing the whole order), and refused
 // writes that answer false.
 
+#include "common/optional_rpc_path.h"
 #include "data/shopping_data_source.h"
 #include "shopping/shopping_fixture.h"
 #include "state/shopping/shopping_notifiers.h"
@@ -132,6 +133,8 @@ private slots:
         _fx->sql(QStringLiteral("update public.inventory_items set quantity = 2 where id = '%1'").arg(kStock));
         QVERIFY(awaitTask(list.toggleCompletion(kToiletPaper, true, kStock, 5)));
         QCOMPARE(stock(), 7);
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("adjust_inventory_quantity")),
+                 expectedOptionalPath());
         QVERIFY(awaitTask(list.toggleCompletion(kToiletPaper, false, kStock, 5)));
         QCOMPARE(stock(), 2);
         QVERIFY(awaitTask(list.toggleCompletion(kToiletPaper, false, kStock, 5)));
@@ -197,6 +200,8 @@ private slots:
         loaded.move(0, 2);
         ProviderContainer container;
         QVERIFY(awaitTask(container.notifier(shoppingCategoryNotifierProvider).updateCategorySortOrder(loaded)));
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("reorder_shopping_list_categories")),
+                 expectedOptionalPath());
         QCOMPARE(_fx->sql(QStringLiteral("select string_agg(name || '=' || sort_order, ' ' order by sort_order) from "
                                          "public.shopping_list_todo_categories where group_id = '%1'").arg(kSato)),
                  QStringLiteral("Dairy=0 Meat & Fish=1 Greens=2"));

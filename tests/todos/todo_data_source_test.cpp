@@ -2,6 +2,7 @@
 // (checked in the database), the mapping of the todo function's rows, and the calls that do nothing
 // without a saved group or member.
 
+#include "common/optional_rpc_path.h"
 #include "common/test_helpers.h"
 #include "data/todo_data_source.h"
 #include "foundation/core/exception.h"
@@ -246,6 +247,8 @@ private slots:
         QCOMPARE(todos.first().subTasks().at(1).title(), QStringLiteral("two"));
 
         awaitTask(repository.syncSubTasks(id, {{s2, QStringLiteral("two"), id, 0, true}}));
+        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("sync_todo_subtasks")),
+                 expectedOptionalPath());
         QCOMPARE(_fx->sql(QStringLiteral("select string_agg(title || sort_order, ',') from public.todo_subtasks "
                                          "where todo_id = '%1'")
                               .arg(id)),

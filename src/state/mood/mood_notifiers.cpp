@@ -2,6 +2,8 @@
 
 #include "data/image_data_source.h"
 #include "data/mood_data_source.h"
+#include "data/service/media_file_check.h"
+#include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
 
 #include <QLoggingCategory>
@@ -76,6 +78,13 @@ QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QStrin
     std::exception_ptr failure;
     QStringList released;
     try {
+        // Every picture is checked before the first is sent: one that is no picture fails the
+        // save with nothing stored.
+        for (const QString &file : newImageFiles) {
+            if (const auto problem = MediaFileCheck::problem(file, MediaFileCheck::Accept::pictures)) {
+                throw Exception(*problem);
+            }
+        }
         for (const QString &file : newImageFiles) {
             const AppImage image = co_await images->uploadImage(file);
             uploaded.append(image);

@@ -25,43 +25,6 @@ namespace kivelo {
 
 namespace {
 
-constexpr int kResizeBand = 8;
-
-// A transparent band along the top edge: pressing it resizes the window from the top (or from a
-// top corner), unless the window is maximised or full screen.
-class ResizeBand : public QWidget {
- public:
-  explicit ResizeBand(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("resizeBand"));
-    setMouseTracking(true);
-    setAttribute(Qt::WA_NoSystemBackground);
-  }
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override {
-    const Qt::Edges edges = edgesAt(event->position().toPoint());
-    setCursor(!active()                                ? Qt::ArrowCursor
-              : edges == (Qt::TopEdge | Qt::LeftEdge)  ? Qt::SizeFDiagCursor
-              : edges == (Qt::TopEdge | Qt::RightEdge) ? Qt::SizeBDiagCursor
-                                                       : Qt::SizeVerCursor);
-    event->ignore();
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    QWindow* handle = window()->windowHandle();
-    if (event->button() != Qt::LeftButton || !active() || !handle) return;
-    handle->startSystemResize(edgesAt(event->position().toPoint()));
-  }
-
- private:
-  bool active() const { return !(window()->isMaximized() || window()->isFullScreen()); }
-  Qt::Edges edgesAt(QPoint point) const {
-    Qt::Edges edges = Qt::TopEdge;
-    if (point.x() < kResizeBand) edges |= Qt::LeftEdge;
-    if (point.x() >= width() - kResizeBand) edges |= Qt::RightEdge;
-    return edges;
-  }
-};
-
 // The 1 px line between the sidebar and the page.
 class Divider : public QWidget {
  public:
@@ -147,10 +110,6 @@ DesktopLayout::DesktopLayout(ProviderContainer& container, std::function<void()>
   row->addWidget(_pageArea, 1);
   column->addLayout(row, 1);
 
-  _resizeBand = new ResizeBand(this);
-  _resizeBand->setGeometry(0, 0, width(), kResizeBand);
-  _resizeBand->raise();
-
   showPage(_currentPage);
   launch(loadCurrentGroup(), QStringLiteral("DesktopLayout"));
   launch(loadPageOrder(), QStringLiteral("DesktopLayout"));
@@ -161,8 +120,7 @@ DesktopLayout::~DesktopLayout() = default;
 
 void DesktopLayout::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  window()->installEventFilter(this);  // the resize band follows the window state
-  updateResizeBand();
+  window()->installEventFilter(this);  // a close asks the page first
   if (_started) return;
   _started = true;
   // After the first frame: report the page shown, then start answering navigation requests.
@@ -178,7 +136,6 @@ void DesktopLayout::paintEvent(QPaintEvent*) {
 }
 
 bool DesktopLayout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window() && event->type() == QEvent::WindowStateChange) updateResizeBand();
   if (watched == window() && event->type() == QEvent::Close && !_closeAgreed && pageHasUnsavedInput()) {
     // Closing would drop what the page holds: ask, and close again only if the member agrees.
     event->ignore();
@@ -224,18 +181,6 @@ void DesktopLayout::leaveThen(std::function<void()> action) {
 QCoro::Task<void> DesktopLayout::runLeaveThen(QPointer<DesktopLayout> self, std::function<void()> action) {
   const bool yes = co_await runMayLeavePage(self);
   if (self && yes) action();
-}
-
-void DesktopLayout::updateResizeBand() {
-  // Maximised or full screen, the top edge belongs to the title bar (drag, double-click).
-  const QWidget* top = window();
-  _resizeBand->setVisible(!(top->isMaximized() || top->isFullScreen()));
-}
-
-void DesktopLayout::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _resizeBand->setGeometry(0, 0, width(), kResizeBand);
-  _resizeBand->raise();
 }
 
 void DesktopLayout::onPageSelected(DesktopPage page) {

@@ -82,7 +82,6 @@ class DesktopLayout : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,7 +99,6 @@ class DesktopLayout : public QWidget {
   void setupNavigationListener();
   void showPage(DesktopPage page);
   void applyPageOrder(const QList<DesktopPage>& order);
-  void updateResizeBand();
 
   WidgetRef _ref;
   std::function<void()> _onLogout;
@@ -116,7 +114,6 @@ class DesktopLayout : public QWidget {
   DesktopSidebar* _sidebar;
   QWidget* _pageArea;
   QWidget* _pageWidget = nullptr;
-  QWidget* _resizeBand = nullptr;
   bool _started = false;
   bool _askingToLeave = false;  // a leave question is open: further requests wait for it
   bool _closeAgreed = false;    // the member agreed to close the window with unsaved input

@@ -28,6 +28,7 @@ UpdateDialog::UpdateDialog(const QString& title, const QString& message, const Q
     _title->setObjectName(QStringLiteral("title"));
     _message->setObjectName(QStringLiteral("message"));
     _versionLine->setObjectName(QStringLiteral("versionLine"));
+    _versionLine->setVisible(!versionLine.isEmpty());
 
     QFont titleFont = _title->font();
     titleFont.setPixelSize(22);
@@ -67,6 +68,18 @@ QString UpdateDialog::message() const
 QString UpdateDialog::versionLine() const
 {
     return _versionLine->text();
+}
+
+void UpdateDialog::setMessage(const QString& message)
+{
+    _message->setText(message);
+}
+
+void UpdateDialog::addContent(QWidget* widget)
+{
+    QVBoxLayout* layout = cardLayout();
+    // Before the space above the actions and the actions themselves.
+    layout->insertWidget(layout->count() - 2, widget);
 }
 
 void UpdateDialog::reject()

@@ -30,6 +30,9 @@ protected:
     // action row.
     QPushButton* addFilledButton(const QString& text);
     QPushButton* addTextButton(const QString& text);
+    void setMessage(const QString& message);
+    // Adds a widget below the version line, above the actions.
+    void addContent(QWidget* widget);
 
 private:
     QLabel* _title;

@@ -39,8 +39,29 @@ QJsonObject parseObject(const QVariant &value) {
     return QJsonDocument::fromJson(value.toString().toUtf8()).object();
 }
 
-bool isLineKey(const QString &key) {
+// The line formats the editor draws.
+bool isBlockKey(const QString &key) {
     return key == u"header"_s || key == u"list"_s || key == u"code-block"_s || key == u"blockquote"_s;
+}
+
+// Every attribute that belongs to a line (the "\n" that ends it), drawn or not.
+bool isLineKey(const QString &key) {
+    return isBlockKey(key) || key == u"align"_s || key == u"indent"_s || key == u"direction"_s;
+}
+
+// A document is a list of inserts: a text, or an embed object with one key, each with an
+// attributes object or none. Anything else (a retain, a delete, a number, a broken insert) means
+// the text is not a document the editor can build without losing something.
+bool isDocumentOp(const QJsonValue &value) {
+    if (!value.isObject()) return false;
+    const QJsonObject op = value.toObject();
+    for (auto it = op.begin(); it != op.end(); ++it) {
+        if (it.key() != kInsert && it.key() != kAttributes) return false;
+    }
+    const QJsonValue insert = op.value(kInsert);
+    const QJsonValue attributes = op.value(kAttributes);
+    if (!(attributes.isUndefined() || attributes.isNull() || attributes.isObject())) return false;
+    return insert.isString() || (insert.isObject() && insert.toObject().size() == 1);
 }
 
 bool isListValue(const QString &value) {
@@ -48,14 +69,15 @@ bool isListValue(const QString &value) {
 }
 
 // The inline attributes of an operation as a character format; what is not known (or not of the
-// known type) is kept whole in ExtraInline. Line attributes are not inline.
-QTextCharFormat inlineFormat(const QJsonObject &attributes) {
+// known type) is kept whole in ExtraInline. Line attributes go to the lines the operation ends
+// (the drawn ones even on an operation that ends none, as before).
+QTextCharFormat inlineFormat(const QJsonObject &attributes, bool endsLines) {
     QTextCharFormat f;
     QJsonObject extra;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         const QString &key = it.key();
         const QJsonValue value = it.value();
-        if (value.isNull() || isLineKey(key)) continue;
+        if (value.isNull() || isBlockKey(key) || (endsLines && isLineKey(key))) continue;
         if (key == u"bold"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Bold, true);
         else if (key == u"italic"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Italic, true);
         else if (key == u"underline"_s && value == QJsonValue(true)) f.setProperty(DeltaDocument::Underline, true);
@@ -135,16 +157,27 @@ QString listKind(const QString &value) {
 
 class Writer {
 public:
-    void text(const QString &text, const QJsonObject &attributes) {
+    // `lineEnd`: the "\n" ending a line, with the line's attributes.
+    void text(const QString &text, const QJsonObject &attributes, bool lineEnd = false) {
         if (text.isEmpty()) return;
-        if (!_ops.isEmpty() && _lastIsText && _lastAttributes == attributes) {
+        // A line end joins text of equal attributes only when there are none: read back, an
+        // operation of text and "\n" gives its inline attributes to the text and its line
+        // attributes to the line, so a shared op would move attributes on the next save.
+        // Line ends alone ("\n\n") stay together.
+        const bool joinable =
+            attributes.isEmpty() || (!lineEnd && !_lastEndsLine) || (lineEnd && _lastOnlyLineEnds);
+        if (!_ops.isEmpty() && _lastIsText && _lastAttributes == attributes && joinable) {
             QJsonObject last = _ops.last().toObject();
             last.insert(kInsert, last.value(kInsert).toString() + text);
             _ops.replace(_ops.size() - 1, last);
+            _lastEndsLine = _lastEndsLine || lineEnd;
+            _lastOnlyLineEnds = _lastOnlyLineEnds && lineEnd;
             return;
         }
         append(QJsonValue(text), attributes);
         _lastIsText = true;
+        _lastEndsLine = lineEnd;
+        _lastOnlyLineEnds = lineEnd;
         _lastAttributes = attributes;
     }
     void embed(const QJsonObject &embed, const QJsonObject &attributes) {
@@ -162,16 +195,41 @@ private:
     }
     QJsonArray _ops;
     bool _lastIsText = false;
+    bool _lastEndsLine = false;
+    bool _lastOnlyLineEnds = false;
     QJsonObject _lastAttributes;
 };
 
-// Characters a QTextCursor would turn into block breaks of its own; a delta line break is "\n"
-// only, so these are left out of inserted text.
-QString withoutBlockBreaks(QString text) {
-    text.remove(QChar(u'\r'));
-    text.remove(QChar::ParagraphSeparator);
-    text.remove(QChar(0xfdd0));
-    text.remove(QChar(0xfdd1));
+// Characters a QTextCursor turns into block breaks of its own (CR, U+2029) or frame marks (U+FDD0,
+// U+FDD1); a delta line ends only at "\n", so these are text. The document holds each as a zero
+// width space marked with the character it stands for, and the writer gives the character back.
+constexpr QChar kCarrier = QChar(0x200b);
+
+bool isBlockBreakChar(QChar c) {
+    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1);
+}
+
+// Inserts `text` (no "\n" in it) with its block-break characters carried.
+void insertLiteral(QTextCursor &cursor, const QString &text, const QTextCharFormat &format) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isBlockBreakChar(text.at(i))) continue;
+        if (i > start) cursor.insertText(text.mid(start, i - start), format);
+        if (i < text.size()) {
+            QTextCharFormat carried = format;
+            carried.setProperty(DeltaDocument::Literal, int(text.at(i).unicode()));
+            cursor.insertText(QString(kCarrier), carried);
+        }
+        start = i + 1;
+    }
+}
+
+// A fragment's text with its carried characters given back.
+QString withLiterals(QString text, const QTextCharFormat &format) {
+    if (!format.hasProperty(DeltaDocument::Literal)) return text;
+    const QChar literal(char16_t(format.intProperty(DeltaDocument::Literal)));
+    if (!isBlockBreakChar(literal)) return text;
+    text.replace(kCarrier, literal);
     return text;
 }
 
@@ -195,25 +253,31 @@ DeltaDocument::ReadResult DeltaDocument::read(const QString &content, QTextDocum
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8(), &error);
     if (error.error == QJsonParseError::NoError && json.isArray()) {
-        const QJsonArray ops = json.array();
-        ReadResult result = readDelta(ops, document, style);
-        if (ops.isEmpty() || result.skipped < ops.size()) return result;
+        const ReadResult result = readDelta(json.array(), document, style);
+        if (result.isDelta) return result;
     }
-    // Not a document the editor can build: the whole text, as it is.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    document->setPlainText(content);
-    restyle(document, style);
-    document->setUndoRedoEnabled(undo);
-    return {false, 0};
-}
-
-DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextDocument *document, const Style &style) {
+    // Not a document the editor can build without dropping part of it: the whole text, as it is.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
     QTextCursor cursor(document);
-    ReadResult result{true, 0};
+    const QStringList lines = content.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        insertLiteral(cursor, lines.at(i), QTextCharFormat());
+    }
+    restyle(document, style);
+    document->setUndoRedoEnabled(undo);
+    document->setModified(false);
+    return {false};
+}
+
+DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextDocument *document, const Style &style) {
+    if (!std::all_of(ops.begin(), ops.end(), isDocumentOp)) return {false};
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    QTextCursor cursor(document);
     bool pending = false; // the last line was ended: the next content starts a new block
     const auto ensureBlock = [&] {
         if (pending) {
@@ -228,10 +292,6 @@ DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextD
         pending = true;
     };
     for (const QJsonValue &value : ops) {
-        if (!value.isObject()) {
-            ++result.skipped;
-            continue;
-        }
         const QJsonObject op = value.toObject();
         const QJsonValue insert = op.value(kInsert);
         const QJsonObject attributes = op.value(kAttributes).toObject();
@@ -239,12 +299,12 @@ DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextD
             const QString text = insert.toString();
             const QStringList lines = text.split(QLatin1Char('\n'));
             const bool pureNewline = !text.isEmpty() && text.count(QLatin1Char('\n')) == text.size();
-            const QTextCharFormat format = inlineFormat(attributes);
+            const QTextCharFormat format = inlineFormat(attributes, lines.size() > 1);
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                const QString piece = withoutBlockBreaks(lines.at(i));
+                const QString &piece = lines.at(i);
                 if (!piece.isEmpty()) {
                     ensureBlock();
-                    cursor.insertText(piece, format);
+                    insertLiteral(cursor, piece, format);
                 }
                 if (i + 1 < lines.size()) {
                     ensureBlock();
@@ -254,8 +314,8 @@ DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextD
         } else if (insert.isObject()) {
             const QJsonObject embed = insert.toObject();
             ensureBlock();
-            QTextCharFormat format = inlineFormat(attributes);
-            if (embed.size() == 1 && embed.value(kImage).isString()) {
+            QTextCharFormat format = inlineFormat(attributes, false);
+            if (embed.value(kImage).isString()) {
                 QTextImageFormat image;
                 image.merge(format);
                 image.setName(embed.value(kImage).toString());
@@ -265,14 +325,12 @@ DeltaDocument::ReadResult DeltaDocument::readDelta(const QJsonArray &ops, QTextD
                 format.setProperty(OtherEmbed, compact(embed));
                 cursor.insertText(QString(kObject), format);
             }
-        } else {
-            ++result.skipped;
         }
     }
     restyle(document, style);
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
-    return result;
+    return {true};
 }
 
 QJsonArray DeltaDocument::write(const QTextDocument *document) {
@@ -289,7 +347,7 @@ QJsonArray DeltaDocument::write(const QTextDocument *document) {
             const bool picture = format.isImageFormat() && format.hasProperty(Image);
             const bool other = !picture && format.hasProperty(OtherEmbed);
             if (!picture && !other) {
-                QString plain = text;
+                QString plain = withLiterals(text, format);
                 if (format.isImageFormat()) plain.remove(kObject); // a picture without a source
                 writer.text(plain, attributes);
                 continue;
@@ -301,7 +359,7 @@ QJsonArray DeltaDocument::write(const QTextDocument *document) {
                 embed = parseObject(format.property(OtherEmbed));
             }
             QString run;
-            for (QChar c : text) {
+            for (QChar c : withLiterals(text, format)) {
                 if (c != kObject) {
                     run += c;
                     continue;
@@ -321,7 +379,7 @@ QJsonArray DeltaDocument::write(const QTextDocument *document) {
             line.insert(u"list"_s, block.textList()->format().style() == QTextListFormat::ListDecimal ? u"ordered"_s
                                                                                                      : u"bullet"_s);
         }
-        writer.text(u"\n"_s, line);
+        writer.text(u"\n"_s, line, true);
     }
     return writer.ops();
 }
@@ -362,7 +420,7 @@ void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBloc
     } else {
         format.clearProperty(QTextFormat::FontFamilies);
     }
-    int px = 16;
+    int px = kBodyPixelSize;
     if (header >= 1 && header <= 3) px = header == 1 ? 28 : header == 2 ? 24 : 20;
     else if (codeBlock) px = 14;
     else if (const int sized = pixelSize(format.property(Size).toString()); sized > 0) px = sized;

@@ -24,10 +24,15 @@ struct DeltaStyle {
 // the editor does not know are kept on their text, line or embed and written back unchanged.
 //
 // Inline attributes: bold, italic, underline, strike, code, link, font, size. Line attributes:
-// header (1–3), list (ordered, bullet, checked, unchecked), code-block, blockquote. The one embed
+// header (1–3), list (ordered, bullet, checked, unchecked), code-block, blockquote; align, indent
+// and direction are kept on their line (also when the line end shares its operation with text).
+// CR, U+2029, U+FDD0 and U+FDD1 in text stay text. The one embed
 // the editor shows is {"image": source}.
 class DeltaDocument {
 public:
+    // The pixel size of body text without a size of its own.
+    static constexpr int kBodyPixelSize = 16;
+
     enum Prop {
         Bold = QTextFormat::UserProperty + 100,
         Italic,
@@ -40,6 +45,7 @@ public:
         ExtraInline, // unknown inline attributes, compact JSON object text
         Image,       // the picture embed's source (id or address)
         OtherEmbed,  // an embed of another kind, compact JSON object text
+        Literal,     // a CR, U+2029, U+FDD0 or U+FDD1 of the text, held as a zero width space
         Header = QTextFormat::UserProperty + 200,
         List,
         CodeBlock,
@@ -52,15 +58,15 @@ public:
     // Result of reading a delta into a document.
     struct ReadResult {
         bool isDelta = false; // false: the text is not a delta; the document holds it as plain text
-        int skipped = 0;      // malformed operations left out
     };
 
     // Fills `document` (cleared first) from the stored content: empty gives an empty document;
-    // a JSON array of operations gives its rich text (malformed operations are left out, the rest
-    // opens); anything else (not JSON, not an array, an array without one valid operation) is
-    // shown as the plain text it is.
+    // a JSON array of inserts gives its rich text; anything else (not JSON, not an array, an array
+    // with one operation that is not an insert, such as a retain, a delete or a number) is shown
+    // as the plain text it is, so nothing of it is lost.
     static ReadResult read(const QString &content, QTextDocument *document, const Style &style = {});
-    // Same from a parsed array.
+    // Same from a parsed array; a document that is not all inserts leaves `document` untouched
+    // and gives isDelta false.
     static ReadResult readDelta(const QJsonArray &ops, QTextDocument *document, const Style &style = {});
 
     // The document as a delta: adjacent text with equal attributes in one operation, every line

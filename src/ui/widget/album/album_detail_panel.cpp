@@ -1,5 +1,6 @@
 #include "ui/widget/album/album_detail_panel.h"
 
+#include "data/service/media_file_check.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "foundation/core/exception.h"
@@ -655,10 +656,18 @@ void AlbumDetailPanel::upload(const QStringList &chosenPaths) {
     QPointer<AlbumDetailPanel> guard(this);
     const QStringList picked = chosenPaths.isEmpty() ? pickFiles(window()) : chosenPaths;
     if (!guard) return;
+    // Files that are no picture or video are named and left out before anything is sent.
     QStringList paths;
+    QStringList refused;
     for (const QString &path : picked) {
-        if (!path.isEmpty()) paths.append(path);
+        if (path.isEmpty()) continue;
+        if (const auto problem = MediaFileCheck::problem(path, MediaFileCheck::Accept::picturesAndVideos)) {
+            refused.append(*problem);
+        } else {
+            paths.append(path);
+        }
     }
+    if (!refused.isEmpty()) SnackBar::show(this, t().error().generic(refused.join(u"; "_s)), UiKit::error());
     if (paths.isEmpty()) return;
     const QString albumId = currentAlbum().id();
     auto *dialog = new UploadProgressDialog(

@@ -167,6 +167,9 @@ void AlbumMediaTile::setRow(const QJsonObject &row, bool selected) {
     _row = row;
     _rowId = id;
     _selected = selected;
+    // Found by the stored image it shows (the keyboard and screen readers know it as a photo or a video).
+    setObjectName(u"albumMediaTile_"_s + AlbumMediaRow::imageId(row));
+    setAccessibleName(AlbumMediaRow::isVideo(row) ? u"video"_s : u"photo"_s);
     // A tile given another row shows that row's border at once; its own changes take 150 ms.
     if (other) _border->keepOnly({});
     _border->setTarget(u"selected"_s, _selected);
@@ -387,6 +390,8 @@ void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &th
     _album = album;
     _count = imageCount;
     _selected = selected;
+    setObjectName(u"albumListRow_"_s + album.id());
+    setAccessibleName(album.title());
     if (thumbnailUrl) {
         _image->setSource(albumUrlKey(*thumbnailUrl), QUrl(*thumbnailUrl));
     } else {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -210,6 +211,26 @@ void ChoreDashboardTab::renderSelector() {
 }
 
 void ChoreDashboardTab::render() {
+    // Reading a value that was invalidated (statistics and balances after a completion) rebuilds it
+    // at once and tells its watchers, this tab among them, while the sections are being built.
+    // Such a nested call only asks for another pass: the content under construction must not be
+    // deleted under the builder.
+    if (_rendering) {
+        _renderAgain = true;
+        return;
+    }
+    _rendering = true;
+    int passes = 0;
+    do {
+        _renderAgain = false;
+        renderSections();
+    } while (_renderAgain && ++passes < kMaxRenderPasses);
+    _rendering = false;
+    // Still changing after several passes: once more on the next turn of the event loop.
+    if (_renderAgain) QTimer::singleShot(0, this, [this] { render(); });
+}
+
+void ChoreDashboardTab::renderSections() {
     delete _content;
     _content = new QWidget();
     auto *layout = new QVBoxLayout(_content);

@@ -35,6 +35,7 @@ public:
 private:
     void renderSelector();
     void render();
+    void renderSections();
     QWidget *buildSummary(QWidget *parent);
     QWidget *buildRanking(QWidget *parent);
     QWidget *buildCategories(QWidget *parent);
@@ -48,6 +49,9 @@ private:
     QLabel *_labelText;
     QVBoxLayout *_sections;
     QWidget *_content = nullptr;
+    static constexpr int kMaxRenderPasses = 4;
+    bool _rendering = false;
+    bool _renderAgain = false;
 };
 
 } // namespace kivelo

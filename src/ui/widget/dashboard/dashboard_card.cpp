@@ -306,10 +306,13 @@ DashboardText::DashboardText(const QString &text, int pixelSize, QFont::Weight w
     f.setWeight(weight);
     setFont(f);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Painted, so screen readers get the text as the name.
+    setAccessibleName(_text);
 }
 
 void DashboardText::setText(const QString &text) {
     _text = BoundedText::clip(text);
+    setAccessibleName(_text);
     updateGeometry();
     update();
 }

@@ -69,15 +69,26 @@ QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &pref
 }
 
 std::optional<double> readAmount(const QString &text) {
-    QString digits = text;
+    QString digits = text.trimmed();
     digits.remove(u',');
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    if (!ok || digits.trimmed().isEmpty() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (digits.isEmpty()) return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+    }
+    // Leading zeros say nothing; more significant digits than the bound has are too much.
+    while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
+    if (digits.size() > 10) return std::nullopt;
+    const qint64 value = digits.toLongLong();
+    if (value > kMaxAmount) return std::nullopt;
+    return double(value);
 }
 
-QString amountText(double amount) { return QString::number(std::llround(amount)); }
+QString amountText(double amount) {
+    if (!std::isfinite(amount)) return {};
+    // std::llround is undefined beyond the 64-bit range (it gave -9223372036854775808).
+    if (std::abs(amount) < 9.0e18) return QString::number(std::llround(amount));
+    return QString::number(std::round(amount), 'f', 0);
+}
 
 QPushButton *busyButton(const QString &text, AppColorSlot fill, QWidget *parent) {
     auto *button = UiKit::filledButton(QString(), text, fill, parent);

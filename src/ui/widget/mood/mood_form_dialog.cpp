@@ -1,7 +1,8 @@
 #include "ui/widget/mood/mood_form_dialog.h"
 
-#include "i18n/locale_settings.h"
+#include "data/service/media_file_check.h"
 #include "design_system/material_icon.h"
+#include "i18n/locale_settings.h"
 #include "design_system/theme_binding.h"
 #include "foundation/core/timestamp.h"
 #include "i18n/text_binding.h"
@@ -297,8 +298,17 @@ void MoodFormDialog::removeExistingPicture(const QString &imageId) {
 }
 
 void MoodFormDialog::addPictureFiles(const QStringList &paths) {
-    _newFiles.append(paths);
+    // Checked when picked, so a file that is no picture never shows as a tile nor reaches the upload.
+    QStringList refused;
+    for (const QString &path : paths) {
+        if (const auto problem = MediaFileCheck::problem(path, MediaFileCheck::Accept::pictures)) {
+            refused.append(*problem);
+        } else {
+            _newFiles.append(path);
+        }
+    }
     renderPictures();
+    if (!refused.isEmpty()) SnackBar::show(this, t().error().generic(refused.join(u"; "_s)), UiKit::error());
 }
 
 bool MoodFormDialog::hasTypedInput() const {
@@ -334,7 +344,25 @@ QCoro::Task<void> MoodFormDialog::runPickDate(MoodFormDialog *self) {
     }
 }
 
+namespace {
+
+std::function<QStringList(QWidget *)> &moodFilePicker() {
+    static std::function<QStringList(QWidget *)> picker;
+    return picker;
+}
+
+} // namespace
+
+void MoodFormDialog::setFilePicker(std::function<QStringList(QWidget *)> picker) {
+    moodFilePicker() = std::move(picker);
+}
+
 void MoodFormDialog::pickImages() {
+    if (moodFilePicker()) {
+        const QStringList files = moodFilePicker()(this);
+        if (!files.isEmpty()) addPictureFiles(files);
+        return;
+    }
     const QStringList files = QFileDialog::getOpenFileNames(
         this, t().mood().addPhoto(), QString(),
         u"Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.gif *.GIF *.webp *.WEBP *.heic *.HEIC)"_s);

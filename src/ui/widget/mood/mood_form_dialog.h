@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -43,6 +44,9 @@ public:
     void applyPickedDate(const QDate &date);
     // Appends picked files (also for tests, instead of the file dialog).
     void addPictureFiles(const QStringList &paths);
+    // Chooses the picture files for the add-photo button; the file dialog unless a test sets another
+    // (an empty one restores it).
+    static void setFilePicker(std::function<QStringList(QWidget *)> picker);
     QStringList newPictureFiles() const { return _newFiles; }
     QList<AppImage> removedPictures() const { return _removed; }
     void removeExistingPicture(const QString &imageId);

@@ -204,6 +204,11 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _body->setFrameShape(QFrame::NoFrame);
     _document->setDocumentMargin(16);
     _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
+    // Unformatted text is drawn in the document's default font: it must be the size a formatted
+    // run gets, or bolding a word while typing makes it jump to another size.
+    QFont bodyFont = _body->font();
+    bodyFont.setPixelSize(DeltaDocument::kBodyPixelSize);
+    _body->setFont(bodyFont);
     ThemeBinding::bind(_body, [this] {
         const AppColors c = AppTheme::colors();
         QPalette p = _body->palette();
@@ -223,6 +228,16 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
         updateStatus();
     });
 
+    // The platform's keys for bold, italic and underline toggle them as the toolbar does.
+    for (const auto &[keys, property] : {std::pair{QKeySequence::Bold, int(DeltaDocument::Bold)},
+                                         std::pair{QKeySequence::Italic, int(DeltaDocument::Italic)},
+                                         std::pair{QKeySequence::Underline, int(DeltaDocument::Underline)}}) {
+        auto *shortcut = new QShortcut(keys, _body);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, prop = property] {
+            if (_editMode && !_body->isReadOnly()) toggleInline(prop);
+        });
+    }
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -441,6 +456,8 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // as long).
     auto *document = new SafeTextDocument(this);
     document->setDocumentMargin(16);
+    // A document handed to the editor keeps its own default font: give it the body's.
+    document->setDefaultFont(_body->font());
     DeltaDocument::read(note.content().value_or(QString()), document);
     document->clearUndoRedoStacks();
     // The pictures the cache holds (and the room of the others) are in place before the first

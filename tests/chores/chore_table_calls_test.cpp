@@ -1,0 +1,141 @@
+// What the client computes itself when the backend has no chore functions: point sums (penalties
+// included), the statistics from single credits, the task lists from one read, and the link changes
+// of a schedule. All on rows, no backend.
+
+#include "data/chore_data_source.h"
+#include "data/chore_table_calls.h"
+#include "foundation/core/record_format_exception.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::chore_tables;
+
+namespace {
+
+QJsonArray array(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).array(); }
+
+QJsonObject choreAt(const QString &id, const QString &due, const QString &status, std::optional<int> hour) {
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("group_id"), QStringLiteral("g"));
+    o.insert(QStringLiteral("title"), id);
+    o.insert(QStringLiteral("points"), 5);
+    o.insert(QStringLiteral("due_date"), due);
+    o.insert(QStringLiteral("status"), status);
+    o.insert(QStringLiteral("scheduled_hour"), hour ? QJsonValue(*hour) : QJsonValue(QJsonValue::Null));
+    return o;
+}
+
+QStringList idsOf(const QList<Chore> &chores) {
+    QStringList out;
+    for (const Chore &c : chores) out.append(c.id());
+    return out;
+}
+
+} // namespace
+
+class ChoreTableCallsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Earned sums every credit, penalties subtract; reserved and completed redemptions count,
+    // cancelled ones nowhere; the available points may go below zero.
+    void pointSumsFromTheRows() {
+        const QJsonArray logs = array(R"([{"completed_by":"a","points":10},{"completed_by":"b","points":4},
+                                          {"completed_by":"a","points":-3},{"completed_by":"a","points":5}])");
+        const QJsonArray redemptions = array(R"([{"user_id":"a","points":7,"status":"reserved"},
+                                                 {"user_id":"a","points":20,"status":"completed"},
+                                                 {"user_id":"a","points":50,"status":"cancelled"},
+                                                 {"user_id":"c","points":2,"status":"reserved"}])");
+        const auto sums = pointSumsFromRows(logs, redemptions);
+        QCOMPARE(sums.value(QStringLiteral("a")), (PointSums{12, 7, 20}));
+        QCOMPARE(sums.value(QStringLiteral("a")).available(), -15);
+        QCOMPARE(sums.value(QStringLiteral("b")), (PointSums{4, 0, 0}));
+        QCOMPARE(sums.value(QStringLiteral("c")), (PointSums{0, 2, 0}));
+
+        // The answer the balance function gives: every member asked for, in that order, zero when
+        // there are no rows.
+        const QJsonArray rows = balanceRows({QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a")}, sums);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("user_id")).toString(), QStringLiteral("z"));
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("total_earned")).toInt(), 0);
+        QCOMPARE(rows.at(2).toObject().value(QStringLiteral("total_earned")).toInt(), 12);
+        QCOMPARE(rows.at(2).toObject().value(QStringLiteral("used_points")).toInt(), 20);
+
+        // A credit without points is a broken row, not zero: it names its place.
+        try {
+            pointSumsFromRows(array(R"([{"completed_by":"a","points":1},{"completed_by":"a","points":null}])"), {});
+            QFAIL("a null amount was summed");
+        } catch (const RecordFormatException &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("logs[1]")), e.what());
+        }
+    }
+
+    // Single credits summed as the statistics function sums them: penalties subtract from the
+    // member's and the category's points but still count as a completion; keys keep the order
+    // of first appearance; no category counts under "その他".
+    void statisticsFromSingleCredits() {
+        const QJsonArray rows = array(R"([{"completed_by":"b","category_name":"料理","points":5},
+                                          {"completed_by":"a","category_name":null,"points":10},
+                                          {"completed_by":"b","category_name":"料理","points":-8},
+                                          {"completed_by":"a","category_name":"料理","points":2}])");
+        const ChoreStats stats = ChoreDataSource::statsFromRows(rows);
+        QCOMPARE(stats.totalPoints(), 9);
+        QCOMPARE(stats.totalCompleted(), 4);
+        QCOMPARE(stats.pointsByUser().value(QStringLiteral("b")), -3);
+        QCOMPARE(stats.countByUser().value(QStringLiteral("b")), 2);
+        QCOMPARE(stats.pointsByCategory().value(QStringLiteral("その他")), 10);
+        QCOMPARE(stats.pointsByCategory().value(QStringLiteral("料理")), -1);
+        QCOMPARE(stats.pointsByUser().keys(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        QCOMPARE(stats.pointsByCategory().keys(), (QStringList{QStringLiteral("料理"), QStringLiteral("その他")}));
+    }
+
+    // One read of "due that day or pending" split into the two lists the task tab shows.
+    void taskListsFromOneRead() {
+        const QDate day(2026, 3, 4);
+        QJsonArray rows;
+        rows.append(choreAt(QStringLiteral("late"), QStringLiteral("2026-03-01"), QStringLiteral("pending"), 8));
+        rows.append(choreAt(QStringLiteral("b-open"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), std::nullopt));
+        rows.append(choreAt(QStringLiteral("a-done"), QStringLiteral("2026-03-04"), QStringLiteral("done"), 9));
+        rows.append(choreAt(QStringLiteral("skip"), QStringLiteral("2026-03-04"), QStringLiteral("skipped"), 6));
+        rows.append(choreAt(QStringLiteral("early"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), 7));
+        rows.append(choreAt(QStringLiteral("a-open"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), std::nullopt));
+        rows.append(choreAt(QStringLiteral("next"), QStringLiteral("2026-03-09"), QStringLiteral("pending"), 1));
+        QList<Chore> chores;
+        for (const QJsonValue &row : rows) chores.append(Chore::fromJson(row.toObject()));
+
+        const ChoreTaskLists lists = taskListsFromChores(chores, day);
+        // By hour, no hour last, ties by id; skipped left out, done kept.
+        QCOMPARE(idsOf(lists.today), (QStringList{"early", "a-done", "a-open", "b-open"}));
+        // Every pending chore by due date, ties by id, done and skipped left out.
+        QCOMPARE(idsOf(lists.pending), (QStringList{"late", "a-open", "b-open", "early", "next"}));
+        QVERIFY(taskListsFromChores({}, day) == ChoreTaskLists());
+    }
+
+    void scheduleLinkChanges_data() {
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("wanted");
+        QTest::addColumn<QStringList>("add");
+        QTest::addColumn<QStringList>("remove");
+        QTest::newRow("unchanged") << QStringList{"a", "b"} << QStringList{"b", "a"} << QStringList{} << QStringList{};
+        QTest::newRow("swap one") << QStringList{"a", "b"} << QStringList{"a", "c"} << QStringList{"c"} << QStringList{"b"};
+        QTest::newRow("to nobody (all)") << QStringList{"a", "b"} << QStringList{} << QStringList{}
+                                         << QStringList{"a", "b"};
+        QTest::newRow("from nobody") << QStringList{} << QStringList{"c", "a"} << QStringList{"c", "a"} << QStringList{};
+        QTest::newRow("repeated id written once") << QStringList{} << QStringList{"a", "a"} << QStringList{"a"}
+                                                  << QStringList{};
+    }
+
+    void scheduleLinkChanges() {
+        QFETCH(QStringList, current);
+        QFETCH(QStringList, wanted);
+        QFETCH(QStringList, add);
+        QFETCH(QStringList, remove);
+        QCOMPARE(linkChanges(current, wanted), (LinkChanges{add, remove}));
+    }
+};
+
+QTEST_APPLESS_MAIN(ChoreTableCallsTest)
+#include "chore_table_calls_test.moc"

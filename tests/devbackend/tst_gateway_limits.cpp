@@ -1,0 +1,148 @@
+// What keeps one caller from harming the others and the user's data: one account's burst of slow
+// calls leaves connections for everyone else, errors a function raises answer the hosted REST
+// layer's status, and only the tests' throwaway cluster runs without durable writes.
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QProcess>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/backend_test_client.h"
+#include "common/backend_test_env.h"
+
+namespace kivelo {
+
+class GatewayLimitsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<BackendTestClient> _client;
+
+  static QString dropFunctions() {
+    return "drop function if exists public.gateway_limits_hold(double precision);"
+           "drop function if exists public.gateway_limits_raise(text);";
+  }
+
+ private slots:
+  void initTestCase() {
+    QString error;
+    auto env = BackendTestEnv::fromEnvironment(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    _client = std::make_unique<BackendTestClient>(env);
+    _client->sql(dropFunctions());
+    _client->sql(
+        "create function public.gateway_limits_hold(seconds double precision) returns void"
+        " language sql as $$ select pg_sleep(seconds) $$;"
+        "create function public.gateway_limits_raise(state text) returns void language plpgsql as"
+        " $$ begin raise exception 'refused on purpose' using errcode = state; end $$;"
+        "grant execute on function public.gateway_limits_hold(double precision) to authenticated;"
+        "grant execute on function public.gateway_limits_raise(text) to authenticated;",
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+  }
+
+  void cleanupTestCase() {
+    if (_client) _client->sql(dropFunctions());
+  }
+
+  // Bob sends a burst of slow calls at once: at most a few of them hold a database connection at a
+  // time (the rest wait their turn and all complete), so Carol, in another household, still finds
+  // one free and is answered at once.
+  void oneCallerCannotTakeEveryConnection() {
+    const QString bob = _client->accessToken("bob@kivelo.test");
+    const QString carol = _client->accessToken("carol@kivelo.test");
+    QVERIFY(!bob.isEmpty() && !carol.isEmpty());
+    // One call first: the stand-in learns of the new function once, not while the burst arrives.
+    QCOMPARE(_client->rest("POST", "/rest/v1/rpc/gateway_limits_hold", bob, R"({"seconds":0})").status, 204);
+    // One connection per call, written by hand, so that all of them reach the gateway at once.
+    const QUrl base(_client->env().url);
+    const QByteArray body = R"({"seconds":1})";
+    const QByteArray request = "POST /rest/v1/rpc/gateway_limits_hold HTTP/1.1\r\nHost: " + base.host().toUtf8() +
+                               "\r\napikey: " + _client->env().anonKey.toUtf8() + "\r\nAuthorization: Bearer " +
+                               bob.toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 10; ++i) {
+      held.push_back(std::make_unique<QTcpSocket>());
+      held.back()->connectToHost(base.host(), static_cast<quint16>(base.port()));
+      QVERIFY(held.back()->waitForConnected(5000));
+      held.back()->write(request);
+      held.back()->flush();
+    }
+    auto answered = [&] {
+      return std::all_of(held.begin(), held.end(), [](const auto& call) {
+        return call->bytesAvailable() >= 12 || call->state() == QAbstractSocket::UnconnectedState;
+      });
+    };
+    // How many of Bob's calls sleep in the database at once, watched until all are answered.
+    int mostAtOnce = 0;
+    QElapsedTimer watch;
+    watch.start();
+    while (!answered() && watch.elapsed() < 30000) {
+      mostAtOnce = std::max(mostAtOnce, _client->sql("select count(*) from pg_stat_activity "
+                                                     "where wait_event = 'PgSleep'").toInt());
+      if (mostAtOnce >= 1 && watch.elapsed() > 300 && watch.elapsed() < 600) {
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", carol).status, 200);
+        QVERIFY2(timer.elapsed() < 800, qPrintable(QString::number(timer.elapsed())));
+      }
+      QTest::qWait(20);
+    }
+    QVERIFY2(mostAtOnce >= 1 && mostAtOnce <= 4, qPrintable(QString::number(mostAtOnce)));
+    for (auto& call : held) QCOMPARE(call->read(12), QByteArray("HTTP/1.1 204"));
+  }
+
+  // PostgREST's table: a plain raise is the caller's error (400), the database's own states answer
+  // 5xx, and a function may name its status with PT + three digits.
+  void raisedErrorsAnswerTheHostedStatus_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("status");
+    QTest::newRow("raise exception") << "P0001" << 400;
+    QTest::newRow("insufficient privilege") << "42501" << 403;
+    QTest::newRow("check violation") << "23514" << 400;
+    QTest::newRow("unique violation") << "23505" << 409;
+    QTest::newRow("no data found") << "P0002" << 500;
+    QTest::newRow("object not in prerequisite state") << "55000" << 500;
+    QTest::newRow("serialization failure") << "40001" << 500;
+    QTest::newRow("asked for 409") << "PT409" << 409;
+  }
+
+  void raisedErrorsAnswerTheHostedStatus() {
+    QFETCH(QString, state);
+    QFETCH(int, status);
+    const QString token = _client->accessToken("alice@kivelo.test");
+    const auto reply = _client->rest("POST", "/rest/v1/rpc/gateway_limits_raise", token,
+                                     QJsonDocument(QJsonObject{{"state", state}}).toJson(QJsonDocument::Compact));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().object().value("code").toString(), state);
+  }
+
+  // The user's demo cluster writes durably; only `--test` (this run's throwaway cluster) does not.
+  void onlyTheTestClusterSkipsDurability() {
+    QCOMPARE(_client->sql("show fsync"), QString("off"));
+    auto optionsFor = [](int testMode) {
+      QProcess bash;
+      const QString script = QStringLiteral(
+          "test_mode=%1; eval \"$(sed -n '/^durability_options()/,/^}/p' \"$0\")\"; durability_options")
+                                 .arg(testMode);
+      bash.start("bash", {"-c", script, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../scripts/backend")});
+      bash.waitForFinished(10000);
+      return QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
+    };
+    const QString demo = optionsFor(0);
+    QVERIFY2(demo.contains("fsync=on") && demo.contains("synchronous_commit=on") &&
+                 demo.contains("full_page_writes=on"),
+             qPrintable(demo));
+    QVERIFY2(optionsFor(1).contains("fsync=off"), qPrintable(optionsFor(1)));
+  }
+};
+
+}  // namespace kivelo
+
+QTEST_GUILESS_MAIN(kivelo::GatewayLimitsTest)
+#include "tst_gateway_limits.moc"

@@ -1,0 +1,108 @@
+// The todo page's main job as a member does it: add a todo with a due date (picked with the mouse),
+// a category and an assignee, tick it, change its date with the keyboard, and delete it after the
+// confirmation. After each step the stand-in holds what the screen says.
+
+#include "journeys/journey.h"
+
+#include "i18n/locale_settings.h"
+
+#include <QtTest>
+
+using namespace kivelo;
+using namespace kivelo::test;
+
+namespace {
+
+const QString kErrands = QStringLiteral("61000000-0000-4000-8000-000000000003");
+
+} // namespace
+
+class TodoJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addTickRedateDelete_data() { Journey::addVariantRows(); }
+    void addTickRedateDelete() {
+        Journey journey(Journey::variantRow());
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        const QString title = journey.prefix() + QStringLiteral("post the letters");
+        journey.atEnd(QStringLiteral("delete from public.todos where title like '%1%%'").arg(journey.prefix()));
+        const QString where = QStringLiteral(" from public.todos where title = '%1'").arg(title);
+        QVERIFY(journey.openPage(DesktopPage::todo));
+
+        // Add: title, a day picked with the mouse, a category and an assignee from their pickers.
+        QVERIFY(journey.click(QStringLiteral("todoAddButton")));
+        QVERIFY(journey.typeInto(QStringLiteral("todoTitleField"), title));
+        QCOMPARE(journey.textOf(QStringLiteral("todoDateBox")), t().todo().selectDate());
+        QVERIFY(journey.click(QStringLiteral("todoDateBox")));
+        QVERIFY(journey.waitFind(QStringLiteral("datePickerDialog")));
+        const QDate due = Journey::today().addDays(3);
+        QVERIFY(journey.pickDay(due));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QVERIFY2(journey.waitUntil([&] { return journey.textOf(QStringLiteral("todoDateBox")) != t().todo().selectDate(); },
+                                   QStringLiteral("the picked date in the form")),
+                 "the picked date never reached the form");
+        QVERIFY(journey.click(QStringLiteral("todoCategoryRow")));
+        QVERIFY(journey.waitFind(QStringLiteral("categoryPickerDialog")));
+        QVERIFY(journey.click(QStringLiteral("Errands")));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QVERIFY(journey.click(QStringLiteral("todoAssigneeRow")));
+        QVERIFY(journey.waitFind(QStringLiteral("memberPickerDialog")));
+        QVERIFY(journey.click(QStringLiteral("Bob")));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        journey.screenshot(QStringLiteral("form-filled"));
+        QVERIFY(journey.click(QStringLiteral("todoFormSave")));
+        QVERIFY(journey.waitStored(
+            QStringLiteral("select due_date::date, category_id, (select string_agg(user_id::text, ',') from"
+                           " public.todo_assignees a where a.todo_id = t.id) from public.todos t where title = '%1'")
+                .arg(title),
+            QStringLiteral("%1|%2|%3").arg(due.toString(Qt::ISODate), kErrands, demo::kBobInSato)));
+        QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
+        const QString id = journey.sql(QStringLiteral("select id") + where);
+        QWidget *card = journey.waitFind(QStringLiteral("todoCard_") + id);
+        QVERIFY(card);
+        journey.screenshot(QStringLiteral("added"));
+
+        // Tick it on its card.
+        QWidget *tick = card->findChild<QWidget *>(QStringLiteral("todoToggle"));
+        QVERIFY(journey.click(tick));
+        QVERIFY(journey.waitStored(QStringLiteral("select completed") + where, QStringLiteral("t")));
+
+        // Completed todos are hidden until the switch shows them.
+        QVERIFY(journey.waitGone(QStringLiteral("todoCard_") + id));
+        QVERIFY(journey.click(QStringLiteral("todoShowCompletedSwitch")));
+
+        // A new date with the keyboard: the picker opens on the due day; Right and Enter take the next.
+        card = journey.waitFind(QStringLiteral("todoCard_") + id);
+        QVERIFY(card);
+        QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QVERIFY(journey.waitUntil([&] { return journey.textOf(QStringLiteral("todoTitleField")) == title; },
+                                  QStringLiteral("the todo in the edit form")));
+        QVERIFY(journey.click(QStringLiteral("todoDateBox")));
+        QVERIFY(journey.waitFind(QStringLiteral("datePickerDialog")));
+        QVERIFY(journey.press(Qt::Key_Right));
+        QVERIFY(journey.press(Qt::Key_Return));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QVERIFY(journey.click(QStringLiteral("todoFormSave")));
+        QVERIFY(journey.waitStored(QStringLiteral("select due_date::date") + where,
+                                   due.addDays(journey.variant() == Journey::Variant::arabic ? -1 : 1)
+                                       .toString(Qt::ISODate)));
+        QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
+
+        // Delete from the edit form, after the confirmation.
+        card = journey.waitFind(QStringLiteral("todoCard_") + id);
+        QVERIFY(card);
+        QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
+        QVERIFY(journey.click(QStringLiteral("todoFormDelete")));
+        QVERIFY(journey.waitFind(QStringLiteral("todoConfirmDialog")));
+        journey.screenshot(QStringLiteral("delete-question"));
+        QVERIFY(journey.click(QStringLiteral("todoConfirmAccept")));
+        QVERIFY(journey.waitStored(QStringLiteral("select count(*)") + where, QStringLiteral("0")));
+        QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
+        QVERIFY(journey.waitGone(QStringLiteral("todoCard_") + id));
+    }
+};
+
+QTEST_MAIN(TodoJourney)
+#include "todo_journey.moc"
