@@ -335,6 +335,21 @@ private slots:
         QCOMPARE(summary.join(','), QStringLiteral("Alice:20,Bob:53,Hana:8,Pochi:0,Grandma:0"));
     }
 
+    // Grandma's credits sum beyond what this client holds (stored before points were bounded): her
+    // balance is left out, and the household's other balances still come back.
+    void unreadableBalanceLeavesOnlyThatMemberOut() {
+        const QString grandma = QStringLiteral("20000000-0000-4000-8000-000000000005");
+        _fx->sql(QStringLiteral("insert into public.chore_completion_logs (group_id, title, points, completed_by, completed_at) "
+                                "select '%1', 'huge', 100000, '%2', '2020-01-01T00:00:00' from generate_series(1, 21475)")
+                     .arg(kSatoFamily, grandma));
+        const QList<UserPointBalance> all = awaitTask(source().fetchAllUserPointBalances());
+        _fx->sql(QStringLiteral("delete from public.chore_completion_logs where title = 'huge'"));
+        QStringList members;
+        for (const auto &b : all) members.append(b.userId());
+        QVERIFY(!members.contains(grandma));
+        QVERIFY(members.contains(kAlice) && members.contains(kBob));
+    }
+
     void statisticsByMemberAndCategory() {
         const QDate today = QDate::currentDate();
         const auto start = Timestamp::local(today.year(), today.month(), today.day()).addMicroseconds(-3LL * 86400000000);
