@@ -458,8 +458,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // as long).
     auto *document = new SafeTextDocument(this);
     document->setDocumentMargin(16);
-    // A word longer than a line breaks anywhere: wrapped at word boundaries only, Qt searches the
-    // rest of the word again for every line, and a 400 KB word took seconds to lay out.
+    // A word longer than a line (a long link) wraps instead of running past the edge.
     QTextOption wrap = document->defaultTextOption();
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(wrap);
