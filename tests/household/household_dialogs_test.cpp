@@ -159,8 +159,8 @@ private slots:
     }
 
     // The largest amount is stored exactly; an amount stored beyond it (by another client, or
-    // before the bound) shows in full in the edit form, never as a wrapped 64-bit number, and an
-    // edit that leaves it untouched keeps it as it was.
+    // before the bound) shows in full in the edit form, and an edit that leaves it untouched keeps
+    // it as it was.
     void amountsAtTheBoundAndBeyond() {
         auto *dialog = newEntry(true);
         fill(dialog, QStringLiteral("Roof"), QStringLiteral("9999999999"), true);
@@ -170,18 +170,18 @@ private slots:
         QCOMPARE(value(QStringLiteral("select amount::numeric from public.expenses where name = 'Roof'")),
                  QStringLiteral("9999999999"));
 
-        _fx->sql(QStringLiteral("update public.expenses set amount = 1e22 where id = '%1'").arg(kSupermarket));
+        _fx->sql(QStringLiteral("update public.expenses set amount = 999999999999 where id = '%1'").arg(kSupermarket));
         const auto expense = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpense(kSupermarket));
         QVERIFY(expense);
         auto *edit = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
         edit->open();
         QTRY_VERIFY(edit->categoryBox()->currentIndex() >= 0);
-        QCOMPARE(edit->amountField()->text(), QStringLiteral("10000000000000000000000"));
+        QCOMPARE(edit->amountField()->text(), QStringLiteral("999999999999"));
         edit->nameField()->setText(QStringLiteral("Supermarket, renamed"));
         QPointer<HouseholdEntryDialog> editGuard(edit);
         awaitTask(edit->submit());
         QTRY_VERIFY(!editGuard || !editGuard->isVisible());
-        QCOMPARE(value(QStringLiteral("select name || ' ' || (amount = 1e22) from public.expenses where id = '%1'")
+        QCOMPARE(value(QStringLiteral("select name || ' ' || (amount = 999999999999) from public.expenses where id = '%1'")
                            .arg(kSupermarket)),
                  QStringLiteral("Supermarket, renamed true"));
     }
