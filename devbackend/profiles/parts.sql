@@ -35,6 +35,9 @@ begin
     select t.tgname, t.tgrelid::regclass as tbl
     from pg_trigger t join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace
     where n.nspname = 'public' and not t.tgisinternal and not (t.tgname = any (kept_triggers))
+      -- Row security by household is the hosted backend's too: a row keeps its household, and a
+      -- stored image names objects of its own (triggers named *_household_guard).
+      and t.tgname !~ '_household_guard$'
   loop
     execute format('drop trigger %I on %s', item.tgname, item.tbl);
   end loop;

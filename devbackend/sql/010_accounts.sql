@@ -251,7 +251,7 @@ create policy app_images_delete on public.app_images for delete to authenticated
   using (private.is_group_member(group_id));
 create trigger app_images_member_ids before update on public.app_images
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'uploaded_by_user_id');
-create trigger app_images_keep_group before update on public.app_images
+create trigger app_images_household_guard before update on public.app_images
   for each row execute function private.row_keeps_group('group_id');
 -- The object paths a member writes name objects of the row's own household (a path left as it
 -- was is not checked again).
@@ -273,7 +273,7 @@ begin
   return new;
 end
 $$;
-create trigger app_images_paths_of_group before insert or update on public.app_images
+create trigger app_images_paths_household_guard before insert or update on public.app_images
   for each row execute function private.app_images_paths_of_group();
 
 create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated

@@ -183,7 +183,7 @@ create policy events_delete on public.events for delete to authenticated
 -- The creator stays who it was (or becomes the caller); the group does not change.
 create trigger events_member_ids before update on public.events
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
-create trigger events_keep_group before update on public.events
+create trigger events_household_guard before update on public.events
   for each row execute function private.row_keeps_group('group_id');
 
 create policy event_users_read on public.event_users for select to authenticated

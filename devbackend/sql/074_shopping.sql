@@ -109,7 +109,7 @@ create policy shopping_items_delete on public.shopping_list_todo_items for delet
   using (private.is_group_member(group_id));
 create trigger shopping_items_member_ids before update on public.shopping_list_todo_items
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_id', 'updated_by_id');
-create trigger shopping_items_keep_group before update on public.shopping_list_todo_items
+create trigger shopping_items_household_guard before update on public.shopping_list_todo_items
   for each row execute function private.row_keeps_group('group_id');
 
 -- A picture link joins an item and a stored picture of one household, both the caller's.

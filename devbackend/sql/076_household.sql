@@ -171,7 +171,8 @@ create policy expenses_insert on public.expenses for insert to authenticated
 create policy expenses_update on public.expenses for update to authenticated
   using (private.is_usable_expense_category(expense_category_id, group_id))
   with check (private.is_usable_expense_category(expense_category_id, group_id)
-              and private.is_member_of_group(payer_id, group_id));
+              and private.is_member_of_group(payer_id, group_id)
+              and private.is_member_of_group(recorded_by_user_id, group_id));
 create policy expenses_delete on public.expenses for delete to authenticated
   using (private.is_usable_expense_category(expense_category_id, group_id));
 
@@ -182,7 +183,8 @@ create policy incomes_insert on public.incomes for insert to authenticated
               and private.is_own_member(recorded_by_user_id, group_id));
 create policy incomes_update on public.incomes for update to authenticated
   using (private.is_usable_income_category(income_category_id, group_id))
-  with check (private.is_usable_income_category(income_category_id, group_id));
+  with check (private.is_usable_income_category(income_category_id, group_id)
+              and private.is_member_of_group(recorded_by_user_id, group_id));
 create policy incomes_delete on public.incomes for delete to authenticated
   using (private.is_usable_income_category(income_category_id, group_id));
 
@@ -225,6 +227,8 @@ create policy income_categories_parent on public.income_categories as restrictiv
 -- row in another member's name, least of all one of another household.
 create policy fixed_expenses_recorder on public.fixed_expenses as restrictive for insert to authenticated
   with check (private.is_own_member(recorded_by_user_id, group_id));
+create policy fixed_expenses_recorder_update on public.fixed_expenses as restrictive for update to authenticated
+  using (true) with check (private.is_member_of_group(recorded_by_user_id, group_id));
 create trigger expenses_member_ids before update on public.expenses
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'recorded_by_user_id');
 create trigger incomes_member_ids before update on public.incomes

@@ -79,7 +79,7 @@ create policy albums_delete on public.albums for delete to authenticated
 create trigger albums_member_ids before update on public.albums
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_user_id',
                                                                      'updated_by_user_id');
-create trigger albums_keep_group before update on public.albums
+create trigger albums_household_guard before update on public.albums
   for each row execute function private.row_keeps_group('group_id');
 
 -- An album is never its own ancestor: a loop of parents has no top-level album, so every album in
@@ -100,7 +100,7 @@ begin
   return new;
 end
 $$;
-create trigger albums_no_parent_loop before insert or update of parent_album_id on public.albums
+create trigger albums_parent_loop_household_guard before insert or update of parent_album_id on public.albums
   for each row execute function private.albums_no_parent_loop();
 
 create policy album_images_read on public.album_images for select to authenticated
@@ -119,7 +119,7 @@ create policy album_images_delete on public.album_images for delete to authentic
   using (private.is_group_member(group_id));
 create trigger album_images_member_ids before update on public.album_images
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'added_by_user_id');
-create trigger album_images_keep_group before update on public.album_images
+create trigger album_images_household_guard before update on public.album_images
   for each row execute function private.row_keeps_group('group_id');
 
 -- Records one uploaded file: its app_images row and the album_images row that puts it into the

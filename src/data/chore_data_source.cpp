@@ -703,9 +703,17 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
         f.userJson = members.at(i).toObject();
         const QJsonObject row = byMember.value(f.userId);
         if (!row.isEmpty()) {
-            f.totalEarned = intAt(row, u"total_earned"_s);
-            f.reservedPoints = intAt(row, u"reserved_points"_s);
-            f.usedPoints = intAt(row, u"used_points"_s);
+            try {
+                f.totalEarned = intAt(row, u"total_earned"_s);
+                f.reservedPoints = intAt(row, u"reserved_points"_s);
+                f.usedPoints = intAt(row, u"used_points"_s);
+            } catch (const RecordFormatException &e) {
+                // Sums this client cannot hold (stored before points were bounded): that member is
+                // left out and reported; the household's other balances still show.
+                qCWarning(lcChores) << "left out the point balance of member" << f.userId << ":" << e.key()
+                                    << e.problem();
+                continue;
+            }
         }
         out.append(UserPointBalance(std::move(f)));
     }

@@ -3,6 +3,7 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/uuid.h"
 #include "supabase/supabase_client.h"
@@ -16,6 +17,24 @@ using namespace Qt::StringLiterals;
 namespace {
 
 Q_LOGGING_CATEGORY(lcHousehold, "kivelo.data.household")
+
+namespace {
+
+// The rows of a budget answer that this client can read. Another member's client may have stored
+// something this one cannot read (a NaN or out-of-range amount from an older backend, a date
+// beyond what a timestamp holds): that row is left out and reported in the log, and the month
+// still shows everything else.
+template<typename FromJson>
+auto readableBudgetRows(const QJsonArray &rows, FromJson fromJson, const char *what) {
+    QStringList problems;
+    auto readable = readableRows(rows, fromJson, &problems);
+    for (const QString &problem : std::as_const(problems)) {
+        qCWarning(lcHousehold) << "left out an unreadable" << what << "row:" << problem;
+    }
+    return readable;
+}
+
+} // namespace
 
 const QString kExpenses = u"expenses"_s;
 const QString kIncomes = u"incomes"_s;
@@ -246,7 +265,7 @@ QCoro::Task<QList<MonthlyExpenseAndBudget>> HouseholdDataSource::runMonthlyExpen
                               ->rpc(u"fetch_monthly_expenses_and_budgets_v3"_s,
                                     periodArguments(start, end, *ids.group, ids.member))
                               .execute();
-    co_return JsonReader::rows(listAnswer(response.data, false), &MonthlyExpenseAndBudget::fromJson);
+    co_return readableBudgetRows(listAnswer(response.data, false), &MonthlyExpenseAndBudget::fromJson, "MonthlyExpenseAndBudget");
 }
 
 QCoro::Task<QList<MonthlyIncomeAndBudget>> HouseholdDataSource::fetchMonthlyIncomesAndBudgets(Timestamp start,
@@ -264,7 +283,7 @@ QCoro::Task<QList<MonthlyIncomeAndBudget>> HouseholdDataSource::runMonthlyIncome
                               ->rpc(u"fetch_monthly_incomes_and_budgets_v3"_s,
                                     periodArguments(start, end, *ids.group, ids.member))
                               .execute();
-    co_return JsonReader::rows(listAnswer(response.data, true), &MonthlyIncomeAndBudget::fromJson);
+    co_return readableBudgetRows(listAnswer(response.data, true), &MonthlyIncomeAndBudget::fromJson, "MonthlyIncomeAndBudget");
 }
 
 QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::fetchBalanceHistory(std::optional<int> closingDate,
@@ -280,7 +299,7 @@ QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::runBalanceHistory(Househ
     const auto response = co_await self.client()
                               ->rpc(u"fetch_balance_history_v2"_s, householdBalanceArguments(*ids.group, ids.member, closingDate))
                               .execute();
-    co_return JsonReader::rows(listAnswer(response.data, false), &BalanceHistory::fromJson);
+    co_return readableBudgetRows(listAnswer(response.data, false), &BalanceHistory::fromJson, "BalanceHistory");
 }
 
 QCoro::Task<QList<QJsonObject>> HouseholdDataSource::fetchPastMonthsExpenseTotals(QString expenseCategoryId) {
@@ -337,7 +356,7 @@ QCoro::Task<QList<Expense>> HouseholdDataSource::runExpensesForMonth(HouseholdDa
                                 .lt(u"date"_s, endBound(end))
                                 .order(u"date"_s, SortOrder::descending)
                                 .rows();
-    co_return JsonReader::rows(rows, &Expense::fromJson);
+    co_return readableBudgetRows(rows, &Expense::fromJson, "Expense");
 }
 
 QCoro::Task<QList<Income>> HouseholdDataSource::fetchIncomesForMonth(QString incomeCategoryId, Timestamp start,
@@ -358,7 +377,7 @@ QCoro::Task<QList<Income>> HouseholdDataSource::runIncomesForMonth(HouseholdData
                                 .lt(u"date"_s, endBound(end))
                                 .order(u"date"_s, SortOrder::descending)
                                 .rows();
-    co_return JsonReader::rows(rows, &Income::fromJson);
+    co_return readableBudgetRows(rows, &Income::fromJson, "Income");
 }
 
 QCoro::Task<std::optional<Expense>> HouseholdDataSource::fetchExpense(QString id) {
@@ -420,7 +439,7 @@ QCoro::Task<QList<ExpenseCategory>> HouseholdDataSource::fetchExpenseCategories(
 
 QCoro::Task<QList<ExpenseCategory>> HouseholdDataSource::runExpenseCategories(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kExpenseCategories, u"sort_order"_s, isGroup, true);
-    co_return JsonReader::rows(rows, &ExpenseCategory::fromJson);
+    co_return readableBudgetRows(rows, &ExpenseCategory::fromJson, "ExpenseCategory");
 }
 
 QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::fetchIncomeCategories(bool isGroup) {
@@ -429,7 +448,7 @@ QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::fetchIncomeCategories(bo
 
 QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::runIncomeCategories(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kIncomeCategories, u"sort_order"_s, isGroup, true);
-    co_return JsonReader::rows(rows, &IncomeCategory::fromJson);
+    co_return readableBudgetRows(rows, &IncomeCategory::fromJson, "IncomeCategory");
 }
 
 QCoro::Task<QList<FixedExpense>> HouseholdDataSource::fetchFixedExpenses(bool isGroup) {
@@ -438,7 +457,7 @@ QCoro::Task<QList<FixedExpense>> HouseholdDataSource::fetchFixedExpenses(bool is
 
 QCoro::Task<QList<FixedExpense>> HouseholdDataSource::runFixedExpenses(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kFixedExpenses, u"day_of_month"_s, isGroup, true);
-    co_return JsonReader::rows(rows, &FixedExpense::fromJson);
+    co_return readableBudgetRows(rows, &FixedExpense::fromJson, "FixedExpense");
 }
 
 QCoro::Task<QList<DefaultBudget>> HouseholdDataSource::fetchDefaultBudgets() { return runDefaultBudgets(*this); }
@@ -448,7 +467,7 @@ QCoro::Task<QList<DefaultBudget>> HouseholdDataSource::runDefaultBudgets(Househo
     if (!groupId) co_return QList<DefaultBudget>{};
     const QJsonArray rows =
         co_await self.client()->from(kDefaultBudgets).select(u"*"_s).eq(u"group_id"_s, *groupId).rows();
-    co_return JsonReader::rows(rows, &DefaultBudget::fromJson);
+    co_return readableBudgetRows(rows, &DefaultBudget::fromJson, "DefaultBudget");
 }
 
 QCoro::Task<void> HouseholdDataSource::updateDefaultBudget(QString expenseCategoryId, bool isGroup, double amount) {

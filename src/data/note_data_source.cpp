@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace kivelo {
@@ -34,6 +35,10 @@ const QString kFolders = u"note_folders"_s;
 const QString kNoteImages = u"note_images"_s;
 const QString kBucket = u"app_images"_s;
 const QString kNoteWithFolder = u"*, folder:note_folders(id, name, emoji, group_id, created_at, updated_at)"_s;
+// What a row of the note list shows and needs, without the text.
+const QString kNoteListColumns =
+    u"id, title, folder_id, group_id, created_at, updated_at, created_user_id, is_private, "
+    "folder:note_folders(id, name, emoji, group_id, created_at, updated_at)"_s;
 const QString kPictureColumns =
     u"app_image:app_images(id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, created_at, updated_at, mime_type)"_s;
 const QString kSignPath = u"/storage/v1/object/sign/app_images/"_s;
@@ -324,6 +329,23 @@ QCoro::Task<QList<Note>> NoteDataSource::fetchNotesWithFolder(std::optional<QStr
 QCoro::Task<QList<Note>> NoteDataSource::runFetchNotes(NoteDataSource self, std::optional<QString> folderId, int offset) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return QList<Note>{};
+    // The list shows titles, dates and a picture, never the text: it reads the notes' own columns
+    // without `content` (a note may hold megabytes), in the read function's order and pages. The
+    // table's policies apply the same privacy rule. A backend that refuses this read still answers
+    // the read function, content and all.
+    std::optional<QJsonArray> listed;
+    try {
+        PostgrestQuery query = self.client()->from(kNotes).select(kNoteListColumns).eq(u"group_id"_s, *groupId);
+        if (folderId) query.eq(u"folder_id"_s, *folderId);
+        const qint64 first = std::max(offset, 0);
+        listed = co_await query.order(u"updated_at"_s, SortOrder::descending, NullsOrder::last)
+                     .order(u"id"_s, SortOrder::ascending)
+                     .range(first, first + NoteDataSource::kPageSize - 1)
+                     .rows();
+    } catch (const std::exception &e) {
+        qCWarning(lcNotes) << "the list read failed, reading the page through the read function:" << e.what();
+    }
+    if (listed) co_return notesFrom(*listed);
     const QJsonArray rows = co_await self.client()
                                 ->rpc(u"get_notes_with_folder_v2"_s, pageArguments(folderId, *groupId, offset))
                                 .rows();

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHostAddress>
@@ -16,6 +18,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace kivelo {
 
@@ -30,9 +34,23 @@ constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
+// Removes the files used least recently (a file's modification time is its last use) until the
+// folder holds at most `budget` bytes.
+void pruneFolder(const QString& folder, qint64 budget) {
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    qint64 total = 0;
+    for (const QFileInfo& file : std::as_const(files)) total += file.size();
+    // Newest first: remove from the end.
+    while (total > budget && !files.isEmpty()) {
+        const QFileInfo oldest = files.takeLast();
+        if (QFile::remove(oldest.absoluteFilePath())) total -= oldest.size();
+    }
+}
+
 // Decodes on a worker thread; a picture fetched from the network is also written to the disk
-// cache there (a synced write on the GUI thread would stall it for every picture).
-QImage decodeBytes(const QByteArray& bytes, const QString& savePath) {
+// cache there (a synced write on the GUI thread would stall it for every picture), and the cache
+// is then brought back within its budget.
+QImage decodeBytes(const QByteArray& bytes, const QString& savePath, qint64 diskBudget) {
     QImage image;
     image.loadFromData(bytes);
     if (!image.isNull() && !savePath.isEmpty()) {
@@ -40,6 +58,7 @@ QImage decodeBytes(const QByteArray& bytes, const QString& savePath) {
         if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size()) {
             file.commit();
         }
+        pruneFolder(QFileInfo(savePath).absolutePath(), diskBudget);
     }
     return image;
 }
@@ -118,10 +137,14 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url) {
 
 void NetworkImageCache::loadFromDisk(const QString& key, const QUrl& url) {
     QFile file(filePathFor(key));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > _maxPictureBytes) {
+        file.close();
+        QFile::remove(filePathFor(key));
         download(key, url);
         return;
     }
+    // Used now: the least recently used pictures are the ones pruned.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     decode(key, file.readAll(), true, url);
 }
 
@@ -136,9 +159,24 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = _network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url] {
+    // A picture over the size cap is cut off as soon as it shows (its announced length or the
+    // bytes received so far), never read whole into memory.
+    const qint64 cap = _maxPictureBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > cap || total > cap)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, tooLarge] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*tooLarge) {
+            qCWarning(lcImageCache) << "a picture is larger than" << _maxPictureBytes << "bytes; not shown";
+            finish(key, QImage());
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError || status != 200) {
             qCDebug(lcImageCache) << "image download failed, status" << status;
             finish(key, QImage());
@@ -162,7 +200,7 @@ void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool
         }
         finish(key, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key)));
+    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key), _diskBudgetBytes));
 }
 
 void NetworkImageCache::finish(const QString& key, const QImage& image) {

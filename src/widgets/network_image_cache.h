@@ -54,6 +54,14 @@ public:
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
 
+    // A picture larger than this is not downloaded further (nor read from disk) and fails: a
+    // picture another member stored must not fill this client's memory.
+    static constexpr qint64 kDefaultMaxPictureBytes = 25LL * 1024 * 1024;
+    // What the disk cache may hold; past it the pictures used least recently are removed.
+    static constexpr qint64 kDefaultDiskBudgetBytes = 512LL * 1024 * 1024;
+    void setMaxPictureBytes(qint64 bytes) { _maxPictureBytes = bytes; }
+    void setDiskBudgetBytes(qint64 bytes) { _diskBudgetBytes = bytes; }
+
 signals:
     void imageReady(const QString& key, const QImage& image);
     void imageFailed(const QString& key);
@@ -71,6 +79,8 @@ private:
     QHash<QString, bool> _inFlight;
     int _networkRequests = 0;
     int _decodes = 0;
+    qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
+    qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
 };
 
 }  // namespace kivelo

@@ -3,6 +3,7 @@
 // the desktop.
 
 #include "accounts/extra_households.h"
+#include "common/markup_shown.h"
 #include "accounts/signed_in_client.h"
 #include "common/backend_test_env.h"
 #include "data/auth_data_source.h"
@@ -529,6 +530,24 @@ private slots:
         QVERIFY(!tile(QStringLiteral("20000000-0000-4000-8000-000000000001"))->findChild<QWidget*>(
             QStringLiteral("profileLabel")));
         saveScreenshot(&dialog, QStringLiteral("member_list"));
+    }
+
+    // A member named like markup is listed as written: no label or tool tip renders the tags.
+    void memberListShowsHostileNamesAsWritten() {
+        signInAs(QStringLiteral("alice@kivelo.test"));
+        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
+        const QString hana = QStringLiteral("20000000-0000-4000-8000-000000000003");
+        const QString before = _backend->sql("select name from public.users where id = '" + hana + "'");
+        _backend->sql("update public.users set name = '<img src=\"//host/share/x.png\">' || repeat('Hana ', 20)"
+                      " where id = '" + hana + "'");
+        {
+            MemberListDialog dialog;
+            dialog.show();
+            QTRY_VERIFY(!dialog.isLoading());
+            const QStringList problems = kivelo::test::markupShown(&dialog);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        }
+        _backend->sql("update public.users set name = '" + before + "' where id = '" + hana + "'");
     }
 
     void memberListStates() {

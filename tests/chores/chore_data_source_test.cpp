@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("not collaborative: full each") << 10 << QStringList{kBob, kAlice} << false
                                                       << QStringLiteral("%1=10,%2=10");
         QTest::newRow("nobody") << 10 << QStringList{} << true << QString();
+        // A penalty is credited as it is, its share rounded down like the client's preview.
+        QTest::newRow("penalty") << -3 << QStringList{kAlice} << false << QStringLiteral("%1=-3");
+        QTest::newRow("penalty over 2") << -5 << QStringList{kAlice, kBob} << true << QStringLiteral("%1=-3,%2=-3");
     }
 
     void completionSplitsPointsAsPreviewed() {
@@ -333,6 +336,21 @@ private slots:
         QStringList summary;
         for (const auto &b : all) summary.append(QStringLiteral("%1:%2").arg(b.user()->name().value_or(QString())).arg(b.totalEarned()));
         QCOMPARE(summary.join(','), QStringLiteral("Alice:20,Bob:53,Hana:8,Pochi:0,Grandma:0"));
+    }
+
+    // Grandma's credits sum beyond what this client holds (stored before points were bounded): her
+    // balance is left out, and the household's other balances still come back.
+    void unreadableBalanceLeavesOnlyThatMemberOut() {
+        const QString grandma = QStringLiteral("20000000-0000-4000-8000-000000000005");
+        _fx->sql(QStringLiteral("insert into public.chore_completion_logs (group_id, title, points, completed_by, completed_at) "
+                                "select '%1', 'huge', 100000, '%2', '2020-01-01T00:00:00' from generate_series(1, 21475)")
+                     .arg(kSatoFamily, grandma));
+        const QList<UserPointBalance> all = awaitTask(source().fetchAllUserPointBalances());
+        _fx->sql(QStringLiteral("delete from public.chore_completion_logs where title = 'huge'"));
+        QStringList members;
+        for (const auto &b : all) members.append(b.userId());
+        QVERIFY(!members.contains(grandma));
+        QVERIFY(members.contains(kAlice) && members.contains(kBob));
     }
 
     void statisticsByMemberAndCategory() {

@@ -3,6 +3,8 @@
 // screenshots of each.
 
 #include "data/preferences_service.h"
+#include "common/markup_shown.h"
+#include "widgets/plain_tool_tip.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
 #include "foundation/core/exception.h"
@@ -137,11 +139,20 @@ class LayoutScreensTest : public QObject {
     QCOMPARE(sidebarOrderOnScreen(_layout->sidebar()), shown);
   }
 
+  // A group name that looks like markup is shown as written, in the title, the sidebar and tips.
+  void hostileGroupNameIsShownAsWritten() {
+    const QString hostile = QStringLiteral("<img src=\"//host/share/x.png\">Sato <b>family</b>");
+    makeLayout([hostile]() -> QCoro::Task<std::optional<Group>> { co_return group(hostile); });
+    QTRY_COMPARE(_layout->titleBar()->groupText(), hostile);
+    const QStringList problems = kivelo::test::markupShown(_layout->window());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  }
+
   void groupNameOrFallback() {
     makeLayout([]() -> QCoro::Task<std::optional<Group>> { co_return group(QStringLiteral("Sato family")); });
     QTRY_COMPARE(_layout->titleBar()->groupText(), QStringLiteral("Sato family"));
     QCOMPARE(_layout->sidebar()->groupAvatar()->fallbackLetter(), QStringLiteral("S"));
-    QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), QStringLiteral("Sato family"));
+    QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), plainToolTip(QStringLiteral("Sato family")));
 
     makeLayout([]() -> QCoro::Task<std::optional<Group>> {
       throw Exception(QStringLiteral("offline"));
@@ -150,7 +161,7 @@ class LayoutScreensTest : public QObject {
     QTest::qWait(20);
     QCOMPARE(_layout->titleBar()->groupText(), QStringLiteral("kivelo"));
     QCOMPARE(_layout->sidebar()->groupAvatar()->fallbackLetter(), QString());
-    QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), QStringLiteral("Select Group"));
+    QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), plainToolTip(QStringLiteral("Select Group")));
 
     makeLayout([]() -> QCoro::Task<std::optional<Group>> { co_return group(QString()); });
     QTest::qWait(20);

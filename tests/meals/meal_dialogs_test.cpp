@@ -4,6 +4,7 @@
 // input, and a failed save that keeps what was typed and is retried without a second recipe).
 // Screenshots of each dialog in light and dark.
 
+#include "common/markup_shown.h"
 #include "common/screenshot.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -96,6 +97,19 @@ private slots:
     }
     void cleanupTestCase() {
         if (_fx) _fx->restoreSeed();
+    }
+
+    // A recipe's source link that looks like markup is shown as written, in its label and tool tip.
+    void detailShowsAHostileSourceLinkAsWritten() {
+        sql(QStringLiteral("update public.recipes set source_url = '<img src=\"//host/share/x.png\">' || repeat('x', 200)"
+                           " where id = '%1'").arg(kCarbonara));
+        openWindow();
+        auto *dialog = showRecipeDetailDialog(_window.get(), *_container, kCarbonara);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QLabel *>(QStringLiteral("sourceText")), 10000);
+        const QStringList problems = kivelo::test::markupShown(dialog);
+        dialog->reject();
+        _fx->restoreSeed();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
     void detailScalesTheIngredientsAndShowsThePictures() {

@@ -146,6 +146,59 @@ private slots:
         QCOMPARE(QDir(cacheDir.path()).entryList(QDir::Files).size(), 0); // nothing undecodable is kept
     }
 
+    // A picture over the size cap fails without being kept; the disk cache stays within its budget by
+    // removing the pictures used least recently.
+    void picturesAreBoundedInSizeAndOnDisk() {
+        QImage noise(64, 64, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) | 0xFF000000u);
+        }
+        auto picture = [&](const QString& name, QRgb corner) {
+            QImage image = noise;
+            image.setPixel(0, 0, corner);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            const AppImage stored = uploadBytes(name, bytes);
+            return std::make_pair(stored.id(), QUrl(awaitTask(images().getSignedUrl(stored.filePath()))));
+        };
+        const auto a = picture(QStringLiteral("a.png"), qRgb(255, 0, 0));
+        const auto b = picture(QStringLiteral("b.png"), qRgb(0, 255, 0));
+        const auto c = picture(QStringLiteral("c.png"), qRgb(0, 0, 255));
+
+        QTemporaryDir small;
+        NetworkImageCache capped(small.path());
+        capped.setMaxPictureBytes(1024);
+        QSignalSpy refused(&capped, &NetworkImageCache::imageFailed);
+        capped.request(a.first, a.second);
+        QTRY_COMPARE(refused.size(), 1);
+        QCOMPARE(QDir(small.path()).entryList(QDir::Files).size(), 0);
+
+        QTemporaryDir folder;
+        auto load = [&](const std::pair<QString, QUrl>& which) {
+            NetworkImageCache cache(folder.path()); // a fresh memory each time: the disk is what counts
+            QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+            cache.request(which.first, which.second);
+            QTRY_COMPARE(ready.size(), 1);
+            QTest::qWait(20); // distinct times of last use
+        };
+        load(a);
+        const qint64 onePicture = QDir(folder.path()).entryInfoList(QDir::Files).first().size();
+        load(b);
+        load(a); // from disk: now used more recently than b
+        NetworkImageCache budgeted(folder.path());
+        budgeted.setDiskBudgetBytes(onePicture * 2 + onePicture / 2);
+        QSignalSpy ready(&budgeted, &NetworkImageCache::imageReady);
+        budgeted.request(c.first, c.second);
+        QTRY_COMPARE(ready.size(), 1);
+        QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+        QVERIFY(budgeted.isOnDisk(a.first));
+        QVERIFY(!budgeted.isOnDisk(b.first));
+        QVERIFY(budgeted.isOnDisk(c.first));
+    }
+
     void onlyHttpsOrTheLocalStandInIsFetched_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("dev");

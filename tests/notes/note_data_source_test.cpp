@@ -40,7 +40,11 @@ private slots:
         for (int offset = 0;;) {
             const auto page = awaitTask(_source.fetchNotesWithFolder(std::nullopt, offset));
             sizes.append(page.size());
-            for (const Note &n : page) titles.append(n.title());
+            for (const Note &n : page) {
+                titles.append(n.title());
+                // The list shows no text: a note's content (up to megabytes) is not read for it.
+                QVERIFY2(!n.content().has_value(), qPrintable(n.title()));
+            }
             offset += page.size();
             if (page.size() < NoteDataSource::kPageSize) break;
         }

@@ -1,4 +1,5 @@
 #include "ui/components/fitted_text.h"
+#include "widgets/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
@@ -75,7 +76,7 @@ void offerFullTextAsToolTip(QWidget* widget, const QList<FittedText>& texts) {
             cut.append(text.full);
         }
     }
-    const QString tip = cut.join(QLatin1Char('\n'));
+    const QString tip = plainToolTip(cut.join(QLatin1Char('\n')));
     if (widget->toolTip() != tip) {
         widget->setToolTip(tip);
     }

@@ -1,4 +1,5 @@
 #include "ui/components/member_list_dialog.h"
+#include "widgets/plain_tool_tip.h"
 
 #include "foundation/color_util.h"
 #include "data/group_data_source.h"
@@ -164,7 +165,7 @@ QWidget* memberTile(const User& member, const std::optional<QString>& customUrl,
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString fullName = member.name().value_or(QString());
     name->setText(name->fontMetrics().elidedText(fullName, Qt::ElideRight, 230));
-    name->setToolTip(fullName);
+    name->setToolTip(plainToolTip(fullName));
     nameRow->addWidget(name, 1);
     if (member.isAdmin()) {
         auto* admin = chip(t().settings().member().admin(), withAlpha(colors.accent(), 0.15), colors.accent(), tile);

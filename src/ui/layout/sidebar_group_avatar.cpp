@@ -1,4 +1,5 @@
 #include "ui/layout/sidebar_group_avatar.h"
+#include "widgets/plain_tool_tip.h"
 
 #include "foundation/color_util.h"
 #include "design_system/app_theme.h"
@@ -31,12 +32,12 @@ SidebarGroupAvatar::SidebarGroupAvatar(std::function<void()> onTap, QWidget* par
   _hover = new HoverBuilder(
       this, [](bool hovered) { return withAlpha(AppTheme::colors().tertiary(), hovered ? 0.2 : 0.1); });
   setGroup(std::nullopt);
-  TextBinding::bind(this, [this] { setToolTip(_group ? _group->name() : t().auth().selectGroup()); });
+  TextBinding::bind(this, [this] { setToolTip(plainToolTip(_group ? _group->name() : t().auth().selectGroup())); });
 }
 
 void SidebarGroupAvatar::setGroup(const std::optional<Group>& group) {
   _group = group;
-  setToolTip(group ? group->name() : t().auth().selectGroup());
+  setToolTip(plainToolTip(group ? group->name() : t().auth().selectGroup()));
   const QString url = group ? group->avatarUrl().value_or(QString()) : QString();
   // Cached by a stable key: the own picture's URL is signed anew every time.
   QString key;

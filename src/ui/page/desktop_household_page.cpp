@@ -1161,7 +1161,11 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
             2.0))));
         button->setObjectName(expense ? u"householdRegisterExpense"_s : u"householdRegisterIncome"_s);
         connect(button, &QPushButton::clicked, this, [this, expense] {
-            (new HouseholdEntryDialog(_ref.container(), expense, std::nullopt, window()))->open();
+            if (expense) {
+                (new ExpenseFormPanel(_ref.container(), std::nullopt, window()))->open();
+            } else {
+                (new IncomeFormPanel(_ref.container(), std::nullopt, window()))->open();
+            }
         });
         TextBinding::bind(button, [button, expense] {
             button->setText(expense ? t().household().expense().register_() : t().household().income().register_());
@@ -1258,7 +1262,11 @@ void DesktopHouseholdPage::renderHeader() {
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {
-            (new HouseholdEntryDialog(_ref.container(), state.isExpense, state.categoryId, window()))->open();
+            if (state.isExpense) {
+                (new ExpenseFormPanel(_ref.container(), state.categoryId, window()))->open();
+            } else {
+                (new IncomeFormPanel(_ref.container(), state.categoryId, window()))->open();
+            }
         });
         row->addWidget(add);
     } else {
@@ -1351,11 +1359,11 @@ void DesktopHouseholdPage::openItemEditor(const HouseholdContentState &state) {
     if (state.isExpense) {
         const auto &value = _ref.read(expenseProvider(id));
         if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
+        (new ExpenseEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     } else {
         const auto &value = _ref.read(incomeProvider(id));
         if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
+        (new IncomeEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     }
 }
 

@@ -44,6 +44,12 @@ bool isBlockKey(const QString &key) {
     return key == u"header"_s || key == u"list"_s || key == u"code-block"_s || key == u"blockquote"_s;
 }
 
+// Qt marks every item of a list for a new layout each time one is added, and finds an item's
+// place by searching the whole list: a run of 60,000 bullets took minutes to open. A run of
+// bullets or check boxes is kept as lists of at most this many items, which look the same (they
+// carry no numbers) and are written back the same; numbered lists stay whole for their numbers.
+constexpr int kMaxUnnumberedListRun = 256;
+
 // Every attribute that belongs to a line (the "\n" that ends it), drawn or not.
 bool isLineKey(const QString &key) {
     return isBlockKey(key) || key == u"align"_s || key == u"indent"_s || key == u"direction"_s;
@@ -482,7 +488,8 @@ void DeltaDocument::applyList(QTextCursor &cursor, const QString &value) {
     const QString kind = listKind(value);
     for (const QTextBlock &neighbour : {block.previous(), block.next()}) {
         if (neighbour.isValid() && neighbour.textList() != nullptr &&
-            listKind(neighbour.blockFormat().stringProperty(List)) == kind) {
+            listKind(neighbour.blockFormat().stringProperty(List)) == kind &&
+            (value == u"ordered"_s || neighbour.textList()->count() < kMaxUnnumberedListRun)) {
             neighbour.textList()->add(block);
             return;
         }

@@ -1,4 +1,5 @@
 #include "ui/widget/calendar/event_form_dialog.h"
+#include "widgets/plain_tool_tip.h"
 
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
@@ -77,7 +78,7 @@ void fillRow(QPushButton *row, QWidget *leading, const QString &caption, const Q
     valueLabel->setProperty("fullText", value);
     valueLabel->setMinimumWidth(1);
     valueLabel->setText(valueLabel->fontMetrics().elidedText(value, Qt::ElideRight, 380));
-    valueLabel->setToolTip(value.toHtmlEscaped());
+    valueLabel->setToolTip(plainToolTip(value));
     for (QLabel *l : {captionLabel, valueLabel}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(captionLabel);
     column->addWidget(valueLabel);

@@ -1,4 +1,5 @@
 #include "ui/widget/meal/recipe_detail_dialog.h"
+#include "widgets/plain_tool_tip.h"
 
 #include "data/meal_data_source.h"
 #include "design_system/app_theme.h"
@@ -640,7 +641,7 @@ QWidget *RecipeDetailDialog::buildSourceUrlSection(const QString &url) {
     text->setFont(f);
     text->setMinimumWidth(100);
     text->setText(text->fontMetrics().elidedText(url, Qt::ElideRight, 560));
-    text->setToolTip(url);
+    text->setToolTip(plainToolTip(url));
     row->addWidget(text, 1);
     column->addWidget(box);
     return section;

@@ -204,6 +204,8 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _body->setFrameShape(QFrame::NoFrame);
     _document->setDocumentMargin(16);
     _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
+    // Applied to every document the editor is given (see setNote).
+    _body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Unformatted text is drawn in the document's default font: it must be the size a formatted
     // run gets, or bolding a word while typing makes it jump to another size.
     QFont bodyFont = _body->font();
@@ -456,6 +458,10 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // as long).
     auto *document = new SafeTextDocument(this);
     document->setDocumentMargin(16);
+    // A word longer than a line (a long link) wraps instead of running past the edge.
+    QTextOption wrap = document->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(wrap);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(_body->font());
     DeltaDocument::read(note.content().value_or(QString()), document);
