@@ -1,5 +1,6 @@
 #include "ui/components/page_failure_cover.h"
 
+#include "foundation/core/record_format_exception.h"
 #include "ui/components/error_view.h"
 
 #include <QApplication>
@@ -46,6 +47,16 @@ void PageFailureCover::render() {
         removeWidget(_error);
         _error->deleteLater();
         _error = next;
+    }
+}
+
+bool PageFailureCover::isUnreadableRow(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RecordFormatException &) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

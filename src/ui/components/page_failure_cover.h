@@ -28,7 +28,7 @@ public:
             [this, &p]() -> std::optional<QString> {
                 const auto &value = _ref.read(p);
                 // A reload after a changed input shows the page's own loading state.
-                if (!value.hasError() || value.isReloading()) return std::nullopt;
+                if (!value.hasError() || value.isReloading() || isUnreadableRow(value.error())) return std::nullopt;
                 return value.errorText();
             },
             [this, &p] { _ref.invalidate(p); }});
@@ -48,6 +48,10 @@ public:
     ErrorView *errorView() const { return _error; }
 
 private:
+    // A row the client cannot read is not the backend being away: the page says so in place,
+    // where the row would be, and the rest of it stays usable.
+    static bool isUnreadableRow(const std::exception_ptr &error);
+
     struct Probe {
         std::function<std::optional<QString>()> failure;
         std::function<void()> retry;
