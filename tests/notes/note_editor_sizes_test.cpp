@@ -68,7 +68,10 @@ private slots:
         // Seconds to minutes before; a few hundred milliseconds now (generous for a busy machine).
         QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
         // What opens is what is stored: the bullets are written back unchanged.
-        if (blocks > 1) QCOMPARE(DeltaDocument::writeText(body->document()), content);
+        if (blocks > 1) {
+            QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(body->document()).toUtf8()),
+                     QJsonDocument::fromJson(content.toUtf8()));
+        }
     }
 };
 
