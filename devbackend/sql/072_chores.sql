@@ -663,16 +663,18 @@ revoke execute on function public.fetch_chore_task_lists(uuid, date) from public
 grant execute on function public.fetch_chore_task_lists(uuid, date) to authenticated, service_role;
 
 -- Points are bounded where they are stored: a balance is a sum of them, and members' clients read
--- it for the whole household.
+-- it for the whole household. Chores, schedules, templates and so their credits may be penalties.
 alter table public.chore_categories
   add constraint chore_categories_points_bounded check (default_points between 0 and 100000);
-alter table public.chore_schedules add constraint chore_schedules_points_bounded check (points <= 100000);
+alter table public.chore_schedules
+  add constraint chore_schedules_points_bounded check (points between -100000 and 100000);
 alter table public.chores
-  add constraint chores_points_bounded check (points <= 100000),
+  add constraint chores_points_bounded check (points between -100000 and 100000),
   add constraint chores_due_date_in_range check (due_date >= '1900-01-01' and due_date < '2200-01-01');
 alter table public.chore_completion_logs
-  add constraint chore_completion_logs_points_bounded check (points between 0 and 100000);
-alter table public.chore_presets add constraint chore_presets_points_bounded check (points <= 100000);
+  add constraint chore_completion_logs_points_bounded check (points between -100000 and 100000);
+alter table public.chore_presets
+  add constraint chore_presets_points_bounded check (points between -100000 and 100000);
 alter table public.chore_rewards add constraint chore_rewards_points_bounded check (points <= 100000);
 alter table public.chore_reward_redemptions
   add constraint chore_reward_redemptions_points_bounded check (points <= 100000);

@@ -55,6 +55,13 @@ insert into public.app_images (id, group_id, file_path, size, type, uploaded_at,
   ('40000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000002',
    '10000000-0000-4000-8000-000000000002/40000000-0000-4000-8000-000000000002', 4096, 'jpeg', '2024-03-02T10:00:00Z',
    '20000000-0000-4000-8000-000000000011', 'image/jpeg', 128, 96);
+-- Their files, drawn by devbackend/public/generate_demo_pictures.py when the stand-in starts.
+insert into storage.objects (service, bucket_id, name, owner, content_type, size) values
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/40000000-0000-4000-8000-000000000001',
+   '00000000-0000-4000-8000-000000000001', 'image/png', 2048),
+  ('storage', 'app_images', '10000000-0000-4000-8000-000000000002/40000000-0000-4000-8000-000000000002',
+   '00000000-0000-4000-8000-000000000003', 'image/jpeg', 4096)
+on conflict (service, bucket_id, name) do nothing;
 
 insert into public.app_config (key, value) values
   ('maintenance_mode', '{"enabled": false, "message": "", "platforms": ["all"]}'),

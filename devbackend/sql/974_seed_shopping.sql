@@ -1,7 +1,8 @@
 -- Demo shopping list: the Sato family's 30 items over 5 categories (some done, some with a note, a
 -- quantity or pictures, a few without category, one linked to a stock row), and one item of the
--- Green house (to check that households stay apart). The pictures' rows are here; their files are
--- stored by whoever needs them drawn (the tests upload small images under these paths).
+-- Green house (to check that households stay apart). The pictures' files are drawn by
+-- devbackend/public/generate_demo_pictures.py when the stand-in starts (tests may store their own
+-- under the same paths).
 
 insert into public.shopping_list_todo_categories (id, group_id, name, sort_order, created_at, updated_at, created_by_id) values
   ('74100000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'Vegetables', 0, '2024-06-01T09:01:00', '2024-06-01T09:01:00', '20000000-0000-4000-8000-000000000001'),
@@ -87,6 +88,11 @@ insert into public.app_images (id, group_id, file_path, size, type, uploaded_at,
   ('74400000-0000-4000-8000-000000000004', '10000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001/74400000-0000-4000-8000-000000000004', 2048, 'png', '2024-06-10T10:00:00Z', '20000000-0000-4000-8000-000000000001', 'image/png', 96, 96),
   ('74400000-0000-4000-8000-000000000005', '10000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001/74400000-0000-4000-8000-000000000005', 2048, 'png', '2024-06-10T10:00:00Z', '20000000-0000-4000-8000-000000000001', 'image/png', 96, 96),
   ('74400000-0000-4000-8000-000000000006', '10000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001/74400000-0000-4000-8000-000000000006', 2048, 'png', '2024-06-10T10:00:00Z', '20000000-0000-4000-8000-000000000001', 'image/png', 96, 96);
+insert into storage.objects (service, bucket_id, name, owner, content_type, size)
+select 'storage', 'app_images', '10000000-0000-4000-8000-000000000001/74400000-0000-4000-8000-00000000000' || n,
+       '00000000-0000-4000-8000-000000000001', 'image/png', 2048
+from generate_series(1, 6) as n
+on conflict (service, bucket_id, name) do nothing;
 
 insert into public.shopping_list_todo_item_images (id, shopping_list_todo_item_id, image_id, display_order, created_at, updated_at) values
   ('74500000-0000-4000-8000-000000000001', '74200000-0000-4000-8000-000000000001', '74400000-0000-4000-8000-000000000001', 0, '2024-06-10T10:00:00Z', '2024-06-10T10:00:00Z'),

@@ -26,8 +26,8 @@ insert into public.app_images (id, group_id, file_path, size, type, uploaded_at,
    '2024-06-04T10:00:00Z', '20000000-0000-4000-8000-000000000002', '2024-06-04T10:00:00Z',
    '2024-06-04T10:00:00Z', 'image/jpeg');
 
--- Their stored objects as the storage service lists them (the demo has no picture files, so a
--- picture signs but shows as missing).
+-- Their stored objects as the storage service lists them; the files are drawn by
+-- devbackend/public/generate_demo_pictures.py when the stand-in starts.
 insert into storage.objects (service, bucket_id, name, owner, content_type, size) values
   ('storage', 'app_images', '10000000-0000-4000-8000-000000000001/notes/86000000-0000-4000-8000-000000000001.png',
    '00000000-0000-4000-8000-000000000001', 'image/png', 2048),

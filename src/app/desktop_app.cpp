@@ -13,6 +13,7 @@
 #include "platform/url_opener.h"
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
+#include "ui/auth/desktop_login_page.h"
 #include "ui/update/download_url.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
@@ -145,8 +146,12 @@ QCoro::Task<void> DesktopApp::handleSignedIn()
 
 void DesktopApp::onLoginSuccess(bool hasMemberRows)
 {
-    if (!hasMemberRows)
+    if (!hasMemberRows) {
+        // The account is signed in but in no household: the login page stays, and says why.
+        if (auto* login = qobject_cast<DesktopLoginPage*>(_screen.data()))
+            login->showNoHousehold();
         return;
+    }
     if (auto manager = analytics()) {
         // The provider the user actually signed in with, not an assumed one.
         const auto provider = _deps.auth->signInProvider();

@@ -399,12 +399,10 @@ QCoro::Task<AlbumListResult> AlbumDataSource::runFetchWithThumbnails(AlbumDataSo
         failed = true;
     }
     if (!failed) co_return result;
+    // The albums alone, without pictures and counts. When even they cannot be read the failure
+    // goes to the caller: an empty list would read as a household without albums.
     AlbumListResult fallback;
-    try {
-        fallback.albums = co_await runFetchAlbums(self, std::nullopt);
-    } catch (const std::exception &e) {
-        qCWarning(lcAlbums).noquote() << "Album list fallback failed:" << Exception::textOf(e);
-    }
+    fallback.albums = co_await runFetchAlbums(self, std::nullopt);
     co_return fallback;
 }
 

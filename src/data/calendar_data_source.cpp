@@ -65,36 +65,6 @@ QJsonObject exceptionRow(const QString &eventId, const Timestamp &occurrenceStar
     return o;
 }
 
-// The event's linked notes that are not deleted, in link order. A failed read costs the links,
-// not the event: it gives none and is logged.
-QCoro::Task<QJsonArray> linkedNotes(SupabaseClient *client, QString eventId) {
-    QJsonArray links;
-    QJsonArray rows;
-    QStringList ids;
-    try {
-        links = co_await client->from(u"event_notes"_s).select(u"note_id"_s).eq(u"event_id"_s, eventId).rows();
-        for (const auto &link : links) {
-            const QString id = link.toObject().value(u"note_id"_s).toString();
-            if (!id.isEmpty() && !ids.contains(id)) ids.append(id);
-        }
-        if (ids.isEmpty()) co_return QJsonArray{};
-        // Filtered here, not in the query: a notes table need not have the column at all.
-        rows = co_await client->from(u"notes"_s).select(u"*"_s).inList(u"id"_s, ids).rows();
-    } catch (const std::exception &e) {
-        qCWarning(lcCalendar) << "[CalendarDataSource] linked notes read failed:" << e.what();
-        co_return QJsonArray{};
-    }
-    QJsonArray notes;
-    for (const QString &id : ids) {
-        for (const auto &row : rows) {
-            const QJsonObject note = row.toObject();
-            const QJsonValue deletedAt = note.value(u"deleted_at"_s);
-            if (note.value(u"id"_s).toString() == id && (deletedAt.isNull() || deletedAt.isUndefined())) notes.append(row);
-        }
-    }
-    co_return notes;
-}
-
 QJsonObject ruleEndPatch(const Timestamp &lastDay) {
     QJsonObject o;
     o.insert(u"recurrence_end_date"_s, calendar_time::utcText(lastDay));
@@ -202,6 +172,17 @@ QJsonObject CalendarDataSource::eventRowFromTable(const QJsonObject &row) {
         }
         out.insert(u"event_alerts"_s, alerts);
     }
+    if (row.contains(u"notes"_s)) {
+        // The linked notes through the link rows; a link without its note and a deleted note are
+        // left out (the notes table need not have the column).
+        QJsonArray notes;
+        for (const auto &entry : row.value(u"notes"_s).toArray()) {
+            const QJsonValue note = entry.toObject().value(u"note"_s);
+            const QJsonValue deletedAt = note.toObject().value(u"deleted_at"_s);
+            if (note.isObject() && (deletedAt.isNull() || deletedAt.isUndefined())) notes.append(note);
+        }
+        out.insert(u"notes"_s, notes);
+    }
     if (row.contains(u"event_recurrences"_s)) {
         const QJsonArray rules = row.value(u"event_recurrences"_s).toArray();
         if (rules.isEmpty()) {
@@ -308,16 +289,13 @@ QCoro::Task<std::optional<Event>> CalendarDataSource::runFetchStoredEvent(Calend
         const QJsonArray rows =
             co_await self.client()
                 ->from(kEvents)
-                .select(u"*,joined_users:event_users(user:users(*)),event_alerts(*),event_recurrences(*)"_s)
+                .select(u"*,joined_users:event_users(user:users(*)),event_alerts(*),event_recurrences(*),"
+                        u"notes:event_notes(note:notes(*))"_s)
                 .eq(u"id"_s, eventId)
                 .isNull(u"deleted_at"_s)
                 .rows();
         if (rows.size() == 1 && rows.first().isObject()) {
-            QJsonObject row = eventRowFromTable(rows.first().toObject());
-            // The link table has no relation to the notes to embed through, so the linked notes
-            // are read on their own: without them the detail would lose its note links.
-            row.insert(u"notes"_s, co_await linkedNotes(self.client(), eventId));
-            event = Event::fromJson(row).withLocalTimes();
+            event = Event::fromJson(eventRowFromTable(rows.first().toObject())).withLocalTimes();
         }
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] stored event read failed:" << e.what();

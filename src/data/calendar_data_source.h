@@ -91,8 +91,8 @@ public:
     // The expanding function's answer as events in local time; a failure names the row and key,
     // e.g. "[3].color … (reading Event)".
     static QList<Event> eventsFromRpcRows(const QJsonArray &rows);
-    // A row of the plain events read (members under joined_users[].user, alerts and rules as
-    // lists) in the shape the Event reader takes.
+    // A row of the plain events read (members under joined_users[].user, notes under
+    // notes[].note, alerts and rules as lists) in the shape the Event reader takes.
     static QJsonObject eventRowFromTable(const QJsonObject &row);
     // The rule row written with an event. Its end (the picker's local midnight of the last day)
     // goes out as an instant in UTC with "Z" like the event's own times: a wall-clock text

@@ -1,5 +1,6 @@
 #include "foundation/color_util.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kivelo {
@@ -88,6 +89,48 @@ QString ColorUtil::colorToHex(const QColor& color)
     };
     const QColor rgb = color.toRgb();
     return (channel(rgb.redF()) + channel(rgb.greenF()) + channel(rgb.blueF())).toLower();
+}
+
+namespace {
+
+double linearChannel(double channel)
+{
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+double relativeLuminance(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF()) +
+           0.0722 * linearChannel(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor composited(const QColor& top, const QColor& bottom)
+{
+    const QColor t = top.toRgb();
+    const QColor b = bottom.toRgb();
+    const double alpha = t.alphaF();
+    return QColor::fromRgbF(float(t.redF() * alpha + b.redF() * (1 - alpha)),
+                            float(t.greenF() * alpha + b.greenF() * (1 - alpha)),
+                            float(t.blueF() * alpha + b.blueF() * (1 - alpha)));
+}
+
+QColor fillUnderWhiteText(const QColor& fill)
+{
+    QColor result = fill;
+    // A few per cent darker at a time: the smallest step that reaches the ratio keeps the look.
+    for (int step = 0; step < 60 && contrastRatio(result, Qt::white) < 4.5; ++step)
+        result = result.darker(104);
+    return result;
 }
 
 }  // namespace kivelo

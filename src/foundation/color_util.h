@@ -24,6 +24,16 @@ public:
     static QString colorToHex(const QColor& color);
 };
 
+// Text contrast as the accessibility guidelines count it (WCAG 2): the relative luminance of an
+// opaque colour, and the ratio of two colours' luminances, 1 to 21. Body text needs 4.5.
+double relativeLuminance(const QColor& color);
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` painted over the opaque `bottom` (source-over).
+QColor composited(const QColor& top, const QColor& bottom);
+// The fill itself when white text on it reads at 4.5:1, else the fill darkened just enough for it.
+// Light fills (the dark theme's grey-blue primary) keep their hue under the white labels.
+QColor fillUnderWhiteText(const QColor& fill);
+
 // The colour with its opacity scaled by `opacity` (0..1).
 inline QColor withAlpha(QColor color, qreal opacity)
 {

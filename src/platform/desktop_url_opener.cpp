@@ -16,9 +16,7 @@ void DesktopUrlOpener::openUrl(const QUrl& url) {
         // The URL may carry a sign-in challenge: only its host is worth logging. The user gets
         // the whole address, so it can be opened by hand.
         qCWarning(lcUrlOpener) << "the system did not open a URL on" << url.host();
-        throw PlatformException(
-            QStringLiteral("No web browser could be opened. Open this address in a browser:\n%1")
-                .arg(url.toString(QUrl::FullyEncoded)));
+        throw BrowserUnavailableException(url);
     }
 }
 

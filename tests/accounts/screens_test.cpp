@@ -31,6 +31,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QTextEdit>
+#include <QClipboard>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "common/demo_ids.h"
@@ -164,7 +167,8 @@ private slots:
         QTest::mouseClick(google, Qt::LeftButton);
         QTRY_VERIFY(page.errorMessage().has_value());
         QTRY_VERIFY(!page.isLoading());
-        QCOMPARE(*page.errorMessage(), QStringLiteral("Exception: The credential store is locked"));
+        // The message itself, without the type's "Exception: " in front.
+        QCOMPARE(*page.errorMessage(), QStringLiteral("The credential store is locked"));
         QVERIFY(errorText->isVisible());
         QCOMPARE(errorText->text(), *page.errorMessage());
         QCOMPARE(errorText->textFormat(), Qt::PlainText);
@@ -197,12 +201,11 @@ private slots:
     void loginShowsWhyTheBrowserSignInFailed_data() {
         QTest::addColumn<QString>("callback");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no browser") << QString() << QStringLiteral("No web browser could be opened");
+        QTest::newRow("no browser") << QString() << t().auth().browserUnavailable();
         QTest::newRow("provider refused")
             << QStringLiteral("kivelo://auth-callback?error=access_denied&error_description=Access+denied+by+user")
             << QStringLiteral("Access denied by user");
-        QTest::newRow("unknown code") << QStringLiteral("kivelo://auth-callback?code=never-issued")
-                                      << QStringLiteral("Exception: ");
+        QTest::newRow("unknown code") << QStringLiteral("kivelo://auth-callback?code=never-issued") << QString();
     }
     void loginShowsWhyTheBrowserSignInFailed() {
         QFETCH(QString, callback);
@@ -228,13 +231,29 @@ private slots:
         }
         QTRY_VERIFY(page.errorMessage().has_value());
         QVERIFY2(page.errorMessage()->contains(expected), qPrintable(*page.errorMessage()));
+        QVERIFY2(!page.errorMessage()->startsWith(QStringLiteral("Exception")), qPrintable(*page.errorMessage()));
         QVERIFY(errorText->isVisible());
         QCOMPARE(errorText->text(), *page.errorMessage());
         QVERIFY(page.findChild<QPushButton*>(QStringLiteral("googleButton"))->isEnabled());
         QVERIFY(!client.auth().currentSession().has_value());
         if (callback.isEmpty()) {
-            // The whole sign-in address is there to copy into a browser by hand.
-            QVERIFY(page.errorMessage()->contains(_backend->env().url + QStringLiteral("/auth/v1/authorize?provider=google")));
+            // The whole sign-in address is there to copy into a browser by hand: wrapped inside the
+            // card (nothing cut at the side or the bottom), and copied whole by its button.
+            QVERIFY(page.errorAddress().has_value());
+            QVERIFY(page.errorAddress()->startsWith(_backend->env().url + QStringLiteral("/auth/v1/authorize?provider=google")));
+            auto* address = page.findChild<QTextEdit*>(QStringLiteral("errorAddress"));
+            QVERIFY(address && address->isVisible());
+            QCOMPARE(address->toPlainText(), *page.errorAddress());
+            QVERIFY(address->document()->size().height() <= address->viewport()->height() + 1);
+            QVERIFY(address->document()->size().width() <= address->viewport()->width() + 1);
+            auto* card = page.findChild<QWidget*>(QStringLiteral("loginCard"));
+            QVERIFY(card->rect().contains(QRect(address->mapTo(card, QPoint(0, 0)), address->size())));
+            auto* copy = page.findChild<QPushButton*>(QStringLiteral("errorCopyButton"));
+            QVERIFY(copy && copy->isVisible());
+            QCOMPARE(copy->text(), t().auth().copyAddress());
+            QTest::mouseClick(copy, Qt::LeftButton);
+            QCOMPARE(QGuiApplication::clipboard()->text(), *page.errorAddress());
+            QCOMPARE(copy->text(), t().auth().addressCopied());
             saveScreenshot(&page, QStringLiteral("login_page_no_browser"));
         }
     }

@@ -11,10 +11,12 @@
 #include "fake_app_config_data_source.h"
 #include "fake_auth_gateway.h"
 #include "foundation/preference_store.h"
+#include "i18n/locale_settings.h"
 #include "platform/fake_url_opener.h"
 #include "platform/main_window_controller.h"
 #include "reactive/reactive.h"
 #include "recording_analytics.h"
+#include "ui/auth/desktop_login_page.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
 #include "ui/update/up_to_date_dialog.h"
@@ -58,6 +60,8 @@ struct Rig
     std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<RecordingAnalytics> recorded = std::make_shared<RecordingAnalytics>();
     std::unique_ptr<DesktopApp> app;
+    // The real login page instead of the placeholder (it needs no backend until a button is pressed).
+    bool realLoginPage = false;
 
     void saveIds(Ids ids)
     {
@@ -89,6 +93,8 @@ struct Rig
         deps.urlOpener = opener;
         deps.container = &container;
         deps.analytics = std::make_shared<AnalyticsManager>(std::make_shared<ContextualAnalytics>(recorded, context), context);
+        if (realLoginPage)
+            deps.screens.loginPage = [](QWidget* parent) -> QWidget* { return new DesktopLoginPage(AuthDataSource(), parent); };
         app = std::make_unique<DesktopApp>(std::move(deps));
         app->resize(1200, 800);
         app->show();
@@ -145,6 +151,8 @@ private slots:
     void keptUpdateIsShownNeverRun();
 
     void mainWindowPreparation();
+    void storedWindowGeometry_data();
+    void storedWindowGeometry();
     void screenshots();
 
 private:
@@ -268,15 +276,21 @@ void DesktopAppTest::maintenanceMessage()
 void DesktopAppTest::signInEvents()
 {
     Rig rig;
+    rig.realLoginPage = true;
     rig.start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("DesktopLoginPage"));
 
-    // An account without member rows stays on the login page and reports nothing.
+    // An account without member rows stays on the login page, reports nothing, and the page says
+    // why: there is no household yet.
     rig.auth->memberRows = false;
     rig.auth->send(DesktopAuthGateway::Change::signedIn);
     rig.settle();
     QCOMPARE(rig.screen(), QStringLiteral("DesktopLoginPage"));
     QVERIFY(!rig.recorded->lines.join(u'\n').contains(QStringLiteral("login")));
+    auto* login = qobject_cast<DesktopLoginPage*>(rig.app->currentScreen());
+    QVERIFY(login && login->errorMessage().has_value());
+    QVERIFY(login->errorMessage()->contains(t().auth().noGroupsHint()));
+    QVERIFY(login->findChild<QLabel*>(QStringLiteral("errorText"))->isVisible());
 
     // The login is reported with the provider actually used.
     rig.auth->memberRows = true;
@@ -522,11 +536,54 @@ void DesktopAppTest::mainWindowPreparation()
     window.resize(400, 300);
     QCOMPARE(window.size(), QSize(900, 600));
     controller.maximize();
-    QVERIFY(controller.isMaximized());
+    QTRY_VERIFY(controller.isMaximized());
     controller.unmaximize();
-    QVERIFY(!controller.isMaximized());
+    QTRY_VERIFY(!controller.isMaximized());
+
+    // The title bars' maximise button: on and off again, back to the size it had.
+    window.setGeometry(QRect(available.topLeft() + QPoint(30, 40), QSize(1000, 700)));
+    MainWindowController::toggleMaximized(&window);
+    QTRY_VERIFY(MainWindowController::isWindowMaximized(&window));
+    QTest::qWait(200); // past the check for a window manager that ignored the request
+    QVERIFY(window.width() >= available.width() - 4);
+    MainWindowController::toggleMaximized(&window);
+    QTRY_VERIFY(!MainWindowController::isWindowMaximized(&window));
+    QTRY_COMPARE(window.size(), QSize(1000, 700));
+
+    // The next start comes up where this one was closed (maximised or not, at its normal size).
+    MainWindowController::toggleMaximized(&window);
+    QTRY_VERIFY(MainWindowController::isWindowMaximized(&window));
+    window.close();
+    QWidget next;
+    MainWindowController nextController(&next);
+    nextController.prepare();
+    QCOMPARE(next.size(), QSize(1000, 700));
+    QCOMPARE(next.pos(), available.topLeft() + QPoint(30, 40));
+    QVERIFY(!next.isMaximized());
 
     QCOMPARE(MainWindowController::centredPosition(QSize(1200, 800), QRect(1920, 40, 2560, 1400)), QPoint(2600, 340));
+}
+
+void DesktopAppTest::storedWindowGeometry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("on the display") << QStringLiteral("100,80,1000,700") << true;
+    QTest::newRow("on the second display") << QStringLiteral("2100,100,1300,900") << true;
+    QTest::newRow("below the minimum size") << QStringLiteral("100,80,800,500") << false;
+    QTest::newRow("title bar above every display") << QStringLiteral("100,-400,1000,700") << false;
+    QTest::newRow("on a display unplugged since") << QStringLiteral("5000,100,1000,700") << false;
+    QTest::newRow("not four numbers") << QStringLiteral("100,80,1000") << false;
+    QTest::newRow("not numbers") << QStringLiteral("a,b,c,d") << false;
+    QTest::newRow("absurd size") << QStringLiteral("0,0,2000000,2000000") << false;
+}
+
+void DesktopAppTest::storedWindowGeometry()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, restored);
+    const QList<QRect> displays{QRect(0, 0, 1920, 1040), QRect(1920, 0, 2560, 1400)};
+    QCOMPARE(MainWindowController::restorableGeometry(stored, displays).has_value(), restored);
 }
 
 void DesktopAppTest::screenshots()

@@ -166,7 +166,7 @@ private slots:
     }
 
     // The single-event read falls back to the stored row when the backend function fails; the
-    // event's linked notes come along.
+    // event's linked notes come along through the link rows.
     void storedEventKeepsItsLinkedNotes() {
         createTestEvent();
         const QString note1 = QStringLiteral("7e300000-0000-4000-8000-000000000001");

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("not collaborative: full each") << 10 << QStringList{kBob, kAlice} << false
                                                       << QStringLiteral("%1=10,%2=10");
         QTest::newRow("nobody") << 10 << QStringList{} << true << QString();
+        // A penalty is credited as it is, its share rounded down like the client's preview.
+        QTest::newRow("penalty") << -3 << QStringList{kAlice} << false << QStringLiteral("%1=-3");
+        QTest::newRow("penalty over 2") << -5 << QStringList{kAlice, kBob} << true << QStringLiteral("%1=-3,%2=-3");
     }
 
     void completionSplitsPointsAsPreviewed() {

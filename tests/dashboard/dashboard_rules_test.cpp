@@ -2,6 +2,7 @@
 // relative start texts (around midnight too), the todo rows and due labels, the shopping and chore
 // summaries, the household lines and the latest mood of each member.
 
+#include "ui/components/household_currency.h"
 #include "i18n/locale_settings.h"
 #include "platform/await_task.h"
 #include "ui/widget/dashboard/dashboard_rules.h"
@@ -176,7 +177,7 @@ private slots:
         QTest::addColumn<int>("daysFromToday");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("overdue");
-        QTest::newRow("yesterday") << -1 << u"1 days overdue"_s << true;
+        QTest::newRow("yesterday: one day, singular") << -1 << u"1 day overdue"_s << true;
         QTest::newRow("ten days ago") << -10 << u"10 days overdue"_s << true;
         QTest::newRow("today") << 0 << u"Today"_s << false;
         QTest::newRow("tomorrow") << 1 << u"Tomorrow"_s << false;
@@ -245,11 +246,14 @@ private slots:
         QTest::addColumn<bool>("showIncome");
         QTest::addColumn<QString>("balance");
         QTest::addColumn<bool>("negative");
-        QTest::newRow("no income: the expense alone") << 0.0 << 12345.0 << false << QString() << true;
-        QTest::newRow("income above expense") << 300000.0 << 120000.0 << true << u"+$180,000"_s << false;
-        QTest::newRow("expense above income") << 100000.0 << 150000.0 << true << u"-$50,000"_s << true;
-        QTest::newRow("equal") << 5000.0 << 5000.0 << true << u"+$0"_s << false;
-        QTest::newRow("income not a number") << qQNaN() << 10.0 << false << QString() << false;
+        QTest::addColumn<QString>("currency");
+        QTest::newRow("no income: the expense alone") << 0.0 << 12345.0 << false << QString() << true << u"USD"_s;
+        QTest::newRow("income above expense") << 300000.0 << 120000.0 << true << u"+$180,000"_s << false << u"USD"_s;
+        QTest::newRow("expense above income") << 100000.0 << 150000.0 << true << u"-$50,000"_s << true << u"USD"_s;
+        QTest::newRow("equal") << 5000.0 << 5000.0 << true << u"+$0"_s << false << u"USD"_s;
+        QTest::newRow("income not a number") << qQNaN() << 10.0 << false << QString() << false << u"USD"_s;
+        // The household's currency, not the interface language's: a yen household in English.
+        QTest::newRow("yen household") << 525000.0 << 25000.0 << true << u"+¥500,000"_s << false << u"JPY"_s;
     }
     void householdLines() {
         QFETCH(double, income);
@@ -257,6 +261,8 @@ private slots:
         QFETCH(bool, showIncome);
         QFETCH(QString, balance);
         QFETCH(bool, negative);
+        QFETCH(QString, currency);
+        HouseholdCurrency::instance().setCode(currency);
         const HouseholdLines lines = dashboard::householdLines(income, expense);
         QCOMPARE(lines.showIncome, showIncome);
         QCOMPARE(lines.expense, formatAmount(expense));

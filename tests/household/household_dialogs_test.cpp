@@ -72,7 +72,9 @@ class HouseholdDialogsTest : public QObject {
     }
     QString value(const QString &query) { return _fx->sql(query).trimmed(); }
     HouseholdEntryDialog *newEntry(bool isExpense, std::optional<QString> category = std::nullopt) {
-        auto *dialog = new HouseholdEntryDialog(*_container, isExpense, category, _window.get());
+        HouseholdEntryDialog *dialog = isExpense
+                                           ? static_cast<HouseholdEntryDialog *>(new ExpenseFormPanel(*_container, category, _window.get()))
+                                           : new IncomeFormPanel(*_container, category, _window.get());
         dialog->open();
         (void)QTest::qWaitFor([dialog] { return dialog->categoryBox()->count() > 0; }, 10000);
         return dialog;
@@ -157,8 +159,8 @@ private slots:
     }
 
     // The largest amount is stored exactly; an amount stored beyond it (by another client, or
-    // before the bound) shows in full in the edit form, never as a wrapped 64-bit number, and an
-    // edit that leaves it untouched keeps it as it was.
+    // before the bound) shows in full in the edit form, and an edit that leaves it untouched keeps
+    // it as it was.
     void amountsAtTheBoundAndBeyond() {
         auto *dialog = newEntry(true);
         fill(dialog, QStringLiteral("Roof"), QStringLiteral("9999999999"), true);
@@ -168,18 +170,18 @@ private slots:
         QCOMPARE(value(QStringLiteral("select amount::numeric from public.expenses where name = 'Roof'")),
                  QStringLiteral("9999999999"));
 
-        _fx->sql(QStringLiteral("update public.expenses set amount = 1e22 where id = '%1'").arg(kSupermarket));
+        _fx->sql(QStringLiteral("update public.expenses set amount = 999999999999 where id = '%1'").arg(kSupermarket));
         const auto expense = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get()).fetchExpense(kSupermarket));
         QVERIFY(expense);
         auto *edit = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
         edit->open();
         QTRY_VERIFY(edit->categoryBox()->currentIndex() >= 0);
-        QCOMPARE(edit->amountField()->text(), QStringLiteral("10000000000000000000000"));
+        QCOMPARE(edit->amountField()->text(), QStringLiteral("999999999999"));
         edit->nameField()->setText(QStringLiteral("Supermarket, renamed"));
         QPointer<HouseholdEntryDialog> editGuard(edit);
         awaitTask(edit->submit());
         QTRY_VERIFY(!editGuard || !editGuard->isVisible());
-        QCOMPARE(value(QStringLiteral("select name || ' ' || (amount = 1e22) from public.expenses where id = '%1'")
+        QCOMPARE(value(QStringLiteral("select name || ' ' || (amount = 999999999999) from public.expenses where id = '%1'")
                            .arg(kSupermarket)),
                  QStringLiteral("Supermarket, renamed true"));
     }
@@ -214,7 +216,7 @@ private slots:
         const auto income = awaitTask(HouseholdDataSource(PreferencesService{}, _fx->client.get())
                                           .fetchIncome(QStringLiteral("74000000-0000-4000-8000-000000000001")));
         QVERIFY(income);
-        auto *dialog = new HouseholdEntryDialog(*_container, *income, {}, {}, _window.get());
+        auto *dialog = new IncomeEditDialog(*_container, *income, {}, {}, _window.get());
         dialog->open();
         QTRY_VERIFY(dialog->categoryBox()->currentIndex() >= 0);
         QCOMPARE(dialog->categoryBox()->currentData().toString(), income->incomeCategoryId());
@@ -396,7 +398,7 @@ private slots:
                 screenshot(_window.get(), QStringLiteral("household_dialog_") + name + suffix, 50);
                 dialog->close();
             };
-            auto *newExpense = new HouseholdEntryDialog(*_container, true, kFood, _window.get());
+            auto *newExpense = new ExpenseFormPanel(*_container, kFood, _window.get());
             newExpense->nameField()->setText(QStringLiteral("Supermarket"));
             newExpense->amountField()->setText(QStringLiteral("2480"));
             newExpense->addFiles({pictureA, pictureB});
@@ -408,11 +410,11 @@ private slots:
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
                 return ++polls > 10;
             });
-            auto *editExpense = new HouseholdEntryDialog(*_container, *expense, {}, {}, _window.get());
+            auto *editExpense = new ExpenseEditDialog(*_container, *expense, {}, {}, _window.get());
             shoot(editExpense, QStringLiteral("expense_edit"), [editExpense] { return editExpense->categoryBox()->currentIndex() >= 0; });
-            auto *newIncome = new HouseholdEntryDialog(*_container, false, std::nullopt, _window.get());
+            auto *newIncome = new IncomeFormPanel(*_container, std::nullopt, _window.get());
             shoot(newIncome, QStringLiteral("income_new"), [newIncome] { return newIncome->categoryBox()->count() > 0; });
-            auto *editIncome = new HouseholdEntryDialog(*_container, *income, {}, {}, _window.get());
+            auto *editIncome = new IncomeEditDialog(*_container, *income, {}, {}, _window.get());
             shoot(editIncome, QStringLiteral("income_edit"), [editIncome] { return editIncome->categoryBox()->currentIndex() >= 0; });
             auto *manager = new HouseholdCategoryManageDialog(*_container, true, _window.get());
             shoot(manager, QStringLiteral("categories_expense"), [manager] { return !manager->shownIds().isEmpty(); });

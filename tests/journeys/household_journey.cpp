@@ -131,7 +131,12 @@ private slots:
                                   u"the form closes"_s));
 
         // Back to the month's overview, then the previous month and back.
-        for (int i = 0; i < 3 && journey.find(u"householdBack"_s); ++i) QVERIFY(journey.click(u"householdBack"_s));
+        for (int i = 0; i < 3 && journey.textOf(u"householdMonthLabel"_s).isEmpty(); ++i) {
+            // The header is rebuilt on every step: the one on top is the button of now.
+            QVERIFY(journey.waitUntil([&] { return journey.findAll(u"householdBack"_s).size() == 1; },
+                                      u"one back button"_s));
+            QVERIFY(journey.click(u"householdBack"_s));
+        }
         QVERIFY(journey.waitUntil([&] { return !journey.textOf(u"householdMonthLabel"_s).isEmpty(); },
                                   u"the month's overview"_s));
         const QString month = journey.textOf(u"householdMonthLabel"_s);

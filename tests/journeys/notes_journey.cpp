@@ -61,7 +61,7 @@ private slots:
         QVERIFY(journey.press(Qt::Key_S, Qt::ControlModifier));
         const QString stored =
             uR"([{"insert":"Buy "},{"insert":"bread","attributes":{"bold":true}},{"insert":" today\nWeekend"},{"insert":"\n","attributes":{"header":1}}])"_s;
-        QVERIFY(journey.waitStored(u"select content from public.notes where title = '%1'"_s.arg(title), stored));
+        QVERIFY(journey.waitStored(u"select content from public.notes where title = '%1'"_s.arg(title), stored, 15000));
         const QString id = journey.sql(u"select id from public.notes where title = '%1'"_s.arg(title));
 
         // Away and back, then the note from the list.

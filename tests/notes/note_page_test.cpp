@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QScrollBar>
 #include <QtTest>
 
 using kivelo::test::visibleDialog;
@@ -207,6 +208,23 @@ private slots:
         QTest::mouseClick(editor->editButton(), Qt::LeftButton);
         QTRY_VERIFY(editor->body()->hasFocus());
         screenshot(_window.get(), u"note_page_edit"_s);
+    }
+
+    // A new note lands at the top of the list; a list scrolled down brings it into view.
+    void aNewNoteComesIntoView() {
+        openPage();
+        QVERIFY(waitForRows());
+        QScrollBar *bar = _page->noteList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTest::mouseClick(_page->findChild<QPushButton *>(u"noteNewButton"_s), Qt::LeftButton);
+        QVERIFY(waitForEditor(QString()));
+        const std::optional<QString> id = _container->read(selectedNoteIdProvider);
+        QVERIFY(id.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(_page->noteList()->rowFor(*id) != nullptr, 10000);
+        QWidget *viewport = _page->noteList()->viewport();
+        QTRY_VERIFY(viewport->rect().contains(
+            QRect(_page->noteList()->rowFor(*id)->mapTo(viewport, QPoint(0, 0)), _page->noteList()->rowFor(*id)->size())));
     }
 
     void picturesFillInAfterTheTextAndAreNoEdit() {

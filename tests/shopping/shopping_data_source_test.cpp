@@ -188,6 +188,35 @@ private slots:
                  QStringLiteral("Fish:") + kAlice);
     }
 
+    // Another member changes the stock while this change is under way (after its read, before
+    // its write when the backend lacks the stock function): both changes count.
+    void aStockChangeMeanwhileIsNotOverwritten() {
+        const auto stock = [&] {
+            return _fx->sql(QStringLiteral("select quantity from public.inventory_items where id = '%1'").arg(kStock)).toInt();
+        };
+        _fx->sql(QStringLiteral("update public.inventory_items set quantity = 2 where id = '%1'").arg(kStock));
+        // Every request of the change waits 1.5 s before the backend handles it; the other member's
+        // change lands half-way through the wait of the function, or of the write after the read.
+        const bool plain = backendLacksOptionalFunctions();
+        QJsonObject delay;
+        delay.insert(QStringLiteral("ms"), 1500);
+        delay.insert(QStringLiteral("path"), plain ? QStringLiteral("/rest/v1/inventory_items")
+                                                   : QStringLiteral("/rest/v1/rpc/adjust_inventory_quantity"));
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/delay"), QJsonDocument(delay).toJson());
+        QTimer::singleShot(plain ? 2250 : 750, [&] {
+            _fx->sql(QStringLiteral("update public.inventory_items set quantity = 10 where id = '%1'").arg(kStock));
+        });
+        std::exception_ptr failure;
+        try {
+            awaitTask(InventoryDataSource(_fx->client.get()).updateInventoryQuantity(kStock, 5, true));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(!failure);
+        QCOMPARE(stock(), 15);
+    }
+
     // Dragging the first of three to the end writes 0, 1 and 2 to the former second, third and
     // first; only the order is written, so a rename made meanwhile by someone else stays.
     void reorderWritesTheWholeOrder() {

@@ -4,6 +4,7 @@
 // failed save that keeps everything; the category manager's drag order; screenshots of the page
 // (light, dark and Arabic), the form and the category manager (light and dark).
 
+#include "widgets/snack_bar.h"
 #include "common/test_helpers.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QScrollBar>
 #include <QtTest>
 
 using kivelo::test::visibleDialog;
@@ -175,6 +177,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown().contains(QStringLiteral("Completed")) && rows().size() == 2, 10000);
         QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_todo_items where id = '%1'").arg(milkId)),
                  QStringLiteral("0"));
+    }
+
+    // An item added while the list is scrolled away from where it lands is brought into view, and
+    // a snack bar says it was added (the dialog closes at once, so nothing else would).
+    void addedItemComesIntoView() {
+        openPage();
+        QVERIFY(waitForList());
+        QScrollBar *bar = _page->itemList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
+        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Aardvark crackers"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->findChild<SnackBar *>(), 10000);
+        QCOMPARE(_page->findChild<SnackBar *>()->text(), t().shopping().item().added());
+        QString id;
+        QTRY_VERIFY_WITH_TIMEOUT(!(id = _fx->sql(QStringLiteral("select id from public.shopping_list_todo_items "
+                                                                  "where content = 'Aardvark crackers'"))).isEmpty(),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->rowFor(id) != nullptr, 10000);
+        const QRect shownArea = _page->itemList()->viewport()->rect();
+        QTRY_VERIFY(shownArea.contains(QRect(_page->rowFor(id)->mapTo(_page->itemList()->viewport(), QPoint(0, 0)),
+                                             _page->rowFor(id)->size())));
     }
 
     // By category: a heading per category in the categories' order, "未分類" last; the completed

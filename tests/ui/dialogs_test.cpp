@@ -10,11 +10,13 @@
 #include "widgets/dialog_frame.h"
 #include "widgets/time_picker.h"
 
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -168,6 +170,51 @@ private slots:
         QVERIFY(second->isAncestorOf(host->childAt(host->rect().center())));
         delete first;  // an opener going takes its dialogs with it
         QTRY_VERIFY(!host->findChild<DialogFrame *>());
+    }
+
+    // A dialog opened from a dialog hands its answer to an opener that waits through a queued
+    // connection, as `co_await qCoro(dialog, &QDialog::finished)` does, and the opener can still
+    // read the choice: the key arrives inside the running event loop, as in the client, where the
+    // frame's deletion on close once came first and the answer never arrived.
+    void answerReachesWaitingOpener_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QDate>("chosen");
+        QTest::newRow("Enter chooses") << int(Qt::Key_Return) << int(QDialog::Accepted) << QDate(2026, 3, 19);
+        QTest::newRow("Escape dismisses") << int(Qt::Key_Escape) << int(QDialog::Rejected) << QDate(2026, 3, 19);
+    }
+    void answerReachesWaitingOpener() {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        QFETCH(QDate, chosen);
+        QWidget *host = window();
+        QVERIFY(host);
+        DialogFrame *opener = formFrame(host);
+        opener->open();
+        auto *picker = new DatePickerDialog(QDate(2026, 3, 18), QDate(2000, 1, 1), QDate(2100, 1, 1), opener);
+        picker->open();
+        std::optional<int> answer;
+        QDate read;
+        QEventLoop loop;
+        QPointer<DatePickerDialog> guard(picker);
+        QObject::connect(
+            picker, &QDialog::finished, picker,
+            [&](int code) {
+                answer = code;
+                if (guard) read = guard->selectedDate();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        QTimer::singleShot(0, picker, [picker, key] {
+            QTest::keyClick(picker->picker(), Qt::Key_Right);
+            QTest::keyClick(picker->picker(), Qt::Key(key));
+        });
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY2(answer.has_value(), "the opener never got the answer");
+        QCOMPARE(*answer, result);
+        QCOMPARE(read, chosen);
+        QTRY_VERIFY(!guard);  // and the frame still goes once closed
     }
 
     void datePickerKeys_data() {

@@ -30,10 +30,12 @@ QCoro::Task<void> AlbumListPageNotifier::load() {
     setState(loading);
     auto repository = ref().read(albumRepositoryProvider);
     std::optional<AlbumListResult> result;
+    QString failure;
     try {
         result = co_await repository->fetchAlbumsWithThumbnails();
     } catch (const std::exception &e) {
-        qCWarning(lcAlbumState).noquote() << "Album list failed:" << Exception::textOf(e);
+        failure = Exception::textOf(e);
+        qCWarning(lcAlbumState).noquote() << "Album list failed:" << failure;
     }
     if (!guard || mine != _loads) co_return;
     AlbumListPageState next = state();
@@ -42,6 +44,7 @@ QCoro::Task<void> AlbumListPageNotifier::load() {
         next.thumbnails = result->thumbnails;
         next.imageCounts = result->imageCounts;
     }
+    next.errorText = failure;
     next.isLoading = false;
     setState(next);
 }

@@ -25,6 +25,9 @@ struct AlbumListPageState {
     QHash<QString, QString> thumbnails;
     QHash<QString, int> imageCounts; // a missing entry means 0
     bool isLoading = false;
+    // The text form of the last load's failure; empty after a load that worked. The albums shown
+    // before stay, so a failed reload loses nothing on screen.
+    QString errorText;
 
     bool operator==(const AlbumListPageState &other) const = default;
 };

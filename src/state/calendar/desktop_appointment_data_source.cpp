@@ -57,6 +57,9 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
         // What was held for this range may be out of date: show it no longer, say why.
         self->_loaded = merged(self->_loaded, {}, start, end);
         self->_lastError = failure;
+        // reset() tries this range again.
+        self->_lastStart = start;
+        self->_lastEnd = end;
         self->updateAppointments(filtered(self->_loaded, hooks.hiddenColors ? hooks.hiddenColors() : QStringList(),
                                           hooks.hiddenMemberIds ? hooks.hiddenMemberIds() : QStringList()));
         emit self->loadFailed(*failure);

@@ -5,23 +5,29 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "i18n/translations.h"
+#include "platform/platform_exception.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
 #include "ui/auth/busy_overlay.h"
 #include "ui/auth/window_title_bar.h"
 #include "ui/components/plain_label.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <qrencode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivelo {
 
@@ -246,6 +252,35 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _errorText->setAlignment(Qt::AlignHCenter);
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorLayout->addWidget(_errorText);
+    // The address to open by hand: all of it, wrapped anywhere (it has no blanks), selectable, and
+    // with a button that copies it whole.
+    _errorAddressView = new QTextEdit(_errorBox);
+    _errorAddressView->setObjectName(QStringLiteral("errorAddress"));
+    _errorAddressView->setReadOnly(true);
+    _errorAddressView->setAcceptRichText(false);
+    _errorAddressView->setFrameShape(QFrame::NoFrame);
+    _errorAddressView->setLineWrapMode(QTextEdit::WidgetWidth);
+    _errorAddressView->setWordWrapMode(QTextOption::WrapAnywhere);
+    _errorAddressView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _errorAddressView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _errorAddressView->setFixedWidth(340 - 2 * 32 - 2 * 12);
+    _errorAddressView->setFont(pixelFont(_errorAddressView->font(), 11));
+    _errorAddressView->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #333333; }"));
+    _errorAddressView->document()->setDocumentMargin(0);
+    errorLayout->addWidget(_errorAddressView);
+    _copyButton = new QPushButton(_errorBox);
+    _copyButton->setObjectName(QStringLiteral("errorCopyButton"));
+    _copyButton->setCursor(Qt::PointingHandCursor);
+    _copyButton->setAutoDefault(false);
+    _copyButton->setFont(pixelFont(_copyButton->font(), 12, QFont::DemiBold));
+    _copyButton->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: #333333; border: 1px solid #DDDDDD;"
+                                              " border-radius: 6px; padding: 4px 12px; }"));
+    errorLayout->addWidget(_copyButton, 0, Qt::AlignHCenter);
+    connect(_copyButton, &QPushButton::clicked, this, [this] {
+        if (!_errorAddress) return;
+        QGuiApplication::clipboard()->setText(*_errorAddress);
+        _copyButton->setText(t().auth().addressCopied());
+    });
     auto* errorSection = new QWidget(card);
     auto* errorSectionLayout = new QVBoxLayout(errorSection);
     errorSectionLayout->setContentsMargins(0, 0, 0, 24);
@@ -308,43 +343,92 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     // A sign-in that comes back from the browser without a session says why here, so the user
     // knows to start again.
     _authDataSource.onSignInFailed(this, [this](const QString& message) {
-        _errorMessage = Exception(message).toString();
+        _problem = Problem::message;
+        _problemMessage = message;
+        _errorAddress.reset();
         rebuild();
     });
+    // The explanations are the page's own texts: they follow the language while shown.
+    TextBinding::bind(this, [this] { rebuild(); });
+}
+
+std::optional<QString> DesktopLoginPage::errorMessage() const {
+    switch (_problem) {
+    case Problem::none: return std::nullopt;
+    case Problem::message: return _problemMessage;
+    case Problem::noBrowser: return t().auth().browserUnavailable();
+    case Problem::noHousehold: return t().auth().noGroups() + QLatin1Char('\n') + t().auth().noGroupsHint();
+    }
+    return std::nullopt;
+}
+
+void DesktopLoginPage::showNoHousehold() {
+    _problem = Problem::noHousehold;
+    _errorAddress.reset();
     rebuild();
+}
+
+void DesktopLoginPage::showFailure(const std::exception& error) {
+    _errorAddress.reset();
+    if (const auto* noBrowser = dynamic_cast<const BrowserUnavailableException*>(&error)) {
+        _problem = Problem::noBrowser;
+        _errorAddress = noBrowser->url().toString(QUrl::FullyEncoded);
+    } else if (const auto* ours = dynamic_cast<const Exception*>(&error)) {
+        // The message itself: "Exception: " is the type's name, which says nothing to the user.
+        _problem = Problem::message;
+        _problemMessage = ours->message();
+    } else {
+        _problem = Problem::message;
+        _problemMessage = t().error().occurredGeneric();
+    }
 }
 
 QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
     const ObjectGuard guard(this);
     _isLoading = true;
-    _errorMessage.reset();
+    _problem = Problem::none;
+    _errorAddress.reset();
     rebuild();
     AuthDataSource source = _authDataSource;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         if (provider == Provider::google) {
             co_await source.signInWithGoogle();
         } else {
             co_await source.signInWithApple();
         }
-    } catch (const std::exception& e) {
-        failure = Exception::textOf(e);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
     if (!guard) {
         co_return;
     }
     if (failure) {
-        _errorMessage = failure;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            showFailure(e);
+        }
     }
     _isLoading = false;
     rebuild();
 }
 
 void DesktopLoginPage::rebuild() {
-    findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(_errorMessage.has_value());
-    _errorText->setText(_errorMessage.value_or(QString()));
+    const std::optional<QString> message = errorMessage();
+    findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(message.has_value());
+    _errorText->setText(message.value_or(QString()));
     // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
-    _errorText->setMinimumHeight(_errorMessage ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
+    _errorText->setMinimumHeight(message ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
+    _errorAddressView->setVisible(_errorAddress.has_value());
+    _copyButton->setVisible(_errorAddress.has_value());
+    if (_errorAddress) {
+        if (_errorAddressView->toPlainText() != *_errorAddress) _errorAddressView->setPlainText(*_errorAddress);
+        QTextDocument* document = _errorAddressView->document();
+        document->setTextWidth(_errorAddressView->width());
+        _errorAddressView->setFixedHeight(int(std::ceil(document->size().height())) + 2);
+        _copyButton->setText(t().auth().copyAddress());
+    }
     _googleButton->setEnabled(!_isLoading);
     _appleButton->setEnabled(!_isLoading);
     _overlay->setVisible(_isLoading);

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 namespace kivelo {
 
@@ -27,7 +28,14 @@ public:
     explicit DesktopLoginPage(AuthDataSource authDataSource, QWidget* parent = nullptr);
 
     bool isLoading() const { return _isLoading; }
-    std::optional<QString> errorMessage() const { return _errorMessage; }
+    // The text in the error box, in the current language; none while the box is hidden.
+    std::optional<QString> errorMessage() const;
+    // The address to open by hand when no browser could be opened (shown whole, with Copy).
+    std::optional<QString> errorAddress() const { return _errorAddress; }
+
+    // Says in the error box that the signed-in account belongs to no household yet, so the page
+    // that stays after a sign-in is not left unexplained.
+    void showNoHousehold();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,13 +45,22 @@ private:
     QCoro::Task<> signIn(Provider provider);
     void rebuild();
 
+    void showFailure(const std::exception &error);
+
     AuthDataSource _authDataSource;
     bool _isLoading = false;
-    std::optional<QString> _errorMessage;
+    // What went wrong: a failure's own message, or one of the page's translated explanations
+    // (kept as a kind, so a language change while shown translates it).
+    enum class Problem { none, message, noBrowser, noHousehold };
+    Problem _problem = Problem::none;
+    QString _problemMessage;
+    std::optional<QString> _errorAddress;
 
     WindowTitleBar* _titleBar;
     QWidget* _errorBox;
     QLabel* _errorText;
+    QTextEdit* _errorAddressView;
+    QPushButton* _copyButton;
     QPushButton* _googleButton;
     QPushButton* _appleButton;
     BusyOverlay* _overlay;

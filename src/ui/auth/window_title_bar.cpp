@@ -1,5 +1,7 @@
 #include "ui/auth/window_title_bar.h"
 
+#include "platform/main_window_controller.h"
+
 #include "design_system/material_icon.h"
 
 #include <QEnterEvent>
@@ -125,12 +127,7 @@ void WindowTitleBar::setColors(const Colors& colors) {
 }
 
 void WindowTitleBar::toggleMaximized() {
-    QWidget* w = window();
-    if (w->isMaximized()) {
-        w->showNormal();
-    } else {
-        w->showMaximized();
-    }
+    MainWindowController::toggleMaximized(window());
 }
 
 void WindowTitleBar::paintEvent(QPaintEvent*) {

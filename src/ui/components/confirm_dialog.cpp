@@ -45,6 +45,17 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+QString ConfirmDialog::inQuestion(const QString &userText, qsizetype maxChars) {
+    QString line = userText.left(maxChars + 1).simplified();
+    if (userText.size() > maxChars || line.size() > maxChars) {
+        line.truncate(maxChars);
+        // Never split a surrogate pair at the cut.
+        if (!line.isEmpty() && line.back().isHighSurrogate()) line.chop(1);
+        line = line.trimmed() + QChar(0x2026);
+    }
+    return line;
+}
+
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString message, QString confirmLabel) {
     // Made here, awaited in a coroutine that takes only a pointer: the compiler destroys a
     // coroutine argument made inside a co_await expression twice.

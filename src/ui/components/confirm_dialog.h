@@ -21,6 +21,9 @@ public:
 
     // Shows the question modally over `parent` and completes with the answer.
     static QCoro::Task<bool> ask(QWidget *parent, QString title, QString message, QString confirmLabel);
+    // User text (a title) as it goes into a question: one line, at most `maxChars` characters
+    // with an ellipsis, so that the question around it (its "?") always shows.
+    static QString inQuestion(const QString &userText, qsizetype maxChars = 80);
 
     QPushButton *confirmButton() const { return _confirm; }
     QPushButton *cancelButton() const { return _cancel; }

@@ -1,5 +1,6 @@
 #include "ui/components/ui_kit.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
@@ -128,7 +129,7 @@ QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, c
         button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, Qt::white, 2.0)));
     }
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonStyle(Qt::white, fill, 8));
+    button->setStyleSheet(buttonStyle(Qt::white, fillUnderWhiteText(fill), 8));
     button->setMinimumHeight(36);
     return button;
 }
@@ -167,7 +168,9 @@ QPushButton *UiKit::textButton(const QString &iconName, const QString &text, App
 
 QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, AppColorSlot fill, QWidget *parent) {
     QPushButton *button = filledButton(iconName, text, colors().color(fill), parent);
-    ThemeBinding::bind(button, [button, fill] { button->setStyleSheet(buttonStyle(Qt::white, colors().color(fill), 8)); });
+    ThemeBinding::bind(button, [button, fill] {
+        button->setStyleSheet(buttonStyle(Qt::white, fillUnderWhiteText(colors().color(fill)), 8));
+    });
     return button;
 }
 

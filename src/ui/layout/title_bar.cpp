@@ -2,6 +2,7 @@
 
 #include "design_system/app_theme.h"
 #include "design_system/material_icon_view.h"
+#include "platform/main_window_controller.h"
 #include "ui/layout/window_button.h"
 
 #include <QHBoxLayout>
@@ -98,10 +99,7 @@ QString TitleBar::groupText() const {
 }
 
 void TitleBar::toggleMaximised(QWidget* window) {
-  if (window->isMaximized())
-    window->showNormal();
-  else
-    window->showMaximized();
+  MainWindowController::toggleMaximized(window);
 }
 
 void TitleBar::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/album/album_state.h"
+#include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/widget/album/album_creation_dialog.h"
 #include "ui/widget/album/album_detail_panel.h"
@@ -61,7 +62,7 @@ QWidget *centredState(const QString &icon, std::function<QString()> title, std::
     layout->addWidget(first);
     QLabel *second = nullptr;
     if (hint) {
-        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
+        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
         second->setAlignment(Qt::AlignCenter);
         second->setWordWrap(true);
         layout->addWidget(second);
@@ -163,6 +164,20 @@ void DesktopAlbumPage::renderList() {
     const AlbumListPageState &state = _rows->state;
     if (state.isLoading) {
         _listStack->setCurrentWidget(_listLoading);
+        return;
+    }
+    if (state.albums.isEmpty() && !state.errorText.isEmpty()) {
+        // Unreachable: say so, rather than an empty list that looks like "no albums".
+        if (!_listError || _listError->message() != state.errorText) {
+            delete _listError;
+            _listError = new ErrorView(state.errorText, _listStack);
+            _listError->setObjectName(u"pageErrorView"_s);
+            _listError->setRetry([this] {
+                launch(_ref.notifier(albumListPageNotifierProvider).refresh(), u"DesktopAlbumPage"_s);
+            });
+            _listStack->addWidget(_listError);
+        }
+        _listStack->setCurrentWidget(_listError);
         return;
     }
     if (state.albums.isEmpty()) {

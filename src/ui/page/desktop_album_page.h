@@ -3,6 +3,7 @@
 #include "model/core/album/album.h"
 #include "reactive/reactive.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +14,7 @@ class QStackedWidget;
 namespace kivelo {
 
 class AlbumDetailPanel;
+class ErrorView;
 class VirtualList;
 
 // The album page: the group's top-level albums in a list on the leading side (with Create and
@@ -43,6 +45,7 @@ private:
     VirtualList *_list;
     QWidget *_listLoading;
     QWidget *_listEmpty;
+    QPointer<ErrorView> _listError;
     QStackedWidget *_detailStack;
     QWidget *_noSelection;
     AlbumDetailPanel *_panel;

@@ -4,6 +4,7 @@
 #include "ui/widget/calendar/event_form_dialog.h"
 #include "ui/widget/calendar/manage_labels_dialog.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
@@ -20,6 +21,8 @@
 #include "ui/widget/calendar/calendar_page_painters.h"
 #include "ui/widget/calendar/calendar_page_panels.h"
 #include "ui/widget/calendar/calendar_page_view_source.h"
+#include "ui/components/page_failure_cover.h"
+#include "state/calendar/desktop_appointment_data_source.h"
 #include "ui/widget/calendar/calendar_settings_dialog.h"
 #include "foundation/core/exception.h"
 #include "widgets/calendar/calendar_controller.h"
@@ -30,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -98,7 +102,12 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     _controller->setSelectedDate(_ref.read(selectedDateProvider).toLocal().toDateTime().date());
     _source = new CalendarPageViewSource(_ref.read(appointmentDataSourceProvider), this);
 
-    auto *row = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(this);
+    auto *cover = new PageFailureCover(container, body, this);
+    outer->addWidget(cover);
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
@@ -182,6 +191,17 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     applyLayout();
     renderEventList();
     keeper->place();
+
+    // The events come through the appointment source, which keeps its own failure.
+    DesktopAppointmentDataSource *events = _source->events();
+    cover->addProbe([events = QPointer<DesktopAppointmentDataSource>(events)]() -> std::optional<QString> {
+                        return events ? events->lastError() : std::nullopt;
+                    },
+                    [events = QPointer<DesktopAppointmentDataSource>(events)] {
+                        if (events) launch(events->reset(), u"DesktopCalendarPage"_s);
+                    });
+    connect(events, &DesktopAppointmentDataSource::changed, cover, &PageFailureCover::render);
+    connect(events, &DesktopAppointmentDataSource::loadFailed, cover, &PageFailureCover::render);
 }
 
 DesktopCalendarPage::~DesktopCalendarPage() = default;
@@ -329,7 +349,7 @@ void DesktopCalendarPage::renderViewSelector() {
         const bool chosen = kSelectorViews[i] == current;
         _chipButtons[i]->setStyleSheet(
             u"QPushButton { background:%1; color:%2; font-size:12px; font-weight:%3; padding:6px 12px;"
-            " border:none; border-radius:6px; }"_s.arg(chosen ? colors.accent().name(QColor::HexArgb) : u"transparent"_s,
+            " border:none; border-radius:6px; }"_s.arg(chosen ? fillUnderWhiteText(colors.accent()).name(QColor::HexArgb) : u"transparent"_s,
                                                          chosen ? u"white"_s : colors.secondaryLabel().name(QColor::HexArgb),
                                                          chosen ? u"600"_s : u"400"_s));
     }
@@ -341,7 +361,7 @@ void DesktopCalendarPage::renderViewSelector() {
     _compact->setStyleSheet(u"QToolButton { background:%1; color:white; font-size:12px; font-weight:600;"
                             " border:none; border-radius:4px; padding:4px 6px; }"
                             " QToolButton::menu-indicator { image:none; width:0; }"_s.arg(
-                                colors.accent().name(QColor::HexArgb)));
+                                fillUnderWhiteText(colors.accent()).name(QColor::HexArgb)));
     for (QAction *action : _compact->menu()->actions()) {
         action->setChecked(CalendarViewKind(action->data().toInt()) == current);
     }

@@ -7,6 +7,8 @@
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
+#include "state/chore/chore_state.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_dashboard_tab.h"
 #include "ui/widget/chore/chore_duty_tab.h"
@@ -42,8 +44,8 @@ DesktopChorePage::DesktopChorePage(ProviderContainer &container, QWidget *parent
 
     connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index < 0) return;
-        QWidget *content = buildTab(static_cast<Tab>(index));
-        _stack->setCurrentWidget(content);
+        buildTab(static_cast<Tab>(index));
+        _stack->setCurrentIndex(index);
     });
     TextBinding::bind(this, [this] {
         _tabs->setTabText(task, t().chore().task());
@@ -52,7 +54,8 @@ DesktopChorePage::DesktopChorePage(ProviderContainer &container, QWidget *parent
         _tabs->setTabText(reward, t().chore().reward().title());
     });
     ThemeBinding::bind(this, [this] { styleTabs(); });
-    _stack->setCurrentWidget(buildTab(task));
+    buildTab(task);
+    _stack->setCurrentIndex(task);
 }
 
 void DesktopChorePage::styleTabs() {
@@ -85,8 +88,28 @@ QWidget *DesktopChorePage::buildTab(Tab tab) {
     case dashboard: content = new ChoreDashboardTab(_container, _stack); break;
     case reward: content = new ChoreRewardTab(_container, _stack); break;
     }
+    // Each tab shows the unreachable state over itself when the values it is built on fail.
+    auto *cover = new PageFailureCover(_container, content, _stack);
+    switch (tab) {
+    case task:
+        cover->watch(todayChoresProvider);
+        cover->watch(choreCategoriesProvider);
+        break;
+    case duty:
+        cover->watch(groupMembersForChoreProvider);
+        cover->watch(choreSchedulesProvider);
+        break;
+    case dashboard:
+        cover->watch(choreStatsProvider);
+        cover->watch(groupMembersForChoreProvider);
+        break;
+    case reward:
+        cover->watch(choreRewardsProvider);
+        cover->watch(allUserPointBalancesProvider);
+        break;
+    }
     QWidget *placeholder = _stack->widget(tab);
-    _stack->insertWidget(tab, content);
+    _stack->insertWidget(tab, cover);
     _stack->removeWidget(placeholder);
     placeholder->deleteLater();
     _built[tab] = content;

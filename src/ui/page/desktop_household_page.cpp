@@ -8,6 +8,8 @@
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/household/household_state.h"
+#include "ui/components/household_currency.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
@@ -326,7 +328,7 @@ private:
                    row.emoji.isEmpty() ? (_isExpense ? kExpenseEmoji : kIncomeEmoji) : row.emoji);
         // Right: the total, and "/ budget" below it.
         p.setFont(pixelFont(15, QFont::Bold));
-        const QString total = HouseholdFormat::yen(row.total);
+        const QString total = HouseholdFormat::money(row.total);
         const QRect amounts = leading(this, inner, QRect(inner.right() - 200 - 24, r.top() + 10, 200, 22));
         p.setPen(_isExpense ? c.label() : c.green());
         p.drawText(amounts, Qt::AlignVCenter | Qt::AlignTrailing, total);
@@ -334,7 +336,7 @@ private:
             p.setFont(pixelFont(12));
             p.setPen(c.secondaryLabel());
             p.drawText(amounts.translated(0, 22), Qt::AlignVCenter | Qt::AlignTrailing,
-                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::yen(*row.budget)));
+                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::money(*row.budget)));
         }
         p.setFont(pixelFont(18));
         p.setPen(c.secondaryLabel());
@@ -358,7 +360,7 @@ private:
             p.setPen(remaining >= 0 ? c.green() : c.red());
             p.drawText(rem, Qt::AlignVCenter | Qt::AlignLeading,
                        t().household().budget().remaining() + u" "_s +
-                           HouseholdFormat::isolated(HouseholdFormat::yen(remaining)));
+                           HouseholdFormat::isolated(HouseholdFormat::money(remaining)));
         }
     }
 
@@ -452,7 +454,7 @@ private:
             p.setFont(pixelFont(15, k == 2 ? QFont::Bold : QFont::Normal));
             p.setPen(colours[k]);
             p.drawText(column.adjusted(0, 20, 0, 0), Qt::AlignTrailing | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(HouseholdFormat::yen(values[k]), Qt::ElideLeft, column.width()));
+                       p.fontMetrics().elidedText(HouseholdFormat::money(values[k]), Qt::ElideLeft, column.width()));
         }
     }
 
@@ -494,7 +496,7 @@ public:
             title->setText(expense ? t().household().expense().thisMonthExpense()
                                    : t().household().income().thisMonthIncome());
         });
-        _sum = UiKit::label(HouseholdFormat::yen(0), 22, QFont::Bold,
+        _sum = UiKit::label(HouseholdFormat::money(0), 22, QFont::Bold,
                              _state.isExpense ? AppColorSlot::orange : AppColorSlot::green, _summary);
         _sum->setObjectName(u"householdCategorySum"_s);
         left->addWidget(title);
@@ -506,7 +508,7 @@ public:
             auto *budgetTitle = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
             TextBinding::bind(budgetTitle, [budgetTitle] { budgetTitle->setText(t().household().budget().title()); });
             budgetTitle->setAlignment(Qt::AlignTrailing);
-            auto *budget = UiKit::label(HouseholdFormat::yen(*_state.budget), 16, QFont::Normal,
+            auto *budget = UiKit::label(HouseholdFormat::money(*_state.budget), 16, QFont::Normal,
                                          AppColorSlot::label, _summary);
             budget->setAlignment(Qt::AlignTrailing);
             right->addWidget(budgetTitle);
@@ -600,7 +602,7 @@ private:
         if (loaded) {
             for (const auto &r : rows) sum += r.amount;
         }
-        _sum->setText(HouseholdFormat::yen(sum));
+        _sum->setText(HouseholdFormat::money(sum));
         if (!loaded) {
             show(failed ? (_state.isExpense ? errorText(this) : new QWidget(this)) : new LoadingView(this));
             return;
@@ -704,13 +706,13 @@ private:
                        UiKit::formatDate(Timestamp::local(line.day.year(), line.day.month(), line.day.day()),
                                           u"MMMEd"_s));
             p.setPen(c.secondaryLabel());
-            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::yen(line.daySum));
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::money(line.daySum));
             return;
         }
         if (hovered) p.fillRect(r, c.secondaryFill());
         p.fillRect(QRectF(r.left(), r.bottom() + 0.5, r.width(), 0.5), c.separator());
         p.setFont(pixelFont(15, QFont::DemiBold));
-        const QString amount = HouseholdFormat::yen(line.entry.amount);
+        const QString amount = HouseholdFormat::money(line.entry.amount);
         const int amountWidth = p.fontMetrics().horizontalAdvance(amount) + 8;
         p.setPen(_state.isExpense ? c.orange() : c.green());
         const QRect amountRect = leading(this, inner, QRect(inner.right() - 24 - amountWidth, r.top(), amountWidth,
@@ -829,7 +831,7 @@ private:
                                           AppColorSlot::secondaryLabel, body);
         amountLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(amountLabel);
-        auto *amountValue = UiKit::label(HouseholdFormat::yen(amount), 32, QFont::Bold,
+        auto *amountValue = UiKit::label(HouseholdFormat::money(amount), 32, QFont::Bold,
                                           _isExpense ? AppColorSlot::orange : AppColorSlot::green, body);
         amountValue->setObjectName(u"householdItemAmount"_s);
         amountValue->setAlignment(Qt::AlignCenter);
@@ -923,10 +925,16 @@ protected:
             MaterialIcon::paint(p, iconBox, _icon, iconColour);
         }
         p.setPen(textColour);
-        p.setFont(pixelFont(14, on ? QFont::DemiBold : QFont::Normal));
         const QRect text = leading(this, inner, QRect(inner.left() + 32, r.top(), inner.width() - 32, r.height()));
+        // Long names ("Expense Category Management" and its translations) step down to 12 px
+        // before anything is cut.
+        const QString label = _label();
+        for (int size = 14; size >= 12; --size) {
+            p.setFont(pixelFont(size, on ? QFont::DemiBold : QFont::Normal));
+            if (p.fontMetrics().horizontalAdvance(label) <= text.width()) break;
+        }
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                   p.fontMetrics().elidedText(_label(), Qt::ElideRight, text.width()));
+                   p.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
     }
     void mouseReleaseEvent(QMouseEvent *) override {
         if (_action) _action();
@@ -955,7 +963,12 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
     setAutoFillBackground(true);
     ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
 
-    auto *row = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(this);
+    auto *cover = new PageFailureCover(container, body, this);
+    outer->addWidget(cover);
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildSidePanel());
@@ -987,6 +1000,9 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
     _ref.watch(totalIncomeProvider, [this] { renderSummary(); });
     renderHeader();
     renderContent();
+    cover->watch(closingDateProvider);
+    cover->watch(totalExpenseProvider);
+    cover->watch(totalIncomeProvider);
 
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] { update(); });
     if (auto *translations = TranslationProvider::instance()) {
@@ -995,6 +1011,10 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
             renderContent();
         });
     }
+    connect(&HouseholdCurrency::instance(), &HouseholdCurrency::changed, this, [this] {
+        renderSummary();
+        renderContent();
+    });
 }
 
 DesktopHouseholdPage::~DesktopHouseholdPage() = default;
@@ -1141,7 +1161,11 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
             2.0))));
         button->setObjectName(expense ? u"householdRegisterExpense"_s : u"householdRegisterIncome"_s);
         connect(button, &QPushButton::clicked, this, [this, expense] {
-            (new HouseholdEntryDialog(_ref.container(), expense, std::nullopt, window()))->open();
+            if (expense) {
+                (new ExpenseFormPanel(_ref.container(), std::nullopt, window()))->open();
+            } else {
+                (new IncomeFormPanel(_ref.container(), std::nullopt, window()))->open();
+            }
         });
         TextBinding::bind(button, [button, expense] {
             button->setText(expense ? t().household().expense().register_() : t().household().income().register_());
@@ -1238,7 +1262,11 @@ void DesktopHouseholdPage::renderHeader() {
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {
-            (new HouseholdEntryDialog(_ref.container(), state.isExpense, state.categoryId, window()))->open();
+            if (state.isExpense) {
+                (new ExpenseFormPanel(_ref.container(), state.categoryId, window()))->open();
+            } else {
+                (new IncomeFormPanel(_ref.container(), state.categoryId, window()))->open();
+            }
         });
         row->addWidget(add);
     } else {
@@ -1282,7 +1310,7 @@ void DesktopHouseholdPage::renderSummary() {
         column->setSpacing(2);
         auto *l = UiKit::label(label, 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
         l->setAlignment(Qt::AlignTrailing);
-        auto *v = UiKit::label(HouseholdFormat::yen(*value.valueOrNull()), 18, QFont::Bold, slot, box);
+        auto *v = UiKit::label(HouseholdFormat::money(*value.valueOrNull()), 18, QFont::Bold, slot, box);
         v->setObjectName(name + u"Value"_s);
         v->setAlignment(Qt::AlignTrailing);
         column->addWidget(l);
@@ -1331,11 +1359,11 @@ void DesktopHouseholdPage::openItemEditor(const HouseholdContentState &state) {
     if (state.isExpense) {
         const auto &value = _ref.read(expenseProvider(id));
         if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
+        (new ExpenseEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     } else {
         const auto &value = _ref.read(incomeProvider(id));
         if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new HouseholdEntryDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
+        (new IncomeEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_plan_notifier.h"
 #include "state/meal/meal_state.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/widget/meal/meal_cell_menu.h"
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_detail_dialog.h"
@@ -13,6 +14,7 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
 
@@ -31,7 +33,12 @@ DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     setObjectName(QStringLiteral("desktopMealPage"));
     setAutoFillBackground(true);
     ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-    auto *row = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(this);
+    auto *cover = new PageFailureCover(container, body, this);
+    outer->addWidget(cover);
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildWeekPanel());
@@ -43,6 +50,8 @@ DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     _ref.watch(weekMealPlansProvider, [this] { renderWeek(); });
     _ref.watch(mealPlanRecipeImagesProvider, [this] { renderWeek(); });
     renderWeek();
+    cover->watch(weekMealPlansProvider);
+    cover->watch(tabRecipesCountProvider);
 }
 
 QWidget *DesktopMealPage::buildWeekPanel() {

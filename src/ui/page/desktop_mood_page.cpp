@@ -6,6 +6,7 @@
 #include "i18n/text_binding.h"
 #include "state/calendar/calendar_state.h"
 #include "state/mood/mood_state.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/mood/mood_calendar_view.h"
@@ -107,7 +108,12 @@ DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     setObjectName(u"desktopMoodPage"_s);
     setAutoFillBackground(true);
     ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-    auto *row = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(this);
+    auto *cover = new PageFailureCover(container, body, this);
+    outer->addWidget(cover);
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildSidePanel());
@@ -136,6 +142,8 @@ DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     if (_ref.read(monthlyMoodsProvider).hasValue()) _ref.invalidate(monthlyMoodsProvider);
     renderMembers();
     renderSelection();
+    cover->watch(moodMembersProvider);
+    cover->watch(monthlyMoodsProvider);
 }
 
 QWidget *DesktopMoodPage::buildSidePanel() {

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 namespace kivelo {
@@ -363,7 +365,9 @@ void DesktopNotePage::renderFolders() {
             item(folder.id(), folderEmoji(folder.emoji()), folder.name(), folder.noteCount(), folder);
         }
     } else if (folders.hasError()) {
-        layout->addWidget(new ErrorView(folders.errorText(), _folderContent));
+        auto *error = new ErrorView(folders.errorText(), _folderContent);
+        error->setRetry([this] { _ref.invalidate(noteFoldersProvider); });
+        layout->addWidget(error);
     } else {
         layout->addWidget(new LoadingView(_folderContent));
     }
@@ -471,7 +475,14 @@ void DesktopNotePage::renderList() {
     if (state.notes.isEmpty() && state.isLoading && _list && _rowsFolder == _watchedFolder) return;
     if (state.notes.isEmpty()) {
         if (state.error && !state.isLoading) {
-            showInPlaceOfList(new ErrorView(Exception::textOf(state.error), this));
+            auto *error = new ErrorView(Exception::textOf(state.error), this);
+            error->setObjectName(u"noteListError"_s);
+            error->setRetry([this] {
+                // The folders fail with the list when the backend is away: both are read again.
+                _ref.invalidate(noteFoldersProvider);
+                launch(_ref.notifier(paginatedNotesProvider(_watchedFolder)).refresh(), u"DesktopNotePage"_s);
+            });
+            showInPlaceOfList(error);
         } else if (state.isLoading) {
             auto *loading = new LoadingView(this);
             loading->setObjectName(u"noteListLoading"_s);
@@ -504,6 +515,11 @@ void DesktopNotePage::renderList() {
     }
     if (state.hasMore) items.append({kMoreRow, 0});
     _list->setItems(std::move(items));
+    if (_revealNoteId && std::any_of(state.notes.cbegin(), state.notes.cend(),
+                                     [&](const Note &note) { return note.id() == *_revealNoteId; })) {
+        _list->ensureVisible(*_revealNoteId);
+        _revealNoteId.reset();
+    }
 }
 
 void DesktopNotePage::maybeLoadMore() {
@@ -592,6 +608,7 @@ QCoro::Task<void> DesktopNotePage::runCreate(DesktopNotePage *self) {
     const std::optional<QString> folderId = container.read(selectedNoteFolderIdProvider);
     const std::optional<QString> id = co_await container.notifier(noteNotifierProvider).createNote(folderId);
     if (!id) co_return;
+    if (guard) self->_revealNoteId = id;
     container.set(hasUnsavedNoteChangesProvider, false);
     container.set(newlyCreatedNoteIdProvider, id);
     container.set(selectedNoteIdProvider, id);

@@ -77,6 +77,9 @@ private:
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
     std::optional<QString> _watchedFolder;
+    // A note just created: the list scrolls to it once its row is there (it is inserted above
+    // whatever the list shows, which would otherwise stay in place).
+    std::optional<QString> _revealNoteId;
     std::optional<QString> _rowsFolder; // the folder whose notes the list shows
     bool _watching = false;
     QStackedWidget *_editorArea = nullptr;

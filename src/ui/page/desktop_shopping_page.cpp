@@ -5,6 +5,7 @@
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "reactive/object_guard.h"
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
 #include "ui/components/confirm_dialog.h"
@@ -20,10 +21,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 namespace kivelo {
 
@@ -300,8 +304,41 @@ void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
             }
         }
     }
+    if (!item) {
+        launch(addItems(this, std::move(defaultCategory)), u"DesktopShoppingPage"_s);
+        return;
+    }
     launch(showShoppingItemFormDialog(this, _ref.container(), std::move(item), std::move(defaultCategory)),
            u"DesktopShoppingPage"_s);
+}
+
+QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::optional<ShoppingListCategory> category) {
+    ObjectGuard guard(self);
+    QSet<QString> before;
+    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->entries)) {
+        if (entry.kind == ShoppingItemRow::Kind::item && entry.item) before.insert(entry.item->id());
+    }
+    QPointer<ShoppingItemFormDialog> dialog =
+        new ShoppingItemFormDialog(self->_ref.container(), std::nullopt, std::move(category), self);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) dialog->deleteLater();
+    if (!guard || result != QDialog::Accepted) co_return;
+    // The dialog is gone at once: say that the items are in, and show where.
+    SnackBar::show(self, t().shopping().item().added(), UiKit::success());
+    self->_shownBeforeAdd = before;
+    self->revealAddedItem();
+}
+
+void DesktopShoppingPage::revealAddedItem() {
+    if (!_shownBeforeAdd || !_list) return;
+    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->entries)) {
+        if (entry.kind == ShoppingItemRow::Kind::item && entry.item && !_shownBeforeAdd->contains(entry.item->id())) {
+            _list->ensureVisible(entry.id);
+            _shownBeforeAdd.reset();
+            return;
+        }
+    }
 }
 
 void DesktopShoppingPage::scheduleRender() {
@@ -329,6 +366,11 @@ void DesktopShoppingPage::renderContent() {
         const auto &broken = open.hasError() ? open : (done.hasError() ? done : open);
         auto *error = new ErrorView(broken.hasError() ? broken.errorText() : groups.errorText(), this);
         error->setObjectName(u"shoppingErrorView"_s);
+        error->setRetry([this] {
+            _ref.invalidate(shoppingCategoriesProvider);
+            _ref.invalidate(uncompletedShoppingItemsProvider);
+            _ref.invalidate(completedShoppingItemsProvider);
+        });
         showInPlaceOfList(error);
         return;
     }
@@ -418,6 +460,7 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
         entries, [](const ShoppingItemRow::Entry &entry) { return entry.id; }, &sameEntry);
     _rows->entries = std::move(entries);
     _list->setItems(std::move(items));
+    revealAddedItem();
 }
 
 // --- writes -------------------------------------------------------------------------------------

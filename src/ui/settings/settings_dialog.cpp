@@ -128,10 +128,16 @@ class ThemeModeButton : public QWidget, public FittedTextOwner {
   }
 
   QList<FittedText> fittedTexts() const override {
+    // A long mode name (Japanese "システム設定に従う") steps down to 10 px before it is cut.
     QFont f = font();
-    f.setPixelSize(12);
     f.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
-    return {FittedText::fit(_label, f, QRectF(6, 38, width() - 12, 18))};
+    FittedText fitted;
+    for (int size = 12; size >= 10; --size) {
+      f.setPixelSize(size);
+      fitted = FittedText::fit(_label, f, QRectF(6, 38, width() - 12, 18));
+      if (!fitted.isElided()) break;
+    }
+    return {fitted};
   }
 
  protected:

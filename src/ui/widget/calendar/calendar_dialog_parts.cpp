@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -127,12 +128,36 @@ QWidget *header(DialogFrame *dialog, std::function<QString()> title, const QStri
     return box;
 }
 
+namespace {
+
+// A scroll area as tall as its content wants (the dialog card caps it): it asks for a new size
+// whenever the content's layout changes, so options that appear (recurrence switched on) grow the
+// dialog instead of squeezing into the height it opened with.
+class GrowingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        const int frame = 2 * frameWidth();
+        return {QScrollArea::sizeHint().width(), content.height() + frame};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 QScrollArea *scroller(QWidget *body, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new GrowingScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
+    body->installEventFilter(scroll);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     return scroll;
 }

@@ -328,7 +328,8 @@ void EventDetailDialog::confirmDelete() { launch(askDelete(this), u"EventDetailD
 QCoro::Task<void> EventDetailDialog::askDelete(EventDetailDialog *self) {
     ObjectGuard guard(self);
     std::optional<RecurrenceDeleteMode> mode;
-    const QString title = self->_event.title();
+    // A title of thousands of characters would push the question out of the dialog.
+    const QString title = ConfirmDialog::inQuestion(self->_event.title());
     if (self->_event.isRecurringEvent()) {
         mode = co_await RecurringDeleteDialog::ask(self, title);
         if (!guard || !mode) co_return;

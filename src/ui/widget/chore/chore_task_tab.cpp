@@ -21,11 +21,13 @@
 #include "widgets/clickable.h"
 #include "widgets/virtual_list.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -317,9 +319,15 @@ QWidget *ChoreTaskTab::buildSummary() {
     _points->setObjectName(u"choreSummaryPoints"_s);
     rightCol->addWidget(_points);
     row->addLayout(rightCol, 1);
-    TextBinding::bind(card, [progressCaption, pointsCaption] {
+    TextBinding::bind(card, [card, progressCaption, pointsCaption, progress = _progress, points = _points] {
         progressCaption->setText(t().chore().progress());
         pointsCaption->setText(t().chore().earnedPoints());
+        // A label aligns by its own text's direction: the digits of a value would sit at the
+        // other side from their Arabic caption. Captions and values share the leading edge.
+        const Qt::Alignment leading = QStyle::visualAlignment(QGuiApplication::layoutDirection(), Qt::AlignLeft) |
+                                      Qt::AlignAbsolute | Qt::AlignVCenter;
+        for (QLabel *label : {progressCaption, pointsCaption, progress, points}) label->setAlignment(leading);
+        card->update();
     });
     outer->addWidget(card);
     return holder;

@@ -1,5 +1,7 @@
 #include "ui/widget/dashboard/dashboard_rules.h"
 
+#include "ui/widget/household/household_format.h"
+
 #include "i18n/locale_settings.h"
 
 #include <QLocale>
@@ -74,7 +76,10 @@ TodoSelection selectTodos(const QList<Todo> &todos) {
 std::optional<DueLabel> todoDueLabel(const std::optional<Timestamp> &dueDate, const QDate &today) {
     if (!dueDate || dueDate->isNull()) return std::nullopt;
     const QDate due = dueDate->toLocal().date();
-    if (due < today) return DueLabel{t().dashboard().daysOverdue(int(due.daysTo(today))), true};
+    if (due < today) {
+        const int days = int(due.daysTo(today));
+        return DueLabel{days == 1 ? t().dashboard().oneDayOverdue() : t().dashboard().daysOverdue(days), true};
+    }
     if (due == today) return DueLabel{t().common().today(), false};
     if (due == today.addDays(1)) return DueLabel{t().common().tomorrow(), false};
     return DueLabel{QStringLiteral("%1/%2").arg(due.month()).arg(due.day()), false};
@@ -109,8 +114,9 @@ ChoreSummary summarizeChores(const QList<Chore> &chores) {
 }
 
 QString formatAmount(double amount) {
-    const QLocale locale;
-    return locale.toCurrencyString(amount, locale.currencySymbol(QLocale::CurrencySymbol), 0);
+    // The household's own currency, as its page writes it: a yen household never reads in dollars
+    // because the interface is English.
+    return HouseholdFormat::money(amount);
 }
 
 HouseholdLines householdLines(double income, double expense) {

@@ -2,6 +2,8 @@
 
 #include "ui/widget/dashboard/dashboard_cards.h"
 
+#include "foundation/color_util.h"
+
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
@@ -44,7 +46,8 @@ private:
     QString _text;
 };
 
-// The fixed "NEXT" badge: bold white text on the accent colour.
+// The "NEXT" badge: bold white text on the accent colour, in the interface's language (its size
+// follows the word).
 class NextBadge : public QWidget {
 public:
     explicit NextBadge(QWidget *parent) : QWidget(parent) {
@@ -53,19 +56,27 @@ public:
         f.setPixelSize(10);
         f.setBold(true);
         setFont(f);
-        setFixedSize(fontMetrics().horizontalAdvance(u"NEXT"_s) + 10, fontMetrics().height() + 4);
+        TextBinding::bind(this, [this] {
+            _text = t().dashboard().nextBadge();
+            setFixedSize(fontMetrics().horizontalAdvance(_text) + 10, fontMetrics().height() + 4);
+            update();
+        });
     }
+    QString text() const { return _text; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::instance().colors().blue());
+        painter.setBrush(fillUnderWhiteText(AppTheme::instance().colors().blue()));
         painter.drawRoundedRect(rect(), 4, 4);
         painter.setPen(AppTheme::instance().colors().onAccent());
-        painter.drawText(rect(), Qt::AlignCenter, u"NEXT"_s);
+        painter.drawText(rect(), Qt::AlignCenter, _text);
     }
+
+private:
+    QString _text;
 };
 
 QWidget *listBody(QWidget *parent, QVBoxLayout **layout) {

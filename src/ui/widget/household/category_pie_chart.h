@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/household_currency.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -32,7 +34,7 @@ public:
         QList<CategoryChartData> entries;
         double total = 0.0;
         std::optional<double> totalBudget;
-        QString currencySymbol = QStringLiteral("¥");
+        QString currencySymbol = HouseholdCurrency::instance().symbol();
         bool isExpense = true;
         QList<CategoryChartData> allEntries;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/household_currency.h"
 #include "design_system/app_colors.h"
 
 #include <QString>
@@ -26,13 +27,15 @@ void styleFields(QWidget *body);
 QHBoxLayout *titleRow(QWidget *parent, const QString &title, QWidget *closeButton, int pixelSize = 18);
 // A caption over the field, added to `column`.
 QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field);
-// An amount field: the "¥" prefix, digits 0 to 9 only (also when pasted), `hint` as placeholder.
-QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &prefix = QStringLiteral("¥ "));
+// An amount field: the household currency's sign as prefix, digits 0 to 9 only (also when pasted),
+// `hint` as placeholder.
+QLineEdit *amountField(QWidget *parent, const QString &hint,
+                       const QString &prefix = HouseholdCurrency::instance().symbol() + QLatin1Char(' '));
 // The largest amount a form accepts: far above any household's entry, and small enough that the
 // amount, and the sums of a month or a year of them, stay exact in the backend's floating-point
 // column (a 23-digit entry would be stored as another number).
 inline constexpr qint64 kMaxAmount = 9'999'999'999;
-// The text of an amount field read as a whole number of yen; none for an empty or non-number text
+// The text of an amount field read as a whole number; none for an empty or non-number text
 // and for one above kMaxAmount (the forms then show their "valid amount" message).
 std::optional<double> readAmount(const QString &text);
 // An amount written for a field: rounded, no separators; a stored amount beyond what a whole

@@ -117,4 +117,45 @@ private:
     QPushButton *_delete = nullptr;
 };
 
+// The four forms of the household under their own names; one implementation serves them all,
+// since an expense and an income differ only in a few rows.
+
+// A new expense, with the category chosen at first (or none).
+class ExpenseFormPanel : public HouseholdEntryDialog {
+    Q_OBJECT
+
+public:
+    ExpenseFormPanel(ProviderContainer &container, std::optional<QString> initialCategoryId, QWidget *parent)
+        : HouseholdEntryDialog(container, true, std::move(initialCategoryId), parent) {}
+};
+
+// A new income, with the category chosen at first (or none).
+class IncomeFormPanel : public HouseholdEntryDialog {
+    Q_OBJECT
+
+public:
+    IncomeFormPanel(ProviderContainer &container, std::optional<QString> initialCategoryId, QWidget *parent)
+        : HouseholdEntryDialog(container, false, std::move(initialCategoryId), parent) {}
+};
+
+// A stored expense to change or delete.
+class ExpenseEditDialog : public HouseholdEntryDialog {
+    Q_OBJECT
+
+public:
+    ExpenseEditDialog(ProviderContainer &container, Expense expense, std::function<void()> onUpdated,
+                      std::function<void()> onDeleted, QWidget *parent)
+        : HouseholdEntryDialog(container, std::move(expense), std::move(onUpdated), std::move(onDeleted), parent) {}
+};
+
+// A stored income to change or delete.
+class IncomeEditDialog : public HouseholdEntryDialog {
+    Q_OBJECT
+
+public:
+    IncomeEditDialog(ProviderContainer &container, Income income, std::function<void()> onUpdated,
+                     std::function<void()> onDeleted, QWidget *parent)
+        : HouseholdEntryDialog(container, std::move(income), std::move(onUpdated), std::move(onDeleted), parent) {}
+};
+
 } // namespace kivelo

@@ -1,5 +1,7 @@
 #include "ui/widget/household/household_format.h"
 
+#include "ui/components/household_currency.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -31,6 +33,13 @@ QString yen(double amount) {
     const QString text = grouped(amount);
     if (text.startsWith(u'-') && text.size() > 1) return QStringLiteral("-¥") + text.mid(1);
     return QStringLiteral("¥") + text;
+}
+
+QString money(double amount) {
+    const QString symbol = HouseholdCurrency::instance().symbol();
+    const QString text = grouped(amount);
+    if (text.startsWith(u'-') && text.size() > 1) return QStringLiteral("-") + symbol + text.mid(1);
+    return symbol + text;
 }
 
 QString symbolAmount(const QString &symbol, double amount) { return symbol + grouped(amount); }

@@ -17,6 +17,8 @@ namespace HouseholdFormat {
 QString grouped(double amount);
 // The yen amount of the lists and headers: "¥12,345", "-¥800".
 QString yen(double amount);
+// The same in the household's own currency (HouseholdCurrency): what the screens show.
+QString money(double amount);
 // The charts' form: the symbol before the grouped amount, sign included: "¥-1,234".
 QString symbolAmount(const QString &symbol, double amount);
 // The trend axis labels: 10000 and above in units of 10,000 with one decimal and "万" ("1.5万"),

@@ -1,5 +1,6 @@
 #include "ui/widget/meal/recipe_library_panel.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
@@ -286,7 +287,7 @@ void RecipeLibraryPanel::renderChrome() {
         _tabs[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:6px 12px;color:%1;"
                                                "background:transparent;}QPushButton:checked{color:%2;background:%3;}")
                                     .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.onAccent()),
-                                         UiKit::hex(c.primary())));
+                                         UiKit::hex(fillUnderWhiteText(c.primary()))));
     }
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
     _viewToggle->setIcon(QIcon(MaterialIcon::pixmap(grid ? QStringLiteral("view_list") : QStringLiteral("grid_view"),

@@ -1,5 +1,6 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 
+#include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
@@ -203,7 +204,7 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
                                               "background:%2;}QPushButton:checked{color:%3;background:%4;"
                                               "font-weight:600;}")
                                    .arg(UiKit::hex(c.label()), UiKit::hex(c.fill()), UiKit::hex(c.onAccent()),
-                                        UiKit::hex(c.primary())));
+                                        UiKit::hex(fillUnderWhiteText(c.primary()))));
         }
         QColor tint = c.primary();
         tint.setAlphaF(0.2);

@@ -1,0 +1,58 @@
+#include "ui/components/page_failure_cover.h"
+
+#include "ui/components/error_view.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace kivelo {
+
+PageFailureCover::PageFailureCover(ProviderContainer &container, QWidget *content, QWidget *parent)
+    : QStackedWidget(parent), _ref(container, this), _content(content) {
+    setObjectName(QStringLiteral("pageFailureCover"));
+    addWidget(content);
+}
+
+void PageFailureCover::render() {
+    std::optional<QString> message;
+    for (const Probe &probe : _probes) {
+        if ((message = probe.failure())) break;
+    }
+    if (!message) {
+        if (_error) {
+            setCurrentWidget(_content);
+            // The old message goes with the view; a later failure builds a fresh one.
+            removeWidget(_error);
+            _error->deleteLater();
+            _error = nullptr;
+        }
+        return;
+    }
+    if (!_error) {
+        _error = new ErrorView(*message, this);
+        _error->setObjectName(QStringLiteral("pageErrorView"));
+        _error->setRetry([this] { retry(); });
+        addWidget(_error);
+        const bool hadFocus = _content->isAncestorOf(QApplication::focusWidget());
+        setCurrentWidget(_error);
+        if (hadFocus) _error->retryButton()->setFocus();
+    } else if (_error->message() != *message) {
+        // Replace the view so the new text lays out whole.
+        auto *next = new ErrorView(*message, this);
+        next->setObjectName(QStringLiteral("pageErrorView"));
+        next->setRetry([this] { retry(); });
+        addWidget(next);
+        setCurrentWidget(next);
+        removeWidget(_error);
+        _error->deleteLater();
+        _error = next;
+    }
+}
+
+void PageFailureCover::retry() {
+    for (const Probe &probe : _probes) {
+        if (probe.failure()) probe.retry();
+    }
+}
+
+} // namespace kivelo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "reactive/widget_ref.h"
+
+#include <QStackedWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kivelo {
+
+class ErrorView;
+
+// Holds a page's content and puts the unreachable state in its place while a value the page is
+// built on has failed: the error's text form and a Retry that reads the failed values again. The
+// content comes back as soon as they load. Without it a page whose reads fail looks merely empty.
+class PageFailureCover : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    PageFailureCover(ProviderContainer &container, QWidget *content, QWidget *parent = nullptr);
+
+    // Watches an asynchronous value (a provider or a family member, which must outlive the cover).
+    template<typename P>
+    void watch(const P &p) {
+        _probes.push_back(Probe{
+            [this, &p]() -> std::optional<QString> {
+                const auto &value = _ref.read(p);
+                // A reload after a changed input shows the page's own loading state.
+                if (!value.hasError() || value.isReloading()) return std::nullopt;
+                return value.errorText();
+            },
+            [this, &p] { _ref.invalidate(p); }});
+        _ref.watch(p, [this] { render(); });
+        render();
+    }
+
+    // A failure that no asynchronous value carries: `failure` gives its text while it lasts,
+    // `retry` starts the read again. Call render() when either may have changed.
+    void addProbe(std::function<std::optional<QString>()> failure, std::function<void()> retry) {
+        _probes.push_back(Probe{std::move(failure), std::move(retry)});
+        render();
+    }
+    void render();
+
+    bool isCovering() const { return currentWidget() != _content; }
+    ErrorView *errorView() const { return _error; }
+
+private:
+    struct Probe {
+        std::function<std::optional<QString>()> failure;
+        std::function<void()> retry;
+    };
+    void retry();
+
+    WidgetRef _ref;
+    QWidget *_content;
+    ErrorView *_error = nullptr;
+    std::vector<Probe> _probes;
+};
+
+} // namespace kivelo

@@ -1,0 +1,126 @@
+// Every page with the backend unreachable (a client pointed at a closed port, signed in with a
+// stored session): the page says so with the error view and a Retry, never an empty page that
+// looks like a household without data; a retry that fails again keeps saying so.
+
+#include "data/preferences_service.h"
+#include "foundation/preference_store.h"
+#include "platform/await_task.h"
+#include "platform/fake_url_opener.h"
+#include "platform/memory_secret_store.h"
+#include "reactive/provider_container.h"
+#include "supabase/supabase_client.h"
+#include "ui/components/error_view.h"
+#include "ui/page/desktop_album_page.h"
+#include "ui/page/desktop_calendar_page.h"
+#include "ui/page/desktop_chore_page.h"
+#include "ui/page/desktop_dashboard_page.h"
+#include "ui/page/desktop_household_page.h"
+#include "ui/page/desktop_meal_page.h"
+#include "ui/page/desktop_mood_page.h"
+#include "ui/page/desktop_note_page.h"
+#include "ui/page/desktop_shopping_page.h"
+#include "ui/page/desktop_todo_page.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kivelo;
+
+namespace {
+
+using PageFactory = std::function<QWidget *(ProviderContainer &)>;
+
+// A port that refuses connections: taken from the system, then closed again.
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// The visible Retry of an error view inside `page` (a dashboard card's own retry counts too).
+QPushButton *visibleRetry(QWidget *page) {
+    for (auto *error : page->findChildren<ErrorView *>()) {
+        if (error->isVisible() && error->retryButton() && error->retryButton()->isVisible()) {
+            return error->retryButton();
+        }
+    }
+    for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("dashboardCardRetry"))) {
+        if (button->isVisible()) return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PageFactory)
+
+class UnreachablePagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        PreferenceStore::setFilePath(_dir.filePath(QStringLiteral("prefs.json")));
+        const PreferencesService preferences;
+        QVERIFY(awaitTask(preferences.saveGroupId(QStringLiteral("10000000-0000-4000-8000-000000000001"))));
+        QVERIFY(awaitTask(preferences.saveUserId(QStringLiteral("20000000-0000-4000-8000-000000000001"))));
+        auto secrets = std::make_shared<MemorySecretStore>();
+        _client = std::make_unique<SupabaseClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())),
+                                                   QStringLiteral("anon"), secrets, std::make_shared<FakeUrlOpener>());
+        // A stored session that is still valid: the pages read at once, and every read is refused.
+        const QJsonObject session{
+            {QStringLiteral("access_token"), QStringLiteral("token")},
+            {QStringLiteral("refresh_token"), QStringLiteral("refresh")},
+            {QStringLiteral("expires_at"), double(QDateTime::currentSecsSinceEpoch() + 3600)},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-000000000001")}}}};
+        secrets->values().insert(_client->auth().sessionStorageKey(),
+                                 QJsonDocument(session).toJson(QJsonDocument::Compact));
+        awaitTask(_client->initialize());
+        SupabaseClient::setInstance(_client.get());
+    }
+
+    void cleanupTestCase() { SupabaseClient::setInstance(nullptr); }
+
+    void showsTheUnreachableStateWithRetry_data() {
+        QTest::addColumn<PageFactory>("build");
+        QTest::newRow("dashboard") << PageFactory([](ProviderContainer &c) { return new DesktopDashboardPage(c); });
+        QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); });
+        QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); });
+        QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); });
+        QTest::newRow("note") << PageFactory([](ProviderContainer &c) { return new DesktopNotePage(c); });
+        QTest::newRow("mood") << PageFactory([](ProviderContainer &c) { return new DesktopMoodPage(c); });
+        QTest::newRow("household") << PageFactory([](ProviderContainer &c) { return new DesktopHouseholdPage(c); });
+        QTest::newRow("chore") << PageFactory([](ProviderContainer &c) { return new DesktopChorePage(c); });
+        QTest::newRow("meal") << PageFactory([](ProviderContainer &c) { return new DesktopMealPage(c); });
+        QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); });
+    }
+
+    void showsTheUnreachableStateWithRetry() {
+        QFETCH(PageFactory, build);
+        ProviderContainer container;
+        std::unique_ptr<QWidget> page(build(container));
+        page->resize(1100, 750);
+        page->show();
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((retry = visibleRetry(page.get())) != nullptr, 10000);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        // Tried again and refused again: the page still says so (and nothing crashed meanwhile).
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleRetry(page.get()) != nullptr, 10000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<SupabaseClient> _client;
+};
+
+QTEST_MAIN(UnreachablePagesTest)
+#include "unreachable_pages_test.moc"
