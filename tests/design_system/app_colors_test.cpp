@@ -170,7 +170,7 @@ void AppColorsTest::lerpBlendsEveryChannelIncludingAlpha()
     // 0x08000000 -> 0xFF2C2C2E: alpha moves too.
     QCOMPARE(hex(half.tertiaryBackground()), QStringLiteral("0x84161617"));
     // Shared slots stay put.
-    QCOMPARE(hex(half.red()), hex(light().red()));
+    QCOMPARE(hex(half.secondary()), hex(light().secondary()));
 }
 
 void AppColorsTest::constructorRejectsAMissingColour()

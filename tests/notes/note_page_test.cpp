@@ -275,14 +275,18 @@ private slots:
         NoteEditorPanel *editor = openEditor();
         NetworkImageCache &cache = NetworkImageCache::instance();
         QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
         // Kyoto opened before Curry's picture was signed.
         editor->setNote(curry, false);
         editor->setNote(kyoto, false);
         const QString shown = editor->storedContent();
-        // Kyoto's own picture signs but has no file in the demo: its failure marks the end of the
-        // signings started for both notes.
+        // Kyoto's own picture coming in (or failing, when the stand-in has no file for it) marks
+        // the end of the signings started for both notes.
         const QString kyotoKey = u"note-picture:"_s + kyoto.noteImages().first().appImage().id();
-        QTRY_VERIFY_WITH_TIMEOUT(failed.contains(QVariantList{kyotoKey}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.contains(QVariantList{kyotoKey}) ||
+                                     std::any_of(ready.cbegin(), ready.cend(),
+                                                 [&](const QVariantList &args) { return args.value(0) == kyotoKey; }),
+                                 10000);
         QTest::qWait(100);
         // Curry's picture, signed after the switch, was not even fetched.
         const QString curryKey = u"note-picture:"_s + pictureId;

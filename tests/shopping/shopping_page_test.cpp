@@ -192,8 +192,9 @@ private slots:
         QVERIFY(dialog);
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Aardvark crackers"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(_page->findChild<SnackBar *>(), 10000);
-        QCOMPARE(_page->findChild<SnackBar *>()->text(), t().shopping().item().added());
+        // The snack bar lies over the window, not inside the page.
+        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<SnackBar *>(), 10000);
+        QCOMPARE(_window->findChild<SnackBar *>()->text(), t().shopping().item().added());
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(!(id = _fx->sql(QStringLiteral("select id from public.shopping_list_todo_items "
                                                                   "where content = 'Aardvark crackers'"))).isEmpty(),
