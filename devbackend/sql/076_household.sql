@@ -238,19 +238,20 @@ create trigger fixed_expenses_member_ids before update on public.fixed_expenses
 
 -- Amounts and dates are bounded where they are stored: the budget reads sum them for everyone in
 -- the household, so one NaN, infinity or year 294276 would break every member's month. A finite
--- amount of at most a trillion either way; dates from 1900 up to 2200.
+-- amount of at most 1e30 either way (sums of any number of them stay finite; older clients stored
+-- amounts beyond the form's own bound, which stay readable); dates from 1900 up to 2200.
 alter table public.expenses
-  add constraint expenses_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint expenses_amount_bounded check (amount between -1e30 and 1e30),
   add constraint expenses_date_in_range check (date >= '1900-01-01' and date < '2200-01-01');
 alter table public.incomes
-  add constraint incomes_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint incomes_amount_bounded check (amount between -1e30 and 1e30),
   add constraint incomes_date_in_range check (date >= '1900-01-01' and date < '2200-01-01');
 alter table public.fixed_expenses
-  add constraint fixed_expenses_amount_bounded check (amount between -1e12 and 1e12),
+  add constraint fixed_expenses_amount_bounded check (amount between -1e30 and 1e30),
   add constraint fixed_expenses_end_in_range
     check (end_date is null or (end_date >= '1900-01-01' and end_date < '2200-01-01'));
 alter table public.default_budgets
-  add constraint default_budgets_amount_bounded check (amount between -1e12 and 1e12);
+  add constraint default_budgets_amount_bounded check (amount between -1e30 and 1e30);
 
 -- Receipts of a personal book's expense are that member's, like the expense: their stored-image
 -- rows (and so the paths a signed URL is asked for) stay hidden from the rest of the household.

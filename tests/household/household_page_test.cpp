@@ -252,7 +252,9 @@ private slots:
 
     // A receipt row the reader refuses (a picture without its uploader) fails the category's
     // entries: the detail says so in place of the list, and the rest of the page stays.
-    void wrongRowShowsTheError() {
+    // An entry this client cannot read (here a receipt row it cannot take in) is left out and
+    // logged; the category's page still opens, without an error in place of its entries.
+    void wrongRowIsLeftOut() {
         _fx->sql(QStringLiteral(
             "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at) values "
             "('43000000-0000-4000-8000-000000000099', '%1', '%1/x', 1, 'png', now());"
@@ -263,16 +265,14 @@ private slots:
         VirtualList *rows = waitForRows("householdCategoryRows");
         QVERIFY(rows);
         click(rows->rowFor(QStringLiteral("71000000-0000-4000-8000-000000000007")));
-        auto errorShown = [this] {
-            for (QLabel *label : _page->findChildren<QLabel *>()) {
-                if (label->isVisible() && label->text() == t().error().occurredGeneric()) return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
-        QVERIFY(!find<VirtualList>("householdEntryRows"));
-        QCOMPARE(labelText("householdCategorySum"), QStringLiteral("¥0"));
         QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
+        QTest::qWait(300);
+        for (QLabel *label : _page->findChildren<QLabel *>()) {
+            QVERIFY2(!(label->isVisible() && label->text() == t().error().occurredGeneric()), "an error replaced the entries");
+        }
+        if (auto *entries = find<VirtualList>("householdEntryRows")) {
+            QVERIFY(!entries->rowFor(QStringLiteral("73000000-0000-4000-8000-000000000015")));
+        }
         _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
     }
 

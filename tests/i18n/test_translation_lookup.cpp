@@ -123,7 +123,9 @@ void TestTranslationLookup::argumentsInAnyOrder() {
 // Catches generator mix-ups of key indexes, parameter order or names: every typed accessor must
 // give what the lookup gives, for every key of every locale.
 void TestTranslationLookup::accessorsEqualLookup() {
-  QCOMPARE(LocaleTable::keyCount(), 934);
+  // 934 keys plus six of our own: the sign-in box's browser message, its Copy
+  // button and answer, the shopping list's confirmation, the dashboard's badge and singular overdue.
+  QCOMPARE(LocaleTable::keyCount(), 940);
   for (AppLocale locale : kAppLocales) {
     const Translations root = Translations::build(locale);
     int functions = 0;
