@@ -4,9 +4,23 @@
 #include "ui/components/error_view.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace kivelo {
+
+PageFailureCover::PageRow PageFailureCover::fillPage(ProviderContainer &container, QWidget *page) {
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(page);
+    auto *cover = new PageFailureCover(container, body, page);
+    outer->addWidget(cover);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return {cover, row};
+}
 
 PageFailureCover::PageFailureCover(ProviderContainer &container, QWidget *content, QWidget *parent)
     : QStackedWidget(parent), _ref(container, this), _content(content) {

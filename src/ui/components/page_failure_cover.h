@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+
 namespace kivelo {
 
 class ErrorView;
@@ -20,6 +22,14 @@ class PageFailureCover : public QStackedWidget {
 
 public:
     PageFailureCover(ProviderContainer &container, QWidget *content, QWidget *parent = nullptr);
+
+    // The shape of the pages with a side panel: a cover filling `page`, over a content widget
+    // whose row (no margins, no spacing) the page fills.
+    struct PageRow {
+        PageFailureCover *cover;
+        QHBoxLayout *row;
+    };
+    static PageRow fillPage(ProviderContainer &container, QWidget *page);
 
     // Watches an asynchronous value (a provider or a family member, which must outlive the cover).
     template<typename P>

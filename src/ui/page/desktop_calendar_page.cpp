@@ -102,14 +102,9 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     _controller->setSelectedDate(_ref.read(selectedDateProvider).toLocal().toDateTime().date());
     _source = new CalendarPageViewSource(_ref.read(appointmentDataSourceProvider), this);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QWidget(this);
-    auto *cover = new PageFailureCover(container, body, this);
-    outer->addWidget(cover);
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    PageFailureCover *cover = filled.cover;
+    QHBoxLayout *row = filled.row;
 
     _filterPanel = new CalendarFilterPanel(container, this);
     row->addWidget(_filterPanel);

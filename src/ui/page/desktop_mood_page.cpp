@@ -108,14 +108,9 @@ DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     setObjectName(u"desktopMoodPage"_s);
     setAutoFillBackground(true);
     ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QWidget(this);
-    auto *cover = new PageFailureCover(container, body, this);
-    outer->addWidget(cover);
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    PageFailureCover *cover = filled.cover;
+    QHBoxLayout *row = filled.row;
     row->addWidget(buildSidePanel());
     row->addWidget(UiKit::separator(this, true));
     auto *column = new QVBoxLayout();
