@@ -1,4 +1,4 @@
-// The client's type family: the Part's face first, the other scripts' Noto faces behind it, and
+// The client's type family: the Japanese Noto face first, the other scripts' Noto faces behind it, and
 // only what is installed.
 #include "design_system/app_font.h"
 
