@@ -239,8 +239,9 @@ create policy groups_read on public.groups for select to authenticated
 create policy users_read on public.users for select to authenticated
   using (user_id = auth.uid() or private.is_group_member(group_id));
 
+-- A read of many pictures (a month of moods, a recipe grid) asks for the caller's groups once.
 create policy app_images_read on public.app_images for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy app_images_insert on public.app_images for insert to authenticated
   with check (private.is_group_member(group_id)
               and (uploaded_by_user_id is null or private.is_own_member(uploaded_by_user_id, group_id)));

@@ -255,18 +255,27 @@ alter table public.default_budgets
 
 -- Receipts of a personal book's expense are that member's, like the expense: their stored-image
 -- rows (and so the paths a signed URL is asked for) stay hidden from the rest of the household.
-create or replace function private.is_hidden_receipt(image uuid) returns boolean
+-- The hidden receipts of the caller's households are listed once per statement (a hashed sub-plan),
+-- is_own_book written out over the caller's member rows, so a read of many pictures costs no
+-- function call per picture row; pictures outside the caller's households are not readable at all
+-- (app_images_read).
+create or replace function private.caller_hidden_receipt_ids() returns setof uuid
 language sql stable security definer set search_path = ''
 as $$
-  select exists (
-    select 1 from public.expense_images l
-    join public.expenses e on e.id = l.expense_id
-    join public.expense_categories c on c.id = e.expense_category_id
-    where l.image_id = image and not private.is_own_book(c.group_id, c.user_id))
+  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+  select l.image_id
+  from public.app_images i
+  join public.expense_images l on l.image_id = i.id
+  join public.expenses e on e.id = l.expense_id
+  join public.expense_categories c on c.id = e.expense_category_id
+  where i.group_id in (select group_id from me)
+    and not (c.group_id in (select group_id from me)
+             and (c.user_id is null
+                  or exists (select 1 from me where me.id = c.user_id and me.group_id = c.group_id)))
 $$;
-grant execute on function private.is_hidden_receipt(uuid) to authenticated, service_role;
+grant execute on function private.caller_hidden_receipt_ids() to authenticated, service_role;
 create policy app_images_receipt_privacy on public.app_images as restrictive for select to authenticated
-  using (not private.is_hidden_receipt(id));
+  using (id not in (select private.caller_hidden_receipt_ids()));
 
 -- Members set their household's closing day (with its update time), and only that: the grant names
 -- those columns, so the policy that admits members' rows cannot be used to rename a household or

@@ -220,16 +220,26 @@ create policy todo_note_links_all on public.todo_note_links for all to authentic
 
 -- The pictures of a private note are its author's too: their stored-image rows (and so the paths a
 -- signed URL is asked for) stay hidden from the other members, as the note is.
-create or replace function private.is_hidden_note_picture(image uuid) returns boolean
+-- The hidden pictures of the caller's households are listed once per statement (a hashed sub-plan),
+-- can_see_note written out over the caller's member rows, so a read of many pictures costs no
+-- function call per picture row; pictures outside the caller's households are not readable at all
+-- (app_images_read).
+create or replace function private.caller_hidden_note_picture_ids() returns setof uuid
 language sql stable security definer set search_path = ''
 as $$
-  select exists (
-    select 1 from public.note_images l join public.notes n on n.id = l.note_id
-    where l.image_id = image and not private.can_see_note(n.group_id, n.created_user_id, n.is_private))
+  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+  select l.image_id
+  from public.app_images i
+  join public.note_images l on l.image_id = i.id
+  join public.notes n on n.id = l.note_id
+  where i.group_id in (select group_id from me)
+    and not (n.group_id in (select group_id from me)
+             and (not n.is_private
+                  or exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)))
 $$;
-grant execute on function private.is_hidden_note_picture(uuid) to authenticated, service_role;
+grant execute on function private.caller_hidden_note_picture_ids() to authenticated, service_role;
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated
-  using (not private.is_hidden_note_picture(id));
+  using (id not in (select private.caller_hidden_note_picture_ids()));
 
 -- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
 -- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked

@@ -235,20 +235,25 @@ grant execute on function public.delete_daily_mood(uuid) to authenticated, servi
 
 -- The pictures of a private mood are the author's too: their stored-image rows (and so their
 -- object paths, which are what a signed URL is asked for) stay hidden from the other members.
--- `image_group` is the picture's own group: the caller's membership of it is asked once, so a
--- picture shown by many public moods of its group costs no look-up per mood; only a private mood
--- or one of another group is checked on its own.
-create or replace function private.is_hidden_mood_picture(image uuid, image_group uuid) returns boolean
+-- A picture is hidden when a mood links it that the caller may not see (can_see_mood) and that is
+-- private or of another group than the picture. The hidden pictures of the caller's households are
+-- listed once per statement (a hashed sub-plan), the rule written out over the caller's member rows,
+-- so a read of many pictures costs no function call per picture row; pictures outside the caller's
+-- households are not readable at all (app_images_read).
+create or replace function private.caller_hidden_mood_picture_ids() returns setof uuid
 language sql stable security definer set search_path = ''
 as $$
-  select exists (
-           select 1 from public.daily_mood_images l join public.daily_moods m on m.id = l.daily_mood_id
-           where l.image_id = image
-             and (m.is_private or m.group_id is distinct from image_group)
-             and not private.can_see_mood(m.group_id, m.user_id, m.is_private))
-      or (not private.is_group_member(image_group)
-          and exists (select 1 from public.daily_mood_images l where l.image_id = image))
+  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+  select l.image_id
+  from public.app_images i
+  join public.daily_mood_images l on l.image_id = i.id
+  join public.daily_moods m on m.id = l.daily_mood_id
+  where i.group_id in (select group_id from me)
+    and (m.is_private or m.group_id is distinct from i.group_id)
+    and not (m.group_id in (select group_id from me)
+             and (not coalesce(m.is_private, false)
+                  or exists (select 1 from me where me.id = m.user_id and me.group_id = m.group_id)))
 $$;
-grant execute on function private.is_hidden_mood_picture(uuid, uuid) to authenticated, service_role;
+grant execute on function private.caller_hidden_mood_picture_ids() to authenticated, service_role;
 create policy app_images_mood_privacy on public.app_images as restrictive for select to authenticated
-  using (not private.is_hidden_mood_picture(id, group_id));
+  using (id not in (select private.caller_hidden_mood_picture_ids()));
