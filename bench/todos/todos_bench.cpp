@@ -29,7 +29,8 @@ using namespace kivelo::test;
 
 namespace {
 
-constexpr int kTodos = 2000;
+// KIVELO_BENCH_SCALE (default 1) multiplies the todos.
+const int kTodos = 2000 * std::max(1, qEnvironmentVariableIntValue("KIVELO_BENCH_SCALE"));
 
 // Resident and peak memory of this process in KiB.
 struct Page {

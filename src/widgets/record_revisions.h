@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
 #include <utility>
 
 namespace kivelo {
@@ -28,7 +29,7 @@ public:
         items.reserve(records.size());
         for (qsizetype i = 0; i < records.size(); ++i) {
             const Record &record = records.at(i);
-            const QString id = idOf(record);
+            const QString &id = idOf(record);
             qsizetype before = -1;
             if (i < previous.size() && idOf(previous.at(i)) == id) {
                 before = i;
@@ -45,6 +46,30 @@ public:
             items.append({id, revision});
         }
         return items;
+    }
+
+    // When `records` lists the records shown last in the same order, the positions whose record
+    // changed, with their new revisions (for VirtualList::setChanged); nothing when the list is
+    // another one, and items() is needed. `same(a, b)` must be cheap and tell a changed record
+    // (e.g. a content hash worked out when the record was made): ids are compared only where it
+    // says a record changed, so an unchanged list costs one test per record and no text is read.
+    template <typename IdOf, typename Same>
+    std::optional<QList<VirtualList::Change>> changesInPlace(const QList<Record> &records, IdOf idOf, Same same) {
+        if (_shown.isEmpty() || records.size() != _shown.size() || _revisions.size() != _shown.size()) {
+            return std::nullopt;
+        }
+        QList<VirtualList::Change> changes;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (same(_shown.at(i), records.at(i))) continue;
+            if (idOf(_shown.at(i)) != idOf(records.at(i))) return std::nullopt;
+            changes.append({int(i), 0});
+        }
+        _shown = records;
+        for (VirtualList::Change &change : changes) {
+            change.revision = ++_next;
+            _revisions[change.index] = change.revision;
+        }
+        return changes;
     }
 
     // Nothing is shown any more: the next list is new throughout.

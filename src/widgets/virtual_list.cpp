@@ -48,28 +48,32 @@ void VirtualList::setOverscan(int pixels) {
     place();
 }
 
-void VirtualList::setItems(QList<Item> items) {
+VirtualList::Anchor VirtualList::anchor() const {
     // The first visible record stays where it is on screen, wherever the new list puts it, as
     // long as it keeps a neighbour. A record that went elsewhere (an item ticked into another
     // section) is treated like one removed: the view stays and the rows below close the gap,
     // instead of the view following it away.
-    QString anchorId;
-    QString anchorBefore;
-    QString anchorAfter;
-    int anchorDelta = 0;
+    Anchor a;
     const int scroll = verticalScrollBar()->value();
     if (const int first = firstIndexAt(scroll); first >= 0) {
-        anchorId = _items.at(first).id;
-        anchorDelta = itemRect(first).top() - scroll;
-        if (first > 0) anchorBefore = _items.at(first - 1).id;
-        if (first + 1 < _items.size()) anchorAfter = _items.at(first + 1).id;
+        a.id = _items.at(first).id;
+        a.delta = itemRect(first).top() - scroll;
+        if (first > 0) a.before = _items.at(first - 1).id;
+        if (first + 1 < _items.size()) a.after = _items.at(first + 1).id;
     }
-    const auto keptItsPlace = [&](int index) {
-        const QString before = index > 0 ? _items.at(index - 1).id : QString();
-        const QString after = index + 1 < _items.size() ? _items.at(index + 1).id : QString();
-        return before == anchorBefore || after == anchorAfter;
-    };
+    return a;
+}
 
+void VirtualList::restore(const Anchor &a) {
+    const int index = indexOf(a.id);
+    if (index < 0) return;
+    const QString before = index > 0 ? _items.at(index - 1).id : QString();
+    const QString after = index + 1 < _items.size() ? _items.at(index + 1).id : QString();
+    if (before == a.before || after == a.after) setScroll(itemRect(index).top() - a.delta);
+}
+
+void VirtualList::setItems(QList<Item> items) {
+    const Anchor kept = anchor();
     // A reload that lists the same records in the same order (a tick, an edit) touches only the
     // rows whose revision changed: no index to rebuild, and heights measured only for those.
     bool sameRecords = items.size() == _items.size();
@@ -90,6 +94,7 @@ void VirtualList::setItems(QList<Item> items) {
         for (int i = 0; i < _items.size(); ++i) {
             _index.insert(_items.at(i).id, i);
         }
+        _stats.keyed += int(_items.size());
         for (const QString &id : _built.keys()) {
             if (!_index.contains(id)) release(id);
         }
@@ -98,9 +103,23 @@ void VirtualList::setItems(QList<Item> items) {
         }
         relayout();
     }
-    if (const int anchor = indexOf(anchorId); anchor >= 0 && keptItsPlace(anchor)) {
-        setScroll(itemRect(anchor).top() - anchorDelta);
+    restore(kept);
+    place();
+}
+
+void VirtualList::setChanged(const QList<Change> &changes) {
+    if (changes.isEmpty()) return;
+    const Anchor kept = anchor();
+    QList<int> changed;
+    changed.reserve(changes.size());
+    for (const Change &change : changes) {
+        if (change.index < 0 || change.index >= _items.size()) continue;
+        _items[change.index].revision = change.revision;
+        changed.append(change.index);
     }
+    std::sort(changed.begin(), changed.end());
+    relayoutRows(changed);
+    restore(kept);
     place();
 }
 

@@ -46,12 +46,20 @@ public:
         int created = 0;
         int bound = 0;
         int measured = 0;
+        int keyed = 0; // records (re-)entered into the id index: a new list, or a new order
     };
 
     explicit VirtualList(Delegate *delegate, QWidget *parent = nullptr);
     ~VirtualList() override;
 
     void setItems(QList<Item> items);
+    // The same records in the same order, only these changed (index and new revision): costs what
+    // those rows cost, whatever the length of the list.
+    struct Change {
+        int index = 0;
+        size_t revision = 0;
+    };
+    void setChanged(const QList<Change> &changes);
     const QList<Item> &items() const { return _items; }
     int indexOf(const QString &id) const { return _index.value(id, -1); }
 
@@ -107,6 +115,14 @@ private:
     int firstIndexAt(int y) const;
     QString idOfRowHolding(const QWidget *widget) const;
     void setScroll(int value);
+    struct Anchor {
+        QString id;
+        QString before;
+        QString after;
+        int delta = 0;
+    };
+    Anchor anchor() const;
+    void restore(const Anchor &anchor);
 
     Delegate *_delegate;
     QList<Item> _items;

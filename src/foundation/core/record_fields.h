@@ -245,7 +245,10 @@ size_t hash(const T &value, size_t seed) {
     } else if constexpr (std::is_enum_v<T>) {
         return qHash(static_cast<std::underlying_type_t<T>>(value), seed);
     } else if constexpr (std::is_same_v<T, Timestamp>) {
-        return qHash(value.toIso8601(), seed);
+        // A UTC value by its count (no text to format); a local one by its text, which tells its
+        // wall-clock time without asking the zone rules.
+        if (value.isNull()) return qHash(0, seed);
+        return value.isUtc() ? qHashMulti(seed, 1, value.microsecondsSinceEpoch()) : qHash(value.toIso8601(), seed);
     } else {
         return qHash(value, seed);
     }

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 
@@ -352,10 +353,21 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
         _list->setSpacing(8);
         _listArea->addWidget(_list);
     }
-    _rows->todos = todos;
-    QList<VirtualList::Item> items = _revisions.items(
-        todos, [](const Todo &todo) { return todo.id(); }, [](const Todo &a, const Todo &b) { return a == b; });
-    _list->setItems(std::move(items));
+    // The same list again (its value settling): nothing to compare.
+    if (_rows->todos.constData() == todos.constData() && _rows->todos.size() == todos.size()) return;
+    QList<Todo> previous = std::exchange(_rows->todos, todos);
+    // Todos are told apart by their content hashes, worked out when they were read: a tick
+    // compares one number per todo, and the list hears of the changed rows alone.
+    const auto idOf = [](const Todo &todo) -> const QString & { return todo.id(); };
+    const auto same = [](const Todo &a, const Todo &b) { return a.contentHash() == b.contentHash(); };
+    if (const auto changes = _revisions.changesInPlace(todos, idOf, same)) {
+        _list->setChanged(*changes);
+    } else {
+        _list->setItems(_revisions.items(todos, idOf, same));
+    }
+    // The list shown before is now held here alone: thousands of todos to free, which is done on
+    // a worker thread so that it does not hold up the repaint.
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
 }
 
 // --- writes -------------------------------------------------------------------------------------

@@ -31,7 +31,7 @@ const auto kTodoFields = record::describe<TodoFields>(
 
 } // namespace
 
-Todo::Todo(Fields fields) : _f(std::move(fields)) {}
+Todo::Todo(Fields fields) : _f(std::move(fields)), _contentHash(kTodoFields.hash(_f, 0)) {}
 
 OrderedJsonObject Todo::toJson() const { return kTodoFields.toJson(_f); }
 QString Todo::toString() const { return kTodoFields.toString(_f); }

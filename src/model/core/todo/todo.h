@@ -63,8 +63,14 @@ public:
     bool assignedToAll() const { return _f.assignedToAll; }
     const QList<TodoAssignee> &todoAssignees() const { return _f.todoAssignees; }
 
+    // A hash of every field, worked out when the todo is made (its text is at hand then): a list
+    // of thousands tells its changed todos from the ones shown by this number alone, without
+    // reading each todo's texts again.
+    size_t contentHash() const { return _contentHash; }
+
 private:
     Fields _f;
+    size_t _contentHash = 0;
 };
 
 size_t qHash(const Todo &todo, size_t seed = 0);

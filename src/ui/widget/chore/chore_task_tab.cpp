@@ -389,9 +389,15 @@ void ChoreTaskTab::renderChores() {
     }
     QList<RowEntry> entries;
     QList<VirtualList::Item> items;
+    // A chore equal to the one shown keeps its revision (comparing is cheaper than hashing, which
+    // formats every field, and cannot collide).
+    QList<Chore> shownChores;
+    QList<qsizetype> choreSlots;
     const auto addChore = [&](const Chore &chore) {
         entries.append({RowKind::card, chore.id(), chore, 0});
-        items.append({chore.id(), qHash(chore)});
+        choreSlots.append(items.size());
+        items.append({chore.id(), 0});
+        shownChores.append(chore);
     };
     if (!todays.isEmpty()) {
         entries.append({RowKind::heading, u"heading"_s, std::nullopt, static_cast<int>(todays.size())});
@@ -414,6 +420,9 @@ void ChoreTaskTab::renderChores() {
         _list->setSpacing(8);
         _listArea->addWidget(_list);
     }
+    const QList<VirtualList::Item> revised = _revisions.items(
+        shownChores, [](const Chore &chore) { return chore.id(); }, [](const Chore &a, const Chore &b) { return a == b; });
+    for (qsizetype i = 0; i < revised.size(); ++i) items[choreSlots.at(i)].revision = revised.at(i).revision;
     _rows->entries = std::move(entries);
     _list->setItems(std::move(items));
 }
@@ -422,6 +431,7 @@ void ChoreTaskTab::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
     _rows->entries.clear();
+    _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
     _listArea->addWidget(view);

@@ -75,6 +75,7 @@ private:
     QWidget *_listStandIn = nullptr;
     class Rows;
     std::unique_ptr<Rows> _rows;
+    RecordRevisions<Chore> _revisions;
     VirtualList *_list = nullptr;
 };
 
