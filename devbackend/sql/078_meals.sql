@@ -50,13 +50,6 @@ create table public.recipes (
 create index recipes_group_updated_idx on public.recipes (group_id, updated_at desc) where deleted_at is null;
 create index recipes_group_title_idx on public.recipes (group_id, title) where deleted_at is null;
 create index recipes_group_used_idx on public.recipes (group_id, last_used_at desc) where deleted_at is null;
--- The library's pages in the order the client asks for them (the sort column, then the id), so a
--- search reads the household's recipes in that order and stops once the page is full instead of
--- filtering and sorting all of them.
-create index recipes_group_updated_page_idx on public.recipes (group_id, updated_at desc nulls last, id)
-  where deleted_at is null;
-create index recipes_group_used_page_idx on public.recipes (group_id, last_used_at desc nulls last, id)
-  where deleted_at is null;
 
 create table public.recipe_steps (
   id uuid primary key,

@@ -2,7 +2,6 @@
 
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
-#include "foundation/core/local_time_batch.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/timestamp.h"
 #include "foundation/core/uuid.h"
@@ -18,7 +17,6 @@
 #include <stdexcept>
 
 using namespace kivelo;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,8 +46,6 @@ private slots:
     void timestampRejectsNonsense();
     void timestampStaysInItsYears();
     void timestampConvertsBetweenForms();
-    void localTimeBatchMatchesOneByOne_data();
-    void localTimeBatchMatchesOneByOne();
     void exceptionTextForm();
     void uuidIsVersion4();
 };
@@ -294,44 +290,6 @@ void TestCoreRecords::timestampConvertsBetweenForms() {
              QStringLiteral("2024-05-10T09:00:00.000"));
     QCOMPARE(Timestamp::fromDateTime(QDateTime(QDate(2024, 5, 10), QTime(9, 0), QTimeZone(3600))).toIso8601(),
              QStringLiteral("2024-05-10T08:00:00.000Z"));
-}
-
-void TestCoreRecords::localTimeBatchMatchesOneByOne_data() {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QStringList>("values");
-    // Several values of one day in one batch: the day's offset is asked once and reused.
-    QTest::newRow("no daylight saving") << QByteArray("Asia/Tokyo")
-        << QStringList{u"2026-03-01T00:00:00Z"_s, u"2026-03-01T14:59:59.999999Z"_s, u"2026-03-01T15:00:00Z"_s,
-                       u"2026-02-28T23:59:59.999999Z"_s};
-    QTest::newRow("spring forward") << QByteArray("Europe/Berlin")
-        << QStringList{u"2026-03-29T00:59:59.999999Z"_s, u"2026-03-29T01:00:00Z"_s, u"2026-03-29T12:00:00Z"_s,
-                       u"2026-03-28T12:00:00Z"_s, u"2026-03-30T00:00:00.000001Z"_s};
-    QTest::newRow("fall back") << QByteArray("Europe/Berlin")
-        << QStringList{u"2026-10-25T00:59:59Z"_s, u"2026-10-25T01:00:00Z"_s, u"2026-10-25T23:00:00Z"_s,
-                       u"2026-10-24T23:30:00Z"_s};
-    QTest::newRow("half-hour change") << QByteArray("Australia/Lord_Howe")
-        << QStringList{u"2026-04-04T14:59:00Z"_s, u"2026-04-04T15:00:00Z"_s, u"2026-04-04T16:00:00Z"_s};
-    QTest::newRow("west of UTC, before 1970") << QByteArray("America/New_York")
-        << QStringList{u"1969-07-20T20:17:40Z"_s, u"1969-07-21T02:56:15Z"_s, u"1969-12-31T23:59:59.5Z"_s};
-    QTest::newRow("far years, local and null") << QByteArray("Europe/Berlin")
-        << QStringList{u"2999-06-01T12:00:00Z"_s, u"1850-06-01T12:00:00Z"_s, u"2026-06-01T12:00:00"_s, QString()};
-}
-
-void TestCoreRecords::localTimeBatchMatchesOneByOne() {
-    QFETCH(QByteArray, zone);
-    QFETCH(QStringList, values);
-    const QByteArray before = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    LocalTimeBatch batch;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QString &text : values) {
-            const Timestamp value = text.isEmpty() ? Timestamp() : *Timestamp::tryParse(text);
-            QCOMPARE(batch.toLocal(value), value.toLocal());
-        }
-    }
-    qputenv("TZ", before);
-    tzset();
 }
 
 void TestCoreRecords::exceptionTextForm() {

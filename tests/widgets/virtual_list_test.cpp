@@ -1,14 +1,17 @@
 // The visible-rows-only list: which rows exist, which are rebound on a new list, where they lie
 // (variable heights, grid tiles, right to left), and that scroll position and focus survive a reload.
+#include "widgets/record_revisions.h"
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 using namespace kivelo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -142,6 +145,81 @@ private slots:
             QCOMPARE(row->y(), i * 40);
             if (rowsBefore.contains(after.at(i).id)) QCOMPARE(row, rowsBefore.value(after.at(i).id));
         }
+    }
+
+    // Told of one changed record in a long list, the list measures and rebinds that row alone,
+    // re-keys nothing, shifts the rows below it and keeps the first visible row where it was.
+    void aChangedRowCostsOnlyThatRow() {
+        QList<Record> records = numbered(20000);
+        show(records);
+        _list->verticalScrollBar()->setValue(40 * 5000);
+        const QRect anchor = _list->rowFor(QStringLiteral("r5000"))->geometry();
+        for (int index : {5002, 100}) { // a visible row, then one above the view
+            _rows->bound.clear();
+            _list->resetStats();
+            records[index].height = 70;
+            _rows->records = records;
+            _list->setChanged({{index, 7}, {-1, 8}, {20000, 9}}); // out of range: ignored
+            QCOMPARE(_list->stats().measured, 1);
+            QCOMPARE(_list->stats().keyed, 0);
+            QCOMPARE(_list->stats().created, 0);
+            QCOMPARE(_rows->bound, index == 5002 ? QStringList{QStringLiteral("r5002")} : QStringList{});
+            QCOMPARE(_list->items().at(index).revision, size_t(7));
+            QCOMPARE(_list->rowFor(QStringLiteral("r5000"))->geometry(), anchor);
+        }
+        QCOMPARE(_list->itemRect(5003).top(), 5003 * 40 + 30 * 2);
+        QCOMPARE(_list->rowFor(QStringLiteral("r5003"))->y() - _list->rowFor(QStringLiteral("r5002"))->y(), 70);
+
+        // A new list re-keys its records.
+        reload(numbered(10));
+        QCOMPARE(_list->stats().keyed, 10);
+    }
+
+    // The changed positions of a reload that keeps the records and their order; nothing when the
+    // order or the length differs, so the page falls back to a whole new list.
+    void revisionsOfAListChangedInPlace_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after"); // "id:content"
+        QTest::addColumn<QList<int>>("changed"); // -1 alone: not in place
+        QTest::newRow("unchanged") << QStringList{u"a:1"_s, u"b:1"_s, u"c:1"_s} << QStringList{u"a:1"_s, u"b:1"_s, u"c:1"_s}
+                                   << QList<int>{};
+        QTest::newRow("one changed") << QStringList{u"a:1"_s, u"b:1"_s, u"c:1"_s}
+                                     << QStringList{u"a:1"_s, u"b:2"_s, u"c:1"_s} << QList<int>{1};
+        QTest::newRow("first and last changed") << QStringList{u"a:1"_s, u"b:1"_s, u"c:1"_s}
+                                                << QStringList{u"a:2"_s, u"b:1"_s, u"c:3"_s} << QList<int>{0, 2};
+        QTest::newRow("two swapped") << QStringList{u"a:1"_s, u"b:2"_s, u"c:1"_s}
+                                     << QStringList{u"b:2"_s, u"a:1"_s, u"c:1"_s} << QList<int>{-1};
+        QTest::newRow("one removed") << QStringList{u"a:1"_s, u"b:1"_s} << QStringList{u"a:1"_s} << QList<int>{-1};
+        QTest::newRow("one added") << QStringList{u"a:1"_s} << QStringList{u"a:1"_s, u"b:1"_s} << QList<int>{-1};
+        QTest::newRow("nothing shown before") << QStringList{} << QStringList{u"a:1"_s} << QList<int>{-1};
+    }
+    void revisionsOfAListChangedInPlace() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QList<int>, changed);
+        RecordRevisions<QString> revisions;
+        const auto idOf = [](const QString &record) { return record.section(u':', 0, 0); };
+        const auto same = [](const QString &a, const QString &b) { return a == b; };
+        const QList<VirtualList::Item> first = revisions.items(before, idOf, same);
+        const auto changes = revisions.changesInPlace(after, idOf, same);
+        if (changed == QList<int>{-1}) {
+            QVERIFY(!changes);
+            return;
+        }
+        QVERIFY(changes);
+        QList<int> indexes;
+        QSet<size_t> seen;
+        for (const VirtualList::Change &change : *changes) {
+            indexes.append(change.index);
+            QVERIFY(change.revision != first.at(change.index).revision);
+            QVERIFY(!seen.contains(change.revision));
+            seen.insert(change.revision);
+        }
+        QCOMPARE(indexes, changed);
+        // The next reload is compared with this list: the same again changes nothing.
+        QCOMPARE(revisions.changesInPlace(after, idOf, same)->size(), 0);
+        const QList<VirtualList::Item> again = revisions.items(after, idOf, same);
+        for (const VirtualList::Change &change : *changes) QCOMPARE(again.at(change.index).revision, change.revision);
     }
 
     void rowsOfDifferentHeights_data() {

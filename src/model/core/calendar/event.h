@@ -15,8 +15,6 @@
 
 namespace kivelo {
 
-class LocalTimeBatch;
-
 // What deleting one occurrence of a repeating event removes; never stored.
 enum class RecurrenceDeleteMode { thisEventOnly, thisAndFutureEvents, allEvents };
 QString toString(RecurrenceDeleteMode mode); // "RecurrenceDeleteMode.allEvents"
@@ -61,8 +59,6 @@ public:
 
     // The same event with its start, end, creation, update and deletion times as local times.
     Event withLocalTimes() const;
-    // The same, for one of many events converted together.
-    Event withLocalTimes(LocalTimeBatch &batch) const;
 
     const Fields &fields() const { return _f; }
     const QString &id() const { return _f.id; }
