@@ -99,7 +99,9 @@ int main(int argc, char **argv) {
     QList<qint64> times;
     qint64 shown = 0;
     qint64 cards = 0;
+    QList<long> closedRss; // after each page and its container are gone
     for (int run = 0; run < 3; ++run) {
+        if (run > 0) closedRss.append(memoryKiB().first);
         ProviderContainer container;
         container.set(includeCompletedProvider, true);
         Page page;
@@ -114,6 +116,7 @@ int main(int argc, char **argv) {
         if (run == 0) withPage = memoryKiB();
     }
     const auto after = memoryKiB();
+    closedRss.append(after.first);
     std::sort(times.begin(), times.end());
 
     // Ticking: a sub-task's circle of the first card that has one, five times; from the reloaded list's arrival (a
@@ -214,6 +217,8 @@ int main(int argc, char **argv) {
                 frames.at(frames.size() / 2) / 1000.0, frames.at(frames.size() * 95 / 100) / 1000.0,
                 frames.last() / 1000.0, static_cast<long long>(median(hugeReads)), static_cast<long long>(huge.at(0)), static_cast<long long>(huge.at(1)),
                 static_cast<long long>(huge.at(2)));
+    std::printf("\nRSS after each of the three opens, page closed: %.1f / %.1f / %.1f MiB\n", closedRss.at(0) / 1024.0,
+                closedRss.at(1) / 1024.0, closedRss.at(2) / 1024.0);
     fx.restoreSeed();
     return 0;
 }
