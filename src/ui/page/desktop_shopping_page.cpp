@@ -8,6 +8,7 @@
 #include "reactive/object_guard.h"
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
+#include "ui/components/category_side_panel.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
@@ -97,40 +98,27 @@ DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *
     setAutoFillBackground(true);
     ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildCategoryPanel());
-    row->addWidget(UiKit::separator(this, true));
-    auto *right = new QVBoxLayout();
-    right->setSpacing(0);
-    right->addWidget(buildHeader());
-    right->addWidget(UiKit::separator(this));
-    _listArea = new QVBoxLayout();
-    _listArea->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(_listArea, 1);
-    row->addLayout(right, 1);
+    buildCategoryPanel();
+    _listArea = _categories->layOutPage(this, buildHeader());
 
-    _ref.watch(shoppingCategoriesProvider, [this] { renderCategories(); });
-    _ref.watch(selectedShoppingCategoryIdProvider, [this] { renderCategories(); });
     _ref.watch(shoppingListSortTypeProvider, [this] { renderSortOptions(); });
     // The three values settle one after another within a turn of the event loop: the list is
     // built once they have, not three times.
     _ref.watch(uncompletedShoppingItemsProvider, [this] { scheduleRender(); });
     _ref.watch(completedShoppingItemsProvider, [this] { scheduleRender(); });
     _ref.watch(groupedShoppingItemsProvider, [this] { scheduleRender(); });
-    renderCategories();
+    // After an invalidation the previous entries stay until the new ones arrive.
+    _categories->follow(container, shoppingCategoriesProvider, selectedShoppingCategoryIdProvider,
+                        {CategorySidePanel::allItem()}, CategorySidePanel::namedItems<ShoppingListCategory>);
     renderSortOptions();
     renderContent();
 
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        renderCategories();
         renderSortOptions();
         if (_list) _list->viewport()->update();
     });
     if (auto *translations = TranslationProvider::instance()) {
         connect(translations, &TranslationProvider::translationsChanged, this, [this] {
-            renderCategories();
             renderSortOptions();
             renderContent();
             if (_list) _list->refreshRows();
@@ -150,92 +138,22 @@ ShoppingItemRow *DesktopShoppingPage::rowFor(const QString &itemId) const {
 // --- category panel -----------------------------------------------------------------------------
 
 QWidget *DesktopShoppingPage::buildCategoryPanel() {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"shoppingCategoryPanel"_s);
-    panel->setFixedWidth(240);
-    panel->setAutoFillBackground(true);
-    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *title = new QHBoxLayout();
-    title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
-    title->addWidget(titleLabel);
-    title->addStretch();
-    auto *manage = UiKit::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
-    manage->setObjectName(u"shoppingManageCategories"_s);
-    TextBinding::bind(manage, [titleLabel, manage] {
-        titleLabel->setText(t().common().category());
-        manage->setToolTip(t().common().categoryManagement());
-    });
-    connect(manage, &QPushButton::clicked, this, [this] {
+    CategorySidePanel::Config config;
+    config.itemNames = u"shoppingCategoryItem"_s;
+    config.title = [] { return t().common().category(); };
+    config.buttonName = u"shoppingManageCategories"_s;
+    config.buttonTooltip = [] { return t().common().categoryManagement(); };
+    config.onButton = [this] {
         launch(showShoppingCategoryManageDialog(this, _ref.container()), u"DesktopShoppingPage"_s);
-    });
-    title->addWidget(manage);
-    layout->addLayout(title);
-    layout->addWidget(UiKit::separator(panel));
-
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *holder = new QWidget(scroll);
-    _categoryItems = new QVBoxLayout(holder);
-    _categoryItems->setContentsMargins(0, 0, 0, 0);
-    _categoryItems->setSpacing(0);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
-
-    layout->addWidget(UiKit::separator(panel));
+    };
+    config.select = [this](const std::optional<QString> &id) { _ref.set(selectedShoppingCategoryIdProvider, id); };
+    _categories = new CategorySidePanel(std::move(config), this);
+    _categories->setObjectName(u"shoppingCategoryPanel"_s);
     _sortItems = new QVBoxLayout();
     _sortItems->setContentsMargins(0, 8, 0, 8);
     _sortItems->setSpacing(0);
-    layout->addLayout(_sortItems);
-    return panel;
-}
-
-QWidget *DesktopShoppingPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
-    const AppColors c = UiKit::colors();
-    auto *item = new Clickable([this, id] { _ref.set(selectedShoppingCategoryIdProvider, id); });
-    item->setObjectName(id ? u"shoppingCategoryItem_"_s + *id : u"shoppingCategoryItemAll"_s);
-    item->setProperty("selected", selected);
-    QColor wash = c.primary();
-    wash.setAlphaF(0.1);
-    item->setStyleSheet(u"#%1 { background: %2; }"_s.arg(item->objectName(),
-                                                          selected ? UiKit::hex(wash) : u"transparent"_s));
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(10);
-    row->addWidget(UiKit::icon(id ? u"folder_open"_s : u"list"_s, 20, selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = UiKit::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
-                               selected ? c.primary() : c.label(), item);
-    text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    text->setStyleSheet(u"background: transparent; border: none;"_s);
-    row->addWidget(text, 1);
-    return item;
-}
-
-void DesktopShoppingPage::renderCategories() {
-    delete _categoryContent;
-    _categoryContent = new QWidget();
-    auto *layout = new QVBoxLayout(_categoryContent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<QString> selected = _ref.read(selectedShoppingCategoryIdProvider);
-    layout->addWidget(buildCategoryItem(std::nullopt, t().common().all(), !selected));
-    const auto &categories = _ref.read(shoppingCategoriesProvider);
-    // After an invalidation the previous entries stay until the new ones arrive.
-    if (const auto *list = categories.valueOrNull(); list && !categories.isReloading()) {
-        for (const ShoppingListCategory &category : *list) {
-            layout->addWidget(buildCategoryItem(category.id(), category.name(), selected == category.id()));
-        }
-    } else if (categories.isLoading()) {
-        layout->addWidget(new LoadingView(_categoryContent));
-    }
-    layout->addStretch();
-    _categoryItems->addWidget(_categoryContent);
+    _categories->footer()->addLayout(_sortItems);
+    return _categories;
 }
 
 void DesktopShoppingPage::renderSortOptions() {
