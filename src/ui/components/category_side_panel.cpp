@@ -89,6 +89,8 @@ QVBoxLayout *CategorySidePanel::footer() {
 }
 
 QVBoxLayout *CategorySidePanel::layOutPage(QWidget *page, QWidget *header, QWidget *below) {
+    page->setAutoFillBackground(true);
+    ThemeBinding::bindColor(page, QPalette::Window, AppColorSlot::background);
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

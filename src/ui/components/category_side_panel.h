@@ -87,15 +87,16 @@ public:
     // Below a separator under the entries: the page's own controls.
     QVBoxLayout *footer();
 
-    // Lays out `page` with this panel at its leading side: the panel, a line, and a column of
-    // `header`, a line, `below` (when given) and the list area, which it returns.
+    // Lays out `page` (on the background colour) with this panel at its leading side: the panel, a
+    // line, and a column of `header`, a line, `below` (when given) and the list area, which it
+    // returns.
     QVBoxLayout *layOutPage(QWidget *page, QWidget *header, QWidget *below = nullptr);
 
     // Shows `lead` and then, once `value` has loaded, the items `toItems` makes of it; a loading
     // view while it loads, and, when it failed and `retry` is given, the error with a Retry
     // (otherwise nothing in its place). `selected` is the chosen entry's id (none: the entry of all).
     template<typename V, typename ToItems>
-    void show(const AsyncValue<V> &value, const std::optional<QString> &selected, QList<Item> lead, ToItems toItems,
+    void showEntries(const AsyncValue<V> &value, const std::optional<QString> &selected, QList<Item> lead, ToItems toItems,
               std::function<void()> retry = {}) {
         const bool failed = value.hasError() && !value.isLoading();
         const auto *loaded = value.valueOrNull();
@@ -107,13 +108,13 @@ public:
         render(std::move(lead), selected, tail, failed ? value.errorText() : QString(), std::move(retry));
     }
 
-    // Follows `categories` (and the chosen id in `selected`) from now on: shows them as show() does,
+    // Follows `categories` (and the chosen id in `selected`) from now on: shows them as showEntries() does,
     // and reads them again when the language changes (names may be translated).
     template<typename P, typename S, typename ToItems>
     void follow(ProviderContainer &container, const P &categories, const S &selected, QList<Item> lead, ToItems toItems) {
         _ref.emplace(container, this);
         _refresh = [this, &categories, &selected, lead, toItems] {
-            show(_ref->read(categories), _ref->read(selected), lead, toItems);
+            showEntries(_ref->read(categories), _ref->read(selected), lead, toItems);
         };
         _ref->watch(categories, [this] { _refresh(); });
         _ref->watch(selected, [this] { _refresh(); });
@@ -122,7 +123,7 @@ public:
     template<typename P, typename ToItems>
     void follow(ProviderContainer &container, const P &categories, ToItems toItems) {
         _ref.emplace(container, this);
-        _refresh = [this, &categories, toItems] { show(_ref->read(categories), std::nullopt, {}, toItems); };
+        _refresh = [this, &categories, toItems] { showEntries(_ref->read(categories), std::nullopt, {}, toItems); };
         _ref->watch(categories, [this] { _refresh(); });
         _refresh();
     }

@@ -303,7 +303,7 @@ QWidget *DesktopNotePage::buildFolderPanel() {
 }
 
 void DesktopNotePage::renderFolders() {
-    _folders->show(
+    _folders->showEntries(
         _ref.read(noteFoldersProvider), _ref.read(selectedNoteFolderIdProvider), {},
         [this](const NoteFolderWithTotalNote &value) {
             QList<CategorySidePanel::Item> items{CategorySidePanel::Item::of(std::nullopt, QString())};

@@ -18,6 +18,7 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/snack_bar.h"
+#include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
 
 #include <QHBoxLayout>
@@ -67,37 +68,29 @@ bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b)
 
 } // namespace
 
-class DesktopShoppingPage::Rows : public VirtualList::Delegate {
+// The list's rows: headings, items and the completed section's header.
+class DesktopShoppingPage::Rows : public RecordRows<ShoppingItemRow, ShoppingItemRow::Entry> {
 public:
-    explicit Rows(DesktopShoppingPage *page) : _page(page) {}
-
-    QList<ShoppingItemRow::Entry> entries;
-
-    QWidget *createRow(QWidget *parent) override {
-        ShoppingItemRow::Actions actions;
-        actions.open = [page = _page](const ShoppingListItem &item) { page->showItemDialog(item); };
-        actions.toggle = [page = _page](const ShoppingListItem &item) {
-            launch(toggle(page, item), u"DesktopShoppingPage"_s);
-        };
-        actions.deleteCompleted = [page = _page] { launch(deleteCompleted(page), u"DesktopShoppingPage"_s); };
-        actions.signer = [page = _page](QString filePath) {
-            return page->_ref.notifier(shoppingImageNotifierProvider).getSignedUrl(std::move(filePath));
-        };
-        return new ShoppingItemRow(std::move(actions), parent);
-    }
-    void bindRow(QWidget *row, int index) override { static_cast<ShoppingItemRow *>(row)->setEntry(entries.at(index)); }
-    int rowHeight(int index, int width) override { return ShoppingItemRow::heightFor(entries.at(index), width); }
-
-private:
-    DesktopShoppingPage *_page;
+    explicit Rows(DesktopShoppingPage *page)
+        : RecordRows(
+              [page](QWidget *parent) {
+                  ShoppingItemRow::Actions actions;
+                  actions.open = [page](const ShoppingListItem &item) { page->showItemDialog(item); };
+                  actions.toggle = [page](const ShoppingListItem &item) {
+                      launch(toggle(page, item), u"DesktopShoppingPage"_s);
+                  };
+                  actions.deleteCompleted = [page] { launch(deleteCompleted(page), u"DesktopShoppingPage"_s); };
+                  actions.signer = [page](QString filePath) {
+                      return page->_ref.notifier(shoppingImageNotifierProvider).getSignedUrl(std::move(filePath));
+                  };
+                  return new ShoppingItemRow(std::move(actions), parent);
+              },
+              &ShoppingItemRow::setEntry) {}
 };
 
 DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopShoppingPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-
     buildCategoryPanel();
     _listArea = _categories->layOutPage(this, buildHeader());
 
@@ -233,7 +226,7 @@ void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
 QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::optional<ShoppingListCategory> category) {
     ObjectGuard guard(self);
     QSet<QString> before;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->entries)) {
+    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->records)) {
         if (entry.kind == ShoppingItemRow::Kind::item && entry.item) before.insert(entry.item->id());
     }
     QPointer<ShoppingItemFormDialog> dialog =
@@ -250,7 +243,7 @@ QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::
 
 void DesktopShoppingPage::revealAddedItem() {
     if (!_shownBeforeAdd || !_list) return;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->entries)) {
+    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->records)) {
         if (entry.kind == ShoppingItemRow::Kind::item && entry.item && !_shownBeforeAdd->contains(entry.item->id())) {
             _list->ensureVisible(entry.id);
             _shownBeforeAdd.reset();
@@ -357,7 +350,7 @@ void DesktopShoppingPage::renderContent() {
 void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
-    _rows->entries.clear();
+    _rows->records.clear();
     _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
@@ -376,7 +369,7 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
     }
     QList<VirtualList::Item> items = _revisions.items(
         entries, [](const ShoppingItemRow::Entry &entry) { return entry.id; }, &sameEntry);
-    _rows->entries = std::move(entries);
+    _rows->records = std::move(entries);
     _list->setItems(std::move(items));
     revealAddedItem();
 }

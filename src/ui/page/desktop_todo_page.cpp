@@ -21,6 +21,7 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/snack_bar.h"
+#include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
 
 #include <QAbstractButton>
@@ -65,36 +66,27 @@ protected:
 } // namespace
 
 // The list's rows: todo cards for the page's current todos.
-class DesktopTodoPage::Rows : public VirtualList::Delegate {
+class DesktopTodoPage::Rows : public RecordRows<TodoCard, Todo> {
 public:
-    explicit Rows(DesktopTodoPage *page) : _page(page) {}
-
-    QList<Todo> todos;
-
-    QWidget *createRow(QWidget *parent) override {
-        TodoCard::Actions actions;
-        actions.open = [page = _page](const Todo &todo) { page->showEditTodoDialog(todo); };
-        actions.toggleTodo = [page = _page](const QString &id, bool completed) {
-            launch(toggleTodo(page, id, completed), u"DesktopTodoPage"_s);
-        };
-        actions.toggleSubTask = [page = _page](const QString &id, bool completed) {
-            launch(toggleSubTask(page, id, completed), u"DesktopTodoPage"_s);
-        };
-        return new TodoCard(std::move(actions), parent);
-    }
-    void bindRow(QWidget *row, int index) override { static_cast<TodoCard *>(row)->setTodo(todos.at(index)); }
-    int rowHeight(int index, int width) override { return TodoCard::heightFor(todos.at(index), width); }
-
-private:
-    DesktopTodoPage *_page;
+    explicit Rows(DesktopTodoPage *page)
+        : RecordRows(
+              [page](QWidget *parent) {
+                  TodoCard::Actions actions;
+                  actions.open = [page](const Todo &todo) { page->showEditTodoDialog(todo); };
+                  actions.toggleTodo = [page](const QString &id, bool completed) {
+                      launch(toggleTodo(page, id, completed), u"DesktopTodoPage"_s);
+                  };
+                  actions.toggleSubTask = [page](const QString &id, bool completed) {
+                      launch(toggleSubTask(page, id, completed), u"DesktopTodoPage"_s);
+                  };
+                  return new TodoCard(std::move(actions), parent);
+              },
+              &TodoCard::setTodo) {}
 };
 
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopTodoPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-
     buildCategoryPanel();
     _listArea = _categories->layOutPage(this, buildHeader());
 
@@ -242,7 +234,7 @@ void DesktopTodoPage::renderTodos() {
 void DesktopTodoPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
-    _rows->todos.clear();
+    _rows->records.clear();
     _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
@@ -267,7 +259,7 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
         _list->setSpacing(8);
         _listArea->addWidget(_list);
     }
-    _rows->todos = todos;
+    _rows->records = todos;
     QList<VirtualList::Item> items = _revisions.items(
         todos, [](const Todo &todo) { return todo.id(); }, [](const Todo &a, const Todo &b) { return a == b; });
     _list->setItems(std::move(items));
