@@ -65,15 +65,6 @@ private:
     bool _selected;
 };
 
-QScrollArea *transparentScroll(QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    return scroll;
-}
-
 } // namespace
 
 QCoro::Task<CategoryWriteResult> categoryWriteResult(QCoro::Task<bool> write, QString failure) {
@@ -346,7 +337,7 @@ CategoryManager::CategoryManager(ProviderContainer &container, Config config, QW
         layout->addLayout(addRow);
     }
 
-    auto *scroll = transparentScroll(this);
+    auto *scroll = UiKit::transparentScroll(this);
     scroll->setMinimumHeight(360);
     auto *holder = new QWidget(scroll);
     _body = new QVBoxLayout(holder);
@@ -511,7 +502,7 @@ QWidget *CategoryManager::buildRow(const CategoryEntry &entry) {
             badge->setStyleSheet(u"background: %1; color: %2; border-radius: 4px; padding: 2px 8px;"_s.arg(
                 wash.name(QColor::HexArgb), colors.accent().name(QColor::HexArgb)));
         });
-        row->addWidget(badge);
+        row->addWidget(badge, 0, Qt::AlignVCenter);
     } else {
         auto *edit = UiKit::iconButton(u"edit"_s, _config.buttonSize, AppColorSlot::secondaryLabel, tile);
         edit->setObjectName(names + u"Edit"_s);

@@ -45,11 +45,7 @@ CategorySidePanel::CategorySidePanel(Config config, QWidget *parent) : QWidget(p
     layout->addLayout(header);
     layout->addWidget(UiKit::separator(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    auto *scroll = UiKit::transparentScroll(this);
     auto *holder = new QWidget(scroll);
     _items = new QVBoxLayout(holder);
     _items->setContentsMargins(0, 0, 0, 0);
