@@ -82,6 +82,9 @@ public:
                   return new TodoCard(std::move(actions), parent);
               },
               &TodoCard::setTodo) {}
+
+    // The todos on show, by the page's name for them.
+    QList<Todo> &todos = records;
 };
 
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
@@ -234,7 +237,7 @@ void DesktopTodoPage::renderTodos() {
 void DesktopTodoPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
-    _rows->records.clear();
+    _rows->todos.clear();
     _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
@@ -259,7 +262,7 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
         _list->setSpacing(8);
         _listArea->addWidget(_list);
     }
-    _rows->records = todos;
+    _rows->todos = todos;
     QList<VirtualList::Item> items = _revisions.items(
         todos, [](const Todo &todo) { return todo.id(); }, [](const Todo &a, const Todo &b) { return a == b; });
     _list->setItems(std::move(items));
