@@ -1,6 +1,7 @@
 #include "ui/widget/household/household_settings_dialogs.h"
 
 #include "data/household_data_source.h"
+#include "design_system/app_text_button.h"
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
 #include "state/household/household_state.h"
@@ -304,10 +305,10 @@ ClosingDateSettingDialog::ClosingDateSettingDialog(ProviderContainer &container,
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    _save = Kit::busyButton(t().common().save(), AppColorSlot::orange, this);
+    _save = Kit::textButton([] { return t().common().save(); }, AppColorSlot::orange, 40,
+                            [this] { launch(runSave(this), u"ClosingDateSettingDialog"_s); }, this);
     _save->setObjectName(u"householdClosingSave"_s);
-    _save->setFixedSize(100, 40);
-    connect(_save, &QPushButton::clicked, this, [this] { launch(runSave(this), u"ClosingDateSettingDialog"_s); });
+    _save->setFixedWidth(100);
     buttons->addWidget(_save);
     outer->addLayout(buttons);
 
@@ -354,7 +355,7 @@ QCoro::Task<void> ClosingDateSettingDialog::runSave(ClosingDateSettingDialog *se
     if (self->_saving || !self->_taken) co_return;
     QPointer<ClosingDateSettingDialog> guard(self);
     self->_saving = true;
-    Kit::setBusy(self->_save, true, t().common().save());
+    Kit::setBusy(self->_save, true);
     const int day = self->_day->currentData().toInt();
     auto source = self->_ref.read(householdDataSourceProvider);
     std::exception_ptr failure;
@@ -366,7 +367,7 @@ QCoro::Task<void> ClosingDateSettingDialog::runSave(ClosingDateSettingDialog *se
     }
     if (!guard) co_return;
     self->_saving = false;
-    Kit::setBusy(self->_save, false, t().common().save());
+    Kit::setBusy(self->_save, false);
     if (failure) {
         Kit::showError(self, t().error().generic(Exception::textOf(failure)));
         co_return;

@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class AppTextButton;
+
 // The standing monthly budget of each expense category of the book, edited in place row by row:
 // a row saves on its own (0 is a budget; an empty or non-number text is refused).
 class BudgetSettingDialog : public DialogFrame {
@@ -67,7 +69,7 @@ public:
     ClosingDateSettingDialog(ProviderContainer &container, std::function<void()> onSaved, QWidget *parent);
 
     QComboBox *dayBox() const { return _day; }
-    QPushButton *saveButton() const { return _save; }
+    AppTextButton *saveButton() const { return _save; }
     QLabel *exampleLabel() const { return _example; }
     QCoro::Task<void> save();
 
@@ -85,7 +87,7 @@ private:
     QWidget *_status = nullptr;
     QWidget *_exampleBox = nullptr;
     QLabel *_example = nullptr;
-    QPushButton *_save = nullptr;
+    AppTextButton *_save = nullptr;
 };
 
 // The book's fixed monthly expenses in two sections, those running and those ended (an end date
