@@ -145,8 +145,11 @@ private slots:
             QCOMPARE(fillOf(income), colours.green().rgb());
         }
 
+        QVERIFY(expense->focusPolicy() & Qt::TabFocus);
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
         expense->setFocus(Qt::TabFocusReason);
-        QVERIFY(expense->hasFocus());
+        QTRY_VERIFY(expense->hasFocus());
         QTest::keyClick(expense, Qt::Key_Return);
         QPointer<ExpenseFormPanel> form;
         QTRY_VERIFY((form = _window->findChild<ExpenseFormPanel *>()) && form->isVisible());
