@@ -962,14 +962,9 @@ private:
 DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopHouseholdPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildSidePanel());
     PageFailureCover *cover = filled.cover;
     QHBoxLayout *row = filled.row;
-    row->addWidget(buildSidePanel());
-    row->addWidget(UiKit::separator(this, true));
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     _headerArea = new QVBoxLayout();

@@ -635,27 +635,14 @@ QCoro::Task<void> FixedExpenseFormDialog::runSave(FixedExpenseFormDialog *self) 
                        : std::nullopt;
     const QString memoText = self->_memo->toPlainText();
     const std::optional<QString> memo = memoText.isEmpty() ? std::nullopt : std::optional<QString>(memoText);
-    QPointer<FixedExpenseFormDialog> guard(self);
-    self->setSaving(true);
-    auto source = self->_ref.read(householdDataSourceProvider);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> write =
-            self->_fixed ? source->updateFixedExpense(self->_fixed->id(), name, *amount, categoryId, day, end, memo)
-                         : source->createFixedExpense(name, *amount, categoryId, day, end, memo, self->_isGroup);
-        co_await write;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard) co_return;
-    self->setSaving(false);
-    if (failure) {
-        Kit::showError(self, t().error().generic(Exception::textOf(failure)));
-        co_return;
-    }
-    const auto onSaved = self->_onSaved;
-    self->accept();
-    if (onSaved) onSaved();
+    const std::optional<QString> fixedId = self->_fixed ? std::optional<QString>(self->_fixed->id()) : std::nullopt;
+    const bool isGroup = self->_isGroup;
+    const double value = *amount;
+    QCoro::Task<void> write = runWrite(self, [=](HouseholdDataSource &source) {
+        return fixedId ? source.updateFixedExpense(*fixedId, name, value, categoryId, day, end, memo)
+                       : source.createFixedExpense(name, value, categoryId, day, end, memo, isGroup);
+    });
+    co_await write;
 }
 
 QCoro::Task<void> FixedExpenseFormDialog::runRemove(FixedExpenseFormDialog *self) {
@@ -665,12 +652,20 @@ QCoro::Task<void> FixedExpenseFormDialog::runRemove(FixedExpenseFormDialog *self
     QCoro::Task<bool> ask = ConfirmDialog::ask(self, h.delete_(), h.deleteConfirm(), t().common().delete_());
     const bool yes = co_await ask;
     if (!guard || !yes) co_return;
+    const QString id = self->_fixed->id();
+    QCoro::Task<void> write = runWrite(self, [id](HouseholdDataSource &source) { return source.deleteFixedExpense(id); });
+    co_await write;
+}
+
+QCoro::Task<void> FixedExpenseFormDialog::runWrite(FixedExpenseFormDialog *self,
+                                                   std::function<QCoro::Task<void>(HouseholdDataSource &)> write) {
+    QPointer<FixedExpenseFormDialog> guard(self);
     self->setSaving(true);
     auto source = self->_ref.read(householdDataSourceProvider);
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> write = source->deleteFixedExpense(self->_fixed->id());
-        co_await write;
+        QCoro::Task<void> task = write(*source);
+        co_await task;
     } catch (...) {
         failure = std::current_exception();
     }

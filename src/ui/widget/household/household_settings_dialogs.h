@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace kivelo {
 
 class AppTextButton;
+class HouseholdDataSource;
 
 // The standing monthly budget of each expense category of the book, edited in place row by row:
 // a row saves on its own (0 is a budget; an empty or non-number text is refused).
@@ -137,6 +138,10 @@ public:
 private:
     static QCoro::Task<void> runSave(FixedExpenseFormDialog *self);
     static QCoro::Task<void> runRemove(FixedExpenseFormDialog *self);
+    // Runs the write with saving shown; a failure is said and keeps the form as it is, a success
+    // closes it and reports the change.
+    static QCoro::Task<void> runWrite(FixedExpenseFormDialog *self,
+                                      std::function<QCoro::Task<void>(HouseholdDataSource &)> write);
     static QCoro::Task<void> pickEndDate(FixedExpenseFormDialog *self);
     void setSaving(bool saving);
 
