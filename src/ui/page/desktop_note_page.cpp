@@ -7,6 +7,7 @@
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
+#include "state/note/listed_notes.h"
 #include "state/note/note_state.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/empty_view.h"
@@ -196,7 +197,9 @@ class DesktopNotePage::Rows : public VirtualList::Delegate {
 public:
     explicit Rows(DesktopNotePage *page) : _page(page) {}
 
-    QList<Note> notes;
+    ListedNotes notes;
+    // Each shown note's hash, taken once when its page arrived: a further page hashes only its own.
+    QList<size_t> hashes;
     bool more = false;
     std::optional<QString> selected;
 
@@ -504,19 +507,32 @@ void DesktopNotePage::renderList() {
         connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
         _listArea->addWidget(_list);
     }
+    const std::optional<QString> selected = _ref.read(selectedNoteIdProvider);
+    const auto revision = [&](qsizetype i) {
+        return _rows->hashes.at(i) ^ (selected == state.notes.at(i).id() ? 0x9e37u : 0u);
+    };
+    // A further page leaves the notes on show as they are: only its own rows are added (and the
+    // progress row at the end follows), so the hundredth page costs what the first did.
+    const bool sameNotes = _rowsFolder == _watchedFolder && state.notes.extends(_rows->notes) &&
+                           _list->items().size() >= _rows->notes.size();
+    if (!sameNotes) _rows->hashes.clear();
+    const qsizetype shown = _rows->hashes.size();
+    _rows->hashes.reserve(state.notes.size());
+    for (qsizetype i = shown; i < state.notes.size(); ++i) _rows->hashes.append(qHash(state.notes.at(i)));
+    const bool grows = sameNotes && selected == _rows->selected;
+    if (grows && shown == state.notes.size() && state.hasMore == _rows->more) return; // a load starts or fails
     _rowsFolder = _watchedFolder;
     _rows->notes = state.notes;
     _rows->more = state.hasMore;
-    _rows->selected = _ref.read(selectedNoteIdProvider);
+    _rows->selected = selected;
     QList<VirtualList::Item> items;
-    items.reserve(state.notes.size() + 1);
-    for (const Note &note : state.notes) {
-        items.append({note.id(), qHash(note) ^ (_rows->selected == note.id() ? 0x9e37u : 0u)});
-    }
+    const qsizetype from = grows ? shown : 0;
+    items.reserve(state.notes.size() - from + 1);
+    for (qsizetype i = from; i < state.notes.size(); ++i) items.append({state.notes.at(i).id(), revision(i)});
     if (state.hasMore) items.append({kMoreRow, 0});
-    _list->setItems(std::move(items));
-    if (_revealNoteId && std::any_of(state.notes.cbegin(), state.notes.cend(),
-                                     [&](const Note &note) { return note.id() == *_revealNoteId; })) {
+    if (grows) _list->setTail(int(shown), std::move(items));
+    else _list->setItems(std::move(items));
+    if (_revealNoteId && _list->indexOf(*_revealNoteId) >= 0) {
         _list->ensureVisible(*_revealNoteId);
         _revealNoteId.reset();
     }

@@ -23,6 +23,9 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -122,6 +125,78 @@ QSize fittedSize(const QSize &size) {
     return QSize(kMaxPictureWidth, qMax(1, int(qint64(size.height()) * kMaxPictureWidth / size.width())));
 }
 
+// How much of a note the editor lays out. A longer note (the backend takes megabytes) would hold
+// the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
+// did not finish): only its beginning is shown then.
+constexpr qsizetype kShownCharacters = 20000;
+constexpr qsizetype kShownLines = 1000;
+
+// `text` cut to at most `characters` characters and `lines` line ends, never inside a surrogate
+// pair; `lines` becomes what is left of the line budget.
+QString cutText(const QString &text, qsizetype characters, qsizetype &lines) {
+    qsizetype end = std::min(text.size(), characters);
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text.at(i) == QLatin1Char('\n') && --lines < 0) {
+            end = i;
+            lines = 0;
+            break;
+        }
+    }
+    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+// What the editor shows of the stored content: all of it, or when it is longer than the bounds,
+// its beginning (`whole` false), each line kept with its formatting and ended.
+QString shownContent(const QString &content, bool *whole) {
+    *whole = true;
+    // The stored text is at least as long as what it shows, and cannot hold more lines.
+    if (content.size() <= kShownCharacters) return content;
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8(), &error);
+    qsizetype characters = kShownCharacters;
+    qsizetype lines = kShownLines;
+    if (error.error != QJsonParseError::NoError || !json.isArray()) {
+        // Shown as the plain text it is.
+        const QString part = cutText(content, characters, lines);
+        *whole = part.size() == content.size();
+        return part;
+    }
+    const QJsonArray ops = json.array();
+    QJsonArray shown;
+    for (const QJsonValue &value : ops) {
+        const QJsonObject op = value.toObject();
+        const QJsonValue insert = op.value(u"insert"_s);
+        if (!insert.isString()) {
+            if (characters <= 0) {
+                *whole = false;
+                break;
+            }
+            --characters;
+            shown.append(value);
+            continue;
+        }
+        const QString text = insert.toString();
+        const qsizetype linesBefore = lines;
+        const QString part = cutText(text, characters, lines);
+        if (part.size() == text.size() && text.count(QLatin1Char('\n')) <= linesBefore) {
+            characters -= text.size();
+            shown.append(value);
+            continue;
+        }
+        *whole = false;
+        if (!part.isEmpty()) {
+            QJsonObject cut = op;
+            cut.insert(u"insert"_s, part);
+            shown.append(cut);
+        }
+        break;
+    }
+    if (*whole) return content;
+    shown.append(QJsonObject{{u"insert"_s, u"\n"_s}});
+    return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
+}
+
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
     auto *button = UiKit::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
     button->setToolTip(tip);
@@ -196,6 +271,22 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
         if (_editMode) _body->setFocus();
     });
     layout->addWidget(_title);
+
+    _partNotice = new QLabel(this);
+    _partNotice->setObjectName(u"notePartNotice"_s);
+    _partNotice->setTextFormat(Qt::PlainText);
+    _partNotice->setWordWrap(true);
+    _partNotice->setContentsMargins(20, 8, 20, 8);
+    _partNotice->hide();
+    ThemeBinding::bind(_partNotice, [this] {
+        const AppColors c = AppTheme::colors();
+        QColor wash = c.orange();
+        wash.setAlphaF(0.1);
+        _partNotice->setStyleSheet(
+            u"QLabel { color: %1; background: %2; }"_s.arg(UiKit::hex(c.label()), UiKit::hex(wash)));
+    });
+    TextBinding::bind(_partNotice, [this] { _partNotice->setText(t().note().shownInPart()); });
+    layout->addWidget(_partNotice);
 
     _document = new SafeTextDocument(this);
     _body = new QTextEdit(this);
@@ -464,8 +555,14 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     document->setDefaultTextOption(wrap);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(_body->font());
-    DeltaDocument::read(note.content().value_or(QString()), document);
+    bool whole = true;
+    DeltaDocument::read(shownContent(note.content().value_or(QString()), &whole), document);
     document->clearUndoRedoStacks();
+    _shownInPart = !whole;
+    // A note shown in part is not edited here: a save would write back only what is shown.
+    if (_shownInPart) _editMode = false;
+    _partNotice->setVisible(_shownInPart);
+    _edit->setEnabled(!_shownInPart);
     // The pictures the cache holds (and the room of the others) are in place before the first
     // layout; the rest fill in after the text is on screen.
     loadPictures(note, document);
@@ -618,6 +715,7 @@ QString NoteEditorPanel::storedContent() const {
 }
 
 void NoteEditorPanel::enterEditMode() {
+    if (_shownInPart) return;
     _editMode = true;
     _title->setReadOnly(false);
     _body->setReadOnly(false);
@@ -660,7 +758,7 @@ void NoteEditorPanel::updateStatus() {
 }
 
 void NoteEditorPanel::save() {
-    if (_busy || !_note) return;
+    if (_busy || !_note || _shownInPart) return;
     launch(runSave(this), u"NoteEditor"_s);
 }
 
