@@ -65,8 +65,9 @@ private slots:
         QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0");
         QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w'));
         QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0");
-        QTest::newRow("900 bullets: whole") << bullets(900) << true << QStringLiteral("item 0");
-        QTest::newRow("a word of 19,000: whole") << oneWord(19000) << true << QString(20, QLatin1Char('w'));
+        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0");
+        QTest::newRow("a word of 12,000") << oneWord(12000) << false << QString(20, QLatin1Char('w'));
+        QTest::newRow("a word of 9,000: whole") << oneWord(9000) << true << QString(20, QLatin1Char('w'));
     }
 
     void hugeNotesOpenInBoundedTime() {
@@ -99,8 +100,9 @@ private slots:
             return;
         }
         // Its beginning only, bounded in characters and lines.
-        QVERIFY(body->document()->characterCount() <= 20002);
-        QVERIFY(body->document()->blockCount() <= 1001);
+        QVERIFY(body->document()->characterCount() <= 100002);
+        QVERIFY(body->document()->blockCount() <= 2001);
+        for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() <= 10001);
         QVERIFY(!panel.partNotice()->text().isEmpty());
         // Neither edited nor saved: the stored note keeps what is not shown.
         panel.enterEditMode();

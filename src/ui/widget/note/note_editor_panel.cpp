@@ -127,60 +127,69 @@ QSize fittedSize(const QSize &size) {
 
 // How much of a note the editor lays out. A longer note (the backend takes megabytes) would hold
 // the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
-// did not finish): only its beginning is shown then.
-constexpr qsizetype kShownCharacters = 20000;
-constexpr qsizetype kShownLines = 1000;
+// did not finish): only its beginning is shown then. One line costs the most: it is laid out in
+// one piece, however long.
+constexpr qsizetype kShownCharacters = 100000;
+constexpr qsizetype kShownLines = 2000;
+constexpr qsizetype kLongestLine = 10000;
 
-// `text` cut to at most `characters` characters and `lines` line ends, never inside a surrogate
-// pair; `lines` becomes what is left of the line budget.
-QString cutText(const QString &text, qsizetype characters, qsizetype &lines) {
-    qsizetype end = std::min(text.size(), characters);
-    for (qsizetype i = 0; i < end; ++i) {
-        if (text.at(i) == QLatin1Char('\n') && --lines < 0) {
-            end = i;
-            lines = 0;
+// What is left to show, counted down while the note's text is taken.
+struct ShowBudget {
+    qsizetype characters = kShownCharacters;
+    qsizetype lines = kShownLines;
+    qsizetype lineLength = 0; // of the line being taken
+};
+
+// The part of `text` that fits the budget (never cut inside a surrogate pair), taken from it.
+QString takeText(const QString &text, ShowBudget &budget) {
+    qsizetype end = 0;
+    for (; end < text.size() && end < budget.characters; ++end) {
+        if (text.at(end) == QLatin1Char('\n')) {
+            if (budget.lines == 0) break;
+            --budget.lines;
+            budget.lineLength = 0;
+        } else if (++budget.lineLength > kLongestLine) {
             break;
         }
     }
     if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end);
+    budget.characters -= end;
+    return end == text.size() ? text : text.left(end);
 }
 
 // What the editor shows of the stored content: all of it, or when it is longer than the bounds,
 // its beginning (`whole` false), each line kept with its formatting and ended.
 QString shownContent(const QString &content, bool *whole) {
     *whole = true;
-    // The stored text is at least as long as what it shows, and cannot hold more lines.
-    if (content.size() <= kShownCharacters) return content;
+    // The stored text is at least as long as what it shows.
+    if (content.size() <= kLongestLine) return content;
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8(), &error);
-    qsizetype characters = kShownCharacters;
-    qsizetype lines = kShownLines;
+    ShowBudget budget;
     if (error.error != QJsonParseError::NoError || !json.isArray()) {
         // Shown as the plain text it is.
-        const QString part = cutText(content, characters, lines);
+        const QString part = takeText(content, budget);
         *whole = part.size() == content.size();
         return part;
     }
-    const QJsonArray ops = json.array();
     QJsonArray shown;
-    for (const QJsonValue &value : ops) {
+    for (const QJsonValue &value : json.array()) {
         const QJsonObject op = value.toObject();
         const QJsonValue insert = op.value(u"insert"_s);
         if (!insert.isString()) {
-            if (characters <= 0) {
+            // An embed (a picture) stands for one character of its line.
+            if (budget.characters == 0 || budget.lineLength >= kLongestLine) {
                 *whole = false;
                 break;
             }
-            --characters;
+            --budget.characters;
+            ++budget.lineLength;
             shown.append(value);
             continue;
         }
         const QString text = insert.toString();
-        const qsizetype linesBefore = lines;
-        const QString part = cutText(text, characters, lines);
-        if (part.size() == text.size() && text.count(QLatin1Char('\n')) <= linesBefore) {
-            characters -= text.size();
+        const QString part = takeText(text, budget);
+        if (part.size() == text.size()) {
             shown.append(value);
             continue;
         }
