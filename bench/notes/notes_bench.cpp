@@ -221,6 +221,39 @@ int main(int argc, char **argv) {
                            pictureIds.join(u','))
                .arg(kPictures));
 
+    // --- paging the whole list in, and what the page holds ---------------------------------------
+    QList<double> pageLoads;
+    double pagingAll = 0;
+    const long memoryBefore = memoryKiB().first;
+    long memoryListed = 0;
+    std::pair<long, long> memoryScrolled;
+    {
+        ProviderContainer container;
+        Page page;
+        openPage(container, page);
+        if (!waitForList(page)) return 1;
+        auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
+        QElapsedTimer timer;
+        timer.start();
+        while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
+            if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
+                QTest::qWait(5);
+                continue;
+            }
+            // One next page: the read, the thumbnails and the list taking it.
+            QElapsedTimer one;
+            one.start();
+            awaitTask(notifier.loadMore());
+            QCoreApplication::processEvents();
+            pageLoads.append(one.nsecsElapsed() / 1e6);
+        }
+        pagingAll = timer.nsecsElapsed() / 1e6;
+        memoryListed = memoryKiB().first;
+        (void)scrollThrough(page.page->noteList(), 60);
+        QTest::qWait(1000); // the last thumbnails settle
+        memoryScrolled = memoryKiB();
+    }
+
     // --- opening the long note ------------------------------------------------------------------
     QList<double> reads;
     QList<double> signedReads;
@@ -357,11 +390,6 @@ int main(int argc, char **argv) {
     Frames cold;
     Frames warm;
     qsizetype listed = 0;
-    QList<double> pageLoads;
-    double pagingAll = 0;
-    const long memoryBefore = memoryKiB().first;
-    long memoryListed = 0;
-    std::pair<long, long> memoryScrolled;
     {
         ProviderContainer container;
         Page page;
@@ -375,23 +403,15 @@ int main(int argc, char **argv) {
                 QTest::qWait(5);
                 continue;
             }
-            // One next page: the read, the thumbnails and the list taking it.
-            QElapsedTimer one;
-            one.start();
             awaitTask(notifier.loadMore());
-            QCoreApplication::processEvents();
-            pageLoads.append(one.nsecsElapsed() / 1e6);
         }
-        pagingAll = timer.nsecsElapsed() / 1e6;
         VirtualList *list = page.page->noteList();
         (void)QTest::qWaitFor([&] { return list->items().size() >= kNotes; }, 30000);
         listed = list->items().size();
-        memoryListed = memoryKiB().first;
         NetworkImageCache::instance().clearMemory();
         cold = scrollThrough(list, 60);
         QTest::qWait(1000); // the last thumbnails settle
         warm = scrollThrough(list, 60);
-        memoryScrolled = memoryKiB();
     }
 
     // --- notes as long as the backend takes -----------------------------------------------------
@@ -445,7 +465,7 @@ int main(int argc, char **argv) {
     printFrames("thumbnails arriving", cold);
     printFrames("thumbnails in memory", warm);
     std::printf("\n| paging in %lld notes: all pages | next page at the first / at the last page | resident before the "
-                "page / all notes listed / after scrolling (peak of the process) |\n",
+                "page / all notes listed / after scrolling (peak of the process so far) |\n",
                 static_cast<long long>(listed));
     std::printf("|---|---|---|\n");
     std::printf("| %.0f ms | %.1f / %.1f ms | %.0f / %.0f / %.0f MiB (%.0f) |\n\n", pagingAll,

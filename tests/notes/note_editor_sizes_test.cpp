@@ -46,6 +46,17 @@ QString oneWord(int characters) {
     return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
 }
 
+// Lines whose text holds what structures JSON (quotes, commas, brackets, a backslash), bold.
+QString tricky(int count) {
+    QJsonArray ops;
+    for (int i = 0; i < count; ++i) {
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("%1 \"b\", [c] {d} \\ e").arg(i)},
+                               {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("bold"), true}}}});
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")}});
+    }
+    return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
 QString plainLines(int count) {
     QStringList lines;
     for (int i = 0; i < count; ++i) lines.append(QStringLiteral("line %1").arg(i));
@@ -66,8 +77,9 @@ private slots:
         QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w'));
         QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0");
         QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0");
-        QTest::newRow("a word of 12,000") << oneWord(12000) << false << QString(20, QLatin1Char('w'));
-        QTest::newRow("a word of 9,000: whole") << oneWord(9000) << true << QString(20, QLatin1Char('w'));
+        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w'));
+        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w'));
+        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e");
     }
 
     void hugeNotesOpenInBoundedTime() {
@@ -102,7 +114,7 @@ private slots:
         // Its beginning only, bounded in characters and lines.
         QVERIFY(body->document()->characterCount() <= 100002);
         QVERIFY(body->document()->blockCount() <= 2001);
-        for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() <= 10001);
+        for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() <= 5001);
         QVERIFY(!panel.partNotice()->text().isEmpty());
         // Neither edited nor saved: the stored note keeps what is not shown.
         panel.enterEditMode();

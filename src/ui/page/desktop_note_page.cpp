@@ -23,6 +23,7 @@
 #include "widgets/virtual_list.h"
 
 #include <QCache>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +56,12 @@ QString folderEmoji(const std::optional<QString> &emoji) {
     return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
 }
 
+// The photos asked for as covers and not there yet, with the pixel ratio they are shown at.
+QHash<QString, qreal> &awaitedCovers() {
+    static QHash<QString, qreal> awaited;
+    return awaited;
+}
+
 // The 48 x 48 cover of a note's picture, scaled once: scaling a photo on every paint of a row
 // would cost more than a frame while the list scrolls.
 QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
@@ -62,12 +69,19 @@ QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
     const QString cacheKey = key + u'@' + QString::number(ratio);
     if (const QImage *cover = covers.object(cacheKey)) return *cover;
     const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
-    if (image.isNull()) return {};
+    if (image.isNull()) {
+        awaitedCovers().insert(key, ratio);
+        return {};
+    }
+    awaitedCovers().remove(key);
     const int side = qRound(48 * ratio);
     const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     auto *cover = new QImage(scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
     cover->setDevicePixelRatio(ratio);
     covers.insert(cacheKey, cover);
+    // The photo at full size is megabytes, the cover a few kilobytes: only the cover is kept (a
+    // list of 2,000 notes held some 100 MB of photos otherwise).
+    NetworkImageCache::instance().forget(key);
     return *cover;
 }
 
@@ -253,6 +267,12 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     watchList();
     renderEditor();
 
+    // A photo that arrives after its row scrolled away becomes its cover at once all the same,
+    // so it is not kept at full size.
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this, [](const QString &key, const QImage &) {
+        const auto awaited = awaitedCovers().constFind(key);
+        if (awaited != awaitedCovers().constEnd()) thumbnail(key, QString(), *awaited);
+    });
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
         renderFolders();
         if (_list) _list->viewport()->update();

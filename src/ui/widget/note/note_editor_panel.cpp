@@ -131,7 +131,11 @@ QSize fittedSize(const QSize &size) {
 // one piece, however long.
 constexpr qsizetype kShownCharacters = 100000;
 constexpr qsizetype kShownLines = 2000;
-constexpr qsizetype kLongestLine = 10000;
+constexpr qsizetype kLongestLine = 5000;
+// Operations read of a long document: what the bounds above can take, and then some. Reading all
+// of a note of megabytes would take longer than the window may wait.
+constexpr qsizetype kReadOperations = 4 * kShownLines;
+constexpr qsizetype kReadCharacters = 4 * kShownCharacters;
 
 // What is left to show, counted down while the note's text is taken.
 struct ShowBudget {
@@ -157,14 +161,46 @@ QString takeText(const QString &text, ShowBudget &budget) {
     return end == text.size() ? text : text.left(end);
 }
 
+// The stored delta's first operations as a delta of their own, or none when all of it is wanted
+// (it has no more, or it is no JSON array). The text is only scanned, not parsed.
+std::optional<QString> leadingOperations(const QString &content) {
+    qsizetype i = 0;
+    while (i < content.size() && content.at(i).isSpace()) ++i;
+    if (i == content.size() || content.at(i) != QLatin1Char('[')) return std::nullopt;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype operations = 0;
+    for (; i < content.size(); ++i) {
+        const QChar c = content.at(i);
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == QLatin1Char('\\')) escaped = true;
+            else if (c == QLatin1Char('"')) inString = false;
+        } else if (c == QLatin1Char('"')) {
+            inString = true;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            if (++operations >= kReadOperations || i >= kReadCharacters) return content.left(i) + QLatin1Char(']');
+        }
+    }
+    return std::nullopt;
+}
+
 // What the editor shows of the stored content: all of it, or when it is longer than the bounds,
 // its beginning (`whole` false), each line kept with its formatting and ended.
 QString shownContent(const QString &content, bool *whole) {
     *whole = true;
     // The stored text is at least as long as what it shows.
     if (content.size() <= kLongestLine) return content;
+    const std::optional<QString> leading = leadingOperations(content);
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8(), &error);
+    const QJsonDocument json = QJsonDocument::fromJson((leading ? *leading : content).toUtf8(), &error);
+    // Operations left unread are not shown.
+    if (leading && error.error == QJsonParseError::NoError) *whole = false;
     ShowBudget budget;
     if (error.error != QJsonParseError::NoError || !json.isArray()) {
         // Shown as the plain text it is.
@@ -203,6 +239,7 @@ QString shownContent(const QString &content, bool *whole) {
     }
     if (*whole) return content;
     shown.append(QJsonObject{{u"insert"_s, u"\n"_s}});
+    // `whole` was cleared when operations were left unread: it stays so.
     return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
 }
 
