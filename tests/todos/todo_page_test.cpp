@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(card(kBathroom), bathroom);
         QCOMPARE(list->stats().bound, 1);
         QCOMPARE(list->stats().created, 0);
-        // The list heard of the one changed todo: nothing re-keyed, one height measured at most.
-        QCOMPARE(list->stats().keyed, 0);
+        // The list heard of the one changed todo: nothing re-indexed, one height measured at most.
+        QCOMPARE(list->stats().indexed, 0);
         QVERIFY(list->stats().measured <= 1);
     }
 

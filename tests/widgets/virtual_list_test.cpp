@@ -161,7 +161,7 @@ private slots:
             _rows->records = records;
             _list->setChanged({{index, 7}, {-1, 8}, {20000, 9}}); // out of range: ignored
             QCOMPARE(_list->stats().measured, 1);
-            QCOMPARE(_list->stats().keyed, 0);
+            QCOMPARE(_list->stats().indexed, 0);
             QCOMPARE(_list->stats().created, 0);
             QCOMPARE(_rows->bound, index == 5002 ? QStringList{QStringLiteral("r5002")} : QStringList{});
             QCOMPARE(_list->items().at(index).revision, size_t(7));
@@ -172,7 +172,7 @@ private slots:
 
         // A new list re-keys its records.
         reload(numbered(10));
-        QCOMPARE(_list->stats().keyed, 10);
+        QCOMPARE(_list->stats().indexed, 10);
     }
 
     // The changed positions of a reload that keeps the records and their order; nothing when the
