@@ -14,7 +14,7 @@
 // compile.
 
 #include "foundation/core/json_reader.h"
-#include "foundation/core/kind_record.h"
+#include "foundation/core/table_record.h"
 #include "foundation/core/ordered_json_object.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/timestamp.h"
@@ -335,12 +335,12 @@ Description<Fields, T...> describe(const char *record, Field<Fields, T>... field
     return Description<Fields, T...>(record, std::move(fields)...);
 }
 
-// The plain functions of the field table `description` for a record of several kinds
-// (kind_record.h): `return record::kindTable<kExpenseCategoryFields>();` in its table().
+// The plain functions of the field table `description` for a TableRecord (table_record.h):
+// `return record::tableOf<kChorePresetFields>();` in its table().
 template<const auto &description>
-const auto &kindTable() {
+const auto &tableOf() {
     using Fields = decltype(description.read(QJsonObject()));
-    static const KindTable<Fields> table{
+    static const RecordTable<Fields> table{
         [](const QJsonObject &json) { return description.readNamed(json); },
         [](const Fields &fields) { return description.toJson(fields); },
         [](const Fields &fields) { return description.toString(fields); },

@@ -31,13 +31,13 @@ const auto kIncomeCategoryFields = describeBookCategory("IncomeCategory");
 } // namespace
 
 template<>
-const KindTable<BookCategoryFields> &BookCategory<BookCategoryKind::expense>::table() {
-    return record::kindTable<kExpenseCategoryFields>();
+const RecordTable<BookCategoryFields> &BookCategory<BookCategoryKind::expense>::table() {
+    return record::tableOf<kExpenseCategoryFields>();
 }
 
 template<>
-const KindTable<BookCategoryFields> &BookCategory<BookCategoryKind::income>::table() {
-    return record::kindTable<kIncomeCategoryFields>();
+const RecordTable<BookCategoryFields> &BookCategory<BookCategoryKind::income>::table() {
+    return record::tableOf<kIncomeCategoryFields>();
 }
 
 BookCategoryFields withChanges(BookCategoryFields f, const BookCategoryChanges &changes) {

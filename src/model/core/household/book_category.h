@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/core/kind_record.h"
+#include "foundation/core/table_record.h"
 #include "foundation/core/timestamp.h"
 
 #include <QString>
@@ -46,12 +46,12 @@ struct BookCategoryChanges {
 BookCategoryFields withChanges(BookCategoryFields fields, const BookCategoryChanges &changes);
 
 template<BookCategoryKind Kind>
-class BookCategory : public KindRecord<BookCategory<Kind>, BookCategoryFields> {
+class BookCategory : public TableRecord<BookCategory<Kind>, BookCategoryFields> {
 public:
-    using KindRecord<BookCategory<Kind>, BookCategoryFields>::KindRecord;
+    using TableRecord<BookCategory<Kind>, BookCategoryFields>::TableRecord;
     using Changes = BookCategoryChanges;
 
-    static const KindTable<BookCategoryFields> &table();
+    static const RecordTable<BookCategoryFields> &table();
 
     BookCategory copyWith(const Changes &changes) const
         requires(Kind == BookCategoryKind::expense)
@@ -72,9 +72,9 @@ public:
 };
 
 template<>
-const KindTable<BookCategoryFields> &BookCategory<BookCategoryKind::expense>::table();
+const RecordTable<BookCategoryFields> &BookCategory<BookCategoryKind::expense>::table();
 template<>
-const KindTable<BookCategoryFields> &BookCategory<BookCategoryKind::income>::table();
+const RecordTable<BookCategoryFields> &BookCategory<BookCategoryKind::income>::table();
 
 using ExpenseCategory = BookCategory<BookCategoryKind::expense>;
 using IncomeCategory = BookCategory<BookCategoryKind::income>;

@@ -56,13 +56,13 @@ bool ExpenseImage::operator==(const ExpenseImage &other) const { return kExpense
 size_t qHash(const ExpenseImage &value, size_t seed) { return kExpenseImageFields.hash(value.fields(), seed); }
 
 template<>
-const KindTable<BookEntryFields<BookCategoryKind::expense>> &BookEntry<BookCategoryKind::expense>::table() {
-    return record::kindTable<kExpenseFields>();
+const RecordTable<BookEntryFields<BookCategoryKind::expense>> &BookEntry<BookCategoryKind::expense>::table() {
+    return record::tableOf<kExpenseFields>();
 }
 
 template<>
-const KindTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCategoryKind::income>::table() {
-    return record::kindTable<kIncomeFields>();
+const RecordTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCategoryKind::income>::table() {
+    return record::tableOf<kIncomeFields>();
 }
 
 } // namespace kivelo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/core/kind_record.h"
+#include "foundation/core/table_record.h"
 #include "foundation/core/ordered_json_object.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/household/book_category.h"
@@ -66,12 +66,12 @@ struct BookEntryFields {
 // the kind ("expense_category_id", "income_category"). A missing or null "expense_images" reads as
 // no links, an element that is not an object fails.
 template<BookCategoryKind Kind>
-class BookEntry : public KindRecord<BookEntry<Kind>, BookEntryFields<Kind>> {
+class BookEntry : public TableRecord<BookEntry<Kind>, BookEntryFields<Kind>> {
 public:
-    using KindRecord<BookEntry<Kind>, BookEntryFields<Kind>>::KindRecord;
+    using TableRecord<BookEntry<Kind>, BookEntryFields<Kind>>::TableRecord;
     static constexpr bool isExpense = Kind == BookCategoryKind::expense;
 
-    static const KindTable<BookEntryFields<Kind>> &table();
+    static const RecordTable<BookEntryFields<Kind>> &table();
 
     const QString &id() const { return this->fields().id; }
     const QString &expenseCategoryId() const
@@ -127,9 +127,9 @@ public:
 };
 
 template<>
-const KindTable<BookEntryFields<BookCategoryKind::expense>> &BookEntry<BookCategoryKind::expense>::table();
+const RecordTable<BookEntryFields<BookCategoryKind::expense>> &BookEntry<BookCategoryKind::expense>::table();
 template<>
-const KindTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCategoryKind::income>::table();
+const RecordTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCategoryKind::income>::table();
 
 using Expense = BookEntry<BookCategoryKind::expense>;
 using Income = BookEntry<BookCategoryKind::income>;

@@ -29,13 +29,13 @@ const auto kRecipeCuisineFields = describeRecipeLabel("RecipeCuisine");
 } // namespace
 
 template<>
-const KindTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::role>::table() {
-    return record::kindTable<kRecipeRoleFields>();
+const RecordTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::role>::table() {
+    return record::tableOf<kRecipeRoleFields>();
 }
 
 template<>
-const KindTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::cuisine>::table() {
-    return record::kindTable<kRecipeCuisineFields>();
+const RecordTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::cuisine>::table() {
+    return record::tableOf<kRecipeCuisineFields>();
 }
 
 } // namespace kivelo

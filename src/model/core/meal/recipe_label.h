@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/core/kind_record.h"
+#include "foundation/core/table_record.h"
 #include "foundation/core/timestamp.h"
 
 #include <QString>
@@ -26,11 +26,11 @@ struct RecipeLabelFields {
 };
 
 template<RecipeLabelKind Kind>
-class RecipeLabel : public KindRecord<RecipeLabel<Kind>, RecipeLabelFields> {
+class RecipeLabel : public TableRecord<RecipeLabel<Kind>, RecipeLabelFields> {
 public:
-    using KindRecord<RecipeLabel<Kind>, RecipeLabelFields>::KindRecord;
+    using TableRecord<RecipeLabel<Kind>, RecipeLabelFields>::TableRecord;
 
-    static const KindTable<RecipeLabelFields> &table();
+    static const RecordTable<RecipeLabelFields> &table();
 
     const QString &id() const { return this->fields().id; }
     const QString &groupId() const { return this->fields().groupId; }
@@ -43,9 +43,9 @@ public:
 };
 
 template<>
-const KindTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::role>::table();
+const RecordTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::role>::table();
 template<>
-const KindTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::cuisine>::table();
+const RecordTable<RecipeLabelFields> &RecipeLabel<RecipeLabelKind::cuisine>::table();
 
 using RecipeRole = RecipeLabel<RecipeLabelKind::role>;
 using RecipeCuisine = RecipeLabel<RecipeLabelKind::cuisine>;
