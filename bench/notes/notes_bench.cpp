@@ -8,7 +8,11 @@
 //   for before;
 // - typing into the middle of the long note: key press to the repainted editor;
 // - scrolling the whole list at 60 px a frame: the time of each frame (scroll and repaint), once
-//   while the thumbnails arrive and once with them in memory.
+//   while the thumbnails arrive and once with them in memory;
+// - paging the whole list in: the load of the next page at the first and at the last page, and the
+//   resident memory of the process before the page, with all notes listed, and after scrolling;
+// - opening a note as long as the backend takes (a word of 400 KB; 60,000 list lines): click to
+//   first paint, and the longest the event loop went without turning meanwhile.
 
 #include "../common/bench_support.h"
 #include "data/note_data_source.h"
@@ -52,6 +56,8 @@ constexpr int kWords = 5000;
 constexpr int kPictures = 20;
 const QString kLongNote = u"82900000-0000-4000-8000-000000000001"_s;
 const QString kLongTitle = u"Long note"_s;
+const QString kWordNote = u"82900000-0000-4000-8000-000000000002"_s;
+const QString kLinesNote = u"82900000-0000-4000-8000-000000000003"_s;
 
 struct Page {
     std::unique_ptr<QWidget> window;
@@ -155,6 +161,25 @@ Frames scrollThrough(VirtualList *list, int step) {
     return frames;
 }
 
+// The longest the event loop went without turning while it is watched: a timer due every
+// millisecond notes the gaps between its turns.
+struct LoopWatch {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    LoopWatch() {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};
+
 void printFrames(const char *pass, const Frames &f) {
     std::printf("| %s | %lld | %.2f ms | %.2f ms | %.2f ms | %d |\n", pass, static_cast<long long>(f.ms.size()),
                 median(f.ms), percentile(f.ms, 0.95), *std::max_element(f.ms.begin(), f.ms.end()), f.over);
@@ -195,6 +220,39 @@ int main(int argc, char **argv) {
            "analyze;"_s.arg(kLongNote, kLongTitle, longNoteContent(pictureIds), kSatoFamily, kAlice, rows.join(u", "_s),
                            pictureIds.join(u','))
                .arg(kPictures));
+
+    // --- paging the whole list in, and what the page holds ---------------------------------------
+    QList<double> pageLoads;
+    double pagingAll = 0;
+    const long memoryBefore = memoryKiB().first;
+    long memoryListed = 0;
+    std::pair<long, long> memoryScrolled;
+    {
+        ProviderContainer container;
+        Page page;
+        openPage(container, page);
+        if (!waitForList(page)) return 1;
+        auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
+        QElapsedTimer timer;
+        timer.start();
+        while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
+            if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
+                QTest::qWait(5);
+                continue;
+            }
+            // One next page: the read, the thumbnails and the list taking it.
+            QElapsedTimer one;
+            one.start();
+            awaitTask(notifier.loadMore());
+            QCoreApplication::processEvents();
+            pageLoads.append(one.nsecsElapsed() / 1e6);
+        }
+        pagingAll = timer.nsecsElapsed() / 1e6;
+        memoryListed = memoryKiB().first;
+        (void)scrollThrough(page.page->noteList(), 60);
+        QTest::qWait(1000); // the last thumbnails settle
+        memoryScrolled = memoryKiB();
+    }
 
     // --- opening the long note ------------------------------------------------------------------
     QList<double> reads;
@@ -356,6 +414,36 @@ int main(int argc, char **argv) {
         warm = scrollThrough(list, 60);
     }
 
+    // --- notes as long as the backend takes -----------------------------------------------------
+    fx.sql(u"insert into public.notes (id, title, content, group_id, created_user_id) values "
+           "('%1', 'One word', '[{\"insert\":\"' || repeat('w', 400000) || '\\n\"}]', '%3', '%4'), "
+           "('%2', 'Many lines', (select '[' || string_agg('{\"insert\":\"item ' || n || '\"},{\"insert\":\"\\n\","
+           "\"attributes\":{\"list\":\"bullet\"}}', ',' order by n) || ']' from generate_series(1, 60000) n), "
+           "'%3', '%4');"_s.arg(kWordNote, kLinesNote, kSatoFamily, kAlice));
+    QList<std::pair<double, double>> hugeOpens; // click to first paint, longest block
+    for (const QString &id : {kWordNote, kLinesNote}) {
+        ProviderContainer container;
+        Page page;
+        openPage(container, page);
+        if (!waitForList(page)) return 1;
+        QTest::qWait(200);
+        NoteEditorPanel *editor = page.page->editor();
+        PaintProbe probe;
+        QElapsedTimer clock;
+        probe.clock = &clock;
+        editor->body()->viewport()->installEventFilter(&probe);
+        const QString title = id == kWordNote ? u"One word"_s : u"Many lines"_s;
+        LoopWatch watch;
+        clock.start();
+        page.page->selectNote(id);
+        if (!waitWithoutNaps([&] { return editor->titleField()->text() == title && !probe.paints.isEmpty(); }, 300000)) {
+            std::fprintf(stderr, "the long note was not painted\n");
+            return 1;
+        }
+        editor->body()->viewport()->removeEventFilter(&probe);
+        hugeOpens.append({probe.paints.first() / 1e6, watch.longest / 1e6});
+    }
+
     std::printf("| open the long note: click to first paint (each of 3 runs; median) | backend read (median) | "
                 "screen: note arrived to painted (median) | all 20 pictures shown (run 1, nothing cached / runs 2, 3) | "
                 "the read with all 20 pictures signed, as before (median) |\n");
@@ -376,6 +464,19 @@ int main(int argc, char **argv) {
     std::printf("|---|---|---|---|---|---|\n");
     printFrames("thumbnails arriving", cold);
     printFrames("thumbnails in memory", warm);
+    std::printf("\n| paging in %lld notes: all pages | next page at the first / at the last page | resident before the "
+                "page / all notes listed / after scrolling (peak of the process so far) |\n",
+                static_cast<long long>(listed));
+    std::printf("|---|---|---|\n");
+    std::printf("| %.0f ms | %.1f / %.1f ms | %.0f / %.0f / %.0f MiB (%.0f) |\n\n", pagingAll,
+                pageLoads.isEmpty() ? 0 : pageLoads.first(), pageLoads.isEmpty() ? 0 : pageLoads.last(),
+                memoryBefore / 1024.0, memoryListed / 1024.0, memoryScrolled.first / 1024.0,
+                memoryScrolled.second / 1024.0);
+    std::printf("| opening a note of one 400 KB word: click to first paint / longest event-loop block | 60,000 list "
+                "lines: the same |\n");
+    std::printf("|---|---|\n");
+    std::printf("| %.0f / %.0f ms | %.0f / %.0f ms |\n", hugeOpens.at(0).first, hugeOpens.at(0).second,
+                hugeOpens.at(1).first, hugeOpens.at(1).second);
     fx.restoreNotes();
     return 0;
 }

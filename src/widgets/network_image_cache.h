@@ -53,6 +53,9 @@ public:
     int memoryKb() const { return int(_memory.totalCost()); }
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
+    // Forgets one decoded image, for a view that keeps a smaller copy of its own (the disk cache
+    // stays): a photo shown as a small cover need not stay in memory at full size.
+    void forget(const QString& key) { _memory.remove(key); }
 
     // A picture larger than this is not downloaded further (nor read from disk) and fails: a
     // picture another member stored must not fill this client's memory.

@@ -90,6 +90,7 @@ void VirtualList::setItems(QList<Item> items) {
         for (int i = 0; i < _items.size(); ++i) {
             _index.insert(_items.at(i).id, i);
         }
+        _stats.indexed += int(_items.size());
         for (const QString &id : _built.keys()) {
             if (!_index.contains(id)) release(id);
         }
@@ -100,6 +101,47 @@ void VirtualList::setItems(QList<Item> items) {
     }
     if (const int anchor = indexOf(anchorId); anchor >= 0 && keptItsPlace(anchor)) {
         setScroll(itemRect(anchor).top() - anchorDelta);
+    }
+    place();
+}
+
+void VirtualList::setTail(int keep, QList<Item> tail) {
+    keep = std::clamp(keep, 0, int(_items.size()));
+    const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    const bool measured = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
+    for (qsizetype i = keep; i < _items.size(); ++i) {
+        const QString &id = _items.at(i).id;
+        _index.remove(id);
+        _heights.remove(id);
+        release(id);
+    }
+    _items.resize(keep);
+    _items.reserve(keep + tail.size());
+    for (Item &item : tail) {
+        _index.insert(item.id, int(_items.size()));
+        _items.append(std::move(item));
+    }
+    _stats.indexed += int(tail.size());
+    if (!measured) {
+        relayout();
+    } else {
+        // Only the new records are measured; the ones kept keep their tops.
+        const qsizetype count = _items.size();
+        _tops.resize(count + 1);
+        int y = _tops.at(keep);
+        for (qsizetype i = keep; i < count; ++i) {
+            const Item &item = _items.at(i);
+            Height &cached = _heights[item.id];
+            if (cached.width != width || cached.revision != item.revision) {
+                cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
+                ++_stats.measured;
+            }
+            _tops[i] = y;
+            y += cached.height + _spacing;
+        }
+        _tops[count] = y;
+        _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+        updateScrollBar();
     }
     place();
 }

@@ -46,12 +46,17 @@ public:
         int created = 0;
         int bound = 0;
         int measured = 0;
+        int indexed = 0; // records put into the id index
     };
 
     explicit VirtualList(Delegate *delegate, QWidget *parent = nullptr);
     ~VirtualList() override;
 
     void setItems(QList<Item> items);
+    // Keeps the first `keep` records as they are and lists `tail` after them in place of the rest:
+    // a list that grows at its end (a further page) costs what the new records cost, however long
+    // it already is. The rows above stay where they are.
+    void setTail(int keep, QList<Item> tail);
     const QList<Item> &items() const { return _items; }
     int indexOf(const QString &id) const { return _index.value(id, -1); }
 

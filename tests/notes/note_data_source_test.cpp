@@ -2,6 +2,7 @@
 // safe updates, picture upload and the content's picture conversion.
 
 #include "note_backend_fixture.h"
+#include "request_log.h"
 #include "repository/note_repository.h"
 
 #include <QImage>
@@ -29,6 +30,7 @@ private slots:
         signInAlice();
     }
     void cleanup() {
+        if (_fx && _fx->backend) _fx->sql(u"grant select on public.notes to authenticated;"_s);
         if (_fx && _fx->backend) _fx->restoreNotes();
         _fx.reset();
     }
@@ -57,6 +59,67 @@ private slots:
         QCOMPARE(recipes.size(), 15);
         QVERIFY(recipes.first().folder().has_value());
         QCOMPARE(recipes.first().folder()->name(), u"Recipes"_s);
+    }
+
+    // Each page is read after the last note listed (its change time to the microsecond, the id
+    // breaking ties), never from an offset: a note saved meanwhile moves to the top without being
+    // read a second time, notes of one instant across a page boundary are all listed once, and no
+    // page reads a note's text.
+    void pagesFollowTheLastNoteListed() {
+        _fx->fillSatoNotes(45);
+        _fx->sql(u"update public.notes set updated_at = (select updated_at from public.notes where title = 'Paged 20') "
+                 "where title in ('Paged 18', 'Paged 19', 'Paged 21', 'Paged 22');"_s);
+        RequestLog log(*_fx->client);
+        QList<qsizetype> sizes;
+        QStringList titles;
+        std::optional<NoteListCursor> last;
+        for (int offset = 0;;) {
+            const NoteListPage page = awaitTask(_source.fetchNotePage(std::nullopt, last, offset));
+            sizes.append(page.notes.size());
+            for (const Note &n : page.notes) {
+                titles.append(n.title());
+                QVERIFY2(!n.content().has_value(), qPrintable(n.title()));
+            }
+            if (offset == 0) {
+                _fx->sql(u"update public.notes set updated_at = now() + interval '1 hour' where title = 'Paged 30';"_s);
+            }
+            offset += int(page.notes.size());
+            if (page.notes.size() < NoteDataSource::kPageSize) break;
+            QVERIFY(page.last);
+            QCOMPARE(page.last->id, page.notes.last().id());
+            last = page.last;
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{20, 20, 4}));
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 44);
+        QVERIFY(!titles.contains(u"Paged 30"_s)); // above where the list goes on: the next refresh shows it
+        const QList<QUrlQuery> reads = log.to(u"notes"_s);
+        QCOMPARE(reads.size(), 3);
+        for (const QUrlQuery &read : reads) {
+            QVERIFY2(!read.hasQueryItem(u"offset"_s), qPrintable(read.toString()));
+            QVERIFY(!read.queryItemValue(u"select"_s).contains(u"content"_s));
+            QVERIFY(!read.queryItemValue(u"select"_s).startsWith(u"*"_s));
+        }
+        QVERIFY(!reads.first().hasQueryItem(u"updated_at"_s));
+        QVERIFY(reads.at(1).queryItemValue(u"updated_at"_s, QUrl::FullyDecoded).startsWith(u"lte."_s));
+        QVERIFY(reads.at(1).queryItemValue(u"or"_s, QUrl::FullyDecoded).contains(u"id.gt."_s));
+    }
+
+    // A backend that refuses the list read (here: no right to read the table) still answers the
+    // read function: the pages come from the notes listed so far, without the text it sends.
+    void refusedListReadFallsBackToTheReadFunction() {
+        _fx->fillSatoNotes(25);
+        _fx->sql(u"revoke select on public.notes from authenticated;"_s);
+        RequestLog log(*_fx->client);
+        const NoteListPage first = awaitTask(_source.fetchNotePage(std::nullopt, std::nullopt, 0));
+        const NoteListPage second = awaitTask(_source.fetchNotePage(std::nullopt, first.last, 20));
+        const QList<Note> offsetPage = awaitTask(_source.fetchNotesWithFolder(std::nullopt, 20));
+        _fx->sql(u"grant select on public.notes to authenticated;"_s);
+        QCOMPARE(first.notes.size(), 20);
+        QCOMPARE(second.notes.size(), 5);
+        QCOMPARE(second.notes.first().title(), u"Paged 21"_s);
+        QCOMPARE(offsetPage.size(), 5);
+        QCOMPARE(log.to(u"rpc/get_notes_with_folder_v2"_s).size(), 3);
+        for (const Note &n : first.notes + second.notes + offsetPage) QVERIFY(!n.content().has_value());
     }
 
     void folderCountsAndPrivateNotes() {
@@ -103,9 +166,19 @@ private slots:
             QVERIFY(!awaitTask(_source.searchNotes(term)).isEmpty());
             return;
         }
+        RequestLog log(*_fx->client);
         QStringList got;
-        for (const Note &n : awaitTask(_source.searchNotes(term))) got.append(n.title());
+        for (const Note &n : awaitTask(_source.searchNotes(term))) {
+            got.append(n.title());
+            QVERIFY(!n.content().has_value());
+        }
         QCOMPARE(got, titles);
+        // The match runs in the backend, on title and content; the notes' texts never come back.
+        const QList<QUrlQuery> reads = log.to(u"notes"_s);
+        QCOMPARE(reads.size(), 1);
+        const QString select = reads.first().queryItemValue(u"select"_s, QUrl::FullyDecoded);
+        QVERIFY2(!select.contains(u"content"_s) && !select.startsWith(u"*"_s), qPrintable(select));
+        QVERIFY(reads.first().queryItemValue(u"or"_s, QUrl::FullyDecoded).contains(u"content.ilike."_s));
     }
 
     void updateWritesTextOnlyInsideTheGroup() {

@@ -1,5 +1,6 @@
 // Notes as large as the backend accepts open in the editor in bounded time: 60,000 bullet lines,
-// laid out completely, took minutes with the window frozen meanwhile.
+// laid out completely, took minutes with the window frozen meanwhile, a word of 400 KB seconds.
+// Such a note shows its beginning with a line saying so, and is neither edited nor saved there.
 #include "reactive/provider_container.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "widgets/rich_text/delta_document.h"
@@ -9,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -36,6 +40,29 @@ QString bullets(int count) {
     return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
 }
 
+QString oneWord(int characters) {
+    QJsonArray ops;
+    ops.append(QJsonObject{{QStringLiteral("insert"), QString(characters, QLatin1Char('w')) + QStringLiteral("\n")}});
+    return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
+// Lines whose text holds what structures JSON (quotes, commas, brackets, a backslash), bold.
+QString tricky(int count) {
+    QJsonArray ops;
+    for (int i = 0; i < count; ++i) {
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("%1 \"b\", [c] {d} \\ e").arg(i)},
+                               {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("bold"), true}}}});
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")}});
+    }
+    return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
+QString plainLines(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) lines.append(QStringLiteral("line %1").arg(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class NoteEditorSizesTest : public QObject {
@@ -44,13 +71,21 @@ class NoteEditorSizesTest : public QObject {
 private slots:
     void hugeNotesOpenInBoundedTime_data() {
         QTest::addColumn<QString>("content");
-        QTest::addColumn<int>("blocks");
-        QTest::newRow("60,000 bullets") << bullets(60000) << 60000;
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0");
+        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w'));
+        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0");
+        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0");
+        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w'));
+        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w'));
+        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e");
     }
 
     void hugeNotesOpenInBoundedTime() {
         QFETCH(QString, content);
-        QFETCH(int, blocks);
+        QFETCH(bool, whole);
+        QFETCH(QString, firstLine);
         ProviderContainer container;
         NoteEditorPanel panel(container);
         panel.resize(900, 700);
@@ -63,15 +98,36 @@ private slots:
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
         const QSizeF size = body->document()->documentLayout()->documentSize(); // every line laid out
         const qint64 elapsed = timer.elapsed();
-        QVERIFY(size.height() > 1000);
-        QCOMPARE(body->document()->blockCount(), blocks);
-        // More than two minutes before; a second or two now, more on a busy machine.
-        QVERIFY2(elapsed < 40000, qPrintable(QString::number(elapsed)));
-        // What opens is what is stored: the bullets are written back unchanged.
-        if (blocks > 1) {
+        QVERIFY(size.height() > 100);
+        // Minutes before for the bullets, seconds for the word; well under a second now (Release).
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY(body->document()->firstBlock().text().startsWith(firstLine));
+        QCOMPARE(panel.isShownInPart(), !whole);
+        QCOMPARE(panel.partNotice()->isVisibleTo(&panel), !whole);
+        QCOMPARE(panel.editButton()->isEnabled(), whole);
+        if (whole) {
+            // What opens is what is stored: it is written back unchanged.
             QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(body->document()).toUtf8()),
                      QJsonDocument::fromJson(content.toUtf8()));
+            return;
         }
+        // Its beginning only, bounded in characters and lines.
+        QVERIFY(body->document()->characterCount() <= 100002);
+        QVERIFY(body->document()->blockCount() <= 2001);
+        for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() <= 5001);
+        QVERIFY(!panel.partNotice()->text().isEmpty());
+        // Neither edited nor saved: the stored note keeps what is not shown.
+        panel.enterEditMode();
+        QVERIFY(!panel.isEditMode());
+        QVERIFY(body->isReadOnly());
+        panel.save();
+        QVERIFY(!panel.isBusy());
+        // The next note, short, is shown whole again and can be edited.
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000002"), bullets(3)), false);
+        QVERIFY(!panel.isShownInPart());
+        QVERIFY(!panel.partNotice()->isVisibleTo(&panel));
+        panel.enterEditMode();
+        QVERIFY(panel.isEditMode());
     }
 };
 

@@ -227,6 +227,28 @@ private slots:
             QRect(_page->noteList()->rowFor(*id)->mapTo(viewport, QPoint(0, 0)), _page->noteList()->rowFor(*id)->size())));
     }
 
+    // Scrolled to its end, the list loads the next page and only adds its rows: the rows listed
+    // stay as they are (not indexed, measured or bound again) and keep their place.
+    void aFurtherPageAddsOnlyItsRows() {
+        _fx->fillSatoNotes(45);
+        openPage();
+        QVERIFY(waitForRows());
+        VirtualList *list = _page->noteList();
+        QCOMPARE(list->items().size(), 21); // a page and the progress row
+        QTest::qWait(100); // the scroll bar has come and the rows have their width
+        const QRect tenth = list->itemRect(9);
+        list->resetStats();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 41, 10000);
+        QCOMPARE(list->stats().indexed, 21);
+        QCOMPARE(list->stats().measured, 21);
+        QCOMPARE(list->itemRect(9), tenth);
+        QCOMPARE(list->items().at(20).id, _container->read(paginatedNotesProvider(std::nullopt)).notes.at(20).id());
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 45, 10000); // the last page: no progress row
+        QCOMPARE(list->items().last().id, _container->read(paginatedNotesProvider(std::nullopt)).notes.last().id());
+    }
+
     void picturesFillInAfterTheTextAndAreNoEdit() {
         QString pictureId;
         const QString stored = putPictureInto(kCurryNote, &pictureId);

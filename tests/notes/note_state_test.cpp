@@ -41,8 +41,12 @@ private slots:
         QCOMPARE(c.read(paginatedNotesProvider(all)).notes.size(), 20);
         QVERIFY(c.read(paginatedNotesProvider(all)).hasMore);
         auto &list = c.notifier(paginatedNotesProvider(all));
+        const ListedNotes firstPage = c.read(paginatedNotesProvider(all)).notes;
         awaitTask(list.loadMore());
         QCOMPARE(c.read(paginatedNotesProvider(all)).notes.size(), 40);
+        // The page was added after the notes listed, which were neither copied nor read again.
+        QVERIFY(c.read(paginatedNotesProvider(all)).notes.extends(firstPage));
+        QCOMPARE(firstPage.size(), 20);
         awaitTask(list.loadMore());
         const auto &state = c.read(paginatedNotesProvider(all));
         QCOMPARE(state.notes.size(), 45);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/core/note/note.h"
+#include "data/note_data_source.h"
 #include "model/core/note/note_folder_with_total_note.h"
+#include "state/note/listed_notes.h"
 #include "reactive/reactive.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -47,7 +50,9 @@ extern const FutureProvider<QList<Note>> recentNotesProvider;
 // --- the paged list of one folder (none: all notes) -------------------------------------------
 
 struct PaginatedNotesState {
-    QList<Note> notes;
+    // Each page adds to it without copying the notes before (a view that showed the earlier notes
+    // tells by `ListedNotes::extends` that it only has to add the new ones).
+    ListedNotes notes;
     bool isLoading = true;
     bool hasMore = true;
     std::exception_ptr error;
@@ -65,8 +70,9 @@ struct PaginatedNotesState {
     }
 };
 
-// Loads its folder's notes page by page (20 a page). A page that arrives after a refresh started
-// belongs to the list from before and is dropped.
+// Loads its folder's notes page by page (20 a page), each page read after the last note listed
+// (never from an offset the backend has to count up to, unless the backend only offers that). A
+// page that arrives after a refresh started belongs to the list from before and is dropped.
 class PaginatedNotesNotifier : public Notifier<PaginatedNotesState> {
 public:
     explicit PaginatedNotesNotifier(std::optional<QString> folderId);
@@ -85,6 +91,8 @@ private:
 
     std::optional<QString> _folderId;
     int _offset = 0;
+    std::optional<NoteListCursor> _last; // where the next page begins
+    QSet<QString> _listed;               // the ids listed, so a page never lists a note twice
     int _generation = 0;
     bool _started = false;
 };

@@ -7,6 +7,7 @@
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
+#include "state/note/listed_notes.h"
 #include "state/note/note_state.h"
 #include "ui/components/category_side_panel.h"
 #include "ui/components/confirm_dialog.h"
@@ -23,6 +24,7 @@
 #include "widgets/virtual_list.h"
 
 #include <QCache>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +57,12 @@ QString folderEmoji(const std::optional<QString> &emoji) {
     return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
 }
 
+// The photos asked for as covers and not there yet, with the pixel ratio they are shown at.
+QHash<QString, qreal> &awaitedCovers() {
+    static QHash<QString, qreal> awaited;
+    return awaited;
+}
+
 // The 48 x 48 cover of a note's picture, scaled once: scaling a photo on every paint of a row
 // would cost more than a frame while the list scrolls.
 QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
@@ -62,12 +70,19 @@ QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
     const QString cacheKey = key + u'@' + QString::number(ratio);
     if (const QImage *cover = covers.object(cacheKey)) return *cover;
     const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
-    if (image.isNull()) return {};
+    if (image.isNull()) {
+        awaitedCovers().insert(key, ratio);
+        return {};
+    }
+    awaitedCovers().remove(key);
     const int side = qRound(48 * ratio);
     const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     auto *cover = new QImage(scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
     cover->setDevicePixelRatio(ratio);
     covers.insert(cacheKey, cover);
+    // The photo at full size is megabytes, the cover a few kilobytes: only the cover is kept (a
+    // list of 2,000 notes held some 100 MB of photos otherwise).
+    NetworkImageCache::instance().forget(key);
     return *cover;
 }
 
@@ -197,7 +212,9 @@ class DesktopNotePage::Rows : public VirtualList::Delegate {
 public:
     explicit Rows(DesktopNotePage *page) : _page(page) {}
 
-    QList<Note> notes;
+    ListedNotes notes;
+    // Each shown note's hash, taken once when its page arrived: a further page hashes only its own.
+    QList<size_t> hashes;
     bool more = false;
     std::optional<QString> selected;
 
@@ -251,6 +268,12 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     watchList();
     renderEditor();
 
+    // A photo that arrives after its row scrolled away becomes its cover at once all the same,
+    // so it is not kept at full size.
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this, [](const QString &key, const QImage &) {
+        const auto awaited = awaitedCovers().constFind(key);
+        if (awaited != awaitedCovers().constEnd()) thumbnail(key, QString(), *awaited);
+    });
     // The folder panel builds its entries again by itself.
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
         if (_list) _list->viewport()->update();
@@ -450,19 +473,32 @@ void DesktopNotePage::renderList() {
         connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
         _listArea->addWidget(_list);
     }
+    const std::optional<QString> selected = _ref.read(selectedNoteIdProvider);
+    const auto revision = [&](qsizetype i) {
+        return _rows->hashes.at(i) ^ (selected == state.notes.at(i).id() ? 0x9e37u : 0u);
+    };
+    // A further page leaves the notes on show as they are: only its own rows are added (and the
+    // progress row at the end follows), so the hundredth page costs what the first did.
+    const bool sameNotes = _rowsFolder == _watchedFolder && state.notes.extends(_rows->notes) &&
+                           _list->items().size() >= _rows->notes.size();
+    if (!sameNotes) _rows->hashes.clear();
+    const qsizetype shown = _rows->hashes.size();
+    _rows->hashes.reserve(state.notes.size());
+    for (qsizetype i = shown; i < state.notes.size(); ++i) _rows->hashes.append(qHash(state.notes.at(i)));
+    const bool grows = sameNotes && selected == _rows->selected;
+    if (grows && shown == state.notes.size() && state.hasMore == _rows->more) return; // a load starts or fails
     _rowsFolder = _watchedFolder;
     _rows->notes = state.notes;
     _rows->more = state.hasMore;
-    _rows->selected = _ref.read(selectedNoteIdProvider);
+    _rows->selected = selected;
     QList<VirtualList::Item> items;
-    items.reserve(state.notes.size() + 1);
-    for (const Note &note : state.notes) {
-        items.append({note.id(), qHash(note) ^ (_rows->selected == note.id() ? 0x9e37u : 0u)});
-    }
+    const qsizetype from = grows ? shown : 0;
+    items.reserve(state.notes.size() - from + 1);
+    for (qsizetype i = from; i < state.notes.size(); ++i) items.append({state.notes.at(i).id(), revision(i)});
     if (state.hasMore) items.append({kMoreRow, 0});
-    _list->setItems(std::move(items));
-    if (_revealNoteId && std::any_of(state.notes.cbegin(), state.notes.cend(),
-                                     [&](const Note &note) { return note.id() == *_revealNoteId; })) {
+    if (grows) _list->setTail(int(shown), std::move(items));
+    else _list->setItems(std::move(items));
+    if (_revealNoteId && _list->indexOf(*_revealNoteId) >= 0) {
         _list->ensureVisible(*_revealNoteId);
         _revealNoteId.reset();
     }

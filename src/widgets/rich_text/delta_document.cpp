@@ -172,33 +172,47 @@ public:
         // Line ends alone ("\n\n") stay together.
         const bool joinable =
             attributes.isEmpty() || (!lineEnd && !_lastEndsLine) || (lineEnd && _lastOnlyLineEnds);
-        if (!_ops.isEmpty() && _lastIsText && _lastAttributes == attributes && joinable) {
-            QJsonObject last = _ops.last().toObject();
-            last.insert(kInsert, last.value(kInsert).toString() + text);
-            _ops.replace(_ops.size() - 1, last);
+        if (_hasPending && _lastAttributes == attributes && joinable) {
+            // Joined in a text of its own, put into the operation once: rewriting the operation
+            // for every line would cost the square of a long note's length.
+            _pending += text;
             _lastEndsLine = _lastEndsLine || lineEnd;
             _lastOnlyLineEnds = _lastOnlyLineEnds && lineEnd;
             return;
         }
-        append(QJsonValue(text), attributes);
+        flush();
+        _pending = text;
+        _hasPending = true;
         _lastIsText = true;
         _lastEndsLine = lineEnd;
         _lastOnlyLineEnds = lineEnd;
         _lastAttributes = attributes;
     }
     void embed(const QJsonObject &embed, const QJsonObject &attributes) {
+        flush();
         append(embed, attributes);
         _lastIsText = false;
     }
-    QJsonArray ops() const { return _ops; }
+    QJsonArray ops() {
+        flush();
+        return _ops;
+    }
 
 private:
+    void flush() {
+        if (!_hasPending) return;
+        append(QJsonValue(_pending), _lastAttributes);
+        _pending.clear();
+        _hasPending = false;
+    }
     void append(const QJsonValue &insert, const QJsonObject &attributes) {
         QJsonObject op;
         op.insert(kInsert, insert);
         if (!attributes.isEmpty()) op.insert(kAttributes, attributes);
         _ops.append(op);
     }
+    QString _pending;
+    bool _hasPending = false;
     QJsonArray _ops;
     bool _lastIsText = false;
     bool _lastEndsLine = false;

@@ -23,6 +23,9 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -122,6 +125,124 @@ QSize fittedSize(const QSize &size) {
     return QSize(kMaxPictureWidth, qMax(1, int(qint64(size.height()) * kMaxPictureWidth / size.width())));
 }
 
+// How much of a note the editor lays out. A longer note (the backend takes megabytes) would hold
+// the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
+// did not finish): only its beginning is shown then. One line costs the most: it is laid out in
+// one piece, however long.
+constexpr qsizetype kShownCharacters = 100000;
+constexpr qsizetype kShownLines = 2000;
+constexpr qsizetype kLongestLine = 5000;
+// Operations read of a long document: what the bounds above can take, and then some. Reading all
+// of a note of megabytes would take longer than the window may wait.
+constexpr qsizetype kReadOperations = 4 * kShownLines;
+constexpr qsizetype kReadCharacters = 4 * kShownCharacters;
+
+// What is left to show, counted down while the note's text is taken.
+struct ShowBudget {
+    qsizetype characters = kShownCharacters;
+    qsizetype lines = kShownLines;
+    qsizetype lineLength = 0; // of the line being taken
+};
+
+// The part of `text` that fits the budget (never cut inside a surrogate pair), taken from it.
+QString takeText(const QString &text, ShowBudget &budget) {
+    qsizetype end = 0;
+    for (; end < text.size() && end < budget.characters; ++end) {
+        if (text.at(end) == QLatin1Char('\n')) {
+            if (budget.lines == 0) break;
+            --budget.lines;
+            budget.lineLength = 0;
+        } else if (++budget.lineLength > kLongestLine) {
+            break;
+        }
+    }
+    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate()) --end;
+    budget.characters -= end;
+    return end == text.size() ? text : text.left(end);
+}
+
+// The stored delta's first operations as a delta of their own, or none when all of it is wanted
+// (it has no more, or it is no JSON array). The text is only scanned, not parsed.
+std::optional<QString> leadingOperations(const QString &content) {
+    qsizetype i = 0;
+    while (i < content.size() && content.at(i).isSpace()) ++i;
+    if (i == content.size() || content.at(i) != QLatin1Char('[')) return std::nullopt;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype operations = 0;
+    for (; i < content.size(); ++i) {
+        const QChar c = content.at(i);
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == QLatin1Char('\\')) escaped = true;
+            else if (c == QLatin1Char('"')) inString = false;
+        } else if (c == QLatin1Char('"')) {
+            inString = true;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            if (++operations >= kReadOperations || i >= kReadCharacters) return content.left(i) + QLatin1Char(']');
+        }
+    }
+    return std::nullopt;
+}
+
+// What the editor shows of the stored content: all of it, or when it is longer than the bounds,
+// its beginning (`whole` false), each line kept with its formatting and ended.
+QString shownContent(const QString &content, bool *whole) {
+    *whole = true;
+    // The stored text is at least as long as what it shows.
+    if (content.size() <= kLongestLine) return content;
+    const std::optional<QString> leading = leadingOperations(content);
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson((leading ? *leading : content).toUtf8(), &error);
+    // Operations left unread are not shown.
+    if (leading && error.error == QJsonParseError::NoError) *whole = false;
+    ShowBudget budget;
+    if (error.error != QJsonParseError::NoError || !json.isArray()) {
+        // Shown as the plain text it is.
+        const QString part = takeText(content, budget);
+        *whole = part.size() == content.size();
+        return part;
+    }
+    QJsonArray shown;
+    for (const QJsonValue &value : json.array()) {
+        const QJsonObject op = value.toObject();
+        const QJsonValue insert = op.value(u"insert"_s);
+        if (!insert.isString()) {
+            // An embed (a picture) stands for one character of its line.
+            if (budget.characters == 0 || budget.lineLength >= kLongestLine) {
+                *whole = false;
+                break;
+            }
+            --budget.characters;
+            ++budget.lineLength;
+            shown.append(value);
+            continue;
+        }
+        const QString text = insert.toString();
+        const QString part = takeText(text, budget);
+        if (part.size() == text.size()) {
+            shown.append(value);
+            continue;
+        }
+        *whole = false;
+        if (!part.isEmpty()) {
+            QJsonObject cut = op;
+            cut.insert(u"insert"_s, part);
+            shown.append(cut);
+        }
+        break;
+    }
+    if (*whole) return content;
+    shown.append(QJsonObject{{u"insert"_s, u"\n"_s}});
+    // `whole` was cleared when operations were left unread: it stays so.
+    return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
+}
+
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
     auto *button = UiKit::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
     button->setToolTip(tip);
@@ -196,6 +317,22 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
         if (_editMode) _body->setFocus();
     });
     layout->addWidget(_title);
+
+    _partNotice = new QLabel(this);
+    _partNotice->setObjectName(u"notePartNotice"_s);
+    _partNotice->setTextFormat(Qt::PlainText);
+    _partNotice->setWordWrap(true);
+    _partNotice->setContentsMargins(20, 8, 20, 8);
+    _partNotice->hide();
+    ThemeBinding::bind(_partNotice, [this] {
+        const AppColors c = AppTheme::colors();
+        QColor wash = c.orange();
+        wash.setAlphaF(0.1);
+        _partNotice->setStyleSheet(
+            u"QLabel { color: %1; background: %2; }"_s.arg(UiKit::hex(c.label()), UiKit::hex(wash)));
+    });
+    TextBinding::bind(_partNotice, [this] { _partNotice->setText(t().note().shownInPart()); });
+    layout->addWidget(_partNotice);
 
     _document = new SafeTextDocument(this);
     _body = new QTextEdit(this);
@@ -464,8 +601,14 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     document->setDefaultTextOption(wrap);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(_body->font());
-    DeltaDocument::read(note.content().value_or(QString()), document);
+    bool whole = true;
+    DeltaDocument::read(shownContent(note.content().value_or(QString()), &whole), document);
     document->clearUndoRedoStacks();
+    _shownInPart = !whole;
+    // A note shown in part is not edited here: a save would write back only what is shown.
+    if (_shownInPart) _editMode = false;
+    _partNotice->setVisible(_shownInPart);
+    _edit->setEnabled(!_shownInPart);
     // The pictures the cache holds (and the room of the others) are in place before the first
     // layout; the rest fill in after the text is on screen.
     loadPictures(note, document);
@@ -618,6 +761,7 @@ QString NoteEditorPanel::storedContent() const {
 }
 
 void NoteEditorPanel::enterEditMode() {
+    if (_shownInPart) return;
     _editMode = true;
     _title->setReadOnly(false);
     _body->setReadOnly(false);
@@ -660,7 +804,7 @@ void NoteEditorPanel::updateStatus() {
 }
 
 void NoteEditorPanel::save() {
-    if (_busy || !_note) return;
+    if (_busy || !_note || _shownInPart) return;
     launch(runSave(this), u"NoteEditor"_s);
 }
 

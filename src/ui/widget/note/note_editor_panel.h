@@ -44,6 +44,10 @@ public:
     const std::optional<Note> &note() const { return _note; }
 
     bool isEditMode() const { return _editMode; }
+    // The note is too long to lay out without holding the window: only its beginning is shown,
+    // with a line saying so, and it is neither edited nor saved here (its stored text stays whole).
+    bool isShownInPart() const { return _shownInPart; }
+    QLabel *partNotice() const { return _partNotice; }
     bool hasUnsavedChanges() const { return _dirty; }
     bool isBusy() const { return _busy; }
     QLineEdit *titleField() const { return _title; }
@@ -91,6 +95,7 @@ private:
     WidgetRef _ref;
     std::optional<Note> _note;
     bool _editMode = false;
+    bool _shownInPart = false;
     bool _dirty = false;
     bool _busy = false;
     int _uploads = 0;
@@ -111,6 +116,7 @@ private:
     QPushButton *_save = nullptr;
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
+    QLabel *_partNotice = nullptr;
     QComboBox *_heading = nullptr;
     QComboBox *_fontFamily = nullptr;
     QComboBox *_fontSize = nullptr;
