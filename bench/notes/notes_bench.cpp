@@ -47,7 +47,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNotes = 2000;
+const int kNotes = scaled(2000); // times KIVELO_BENCH_SCALE
 constexpr int kWords = 5000;
 constexpr int kPictures = 20;
 const QString kLongNote = u"82900000-0000-4000-8000-000000000001"_s;
@@ -376,6 +376,9 @@ int main(int argc, char **argv) {
     std::printf("|---|---|---|---|---|---|\n");
     printFrames("thumbnails arriving", cold);
     printFrames("thumbnails in memory", warm);
+    reportFigure("notes", "open one note", median(opens), "ms");
+    reportFigure("notes", "edit: key to repaint", median(keys), "ms");
+    reportFigure("notes", "scroll step", median(warm.ms), "ms");
     fx.restoreNotes();
     return 0;
 }
