@@ -38,7 +38,9 @@ namespace kivelo::test {
 
 inline const QString kAliceEmail = QStringLiteral("alice@kivelo.test");
 
-template <typename Backend, typename Page>
+// A test of a dialog or a widget without a page leaves out `Page` and builds its own window (with
+// pageWindow) or none; the rest is the same.
+template <typename Backend, typename Page = QWidget>
 class PageTestFixture {
 protected:
     // Connects the feature's fixture to the stand-in; the reason when it is not there (the test
