@@ -33,12 +33,6 @@ constexpr int kCategories = 20;
 
 VirtualList *itemListOf(DesktopShoppingPage *page) { return page->itemList(); }
 
-using Page = BenchPage<DesktopShoppingPage>;
-
-qint64 openPage(ProviderContainer &container, Page &out) {
-    return bench::openPage(container, out, itemListOf);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -95,8 +89,8 @@ int main(int argc, char **argv) {
         const auto &value = container.read(groupedShoppingItemsProvider);
         if (value.hasValue() && !value.isLoading()) arrivedAt = clock.nsecsElapsed();
     });
-    Page page;
-    if (openPage(container, page) < 0) return 1;
+    BenchPage<DesktopShoppingPage> page;
+    if (openPage(container, page, itemListOf) < 0) return 1;
     VirtualList *list = page.page->itemList();
     QList<qint64> ticks;
     int rebound = 0;

@@ -31,14 +31,6 @@ namespace {
 
 VirtualList *todoListOf(DesktopTodoPage *page) { return page->todoList(); }
 
-using Page = BenchPage<DesktopTodoPage>;
-
-// Opens the page in a fresh window and waits for the first paint of the filled list; -1 when it
-// never came.
-qint64 openPage(ProviderContainer &container, Page &out) {
-    return bench::openPage(container, out, todoListOf);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -74,8 +66,8 @@ int main(int argc, char **argv) {
         if (container.read(filteredTodosProvider).hasValue() && !container.read(filteredTodosProvider).isLoading())
             arrivedAt = clock.nsecsElapsed();
     });
-    Page page;
-    if (openPage(container, page) < 0) return 1;
+    BenchPage<DesktopTodoPage> page;
+    if (openPage(container, page, todoListOf) < 0) return 1;
     VirtualList *list = page.page->todoList();
     QList<qint64> ticks;
     int rebound = 0;
@@ -138,8 +130,8 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 3; ++run) {
         ProviderContainer fresh;
         fresh.set(includeCompletedProvider, true);
-        Page hugePage;
-        const qint64 ms = openPage(fresh, hugePage);
+        BenchPage<DesktopTodoPage> hugePage;
+        const qint64 ms = openPage(fresh, hugePage, todoListOf);
         if (ms < 0) return 1;
         huge.append(ms);
     }

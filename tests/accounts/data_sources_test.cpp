@@ -58,16 +58,11 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
-        addExtraHouseholds();
-    }
+    void initTestCase() { addExtraHouseholds(); }
 
     void cleanupTestCase() { removeExtraHouseholds(); }
 
-    void init() {
-        _standIn->freshPreferences();
-    }
+    void init() { _standIn->freshPreferences(); }
 
     // --- groups of the account -------------------------------------------------------------
 

@@ -50,24 +50,18 @@ private:
 // The stand-in with the extra households for the length of a test case, and preferences of each
 // test's own. A test derives from it beside QObject:
 //
-//   void initTestCase() {
-//       if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
-//       addExtraHouseholds();
-//   }
+//   void initTestCase() { addExtraHouseholds(); }
 //   void cleanupTestCase() { removeExtraHouseholds(); }
 //   void init() { _standIn->freshPreferences(); }
 class ExtraHouseholdsFixture {
 protected:
-    // The reason when the stand-in is not there (the test case skips), empty otherwise.
-    QString connectStandIn() {
+    // Connects to the stand-in and adds the households. Without the stand-in the test case skips;
+    // when the households cannot be added it fails (from initTestCase, no test runs).
+    void addExtraHouseholds() {
         QString error;
         _standIn = std::make_unique<SignedInBackend>(&error);
-        if (error.isEmpty()) _backend = _standIn->backend.get();
-        return error;
-    }
-
-    // Adds the households; a failure fails the test case (from initTestCase, no test runs).
-    void addExtraHouseholds() {
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _backend = _standIn->backend.get();
         const QString added = ExtraHouseholds::add(*_backend);
         QVERIFY2(added.isEmpty(), qPrintable(added));
     }

@@ -121,10 +121,7 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
-        addExtraHouseholds();
-    }
+    void initTestCase() { addExtraHouseholds(); }
 
     void cleanupTestCase() { removeExtraHouseholds(); }
 

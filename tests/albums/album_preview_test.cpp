@@ -37,9 +37,9 @@ class AlbumPreviewTest : public QObject, PageTestFixture<AlbumFixture> {
 private slots:
     void initTestCase() {
         AppStyle::install();
+        installFakeVideoPlayer();
         if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         _fx->restoreAlbumSeed();
-        installFakeVideoPlayer();
     }
 
     void init() {

@@ -24,9 +24,9 @@ class AlbumVideoTest : public QObject, PageTestFixture<AlbumFixture> {
 
 private slots:
     void initTestCase() {
-        AppStyle::install();
         if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         TripVideoPreview::prepare(*_fx);
+        AppStyle::install();
     }
 
     void realPlayerPlaysPausesAndSeeks() {

@@ -29,7 +29,6 @@ private slots:
         TripVideoPreview preview(*_fx);
         QCOMPARE(preview.rows.size(), 1);
         auto *page = preview.open();
-        auto *dialog = preview.dialog;
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QVERIFY(!page->errorText().isEmpty());
@@ -40,8 +39,8 @@ private slots:
         }
         QVERIFY(titleShown);
         // The preview still works: Escape closes it.
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTest::keyClick(preview.dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!preview.dialog->isVisible());
         QVERIFY(preview.window.isVisible());
     }
 };

@@ -82,8 +82,8 @@ class ShoppingPageTest : public QObject, PageTestFixture<ShoppingFixture, Deskto
 
 private slots:
     void initTestCase() {
-        AppStyle::install();
         if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
+        AppStyle::install();
     }
 
     void init() {
