@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,6 +50,18 @@ AppTextButton::AppTextButton(const QColor& color, std::function<void()> action, 
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
+AppTextButton::AppTextButton(AppColorSlot slot, std::function<void()> action, QWidget* child, int height,
+                             QWidget* parent)
+    : AppTextButton(QColor(), std::move(action), child, height, parent)
+{
+    _slot = slot;
+}
+
+QColor AppTextButton::color() const
+{
+    return _slot ? AppTheme::colors().color(*_slot) : _color;
+}
+
 QSize AppTextButton::sizeHint() const
 {
     const int childWidth = _child ? _child->sizeHint().width() : 0;
@@ -70,7 +83,8 @@ void AppTextButton::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
 
-    painter.fillPath(shape, isEnabled() ? _color : withOpacity(_color, kDisabledOpacity));
+    const QColor fill = color();
+    painter.fillPath(shape, isEnabled() ? fill : withOpacity(fill, kDisabledOpacity));
     if (isEnabled() && (isDown() || _hovered)) {
         // The pressed and hovered looks: a light veil of the label colour.
         painter.fillPath(shape, withOpacity(colors.label(), isDown() ? 0.10 : 0.08));
@@ -90,6 +104,18 @@ void AppTextButton::focusInEvent(QFocusEvent* event)
     // Only focus reached from the keyboard is marked; a click is not.
     _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
+}
+
+void AppTextButton::keyPressEvent(QKeyEvent* event)
+{
+    // A focused button is pressed from the keyboard like a push button (Space is handled by the
+    // base class). Only this button's own action runs: nothing is forwarded to the dialog.
+    if (isEnabled() && !event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void AppTextButton::enterEvent(QEnterEvent* event)

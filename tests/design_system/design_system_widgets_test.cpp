@@ -46,6 +46,7 @@ private slots:
     void paragraphLineHeight();
     void buttonWithActionIsFilledAndRuns();
     void buttonWithoutActionIsFadedAndIgnoresPresses();
+    void buttonOfASlotFollowsTheThemeAndTheKeyboard();
 };
 
 void DesignSystemWidgetsTest::cleanup()
@@ -145,6 +146,35 @@ void DesignSystemWidgetsTest::buttonWithoutActionIsFadedAndIgnoresPresses()
     // Translucent pixels lose a little precision in the painter.
     QVERIFY(qAbs(fill.red() - green.red()) <= 2 && qAbs(fill.green() - green.green()) <= 2
             && qAbs(fill.blue() - green.blue()) <= 2);
+}
+
+// A button given a theme slot paints the slot's colour of the moment; Return and Space press it
+// when it has the focus, and a button disabled for a while (a save running) ignores them.
+void DesignSystemWidgetsTest::buttonOfASlotFollowsTheThemeAndTheKeyboard()
+{
+    int presses = 0;
+    AppTextButton button(AppColorSlot::orange, [&] { ++presses; }, new AppText("Save"), 40);
+    button.resize(100, 40);
+    for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark, ColorPattern::light}) {
+        const AppColors colours = AppColors::fromPattern(pattern);
+        AppTheme::instance().setColors(colours);
+        QCOMPARE(button.color(), colours.orange());
+        QCOMPARE(QColor::fromRgba(renderAlone(button).pixel(20, 6)), colours.orange());
+    }
+
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setFocus(Qt::TabFocusReason);
+    QVERIFY(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTRY_COMPARE(presses, 1);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTRY_COMPARE(presses, 2);
+    button.setEnabled(false);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(50, 20));
+    QTest::qWait(150);  // longer than the pressed look of a key press
+    QCOMPARE(presses, 2);
 }
 
 QTEST_MAIN(DesignSystemWidgetsTest)

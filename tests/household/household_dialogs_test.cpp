@@ -1,11 +1,13 @@
 // The household dialogs against the stand-in, driven headless: the entry forms' checks with the
 // messages they show, an expense with receipts whose failed write keeps the dialog and its input
 // and whose retry stores one expense, a refused receipt file, the category manager's drag and add,
-// a budget of 0, the closing day changing the page's period label, a fixed expense whose end date
+// a budget of 0, the closing day changing the page's period label and its busy and refused save, a fixed expense whose end date
 // is cleared, and screenshots of every dialog in light and dark.
 
 #include "common/screenshot.h"
 #include "design_system/app_style.h"
+#include "design_system/app_text.h"
+#include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
 #include "foundation/core/exception.h"
 #include "household/household_fixture.h"
@@ -16,6 +18,7 @@
 #include "ui/widget/household/household_category_dialog.h"
 #include "ui/widget/household/household_entry_dialog.h"
 #include "ui/widget/household/household_settings_dialogs.h"
+#include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -337,6 +341,46 @@ private slots:
         QVERIFY(periodLabel() != before);
         QCOMPARE(value(QStringLiteral("select closing_date from public.groups where id = '%1'").arg(kSatoFamily)),
                  QStringLiteral("25"));
+    }
+
+    // Save is the design system's orange button, 40 by 100: while the write runs it is off and
+    // shows its ring; a refused write says so, keeps the dialog with the chosen day and turns
+    // Save back on.
+    void closingDaySaveIsBusyAndAFailureKeepsTheChoice() {
+        _fx->sql(QStringLiteral(
+            "create or replace function public.refuse_closing_date_in_test() returns trigger language plpgsql as "
+            "$$ begin raise exception 'closing day refused'; end $$;"
+            "create trigger refuse_closing_date_in_test before update of closing_date on public.groups "
+            "for each row execute function public.refuse_closing_date_in_test();"));
+        const auto dropTrigger = qScopeGuard([this] {
+            _fx->sql(QStringLiteral("drop trigger if exists refuse_closing_date_in_test on public.groups;"
+                                    "drop function if exists public.refuse_closing_date_in_test();"));
+        });
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        auto *dialog = new ClosingDateSettingDialog(*_container, {}, _window.get());
+        dialog->open();
+        AppTextButton *save = dialog->saveButton();
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(save->size(), QSize(100, 40));
+        QCOMPARE(save->color(), AppColors::fromPattern(ColorPattern::light).orange());
+        QCOMPARE(save->child()->findChild<AppText *>()->text(), QStringLiteral("Save"));
+        auto *ring = save->findChild<ProgressRing *>();
+        QVERIFY(ring && !ring->isVisibleTo(dialog));
+        dialog->dayBox()->setCurrentIndex(25);
+
+        QCoro::Task<void> saving = dialog->save();
+        QVERIFY(!save->isEnabled());
+        QVERIFY(ring->isVisibleTo(dialog));
+        QVERIFY(!save->child()->findChild<AppText *>()->isVisibleTo(dialog));
+        awaitTask(std::move(saving));
+        QVERIFY(dialog->isVisible());
+        QVERIFY2(snackText().startsWith(QStringLiteral("Error: ")), qPrintable(snackText()));
+        QVERIFY(save->isEnabled());
+        QVERIFY(!ring->isVisibleTo(dialog));
+        QCOMPARE(dialog->dayBox()->currentIndex(), 25);
+        QCOMPARE(value(QStringLiteral("select coalesce(closing_date::text, 'none') from public.groups where id = '%1'")
+                           .arg(kSatoFamily)),
+                 QStringLiteral("none"));
     }
 
     // An ended fixed expense (its end date is yesterday) whose end date is cleared: null is

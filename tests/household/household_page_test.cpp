@@ -6,12 +6,15 @@
 #include "common/page_test_fixture.h"
 #include "common/screenshot.h"
 #include "design_system/app_style.h"
+#include "design_system/app_text.h"
+#include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
 #include "household/household_fixture.h"
 #include "i18n/locale_settings.h"
 #include "state/household/household_state.h"
 #include "ui/page/desktop_household_page.h"
 #include "ui/widget/household/category_pie_chart.h"
+#include "ui/widget/household/household_entry_dialog.h"
 #include "ui/layout/sidebar_item.h"
 #include "ui/widget/household/household_format.h"
 #include "ui/widget/household/receipt_viewer_dialog.h"
@@ -92,6 +95,38 @@ private slots:
         }
         openPage();
         QVERIFY(!find<QLabel>("householdTitlePicture")->pixmap().isNull());
+    }
+
+    // The two entry buttons: 44 high, filled with the theme's orange and green as they are now (a
+    // theme change repaints them in the new colours), each a white icon and a label; the
+    // keyboard reaches and presses them.
+    void entryButtons() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        openPage();
+        auto *expense = find<AppTextButton>("householdRegisterExpense");
+        auto *income = find<AppTextButton>("householdRegisterIncome");
+        QVERIFY(expense && income);
+        QCOMPARE(expense->height(), 44);
+        QCOMPARE(income->height(), 44);
+        QCOMPARE(expense->child()->findChild<AppText *>()->text(), QStringLiteral("Register Expense"));
+        QCOMPARE(income->child()->findChild<AppText *>()->text(), QStringLiteral("Register Income"));
+        QCOMPARE(expense->child()->findChild<QLabel *>(QStringLiteral("appTextButtonIcon"))->size(), QSize(18, 18));
+        const auto fillOf = [](QWidget *button) { return QColor(button->grab().toImage().pixel(20, 8)).rgb(); };
+        for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark}) {
+            const AppColors colours = AppColors::fromPattern(pattern);
+            AppTheme::instance().setColors(colours);
+            QCOMPARE(fillOf(expense), colours.orange().rgb());
+            QCOMPARE(fillOf(income), colours.green().rgb());
+        }
+
+        QVERIFY(expense->focusPolicy() & Qt::TabFocus);
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        expense->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(expense->hasFocus());
+        QTest::keyClick(expense, Qt::Key_Return);
+        QPointer<ExpenseFormPanel> form;
+        QTRY_VERIFY((form = _window->findChild<ExpenseFormPanel *>()) && form->isVisible());
     }
 
     void expenseList() {

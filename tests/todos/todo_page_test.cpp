@@ -140,7 +140,7 @@ private slots:
                 QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoManageCategories")), Qt::LeftButton);
                 auto *manager = waitForTopLevel<CategoryManageDialog>(nullptr);
                 QVERIFY(manager);
-                QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
+                QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryList")));
                 screenshot(_window.get(), QStringLiteral("todo_category_manager"));
                 manager->reject();
             }
@@ -369,8 +369,8 @@ private slots:
         parent.show();
         auto *manager = new CategoryManageDialog(*_container, &parent);
         manager->open();
-        QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")));
-        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryManageEmptyAdd")), Qt::LeftButton);
+        QTRY_VERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryEmpty")));
+        QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryEmptyAdd")), Qt::LeftButton);
         QPointer<CategoryEditDialog> edit = waitForTopLevel<CategoryEditDialog>(nullptr);
         QVERIFY(edit);
         QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
@@ -379,7 +379,7 @@ private slots:
         QTest::keyClicks(edit->findChild<QLineEdit *>(QStringLiteral("categoryNameField")), QStringLiteral("  Garage  "));
         QTest::mouseClick(edit->findChild<QPushButton *>(QStringLiteral("categoryEditSave")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!edit, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryList")), 10000);
         QCOMPARE(_fx->sql(QStringLiteral("select name from public.todo_categories where group_id = '%1'").arg(kSatoFamily)),
                  QStringLiteral("Garage"));
 
@@ -412,12 +412,12 @@ private slots:
                  QStringLiteral("Delete \"Garage\"?"));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!confirm);
-        QVERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryManageList")));
+        QVERIFY(manager->findChild<QWidget *>(QStringLiteral("categoryList")));
         QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("categoryDelete")), Qt::LeftButton);
         confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
         QVERIFY(confirm);
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryManageEmpty")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->findChild<QWidget *>(QStringLiteral("categoryEmpty")), 10000);
         QCOMPARE(_fx->sql(QStringLiteral("select coalesce(category_id::text, 'none') from public.todos where title = 'In garage'")),
                  QStringLiteral("none"));
     }

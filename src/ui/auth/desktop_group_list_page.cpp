@@ -7,11 +7,9 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "i18n/translations.h"
-#include "reactive/launch.h"
-#include "reactive/object_guard.h"
 #include "ui/auth/busy_overlay.h"
+#include "ui/auth/group_choice.h"
 #include "ui/auth/group_list_area.h"
-#include "ui/auth/group_selection.h"
 #include "ui/auth/network_avatar_view.h"
 #include "ui/auth/scheme_colors.h"
 #include "ui/auth/window_title_bar.h"
@@ -46,54 +44,35 @@ QLabel* listLabel(const QString& text, int pixelSize, QFont::Weight weight, QWid
 }
 
 // One group of the list: avatar, name and a chevron on a rounded surface; a click chooses it.
-class GroupTile : public QAbstractButton {
+class GroupTile : public GroupRowButton {
 public:
     GroupTile(const Group& group, const SchemeColors& scheme, QWidget* parent)
-        : QAbstractButton(parent), _dark(scheme.dark) {
-        setObjectName(QStringLiteral("groupTile"));
-        setProperty("groupId", group.id());
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        auto* avatar = new NetworkAvatarView(40, 8, this);
-        avatar->setObjectName(QStringLiteral("groupAvatar"));
-        avatar->setFill(withAlpha(scheme.primary, 0.15));
-        avatar->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), scheme.primary, 16);
-        avatar->setUrl(group.avatarUrl());
-        row->addWidget(avatar);
+        : GroupRowButton(group, QStringLiteral("groupTile"), QMargins(12, 10, 12, 10), 12, 40, parent),
+          _dark(scheme.dark) {
+        avatar()->setFill(withAlpha(scheme.primary, 0.15));
+        avatar()->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), scheme.primary, 16);
         auto* name = listLabel(group.name(), 14, QFont::Medium, this);
         name->setObjectName(QStringLiteral("groupName"));
         setTextColor(name, scheme.onSurface);
-        row->addWidget(name, 1);
+        row()->addWidget(name, 1);
         // The chevron points onward in the reading direction.
         const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        row->addWidget(new MaterialIconView(rightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                                            20, scheme.onSurfaceVariant, this));
-        setText(group.name());
+        row()->addWidget(new MaterialIconView(rightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                                              20, scheme.onSurfaceVariant, this));
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor fill = _dark ? QColor(0x24, 0x24, 0x24) : QColor(0xF5, 0xF5, 0xF5);
+    QColor fill() const override {
+        const QColor fill = _dark ? QColor(0x24, 0x24, 0x24) : QColor(0xF5, 0xF5, 0xF5);
         if (isDown()) {
-            fill = fill.darker(_dark ? 80 : 110);
-        } else if (underMouse()) {
-            fill = fill.darker(_dark ? 70 : 104);
+            return fill.darker(_dark ? 80 : 110);
         }
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(AppTheme::colors().accent(), 2));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        if (underMouse()) {
+            return fill.darker(_dark ? 70 : 104);
         }
+        return fill;
     }
 
 private:
@@ -130,7 +109,7 @@ QPushButton* outlinedButton(const QString& objectName, const QString& text, QWid
 DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::function<void()> onLogout,
                                            QWidget* parent)
     : QWidget(parent), _onGroupSelected(std::move(onGroupSelected)), _onLogout(std::move(onLogout)),
-      _preferencesService(), _groupDataSource(_preferencesService) {
+      _choice(new GroupChoice(QStringLiteral("DesktopGroupListPage"), this)) {
     setObjectName(QStringLiteral("DesktopGroupListPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -237,8 +216,7 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
 
     _overlay = new BusyOverlay(body);
 
-    connect(_reloadButton, &QPushButton::clicked, this,
-            [this] { launch(loadGroups(), QStringLiteral("DesktopGroupListPage")); });
+    connect(_reloadButton, &QPushButton::clicked, _choice, &GroupChoice::load);
     connect(_logoutButton, &QPushButton::clicked, this, [this] {
         if (_onLogout) {
             _onLogout();
@@ -248,60 +226,25 @@ DesktopGroupListPage::DesktopGroupListPage(GroupSelected onGroupSelected, std::f
         applyColors();
         rebuildList();
     });
+    connect(_choice, &GroupChoice::changed, this, &DesktopGroupListPage::rebuild);
+    connect(_choice, &GroupChoice::groupsChanged, this, &DesktopGroupListPage::rebuildList);
     applyColors();
     rebuild();
-    launch(loadGroups(), QStringLiteral("DesktopGroupListPage"));
+    _choice->load();
 }
 
-QCoro::Task<> DesktopGroupListPage::loadGroups() {
-    const ObjectGuard guard(this);
-    _isLoading = true;
-    _errorMessage.reset();
-    rebuild();
-    auto loaded = co_await GroupSelection::loadGroups(_groupDataSource);
-    if (!guard) {
-        co_return;
-    }
-    if (loaded.value) {
-        _groups = std::move(loaded.value);
-        rebuildList();
-    } else {
-        _errorMessage = loaded.failure;
-    }
-    _isLoading = false;
-    rebuild();
-}
+bool DesktopGroupListPage::isLoading() const { return _choice->isBusy(); }
 
-QCoro::Task<> DesktopGroupListPage::selectGroup(Group group) {
-    if (_isLoading) {
-        co_return;
-    }
-    const ObjectGuard guard(this);
-    _isLoading = true;
-    rebuild();
-    auto chosen = co_await GroupSelection::tryChoose(_groupDataSource, _preferencesService, group);
-    if (!guard) {
-        co_return;
-    }
-    if (chosen.value) {
-        // The root replaces this page; the busy state stays until then.
-        if (_onGroupSelected) {
-            _onGroupSelected(group, *chosen.value);
-        }
-        co_return;
-    }
-    _errorMessage = chosen.failure;
-    _isLoading = false;
-    rebuild();
-}
+std::optional<QString> DesktopGroupListPage::errorMessage() const { return _choice->failure(); }
+
+std::optional<QList<Group>> DesktopGroupListPage::groups() const { return _choice->groups(); }
 
 void DesktopGroupListPage::rebuildList() {
     _listArea->clearRows();
     const SchemeColors scheme = SchemeColors::current();
-    for (const Group& group : _groups.value_or(QList<Group>())) {
+    for (const Group& group : _choice->groups().value_or(QList<Group>())) {
         auto* tile = new GroupTile(group, scheme, _listArea->rows());
-        connect(tile, &QAbstractButton::clicked, this,
-                [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupListPage")); });
+        connect(tile, &QAbstractButton::clicked, this, [this, group] { _choice->choose(group, _onGroupSelected); });
         _listArea->addRow(tile);
     }
     _listArea->rowLayout()->addStretch(0);
@@ -309,15 +252,17 @@ void DesktopGroupListPage::rebuildList() {
 }
 
 void DesktopGroupListPage::rebuild() {
-    const bool hasGroups = _groups && !_groups->isEmpty();
-    _errorSection->setVisible(_errorMessage.has_value());
-    _errorText->setText(_errorMessage.value_or(QString()));
-    _spinner->setVisible(_isLoading);
-    _emptyState->setVisible(!_isLoading && !hasGroups);
-    _listArea->setVisible(!_isLoading && hasGroups);
-    _reloadButton->setEnabled(!_isLoading);
-    _logoutButton->setEnabled(!_isLoading);
-    _overlay->setVisible(_isLoading && _groups.has_value());
+    const auto& groups = _choice->groups();
+    const bool hasGroups = groups && !groups->isEmpty();
+    const bool busy = _choice->isBusy();
+    _errorSection->setVisible(_choice->failure().has_value());
+    _errorText->setText(_choice->failure().value_or(QString()));
+    _spinner->setVisible(busy);
+    _emptyState->setVisible(!busy && !hasGroups);
+    _listArea->setVisible(!busy && hasGroups);
+    _reloadButton->setEnabled(!busy);
+    _logoutButton->setEnabled(!busy);
+    _overlay->setVisible(busy && groups.has_value());
 }
 
 void DesktopGroupListPage::applyColors() {

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "data/group_data_source.h"
-#include "data/preferences_service.h"
 #include "model/core/account/group.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -19,6 +15,7 @@ class QPushButton;
 namespace kivelo {
 
 class BusyOverlay;
+class GroupChoice;
 class GroupListArea;
 class WindowTitleBar;
 
@@ -33,27 +30,21 @@ public:
 
     DesktopGroupListPage(GroupSelected onGroupSelected, std::function<void()> onLogout, QWidget* parent = nullptr);
 
-    bool isLoading() const { return _isLoading; }
-    std::optional<QString> errorMessage() const { return _errorMessage; }
-    std::optional<QList<Group>> groups() const { return _groups; }
+    bool isLoading() const;
+    std::optional<QString> errorMessage() const;
+    std::optional<QList<Group>> groups() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QCoro::Task<> loadGroups();
-    QCoro::Task<> selectGroup(Group group);
     void rebuild();
     void rebuildList();
     void applyColors();
 
     GroupSelected _onGroupSelected;
     std::function<void()> _onLogout;
-    PreferencesService _preferencesService;
-    GroupDataSource _groupDataSource;
-    std::optional<QList<Group>> _groups;
-    bool _isLoading = true;
-    std::optional<QString> _errorMessage;
+    GroupChoice* _choice;
 
     WindowTitleBar* _titleBar;
     QWidget* _card;

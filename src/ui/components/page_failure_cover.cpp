@@ -1,7 +1,9 @@
 #include "ui/components/page_failure_cover.h"
 
+#include "design_system/theme_binding.h"
 #include "foundation/core/record_format_exception.h"
 #include "ui/components/error_view.h"
+#include "ui/components/ui_kit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,6 +22,15 @@ PageFailureCover::PageRow PageFailureCover::fillPage(ProviderContainer &containe
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     return {cover, row};
+}
+
+PageFailureCover::PageRow PageFailureCover::fillPage(ProviderContainer &container, QWidget *page, QWidget *sidePanel) {
+    page->setAutoFillBackground(true);
+    ThemeBinding::bindColor(page, QPalette::Window, AppColorSlot::background);
+    const PageRow filled = fillPage(container, page);
+    filled.row->addWidget(sidePanel);
+    filled.row->addWidget(UiKit::separator(page, true));
+    return filled;
 }
 
 PageFailureCover::PageFailureCover(ProviderContainer &container, QWidget *content, QWidget *parent)

@@ -30,6 +30,9 @@ public:
         QHBoxLayout *row;
     };
     static PageRow fillPage(ProviderContainer &container, QWidget *page);
+    // The same on the theme's background, the row starting with `sidePanel` and a vertical
+    // separator; the page adds its content after them.
+    static PageRow fillPage(ProviderContainer &container, QWidget *page, QWidget *sidePanel);
 
     // Watches an asynchronous value (a provider or a family member, which must outlive the cover).
     template<typename P>

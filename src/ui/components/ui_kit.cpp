@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -185,6 +186,15 @@ QPushButton *UiKit::iconButton(const QString &iconName, int size, AppColorSlot s
 }
 
 QWidget *UiKit::dot(const QColor &color, int diameter, QWidget *parent) { return new Dot(color, diameter, parent); }
+
+QScrollArea *UiKit::transparentScroll(QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return scroll;
+}
 
 std::optional<QColor> UiKit::categoryColor(const std::optional<QString> &text) {
     if (!text) {

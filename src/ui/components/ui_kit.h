@@ -13,6 +13,8 @@ class QWidget;
 class QAbstractButton;
 class QPushButton;
 
+class QScrollArea;
+
 namespace kivelo {
 
 class Timestamp;
@@ -64,6 +66,8 @@ public:
     static QString formatDate(const Timestamp &value, const QString &skeleton, const QString &languageTag);
     // A filled circle of the diameter in the colour.
     static QWidget *dot(const QColor &color, int diameter, QWidget *parent = nullptr);
+    // A frameless, vertically scrolling area that lets its parent's background show through.
+    static QScrollArea *transparentScroll(QWidget *parent);
 };
 
 } // namespace kivelo

@@ -6,10 +6,8 @@
 #include "design_system/material_icon_view.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "reactive/launch.h"
-#include "reactive/object_guard.h"
+#include "ui/auth/group_choice.h"
 #include "ui/auth/group_list_area.h"
-#include "ui/auth/group_selection.h"
 #include "ui/auth/network_avatar_view.h"
 #include "ui/auth/scheme_colors.h"
 #include "ui/components/loading_view.h"
@@ -28,37 +26,26 @@ namespace kivelo {
 namespace {
 
 // One household of the list: its picture, its name and, for the current one, a check mark.
-class GroupListItem : public QAbstractButton {
+class GroupListItem : public GroupRowButton {
 public:
     GroupListItem(const Group& group, bool isCurrent, const SchemeColors& scheme, QWidget* parent)
-        : QAbstractButton(parent), _isCurrent(isCurrent), _scheme(scheme) {
-        setObjectName(QStringLiteral("groupItem"));
-        setProperty("groupId", group.id());
+        : GroupRowButton(group, QStringLiteral("groupItem"), QMargins(10, 8, 10, 8), 10, 32, parent),
+          _isCurrent(isCurrent), _scheme(scheme) {
         setProperty("isCurrent", isCurrent);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setText(group.name());
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->setSpacing(10);
-        auto* avatar = new NetworkAvatarView(32, 8, this);
-        avatar->setObjectName(QStringLiteral("groupAvatar"));
-        avatar->setFill(isCurrent ? scheme.primary : withAlpha(scheme.primary, 0.15));
-        avatar->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), isCurrent ? Qt::white : scheme.primary,
-                                  32 * 0.45);
-        avatar->setUrl(group.avatarUrl());
-        row->addWidget(avatar);
+        avatar()->setFill(isCurrent ? scheme.primary : withAlpha(scheme.primary, 0.15));
+        avatar()->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), isCurrent ? Qt::white : scheme.primary,
+                                    32 * 0.45);
         auto* name = plainLabel(QString(), 13, isCurrent ? QFont::DemiBold : QFont::Normal, scheme.onSurface, this);
         name->setObjectName(QStringLiteral("groupName"));
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         _name = name;
         _fullName = group.name();
-        row->addWidget(name, 1);
+        row()->addWidget(name, 1);
         if (isCurrent) {
             auto* check = new MaterialIconView(QStringLiteral("check"), 16, scheme.primary, this);
             check->setObjectName(QStringLiteral("currentMark"));
-            row->addWidget(check);
+            row()->addWidget(check);
         }
     }
 
@@ -69,22 +56,13 @@ protected:
         QAbstractButton::resizeEvent(event);
         _name->setText(_name->fontMetrics().elidedText(_fullName, Qt::ElideRight, qMax(0, _name->width())));
     }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor fill = _isCurrent ? withAlpha(_scheme.primary, 0.10)
-                                 : (_scheme.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
+    QColor fill() const override {
+        const QColor fill = _isCurrent ? withAlpha(_scheme.primary, 0.10)
+                                       : (_scheme.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
         if (!_isCurrent && underMouse()) {
-            fill = _scheme.dark ? fill.lighter(125) : fill.darker(105);
+            return _scheme.dark ? fill.lighter(125) : fill.darker(105);
         }
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(AppTheme::colors().accent(), 2));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-        }
+        return fill;
     }
 
 private:
@@ -99,7 +77,7 @@ private:
 DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, SwitchCallback onSwitch,
                                            std::function<void()> onLogout, QWidget* parent)
     : DialogFrame(320, parent), _currentGroup(std::move(currentGroup)), _onSwitch(std::move(onSwitch)),
-      _onLogout(std::move(onLogout)), _preferencesService(), _groupDataSource(_preferencesService) {
+      _onLogout(std::move(onLogout)), _choice(new GroupChoice(QStringLiteral("DesktopGroupSwitcher"), this)) {
     setObjectName(QStringLiteral("DesktopGroupSwitcher"));
     setCardMaximumHeight(450);
     const SchemeColors scheme = SchemeColors::current();
@@ -187,73 +165,45 @@ DesktopGroupSwitcher::DesktopGroupSwitcher(std::optional<Group> currentGroup, Sw
                                                 " QPushButton:hover { background: rgba(244, 67, 54, 20);"
                                                 " border-radius: 8px; }"));
     connect(_logoutButton, &QPushButton::clicked, this, [this] {
-        if (!_switching && _onLogout) {
+        if (!isSwitching() && _onLogout) {
             _onLogout();
         }
     });
     column->addWidget(_logoutButton);
 
+    connect(_choice, &GroupChoice::changed, this, &DesktopGroupSwitcher::rebuild);
+    connect(_choice, &GroupChoice::groupsChanged, this, &DesktopGroupSwitcher::rebuildList);
     rebuild();
-    launch(loadGroups(), QStringLiteral("DesktopGroupSwitcher"));
+    _choice->load();
 }
 
-QCoro::Task<> DesktopGroupSwitcher::loadGroups() {
-    const ObjectGuard guard(this);
-    _isLoading = true;
-    _errorText.reset();
-    rebuild();
-    auto loaded = co_await GroupSelection::loadGroups(_groupDataSource);
-    if (!guard) {
-        co_return;
-    }
-    if (loaded.value) {
-        _groups = std::move(loaded.value);
-        rebuildList();
-    } else {
-        _errorText = loaded.failure;
-    }
-    _isLoading = false;
-    rebuild();
-}
+bool DesktopGroupSwitcher::isLoading() const { return _choice->isBusy(); }
 
-QCoro::Task<> DesktopGroupSwitcher::selectGroup(Group group) {
-    if (_isLoading) {
-        co_return;
+bool DesktopGroupSwitcher::isSwitching() const { return _choice->isChoosing(); }
+
+std::optional<QString> DesktopGroupSwitcher::errorText() const { return _choice->failure(); }
+
+void DesktopGroupSwitcher::selectGroup(const Group& group) {
+    if (isLoading()) {
+        return;
     }
+    // The current household: nothing to switch.
     if (_currentGroup && _currentGroup->id() == group.id()) {
         accept();
-        co_return;
+        return;
     }
-    const ObjectGuard guard(this);
-    _isLoading = true;
-    _switching = true;
-    rebuild();
-    auto chosen = co_await GroupSelection::tryChoose(_groupDataSource, _preferencesService, group);
-    if (!guard) {
-        co_return;
-    }
-    _switching = false;
-    if (chosen.value) {
-        // Both ids are saved: the layout takes over and closes the dialog.
-        if (_onSwitch) {
-            _onSwitch(group, *chosen.value);
-        }
-        co_return;
-    }
-    _errorText = chosen.failure;
-    _isLoading = false;
-    rebuild();
+    _choice->choose(group, _onSwitch);
 }
 
 void DesktopGroupSwitcher::reject() {
-    if (_switching) {
+    if (isSwitching()) {
         return;
     }
     QDialog::reject();
 }
 
 void DesktopGroupSwitcher::closeEvent(QCloseEvent* event) {
-    if (_switching) {
+    if (isSwitching()) {
         event->ignore();
         return;
     }
@@ -263,24 +213,25 @@ void DesktopGroupSwitcher::closeEvent(QCloseEvent* event) {
 void DesktopGroupSwitcher::rebuildList() {
     _listArea->clearRows();
     const SchemeColors scheme = SchemeColors::current();
-    for (const Group& group : _groups.value_or(QList<Group>())) {
+    for (const Group& group : _choice->groups().value_or(QList<Group>())) {
         const bool isCurrent = _currentGroup && _currentGroup->id() == group.id();
         auto* item = new GroupListItem(group, isCurrent, scheme, _listArea->rows());
-        connect(item, &QAbstractButton::clicked, this,
-                [this, group] { launch(selectGroup(group), QStringLiteral("DesktopGroupSwitcher")); });
+        connect(item, &QAbstractButton::clicked, this, [this, group] { selectGroup(group); });
         _listArea->addRow(item);
     }
 }
 
 void DesktopGroupSwitcher::rebuild() {
-    const bool hasGroups = _groups && !_groups->isEmpty();
-    _errorBox->setVisible(_errorText.has_value());
-    _errorLabel->setText(_errorText.value_or(QString()));
-    _spinner->setVisible(_isLoading);
-    _emptyLabel->setVisible(!_isLoading && !hasGroups);
-    _listArea->setVisible(!_isLoading && hasGroups);
-    _closeButton->setEnabled(!_switching);
-    _logoutButton->setEnabled(!_switching);
+    const auto& groups = _choice->groups();
+    const bool hasGroups = groups && !groups->isEmpty();
+    const bool busy = _choice->isBusy();
+    _errorBox->setVisible(_choice->failure().has_value());
+    _errorLabel->setText(_choice->failure().value_or(QString()));
+    _spinner->setVisible(busy);
+    _emptyLabel->setVisible(!busy && !hasGroups);
+    _listArea->setVisible(!busy && hasGroups);
+    _closeButton->setEnabled(!isSwitching());
+    _logoutButton->setEnabled(!isSwitching());
 }
 
 }  // namespace kivelo

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "data/group_data_source.h"
-#include "data/preferences_service.h"
 #include "model/core/account/group.h"
 
 #include "widgets/dialog_frame.h"
 #include <QList>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -18,6 +14,7 @@ class QPushButton;
 
 namespace kivelo {
 
+class GroupChoice;
 class GroupListArea;
 
 // The small modal dialog in which a member moves the desktop to another household of the same
@@ -33,9 +30,9 @@ public:
     DesktopGroupSwitcher(std::optional<Group> currentGroup, SwitchCallback onSwitch, std::function<void()> onLogout,
                          QWidget* parent = nullptr);
 
-    bool isLoading() const { return _isLoading; }
-    bool isSwitching() const { return _switching; }
-    std::optional<QString> errorText() const { return _errorText; }
+    bool isLoading() const;
+    bool isSwitching() const;
+    std::optional<QString> errorText() const;
 
 public slots:
     void reject() override;
@@ -44,20 +41,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QCoro::Task<> loadGroups();
-    QCoro::Task<> selectGroup(Group group);
+    void selectGroup(const Group& group);
     void rebuild();
     void rebuildList();
 
     std::optional<Group> _currentGroup;
     SwitchCallback _onSwitch;
     std::function<void()> _onLogout;
-    PreferencesService _preferencesService;
-    GroupDataSource _groupDataSource;
-    std::optional<QList<Group>> _groups;
-    bool _isLoading = true;
-    bool _switching = false;
-    std::optional<QString> _errorText;
+    GroupChoice* _choice;
 
     QPushButton* _closeButton;
     QWidget* _errorBox;

@@ -1,6 +1,7 @@
 #include "ui/page/desktop_household_page.h"
 
 #include "data/image_data_source.h"
+#include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
@@ -14,6 +15,7 @@
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/widget/household/household_category_dialog.h"
+#include "ui/widget/household/household_dialog_kit.h"
 #include "ui/widget/household/category_pie_chart.h"
 #include "ui/widget/household/household_entry_dialog.h"
 #include "ui/widget/household/household_settings_dialogs.h"
@@ -960,14 +962,9 @@ private:
 DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopHouseholdPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildSidePanel());
     PageFailureCover *cover = filled.cover;
     QHBoxLayout *row = filled.row;
-    row->addWidget(buildSidePanel());
-    row->addWidget(UiKit::separator(this, true));
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     _headerArea = new QVBoxLayout();
@@ -1147,24 +1144,18 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     column->addWidget(scroll, 1);
 
     for (bool expense : {true, false}) {
-        auto *button =
-            UiKit::filledButton(QString(), QString(), expense ? AppColorSlot::orange : AppColorSlot::green, panel);
-        button->setFixedHeight(44);
-        button->setIconSize(QSize(20, 20));
-        button->setIcon(QIcon(QPixmap::fromImage(SidebarItem::tintedSvg(
-            householdPicture(expense ? HouseholdPicture::walletArrow : HouseholdPicture::walletIncome), 20, Qt::white,
-            2.0))));
+        auto *button = HouseholdDialogKit::textButton(
+            [expense] { return expense ? t().household().expense().register_() : t().household().income().register_(); },
+            expense ? AppColorSlot::orange : AppColorSlot::green, 44,
+            [this, expense] {
+                if (expense) {
+                    (new ExpenseFormPanel(_ref.container(), std::nullopt, window()))->open();
+                } else {
+                    (new IncomeFormPanel(_ref.container(), std::nullopt, window()))->open();
+                }
+            },
+            panel, householdPicture(expense ? HouseholdPicture::walletArrow : HouseholdPicture::walletIncome));
         button->setObjectName(expense ? u"householdRegisterExpense"_s : u"householdRegisterIncome"_s);
-        connect(button, &QPushButton::clicked, this, [this, expense] {
-            if (expense) {
-                (new ExpenseFormPanel(_ref.container(), std::nullopt, window()))->open();
-            } else {
-                (new IncomeFormPanel(_ref.container(), std::nullopt, window()))->open();
-            }
-        });
-        TextBinding::bind(button, [button, expense] {
-            button->setText(expense ? t().household().expense().register_() : t().household().income().register_());
-        });
         auto *wrap = new QHBoxLayout();
         wrap->setContentsMargins(16, 0, 16, 0);
         wrap->addWidget(button);

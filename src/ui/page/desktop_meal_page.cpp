@@ -31,13 +31,9 @@ namespace kivelo {
 DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(QStringLiteral("desktopMealPage"));
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildWeekPanel());
     PageFailureCover *cover = filled.cover;
     QHBoxLayout *row = filled.row;
-    row->addWidget(buildWeekPanel());
-    row->addWidget(UiKit::separator(this, true));
     _library = new RecipeLibraryPanel(container, this);
     row->addWidget(_library, 1);
 

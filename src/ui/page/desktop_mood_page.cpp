@@ -106,13 +106,9 @@ QPushButton *modeOption(const QString &icon, QWidget *parent) {
 DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopMoodPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this);
+    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildSidePanel());
     PageFailureCover *cover = filled.cover;
     QHBoxLayout *row = filled.row;
-    row->addWidget(buildSidePanel());
-    row->addWidget(UiKit::separator(this, true));
     auto *column = new QVBoxLayout();
     column->setSpacing(0);
     column->addWidget(buildHeader());

@@ -8,6 +8,7 @@
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/note/note_state.h"
+#include "ui/components/category_side_panel.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
@@ -250,13 +251,12 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     watchList();
     renderEditor();
 
+    // The folder panel builds its entries again by itself.
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        renderFolders();
         if (_list) _list->viewport()->update();
     });
     if (auto *translations = TranslationProvider::instance()) {
         connect(translations, &TranslationProvider::translationsChanged, this, [this] {
-            renderFolders();
             if (_list) _list->refreshRows();
         });
     }
@@ -276,39 +276,19 @@ QString DesktopNotePage::formatDate(const Timestamp &updatedAt, const QDateTime 
 // --- folder panel -------------------------------------------------------------------------------
 
 QWidget *DesktopNotePage::buildFolderPanel() {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"noteFolderPanel"_s);
-    panel->setFixedWidth(200);
-    panel->setAutoFillBackground(true);
-    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::groupedBackground);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *header = new QHBoxLayout();
-    header->setContentsMargins(16, 10, 8, 10);
-    auto *title = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
-    header->addWidget(title, 1);
-    auto *add = UiKit::iconButton(u"add"_s, 20, AppColorSlot::secondaryLabel, panel);
-    add->setObjectName(u"noteAddFolder"_s);
-    connect(add, &QPushButton::clicked, this, [this] { launch(showNoteFolderDialog(this, _ref.container(), std::nullopt), u"NotePage"_s); });
-    header->addWidget(add);
-    TextBinding::bind(panel, [title, add] {
-        title->setText(t().note().folder().title());
-        add->setToolTip(t().note().folder().add());
-    });
-    layout->addLayout(header);
-    layout->addWidget(UiKit::separator(panel));
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *holder = new QWidget(scroll);
-    _folderItems = new QVBoxLayout(holder);
-    _folderItems->setContentsMargins(0, 0, 0, 0);
-    _folderItems->setSpacing(0);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(UiKit::separator(panel));
+    CategorySidePanel::Config config;
+    config.itemNames = u"noteFolder"_s;
+    config.width = 200;
+    config.background = AppColorSlot::groupedBackground;
+    config.title = [] { return t().note().folder().title(); };
+    config.buttonIcon = u"add"_s;
+    config.buttonName = u"noteAddFolder"_s;
+    config.buttonTooltip = [] { return t().note().folder().add(); };
+    config.onButton = [this] { launch(showNoteFolderDialog(this, _ref.container(), std::nullopt), u"NotePage"_s); };
+    config.select = [this](const std::optional<QString> &id) { selectFolder(id); };
+    _folders = new CategorySidePanel(std::move(config), this);
+    _folders->setObjectName(u"noteFolderPanel"_s);
+    QWidget *panel = _folders;
     auto *search = new Clickable([this] { openSearch(); }, panel);
     search->setObjectName(u"noteSearchEntry"_s);
     search->setCursor(Qt::PointingHandCursor);
@@ -318,61 +298,27 @@ QWidget *DesktopNotePage::buildFolderPanel() {
     auto *searchText = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, search);
     TextBinding::bind(searchText, [searchText] { searchText->setText(t().common().search()); });
     searchRow->addWidget(searchText, 1);
-    layout->addWidget(search);
+    _folders->footer()->addWidget(search);
     return panel;
 }
 
 void DesktopNotePage::renderFolders() {
-    delete _folderContent;
-    _folderContent = new QWidget();
-    auto *layout = new QVBoxLayout(_folderContent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<QString> selected = _ref.read(selectedNoteFolderIdProvider);
-    const AppColors c = AppTheme::colors();
-    const auto item = [&](const std::optional<QString> &id, const QString &emoji, const QString &label, int count,
-                          const std::optional<NoteFolder> &folder) {
-        const bool on = selected == id;
-        auto *entry = new Clickable([this, id] { selectFolder(id); });
-        entry->setObjectName(id ? u"noteFolder_"_s + *id : u"noteFolderAll"_s);
-        entry->setCursor(Qt::PointingHandCursor);
-        QColor wash = c.primary();
-        wash.setAlphaF(0.1);
-        entry->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s.arg(
-            entry->objectName(), on ? UiKit::hex(wash) : u"transparent"_s,
-            on ? UiKit::hex(c.primary()) : u"transparent"_s));
-        if (folder) {
-            entry->setContextMenuPolicy(Qt::CustomContextMenu);
-            const NoteFolder f = *folder;
-            connect(entry, &QWidget::customContextMenuRequested, this, [this, f] { showFolderMenu(f); });
-        }
-        auto *row = new QHBoxLayout(entry);
-        row->setContentsMargins(14, 9, 14, 9);
-        row->setSpacing(8);
-        row->addWidget(UiKit::label(emoji, 15, QFont::Normal, c.label(), entry));
-        auto *text = UiKit::label(BoundedText::clip(label, 200), 14, on ? QFont::DemiBold : QFont::Normal,
-                                   on ? c.primary() : c.label(), entry);
-        text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
-                           Qt::AlignVCenter);
-        row->addWidget(text, 1);
-        row->addWidget(UiKit::label(QString::number(count), 12, QFont::Normal, c.tertiaryLabel(), entry));
-        layout->addWidget(entry);
-    };
-    const auto &folders = _ref.read(noteFoldersProvider);
-    if (const auto *value = folders.valueOrNull(); value && !(folders.hasError() && !folders.isLoading())) {
-        item(std::nullopt, u"📋"_s, t().common().all(), value->totalNote(), std::nullopt);
-        for (const NoteFolder &folder : value->noteFolders()) {
-            item(folder.id(), folderEmoji(folder.emoji()), folder.name(), folder.noteCount(), folder);
-        }
-    } else if (folders.hasError()) {
-        auto *error = new ErrorView(folders.errorText(), _folderContent);
-        error->setRetry([this] { _ref.invalidate(noteFoldersProvider); });
-        layout->addWidget(error);
-    } else {
-        layout->addWidget(new LoadingView(_folderContent));
-    }
-    layout->addStretch();
-    _folderItems->addWidget(_folderContent);
+    _folders->showEntries(
+        _ref.read(noteFoldersProvider), _ref.read(selectedNoteFolderIdProvider), {},
+        [this](const NoteFolderWithTotalNote &value) {
+            QList<CategorySidePanel::Item> items{CategorySidePanel::Item::of(std::nullopt, QString())};
+            items.last().emoji = u"📋"_s;
+            items.last().figure = QString::number(value.totalNote());
+            for (const NoteFolder &folder : value.noteFolders()) {
+                auto item = CategorySidePanel::Item::of(folder.id(), folder.name());
+                item.emoji = folderEmoji(folder.emoji());
+                item.figure = QString::number(folder.noteCount());
+                item.menu = [this, folder] { showFolderMenu(folder); };
+                items.append(std::move(item));
+            }
+            return items;
+        },
+        [this] { _ref.invalidate(noteFoldersProvider); });
 }
 
 void DesktopNotePage::showFolderMenu(const NoteFolder &folder) {

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class CategorySidePanel;
 class NoteEditorPanel;
 class VirtualList;
 
@@ -69,8 +70,7 @@ private:
     static QCoro::Task<void> runDeleteFolder(DesktopNotePage *self, QString id, QString name);
 
     WidgetRef _ref;
-    QVBoxLayout *_folderItems = nullptr;
-    QWidget *_folderContent = nullptr;
+    CategorySidePanel *_folders = nullptr;
     QVBoxLayout *_listArea = nullptr;
     QWidget *_listStandIn = nullptr;
     class Rows;

@@ -8,6 +8,7 @@
 #include "reactive/object_guard.h"
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
+#include "ui/components/category_side_panel.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
@@ -17,6 +18,7 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/snack_bar.h"
+#include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
 
 #include <QHBoxLayout>
@@ -66,71 +68,50 @@ bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b)
 
 } // namespace
 
-class DesktopShoppingPage::Rows : public VirtualList::Delegate {
+// The list's rows: headings, items and the completed section's header.
+class DesktopShoppingPage::Rows : public RecordRows<ShoppingItemRow, ShoppingItemRow::Entry> {
 public:
-    explicit Rows(DesktopShoppingPage *page) : _page(page) {}
-
-    QList<ShoppingItemRow::Entry> entries;
-
-    QWidget *createRow(QWidget *parent) override {
-        ShoppingItemRow::Actions actions;
-        actions.open = [page = _page](const ShoppingListItem &item) { page->showItemDialog(item); };
-        actions.toggle = [page = _page](const ShoppingListItem &item) {
-            launch(toggle(page, item), u"DesktopShoppingPage"_s);
-        };
-        actions.deleteCompleted = [page = _page] { launch(deleteCompleted(page), u"DesktopShoppingPage"_s); };
-        actions.signer = [page = _page](QString filePath) {
-            return page->_ref.notifier(shoppingImageNotifierProvider).getSignedUrl(std::move(filePath));
-        };
-        return new ShoppingItemRow(std::move(actions), parent);
-    }
-    void bindRow(QWidget *row, int index) override { static_cast<ShoppingItemRow *>(row)->setEntry(entries.at(index)); }
-    int rowHeight(int index, int width) override { return ShoppingItemRow::heightFor(entries.at(index), width); }
-
-private:
-    DesktopShoppingPage *_page;
+    explicit Rows(DesktopShoppingPage *page)
+        : RecordRows(
+              [page](QWidget *parent) {
+                  ShoppingItemRow::Actions actions;
+                  actions.open = [page](const ShoppingListItem &item) { page->showItemDialog(item); };
+                  actions.toggle = [page](const ShoppingListItem &item) {
+                      launch(toggle(page, item), u"DesktopShoppingPage"_s);
+                  };
+                  actions.deleteCompleted = [page] { launch(deleteCompleted(page), u"DesktopShoppingPage"_s); };
+                  actions.signer = [page](QString filePath) {
+                      return page->_ref.notifier(shoppingImageNotifierProvider).getSignedUrl(std::move(filePath));
+                  };
+                  return new ShoppingItemRow(std::move(actions), parent);
+              },
+              &ShoppingItemRow::setEntry) {}
 };
 
 DesktopShoppingPage::DesktopShoppingPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopShoppingPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
+    buildCategoryPanel();
+    _listArea = _categories->layOutPage(this, buildHeader());
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildCategoryPanel());
-    row->addWidget(UiKit::separator(this, true));
-    auto *right = new QVBoxLayout();
-    right->setSpacing(0);
-    right->addWidget(buildHeader());
-    right->addWidget(UiKit::separator(this));
-    _listArea = new QVBoxLayout();
-    _listArea->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(_listArea, 1);
-    row->addLayout(right, 1);
-
-    _ref.watch(shoppingCategoriesProvider, [this] { renderCategories(); });
-    _ref.watch(selectedShoppingCategoryIdProvider, [this] { renderCategories(); });
     _ref.watch(shoppingListSortTypeProvider, [this] { renderSortOptions(); });
     // The three values settle one after another within a turn of the event loop: the list is
     // built once they have, not three times.
     _ref.watch(uncompletedShoppingItemsProvider, [this] { scheduleRender(); });
     _ref.watch(completedShoppingItemsProvider, [this] { scheduleRender(); });
     _ref.watch(groupedShoppingItemsProvider, [this] { scheduleRender(); });
-    renderCategories();
+    // After an invalidation the previous entries stay until the new ones arrive.
+    _categories->follow(container, shoppingCategoriesProvider, selectedShoppingCategoryIdProvider,
+                        {CategorySidePanel::allItem()}, CategorySidePanel::namedItems<ShoppingListCategory>);
     renderSortOptions();
     renderContent();
 
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        renderCategories();
         renderSortOptions();
         if (_list) _list->viewport()->update();
     });
     if (auto *translations = TranslationProvider::instance()) {
         connect(translations, &TranslationProvider::translationsChanged, this, [this] {
-            renderCategories();
             renderSortOptions();
             renderContent();
             if (_list) _list->refreshRows();
@@ -150,92 +131,22 @@ ShoppingItemRow *DesktopShoppingPage::rowFor(const QString &itemId) const {
 // --- category panel -----------------------------------------------------------------------------
 
 QWidget *DesktopShoppingPage::buildCategoryPanel() {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"shoppingCategoryPanel"_s);
-    panel->setFixedWidth(240);
-    panel->setAutoFillBackground(true);
-    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *title = new QHBoxLayout();
-    title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
-    title->addWidget(titleLabel);
-    title->addStretch();
-    auto *manage = UiKit::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
-    manage->setObjectName(u"shoppingManageCategories"_s);
-    TextBinding::bind(manage, [titleLabel, manage] {
-        titleLabel->setText(t().common().category());
-        manage->setToolTip(t().common().categoryManagement());
-    });
-    connect(manage, &QPushButton::clicked, this, [this] {
+    CategorySidePanel::Config config;
+    config.itemNames = u"shoppingCategoryItem"_s;
+    config.title = [] { return t().common().category(); };
+    config.buttonName = u"shoppingManageCategories"_s;
+    config.buttonTooltip = [] { return t().common().categoryManagement(); };
+    config.onButton = [this] {
         launch(showShoppingCategoryManageDialog(this, _ref.container()), u"DesktopShoppingPage"_s);
-    });
-    title->addWidget(manage);
-    layout->addLayout(title);
-    layout->addWidget(UiKit::separator(panel));
-
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *holder = new QWidget(scroll);
-    _categoryItems = new QVBoxLayout(holder);
-    _categoryItems->setContentsMargins(0, 0, 0, 0);
-    _categoryItems->setSpacing(0);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
-
-    layout->addWidget(UiKit::separator(panel));
+    };
+    config.select = [this](const std::optional<QString> &id) { _ref.set(selectedShoppingCategoryIdProvider, id); };
+    _categories = new CategorySidePanel(std::move(config), this);
+    _categories->setObjectName(u"shoppingCategoryPanel"_s);
     _sortItems = new QVBoxLayout();
     _sortItems->setContentsMargins(0, 8, 0, 8);
     _sortItems->setSpacing(0);
-    layout->addLayout(_sortItems);
-    return panel;
-}
-
-QWidget *DesktopShoppingPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
-    const AppColors c = UiKit::colors();
-    auto *item = new Clickable([this, id] { _ref.set(selectedShoppingCategoryIdProvider, id); });
-    item->setObjectName(id ? u"shoppingCategoryItem_"_s + *id : u"shoppingCategoryItemAll"_s);
-    item->setProperty("selected", selected);
-    QColor wash = c.primary();
-    wash.setAlphaF(0.1);
-    item->setStyleSheet(u"#%1 { background: %2; }"_s.arg(item->objectName(),
-                                                          selected ? UiKit::hex(wash) : u"transparent"_s));
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(10);
-    row->addWidget(UiKit::icon(id ? u"folder_open"_s : u"list"_s, 20, selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = UiKit::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
-                               selected ? c.primary() : c.label(), item);
-    text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    text->setStyleSheet(u"background: transparent; border: none;"_s);
-    row->addWidget(text, 1);
-    return item;
-}
-
-void DesktopShoppingPage::renderCategories() {
-    delete _categoryContent;
-    _categoryContent = new QWidget();
-    auto *layout = new QVBoxLayout(_categoryContent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<QString> selected = _ref.read(selectedShoppingCategoryIdProvider);
-    layout->addWidget(buildCategoryItem(std::nullopt, t().common().all(), !selected));
-    const auto &categories = _ref.read(shoppingCategoriesProvider);
-    // After an invalidation the previous entries stay until the new ones arrive.
-    if (const auto *list = categories.valueOrNull(); list && !categories.isReloading()) {
-        for (const ShoppingListCategory &category : *list) {
-            layout->addWidget(buildCategoryItem(category.id(), category.name(), selected == category.id()));
-        }
-    } else if (categories.isLoading()) {
-        layout->addWidget(new LoadingView(_categoryContent));
-    }
-    layout->addStretch();
-    _categoryItems->addWidget(_categoryContent);
+    _categories->footer()->addLayout(_sortItems);
+    return _categories;
 }
 
 void DesktopShoppingPage::renderSortOptions() {
@@ -315,7 +226,7 @@ void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
 QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::optional<ShoppingListCategory> category) {
     ObjectGuard guard(self);
     QSet<QString> before;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->entries)) {
+    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->records)) {
         if (entry.kind == ShoppingItemRow::Kind::item && entry.item) before.insert(entry.item->id());
     }
     QPointer<ShoppingItemFormDialog> dialog =
@@ -332,7 +243,7 @@ QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::
 
 void DesktopShoppingPage::revealAddedItem() {
     if (!_shownBeforeAdd || !_list) return;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->entries)) {
+    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->records)) {
         if (entry.kind == ShoppingItemRow::Kind::item && entry.item && !_shownBeforeAdd->contains(entry.item->id())) {
             _list->ensureVisible(entry.id);
             _shownBeforeAdd.reset();
@@ -439,7 +350,7 @@ void DesktopShoppingPage::renderContent() {
 void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
     delete _list;
     _list = nullptr;
-    _rows->entries.clear();
+    _rows->records.clear();
     _revisions.clear();
     delete _listStandIn;
     _listStandIn = view;
@@ -458,7 +369,7 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
     }
     QList<VirtualList::Item> items = _revisions.items(
         entries, [](const ShoppingItemRow::Entry &entry) { return entry.id; }, &sameEntry);
-    _rows->entries = std::move(entries);
+    _rows->records = std::move(entries);
     _list->setItems(std::move(items));
     revealAddedItem();
 }

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class CategorySidePanel;
 class VirtualList;
 
 // The shopping page of the desktop layout: the category panel (filter and sort order) on the left;
@@ -37,9 +38,7 @@ public:
 
 private:
     QWidget *buildCategoryPanel();
-    QWidget *buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected);
     QWidget *buildHeader();
-    void renderCategories();
     void renderSortOptions();
     void renderContent();
     void scheduleRender();
@@ -56,8 +55,7 @@ private:
     static QCoro::Task<void> deleteCompleted(DesktopShoppingPage *self);
 
     WidgetRef _ref;
-    QVBoxLayout *_categoryItems = nullptr;
-    QWidget *_categoryContent = nullptr;
+    CategorySidePanel *_categories = nullptr;
     QVBoxLayout *_sortItems = nullptr;
     QWidget *_sortContent = nullptr;
     QVBoxLayout *_listArea = nullptr;

@@ -9,6 +9,7 @@
 #include "repository/todo_repository.h"
 #include "state/todo/todo_notifier.h"
 #include "state/todo/todo_state.h"
+#include "ui/components/category_side_panel.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
@@ -20,6 +21,7 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/snack_bar.h"
+#include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
 
 #include <QAbstractButton>
@@ -64,61 +66,43 @@ protected:
 } // namespace
 
 // The list's rows: todo cards for the page's current todos.
-class DesktopTodoPage::Rows : public VirtualList::Delegate {
+class DesktopTodoPage::Rows : public RecordRows<TodoCard, Todo> {
 public:
-    explicit Rows(DesktopTodoPage *page) : _page(page) {}
+    explicit Rows(DesktopTodoPage *page)
+        : RecordRows(
+              [page](QWidget *parent) {
+                  TodoCard::Actions actions;
+                  actions.open = [page](const Todo &todo) { page->showEditTodoDialog(todo); };
+                  actions.toggleTodo = [page](const QString &id, bool completed) {
+                      launch(toggleTodo(page, id, completed), u"DesktopTodoPage"_s);
+                  };
+                  actions.toggleSubTask = [page](const QString &id, bool completed) {
+                      launch(toggleSubTask(page, id, completed), u"DesktopTodoPage"_s);
+                  };
+                  return new TodoCard(std::move(actions), parent);
+              },
+              &TodoCard::setTodo) {}
 
-    QList<Todo> todos;
-
-    QWidget *createRow(QWidget *parent) override {
-        TodoCard::Actions actions;
-        actions.open = [page = _page](const Todo &todo) { page->showEditTodoDialog(todo); };
-        actions.toggleTodo = [page = _page](const QString &id, bool completed) {
-            launch(toggleTodo(page, id, completed), u"DesktopTodoPage"_s);
-        };
-        actions.toggleSubTask = [page = _page](const QString &id, bool completed) {
-            launch(toggleSubTask(page, id, completed), u"DesktopTodoPage"_s);
-        };
-        return new TodoCard(std::move(actions), parent);
-    }
-    void bindRow(QWidget *row, int index) override { static_cast<TodoCard *>(row)->setTodo(todos.at(index)); }
-    int rowHeight(int index, int width) override { return TodoCard::heightFor(todos.at(index), width); }
-
-private:
-    DesktopTodoPage *_page;
+    // The todos on show, by the page's name for them.
+    QList<Todo> &todos = records;
 };
 
 DesktopTodoPage::DesktopTodoPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"desktopTodoPage"_s);
-    setAutoFillBackground(true);
-    ThemeBinding::bindColor(this, QPalette::Window, AppColorSlot::background);
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildCategoryPanel());
-    row->addWidget(UiKit::separator(this, true));
-    auto *right = new QVBoxLayout();
-    right->setSpacing(0);
-    right->addWidget(buildHeader());
-    right->addWidget(UiKit::separator(this));
-    _listArea = new QVBoxLayout();
-    _listArea->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(_listArea, 1);
-    row->addLayout(right, 1);
+    buildCategoryPanel();
+    _listArea = _categories->layOutPage(this, buildHeader());
 
     _ref.watch(includeCompletedProvider, [this] { renderFooter(); });
-    _ref.watch(todoCategoriesProvider, [this] { renderCategories(); });
-    _ref.watch(selectedCategoryIdProvider, [this] { renderCategories(); });
     _ref.watch(filteredTodosProvider, [this] { renderTodos(); });
+    // While the list loads again or has failed, "All" and the footer stay.
+    _categories->follow(container, todoCategoriesProvider, selectedCategoryIdProvider, {CategorySidePanel::allItem()},
+                        CategorySidePanel::namedItems<TodoCategory>);
     renderFooter();
-    renderCategories();
     renderTodos();
 
-    // Cards read colours when painting; the panel's items are built with them.
+    // Cards read colours when painting; the footer's icon is built with them.
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        renderCategories();
         renderFooter();
         if (_list) _list->viewport()->update();
     });
@@ -138,44 +122,17 @@ DesktopTodoPage::~DesktopTodoPage() {
 // --- category panel -----------------------------------------------------------------------------
 
 QWidget *DesktopTodoPage::buildCategoryPanel() {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"todoCategoryPanel"_s);
-    panel->setFixedWidth(240);
-    panel->setAutoFillBackground(true);
-    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    CategorySidePanel::Config config;
+    config.itemNames = u"todoCategoryItem"_s;
+    config.title = [] { return t().common().category(); };
+    config.buttonName = u"todoManageCategories"_s;
+    config.buttonTooltip = [] { return t().common().categoryManagement(); };
+    config.onButton = [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); };
+    config.select = [this](const std::optional<QString> &id) { _ref.set(selectedCategoryIdProvider, id); };
+    _categories = new CategorySidePanel(std::move(config), this);
+    _categories->setObjectName(u"todoCategoryPanel"_s);
+    QWidget *panel = _categories;
 
-    auto *title = new QHBoxLayout();
-    title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, panel);
-    title->addWidget(titleLabel);
-    title->addStretch();
-    auto *manage = UiKit::iconButton(u"settings"_s, 20, AppColorSlot::secondaryLabel, panel);
-    manage->setObjectName(u"todoManageCategories"_s);
-    TextBinding::bind(manage, [titleLabel, manage] {
-        titleLabel->setText(t().common().category());
-        manage->setToolTip(t().common().categoryManagement());
-    });
-    connect(manage, &QPushButton::clicked, this,
-            [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); });
-    title->addWidget(manage);
-    layout->addLayout(title);
-    layout->addWidget(UiKit::separator(panel));
-
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *holder = new QWidget(scroll);
-    _categoryItems = new QVBoxLayout(holder);
-    _categoryItems->setContentsMargins(0, 0, 0, 0);
-    _categoryItems->setSpacing(0);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
-
-    layout->addWidget(UiKit::separator(panel));
     auto *footer = new QVBoxLayout();
     footer->setContentsMargins(16, 8, 12, 8);
     auto *switchRow = new QHBoxLayout();
@@ -198,7 +155,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     connect(deleteCompleted, &QPushButton::clicked, this,
             [this] { launch(showDeleteCompletedDialog(this), u"DesktopTodoPage"_s); });
     footer->addWidget(deleteCompleted);
-    layout->addLayout(footer);
+    _categories->footer()->addLayout(footer);
     return panel;
 }
 
@@ -217,53 +174,6 @@ void DesktopTodoPage::renderFooter() {
     }
     layout->addWidget(UiKit::icon(on ? u"check_box"_s : u"check_box_outline_blank"_s, 18,
                                    UiKit::colors().secondaryLabel(), _footerIcon));
-}
-
-QWidget *DesktopTodoPage::buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected) {
-    const AppColors c = UiKit::colors();
-    auto *item = new Clickable([this, id] { _ref.set(selectedCategoryIdProvider, id); });
-    item->setObjectName(id ? u"todoCategoryItem_"_s + *id : u"todoCategoryItemAll"_s);
-    item->setProperty("selected", selected);
-    QColor wash = c.primary();
-    wash.setAlphaF(0.1);
-    item->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s
-                            .arg(item->objectName(), selected ? UiKit::hex(wash) : u"transparent"_s,
-                                 selected ? UiKit::hex(c.primary()) : u"transparent"_s));
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(10);
-    row->addWidget(UiKit::icon(id ? u"folder_open"_s : u"list"_s, 20,
-                                selected ? c.primary() : c.secondaryLabel(), item));
-    auto *text = UiKit::label(BoundedText::clip(label, 200), 14, selected ? QFont::DemiBold : QFont::Normal,
-                               selected ? c.primary() : c.label(), item);
-    // A label aligns by its text's direction; a Latin name in a right-to-left page belongs at the
-    // leading edge next to its icon all the same.
-    text->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
-                       Qt::AlignVCenter);
-    text->setStyleSheet(u"background: transparent; border: none;"_s);
-    row->addWidget(text, 1);
-    return item;
-}
-
-void DesktopTodoPage::renderCategories() {
-    delete _categoryContent;
-    _categoryContent = new QWidget();
-    auto *layout = new QVBoxLayout(_categoryContent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<QString> selected = _ref.read(selectedCategoryIdProvider);
-    layout->addWidget(buildCategoryItem(std::nullopt, t().common().all(), !selected));
-    const auto &categories = _ref.read(todoCategoriesProvider);
-    if (const auto *list = categories.valueOrNull(); list && !categories.isReloading()) {
-        for (const TodoCategory &category : *list) {
-            layout->addWidget(buildCategoryItem(category.id(), category.name(), selected == category.id()));
-        }
-    } else if (categories.isLoading()) {
-        layout->addWidget(new LoadingView(_categoryContent));
-    }
-    // A failed load leaves the middle empty; "All" and the footer stay.
-    layout->addStretch();
-    _categoryItems->addWidget(_categoryContent);
 }
 
 // --- header and list ----------------------------------------------------------------------------

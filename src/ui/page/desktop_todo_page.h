@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class CategorySidePanel;
 class VirtualList;
 
 // The todo page of the desktop layout: the category panel (filter, show-completed switch, delete
@@ -35,11 +36,9 @@ public:
 
 private:
     QWidget *buildCategoryPanel();
-    QWidget *buildCategoryItem(const std::optional<QString> &id, const QString &label, bool selected);
     QWidget *buildHeader();
     void showTodoList(const QList<Todo> &todos);
     void showInPlaceOfList(QWidget *view);
-    void renderCategories();
     void renderFooter();
     void renderTodos();
     void showAddTodoDialog();
@@ -50,8 +49,7 @@ private:
     static QCoro::Task<void> showDeleteCompletedDialog(DesktopTodoPage *self);
 
     WidgetRef _ref;
-    QVBoxLayout *_categoryItems = nullptr;
-    QWidget *_categoryContent = nullptr;
+    CategorySidePanel *_categories = nullptr;
     QWidget *_footerSwitch = nullptr;
     QWidget *_footerIcon = nullptr;
     QVBoxLayout *_listArea = nullptr;

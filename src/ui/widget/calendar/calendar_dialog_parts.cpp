@@ -3,6 +3,7 @@
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
+#include "reactive/launch.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/dialog_frame.h"
 
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -196,3 +198,40 @@ QPushButton *textButton(std::function<QString()> text, AppColorSlot slot, QWidge
 }
 
 } // namespace kivelo::CalendarDialogParts
+
+namespace kivelo {
+
+SettingsCloseButton::SettingsCloseButton(QDialog *dialog, const QString &objectName, const QString &logName,
+                                         std::function<QCoro::Task<void>()> reload)
+    : QObject(dialog), _dialog(dialog), _logName(logName), _reload(std::move(reload)) {
+    _button = UiKit::textButton(QString(), t().common().close(), AppColorSlot::accent, dialog);
+    _button->setObjectName(objectName);
+    connect(_button, &QPushButton::clicked, this, [this] { launch(closeAfterReload(this), _logName); });
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (!_reloadOnFinish) return;
+        _reloadOnFinish = false;
+        launch(_reload(), _logName);
+    });
+}
+
+QHBoxLayout *SettingsCloseButton::bar() const {
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(_button);
+    return buttons;
+}
+
+QCoro::Task<void> SettingsCloseButton::closeAfterReload(SettingsCloseButton *self) {
+    if (self->_reloading) co_return;
+    QPointer<SettingsCloseButton> guard(self);
+    self->_reloading = true;
+    self->_reloadOnFinish = false;
+    self->_button->setEnabled(false);
+    QCoro::Task<void> reload = self->_reload();
+    co_await reload;
+    if (!guard) co_return;
+    self->_reloading = false;
+    if (self->_dialog->isVisible()) self->_dialog->accept();
+}
+
+} // namespace kivelo

@@ -37,6 +37,37 @@ signals:
     void answered(int result);
 };
 
+// The Close of the calendar's settings dialogs. Their settings apply at once; the calendar's range
+// is then loaded again so the holidays follow them. Close waits for that reload (disabled
+// meanwhile) and then accepts; any other way of closing (Escape, a click outside) reloads in the
+// background. The reload goes on if the dialog goes meanwhile (the data source belongs to the
+// container).
+class SettingsCloseButton : public QObject {
+    Q_OBJECT
+
+public:
+    // `logName` names the dialog in the log line of a failure that escapes.
+    SettingsCloseButton(QDialog *dialog, const QString &objectName, const QString &logName,
+                        std::function<QCoro::Task<void>()> reload);
+
+    QPushButton *button() const { return _button; }
+    bool isReloading() const { return _reloading; }
+    // The dialog is about to close for another that reloads when it closes: no reload of its own.
+    void skipReload() { _reloadOnFinish = false; }
+    // A bar with the button at the trailing end.
+    QHBoxLayout *bar() const;
+
+private:
+    static QCoro::Task<void> closeAfterReload(SettingsCloseButton *self);
+
+    QDialog *_dialog;
+    QPushButton *_button;
+    QString _logName;
+    std::function<QCoro::Task<void>()> _reload;
+    bool _reloading = false;
+    bool _reloadOnFinish = true;
+};
+
 namespace CalendarDialogParts {
 
 // Completes with the dialog's result once it has finished (rejected when it is destroyed first).

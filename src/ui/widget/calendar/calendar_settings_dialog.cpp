@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_settings_dialog.h"
 
+#include "ui/widget/calendar/calendar_dialog_parts.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
@@ -270,7 +271,7 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
     _holidayLink = link;
     connect(link, &QPushButton::clicked, this, [this] {
         // This dialog goes without reloading; the holiday dialog reloads when it closes.
-        _reloadOnFinish = false;
+        _close->skipReload();
         QWidget *opener = _opener ? _opener.data() : parentWidget();
         ProviderContainer &c = _ref.container();
         close();
@@ -330,22 +331,11 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
     content->setAutoFillBackground(false); // setWidget() turns it on
     layout->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout();
+    _close = new SettingsCloseButton(this, u"calendarSettingsClose"_s, u"CalendarSettings"_s,
+                                     [this] { return _ref.read(appointmentDataSourceProvider)->reset(); });
+    QHBoxLayout *buttons = _close->bar();
     buttons->setContentsMargins(24, 0, 16, 0);
-    buttons->addStretch(1);
-    _close = UiKit::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
-    _close->setObjectName(u"calendarSettingsClose"_s);
-    buttons->addWidget(_close);
     layout->addLayout(buttons);
-    connect(_close, &QPushButton::clicked, this, [this] { launch(closeAfterReload(this), u"CalendarSettings"_s); });
-
-    // Closed another way (Escape, a click outside): the settings are already applied; reload the
-    // range in the background so the holidays follow them too.
-    connect(this, &QDialog::finished, this, [this] {
-        if (!_reloadOnFinish) return;
-        _reloadOnFinish = false;
-        launch(_ref.read(appointmentDataSourceProvider)->reset(), u"CalendarSettings"_s);
-    });
 
     _ref.watch(desktopCalendarPageProvider, [this] { render(); });
     render();
@@ -356,6 +346,10 @@ CalendarSettingsDialog *CalendarSettingsDialog::showOver(ProviderContainer &cont
     dialog->open();
     return dialog;
 }
+
+QPushButton *CalendarSettingsDialog::closeButton() const { return _close->button(); }
+
+bool CalendarSettingsDialog::isReloading() const { return _close->isReloading(); }
 
 QString CalendarSettingsDialog::holidayLinkText() const { return _holidaySummary->text(); }
 
@@ -379,19 +373,6 @@ void CalendarSettingsDialog::render() {
     const double sizes[] = {8.0, 9.0, 10.0};
     for (int i = 0; i < 3; ++i) _fontSizes[i]->setChosen(s.eventFontSize == sizes[i]);
     _showMore->setChecked(s.showMoreIndicator);
-}
-
-QCoro::Task<void> CalendarSettingsDialog::closeAfterReload(CalendarSettingsDialog *self) {
-    if (self->_reloading) co_return;
-    QPointer<CalendarSettingsDialog> dialog(self);
-    self->_reloading = true;
-    self->_reloadOnFinish = false;
-    self->_close->setEnabled(false);
-    // The reload goes on if the dialog goes meanwhile (the data source belongs to the container).
-    co_await self->_ref.read(appointmentDataSourceProvider)->reset();
-    if (!dialog) co_return;
-    dialog->_reloading = false;
-    if (dialog->isVisible()) dialog->accept();
 }
 
 QCoro::Task<void> CalendarSettingsDialog::pickColor(CalendarSettingsDialog *self, bool textColor) {

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace kivelo {
 
+class SettingsCloseButton;
+
 // A choice among a few: the chosen one filled in the accent colour with white, heavier text,
 // the others on the page background with a light border.
 class CalendarOptionButton : public QAbstractButton {
@@ -64,10 +66,10 @@ class CalendarSettingsDialog : public DialogFrame {
 public:
     CalendarSettingsDialog(ProviderContainer &container, QWidget *parent);
 
-    QPushButton *closeButton() const { return _close; }
+    QPushButton *closeButton() const;
     QAbstractButton *holidayLink() const { return _holidayLink; }
     QString holidayLinkText() const;
-    bool isReloading() const { return _reloading; }
+    bool isReloading() const;
 
     // Opens the dialog over `parent`'s window; the holiday link opens the holiday settings there.
     static CalendarSettingsDialog *showOver(ProviderContainer &container, QWidget *parent);
@@ -78,12 +80,11 @@ signals:
 
 private:
     void render();
-    static QCoro::Task<void> closeAfterReload(CalendarSettingsDialog *self);
     static QCoro::Task<void> pickColor(CalendarSettingsDialog *self, bool textColor);
 
     WidgetRef _ref;
     QPointer<QWidget> _opener;
-    QPushButton *_close = nullptr;
+    SettingsCloseButton *_close = nullptr;
     QAbstractButton *_holidayLink = nullptr;
     QLabel *_holidaySummary = nullptr;
     QList<CalendarOptionButton *> _weekStart;
@@ -96,8 +97,6 @@ private:
     QList<CalendarOptionButton *> _eventTextColor;
     QList<CalendarOptionButton *> _fontSizes;
     CalendarSettingsSwitch *_showMore = nullptr;
-    bool _reloading = false;
-    bool _reloadOnFinish = true;
 };
 
 } // namespace kivelo

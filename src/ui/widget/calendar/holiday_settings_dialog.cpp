@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/holiday_settings_dialog.h"
 
+#include "ui/widget/calendar/calendar_dialog_parts.h"
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "reactive/launch.h"
@@ -84,18 +85,10 @@ HolidaySettingsDialog::HolidaySettingsDialog(ProviderContainer &container, QWidg
     column->addWidget(scroll, 1);
     layout->addWidget(content);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    _close = UiKit::textButton(QString(), t().common().close(), AppColorSlot::accent, this);
-    _close->setObjectName(u"holidaySettingsClose"_s);
-    buttons->addWidget(_close);
+    _close = new SettingsCloseButton(this, u"holidaySettingsClose"_s, u"HolidaySettings"_s,
+                                     [this] { return _ref.read(appointmentDataSourceProvider)->reset(); });
+    QHBoxLayout *buttons = _close->bar();
     layout->addLayout(buttons);
-    connect(_close, &QPushButton::clicked, this, [this] { launch(closeAfterReload(this), u"HolidaySettings"_s); });
-    connect(this, &QDialog::finished, this, [this] {
-        if (!_reloadOnFinish) return;
-        _reloadOnFinish = false;
-        launch(_ref.read(appointmentDataSourceProvider)->reset(), u"HolidaySettings"_s);
-    });
 
     _ref.watch(desktopCalendarPageProvider, [this] { render(); });
     render();
@@ -106,6 +99,8 @@ HolidaySettingsDialog *HolidaySettingsDialog::showOver(ProviderContainer &contai
     dialog->open();
     return dialog;
 }
+
+QPushButton *HolidaySettingsDialog::closeButton() const { return _close->button(); }
 
 QList<HolidayLanguageType> HolidaySettingsDialog::toggled(const std::optional<QList<HolidayLanguageType>> &chosen,
                                                           HolidayLanguageType country) {
@@ -125,18 +120,6 @@ void HolidaySettingsDialog::render() {
     _hide->setChosen(chosen.isEmpty());
     const QList<HolidayLanguageType> &all = allHolidayLanguageTypes();
     for (int i = 0; i < _boxes.size(); ++i) _boxes[i]->setChecked(chosen.contains(all[i]));
-}
-
-QCoro::Task<void> HolidaySettingsDialog::closeAfterReload(HolidaySettingsDialog *self) {
-    if (self->_reloading) co_return;
-    QPointer<HolidaySettingsDialog> dialog(self);
-    self->_reloading = true;
-    self->_reloadOnFinish = false;
-    self->_close->setEnabled(false);
-    co_await self->_ref.read(appointmentDataSourceProvider)->reset();
-    if (!dialog) co_return;
-    dialog->_reloading = false;
-    if (dialog->isVisible()) dialog->accept();
 }
 
 } // namespace kivelo

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace kivelo {
 
+class SettingsCloseButton;
+
 class CalendarOptionButton;
 
 // Holidays on or off, and the countries whose holidays the calendar shows, in the order they
@@ -34,19 +36,16 @@ public:
     CalendarOptionButton *hideSegment() const { return _hide; }
     // One per country, in the listing order.
     const QList<QCheckBox *> &countryBoxes() const { return _boxes; }
-    QPushButton *closeButton() const { return _close; }
+    QPushButton *closeButton() const;
 
 private:
     void render();
-    static QCoro::Task<void> closeAfterReload(HolidaySettingsDialog *self);
 
     WidgetRef _ref;
     CalendarOptionButton *_show = nullptr;
     CalendarOptionButton *_hide = nullptr;
     QList<QCheckBox *> _boxes;
-    QPushButton *_close = nullptr;
-    bool _reloading = false;
-    bool _reloadOnFinish = true;
+    SettingsCloseButton *_close = nullptr;
 };
 
 } // namespace kivelo

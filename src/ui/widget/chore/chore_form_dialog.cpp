@@ -248,6 +248,90 @@ void ChoreFormFrame::setError(QLabel *label, const QString &text) {
     label->setVisible(!text.isEmpty());
 }
 
+QLineEdit *ChoreFormFrame::addTitleRow(QVBoxLayout *layout, const QString &initial, QLabel *&error, QWidget *badge) {
+    QWidget *host = layout->parentWidget();
+    auto *titleBox = new QVBoxLayout();
+    titleBox->setSpacing(6);
+    if (badge) {
+        auto *titleCaption = new QHBoxLayout();
+        titleCaption->addWidget(caption([] { return t().chore().choreName(); }, host));
+        titleCaption->addWidget(badge);
+        titleCaption->addStretch();
+        titleBox->addLayout(titleCaption);
+    } else {
+        titleBox->addWidget(caption([] { return t().chore().choreName(); }, host));
+    }
+    auto *field = new QLineEdit(initial, host);
+    field->setObjectName(u"choreTitleField"_s);
+    titleBox->addWidget(field);
+    error = errorLabel(host);
+    titleBox->addWidget(error);
+    layout->addLayout(titleBox);
+    return field;
+}
+
+QPlainTextEdit *ChoreFormFrame::addMemoRow(QVBoxLayout *layout, const QString &initial) {
+    QWidget *host = layout->parentWidget();
+    auto *memoBox = new QVBoxLayout();
+    memoBox->setSpacing(6);
+    memoBox->addWidget(caption([] { return t().common().memo(); }, host));
+    auto *memo = new QPlainTextEdit(initial, host);
+    memo->setObjectName(u"choreMemoField"_s);
+    memo->setTabChangesFocus(true);
+    memo->setFixedHeight(QFontMetrics(memo->font()).lineSpacing() * 3 + 30);
+    memoBox->addWidget(memo);
+    layout->addLayout(memoBox);
+    return memo;
+}
+
+void ChoreFormFrame::finishForm(QLineEdit *title, QPlainTextEdit *memo, ChoreCategoryField *category) {
+    TextBinding::bind(title, [title, memo] {
+        title->setPlaceholderText(t().chore().choreNameHint());
+        if (memo) memo->setPlaceholderText(t().chore().memoHint());
+    });
+    category->setCategories(_ref.watch(choreCategoriesProvider, [this, category] {
+        category->setCategories(_ref.read(choreCategoriesProvider));
+    }));
+    const QString initialTitle = title->text();
+    setUnsavedInputCheck([this, title, initialTitle] { return isSaving() || title->text() != initialTitle; });
+    fitBody();
+    title->setFocus();
+}
+
+std::optional<QString> ChoreFormFrame::requiredTitle(QLineEdit *field, QLabel *error) {
+    const QString title = field->text().trimmed();
+    if (title.isEmpty()) {
+        setError(error, t().validation().enterTitle());
+        return std::nullopt;
+    }
+    setError(error, QString());
+    return title;
+}
+
+std::optional<ChoreFormFrame::Entered> ChoreFormFrame::beginSave(QLineEdit *title, QLabel *error, QLineEdit *points,
+                                                                   QPlainTextEdit *memo) {
+    const std::optional<QString> checked = requiredTitle(title, error);
+    if (!checked) return std::nullopt;
+    Entered entered;
+    entered.title = *checked;
+    entered.points = chorePointsToSave(points->text(), 10);
+    const QString memoText = memo->toPlainText().trimmed();
+    if (!memoText.isEmpty()) entered.memo = memoText;
+    setSaving(true);
+    return entered;
+}
+
+void ChoreFormFrame::finishSave(bool ok, const QString &errorText, const std::function<void()> &saved) {
+    if (!ok) {
+        setSaving(false);
+        showFailure(errorText);
+        return;
+    }
+    if (saved) saved();
+    setSaving(false);
+    accept();
+}
+
 // --- category field
 
 ChoreCategoryField::ChoreCategoryField(QWidget *parent) : QWidget(parent) {
@@ -508,15 +592,7 @@ ChoreFormDialog::ChoreFormDialog(ProviderContainer &container, std::optional<Cho
     QWidget *host = layout->parentWidget();
 
     // Title.
-    auto *titleBox = new QVBoxLayout();
-    titleBox->setSpacing(6);
-    titleBox->addWidget(caption([] { return t().chore().choreName(); }, host));
-    _titleField = new QLineEdit(preset ? preset->title() : QString(), host);
-    _titleField->setObjectName(u"choreTitleField"_s);
-    titleBox->addWidget(_titleField);
-    _titleError = errorLabel(host);
-    titleBox->addWidget(_titleError);
-    layout->addLayout(titleBox);
+    _titleField = addTitleRow(layout, preset ? preset->title() : QString(), _titleError);
 
     // Date.
     _dateButton = UiKit::textButton(QString(), QString(), AppColorSlot::accent, host);
@@ -556,32 +632,14 @@ ChoreFormDialog::ChoreFormDialog(ProviderContainer &container, std::optional<Cho
     connect(_chips, &ChoreMemberChips::toggledMember, this, [this] { _everyone->setChecked(false); });
 
     // Memo.
-    auto *memoBox = new QVBoxLayout();
-    memoBox->setSpacing(6);
-    memoBox->addWidget(caption([] { return t().common().memo(); }, host));
-    _memo = new QPlainTextEdit(preset ? preset->description().value_or(QString()) : QString(), host);
-    _memo->setObjectName(u"choreMemoField"_s);
-    _memo->setTabChangesFocus(true);
-    _memo->setFixedHeight(QFontMetrics(_memo->font()).lineSpacing() * 3 + 30);
-    memoBox->addWidget(_memo);
-    layout->addLayout(memoBox);
+    _memo = addMemoRow(layout, preset ? preset->description().value_or(QString()) : QString());
     layout->addStretch();
 
-    TextBinding::bind(this, [this] {
-        _titleField->setPlaceholderText(t().chore().choreNameHint());
-        _memo->setPlaceholderText(t().chore().memoHint());
-    });
-    _category->setCategories(_ref.watch(choreCategoriesProvider, [this] {
-        _category->setCategories(_ref.read(choreCategoriesProvider));
-    }));
     _chips->setMembers(_ref.watch(groupMembersForChoreProvider, [this] {
         _chips->setMembers(_ref.read(groupMembersForChoreProvider));
         fitBody();
     }));
-    const QString initialTitle = _titleField->text();
-    setUnsavedInputCheck([this, initialTitle] { return isSaving() || _titleField->text() != initialTitle; });
-    fitBody();
-    _titleField->setFocus();
+    finishForm(_titleField, _memo, _category);
 }
 
 ChoreFormDialog *ChoreFormDialog::open(QWidget *window, ProviderContainer &container, std::optional<ChorePreset> preset) {
@@ -615,20 +673,13 @@ void ChoreFormDialog::submit() { launch(save(this), u"ChoreFormDialog"_s); }
 QCoro::Task<void> ChoreFormDialog::save(ChoreFormDialog *self) {
     if (self->isSaving()) co_return;
     ObjectGuard guard(self);
-    const QString title = self->_titleField->text().trimmed();
-    if (title.isEmpty()) {
-        setError(self->_titleError, t().validation().enterTitle());
-        co_return;
-    }
-    setError(self->_titleError, QString());
-    const int points = chorePointsToSave(self->_points->text(), 10);
-    self->setSaving(true);
+    const auto entered = self->beginSave(self->_titleField, self->_titleError, self->_points, self->_memo);
+    if (!entered) co_return;
 
     NewChore input;
-    input.title = title;
-    const QString memo = self->_memo->toPlainText().trimmed();
-    if (!memo.isEmpty()) input.description = memo;
-    input.points = points;
+    input.title = entered->title;
+    input.description = entered->memo;
+    input.points = entered->points;
     input.dueDate = Timestamp::fromDateTime(self->_date);
     input.scheduledHour = self->_time->hour();
     input.scheduledMinute = self->_time->minute();
@@ -640,15 +691,10 @@ QCoro::Task<void> ChoreFormDialog::save(ChoreFormDialog *self) {
     QCoro::Task<bool> write = notifier.createChore(std::move(input));
     const bool ok = co_await write;
     if (!guard) co_return;
-    if (!ok) {
-        self->setSaving(false);
-        self->showFailure(self->_ref.read(choreNotifierProvider).errorText());
-        co_return;
-    }
-    self->_ref.invalidate(todayChoresProvider);
-    self->_ref.invalidate(pendingChoresProvider);
-    self->setSaving(false);
-    self->accept();
+    self->finishSave(ok, self->_ref.read(choreNotifierProvider).errorText(), [self] {
+        self->_ref.invalidate(todayChoresProvider);
+        self->_ref.invalidate(pendingChoresProvider);
+    });
 }
 
 } // namespace kivelo

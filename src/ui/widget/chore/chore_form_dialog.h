@@ -86,6 +86,31 @@ protected:
     void addPointsRow(QVBoxLayout *layout, ChoreCategoryField *category, int initial, QLineEdit *&points,
                       QLabel *&error);
     static void setError(QLabel *label, const QString &text);
+    // The chore name: its caption (followed by `badge` when given), the field started at `initial`
+    // (object name "choreTitleField") and its error line.
+    QLineEdit *addTitleRow(QVBoxLayout *layout, const QString &initial, QLabel *&error, QWidget *badge = nullptr);
+    // The memo: its caption and a three-line field started at `initial` ("choreMemoField"); Tab
+    // leaves it.
+    QPlainTextEdit *addMemoRow(QVBoxLayout *layout, const QString &initial);
+    // After the rows: the category field follows the group's categories, the title (and the memo,
+    // when given) show their hints, the form counts as unsaved while saving or once the title
+    // differs from what it started with; the body is fitted and the title takes the focus.
+    void finishForm(QLineEdit *title, QPlainTextEdit *memo, ChoreCategoryField *category);
+    // The trimmed title with its error line cleared, or none (the "enter a title" error shown)
+    // when it is empty.
+    static std::optional<QString> requiredTitle(QLineEdit *field, QLabel *error);
+    // What a chore or template write starts from: the title (required), the points (10 when they
+    // do not read) and the memo (none when blank).
+    struct Entered {
+        QString title;
+        int points = 10;
+        std::optional<QString> memo;
+    };
+    // Reads them and turns saving on; none (the title's error shown) when the title is empty.
+    std::optional<Entered> beginSave(QLineEdit *title, QLabel *error, QLineEdit *points, QPlainTextEdit *memo);
+    // The end of a write: a failure turns saving off and shows `errorText`, the form staying open
+    // with everything entered; a success runs `saved` (the lists to reload) and closes the form.
+    void finishSave(bool ok, const QString &errorText, const std::function<void()> &saved);
 
     virtual void submit() = 0;
 

@@ -27,15 +27,7 @@ ChorePresetFormDialog::ChorePresetFormDialog(ProviderContainer &container, std::
     QVBoxLayout *layout = body();
     QWidget *host = layout->parentWidget();
 
-    auto *titleBox = new QVBoxLayout();
-    titleBox->setSpacing(6);
-    titleBox->addWidget(caption([] { return t().chore().choreName(); }, host));
-    _titleField = new QLineEdit(_preset ? _preset->title() : QString(), host);
-    _titleField->setObjectName(u"choreTitleField"_s);
-    titleBox->addWidget(_titleField);
-    _titleError = errorLabel(host);
-    titleBox->addWidget(_titleError);
-    layout->addLayout(titleBox);
+    _titleField = addTitleRow(layout, _preset ? _preset->title() : QString(), _titleError);
 
     _category = new ChoreCategoryField(host);
     if (_preset) _category->setChosenId(_preset->categoryId());
@@ -47,28 +39,10 @@ ChorePresetFormDialog::ChorePresetFormDialog(ProviderContainer &container, std::
     if (_preset) _time->setTime(_preset->defaultHour(), _preset->defaultMinute());
     layout->addWidget(labelledRow(u"schedule"_s, [] { return t().chore().time(); }, _time));
 
-    auto *memoBox = new QVBoxLayout();
-    memoBox->setSpacing(6);
-    memoBox->addWidget(caption([] { return t().common().memo(); }, host));
-    _memo = new QPlainTextEdit(_preset ? _preset->description().value_or(QString()) : QString(), host);
-    _memo->setObjectName(u"choreMemoField"_s);
-    _memo->setTabChangesFocus(true);
-    _memo->setFixedHeight(QFontMetrics(_memo->font()).lineSpacing() * 3 + 30);
-    memoBox->addWidget(_memo);
-    layout->addLayout(memoBox);
+    _memo = addMemoRow(layout, _preset ? _preset->description().value_or(QString()) : QString());
     layout->addStretch();
 
-    TextBinding::bind(this, [this] {
-        _titleField->setPlaceholderText(t().chore().choreNameHint());
-        _memo->setPlaceholderText(t().chore().memoHint());
-    });
-    _category->setCategories(_ref.watch(choreCategoriesProvider, [this] {
-        _category->setCategories(_ref.read(choreCategoriesProvider));
-    }));
-    const QString initialTitle = _titleField->text();
-    setUnsavedInputCheck([this, initialTitle] { return isSaving() || _titleField->text() != initialTitle; });
-    fitBody();
-    _titleField->setFocus();
+    finishForm(_titleField, _memo, _category);
 }
 
 ChorePresetFormDialog *ChorePresetFormDialog::open(QWidget *window, ProviderContainer &container,
@@ -83,43 +57,24 @@ void ChorePresetFormDialog::submit() { launch(save(this), u"ChorePresetFormDialo
 QCoro::Task<void> ChorePresetFormDialog::save(ChorePresetFormDialog *self) {
     if (self->isSaving()) co_return;
     ObjectGuard guard(self);
-    const QString title = self->_titleField->text().trimmed();
-    if (title.isEmpty()) {
-        setError(self->_titleError, t().validation().enterTitle());
-        co_return;
-    }
-    setError(self->_titleError, QString());
-    const int points = chorePointsToSave(self->_points->text(), 10);
-    self->setSaving(true);
+    const auto entered = self->beginSave(self->_titleField, self->_titleError, self->_points, self->_memo);
+    if (!entered) co_return;
 
     ChorePresetInput input;
-    input.title = title;
-    input.points = points;
-    const QString memo = self->_memo->toPlainText().trimmed();
-    if (!memo.isEmpty()) input.description = memo;
+    input.title = entered->title;
+    input.points = entered->points;
+    input.description = entered->memo;
     input.categoryId = self->_category->chosenId();
     input.defaultHour = self->_time->hour();
     input.defaultMinute = self->_time->minute();
 
     auto &notifier = self->_ref.notifier(chorePresetNotifierProvider);
-    bool ok = false;
-    if (self->_preset) {
-        const QString id = self->_preset->id();
-        QCoro::Task<bool> write = notifier.updatePreset(id, std::move(input));
-        ok = co_await write;
-    } else {
-        QCoro::Task<bool> write = notifier.createPreset(std::move(input));
-        ok = co_await write;
-    }
+    QCoro::Task<bool> write = self->_preset ? notifier.updatePreset(self->_preset->id(), std::move(input))
+                                            : notifier.createPreset(std::move(input));
+    const bool ok = co_await write;
     if (!guard) co_return;
-    if (!ok) {
-        self->setSaving(false);
-        self->showFailure(self->_ref.read(chorePresetNotifierProvider).errorText());
-        co_return;
-    }
-    self->_ref.invalidate(chorePresetsProvider);
-    self->setSaving(false);
-    self->accept();
+    self->finishSave(ok, self->_ref.read(chorePresetNotifierProvider).errorText(),
+                     [self] { self->_ref.invalidate(chorePresetsProvider); });
 }
 
 } // namespace kivelo

@@ -84,19 +84,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
     QWidget *host = layout->parentWidget();
 
     // Title.
-    auto *titleBox = new QVBoxLayout();
-    titleBox->setSpacing(6);
-    auto *titleCaption = new QHBoxLayout();
-    titleCaption->addWidget(caption([] { return t().chore().choreName(); }, host));
-    titleCaption->addWidget(requiredBadge(host));
-    titleCaption->addStretch();
-    titleBox->addLayout(titleCaption);
-    _titleField = new QLineEdit(_schedule ? _schedule->title() : QString(), host);
-    _titleField->setObjectName(u"choreTitleField"_s);
-    titleBox->addWidget(_titleField);
-    _titleError = errorLabel(host);
-    titleBox->addWidget(_titleError);
-    layout->addLayout(titleBox);
+    _titleField = addTitleRow(layout, _schedule ? _schedule->title() : QString(), _titleError, requiredBadge(host));
 
     // Category and points.
     _category = new ChoreCategoryField(host);
@@ -269,10 +257,6 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
     }
     layout->addStretch();
 
-    TextBinding::bind(_titleField, [this] { _titleField->setPlaceholderText(t().chore().choreNameHint()); });
-    _category->setCategories(_ref.watch(choreCategoriesProvider, [this] {
-        _category->setCategories(_ref.read(choreCategoriesProvider));
-    }));
     _chips->setMembers(_ref.watch(groupMembersForChoreProvider, [this] {
         _chips->setMembers(_ref.read(groupMembersForChoreProvider));
         fitBody();
@@ -280,10 +264,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
     renderRecurrence();
     renderDays();
     renderAssignees();
-    const QString initialTitle = _titleField->text();
-    setUnsavedInputCheck([this, initialTitle] { return isSaving() || _titleField->text() != initialTitle; });
-    fitBody();
-    _titleField->setFocus();
+    finishForm(_titleField, nullptr, _category);
 }
 
 ChoreScheduleFormDialog *ChoreScheduleFormDialog::open(QWidget *window, ProviderContainer &container,
@@ -359,11 +340,8 @@ void ChoreScheduleFormDialog::submit() { launch(save(this), u"ChoreScheduleFormD
 QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
     if (self->isSaving()) co_return;
     ObjectGuard guard(self);
-    const QString title = self->_titleField->text().trimmed();
-    if (title.isEmpty()) {
-        setError(self->_titleError, t().validation().enterTitle());
-        co_return;
-    }
+    const std::optional<QString> title = requiredTitle(self->_titleField, self->_titleError);
+    if (!title) co_return;
     if (self->_type == ChoreRecurrenceType::weekly && self->_weeklyDays.isEmpty()) {
         SnackBar::show(self, t().chore().schedule().selectWeekday(), UiKit::error());
         co_return;
@@ -372,12 +350,11 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
         SnackBar::show(self, t().chore().schedule().selectDate(), UiKit::error());
         co_return;
     }
-    setError(self->_titleError, QString());
     const int points = chorePointsToSave(self->_points->text(), 10);
     self->setSaving(true);
 
     ChoreScheduleInput input;
-    input.title = title;
+    input.title = *title;
     input.points = points;
     input.categoryId = self->_category->chosenId();
     input.recurrenceType = self->_type;
@@ -390,25 +367,14 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
     input.isActive = self->_isActive;
 
     auto &notifier = self->_ref.notifier(choreScheduleNotifierProvider);
-    bool ok = false;
-    if (self->_schedule) {
-        const QString id = self->_schedule->id();
-        QCoro::Task<bool> write = notifier.updateSchedule(id, std::move(input));
-        ok = co_await write;
-    } else {
-        QCoro::Task<bool> write = notifier.createSchedule(std::move(input));
-        ok = co_await write;
-    }
+    QCoro::Task<bool> write = self->_schedule ? notifier.updateSchedule(self->_schedule->id(), std::move(input))
+                                              : notifier.createSchedule(std::move(input));
+    const bool ok = co_await write;
     if (!guard) co_return;
-    if (!ok) {
-        self->setSaving(false);
-        self->showFailure(self->_ref.read(choreScheduleNotifierProvider).errorText());
-        co_return;
-    }
-    self->_ref.invalidate(choreSchedulesProvider);
-    self->_ref.invalidate(activeChoreSchedulesProvider);
-    self->setSaving(false);
-    self->accept();
+    self->finishSave(ok, self->_ref.read(choreScheduleNotifierProvider).errorText(), [self] {
+        self->_ref.invalidate(choreSchedulesProvider);
+        self->_ref.invalidate(activeChoreSchedulesProvider);
+    });
 }
 
 } // namespace kivelo

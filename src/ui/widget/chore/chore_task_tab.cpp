@@ -8,6 +8,7 @@
 #include "i18n/translation_provider.h"
 #include "state/chore/chore_notifiers.h"
 #include "state/chore/chore_state.h"
+#include "ui/components/category_side_panel.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
@@ -149,33 +150,24 @@ private:
 ChoreTaskTab::ChoreTaskTab(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"choreTaskTab"_s);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildCategoryPanel());
-    row->addWidget(UiKit::separator(this, true));
-    auto *right = new QVBoxLayout();
-    right->setSpacing(0);
-    right->addWidget(buildHeader());
-    right->addWidget(UiKit::separator(this));
-    right->addWidget(buildSummary());
-    _listArea = new QVBoxLayout();
-    _listArea->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(_listArea, 1);
-    row->addLayout(right, 1);
+    buildCategoryPanel();
+    QWidget *header = buildHeader();
+    _listArea = _categories->layOutPage(this, header, buildSummary());
 
-    _ref.watch(choreCategoriesProvider, [this] { renderCategories(); });
     _ref.watch(todayChoresProvider, [this] { renderChores(); });
     _ref.watch(pendingChoresProvider, [this] { renderChores(); });
-    renderCategories();
+    // A failed load leaves the panel empty below its title.
+    _categories->follow(container, choreCategoriesProvider, [](const QList<ChoreCategory> &list) {
+        QList<CategorySidePanel::Item> items;
+        for (const ChoreCategory &category : list) items.append(CategorySidePanel::Item::of(choreCategoryEntry(category)));
+        return items;
+    });
     renderChores();
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
-        renderCategories();
         if (_list) _list->refreshRows();
     });
     if (auto *translations = TranslationProvider::instance()) {
         connect(translations, &TranslationProvider::translationsChanged, this, [this] {
-            renderCategories();
             renderChores();
             if (_list) _list->refreshRows();
         });
@@ -188,73 +180,17 @@ ChoreTaskTab::~ChoreTaskTab() {
 }
 
 QWidget *ChoreTaskTab::buildCategoryPanel() {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"choreCategoryPanel"_s);
-    panel->setFixedWidth(240);
-    panel->setAutoFillBackground(true);
-    ThemeBinding::bindColor(panel, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *title = new QHBoxLayout();
-    title->setContentsMargins(16, 12, 8, 12);
-    auto *titleLabel = UiKit::label(QString(), 16, QFont::Bold, AppColorSlot::label, panel);
-    title->addWidget(titleLabel);
-    title->addStretch();
-    auto *manage = UiKit::iconButton(u"settings"_s, 18, AppColorSlot::secondaryLabel, panel);
-    manage->setObjectName(u"choreManageCategories"_s);
-    TextBinding::bind(manage, [titleLabel, manage] {
-        titleLabel->setText(t().common().category());
-        manage->setToolTip(t().chore().categoryManagement());
-    });
-    connect(manage, &QPushButton::clicked, this, [this] { showChoreCategoryManageDialog(window(), _ref.container()); });
-    title->addWidget(manage);
-    layout->addLayout(title);
-    layout->addWidget(UiKit::separator(panel));
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *holder = new QWidget(scroll);
-    _categoryItems = new QVBoxLayout(holder);
-    _categoryItems->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
-    return panel;
-}
-
-void ChoreTaskTab::renderCategories() {
-    delete _categoryContent;
-    _categoryContent = new QWidget();
-    auto *layout = new QVBoxLayout(_categoryContent);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(0);
-    const auto &categories = _ref.read(choreCategoriesProvider);
-    const AppColors c = UiKit::colors();
-    if (const auto *list = categories.valueOrNull(); list && !categories.isReloading() && !categories.hasError()) {
-        for (const ChoreCategory &category : *list) {
-            auto *item = new QWidget(_categoryContent);
-            item->setObjectName(u"choreCategoryItem"_s);
-            item->setProperty("categoryId", category.id());
-            auto *line = new QHBoxLayout(item);
-            line->setContentsMargins(16, 8, 16, 8);
-            line->setSpacing(10);
-            line->addWidget(UiKit::dot(ChoreView::parseColor(category.color()).value_or(c.gray()), 12, item));
-            auto *name = UiKit::label(BoundedText::clip(category.localizedName(), 100), 12, QFont::Normal,
-                                      AppColorSlot::label, item);
-            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            ChoreView::alignLeading(name);
-            line->addWidget(name, 1);
-            line->addWidget(UiKit::label(QString::number(category.defaultPoints()) + u"pt"_s, 12, QFont::Normal,
-                                         AppColorSlot::secondaryLabel, item));
-            layout->addWidget(item);
-        }
-    } else if (categories.isLoading()) {
-        layout->addWidget(new LoadingView(_categoryContent));
-    }
-    // A failed load leaves the panel empty below its title.
-    layout->addStretch();
-    _categoryItems->addWidget(_categoryContent);
+    CategorySidePanel::Config config;
+    config.itemNames = u"choreCategoryItem"_s;
+    config.titleSize = 16;
+    config.title = [] { return t().common().category(); };
+    config.buttonSize = 18;
+    config.buttonName = u"choreManageCategories"_s;
+    config.buttonTooltip = [] { return t().chore().categoryManagement(); };
+    config.onButton = [this] { showChoreCategoryManageDialog(window(), _ref.container()); };
+    _categories = new CategorySidePanel(std::move(config), this);
+    _categories->setObjectName(u"choreCategoryPanel"_s);
+    return _categories;
 }
 
 QWidget *ChoreTaskTab::buildHeader() {

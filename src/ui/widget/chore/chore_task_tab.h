@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class CategorySidePanel;
 class ChoreCard;
 class VirtualList;
 
@@ -54,7 +55,6 @@ private:
     QWidget *buildCategoryPanel();
     QWidget *buildHeader();
     QWidget *buildSummary();
-    void renderCategories();
     void renderChores();
     void showInPlaceOfList(QWidget *view);
     void showList();
@@ -65,8 +65,7 @@ private:
 
     WidgetRef _ref;
     bool _overdueOpen = false;
-    QVBoxLayout *_categoryItems = nullptr;
-    QWidget *_categoryContent = nullptr;
+    CategorySidePanel *_categories = nullptr;
     QLabel *_date = nullptr;
     QPushButton *_add = nullptr;
     QLabel *_progress = nullptr;

@@ -229,20 +229,56 @@ void ChoreGroupedListDialog::render() {
     _bodyLayout->addWidget(_body);
 }
 
+// --- template lists
+
+ChorePresetListDialog::ChorePresetListDialog(ProviderContainer &container, int maxHeight, bool countInHeadings,
+                                             std::function<QString()> title, std::function<QString()> subtitle,
+                                             QWidget *parent)
+    : ChoreGroupedListDialog(container, 520, maxHeight, parent), _countInHeadings(countInHeadings) {
+    setHeader(std::move(title), std::move(subtitle));
+    setEmptyState(u"bookmark_border"_s, [] { return t().chore().template_().empty(); },
+                  [] { return t().chore().template_().emptyDescription(); });
+    _ref.watch(chorePresetsProvider, [this] { requestRender(); });
+    _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
+}
+
+ChoreGroupedListDialog::State ChorePresetListDialog::state() const {
+    return stateOf(_ref.read(chorePresetsProvider), _ref.read(choreCategoriesProvider));
+}
+
+void ChorePresetListDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
+    const QList<ChorePreset> &presets = *_ref.read(chorePresetsProvider).valueOrNull();
+    const QList<ChoreCategory> &categories = *_ref.read(choreCategoriesProvider).valueOrNull();
+    QList<std::optional<QString>> ids;
+    for (const ChorePreset &preset : presets) ids.append(preset.categoryId());
+    for (const ChoreCategoryGroup &group : groupByCategory(ids, categories)) {
+        layout->addWidget(choreGroupHeading(group, categories, _countInHeadings, host));
+        for (const int index : group.items) layout->addWidget(presetCard(presets.at(index), host));
+        layout->addSpacing(8);
+    }
+}
+
+QHBoxLayout *ChorePresetListDialog::presetMeta(const ChorePreset &preset, QWidget *card) {
+    auto *meta = new QHBoxLayout();
+    meta->setSpacing(6);
+    meta->addWidget(chorePointsBadge(preset.points(), card));
+    if (const auto time = preset.scheduledTimeLabel()) {
+        meta->addWidget(UiKit::icon(u"schedule"_s, 14, AppColorSlot::secondaryLabel, card));
+        meta->addWidget(UiKit::label(*time, 12, QFont::Normal, AppColorSlot::secondaryLabel, card));
+    }
+    meta->addStretch();
+    return meta;
+}
+
 // --- manager
 
 ChorePresetManageDialog::ChorePresetManageDialog(ProviderContainer &container, QWidget *parent)
-    : ChoreGroupedListDialog(container, 520, 650, parent) {
+    : ChorePresetListDialog(container, 650, true, [] { return t().chore().template_().manage(); }, nullptr, parent) {
     setObjectName(u"choreTemplateManager"_s);
-    setHeader([] { return t().chore().template_().manage(); }, nullptr);
-    setEmptyState(u"bookmark_border"_s, [] { return t().chore().template_().empty(); },
-                  [] { return t().chore().template_().emptyDescription(); });
     _add = addBottomButton(u"add"_s, [] { return t().chore().template_().add(); });
     _add->setObjectName(u"choreTemplateAdd"_s);
     connect(_add, &QPushButton::clicked, this,
             [this] { ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
-    _ref.watch(chorePresetsProvider, [this] { requestRender(); });
-    _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
     render();
 }
 
@@ -250,10 +286,6 @@ ChorePresetManageDialog *ChorePresetManageDialog::open(QWidget *window, Provider
     auto *dialog = new ChorePresetManageDialog(container, window->window());
     dialog->QDialog::open();
     return dialog;
-}
-
-ChoreGroupedListDialog::State ChorePresetManageDialog::state() const {
-    return stateOf(_ref.read(chorePresetsProvider), _ref.read(choreCategoriesProvider));
 }
 
 QPushButton *ChorePresetManageDialog::editButton(const QString &id) const {
@@ -264,47 +296,28 @@ QPushButton *ChorePresetManageDialog::deleteButton(const QString &id) const {
     return findChild<QPushButton *>(u"choreTemplateDelete_"_s + id);
 }
 
-void ChorePresetManageDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
-    const QList<ChorePreset> &presets = *_ref.read(chorePresetsProvider).valueOrNull();
-    const QList<ChoreCategory> &categories = *_ref.read(choreCategoriesProvider).valueOrNull();
-    QList<std::optional<QString>> ids;
-    for (const ChorePreset &preset : presets) ids.append(preset.categoryId());
-    for (const ChoreCategoryGroup &group : groupByCategory(ids, categories)) {
-        layout->addWidget(choreGroupHeading(group, categories, true, host));
-        for (const int index : group.items) {
-            const ChorePreset preset = presets.at(index);
-            QWidget *card = choreListCard(host);
-            card->setObjectName(u"choreTemplateItem_"_s + preset.id());
-            auto *row = new QHBoxLayout(card);
-            row->setContentsMargins(14, 10, 8, 10);
-            auto *texts = new QVBoxLayout();
-            texts->setSpacing(4);
-            texts->addWidget(UiKit::label(preset.title(), 15, QFont::Bold, AppColorSlot::label, card));
-            auto *meta = new QHBoxLayout();
-            meta->setSpacing(6);
-            meta->addWidget(chorePointsBadge(preset.points(), card));
-            if (const auto time = preset.scheduledTimeLabel()) {
-                meta->addWidget(UiKit::icon(u"schedule"_s, 14, AppColorSlot::secondaryLabel, card));
-                meta->addWidget(UiKit::label(*time, 12, QFont::Normal, AppColorSlot::secondaryLabel, card));
-            }
-            meta->addStretch();
-            texts->addLayout(meta);
-            row->addLayout(texts, 1);
-            auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
-            edit->setObjectName(u"choreTemplateEdit_"_s + preset.id());
-            connect(edit, &QPushButton::clicked, this, [this, preset] {
-                ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
-            });
-            row->addWidget(edit);
-            auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
-            remove->setObjectName(u"choreTemplateDelete_"_s + preset.id());
-            connect(remove, &QPushButton::clicked, this,
-                    [this, preset] { launch(confirmDelete(this, preset), u"ChorePresetManageDialog"_s); });
-            row->addWidget(remove);
-            layout->addWidget(card);
-        }
-        layout->addSpacing(8);
-    }
+QWidget *ChorePresetManageDialog::presetCard(const ChorePreset &preset, QWidget *host) {
+    QWidget *card = choreListCard(host);
+    card->setObjectName(u"choreTemplateItem_"_s + preset.id());
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 10, 8, 10);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    texts->addWidget(UiKit::label(preset.title(), 15, QFont::Bold, AppColorSlot::label, card));
+    texts->addLayout(presetMeta(preset, card));
+    row->addLayout(texts, 1);
+    auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
+    edit->setObjectName(u"choreTemplateEdit_"_s + preset.id());
+    connect(edit, &QPushButton::clicked, this, [this, preset] {
+        ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
+    });
+    row->addWidget(edit);
+    auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
+    remove->setObjectName(u"choreTemplateDelete_"_s + preset.id());
+    connect(remove, &QPushButton::clicked, this,
+            [this, preset] { launch(confirmDelete(this, preset), u"ChorePresetManageDialog"_s); });
+    row->addWidget(remove);
+    return card;
 }
 
 QCoro::Task<void> ChorePresetManageDialog::confirmDelete(ChorePresetManageDialog *self, ChorePreset preset) {
@@ -330,14 +343,9 @@ QCoro::Task<void> ChorePresetManageDialog::confirmDelete(ChorePresetManageDialog
 // --- selection
 
 ChoreTemplateSelectDialog::ChoreTemplateSelectDialog(ProviderContainer &container, QWidget *parent)
-    : ChoreGroupedListDialog(container, 520, 600, parent) {
+    : ChorePresetListDialog(container, 600, false, [] { return t().chore().template_().selectTitle(); },
+                            [] { return t().chore().template_().selectDescription(); }, parent) {
     setObjectName(u"choreTemplateSelectDialog"_s);
-    setHeader([] { return t().chore().template_().selectTitle(); },
-              [] { return t().chore().template_().selectDescription(); });
-    setEmptyState(u"bookmark_border"_s, [] { return t().chore().template_().empty(); },
-                  [] { return t().chore().template_().emptyDescription(); });
-    _ref.watch(chorePresetsProvider, [this] { requestRender(); });
-    _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
     render();
 }
 
@@ -345,10 +353,6 @@ ChoreTemplateSelectDialog *ChoreTemplateSelectDialog::open(QWidget *window, Prov
     auto *dialog = new ChoreTemplateSelectDialog(container, window->window());
     dialog->QDialog::open();
     return dialog;
-}
-
-ChoreGroupedListDialog::State ChoreTemplateSelectDialog::state() const {
-    return stateOf(_ref.read(chorePresetsProvider), _ref.read(choreCategoriesProvider));
 }
 
 QWidget *ChoreTemplateSelectDialog::card(const QString &id) const {
@@ -363,69 +367,50 @@ void ChoreTemplateSelectDialog::choose(const ChorePreset &preset) {
     ChoreFormDialog::open(window, container, preset);
 }
 
-void ChoreTemplateSelectDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
-    const QList<ChorePreset> &presets = *_ref.read(chorePresetsProvider).valueOrNull();
-    const QList<ChoreCategory> &categories = *_ref.read(choreCategoriesProvider).valueOrNull();
-    QList<std::optional<QString>> ids;
-    for (const ChorePreset &preset : presets) ids.append(preset.categoryId());
-    for (const ChoreCategoryGroup &group : groupByCategory(ids, categories)) {
-        layout->addWidget(choreGroupHeading(group, categories, false, host));
-        for (const int index : group.items) {
-            const ChorePreset preset = presets.at(index);
-            QPointer<ChoreTemplateSelectDialog> self(this);
-            // Queued: choosing closes this dialog, the card included.
-            auto *card = new Clickable([self, preset] {
-                if (self) QMetaObject::invokeMethod(self, [self, preset] { if (self) self->choose(preset); },
-                                                    Qt::QueuedConnection);
-            }, host);
-            card->setObjectName(u"choreTemplateCard_"_s + preset.id());
-            card->setCursor(Qt::PointingHandCursor);
-            card->setAttribute(Qt::WA_StyledBackground);
-            card->setProperty("choreCard", true);
-            ThemeBinding::bind(card, [card] {
-                const AppColors c = UiKit::colors();
-                card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: 1px solid %2; "
-                                    "border-radius: 12px; }"_s
-                                        .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.separator())));
-            });
-            auto *row = new QHBoxLayout(card);
-            row->setContentsMargins(12, 10, 12, 10);
-            row->setSpacing(12);
-            if (preset.category()) {
-                if (const auto colour = ChoreFormKit::parseColor(preset.category()->color())) {
-                    auto *bar = new QWidget(card);
-                    bar->setObjectName(u"choreColorBar"_s);
-                    bar->setFixedSize(4, 40);
-                    bar->setStyleSheet(u"background: %1; border-radius: 2px; border: none;"_s.arg(colour->name(QColor::HexArgb)));
-                    row->addWidget(bar);
-                }
-            }
-            auto *texts = new QVBoxLayout();
-            texts->setSpacing(4);
-            texts->addWidget(UiKit::label(preset.title(), 15, QFont::Bold, AppColorSlot::label, card));
-            if (preset.description()) {
-                auto *desc = UiKit::label(preset.description()->section(u'\n', 0, 0), 12, QFont::Normal,
-                                          AppColorSlot::secondaryLabel, card);
-                desc->setMaximumWidth(380);
-                desc->setText(desc->fontMetrics().elidedText(desc->text(), Qt::ElideRight, 380));
-                texts->addWidget(desc);
-            }
-            auto *meta = new QHBoxLayout();
-            meta->setSpacing(6);
-            meta->addWidget(chorePointsBadge(preset.points(), card));
-            if (const auto time = preset.scheduledTimeLabel()) {
-                meta->addWidget(UiKit::icon(u"schedule"_s, 14, AppColorSlot::secondaryLabel, card));
-                meta->addWidget(UiKit::label(*time, 12, QFont::Normal, AppColorSlot::secondaryLabel, card));
-            }
-            meta->addStretch();
-            texts->addLayout(meta);
-            row->addLayout(texts, 1);
-            row->addWidget(UiKit::icon(layoutDirection() == Qt::RightToLeft ? u"chevron_left"_s : u"chevron_right"_s,
-                                       20, AppColorSlot::secondaryLabel, card));
-            layout->addWidget(card);
+QWidget *ChoreTemplateSelectDialog::presetCard(const ChorePreset &preset, QWidget *host) {
+    QPointer<ChoreTemplateSelectDialog> self(this);
+    // Queued: choosing closes this dialog, the card included.
+    auto *card = new Clickable([self, preset] {
+        if (self) QMetaObject::invokeMethod(self, [self, preset] { if (self) self->choose(preset); },
+                                            Qt::QueuedConnection);
+    }, host);
+    card->setObjectName(u"choreTemplateCard_"_s + preset.id());
+    card->setCursor(Qt::PointingHandCursor);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setProperty("choreCard", true);
+    ThemeBinding::bind(card, [card] {
+        const AppColors c = UiKit::colors();
+        card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: 1px solid %2; "
+                            "border-radius: 12px; }"_s
+                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.separator())));
+    });
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    if (preset.category()) {
+        if (const auto colour = ChoreFormKit::parseColor(preset.category()->color())) {
+            auto *bar = new QWidget(card);
+            bar->setObjectName(u"choreColorBar"_s);
+            bar->setFixedSize(4, 40);
+            bar->setStyleSheet(u"background: %1; border-radius: 2px; border: none;"_s.arg(colour->name(QColor::HexArgb)));
+            row->addWidget(bar);
         }
-        layout->addSpacing(8);
     }
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    texts->addWidget(UiKit::label(preset.title(), 15, QFont::Bold, AppColorSlot::label, card));
+    if (preset.description()) {
+        auto *desc = UiKit::label(preset.description()->section(u'\n', 0, 0), 12, QFont::Normal,
+                                  AppColorSlot::secondaryLabel, card);
+        desc->setMaximumWidth(380);
+        desc->setText(desc->fontMetrics().elidedText(desc->text(), Qt::ElideRight, 380));
+        texts->addWidget(desc);
+    }
+    texts->addLayout(presetMeta(preset, card));
+    row->addLayout(texts, 1);
+    row->addWidget(UiKit::icon(layoutDirection() == Qt::RightToLeft ? u"chevron_left"_s : u"chevron_right"_s,
+                               20, AppColorSlot::secondaryLabel, card));
+    return card;
 }
 
 } // namespace kivelo

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -102,8 +103,29 @@ QWidget *choreListCard(QWidget *parent, bool inactive = false);
 // The "10pt" badge in orange on its tint.
 QLabel *chorePointsBadge(int points, QWidget *parent);
 
+// The templates grouped by category (the heading with or without its count), one card each, with
+// the templates' empty state; it follows the templates and the categories. A derived dialog makes
+// the cards and calls render() once built.
+class ChorePresetListDialog : public ChoreGroupedListDialog {
+    Q_OBJECT
+
+public:
+    ChorePresetListDialog(ProviderContainer &container, int maxHeight, bool countInHeadings,
+                          std::function<QString()> title, std::function<QString()> subtitle, QWidget *parent);
+
+protected:
+    State state() const override;
+    void fillGroups(QVBoxLayout *layout, QWidget *host) final;
+    virtual QWidget *presetCard(const ChorePreset &preset, QWidget *host) = 0;
+    // The line under a template's title: its points badge and, when it has one, its time.
+    static QHBoxLayout *presetMeta(const ChorePreset &preset, QWidget *card);
+
+private:
+    bool _countInHeadings;
+};
+
 // The templates grouped by category, each with edit and delete; an add button at the bottom.
-class ChorePresetManageDialog : public ChoreGroupedListDialog {
+class ChorePresetManageDialog : public ChorePresetListDialog {
     Q_OBJECT
 
 public:
@@ -117,8 +139,7 @@ public:
     QPushButton *deleteButton(const QString &id) const;
 
 protected:
-    State state() const override;
-    void fillGroups(QVBoxLayout *layout, QWidget *host) override;
+    QWidget *presetCard(const ChorePreset &preset, QWidget *host) override;
 
 private:
     static QCoro::Task<void> confirmDelete(ChorePresetManageDialog *self, ChorePreset preset);
@@ -128,7 +149,7 @@ private:
 
 // The templates grouped by category as tappable cards: a tap closes the selection and opens the
 // chore form filled from the template.
-class ChoreTemplateSelectDialog : public ChoreGroupedListDialog {
+class ChoreTemplateSelectDialog : public ChorePresetListDialog {
     Q_OBJECT
 
 public:
@@ -142,8 +163,7 @@ public:
     void choose(const ChorePreset &preset);
 
 protected:
-    State state() const override;
-    void fillGroups(QVBoxLayout *layout, QWidget *host) override;
+    QWidget *presetCard(const ChorePreset &preset, QWidget *host) override;
 };
 
 } // namespace kivelo

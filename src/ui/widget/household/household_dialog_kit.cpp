@@ -1,6 +1,10 @@
 #include "ui/widget/household/household_dialog_kit.h"
 
+#include "design_system/app_text.h"
+#include "design_system/app_text_button.h"
 #include "design_system/theme_binding.h"
+#include "i18n/text_binding.h"
+#include "ui/layout/sidebar_item.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
@@ -106,6 +110,37 @@ void setBusy(QPushButton *button, bool busy, const QString &text) {
     button->setEnabled(!busy);
     button->setText(busy ? QString() : text);
     if (auto *ring = button->findChild<ProgressRing *>()) ring->setVisible(busy);
+}
+
+AppTextButton *textButton(std::function<QString()> text, AppColorSlot fill, int height, std::function<void()> action,
+                          QWidget *parent, const QString &picture) {
+    auto *content = new QWidget();
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (!picture.isEmpty()) {
+        auto *icon = new QLabel(content);
+        icon->setObjectName(u"appTextButtonIcon"_s);
+        icon->setFixedSize(18, 18);
+        icon->setPixmap(QPixmap::fromImage(SidebarItem::tintedSvg(picture, 18, Qt::white, 2.0)));
+        row->addWidget(icon);
+    }
+    auto *label = new AppText(QString(), 14, QFont::DemiBold, Qt::white, content);
+    TextBinding::bind(label, [label, text = std::move(text)] { label->setText(text()); });
+    row->addWidget(label);
+    auto *ring = new ProgressRing(18, 2, Qt::white, content);
+    ring->hide();
+    row->addWidget(ring);
+    return new AppTextButton(fill, std::move(action), content, height, parent);
+}
+
+void setBusy(AppTextButton *button, bool busy) {
+    button->setEnabled(!busy);
+    QWidget *content = button->child();
+    for (QWidget *part : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        part->setVisible(busy == bool(qobject_cast<ProgressRing *>(part)));
+    }
+    button->update();
 }
 
 void fitScroll(QWidget *scroll, QWidget *body, int cap) {

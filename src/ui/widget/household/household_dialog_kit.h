@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -16,6 +17,8 @@ class QPushButton;
 class QWidget;
 
 namespace kivelo {
+
+class AppTextButton;
 
 // The pieces the household budget's dialogs share: the title row, captioned fields, digits-only
 // amount fields with the yen prefix, the busy-able action button and the message bar.
@@ -44,6 +47,13 @@ QString amountText(double amount);
 // A filled button that can show a white progress ring in place of its text.
 QPushButton *busyButton(const QString &text, AppColorSlot fill, QWidget *parent);
 void setBusy(QPushButton *button, bool busy, const QString &text);
+// The design system's raised button of the book (`height` high, filled with `fill`): its label an
+// AppText bound to the language, led by the 18 x 18 white `picture` (an SVG path) when one is given.
+// The label can give way to a small white progress ring (setBusy below).
+AppTextButton *textButton(std::function<QString()> text, AppColorSlot fill, int height, std::function<void()> action,
+                          QWidget *parent, const QString &picture = QString());
+// While busy the button is disabled and shows the ring in place of its label.
+void setBusy(AppTextButton *button, bool busy);
 // Lets the scroll area ask for its content's height up to `cap`, so the card shows the whole form
 // when the window allows and scrolls beyond that.
 void fitScroll(QWidget *scroll, QWidget *body, int cap);

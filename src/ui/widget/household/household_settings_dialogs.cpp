@@ -1,6 +1,7 @@
 #include "ui/widget/household/household_settings_dialogs.h"
 
 #include "data/household_data_source.h"
+#include "design_system/app_text_button.h"
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
 #include "state/household/household_state.h"
@@ -304,10 +305,10 @@ ClosingDateSettingDialog::ClosingDateSettingDialog(ProviderContainer &container,
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    _save = Kit::busyButton(t().common().save(), AppColorSlot::orange, this);
+    _save = Kit::textButton([] { return t().common().save(); }, AppColorSlot::orange, 40,
+                            [this] { launch(runSave(this), u"ClosingDateSettingDialog"_s); }, this);
     _save->setObjectName(u"householdClosingSave"_s);
-    _save->setFixedSize(100, 40);
-    connect(_save, &QPushButton::clicked, this, [this] { launch(runSave(this), u"ClosingDateSettingDialog"_s); });
+    _save->setFixedWidth(100);
     buttons->addWidget(_save);
     outer->addLayout(buttons);
 
@@ -354,7 +355,7 @@ QCoro::Task<void> ClosingDateSettingDialog::runSave(ClosingDateSettingDialog *se
     if (self->_saving || !self->_taken) co_return;
     QPointer<ClosingDateSettingDialog> guard(self);
     self->_saving = true;
-    Kit::setBusy(self->_save, true, t().common().save());
+    Kit::setBusy(self->_save, true);
     const int day = self->_day->currentData().toInt();
     auto source = self->_ref.read(householdDataSourceProvider);
     std::exception_ptr failure;
@@ -366,7 +367,7 @@ QCoro::Task<void> ClosingDateSettingDialog::runSave(ClosingDateSettingDialog *se
     }
     if (!guard) co_return;
     self->_saving = false;
-    Kit::setBusy(self->_save, false, t().common().save());
+    Kit::setBusy(self->_save, false);
     if (failure) {
         Kit::showError(self, t().error().generic(Exception::textOf(failure)));
         co_return;
@@ -634,27 +635,14 @@ QCoro::Task<void> FixedExpenseFormDialog::runSave(FixedExpenseFormDialog *self) 
                        : std::nullopt;
     const QString memoText = self->_memo->toPlainText();
     const std::optional<QString> memo = memoText.isEmpty() ? std::nullopt : std::optional<QString>(memoText);
-    QPointer<FixedExpenseFormDialog> guard(self);
-    self->setSaving(true);
-    auto source = self->_ref.read(householdDataSourceProvider);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> write =
-            self->_fixed ? source->updateFixedExpense(self->_fixed->id(), name, *amount, categoryId, day, end, memo)
-                         : source->createFixedExpense(name, *amount, categoryId, day, end, memo, self->_isGroup);
-        co_await write;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard) co_return;
-    self->setSaving(false);
-    if (failure) {
-        Kit::showError(self, t().error().generic(Exception::textOf(failure)));
-        co_return;
-    }
-    const auto onSaved = self->_onSaved;
-    self->accept();
-    if (onSaved) onSaved();
+    const std::optional<QString> fixedId = self->_fixed ? std::optional<QString>(self->_fixed->id()) : std::nullopt;
+    const bool isGroup = self->_isGroup;
+    const double value = *amount;
+    QCoro::Task<void> write = runWrite(self, [=](HouseholdDataSource &source) {
+        return fixedId ? source.updateFixedExpense(*fixedId, name, value, categoryId, day, end, memo)
+                       : source.createFixedExpense(name, value, categoryId, day, end, memo, isGroup);
+    });
+    co_await write;
 }
 
 QCoro::Task<void> FixedExpenseFormDialog::runRemove(FixedExpenseFormDialog *self) {
@@ -664,12 +652,20 @@ QCoro::Task<void> FixedExpenseFormDialog::runRemove(FixedExpenseFormDialog *self
     QCoro::Task<bool> ask = ConfirmDialog::ask(self, h.delete_(), h.deleteConfirm(), t().common().delete_());
     const bool yes = co_await ask;
     if (!guard || !yes) co_return;
+    const QString id = self->_fixed->id();
+    QCoro::Task<void> write = runWrite(self, [id](HouseholdDataSource &source) { return source.deleteFixedExpense(id); });
+    co_await write;
+}
+
+QCoro::Task<void> FixedExpenseFormDialog::runWrite(FixedExpenseFormDialog *self,
+                                                   std::function<QCoro::Task<void>(HouseholdDataSource &)> write) {
+    QPointer<FixedExpenseFormDialog> guard(self);
     self->setSaving(true);
     auto source = self->_ref.read(householdDataSourceProvider);
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> write = source->deleteFixedExpense(self->_fixed->id());
-        co_await write;
+        QCoro::Task<void> task = write(*source);
+        co_await task;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -22,6 +22,9 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class AppTextButton;
+class HouseholdDataSource;
+
 // The standing monthly budget of each expense category of the book, edited in place row by row:
 // a row saves on its own (0 is a budget; an empty or non-number text is refused).
 class BudgetSettingDialog : public DialogFrame {
@@ -67,7 +70,7 @@ public:
     ClosingDateSettingDialog(ProviderContainer &container, std::function<void()> onSaved, QWidget *parent);
 
     QComboBox *dayBox() const { return _day; }
-    QPushButton *saveButton() const { return _save; }
+    AppTextButton *saveButton() const { return _save; }
     QLabel *exampleLabel() const { return _example; }
     QCoro::Task<void> save();
 
@@ -85,7 +88,7 @@ private:
     QWidget *_status = nullptr;
     QWidget *_exampleBox = nullptr;
     QLabel *_example = nullptr;
-    QPushButton *_save = nullptr;
+    AppTextButton *_save = nullptr;
 };
 
 // The book's fixed monthly expenses in two sections, those running and those ended (an end date
@@ -135,6 +138,10 @@ public:
 private:
     static QCoro::Task<void> runSave(FixedExpenseFormDialog *self);
     static QCoro::Task<void> runRemove(FixedExpenseFormDialog *self);
+    // Runs the write with saving shown; a failure is said and keeps the form as it is, a success
+    // closes it and reports the change.
+    static QCoro::Task<void> runWrite(FixedExpenseFormDialog *self,
+                                      std::function<QCoro::Task<void>(HouseholdDataSource &)> write);
     static QCoro::Task<void> pickEndDate(FixedExpenseFormDialog *self);
     void setSaving(bool saving);
 

@@ -12,10 +12,13 @@
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
 #include "ui/components/confirm_dialog.h"
+#include "ui/components/error_view.h"
+#include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/meal/add_to_meal_plan_dialog.h"
 #include "ui/widget/meal/meal_picture.h"
 #include "ui/widget/meal/recipe_form_dialog.h"
+#include "ui/widget/meal/recipe_dialog_parts.h"
 #include "widgets/clickable.h"
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
@@ -52,6 +55,14 @@ std::optional<QUrl> webLink(const QString &text) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
     return url;
+}
+
+// A section's value before it has one: the common error view with the failure's text, else the
+// loading view.
+template<typename T>
+QWidget *pendingView(const AsyncValue<T> &value, QWidget *parent) {
+    if (value.hasError() && !value.isLoading()) return new ErrorView(value.errorText(), parent);
+    return new LoadingView(parent);
 }
 
 QWidget *sectionTitle(const QString &text, QWidget *parent) {
@@ -208,15 +219,7 @@ void RecipeDetailDialog::render() {
     const Recipe &r = **recipe;
     if (!_target) _target = r.servings();
     const int scroll = _scroll ? _scroll->verticalScrollBar()->value() : 0;
-    while (QLayoutItem *item = _contentLayout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            // Out of the tree at once (the click that rebuilt it may still be running in it).
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    clearRebuiltLayout(_contentLayout);
     _contentLayout->addWidget(buildHeader(r));
     _scroll = new QScrollArea(_content);
     _scroll->setObjectName(QStringLiteral("recipeDetailScroll"));
@@ -319,15 +322,7 @@ void RecipeDetailDialog::renderPictures() {
     // While the list loads or after it failed the recipe shows as one without pictures.
     const QStringList urls = value.valueOrNull() && !value.isLoading() ? *value.valueOrNull() : QStringList();
     QLayout *layout = _pictures->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            // Out of the tree at once (the click that rebuilt it may still be running in it).
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    clearRebuiltLayout(layout);
     _pictures->setVisible(!urls.isEmpty());
     if (urls.isEmpty()) return;
     // An edit may leave fewer pictures: show the last one then.
@@ -433,15 +428,7 @@ QWidget *RecipeDetailDialog::buildEmptyPlaceholder(const QString &text) {
 void RecipeDetailDialog::renderIngredients() {
     if (!_ingredients) return;
     QLayout *layout = _ingredients->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            // Out of the tree at once (the click that rebuilt it may still be running in it).
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    clearRebuiltLayout(layout);
     const auto &recipeValue = _ref.read(recipeByIdProvider(_recipeId));
     if (!recipeValue.valueOrNull() || !*recipeValue.valueOrNull()) return;
     const int base = (*recipeValue.valueOrNull())->servings();
@@ -472,8 +459,7 @@ void RecipeDetailDialog::renderIngredients() {
 
     const auto &value = _ref.read(recipeIngredientsProvider(_recipeId));
     if (!value.valueOrNull()) {
-        layout->addWidget(UiKit::label(value.hasError() && !value.isLoading() ? value.errorText() : t().common().loading(),
-                                       14, QFont::Normal, AppColorSlot::secondaryLabel, _ingredients));
+        layout->addWidget(pendingView(value, _ingredients));
         return;
     }
     const QList<RecipeIngredient> ingredients = *value.valueOrNull();
@@ -512,20 +498,11 @@ void RecipeDetailDialog::renderIngredients() {
 void RecipeDetailDialog::renderSteps() {
     if (!_steps) return;
     QLayout *layout = _steps->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            // Out of the tree at once (the click that rebuilt it may still be running in it).
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    clearRebuiltLayout(layout);
     layout->addWidget(sectionTitle(t().meal().step().title(), _steps));
     const auto &value = _ref.read(recipeStepsProvider(_recipeId));
     if (!value.valueOrNull()) {
-        layout->addWidget(UiKit::label(value.hasError() && !value.isLoading() ? value.errorText() : t().common().loading(),
-                                       14, QFont::Normal, AppColorSlot::secondaryLabel, _steps));
+        layout->addWidget(pendingView(value, _steps));
         return;
     }
     const QList<RecipeStep> steps = *value.valueOrNull();
@@ -580,19 +557,9 @@ void RecipeDetailDialog::renderSteps() {
 
 QCoro::Task<void> RecipeDetailDialog::resolveStepPictures(RecipeDetailDialog *self, QList<RecipeStep> steps) {
     ObjectGuard guard(self);
-    const auto dataSource = self->_ref.read(mealDataSourceProvider);
-    QHash<QString, QString> found;
-    for (const RecipeStep &step : steps) {
-        if (!step.imageUrl() || step.imageUrl()->isEmpty()) continue;
-        try {
-            QCoro::Task<std::optional<QString>> lookup = dataSource->getImageUrl(*step.imageUrl());
-            const std::optional<QString> url = co_await lookup;
-            if (url) found.insert(step.id(), *url);
-        } catch (const std::exception &e) {
-            qCDebug(lcRecipeDetail).noquote() << "[RecipeDetailDialog] Failed to get step image URL:" << Exception::textOf(e);
-        }
-        if (!guard) co_return;
-    }
+    QCoro::Task<QHash<QString, QString>> lookups =
+        recipeStepPictureUrls(self->_ref.read(mealDataSourceProvider), std::move(steps), self);
+    const QHash<QString, QString> found = co_await lookups;
     if (!guard || found.isEmpty()) co_return;
     self->_stepPictures = found;
     self->renderSteps();

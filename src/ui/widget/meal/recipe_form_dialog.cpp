@@ -12,6 +12,7 @@
 #include "state/meal/recipe_save.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/meal/meal_picture.h"
+#include "ui/widget/meal/recipe_dialog_parts.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
@@ -90,16 +91,48 @@ void digitsOnly(QLineEdit *field) {
     });
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            // Out of the tree at once (the click that rebuilt it may still be running in it).
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
-        }
-        delete item;
-    }
+// The footer of the ingredient and step dialogs: Cancel, and Add (Update for an edited entry)
+// named `okName`, running `confirm`.
+QHBoxLayout *confirmButtons(DialogFrame *dialog, const QString &okName, bool editing, std::function<void()> confirm) {
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto *cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, dialog->card());
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto *ok = UiKit::filledButton(QString(), editing ? t().common().update() : t().common().add(), AppColorSlot::primary,
+                                   dialog->card());
+    ok->setObjectName(okName);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(confirm));
+    buttons->addWidget(ok);
+    return buttons;
+}
+
+// Empties the ingredient or step list before its rows are built again; an empty one shows the
+// grey `placeholder` line instead, and false says no rows follow.
+bool startRecipeList(QWidget *list, bool empty, const QString &placeholder) {
+    clearRebuiltLayout(list->layout());
+    if (!empty) return true;
+    auto *line = UiKit::label(placeholder, 14, QFont::Normal, AppColorSlot::secondaryLabel, list);
+    line->setAlignment(Qt::AlignCenter);
+    line->setMinimumHeight(48);
+    list->layout()->addWidget(line);
+    return false;
+}
+
+// The edit and delete buttons at the end of an ingredient or step row ("edit<what>",
+// "delete<what>").
+void addEditAndRemove(QHBoxLayout *line, QWidget *row, const QString &what, Qt::Alignment alignment,
+                      const std::function<void()> &edit, const std::function<void()> &remove) {
+    auto *editButton = UiKit::iconButton(QStringLiteral("edit"), 18, AppColorSlot::secondaryLabel, row);
+    editButton->setObjectName(QStringLiteral("edit") + what);
+    editButton->setToolTip(t().common().edit());
+    QObject::connect(editButton, &QPushButton::clicked, row, edit);
+    auto *removeButton = UiKit::iconButton(QStringLiteral("delete_outline"), 18, AppColorSlot::secondaryLabel, row);
+    removeButton->setObjectName(QStringLiteral("delete") + what);
+    removeButton->setToolTip(t().common().delete_());
+    QObject::connect(removeButton, &QPushButton::clicked, row, remove);
+    line->addWidget(editButton, 0, alignment);
+    line->addWidget(removeButton, 0, alignment);
 }
 
 std::optional<QString> trimmedOrNone(const QString &text) {
@@ -387,7 +420,7 @@ void RecipeFormDialog::renderDropdowns() {
 
 void RecipeFormDialog::renderMainImage() {
     QLayout *layout = _mainImage->layout();
-    clearLayout(layout);
+    clearRebuiltLayout(layout);
     if (_mainFile.isEmpty() && _mainUrls.isEmpty()) {
         layout->addWidget(addImageArea(150, 48, 14, [this] { pickMainImage(); }, _mainImage));
         return;
@@ -437,16 +470,8 @@ void RecipeFormDialog::removeMainImage() {
 }
 
 void RecipeFormDialog::renderIngredients() {
+    if (!startRecipeList(_ingredientList, _ingredients.isEmpty(), t().meal().ingredient().addPlaceholder())) return;
     QLayout *layout = _ingredientList->layout();
-    clearLayout(layout);
-    if (_ingredients.isEmpty()) {
-        auto *empty = UiKit::label(t().meal().ingredient().addPlaceholder(), 14, QFont::Normal,
-                                   AppColorSlot::secondaryLabel, _ingredientList);
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(48);
-        layout->addWidget(empty);
-        return;
-    }
     for (int i = 0; i < _ingredients.size(); ++i) {
         const RecipeIngredient &ingredient = _ingredients.at(i);
         auto *row = new QWidget(_ingredientList);
@@ -466,16 +491,8 @@ void RecipeFormDialog::renderIngredients() {
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
-        auto *edit = UiKit::iconButton(QStringLiteral("edit"), 18, AppColorSlot::secondaryLabel, row);
-        edit->setObjectName(QStringLiteral("editIngredient"));
-        edit->setToolTip(t().common().edit());
-        connect(edit, &QPushButton::clicked, this, [this, i] { showIngredientDialog(i); });
-        auto *remove = UiKit::iconButton(QStringLiteral("delete_outline"), 18, AppColorSlot::secondaryLabel, row);
-        remove->setObjectName(QStringLiteral("deleteIngredient"));
-        remove->setToolTip(t().common().delete_());
-        connect(remove, &QPushButton::clicked, this, [this, i] { removeIngredient(i); });
-        line->addWidget(edit);
-        line->addWidget(remove);
+        addEditAndRemove(line, row, QStringLiteral("Ingredient"), {}, [this, i] { showIngredientDialog(i); },
+                         [this, i] { removeIngredient(i); });
         layout->addWidget(row);
         if (i + 1 < _ingredients.size()) layout->addWidget(UiKit::separator(_ingredientList));
     }
@@ -492,16 +509,8 @@ QString RecipeFormDialog::stepImageUrl(const QString &stepId) const {
 }
 
 void RecipeFormDialog::renderSteps() {
+    if (!startRecipeList(_stepList, _steps.isEmpty(), t().meal().step().addPlaceholder())) return;
     QLayout *layout = _stepList->layout();
-    clearLayout(layout);
-    if (_steps.isEmpty()) {
-        auto *empty = UiKit::label(t().meal().step().addPlaceholder(), 14, QFont::Normal, AppColorSlot::secondaryLabel,
-                                   _stepList);
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(48);
-        layout->addWidget(empty);
-        return;
-    }
     for (int i = 0; i < _steps.size(); ++i) {
         const RecipeStep &step = _steps.at(i);
         auto *box = new QWidget(_stepList);
@@ -522,16 +531,8 @@ void RecipeFormDialog::renderSteps() {
         const QString url = stepImageUrl(step.id());
         const bool hasPicture = !file.isEmpty() || !url.isEmpty();
         if (hasPicture) line->addWidget(UiKit::icon(QStringLiteral("image"), 16, AppColorSlot::secondaryLabel, box));
-        auto *edit = UiKit::iconButton(QStringLiteral("edit"), 18, AppColorSlot::secondaryLabel, box);
-        edit->setObjectName(QStringLiteral("editStep"));
-        edit->setToolTip(t().common().edit());
-        connect(edit, &QPushButton::clicked, this, [this, i] { showStepDialog(i); });
-        auto *remove = UiKit::iconButton(QStringLiteral("delete_outline"), 18, AppColorSlot::secondaryLabel, box);
-        remove->setObjectName(QStringLiteral("deleteStep"));
-        remove->setToolTip(t().common().delete_());
-        connect(remove, &QPushButton::clicked, this, [this, i] { removeStep(i); });
-        line->addWidget(edit, 0, Qt::AlignTop);
-        line->addWidget(remove, 0, Qt::AlignTop);
+        addEditAndRemove(line, box, QStringLiteral("Step"), Qt::AlignTop, [this, i] { showStepDialog(i); },
+                         [this, i] { removeStep(i); });
         column->addLayout(line);
         if (hasPicture) {
             auto *thumb = new MealPicture(box);
@@ -662,18 +663,9 @@ QCoro::Task<void> RecipeFormDialog::load(RecipeFormDialog *self, QString id) {
         self->renderIngredients();
         self->renderSteps();
 
-        QHash<QString, QString> stepUrls;
-        for (const RecipeStep &step : steps) {
-            if (!step.imageUrl() || step.imageUrl()->isEmpty()) continue;
-            try {
-                QCoro::Task<std::optional<QString>> lookup = dataSource->getImageUrl(*step.imageUrl());
-                const std::optional<QString> url = co_await lookup;
-                if (url) stepUrls.insert(step.id(), *url);
-            } catch (const std::exception &e) {
-                qCDebug(lcRecipeForm).noquote() << "[RecipeFormDialog] Failed to get step image URL:" << Exception::textOf(e);
-            }
-            if (!guard) co_return;
-        }
+        QCoro::Task<QHash<QString, QString>> lookups = recipeStepPictureUrls(dataSource, steps, self);
+        const QHash<QString, QString> stepUrls = co_await lookups;
+        if (!guard) co_return;
         self->_stepUrls = stepUrls;
         self->renderSteps();
 
@@ -821,17 +813,7 @@ IngredientDialog::IngredientDialog(std::optional<RecipeIngredient> edited, int p
     }
     connect(_name, &QLineEdit::returnPressed, this, [this] { _amount->setFocus(); });
     connect(_amount, &QLineEdit::returnPressed, this, [this] { confirm(); });
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto *cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, card());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto *ok = UiKit::filledButton(QString(), _edited ? t().common().update() : t().common().add(), AppColorSlot::primary,
-                                   card());
-    ok->setObjectName(QStringLiteral("confirmIngredient"));
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    layout->addLayout(confirmButtons(this, QStringLiteral("confirmIngredient"), _edited.has_value(), [this] { confirm(); }));
     _name->setFocus();
 }
 
@@ -876,23 +858,13 @@ StepDialog::StepDialog(std::optional<RecipeStep> edited, int stepNumber, QString
     new QVBoxLayout(_picture);
     _picture->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_picture);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto *cancel = UiKit::textButton(QString(), t().common().cancel(), AppColorSlot::label, card());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto *ok = UiKit::filledButton(QString(), _edited ? t().common().update() : t().common().add(), AppColorSlot::primary,
-                                   card());
-    ok->setObjectName(QStringLiteral("confirmStep"));
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    layout->addLayout(confirmButtons(this, QStringLiteral("confirmStep"), _edited.has_value(), [this] { confirm(); }));
     renderPicture();
     _instruction->setFocus();
 }
 
 void StepDialog::renderPicture() {
-    clearLayout(_picture->layout());
+    clearRebuiltLayout(_picture->layout());
     const bool shows = _file.has_value() || (!_storedUrl.isEmpty() && !_removed);
     if (!shows) {
         _picture->layout()->addWidget(addImageArea(100, 32, 12, [this] { pickImage(); }, _picture));

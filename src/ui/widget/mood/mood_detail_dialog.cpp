@@ -1,4 +1,5 @@
 #include "ui/widget/mood/mood_detail_dialog.h"
+#include "ui/widget/mood/mood_dialog_parts.h"
 
 #include "i18n/locale_settings.h"
 #include "design_system/material_icon.h"
@@ -78,16 +79,8 @@ MoodDetailDialog::MoodDetailDialog(ProviderContainer &container, DailyMood mood,
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
     layout->addWidget(UiKit::separator(this));
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = moodBodyScroll(buildBody(), this);
     scroll->setObjectName(u"moodDetailScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildBody());
-    ThemeBinding::bind(scroll, [scroll] {
-        scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
-            UiKit::hex(UiKit::colors().background())));
-    });
     layout->addWidget(scroll, 1);
     layout->addWidget(UiKit::separator(this));
     layout->addWidget(buildInput());
@@ -164,10 +157,7 @@ QWidget *MoodDetailDialog::buildBody() {
         layout->addSpacing(4);
         auto *badge = new QWidget(body);
         badge->setObjectName(u"moodDetailPrivate"_s);
-        ThemeBinding::bind(badge, [badge] {
-            badge->setStyleSheet(u"#moodDetailPrivate { background: %1; border-radius: 4px; }"_s.arg(
-                UiKit::hex(UiKit::colors().tertiaryFill())));
-        });
+        moodPanelFill(badge, u"#moodDetailPrivate"_s, 4);
         auto *badgeRow = new QHBoxLayout(badge);
         badgeRow->setContentsMargins(8, 2, 8, 2);
         badgeRow->setSpacing(4);
@@ -184,10 +174,7 @@ QWidget *MoodDetailDialog::buildBody() {
         diary->setWordWrap(true);
         diary->setTextInteractionFlags(Qt::TextSelectableByMouse);
         diary->setContentsMargins(16, 16, 16, 16);
-        ThemeBinding::bind(diary, [diary] {
-            diary->setStyleSheet(u"QLabel#moodDetailDiary { background: %1; border-radius: 12px; }"_s.arg(
-                UiKit::hex(UiKit::colors().tertiaryFill())));
-        });
+        moodPanelFill(diary, u"QLabel#moodDetailDiary"_s, 12);
         layout->addWidget(diary);
         layout->addSpacing(24);
     }
@@ -206,13 +193,7 @@ QWidget *MoodDetailDialog::buildBody() {
             stripRow->addWidget(tile);
         }
         stripRow->addStretch();
-        auto *stripScroll = new QScrollArea(body);
-        stripScroll->setFrameShape(QFrame::NoFrame);
-        stripScroll->setWidgetResizable(true);
-        stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        stripScroll->setFixedHeight(112);
-        stripScroll->setWidget(strip);
-        layout->addWidget(stripScroll);
+        layout->addWidget(moodPictureStripScroll(strip, 112, body));
         layout->addSpacing(24);
     }
     layout->addWidget(sectionTitle(u"chat_bubble_outline"_s, [] { return t().comment().title(); }, body));

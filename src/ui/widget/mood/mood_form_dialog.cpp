@@ -1,4 +1,5 @@
 #include "ui/widget/mood/mood_form_dialog.h"
+#include "ui/widget/mood/mood_dialog_parts.h"
 
 #include "data/service/media_file_check.h"
 #include "design_system/material_icon.h"
@@ -69,15 +70,7 @@ MoodFormDialog::MoodFormDialog(ProviderContainer &container, std::optional<Daily
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(buildHeader());
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildBody());
-    ThemeBinding::bind(scroll, [scroll] {
-        scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
-            UiKit::hex(UiKit::colors().background())));
-    });
+    QScrollArea *scroll = moodBodyScroll(buildBody(), this);
     layout->addWidget(scroll, 1);
     layout->addWidget(buildActions());
     if (_mood && _mood->diaryText()) {
@@ -179,10 +172,7 @@ QWidget *MoodFormDialog::buildBody() {
 
     auto *pictures = new QWidget(body);
     pictures->setObjectName(u"moodFormPictures"_s);
-    ThemeBinding::bind(pictures, [pictures] {
-        pictures->setStyleSheet(u"#moodFormPictures { background: %1; border-radius: 12px; }"_s.arg(
-            UiKit::hex(UiKit::colors().tertiaryFill())));
-    });
+    moodPanelFill(pictures, u"#moodFormPictures"_s, 12);
     auto *picturesLayout = new QVBoxLayout(pictures);
     picturesLayout->setContentsMargins(16, 16, 16, 16);
     picturesLayout->setSpacing(12);
@@ -199,12 +189,7 @@ QWidget *MoodFormDialog::buildBody() {
     _stripLayout = new QHBoxLayout(_strip);
     _stripLayout->setContentsMargins(0, 0, 0, 0);
     _stripLayout->setSpacing(8);
-    auto *stripScroll = new QScrollArea(pictures);
-    stripScroll->setFrameShape(QFrame::NoFrame);
-    stripScroll->setWidgetResizable(true);
-    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stripScroll->setFixedHeight(92);
-    stripScroll->setWidget(_strip);
+    QScrollArea *stripScroll = moodPictureStripScroll(_strip, 92, pictures);
     stripScroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     stripScroll->setObjectName(u"moodFormStrip"_s);
     picturesLayout->addWidget(stripScroll);

@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
+#include "widgets/cached_font.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,36 +29,11 @@ constexpr int kThumb = 48;
 constexpr int kThumbGap = 8;
 constexpr int kBadgePad = 6;
 
-QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont f = QApplication::font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
-const QFont &titleFont() {
-    static const QFont f = font(15);
-    return f;
-}
-const QFont &struckFont() {
-    static const QFont f = [] {
-        QFont s = font(15);
-        s.setStrikeOut(true);
-        return s;
-    }();
-    return f;
-}
-const QFont &smallFont() {
-    static const QFont f = font(12);
-    return f;
-}
-const QFont &badgeFont() {
-    static const QFont f = font(11);
-    return f;
-}
-const QFont &headingFont() {
-    static const QFont f = font(15, QFont::Bold);
-    return f;
-}
+const QFont &titleFont() { return cachedFont(15); }
+const QFont &struckFont() { return cachedFont(15, QFont::Normal, true); }
+const QFont &smallFont() { return cachedFont(12); }
+const QFont &badgeFont() { return cachedFont(11); }
+const QFont &headingFont() { return cachedFont(15, QFont::Bold); }
 
 // User text at the row's leading edge, laid out in its own direction: a Latin note in an Arabic
 // page reads "2 kg bag", not "kg bag 2".

@@ -6,6 +6,7 @@
 #include "ui/components/person_mark.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
+#include "widgets/cached_font.h"
 #include "widgets/check_circle_button.h"
 
 #include <QApplication>
@@ -30,29 +31,10 @@ constexpr int kSubCheck = 22;
 constexpr int kAvatar = 32;
 constexpr int kFactIcon = 14;
 
-QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont f = QApplication::font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
-
-const QFont &titleFont() {
-    static const QFont f = font(15, QFont::DemiBold);
-    return f;
-}
-const QFont &factFont() {
-    static const QFont f = font(12);
-    return f;
-}
-const QFont &subTaskFont() {
-    static const QFont f = font(13);
-    return f;
-}
-const QFont &captionFont() {
-    static const QFont f = font(10);
-    return f;
-}
+const QFont &titleFont() { return cachedFont(15, QFont::DemiBold); }
+const QFont &factFont() { return cachedFont(12); }
+const QFont &subTaskFont() { return cachedFont(13); }
+const QFont &captionFont() { return cachedFont(10); }
 
 // Formatting a date through the locale's pattern generator is slow; a long list shows few days.
 QString dueDateText(const Timestamp &due) {
