@@ -92,9 +92,9 @@ int main(int argc, char **argv) {
     BenchPage<DesktopShoppingPage> page;
     if (openPage(container, page, itemListOf) < 0) return 1;
     VirtualList *list = page.page->itemList();
-    QList<qint64> ticks;
     int rebound = 0;
     int created = 0;
+    QList<qint64> ticks;
     QString itemId;
     for (QWidget *row : list->rows()) {
         auto *r = static_cast<ShoppingItemRow *>(row);

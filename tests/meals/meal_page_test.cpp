@@ -74,9 +74,7 @@ private slots:
         _fx->sql(QStringLiteral("grant select on public.recipes, public.meal_plans to authenticated"));
         tearDownPage();
     }
-    void cleanupTestCase() {
-        if (_fx) _fx->restoreSeed();
-    }
+    void cleanupTestCase() { if (_fx) _fx->restoreSeed(); }
 
     void weekAndLibraryShowTheSeed() {
         openPage();
