@@ -6,6 +6,7 @@
 // top) that must make no request for thumbnails.
 
 #include "../common/bench_support.h"
+#include "common/page_window.h"
 #include "albums/album_fixture.h"
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
@@ -27,7 +28,6 @@
 #include <QStackedWidget>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,7 +38,7 @@ using namespace kivelo::test::album;
 
 namespace {
 
-constexpr int kPictures = 3000;
+const int kPictures = bench::scaled(3000); // times KIVELO_BENCH_SCALE
 
 long rssKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -138,13 +138,8 @@ int main(int argc, char **argv) {
         reads.append(read.nsecsElapsed() / 1000);
     }
     std::sort(reads.begin(), reads.end());
-    QWidget window;
-    window.resize(1280, 800);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *page = new DesktopAlbumPage(container, &window);
-    layout->addWidget(page);
-    window.show();
+    const std::unique_ptr<QWidget> window = pageWindow(QSize(1280, 800));
+    auto *page = showPage<DesktopAlbumPage>(*window, container);
     QTest::qWait(200);
     VirtualList *grid = page->detailPanel()->photosTab()->grid();
     NetworkImageCache &cache = NetworkImageCache::instance();
@@ -294,5 +289,10 @@ int main(int argc, char **argv) {
     std::printf("| revisit: network requests / thumbnail downloads | %d (%s) / %d |\n", revisitRequests,
                 qPrintable(counter.kinds()), revisitDownloads);
     fx.restoreAlbumSeed();
+    bench::reportFigure("albums", "page open", static_cast<double>(firstPage), "ms");
+    bench::reportFigure("albums", "scroll step", percentile(frames, 50), "ms");
+    bench::reportFigure("albums", "scroll step, all loaded", percentile(warm, 50), "ms");
+    bench::reportFigure("albums", "next-page load (slowest scroll step)", percentile(frames, 100), "ms");
+    bench::reportFigure("albums", "memory after scrolling to the end", rss / 1024.0, "MiB");
     return 0;
 }

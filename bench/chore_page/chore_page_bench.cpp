@@ -1,9 +1,9 @@
-// The chore page of the Sato family with 500 more chores due today (a third of them done, every
-// fifth with two assignees): the time from constructing the page to the first paint of the task
+// The chore page of the Sato family with 500 (times KIVELO_BENCH_SCALE) more chores due today (a
+// third of them done, every fifth with two assignees): the time from constructing the page to the first paint of the task
 // tab's filled list, in three fresh runs; and the time from choosing a tab to its first paint,
 // the first time (the tab is made then) and again later.
 
-#include "../common/bench_support.h"
+#include "../common/page_bench.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
 #include "repository/chore_repository.h"
@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,42 +27,11 @@ using namespace kivelo::test;
 
 namespace {
 
-constexpr int kChores = 500;
-
-struct Page {
-    std::unique_ptr<QWidget> window;
-    DesktopChorePage *page = nullptr;
-    qint64 shownAt = -1; // when the page was made and shown (before any answer)
-    qint64 listAt = -1;  // when the data had arrived and the list was made
-};
+using Page = BenchPage<DesktopChorePage>;
 
 qint64 openPage(ProviderContainer &container, Page &out) {
-    out.window = std::make_unique<QWidget>();
-    out.window->resize(1200, 800);
-    auto *layout = new QVBoxLayout(out.window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    PaintProbe probe;
-    QElapsedTimer timer;
-    timer.start();
-    out.page = new DesktopChorePage(container, out.window.get());
-    layout->addWidget(out.page);
-    out.window->show();
-    out.shownAt = timer.elapsed();
-    VirtualList *list = nullptr;
-    const bool done = waitWithoutNaps(
-        [&] {
-            if (!list) {
-                list = out.page->taskTab()->choreList();
-                if (list) {
-                    out.listAt = timer.elapsed();
-                    list->viewport()->installEventFilter(&probe);
-                }
-            }
-            return probe.painted;
-        },
-        120000);
-    if (list) list->viewport()->removeEventFilter(&probe);
-    return done ? timer.elapsed() : -1;
+    return bench::openPage(
+        container, out, [](DesktopChorePage *page) { return page->taskTab()->choreList(); }, PaintWait::withoutNaps);
 }
 
 // From choosing the tab to the first paint of its content, in microseconds.
@@ -84,13 +52,10 @@ qint64 switchTo(Page &page, DesktopChorePage::Tab tab) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QString error;
-    ChoreBackendFixture fx(&error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+    const int choreCount = scaled(500);
+    const auto fixture = signedInStandIn<ChoreBackendFixture>();
+    if (!fixture) return 1;
+    ChoreBackendFixture &fx = *fixture;
     fx.restoreChoreSeed();
     fx.sql(QStringLiteral(
                "insert into public.chores (id, group_id, title, points, due_date, scheduled_hour, scheduled_minute, "
@@ -107,7 +72,7 @@ int main(int argc, char **argv) {
                "from generate_series(1, %3) n where n % 5 = 0;"
                "analyze;")
                .arg(kSatoFamily, kAlice)
-               .arg(kChores)
+               .arg(choreCount)
                .arg(kBob));
 
     // What the task tab waits for, on its own: the two separate reads (today's and the pending
@@ -135,7 +100,7 @@ int main(int argc, char **argv) {
         (void)awaitTask(std::move(todayTask));
         (void)awaitTask(std::move(pendingTask));
         shared.append(timer.elapsed());
-        if (todays.size() < kChores || lists.today.size() != todays.size() || lists.pending.size() != pending.size()) {
+        if (todays.size() < choreCount || lists.today.size() != todays.size() || lists.pending.size() != pending.size()) {
             std::fprintf(stderr, "read %lld / %lld chores\n", static_cast<long long>(todays.size()),
                          static_cast<long long>(lists.today.size()));
             return 1;
@@ -198,7 +163,7 @@ int main(int argc, char **argv) {
 
     std::printf("| chores today | list rows | rows built | two reads (median) | one combined read (median) | page opened to task tab painted: fastest / median / slowest |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    std::printf("| %d | %lld | %d | %lld ms | %lld ms | %lld / %lld / %lld ms |\n\n", kChores + 3,
+    std::printf("| %d | %lld | %d | %lld ms | %lld ms | %lld / %lld / %lld ms |\n\n", choreCount + 3,
                 static_cast<long long>(rows), built, static_cast<long long>(twoReads.at(2)),
                 static_cast<long long>(oneRead.at(2)), static_cast<long long>(opens.first()),
                 static_cast<long long>(opens.at(1)), static_cast<long long>(opens.last()));
@@ -209,5 +174,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
     std::printf("| tab switch | to first paint |\n|---|---|\n");
     for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
+    reportFigure("chore page", "page open", static_cast<double>(opens.at(1)), "ms");
+    reportFigure("chore page", "tab switch, first time", switches.first().us / 1000.0, "ms");
     return 0;
 }

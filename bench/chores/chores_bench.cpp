@@ -1,9 +1,10 @@
 // The chore dashboard's data for a large household: 8 members who take part in chores, 5,000
-// completion credits over the past year and 200 redemptions. Timed on the client (request, answer,
+// completion credits (times KIVELO_BENCH_SCALE) over the past year and 200 redemptions. Timed on the client (request, answer,
 // parse and sums): the point balances of every member (one member read and one balance function
 // call) against the per-member reads of earned, reserved and used points (1 + 4 N requests), and
 // the statistics of the current week, month and year. Medians of several runs.
 
+#include "../common/bench_support.h"
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
 #include "state/chore/chore_periods.h"
@@ -22,7 +23,7 @@ using namespace kivelo::test;
 namespace {
 
 constexpr int kRuns = 9;
-constexpr int kCompletions = 5000;
+const int kCompletions = bench::scaled(5000); // times KIVELO_BENCH_SCALE
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -168,6 +169,9 @@ int main(int argc, char **argv) {
     std::printf("| statistics of the year from every credit's row, summed on the client (%d) | 1 | %.1f |\n",
                 rowCount, median(yearRows));
     std::printf("| dashboard tab, year: statistics + members + balances | 4 | %.1f |\n", median(dashboardYear));
+    bench::reportFigure("chores", "all balances", median(balances), "ms");
+    bench::reportFigure("chores", "year statistics", median(stats.at(2)), "ms");
+    bench::reportFigure("chores", "dashboard tab, year", median(dashboardYear), "ms");
     fx.sql(dropBenchMembers);
     fx.restoreChoreSeed();
     return 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the page benchmarks share: the process's memory, a probe that notes when a widget paints,
-// and a wait that does not nap.
+// What the page benchmarks share: the data size they seed, the figures they hand to the scale run,
+// the process's memory, a probe that notes when a widget paints, a wait that does not nap, and the
+// median.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,10 +13,56 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
 namespace kivelo::bench {
+
+// How many times its usual rows a list benchmark seeds: KIVELO_BENCH_SCALE, a whole number from 1
+// to 64 (1 when unset). Anything else stops the benchmark rather than measure a size nobody asked
+// for.
+inline int benchScale() {
+    static const int scale = [] {
+        const QByteArray text = qgetenv("KIVELO_BENCH_SCALE").trimmed();
+        if (text.isEmpty()) return 1;
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < 1 || value > 64) {
+            std::fprintf(stderr, "KIVELO_BENCH_SCALE must be a whole number from 1 to 64, not \"%s\"\n",
+                         text.constData());
+            std::exit(2);
+        }
+        return value;
+    }();
+    return scale;
+}
+
+// `rows` at the benchmark's scale.
+inline int scaled(int rows) { return rows * benchScale(); }
+
+// One figure of a measured step for bench/scale_run.sh, which compares them across scales: a line
+// "benchmark<TAB>step<TAB>value<TAB>unit" appended to the file KIVELO_BENCH_FIGURES names (nothing
+// when it is unset). The benchmark's own tables are printed as before.
+inline void reportFigure(const char *benchmark, const char *step, double value, const char *unit) {
+    const QString path = qEnvironmentVariable("KIVELO_BENCH_FIGURES");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    file.write(QStringLiteral("%1\t%2\t%3\t%4\n")
+                   .arg(QLatin1String(benchmark), QLatin1String(step), QString::number(value, 'f', 2),
+                        QLatin1String(unit))
+                   .toUtf8());
+}
+
+// The middle value (the upper one of an even count); 0 for none.
+template <typename T>
+T median(QList<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? T{} : values.at(values.size() / 2);
+}
 
 // The resident size now and at its peak, in KiB.
 inline std::pair<long, long> memoryKiB() {

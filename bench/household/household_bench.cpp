@@ -1,9 +1,10 @@
-// The household page of a household with 20,000 expenses and incomes over three years: the time
-// from constructing the page to the first paint of the month's category rows (the closing day,
-// the category totals and the category list read, sorted and painted), in five fresh runs; and
-// the time from pressing the previous-month button to the rows painted for that month, ten times.
+// The household page of a household with 20,000 expenses and incomes (times KIVELO_BENCH_SCALE)
+// over three years: the time from constructing the page to the first paint of the month's category
+// rows (the closing day, the category totals and the category list read, sorted and painted), in
+// five fresh runs; and the time from pressing the previous-month button to the rows painted for
+// that month, ten times.
 
-#include "../common/bench_support.h"
+#include "../common/page_bench.h"
 #include "household/household_fixture.h"
 #include "state/household/household_state.h"
 #include "ui/page/desktop_household_page.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +24,6 @@ using namespace kivelo::test;
 using namespace kivelo::test::household;
 
 namespace {
-
-constexpr int kEntries = 20000;
 
 VirtualList *rowsOf(QWidget *page) {
     auto *list = page->findChild<VirtualList *>(QStringLiteral("householdCategoryRows"));
@@ -52,22 +50,14 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
     return done ? timer.elapsed() : -1;
 }
 
-qint64 median(QList<qint64> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QString error;
-    HouseholdFixture fx(&error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+    const int entryCount = scaled(20000);
+    const auto fixture = signedInStandIn<HouseholdFixture>();
+    if (!fixture) return 1;
+    HouseholdFixture &fx = *fixture;
     fx.restoreHouseholdSeed();
     // 20,000 entries spread evenly over the last three years: nine in ten expenses over the eight
     // group categories, one in ten incomes.
@@ -82,21 +72,16 @@ int main(int argc, char **argv) {
                "from generate_series(1, %3 / 10) n;"
                "analyze;")
                .arg(kAlice, kSatoFamily)
-               .arg(kEntries));
+               .arg(entryCount));
 
     QList<qint64> opens;
     QList<qint64> switches;
     for (int run = 0; run < 5; ++run) {
         ProviderContainer container;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        const std::unique_ptr<QWidget> window = pageWindow(QSize(1200, 800));
         QElapsedTimer timer;
         timer.start();
-        auto *page = new DesktopHouseholdPage(container, &window);
-        layout->addWidget(page);
-        window.show();
+        auto *page = showPage<DesktopHouseholdPage>(*window, container);
         const qint64 ms = waitForPaintedRows(page, timer, nullptr, QString());
         if (ms < 0) {
             std::fprintf(stderr, "the month was not painted\n");
@@ -142,7 +127,7 @@ int main(int argc, char **argv) {
             switches.append((paintedAt >= 0 ? paintedAt : readAt) / 1000000);
         }
     }
-    std::printf("## Household page, %d entries over three years\n\n", kEntries);
+    std::printf("## Household page, %d entries over three years\n\n", entryCount);
     std::printf("| | median | runs |\n|---|---|---|\n");
     QStringList o, s;
     for (qint64 v : opens) o.append(QString::number(v));
@@ -151,5 +136,7 @@ int main(int argc, char **argv) {
                 qPrintable(o.join(QStringLiteral(", "))));
     std::printf("| previous month to rows (ms) | %lld | %s |\n", static_cast<long long>(median(switches)),
                 qPrintable(s.join(QStringLiteral(", "))));
+    reportFigure("household", "page open", static_cast<double>(median(opens)), "ms");
+    reportFigure("household", "previous month", static_cast<double>(median(switches)), "ms");
     return 0;
 }

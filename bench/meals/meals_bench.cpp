@@ -4,6 +4,7 @@
 // recipes, which must download no picture again.
 
 #include "../common/bench_support.h"
+#include "common/page_window.h"
 #include "design_system/app_style.h"
 #include "meals/meal_backend_fixture.h"
 #include "state/meal/meal_state.h"
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +34,7 @@ using namespace kivelo::test::meals;
 
 namespace {
 
-constexpr int kRecipes = 2000;
+const int kRecipes = bench::scaled(2000); // times KIVELO_BENCH_SCALE
 
 // The median of microsecond figures, in milliseconds.
 double medianMs(QList<qint64> values) {
@@ -50,13 +50,8 @@ struct Page {
 
 Page openPage(ProviderContainer &container) {
     Page p;
-    p.window = std::make_unique<QWidget>();
-    p.window->resize(1280, 800);
-    auto *layout = new QVBoxLayout(p.window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    p.page = new DesktopMealPage(container, p.window.get());
-    layout->addWidget(p.page);
-    p.window->show();
+    p.window = pageWindow(QSize(1280, 800));
+    p.page = showPage<DesktopMealPage>(*p.window, container);
     return p;
 }
 
@@ -289,6 +284,8 @@ int main(int argc, char **argv) {
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
                 static_cast<long long>(cards), firstViewRequests, secondViewRequests);
+    bench::reportFigure("meals", "page open", static_cast<double>(opens.at(1)), "ms");
+    bench::reportFigure("meals", "search keystroke", keystrokes.at(keystrokes.size() / 2) / 1000.0, "ms");
     fx.restoreSeed();
     fx.sql(QStringLiteral("delete from public.app_images where id::text like '78910000-%';"));
     return 0;

@@ -51,7 +51,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNotes = 2000;
+const int kNotes = scaled(2000); // times KIVELO_BENCH_SCALE
 constexpr int kWords = 5000;
 constexpr int kPictures = 20;
 const QString kLongNote = u"82900000-0000-4000-8000-000000000001"_s;
@@ -477,6 +477,14 @@ int main(int argc, char **argv) {
     std::printf("|---|---|\n");
     std::printf("| %.0f / %.0f ms | %.0f / %.0f ms |\n", hugeOpens.at(0).first, hugeOpens.at(0).second,
                 hugeOpens.at(1).first, hugeOpens.at(1).second);
+    reportFigure("notes", "open one note", median(opens), "ms");
+    reportFigure("notes", "edit: key to repaint", median(keys), "ms");
+    reportFigure("notes", "scroll step", median(warm.ms), "ms");
+    if (!pageLoads.isEmpty()) {
+        reportFigure("notes", "next page at the first page", pageLoads.first(), "ms");
+        reportFigure("notes", "next page at the last page", pageLoads.last(), "ms");
+    }
+    reportFigure("notes", "resident with all notes listed", memoryListed / 1024.0, "MiB");
     fx.restoreNotes();
     return 0;
 }

@@ -1,10 +1,11 @@
-// The shopping page with 2,000 items over 20 categories of one household in the stand-in, sorted
+// The shopping page with 2,000 items (times KIVELO_BENCH_SCALE) over 20 categories of one
+// household in the stand-in, sorted
 // by category: the time from constructing the page to the first paint of its filled list (the
 // read with categories and pictures, the mapping, the ordering and grouping, the visible rows) in
 // three fresh runs, and the memory the page adds; ticking an item, from the reloaded list's
 // arrival to the list showing the change and painted, and how many rows were built or rebound.
 
-#include "../common/bench_support.h"
+#include "../common/page_bench.h"
 #include "data/shopping_data_source.h"
 #include "shopping/shopping_fixture.h"
 #include "state/shopping/shopping_state.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,58 +29,21 @@ using namespace kivelo::test::shopping;
 
 namespace {
 
-constexpr int kItems = 2000;
 constexpr int kCategories = 20;
 
-struct Page {
-    std::unique_ptr<QWidget> window;
-    DesktopShoppingPage *page = nullptr;
-};
-
-qint64 openPage(ProviderContainer &container, Page &out) {
-    out.window = std::make_unique<QWidget>();
-    out.window->resize(1200, 800);
-    auto *layout = new QVBoxLayout(out.window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    PaintProbe probe;
-    QElapsedTimer timer;
-    timer.start();
-    out.page = new DesktopShoppingPage(container, out.window.get());
-    layout->addWidget(out.page);
-    out.window->show();
-    VirtualList *list = nullptr;
-    const bool done = QTest::qWaitFor(
-        [&] {
-            if (!list) {
-                list = out.page->itemList();
-                if (list) list->viewport()->installEventFilter(&probe);
-            }
-            return probe.painted;
-        },
-        120000);
-    if (list) list->viewport()->removeEventFilter(&probe);
-    return done ? timer.elapsed() : -1;
-}
-
-qint64 median(QList<qint64> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
+VirtualList *itemListOf(DesktopShoppingPage *page) { return page->itemList(); }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QString error;
-    ShoppingFixture fx(&error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    fx.signIn(QStringLiteral("alice@kivelo.test"), kSato, kAlice);
+    const int itemCount = scaled(2000);
+    const auto fixture = signedInStandIn<ShoppingFixture>();
+    if (!fixture) return 1;
+    ShoppingFixture &fx = *fixture;
     fx.restoreSeed();
-    // 2,000 items over 20 categories: every third with a note, every seventh with a quantity,
-    // every tenth completed, every fiftieth without a category; the seed's pictures stay.
+    // 2,000 items (times the scale) over 20 categories: every third with a note, every seventh with
+    // a quantity, every tenth completed, every fiftieth without a category; the seed's pictures stay.
     fx.sql(QStringLiteral(
                "delete from public.shopping_list_todo_items where group_id = '%1';"
                "delete from public.shopping_list_todo_categories where group_id = '%1';"
@@ -96,7 +59,7 @@ int main(int argc, char **argv) {
                "analyze;")
                .arg(kSato, kAlice)
                .arg(kCategories)
-               .arg(kItems));
+               .arg(itemCount));
 
     QList<qint64> reads;
     for (int run = 0; run < 3; ++run) {
@@ -105,33 +68,16 @@ int main(int argc, char **argv) {
         timer.start();
         const auto items = awaitTask(source.fetchShoppingListItems());
         reads.append(timer.elapsed());
-        if (items.size() != kItems) {
+        if (items.size() != itemCount) {
             std::fprintf(stderr, "read %lld items\n", static_cast<long long>(items.size()));
             return 1;
         }
     }
 
-    const auto before = memoryKiB();
-    std::pair<long, long> withPage{0, 0};
-    QList<qint64> times;
-    qint64 rowsListed = 0;
-    qint64 built = 0;
-    for (int run = 0; run < 3; ++run) {
-        ProviderContainer container;
-        container.set(shoppingListSortTypeProvider, ShoppingListSortType::category);
-        Page page;
-        const qint64 ms = openPage(container, page);
-        if (ms < 0) {
-            std::fprintf(stderr, "the list was not painted\n");
-            return 1;
-        }
-        times.append(ms);
-        rowsListed = page.page->itemList()->items().size();
-        built = page.page->itemList()->stats().created;
-        if (run == 0) withPage = memoryKiB();
-    }
-    const auto after = memoryKiB();
-    std::sort(times.begin(), times.end());
+    const Openings opened = openFresh<DesktopShoppingPage>(
+        3, [](ProviderContainer &c) { c.set(shoppingListSortTypeProvider, ShoppingListSortType::category); },
+        itemListOf);
+    if (opened.ms.isEmpty()) return 1;
 
     // Ticking the first visible open item five times (open, done, open, ...): from the reloaded
     // list's arrival to the row's next paint.
@@ -143,12 +89,12 @@ int main(int argc, char **argv) {
         const auto &value = container.read(groupedShoppingItemsProvider);
         if (value.hasValue() && !value.isLoading()) arrivedAt = clock.nsecsElapsed();
     });
-    Page page;
-    if (openPage(container, page) < 0) return 1;
+    BenchPage<DesktopShoppingPage> page;
+    if (openPage(container, page, itemListOf) < 0) return 1;
     VirtualList *list = page.page->itemList();
-    QList<qint64> ticks;
     int rebound = 0;
     int created = 0;
+    QList<qint64> ticks;
     QString itemId;
     for (QWidget *row : list->rows()) {
         auto *r = static_cast<ShoppingItemRow *>(row);
@@ -184,20 +130,16 @@ int main(int argc, char **argv) {
     }
     page = {};
 
-    std::printf("| entries listed | rows built | read + mapping (median) | page opened to list painted: fastest / median / "
-                "slowest | memory added by the page | RSS after 3 runs | peak RSS |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| %lld | %lld | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB |\n\n",
-                static_cast<long long>(rowsListed), static_cast<long long>(built), static_cast<long long>(median(reads)),
-                static_cast<long long>(times.at(0)), static_cast<long long>(times.at(1)),
-                static_cast<long long>(times.at(2)), (withPage.first - before.first) / 1024.0, after.first / 1024.0,
-                after.second / 1024.0);
+    printOpenings("entries listed", "rows built", median(reads), opened);
     if (!ticks.isEmpty()) {
         std::printf("| tick one item: data to repaint (median / slowest) | rows rebound | rows built |\n");
         std::printf("|---|---|---|\n");
         std::printf("| %.2f / %.2f ms | %d | %d |\n", median(ticks) / 1000.0,
                     *std::max_element(ticks.begin(), ticks.end()) / 1000.0, rebound, created);
     }
+    reportFigure("shopping", "page open", static_cast<double>(median(opened.ms)), "ms");
+    reportFigure("shopping", "memory after open", (opened.withPage.first - opened.before.first) / 1024.0, "MiB");
+    if (!ticks.isEmpty()) reportFigure("shopping", "tick one row", median(ticks) / 1000.0, "ms");
     fx.restoreSeed();
     return 0;
 }

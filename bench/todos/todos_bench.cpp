@@ -1,10 +1,11 @@
-// The todo page with 2,000 todos of one household in the stand-in: the time from constructing the
-// page to the first paint of its filled list (the read function, the mapping, the sorting and the
-// visible cards), in three fresh runs, and the memory the page adds; ticking a sub-task (from the
-// reloaded list's arrival to its card repainted, and how many cards were built or rebound);
-// scrolling (one frame per step); and the worst case of a 3.9 MiB title written by another member.
+// The todo page with 2,000 todos (times KIVELO_BENCH_SCALE) of one household in the stand-in: the
+// time from constructing the page to the first paint of its filled list (the read function, the
+// mapping, the sorting and the visible cards), in three fresh runs, and the memory the page adds;
+// ticking a sub-task (from the reloaded list's arrival to its card repainted, and how many cards
+// were built or rebound); scrolling (one frame per step); and the worst case of a 3.9 MiB title
+// written by another member.
 
-#include "../common/bench_support.h"
+#include "../common/page_bench.h"
 #include "design_system/app_theme.h"
 #include "data/todo_data_source.h"
 #include "state/todo/todo_state.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,58 +29,16 @@ using namespace kivelo::test;
 
 namespace {
 
-// KIVELO_BENCH_SCALE (default 1) multiplies the todos.
-const int kTodos = 2000 * std::max(1, qEnvironmentVariableIntValue("KIVELO_BENCH_SCALE"));
-
-// Resident and peak memory of this process in KiB.
-struct Page {
-    std::unique_ptr<QWidget> window;
-    DesktopTodoPage *page = nullptr;
-};
-
-// Opens the page in a fresh window and waits for the first paint of the filled list; -1 when it
-// never came.
-qint64 openPage(ProviderContainer &container, Page &out) {
-    out.window = std::make_unique<QWidget>();
-    out.window->resize(1200, 800);
-    auto *layout = new QVBoxLayout(out.window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    PaintProbe probe;
-    QElapsedTimer timer;
-    timer.start();
-    out.page = new DesktopTodoPage(container, out.window.get());
-    layout->addWidget(out.page);
-    out.window->show();
-    VirtualList *list = nullptr;
-    const bool done = QTest::qWaitFor(
-        [&] {
-            if (!list) {
-                list = out.page->todoList();
-                if (list) list->viewport()->installEventFilter(&probe);
-            }
-            return probe.painted;
-        },
-        120000);
-    if (list) list->viewport()->removeEventFilter(&probe);
-    return done ? timer.elapsed() : -1;
-}
-
-qint64 median(QList<qint64> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
+VirtualList *todoListOf(DesktopTodoPage *page) { return page->todoList(); }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QString error;
-    TodoBackendFixture fx(&error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    fx.fillBenchHousehold(kTodos);
+    const auto fixture = signedInStandIn<TodoBackendFixture>();
+    if (!fixture) return 1;
+    TodoBackendFixture &fx = *fixture;
+    fx.fillBenchHousehold(scaled(2000));
 
     // The read alone: the function's answer and its mapping, without any widget.
     QList<qint64> reads;
@@ -94,30 +52,9 @@ int main(int argc, char **argv) {
     }
 
     // Opening: three fresh pages; memory the first one added.
-    const auto before = memoryKiB();
-    std::pair<long, long> withPage{0, 0};
-    QList<qint64> times;
-    qint64 shown = 0;
-    qint64 cards = 0;
-    QList<long> closedRss; // after each page and its container are gone
-    for (int run = 0; run < 3; ++run) {
-        if (run > 0) closedRss.append(memoryKiB().first);
-        ProviderContainer container;
-        container.set(includeCompletedProvider, true);
-        Page page;
-        const qint64 ms = openPage(container, page);
-        if (ms < 0) {
-            std::fprintf(stderr, "the list was not painted\n");
-            return 1;
-        }
-        times.append(ms);
-        shown = page.page->todoList()->items().size();
-        cards = page.page->todoList()->stats().created;
-        if (run == 0) withPage = memoryKiB();
-    }
-    const auto after = memoryKiB();
-    closedRss.append(after.first);
-    std::sort(times.begin(), times.end());
+    const Openings opened = openFresh<DesktopTodoPage>(
+        3, [](ProviderContainer &c) { c.set(includeCompletedProvider, true); }, todoListOf);
+    if (opened.ms.isEmpty()) return 1;
 
     // Ticking: a sub-task's circle of the first card that has one, five times; from the reloaded list's arrival (a
     // listener registered before the page's own) to the card's next paint.
@@ -129,8 +66,8 @@ int main(int argc, char **argv) {
         if (container.read(filteredTodosProvider).hasValue() && !container.read(filteredTodosProvider).isLoading())
             arrivedAt = clock.nsecsElapsed();
     });
-    Page page;
-    if (openPage(container, page) < 0) return 1;
+    BenchPage<DesktopTodoPage> page;
+    if (openPage(container, page, todoListOf) < 0) return 1;
     VirtualList *list = page.page->todoList();
     QList<qint64> ticks;
     int rebound = 0;
@@ -193,21 +130,14 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 3; ++run) {
         ProviderContainer fresh;
         fresh.set(includeCompletedProvider, true);
-        Page hugePage;
-        const qint64 ms = openPage(fresh, hugePage);
+        BenchPage<DesktopTodoPage> hugePage;
+        const qint64 ms = openPage(fresh, hugePage, todoListOf);
         if (ms < 0) return 1;
         huge.append(ms);
     }
     std::sort(huge.begin(), huge.end());
 
-    std::printf("| todos shown | cards built | read + mapping (median) | page opened to list painted: fastest / median / "
-                "slowest | memory added by the page | RSS after 3 runs | peak RSS |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| %lld | %lld | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB |\n\n",
-                static_cast<long long>(shown), static_cast<long long>(cards), static_cast<long long>(median(reads)),
-                static_cast<long long>(times.at(0)), static_cast<long long>(times.at(1)),
-                static_cast<long long>(times.at(2)), (withPage.first - before.first) / 1024.0, after.first / 1024.0,
-                after.second / 1024.0);
+    printOpenings("todos shown", "cards built", median(reads), opened);
     std::printf("| tick one sub-task: data to repaint (median / slowest) | cards rebound | cards built | scroll frame: median / "
                 "95th percentile / slowest | 3.9 MiB title: read + mapping (median) | 3.9 MiB title: opened to painted (fastest / "
                 "median / slowest) |\n");
@@ -217,8 +147,10 @@ int main(int argc, char **argv) {
                 frames.at(frames.size() / 2) / 1000.0, frames.at(frames.size() * 95 / 100) / 1000.0,
                 frames.last() / 1000.0, static_cast<long long>(median(hugeReads)), static_cast<long long>(huge.at(0)), static_cast<long long>(huge.at(1)),
                 static_cast<long long>(huge.at(2)));
-    std::printf("\nRSS after each of the three opens, page closed: %.1f / %.1f / %.1f MiB\n", closedRss.at(0) / 1024.0,
-                closedRss.at(1) / 1024.0, closedRss.at(2) / 1024.0);
+    reportFigure("todos", "page open", static_cast<double>(median(opened.ms)), "ms");
+    reportFigure("todos", "memory after open", (opened.withPage.first - opened.before.first) / 1024.0, "MiB");
+    reportFigure("todos", "tick one row", median(ticks) / 1000.0, "ms");
+    reportFigure("todos", "scroll step", frames.at(frames.size() / 2) / 1000.0, "ms");
     fx.restoreSeed();
     return 0;
 }

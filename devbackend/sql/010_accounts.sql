@@ -194,6 +194,75 @@ begin
 end
 $$;
 
+-- Creates the row security of a table whose rows belong to a household (a `group_id` column),
+-- the same for every feature: `<table>_read`, `_insert`, `_update` and `_delete` policies for
+-- signed-in callers that admit the live members of the row's household only, or one `<table>_all`
+-- policy for every command (`one_policy`). `write_check` adds conditions every written row meets
+-- (insert and update), `insert_check` conditions a new row meets. `creator` names the column of
+-- the member who made the row: a new row names the caller's own member or nobody, and the trigger
+-- `<table>_member_ids` keeps it from being changed to another member. `read_access` replaces the
+-- membership check of reads by an equivalent one (e.g. one evaluated once per statement);
+-- `deletable` false leaves out the delete policy (rows are retired by an update). Called by the
+-- feature files while they are loaded; nobody else may run it.
+create or replace procedure private.create_household_policies(
+  tbl text,
+  write_check text default null,
+  creator text default null,
+  insert_check text default null,
+  read_access text default null,
+  deletable boolean default true,
+  one_policy boolean default false)
+language plpgsql set search_path = ''
+as $$
+declare
+  member constant text := 'private.is_group_member(group_id)';
+  written constant text := member || coalesce(' and ' || write_check, '');
+  inserted constant text := member
+    || coalesce(' and ' || insert_check, '')
+    || case when creator is null then ''
+            else format(' and (%1$I is null or private.is_own_member(%1$I, group_id))', creator) end
+    || coalesce(' and ' || write_check, '');
+begin
+  if one_policy then
+    execute format('create policy %I on public.%I for all to authenticated using (%s) with check (%s)',
+                   tbl || '_all', tbl, member, written);
+    return;
+  end if;
+  execute format('create policy %I on public.%I for select to authenticated using (%s)',
+                 tbl || '_read', tbl, coalesce(read_access, member));
+  execute format('create policy %I on public.%I for insert to authenticated with check (%s)',
+                 tbl || '_insert', tbl, inserted);
+  execute format('create policy %I on public.%I for update to authenticated using (%s) with check (%s)',
+                 tbl || '_update', tbl, member, written);
+  if deletable then
+    execute format('create policy %I on public.%I for delete to authenticated using (%s)',
+                   tbl || '_delete', tbl, member);
+  end if;
+  if creator is not null then
+    execute format('create trigger %I before update on public.%I for each row '
+                   'execute function private.member_ids_own_or_unchanged(%L, %L)',
+                   tbl || '_member_ids', tbl, 'group_id', creator);
+  end if;
+end
+$$;
+revoke all on procedure private.create_household_policies(text, text, text, text, text, boolean, boolean) from public;
+
+-- Runs `statement` once for each of `kinds`, the kind put in where the statement says %1$s (it
+-- goes through format()): tables, functions or policies of one shape for several kinds are
+-- written once. Called by the feature files while they are loaded; nobody else may run it.
+create or replace procedure private.execute_per_kind(kinds text[], statement text)
+language plpgsql set search_path = ''
+as $$
+declare
+  kind text;
+begin
+  foreach kind in array kinds loop
+    execute format(statement, kind);
+  end loop;
+end
+$$;
+revoke all on procedure private.execute_per_kind(text[], text) from public;
+
 -- A row's household never changes after insert: a member of two households could otherwise move
 -- a row (and what hangs from it) into the other one, where it would show the first household's
 -- members. The first argument names the group column. The service role may still move rows.

@@ -209,23 +209,10 @@ $$;
 
 -- --- policies -------------------------------------------------------------------------------------
 
-create policy chore_categories_all on public.chore_categories for all to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id));
+call private.create_household_policies('chore_categories', one_policy => true);
 
-create policy chore_schedules_read on public.chore_schedules for select to authenticated
-  using (private.is_group_member(group_id));
-create policy chore_schedules_insert on public.chore_schedules for insert to authenticated
-  with check (private.is_group_member(group_id)
-              and (created_by is null or private.is_own_member(created_by, group_id))
-              and private.is_chore_category_of_group(category_id, group_id));
-create policy chore_schedules_update on public.chore_schedules for update to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_chore_category_of_group(category_id, group_id));
-create policy chore_schedules_delete on public.chore_schedules for delete to authenticated
-  using (private.is_group_member(group_id));
-create trigger chore_schedules_member_ids before update on public.chore_schedules
-  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by');
+call private.create_household_policies('chore_schedules', creator => 'created_by',
+  write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
 create policy chore_schedule_assignees_read on public.chore_schedule_assignees for select to authenticated
   using (private.is_chore_schedule_member(schedule_id));
@@ -235,20 +222,10 @@ create policy chore_schedule_assignees_write on public.chore_schedule_assignees 
               and exists (select 1 from public.chore_schedules s
                           where s.id = schedule_id and private.is_live_member_of(user_id, s.group_id)));
 
-create policy chores_read on public.chores for select to authenticated
-  using (private.is_group_member(group_id));
-create policy chores_insert on public.chores for insert to authenticated
-  with check (private.is_group_member(group_id) and status = 'pending'
-              and completed_at is null and completed_by is null
-              and (created_by is null or private.is_own_member(created_by, group_id))
-              and private.is_chore_category_of_group(category_id, group_id));
-create policy chores_update on public.chores for update to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_chore_category_of_group(category_id, group_id));
-create policy chores_delete on public.chores for delete to authenticated
-  using (private.is_group_member(group_id));
-create trigger chores_member_ids before update on public.chores
-  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by');
+-- A new chore is pending: it is completed through complete_chore only.
+call private.create_household_policies('chores', creator => 'created_by',
+  insert_check => 'status = ''pending'' and completed_at is null and completed_by is null',
+  write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
 -- Completion and its undo go through complete_chore / undo_chore_completion only, which keep the
 -- chore and its credits in step. A member's own update may not enter or leave `done`, nor touch
@@ -285,9 +262,8 @@ create policy chore_assignees_write on public.chore_assignees for all to authent
 create policy chore_completion_logs_read on public.chore_completion_logs for select to authenticated
   using (private.is_group_member(group_id));
 
-create policy chore_presets_all on public.chore_presets for all to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_chore_category_of_group(category_id, group_id));
+call private.create_household_policies('chore_presets', one_policy => true,
+  write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
 -- A reward's picture is a stored image of the reward's own household (none passes).
 create or replace function private.is_app_image_of_group(image uuid, target_group uuid) returns boolean
@@ -298,17 +274,9 @@ as $$
 $$;
 grant execute on function private.is_app_image_of_group(uuid, uuid) to authenticated, service_role;
 
-create policy chore_rewards_read on public.chore_rewards for select to authenticated
-  using (private.is_group_member(group_id));
-create policy chore_rewards_insert on public.chore_rewards for insert to authenticated
-  with check (private.is_group_member(group_id)
-              and (created_by is null or private.is_own_member(created_by, group_id))
-              and private.is_app_image_of_group(image_id, group_id));
-create policy chore_rewards_update on public.chore_rewards for update to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_app_image_of_group(image_id, group_id));
-create trigger chore_rewards_member_ids before update on public.chore_rewards
-  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by');
+-- Rewards are retired (is_active false), never deleted: redemptions keep pointing at them.
+call private.create_household_policies('chore_rewards', creator => 'created_by', deletable => false,
+  write_check => 'private.is_app_image_of_group(image_id, group_id)');
 
 -- Redemptions are made by redeem_chore_reward only. A member's update may only move a reserved
 -- redemption to completed or cancelled, with nothing else changed.

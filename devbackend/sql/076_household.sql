@@ -21,18 +21,16 @@ create table public.expense_categories (
 );
 create index expense_categories_group_idx on public.expense_categories (group_id, user_id, sort_order);
 
-create table public.income_categories (
-  id uuid primary key default gen_random_uuid(),
-  parent_category_id uuid references public.income_categories (id) on delete set null,
-  group_id uuid not null references public.groups (id) on delete cascade,
-  user_id uuid references public.users (id) on delete cascade,
-  name text not null,
-  emoji text,
-  sort_order integer not null default 0,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
-  deleted_at timestamp
-);
+-- Income categories have the same shape; their parent is an income category.
+create table public.income_categories (like public.expense_categories including all excluding indexes);
+alter table public.income_categories
+  add primary key (id),
+  add constraint income_categories_parent_category_id_fkey
+    foreign key (parent_category_id) references public.income_categories (id) on delete set null,
+  add constraint income_categories_group_id_fkey
+    foreign key (group_id) references public.groups (id) on delete cascade,
+  add constraint income_categories_user_id_fkey
+    foreign key (user_id) references public.users (id) on delete cascade;
 create index income_categories_group_idx on public.income_categories (group_id, user_id, sort_order);
 
 create table public.expenses (
@@ -120,22 +118,16 @@ $$;
 grant execute on function private.is_own_book(uuid, uuid) to authenticated, service_role;
 
 -- True when the category lies in the group and in a book the caller may use.
-create or replace function private.is_usable_expense_category(category uuid, target_group uuid) returns boolean
-language sql stable security definer set search_path = ''
-as $$
-  select exists (select 1 from public.expense_categories c
-                 where c.id = category and c.group_id = target_group
-                   and private.is_own_book(c.group_id, c.user_id))
-$$;
-create or replace function private.is_usable_income_category(category uuid, target_group uuid) returns boolean
-language sql stable security definer set search_path = ''
-as $$
-  select exists (select 1 from public.income_categories c
-                 where c.id = category and c.group_id = target_group
-                   and private.is_own_book(c.group_id, c.user_id))
-$$;
-grant execute on function private.is_usable_expense_category(uuid, uuid) to authenticated, service_role;
-grant execute on function private.is_usable_income_category(uuid, uuid) to authenticated, service_role;
+call private.execute_per_kind(array['expense', 'income'], $function$
+  create or replace function private.is_usable_%1$s_category(category uuid, target_group uuid) returns boolean
+  language sql stable security definer set search_path = ''
+  as $body$
+    select exists (select 1 from public.%1$s_categories c
+                   where c.id = category and c.group_id = target_group
+                     and private.is_own_book(c.group_id, c.user_id))
+  $body$;
+  grant execute on function private.is_usable_%1$s_category(uuid, uuid) to authenticated, service_role;
+$function$);
 
 -- A member named by a row (payer) lives in the row's group.
 create or replace function private.is_member_of_group(member uuid, target_group uuid) returns boolean
@@ -196,32 +188,21 @@ create policy expense_images_all on public.expense_images for all to authenticat
                         and private.is_usable_expense_category(e.expense_category_id, e.group_id)));
 
 -- A category's parent lies in the same book of the same household.
-create or replace function private.is_expense_parent_of_book(parent uuid, target_group uuid, member uuid)
-returns boolean
-language sql stable security definer set search_path = ''
-as $$
-  select parent is null or exists (select 1 from public.expense_categories c
-                                   where c.id = parent and c.group_id = target_group
-                                     and c.user_id is not distinct from member)
-$$;
-create or replace function private.is_income_parent_of_book(parent uuid, target_group uuid, member uuid)
-returns boolean
-language sql stable security definer set search_path = ''
-as $$
-  select parent is null or exists (select 1 from public.income_categories c
-                                   where c.id = parent and c.group_id = target_group
-                                     and c.user_id is not distinct from member)
-$$;
-grant execute on function private.is_expense_parent_of_book(uuid, uuid, uuid) to authenticated, service_role;
-grant execute on function private.is_income_parent_of_book(uuid, uuid, uuid) to authenticated, service_role;
-create policy expense_categories_parent on public.expense_categories as restrictive for all to authenticated
-  using (true)
-  with check (parent_category_id is distinct from id
-              and private.is_expense_parent_of_book(parent_category_id, group_id, user_id));
-create policy income_categories_parent on public.income_categories as restrictive for all to authenticated
-  using (true)
-  with check (parent_category_id is distinct from id
-              and private.is_income_parent_of_book(parent_category_id, group_id, user_id));
+call private.execute_per_kind(array['expense', 'income'], $function$
+  create or replace function private.is_%1$s_parent_of_book(parent uuid, target_group uuid, member uuid)
+  returns boolean
+  language sql stable security definer set search_path = ''
+  as $body$
+    select parent is null or exists (select 1 from public.%1$s_categories c
+                                     where c.id = parent and c.group_id = target_group
+                                       and c.user_id is not distinct from member)
+  $body$;
+  grant execute on function private.is_%1$s_parent_of_book(uuid, uuid, uuid) to authenticated, service_role;
+  create policy %1$s_categories_parent on public.%1$s_categories as restrictive for all to authenticated
+    using (true)
+    with check (parent_category_id is distinct from id
+                and private.is_%1$s_parent_of_book(parent_category_id, group_id, user_id));
+$function$);
 
 -- The member who recorded an entry is the caller, on insert and whenever it changes: nobody puts a
 -- row in another member's name, least of all one of another household.
@@ -398,47 +379,28 @@ $$;
 
 -- The category's totals of the current budget period and the three before it (by the group's
 -- closing day), latest first; a month without entries totals 0.
-create or replace function public.fetch_past_four_months_expenses(p_group_id uuid, p_expense_category_id uuid)
-returns table (month timestamp, total_expense double precision)
-language sql stable security definer set search_path = ''
-as $$
-  with g as (select closing_date from public.groups where id = p_group_id),
-  cat as (select c.id from public.expense_categories c
-          where c.id = p_expense_category_id and c.group_id = p_group_id
-            and private.may_read_book(c.group_id, c.user_id)),
-  months as (select (private.household_period_month(localtimestamp, (select closing_date from g))
-                     - n * interval '1 month')::date as month
-             from generate_series(0, 3) n)
-  select m.month::timestamp,
-         coalesce((select sum(e.amount) from public.expenses e
-                   where e.expense_category_id = cat.id and e.group_id = p_group_id
-                     and e.date >= private.household_period_start(m.month, (select closing_date from g))
-                     and e.date < private.household_period_start((m.month + interval '1 month')::date,
-                                                                 (select closing_date from g))), 0)
-  from months m cross join cat
-  order by m.month desc
-$$;
-
-create or replace function public.fetch_past_four_months_incomes(p_group_id uuid, p_income_category_id uuid)
-returns table (month timestamp, total_income double precision)
-language sql stable security definer set search_path = ''
-as $$
-  with g as (select closing_date from public.groups where id = p_group_id),
-  cat as (select c.id from public.income_categories c
-          where c.id = p_income_category_id and c.group_id = p_group_id
-            and private.may_read_book(c.group_id, c.user_id)),
-  months as (select (private.household_period_month(localtimestamp, (select closing_date from g))
-                     - n * interval '1 month')::date as month
-             from generate_series(0, 3) n)
-  select m.month::timestamp,
-         coalesce((select sum(i.amount) from public.incomes i
-                   where i.income_category_id = cat.id and i.group_id = p_group_id
-                     and i.date >= private.household_period_start(m.month, (select closing_date from g))
-                     and i.date < private.household_period_start((m.month + interval '1 month')::date,
-                                                                 (select closing_date from g))), 0)
-  from months m cross join cat
-  order by m.month desc
-$$;
+call private.execute_per_kind(array['expense', 'income'], $function$
+  create or replace function public.fetch_past_four_months_%1$ss(p_group_id uuid, p_%1$s_category_id uuid)
+  returns table (month timestamp, total_%1$s double precision)
+  language sql stable security definer set search_path = ''
+  as $body$
+    with g as (select closing_date from public.groups where id = p_group_id),
+    cat as (select c.id from public.%1$s_categories c
+            where c.id = p_%1$s_category_id and c.group_id = p_group_id
+              and private.may_read_book(c.group_id, c.user_id)),
+    months as (select (private.household_period_month(localtimestamp, (select closing_date from g))
+                       - n * interval '1 month')::date as month
+               from generate_series(0, 3) n)
+    select m.month::timestamp,
+           coalesce((select sum(e.amount) from public.%1$ss e
+                     where e.%1$s_category_id = cat.id and e.group_id = p_group_id
+                       and e.date >= private.household_period_start(m.month, (select closing_date from g))
+                       and e.date < private.household_period_start((m.month + interval '1 month')::date,
+                                                                   (select closing_date from g))), 0)
+    from months m cross join cat
+    order by m.month desc
+  $body$;
+$function$);
 
 revoke execute on function public.fetch_monthly_expenses_and_budgets_v3(timestamp, timestamp, uuid, uuid) from public, anon;
 revoke execute on function public.fetch_monthly_incomes_and_budgets_v3(timestamp, timestamp, uuid, uuid) from public, anon;

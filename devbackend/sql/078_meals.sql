@@ -15,16 +15,11 @@ create table public.recipe_roles (
 );
 create index recipe_roles_group_idx on public.recipe_roles (group_id, sort_order);
 
-create table public.recipe_cuisines (
-  id uuid primary key default gen_random_uuid(),
-  group_id uuid not null references public.groups (id) on delete cascade,
-  name text not null,
-  icon text,
-  color text,
-  sort_order integer not null default 0,
-  created_at timestamptz not null default now(),
-  updated_at timestamptz not null default now()
-);
+-- Cuisines are labels of the same shape.
+create table public.recipe_cuisines (like public.recipe_roles including all excluding indexes);
+alter table public.recipe_cuisines
+  add primary key (id),
+  add constraint recipe_cuisines_group_id_fkey foreign key (group_id) references public.groups (id) on delete cascade;
 create index recipe_cuisines_group_idx on public.recipe_cuisines (group_id, sort_order);
 
 create table public.recipes (
@@ -143,28 +138,14 @@ as $$
 $$;
 grant execute on function private.is_image_of_recipe_group(uuid, uuid) to authenticated, service_role;
 
-create policy recipe_roles_all on public.recipe_roles for all to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id));
-create policy recipe_cuisines_all on public.recipe_cuisines for all to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id));
+call private.create_household_policies('recipe_roles', one_policy => true);
+call private.create_household_policies('recipe_cuisines', one_policy => true);
 
 -- The library's search reads every live recipe of the household, so the read policy checks the
 -- membership once per statement rather than once per row.
-create policy recipes_read on public.recipes for select to authenticated
-  using (group_id in (select private.caller_group_ids()));
-create policy recipes_insert on public.recipes for insert to authenticated
-  with check (private.is_group_member(group_id)
-              and (created_by_id is null or private.is_own_member(created_by_id, group_id))
-              and private.is_meal_label_of_group(role_id, cuisine_id, group_id));
-create policy recipes_update on public.recipes for update to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_meal_label_of_group(role_id, cuisine_id, group_id));
-create policy recipes_delete on public.recipes for delete to authenticated
-  using (private.is_group_member(group_id));
-create trigger recipes_member_ids before update on public.recipes
-  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_id');
+call private.create_household_policies('recipes', creator => 'created_by_id',
+  read_access => 'group_id in (select private.caller_group_ids())',
+  write_check => 'private.is_meal_label_of_group(role_id, cuisine_id, group_id)');
 
 create policy recipe_steps_all on public.recipe_steps for all to authenticated
   using (private.is_recipe_member(recipe_id))
@@ -176,19 +157,8 @@ create policy recipe_images_all on public.recipe_images for all to authenticated
   using (private.is_recipe_member(recipe_id))
   with check (private.is_recipe_member(recipe_id) and private.is_image_of_recipe_group(image_id, recipe_id));
 
-create policy meal_plans_read on public.meal_plans for select to authenticated
-  using (private.is_group_member(group_id));
-create policy meal_plans_insert on public.meal_plans for insert to authenticated
-  with check (private.is_group_member(group_id)
-              and (created_by_id is null or private.is_own_member(created_by_id, group_id))
-              and private.is_recipe_of_group(recipe_id, group_id));
-create policy meal_plans_update on public.meal_plans for update to authenticated
-  using (private.is_group_member(group_id))
-  with check (private.is_group_member(group_id) and private.is_recipe_of_group(recipe_id, group_id));
-create policy meal_plans_delete on public.meal_plans for delete to authenticated
-  using (private.is_group_member(group_id));
-create trigger meal_plans_member_ids before update on public.meal_plans
-  for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_id');
+call private.create_household_policies('meal_plans', creator => 'created_by_id',
+  write_check => 'private.is_recipe_of_group(recipe_id, group_id)');
 
 -- Makes a recipe's ingredients and steps exactly the given rows, in one transaction: the recipe
 -- form saves a recipe's lists through this, so a failure changes nothing (the stored lists stay

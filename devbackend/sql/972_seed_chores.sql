@@ -97,30 +97,21 @@ insert into public.chore_assignees (chore_id, user_id) values
   ('72200000-0000-4000-8000-000000000013', '20000000-0000-4000-8000-000000000002'),
   ('72200000-0000-4000-8000-000000000021', '20000000-0000-4000-8000-000000000011');
 
--- The credits of the done chores; dinner was cooked by Alice and Bob together (20 / 2 each).
+-- The credits of the done chores, each with its chore's title, category and completion time as a
+-- completion writes them; dinner was cooked by Alice and Bob together (20 / 2 each). Ids by number:
+-- credit n is 72300000-…-n, chore c is 72200000-…-c, member m is 20000000-…-m.
+insert into public.chore_completion_logs (id, group_id, chore_id, title, category_id, category_name, points,
+                                          completed_by, completed_at)
+select format('72300000-0000-4000-8000-%s', lpad(credit.n::text, 12, '0'))::uuid, c.group_id, c.id, c.title,
+       c.category_id, k.name, credit.points,
+       format('20000000-0000-4000-8000-%s', lpad(credit.member::text, 12, '0'))::uuid, c.completed_at
+from (values (1, 1, 1, 10), (2, 2, 1, 10), (3, 2, 2, 10), (4, 3, 2, 8), (5, 4, 2, 5), (6, 5, 3, 3), (7, 7, 3, 5))
+  as credit (n, chore, member, points)
+join public.chores c on c.id = format('72200000-0000-4000-8000-%s', lpad(credit.chore::text, 12, '0'))::uuid
+left join public.chore_categories k on k.id = c.category_id;
+
 insert into public.chore_completion_logs (id, group_id, chore_id, title, category_id, category_name, points,
                                           completed_by, completed_at) values
-  ('72300000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000001', 'Vacuum the living room', '72100000-0000-4000-8000-000000000004',
-   '掃除', 10, '20000000-0000-4000-8000-000000000001', (current_date - 3) + time '10:40'),
-  ('72300000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000002', 'Cook dinner', '72100000-0000-4000-8000-000000000001',
-   '料理', 10, '20000000-0000-4000-8000-000000000001', (current_date - 2) + time '19:15'),
-  ('72300000-0000-4000-8000-000000000003', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000002', 'Cook dinner', '72100000-0000-4000-8000-000000000001',
-   '料理', 10, '20000000-0000-4000-8000-000000000002', (current_date - 2) + time '19:15'),
-  ('72300000-0000-4000-8000-000000000004', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000003', 'Hang out the washing', '72100000-0000-4000-8000-000000000003',
-   '洗濯', 8, '20000000-0000-4000-8000-000000000002', (current_date - 2) + time '09:20'),
-  ('72300000-0000-4000-8000-000000000005', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000004', 'Read a story to Hana', '72100000-0000-4000-8000-000000000005',
-   '育児', 5, '20000000-0000-4000-8000-000000000002', (current_date - 1) + time '20:30'),
-  ('72300000-0000-4000-8000-000000000006', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000005', 'Feed Pochi', '72100000-0000-4000-8000-000000000007',
-   'ペット', 3, '20000000-0000-4000-8000-000000000003', (current_date - 1) + time '08:05'),
-  ('72300000-0000-4000-8000-000000000007', '10000000-0000-4000-8000-000000000001',
-   '72200000-0000-4000-8000-000000000007', 'Take out the rubbish', '72100000-0000-4000-8000-000000000008',
-   'ゴミ出し', 5, '20000000-0000-4000-8000-000000000003', current_date + time '07:35'),
   -- An older credit whose chore was deleted since, without a category.
   ('72300000-0000-4000-8000-000000000008', '10000000-0000-4000-8000-000000000001', null, 'Fix the fence',
    null, null, 30, '20000000-0000-4000-8000-000000000002', (current_date - 20) + time '15:00');

@@ -2,6 +2,7 @@
 
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/table_access.h"
 #include "data/service/media_file_check.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/timestamp.h"
@@ -22,7 +23,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAlbums, "kivelo.data.albums")
 
-const QString kAlbums = u"albums"_s;
+const TableAccess kAlbumRows(u"albums"_s);
 const QString kAlbumImages = u"album_images"_s;
 const QString kAddMedia = u"add_album_media"_s;
 
@@ -148,13 +149,7 @@ AlbumDataSource::AlbumDataSource(PreferencesService preferences, std::shared_ptr
       _images(images ? std::move(images) : std::make_shared<ImageDataSource>(PreferencesService{}, client)),
       _worker(worker ? std::move(worker) : std::make_shared<R2StorageService>(client)), _client(client) {}
 
-SupabaseClient *AlbumDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *AlbumDataSource::client() const { return dataSourceClient(_client); }
 
 QString AlbumDataSource::mimeTypeOf(const QString &path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -296,7 +291,7 @@ QCoro::Task<QList<Album>> AlbumDataSource::fetchAlbums(std::optional<QString> pa
 QCoro::Task<QList<Album>> AlbumDataSource::runFetchAlbums(AlbumDataSource self, std::optional<QString> parentId) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group not found"_s);
-    PostgrestQuery query = self.client()->from(kAlbums).select(u"*"_s).eq(u"group_id"_s, *groupId);
+    PostgrestQuery query = kAlbumRows.groupRead(self.client(), *groupId);
     if (parentId) {
         query.eq(u"parent_album_id"_s, *parentId);
     } else {
@@ -437,7 +432,7 @@ QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QS
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();
         row.insert(u"is_from_child_album"_s, textOf(row, u"album_id"_s) != albumId);
-        const QJsonValue album = row.value(kAlbums);
+        const QJsonValue album = row.value(kAlbumRows.name());
         if (album.isObject()) row.insert(u"album_title"_s, album.toObject().value(u"title"_s));
         result.append(row);
     }
@@ -451,7 +446,7 @@ QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum 
     const auto userId = co_await self._preferences.loadUserId();
     if (!groupId || !userId) throw Exception(u"Group or User not found"_s);
     const QJsonObject row = createRow(input, *groupId, *userId);
-    const QJsonObject created = co_await self.client()->from(kAlbums).insert(row).select(u"*"_s).single();
+    const QJsonObject created = co_await kAlbumRows.insertReturning(self.client(), row);
     co_return Album::fromJson(created);
 }
 
@@ -463,15 +458,14 @@ QCoro::Task<Album> AlbumDataSource::runUpdate(AlbumDataSource self, QString albu
     const auto userId = co_await self._preferences.loadUserId();
     if (!userId) throw Exception(u"User not authenticated"_s);
     const QJsonObject row = updateRow(input, *userId);
-    const QJsonObject updated =
-        co_await self.client()->from(kAlbums).update(row).eq(u"id"_s, albumId).select(u"*"_s).single();
+    const QJsonObject updated = co_await kAlbumRows.updateReturning(self.client(), albumId, row);
     co_return Album::fromJson(updated);
 }
 
 QCoro::Task<void> AlbumDataSource::deleteAlbum(QString albumId) { return runDelete(*this, std::move(albumId)); }
 
 QCoro::Task<void> AlbumDataSource::runDelete(AlbumDataSource self, QString albumId) {
-    co_await self.client()->from(kAlbums).delete_().eq(u"id"_s, albumId).execute();
+    co_await kAlbumRows.deleteById(self.client(), albumId);
 }
 
 QCoro::Task<void> AlbumDataSource::removeImageFromAlbum(QString rowId) {

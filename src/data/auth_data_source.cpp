@@ -1,5 +1,6 @@
 #include "data/auth_data_source.h"
 
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
 #include "supabase/supabase_client.h"
@@ -13,13 +14,7 @@ namespace kivelo {
 AuthDataSource::AuthDataSource(PreferencesService preferences, SupabaseClient* client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient* AuthDataSource::client() const {
-    SupabaseClient* client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(QStringLiteral("Backend is not initialised"));
-    }
-    return client;
-}
+SupabaseClient *AuthDataSource::client() const { return dataSourceClient(_client); }
 
 QCoro::Task<> AuthDataSource::signInWithGoogle() { return signIn(client(), QStringLiteral("google")); }
 

@@ -1,5 +1,6 @@
 #include "data/calendar_data_source.h"
 
+#include "data/table_access.h"
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
@@ -139,11 +140,7 @@ QList<PostgrestFilter> sameColorFilters(const QString &digits) {
 CalendarDataSource::CalendarDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *CalendarDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) throw Exception(u"Backend is not initialised"_s);
-    return client;
-}
+SupabaseClient *CalendarDataSource::client() const { return dataSourceClient(_client); }
 
 QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     // An event this client cannot read (stored by another member's client, e.g. a date beyond what

@@ -3,6 +3,7 @@
 #include "data/chore_table_calls.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -22,22 +23,22 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChores, "kivelo.data.chores")
 
-const QString kChores = u"chores"_s;
-const QString kChoreCategories = u"chore_categories"_s;
-const QString kLogs = u"chore_completion_logs"_s;
-const QString kSchedules = u"chore_schedules"_s;
-const QString kPresets = u"chore_presets"_s;
-const QString kRewards = u"chore_rewards"_s;
-const QString kRedemptions = u"chore_reward_redemptions"_s;
-
 const QString kLogSelect = u"*, completed_by_user:users!chore_completion_logs_completed_by_fkey(*)"_s;
-const QString kMemberSelect = u"*, avatar:avatar_id (*)"_s;
 const QString kScheduleSelect =
     u"*, category:chore_categories(*), assignees:chore_schedule_assignees(*, user:users(*))"_s;
 const QString kPresetSelect = u"*, category:chore_categories(*)"_s;
 const QString kRewardListSelect = u"*, created_by_user:users!chore_rewards_created_by_fkey(*)"_s;
 const QString kRedemptionSelect =
     u"*, user:users!chore_reward_redemptions_user_id_fkey(*), reward:chore_rewards(*)"_s;
+
+const TableAccess kChoreRows(u"chores"_s, ChoreDataSource::choreSelect());
+const TableAccess kChoreCategoryRows(u"chore_categories"_s);
+const TableAccess kChoreLogRows(u"chore_completion_logs"_s, kLogSelect);
+const TableAccess kChoreScheduleRows(u"chore_schedules"_s, kScheduleSelect);
+const TableAccess kChorePresetRows(u"chore_presets"_s, kPresetSelect);
+const TableAccess kChoreRewardRows(u"chore_rewards"_s, kRewardListSelect);
+const TableAccess kChoreRedemptionRows(u"chore_reward_redemptions"_s, kRedemptionSelect);
+const TableAccess kChoreMemberRows(u"users"_s, u"*, avatar:avatar_id (*)"_s);
 
 const QString kOther = u"その他"_s;
 
@@ -298,33 +299,14 @@ QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
 
 QList<Chore> choresFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Chore::fromJson); }
 
-// The read-backs take the id by reference (their callers keep it until they finish): a coroutine
-// argument of class type made inside a co_await expression may be destroyed twice by the compiler.
-QCoro::Task<std::optional<Chore>> fetchChore(SupabaseClient *client, const QString &id) {
-    try {
-        const QJsonObject row = co_await client->from(kChores).select(ChoreDataSource::choreSelect()).eq(u"id"_s, id).single();
-        co_return Chore::fromJson(row);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
+// The household's live members in order of joining.
+void liveMembersByJoining(PostgrestQuery &query) {
+    query.isNull(u"deleted_at"_s).order(u"created_at"_s, SortOrder::ascending, NullsOrder::last);
 }
 
-QCoro::Task<std::optional<ChoreSchedule>> fetchSchedule(SupabaseClient *client, const QString &id) {
-    try {
-        const QJsonObject row = co_await client->from(kSchedules).select(kScheduleSelect).eq(u"id"_s, id).single();
-        co_return ChoreSchedule::fromJson(row);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<std::optional<ChorePreset>> fetchPreset(SupabaseClient *client, const QString &id) {
-    try {
-        const QJsonObject row = co_await client->from(kPresets).select(kPresetSelect).eq(u"id"_s, id).single();
-        co_return ChorePreset::fromJson(row);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
+// An order of a list, empty values last.
+NarrowQuery orderedBy(const QString &column, SortOrder direction = SortOrder::ascending) {
+    return [column, direction](PostgrestQuery &query) { query.order(column, direction, NullsOrder::last); };
 }
 
 int intAt(const QJsonObject &row, const QString &key) { return JsonReader(row).integer(key); }
@@ -357,13 +339,7 @@ QCoro::Task<void> saveSchedule(SupabaseClient *client, const QJsonObject &args) 
 ChoreDataSource::ChoreDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *ChoreDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *ChoreDataSource::client() const { return dataSourceClient(_client); }
 
 const QString &ChoreDataSource::choreSelect() {
     static const QString select =
@@ -484,32 +460,20 @@ ChoreTaskLists ChoreDataSource::taskListsFromRows(const QJsonArray &rows) {
 // --- chores ---------------------------------------------------------------------------------------
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchPendingChores() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<Chore>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kChores)
-                                .select(choreSelect())
-                                .eq(u"group_id"_s, *groupId)
-                                .eq(u"status"_s, u"pending"_s)
-                                .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
-    co_return choresFrom(rows);
+    const NarrowQuery narrow = [](PostgrestQuery &query) {
+        query.eq(u"status"_s, u"pending"_s).order(u"due_date"_s, SortOrder::ascending, NullsOrder::last);
+    };
+    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<Chore>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kChores)
-                                .select(choreSelect())
-                                .eq(u"group_id"_s, *groupId)
-                                .eq(u"due_date"_s, dayText(date))
-                                .neq(u"status"_s, u"skipped"_s)
-                                .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
-    co_return choresFrom(rows);
+    const QString day = dayText(date);
+    const NarrowQuery narrow = [day](PostgrestQuery &query) {
+        query.eq(u"due_date"_s, day)
+            .neq(u"status"_s, u"skipped"_s)
+            .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last);
+    };
+    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
 }
 
 QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
@@ -525,20 +489,16 @@ QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp start, Timestamp end) {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<Chore>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kChores)
-                                .select(choreSelect())
-                                .eq(u"group_id"_s, *groupId)
-                                .gte(u"due_date"_s, dayText(start))
-                                .lte(u"due_date"_s, dayText(end))
-                                .neq(u"status"_s, u"skipped"_s)
-                                .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
-                                .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
-    co_return choresFrom(rows);
+    const QString first = dayText(start);
+    const QString last = dayText(end);
+    const NarrowQuery narrow = [first, last](PostgrestQuery &query) {
+        query.gte(u"due_date"_s, first)
+            .lte(u"due_date"_s, last)
+            .neq(u"status"_s, u"skipped"_s)
+            .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
+            .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last);
+    };
+    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
 }
 
 QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {
@@ -556,28 +516,24 @@ QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {
     co_await OptionalRpc::call<void>(
         client, u"create_chore"_s, [&] { return client->rpc(u"create_chore"_s, args).execute(); },
         [&] { return chore_tables::createChore(client, row, assigneeIds); });
-    const auto chore = co_await fetchChore(client, id);
+    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
     if (!chore) throw Exception(u"Failed to fetch created chore"_s);
     co_return *chore;
 }
 
-QCoro::Task<void> ChoreDataSource::deleteChore(QString id) {
-    const ChoreDataSource self = *this;
-    co_await self.client()->from(kChores).delete_().eq(u"id"_s, id).execute();
-}
+QCoro::Task<void> ChoreDataSource::deleteChore(QString id) { co_await kChoreRows.deleteById(client(), id); }
 
 QCoro::Task<Chore> ChoreDataSource::skipChore(QString id) {
-    const ChoreDataSource self = *this;
-    SupabaseClient *client = self.client();
+    SupabaseClient *client = this->client();
     // Conditional on the chore still being pending: a chore completed by someone else meanwhile
     // keeps its state (and its credits stay undoable).
-    const QJsonArray changed = co_await client->from(kChores)
+    const QJsonArray changed = co_await client->from(kChoreRows.name())
                                    .update(statusPatch(u"skipped"_s))
                                    .eq(u"id"_s, id)
                                    .eq(u"status"_s, u"pending"_s)
                                    .select(u"id"_s)
                                    .rows();
-    const auto chore = co_await fetchChore(client, id);
+    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
     if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
     if (changed.isEmpty() && chore->status() != ChoreStatus::skipped) {
         throw Exception(u"Chore is no longer pending"_s);
@@ -586,13 +542,12 @@ QCoro::Task<Chore> ChoreDataSource::skipChore(QString id) {
 }
 
 QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id) {
-    const ChoreDataSource self = *this;
-    SupabaseClient *client = self.client();
+    SupabaseClient *client = this->client();
     const QJsonObject args = choreIdArgument(id);
     co_await OptionalRpc::call<void>(
         client, u"undo_chore_completion"_s, [&] { return client->rpc(u"undo_chore_completion"_s, args).execute(); },
         [&] { return chore_tables::undoCompletion(client, id); });
-    const auto chore = co_await fetchChore(client, id);
+    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
     if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
     co_return *chore;
 }
@@ -604,7 +559,7 @@ QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStr
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
     SupabaseClient *client = self.client();
-    const auto chore = co_await fetchChore(client, choreId);
+    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, choreId);
     if (!chore) throw Exception(u"Chore not found"_s);
     const int share = pointsPerPerson(chore->points(), memberIds.size(), collaborative);
     qCDebug(lcChores) << "points:" << chore->points() << "pointsPerPerson:" << share;
@@ -615,7 +570,7 @@ QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStr
     co_await OptionalRpc::call<void>(
         client, u"complete_chore"_s, [&] { return client->rpc(u"complete_chore"_s, args).execute(); },
         [&] { return chore_tables::completeChore(client, *chore, memberIds, share, completedAt); });
-    const auto updated = co_await fetchChore(client, choreId);
+    const auto updated = co_await kChoreRows.readBackAs<Chore>(client, choreId);
     if (!updated) throw Exception(u"Failed to fetch updated chore"_s);
     co_return *updated;
 }
@@ -623,16 +578,10 @@ QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStr
 // --- log, statistics and balances ---------------------------------------------------------------
 
 QCoro::Task<QList<ChoreCompletionLog>> ChoreDataSource::fetchCompletionLogs() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreCompletionLog>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kLogs)
-                                .select(kLogSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"completed_at"_s, SortOrder::descending, NullsOrder::last)
-                                .limit(50)
-                                .rows();
+    const NarrowQuery narrow = [](PostgrestQuery &query) {
+        query.order(u"completed_at"_s, SortOrder::descending, NullsOrder::last).limit(50);
+    };
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreLogRows, narrow);
     co_return JsonReader::rows(rows, &ChoreCompletionLog::fromJson);
 }
 
@@ -660,7 +609,7 @@ QCoro::Task<UserPointBalance> ChoreDataSource::fetchUserPointBalance(QString mem
     const QStringList wanted = oneMember(memberId);
     const QJsonArray sums = co_await pointBalanceRows(client, *groupId, wanted);
     // A deleted member's row is still found.
-    const auto member = co_await client->from(u"users"_s).select(kMemberSelect).eq(u"id"_s, memberId).maybeSingle();
+    const auto member = co_await kChoreMemberRows.read(client).eq(u"id"_s, memberId).maybeSingle();
     UserPointBalance::Fields f;
     f.userId = memberId;
     f.userJson = member;
@@ -678,12 +627,9 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return QList<UserPointBalance>{};
     SupabaseClient *client = self.client();
-    const QJsonArray members = co_await client->from(u"users"_s)
-                                   .select(kMemberSelect)
-                                   .eq(u"group_id"_s, *groupId)
-                                   .isNull(u"deleted_at"_s)
-                                   .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
-                                   .rows();
+    PostgrestQuery memberQuery = kChoreMemberRows.groupRead(client, *groupId);
+    liveMembersByJoining(memberQuery);
+    const QJsonArray members = co_await memberQuery.rows();
     QStringList ids;
     for (const auto &m : members) {
         ids.append(JsonReader(m.toObject()).string(u"id"_s));
@@ -721,31 +667,14 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
 }
 
 QCoro::Task<QList<User>> ChoreDataSource::fetchGroupMembers() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<User>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(u"users"_s)
-                                .select(kMemberSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .isNull(u"deleted_at"_s)
-                                .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
-    co_return User::fromList(rows);
+    co_return User::fromList(co_await householdRows(_preferences, _client, kChoreMemberRows, liveMembersByJoining));
 }
 
 // --- categories -----------------------------------------------------------------------------------
 
 QCoro::Task<QList<ChoreCategory>> ChoreDataSource::fetchChoreCategories() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreCategory>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kChoreCategories)
-                                .select(u"*"_s)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
+    const NarrowQuery narrow = orderedBy(u"sort_order"_s);
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreCategoryRows, narrow);
     co_return JsonReader::rows(rows, &ChoreCategory::fromJson);
 }
 
@@ -753,64 +682,40 @@ QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return;
-    co_await self.client()->from(kChoreCategories).insert(presetCategoryRows(*groupId)).execute();
+    co_await kChoreCategoryRows.insert(self.client(), presetCategoryRows(*groupId));
 }
 
 QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, int defaultPoints, QString name) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QJsonObject row = co_await self.client()
-                                ->from(kChoreCategories)
-                                .insert(newCategoryRow(*groupId, color, defaultPoints, name))
-                                .select(u"*"_s)
-                                .single();
-    co_return ChoreCategory::fromJson(row);
+    const QJsonObject row = newCategoryRow(*groupId, color, defaultPoints, name);
+    co_return ChoreCategory::fromJson(co_await kChoreCategoryRows.insertReturning(self.client(), row));
 }
 
 QCoro::Task<ChoreCategory> ChoreDataSource::updateChoreCategory(QString id, QString color, int defaultPoints,
                                                                 QString name) {
-    const ChoreDataSource self = *this;
-    const QJsonObject row = co_await self.client()
-                                ->from(kChoreCategories)
-                                .update(categoryPatch(color, defaultPoints, name))
-                                .eq(u"id"_s, id)
-                                .select(u"*"_s)
-                                .single();
-    co_return ChoreCategory::fromJson(row);
+    const QJsonObject patch = categoryPatch(color, defaultPoints, name);
+    co_return ChoreCategory::fromJson(co_await kChoreCategoryRows.updateReturning(client(), id, patch));
 }
 
 QCoro::Task<void> ChoreDataSource::deleteChoreCategory(QString id) {
-    const ChoreDataSource self = *this;
-    co_await self.client()->from(kChoreCategories).delete_().eq(u"id"_s, id).execute();
+    co_await kChoreCategoryRows.deleteById(client(), id);
 }
 
 // --- schedules ------------------------------------------------------------------------------------
 
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchChoreSchedules() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreSchedule>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kSchedules)
-                                .select(kScheduleSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
-                                .rows();
+    const NarrowQuery narrow = orderedBy(u"created_at"_s, SortOrder::descending);
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
     co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
 }
 
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreSchedule>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kSchedules)
-                                .select(kScheduleSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .eq(u"is_active"_s, true)
-                                .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
-                                .rows();
+    const NarrowQuery narrow = [](PostgrestQuery &query) {
+        query.eq(u"is_active"_s, true).order(u"created_at"_s, SortOrder::descending, NullsOrder::last);
+    };
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
     co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
 }
 
@@ -823,38 +728,29 @@ QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInp
     SupabaseClient *client = self.client();
     const QJsonObject args = scheduleArguments(id, groupId, memberId, input, true);
     co_await saveSchedule(client, args);
-    const auto schedule = co_await fetchSchedule(client, id);
+    const auto schedule = co_await kChoreScheduleRows.readBackAs<ChoreSchedule>(client, id);
     if (!schedule) throw Exception(u"Failed to fetch created schedule"_s);
     co_return *schedule;
 }
 
 QCoro::Task<ChoreSchedule> ChoreDataSource::updateChoreSchedule(QString id, ChoreScheduleInput input) {
-    const ChoreDataSource self = *this;
-    SupabaseClient *client = self.client();
+    SupabaseClient *client = this->client();
     const QJsonObject args = scheduleArguments(id, std::nullopt, std::nullopt, input, false);
     co_await saveSchedule(client, args);
-    const auto schedule = co_await fetchSchedule(client, id);
+    const auto schedule = co_await kChoreScheduleRows.readBackAs<ChoreSchedule>(client, id);
     if (!schedule) throw Exception(u"Failed to fetch updated schedule"_s);
     co_return *schedule;
 }
 
 QCoro::Task<void> ChoreDataSource::deleteChoreSchedule(QString id) {
-    const ChoreDataSource self = *this;
-    co_await self.client()->from(kSchedules).delete_().eq(u"id"_s, id).execute();
+    co_await kChoreScheduleRows.deleteById(client(), id);
 }
 
 // --- templates ------------------------------------------------------------------------------------
 
 QCoro::Task<QList<ChorePreset>> ChoreDataSource::fetchChorePresets() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChorePreset>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kPresets)
-                                .select(kPresetSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"title"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
+    const NarrowQuery narrow = orderedBy(u"title"_s);
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChorePresetRows, narrow);
     co_return JsonReader::rows(rows, &ChorePreset::fromJson);
 }
 
@@ -864,39 +760,29 @@ QCoro::Task<ChorePreset> ChoreDataSource::createChorePreset(ChorePresetInput inp
     if (!groupId) throw Exception(u"Group ID not found"_s);
     const QString id = Uuid::v4();
     SupabaseClient *client = self.client();
-    co_await client->from(kPresets).insert(presetRow(id, *groupId, input)).execute();
-    const auto preset = co_await fetchPreset(client, id);
+    co_await kChorePresetRows.insert(client, presetRow(id, *groupId, input));
+    const auto preset = co_await kChorePresetRows.readBackAs<ChorePreset>(client, id);
     if (!preset) throw Exception(u"Failed to fetch created preset"_s);
     co_return *preset;
 }
 
 QCoro::Task<ChorePreset> ChoreDataSource::updateChorePreset(QString id, ChorePresetInput input) {
-    const ChoreDataSource self = *this;
-    SupabaseClient *client = self.client();
-    co_await client->from(kPresets).update(presetPatch(input)).eq(u"id"_s, id).execute();
-    const auto preset = co_await fetchPreset(client, id);
+    SupabaseClient *client = this->client();
+    co_await kChorePresetRows.update(client, id, presetPatch(input));
+    const auto preset = co_await kChorePresetRows.readBackAs<ChorePreset>(client, id);
     if (!preset) throw Exception(u"Failed to fetch updated preset"_s);
     co_return *preset;
 }
 
-QCoro::Task<void> ChoreDataSource::deleteChorePreset(QString id) {
-    const ChoreDataSource self = *this;
-    co_await self.client()->from(kPresets).delete_().eq(u"id"_s, id).execute();
-}
+QCoro::Task<void> ChoreDataSource::deleteChorePreset(QString id) { co_await kChorePresetRows.deleteById(client(), id); }
 
 // --- rewards and redemptions --------------------------------------------------------------------
 
 QCoro::Task<QList<ChoreReward>> ChoreDataSource::fetchChoreRewards() {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreReward>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kRewards)
-                                .select(kRewardListSelect)
-                                .eq(u"group_id"_s, *groupId)
-                                .eq(u"is_active"_s, true)
-                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
+    const NarrowQuery narrow = [](PostgrestQuery &query) {
+        query.eq(u"is_active"_s, true).order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last);
+    };
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRewardRows, narrow);
     co_return JsonReader::rows(rows, &ChoreReward::fromListRow);
 }
 
@@ -906,29 +792,18 @@ QCoro::Task<ChoreReward> ChoreDataSource::createChoreReward(QString title, int p
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto memberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QJsonObject row = co_await self.client()
-                                ->from(kRewards)
-                                .insert(rewardRow(*groupId, memberId, title, points, description))
-                                .select(u"*"_s)
-                                .single();
-    co_return ChoreReward::fromJson(row);
+    const QJsonObject row = rewardRow(*groupId, memberId, title, points, description);
+    co_return ChoreReward::fromJson(co_await kChoreRewardRows.insertReturning(self.client(), row));
 }
 
 QCoro::Task<ChoreReward> ChoreDataSource::updateChoreReward(QString id, QString title, int points,
                                                             std::optional<QString> description) {
-    const ChoreDataSource self = *this;
-    const QJsonObject row = co_await self.client()
-                                ->from(kRewards)
-                                .update(rewardPatch(title, points, description))
-                                .eq(u"id"_s, id)
-                                .select(u"*"_s)
-                                .single();
-    co_return ChoreReward::fromJson(row);
+    const QJsonObject patch = rewardPatch(title, points, description);
+    co_return ChoreReward::fromJson(co_await kChoreRewardRows.updateReturning(client(), id, patch));
 }
 
 QCoro::Task<void> ChoreDataSource::deleteChoreReward(QString id) {
-    const ChoreDataSource self = *this;
-    co_await self.client()->from(kRewards).update(inactivePatch()).eq(u"id"_s, id).execute();
+    co_await kChoreRewardRows.update(client(), id, inactivePatch());
 }
 
 QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QString rewardId, QString memberId) {
@@ -944,29 +819,26 @@ QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QStri
     co_await OptionalRpc::call<void>(
         client, u"redeem_chore_reward"_s, [&] { return client->rpc(u"redeem_chore_reward"_s, args).execute(); },
         [&] { return chore_tables::redeemReward(client, id, rewardId, memberId, ownMemberId, requestedAt); });
-    const QJsonObject row = co_await client->from(kRedemptions).select(kRedemptionSelect).eq(u"id"_s, id).single();
-    co_return ChoreRewardRedemption::fromJson(row);
+    co_return ChoreRewardRedemption::fromJson(co_await kChoreRedemptionRows.fetchById(client, id));
 }
 
 QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemptions(
     std::optional<RedemptionStatus> status) {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<ChoreRewardRedemption>{};
-    PostgrestQuery query = self.client()->from(kRedemptions).select(kRedemptionSelect).eq(u"group_id"_s, *groupId);
-    if (status) {
-        query.eq(u"status"_s, toWire(*status));
-    }
-    query.order(u"requested_at"_s, SortOrder::descending, NullsOrder::last);
-    const QJsonArray rows = co_await query.rows();
+    const NarrowQuery narrow = [status](PostgrestQuery &query) {
+        if (status) query.eq(u"status"_s, toWire(*status));
+        query.order(u"requested_at"_s, SortOrder::descending, NullsOrder::last);
+    };
+    const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRedemptionRows, narrow);
     co_return JsonReader::rows(rows, &ChoreRewardRedemption::fromJson);
 }
 
-QCoro::Task<void> ChoreDataSource::cancelRewardRedemption(QString id) {
-    const ChoreDataSource self = *this;
-    const QJsonArray changed = co_await self.client()
-                                   ->from(kRedemptions)
-                                   .update(redemptionPatch(u"cancelled"_s, u"cancelled_at"_s))
+namespace {
+
+// Moves a redemption on from reserved only ("Redemption is no longer reserved" otherwise).
+QCoro::Task<void> settleRedemption(SupabaseClient *own, QString id, QString status, QString timeColumn) {
+    const QJsonArray changed = co_await dataSourceClient(own)
+                                   ->from(kChoreRedemptionRows.name())
+                                   .update(redemptionPatch(status, timeColumn))
                                    .eq(u"id"_s, id)
                                    .eq(u"status"_s, u"reserved"_s)
                                    .select(u"id"_s)
@@ -974,16 +846,14 @@ QCoro::Task<void> ChoreDataSource::cancelRewardRedemption(QString id) {
     if (changed.isEmpty()) throw Exception(u"Redemption is no longer reserved"_s);
 }
 
+} // namespace
+
+QCoro::Task<void> ChoreDataSource::cancelRewardRedemption(QString id) {
+    return settleRedemption(_client, std::move(id), u"cancelled"_s, u"cancelled_at"_s);
+}
+
 QCoro::Task<void> ChoreDataSource::completeRewardRedemption(QString id) {
-    const ChoreDataSource self = *this;
-    const QJsonArray changed = co_await self.client()
-                                   ->from(kRedemptions)
-                                   .update(redemptionPatch(u"completed"_s, u"completed_at"_s))
-                                   .eq(u"id"_s, id)
-                                   .eq(u"status"_s, u"reserved"_s)
-                                   .select(u"id"_s)
-                                   .rows();
-    if (changed.isEmpty()) throw Exception(u"Redemption is no longer reserved"_s);
+    return settleRedemption(_client, std::move(id), u"completed"_s, u"completed_at"_s);
 }
 
 } // namespace kivelo

@@ -1,5 +1,6 @@
 #include "data/group_data_source.h"
 
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
@@ -28,13 +29,7 @@ QString likeLiteral(QString text) {
 GroupDataSource::GroupDataSource(PreferencesService preferences, SupabaseClient* client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient* GroupDataSource::client() const {
-    SupabaseClient* client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(QStringLiteral("Backend is not initialised"));
-    }
-    return client;
-}
+SupabaseClient *GroupDataSource::client() const { return dataSourceClient(_client); }
 
 std::optional<QString> GroupDataSource::currentAccountId() const {
     SupabaseClient* c = _client != nullptr ? _client : SupabaseClient::instance();

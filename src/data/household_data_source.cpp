@@ -1,5 +1,6 @@
 #include "data/household_data_source.h"
 
+#include "data/table_access.h"
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
@@ -228,13 +229,7 @@ const QString HouseholdDataSource::kExpenseSelect =
 HouseholdDataSource::HouseholdDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *HouseholdDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *HouseholdDataSource::client() const { return dataSourceClient(_client); }
 
 QCoro::Task<HouseholdDataSource::Ids> HouseholdDataSource::bookIds(HouseholdDataSource self, bool isGroup) {
     Ids ids;

@@ -1,5 +1,6 @@
 #include "data/image_data_source.h"
 
+#include "data/table_access.h"
 #include "data/service/mime_type_lookup.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
@@ -57,13 +58,7 @@ ShoppingListItemImage linkFromRow(const QJsonObject& row, const QJsonObject& pic
 ImageDataSource::ImageDataSource(PreferencesService preferences, SupabaseClient* client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient* ImageDataSource::client() const {
-    SupabaseClient* client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(QStringLiteral("Backend is not initialised"));
-    }
-    return client;
-}
+SupabaseClient *ImageDataSource::client() const { return dataSourceClient(_client); }
 
 QCoro::Task<AppImage> ImageDataSource::uploadImage(QString filePath) { return runUpload(*this, std::move(filePath)); }
 

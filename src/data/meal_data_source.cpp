@@ -3,6 +3,7 @@
 #include "data/child_rows_edit.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -27,8 +28,11 @@ const QString kPlans = u"meal_plans"_s;
 const QString kSteps = u"recipe_steps"_s;
 const QString kIngredients = u"recipe_ingredients"_s;
 const QString kImages = u"recipe_images"_s;
-const QString kCuisines = u"recipe_cuisines"_s;
-const QString kRoles = u"recipe_roles"_s;
+const TableAccess kCuisineRows(u"recipe_cuisines"_s);
+const TableAccess kRoleRows(u"recipe_roles"_s);
+
+// The labels of a household, the last placed first.
+void labelsNewestFirst(PostgrestQuery &query) { query.order(u"sort_order"_s, SortOrder::descending, NullsOrder::last); }
 
 QString newIdIfEmpty(const QString &id) { return id.isEmpty() ? Uuid::v4() : id; }
 
@@ -243,13 +247,7 @@ MealDataSource::MealDataSource(PreferencesService preferences, std::shared_ptr<M
     if (!_urls) _urls = std::make_shared<MediaUrlService>(_storage, client);
 }
 
-SupabaseClient *MealDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *MealDataSource::client() const { return dataSourceClient(_client); }
 
 QString MealDataSource::dayText(QDate day) { return day.toString(Qt::ISODate); }
 
@@ -331,28 +329,14 @@ QCoro::Task<std::optional<Recipe>> MealDataSource::runFetchRecipe(MealDataSource
 QCoro::Task<QList<RecipeCuisine>> MealDataSource::fetchCuisines() { return runFetchCuisines(*this); }
 
 QCoro::Task<QList<RecipeCuisine>> MealDataSource::runFetchCuisines(MealDataSource self) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<RecipeCuisine>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kCuisines)
-                                .select()
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
-                                .rows();
+    const QJsonArray rows = co_await householdRows(self._preferences, self._client, kCuisineRows, labelsNewestFirst);
     co_return JsonReader::rows(rows, &RecipeCuisine::fromJson);
 }
 
 QCoro::Task<QList<RecipeRole>> MealDataSource::fetchRoles() { return runFetchRoles(*this); }
 
 QCoro::Task<QList<RecipeRole>> MealDataSource::runFetchRoles(MealDataSource self) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return QList<RecipeRole>{};
-    const QJsonArray rows = co_await self.client()
-                                ->from(kRoles)
-                                .select()
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
-                                .rows();
+    const QJsonArray rows = co_await householdRows(self._preferences, self._client, kRoleRows, labelsNewestFirst);
     co_return JsonReader::rows(rows, &RecipeRole::fromJson);
 }
 

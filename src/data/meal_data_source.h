@@ -5,10 +5,9 @@
 #include "data/service/r2_storage_service.h"
 #include "model/core/meal/meal_plan.h"
 #include "model/core/meal/recipe.h"
-#include "model/core/meal/recipe_cuisine.h"
+#include "model/core/meal/recipe_label.h"
 #include "model/core/meal/recipe_image.h"
 #include "model/core/meal/recipe_ingredient.h"
-#include "model/core/meal/recipe_role.h"
 #include "model/core/meal/recipe_step.h"
 #include "reactive/provider.h"
 

@@ -1,5 +1,6 @@
 #include "data/mood_data_source.h"
 
+#include "data/table_access.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
@@ -243,13 +244,7 @@ const QString MoodDataSource::kCommentSelect = u"*,"_s + kUserSelect;
 MoodDataSource::MoodDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *MoodDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *MoodDataSource::client() const { return dataSourceClient(_client); }
 
 QDateTime MoodDataSource::monthStart(const QDateTime &month) {
     const QDate d = month.toLocalTime().date();

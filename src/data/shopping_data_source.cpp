@@ -2,6 +2,7 @@
 
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/uuid.h"
@@ -227,13 +228,7 @@ ShoppingListItemImage pictureFromLink(const QJsonObject &link, const QString &it
 ShoppingDataSource::ShoppingDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *ShoppingDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *ShoppingDataSource::client() const { return dataSourceClient(_client); }
 
 ShoppingListItem ShoppingDataSource::itemFromRow(const QJsonObject &row) {
     const JsonReader r(row);
@@ -399,21 +394,9 @@ QCoro::Task<void> ShoppingDataSource::runCreateCategory(ShoppingDataSource self,
         co_return;
     }
     SupabaseClient *client = self.client();
-    const QJsonArray last = co_await client->from(kShoppingCategories)
-                                .select(u"sort_order"_s)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
-                                .limit(1)
-                                .rows();
-    int next = 0;
-    if (!last.isEmpty()) {
-        if (!last.first().isObject()) {
-            throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("object", last.first()));
-        }
-        const int highest = JsonReader(last.first().toObject()).truncated<int>(u"sort_order"_s);
-        next = highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
-    }
-    co_await client->from(kShoppingCategories).insert(shoppingCategoryRow(name, *groupId, *memberId, next)).execute();
+    const TableAccess categories(kShoppingCategories);
+    const int next = co_await categories.nextSortOrder(client, *groupId);
+    co_await categories.insert(client, shoppingCategoryRow(name, *groupId, *memberId, next));
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategory(QString id, QString name) {
@@ -430,7 +413,7 @@ QCoro::Task<void> ShoppingDataSource::deleteCategory(QString id) { return runDel
 QCoro::Task<void> ShoppingDataSource::runDeleteCategory(ShoppingDataSource self, QString id) {
     SupabaseClient *client = self.client();
     co_await client->from(kItems).update(noShoppingCategory()).eq(kCategoryColumn, id).execute();
-    co_await client->from(kShoppingCategories).delete_().eq(u"id"_s, id).execute();
+    co_await TableAccess(kShoppingCategories).deleteById(client, id);
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategorySortOrder(QList<ShoppingListCategory> categories) {
@@ -454,13 +437,7 @@ QCoro::Task<void> ShoppingDataSource::runReorder(ShoppingDataSource self, QList<
 
 InventoryDataSource::InventoryDataSource(SupabaseClient *client) : _client(client) {}
 
-SupabaseClient *InventoryDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *InventoryDataSource::client() const { return dataSourceClient(_client); }
 
 QCoro::Task<void> InventoryDataSource::updateInventoryQuantity(QString inventoryItemId, int quantity, bool completed) {
     return runUpdate(*this, std::move(inventoryItemId), quantity, completed);

@@ -3,6 +3,7 @@
 #include "data/child_rows_edit.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
@@ -168,13 +169,7 @@ QJsonObject noCategory() {
 TodoDataSource::TodoDataSource(PreferencesService preferences, SupabaseClient *client)
     : _preferences(preferences), _client(client) {}
 
-SupabaseClient *TodoDataSource::client() const {
-    SupabaseClient *client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr) {
-        throw Exception(u"Backend is not initialised"_s);
-    }
-    return client;
-}
+SupabaseClient *TodoDataSource::client() const { return dataSourceClient(_client); }
 
 Todo TodoDataSource::todoFromRow(const QJsonObject &element) {
     try {
@@ -404,25 +399,9 @@ QCoro::Task<void> TodoDataSource::runCreateCategory(TodoDataSource self, QString
         co_return;
     }
     SupabaseClient *client = self.client();
-    const QJsonArray last = co_await client->from(kCategories)
-                                .select(u"sort_order"_s)
-                                .eq(u"group_id"_s, *groupId)
-                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
-                                .limit(1)
-                                .rows();
-    int next = 0;
-    if (!last.isEmpty()) {
-        if (!last.first().isObject()) {
-            throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("object", last.first()));
-        }
-        // Another member may have left the largest position there is: the new category then
-        // shares it rather than overflowing.
-        const int highest = JsonReader(last.first().toObject()).truncated<int>(u"sort_order"_s);
-        next = highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
-    }
-    co_await client->from(kCategories)
-        .insert(categoryRow(name, *groupId, *userId, next))
-        .execute();
+    const TableAccess categories(kCategories);
+    const int next = co_await categories.nextSortOrder(client, *groupId);
+    co_await categories.insert(client, categoryRow(name, *groupId, *userId, next));
 }
 
 QCoro::Task<void> TodoDataSource::updateCategory(QString id, QString name) {
@@ -445,7 +424,7 @@ QCoro::Task<void> TodoDataSource::runDeleteCategory(TodoDataSource self, QString
         .update(noCategory())
         .eq(u"category_id"_s, id)
         .execute();
-    co_await client->from(kCategories).delete_().eq(u"id"_s, id).execute();
+    co_await TableAccess(kCategories).deleteById(client, id);
 }
 
 // --- members ------------------------------------------------------------------------------------

@@ -43,12 +43,10 @@ QString failureText(const std::function<void()>& action) {
 
 }  // namespace
 
-class DataSourcesTest : public QObject {
+class DataSourcesTest : public QObject, kivelo::test::ExtraHouseholdsFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<BackendTestClient> _backend;
-    std::unique_ptr<QTemporaryDir> _dir;
     PreferencesService _prefs;
 
     void savePair(const QString& groupId, const QString& memberId) {
@@ -60,23 +58,11 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QString error;
-        const auto env = BackendTestEnv::fromEnvironment(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
-        _backend = std::make_unique<BackendTestClient>(env);
-        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
-        QVERIFY2(added.isEmpty(), qPrintable(added));
-    }
+    void initTestCase() { addExtraHouseholds(); }
 
-    void cleanupTestCase() {
-        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
-    }
+    void cleanupTestCase() { removeExtraHouseholds(); }
 
-    void init() {
-        _dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
-    }
+    void init() { _standIn->freshPreferences(); }
 
     // --- groups of the account -------------------------------------------------------------
 
@@ -215,7 +201,7 @@ private slots:
         // A store that cannot be written: the save reports failure instead of passing as done.
         PreferenceStore::setFilePath(QStringLiteral("/proc/kivelo-accounts-test/prefs.json"));
         const QString text = failureText([&] { awaitTask(GroupSelection::choose(groups, _prefs, *green)); });
-        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setFilePath(_standIn->preferenceFile());
         QCOMPARE(text, QStringLiteral("Exception: Could not save the chosen group"));
         QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
     }

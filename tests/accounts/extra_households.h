@@ -10,9 +10,13 @@
 // Header-only.
 
 #include "common/backend_test_client.h"
+#include "common/signed_in_backend.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTest>
+
+#include <memory>
 
 namespace kivelo::test {
 
@@ -41,6 +45,33 @@ private:
             "delete from auth.users where id in ('00000000-0000-4000-8000-000000000005',"
             " '00000000-0000-4000-8000-000000000006');");
     }
+};
+
+// The stand-in with the extra households for the length of a test case, and preferences of each
+// test's own. A test derives from it beside QObject:
+//
+//   void initTestCase() { addExtraHouseholds(); }
+//   void cleanupTestCase() { removeExtraHouseholds(); }
+//   void init() { _standIn->freshPreferences(); }
+class ExtraHouseholdsFixture {
+protected:
+    // Connects to the stand-in and adds the households. Without the stand-in the test case skips;
+    // when the households cannot be added it fails (from initTestCase, no test runs).
+    void addExtraHouseholds() {
+        QString error;
+        _standIn = std::make_unique<SignedInBackend>(&error);
+        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        _backend = _standIn->backend.get();
+        const QString added = ExtraHouseholds::add(*_backend);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void removeExtraHouseholds() {
+        if (_backend) ExtraHouseholds::remove(*_backend);
+    }
+
+    std::unique_ptr<SignedInBackend> _standIn;
+    BackendTestClient* _backend = nullptr;
 };
 
 }  // namespace kivelo::test

@@ -108,12 +108,10 @@ struct Browser {
 
 }  // namespace
 
-class ScreensTest : public QObject {
+class ScreensTest : public QObject, kivelo::test::ExtraHouseholdsFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<BackendTestClient> _backend;
-    std::unique_ptr<QTemporaryDir> _dir;
     PreferencesService _prefs;
     std::unique_ptr<SignedInClient> _account;
 
@@ -123,22 +121,12 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QString error;
-        const auto env = BackendTestEnv::fromEnvironment(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
-        _backend = std::make_unique<BackendTestClient>(env);
-        const QString added = kivelo::test::ExtraHouseholds::add(*_backend);
-        QVERIFY2(added.isEmpty(), qPrintable(added));
-    }
+    void initTestCase() { addExtraHouseholds(); }
 
-    void cleanupTestCase() {
-        if (_backend) kivelo::test::ExtraHouseholds::remove(*_backend);
-    }
+    void cleanupTestCase() { removeExtraHouseholds(); }
 
     void init() {
-        _dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(_dir->filePath(QStringLiteral("prefs.json")));
+        _standIn->freshPreferences();
         AppTheme::instance().setColors(std::nullopt);
     }
 

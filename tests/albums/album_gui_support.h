@@ -3,6 +3,7 @@
 // Helpers of the album's GUI tests: screenshots, waiting for dialogs inside the window, and a
 // video player that plays without a media backend.
 
+#include "common/screenshot.h"
 #include "ui/widget/album/video_player.h"
 
 #include <QApplication>
@@ -13,13 +14,7 @@
 
 namespace kivelo::test::album {
 
-inline void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using kivelo::test::screenshot;
 
 template<typename T>
 T *waitForWidget(const char *objectName = nullptr, int timeoutMs = 10000) {

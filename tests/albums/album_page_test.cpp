@@ -3,6 +3,7 @@
 // album and back; an album created, two pictures uploaded into it and the preview opened; and
 // screenshots light, dark and Arabic.
 
+#include "common/page_test_fixture.h"
 #include "albums/album_fixture.h"
 #include "albums/album_gui_support.h"
 #include "design_system/app_colors.h"
@@ -31,30 +32,16 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::album;
 
-class AlbumPageTest : public QObject {
+class AlbumPageTest : public QObject, PageTestFixture<AlbumFixture, DesktopAlbumPage> {
     Q_OBJECT
 
-    std::unique_ptr<AlbumFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopAlbumPage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopAlbumPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1200, 760)); }
 
     AlbumListRow *listRow(const QString &albumId) {
         return qobject_cast<AlbumListRow *>(_page->albumList()->rowFor(albumId));
@@ -110,27 +97,18 @@ class AlbumPageTest : public QObject {
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<AlbumFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         _fx->restoreAlbumSeed();
         installFakeVideoPlayer();
     }
 
     void init() {
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
         _fx->useWorker(_container->read(r2StorageServiceProvider));
     }
 
     void cleanup() {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
+        tearDownPage();
         AlbumDetailPanel::setFilePicker({});
     }
 

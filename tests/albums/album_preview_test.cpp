@@ -4,25 +4,22 @@
 
 #include "albums/album_fixture.h"
 #include "albums/album_gui_support.h"
+#include "common/page_test_fixture.h"
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/widget/album/media_preview_dialog.h"
 
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::album;
 
-class AlbumPreviewTest : public QObject {
+class AlbumPreviewTest : public QObject, PageTestFixture<AlbumFixture> {
     Q_OBJECT
 
-    std::unique_ptr<AlbumFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
     QJsonArray _rows;
 
     MediaPreviewDialog *open(int index) {
@@ -40,30 +37,23 @@ class AlbumPreviewTest : public QObject {
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<AlbumFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
-        _fx->restoreAlbumSeed();
         installFakeVideoPlayer();
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
+        _fx->restoreAlbumSeed();
     }
 
     void init() {
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
         _fx->useWorker(_container->read(r2StorageServiceProvider));
         // The trip's newest rows: two videos, then pictures.
         _rows = awaitTask(_container->read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kSummerTrip, 4, 0));
         QCOMPARE(_rows.size(), 4);
-        _window = std::make_unique<QWidget>();
-        _window->resize(1000, 700);
+        _window = pageWindow(QSize(1000, 700));
         _window->show();
         FakeVideoPlayer::failWith.clear();
     }
 
-    void cleanup() {
-        _window.reset();
-        _container.reset();
-    }
+    void cleanup() { tearDownPage(); }
 
     void keysPageThroughAndEscapeCloses() {
         auto *dialog = open(3);

@@ -3,10 +3,8 @@
 // pauses where it is, and seeks from the seek bar. The other preview tests use a fake player; this
 // one keeps the real one honest.
 
-#include "albums/album_fixture.h"
+#include "albums/trip_video_preview.h"
 #include "design_system/app_style.h"
-#include "state/album/album_state.h"
-#include "ui/widget/album/media_preview_dialog.h"
 #include "ui/widget/album/video_player.h"
 
 #include <QApplication>
@@ -21,34 +19,21 @@ using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::album;
 
-class AlbumVideoTest : public QObject {
+class AlbumVideoTest : public QObject, PageTestFixture<AlbumFixture> {
     Q_OBJECT
-
-    std::unique_ptr<AlbumFixture> _fx;
 
 private slots:
     void initTestCase() {
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
+        TripVideoPreview::prepare(*_fx);
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<AlbumFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
-        _fx->restoreAlbumSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
     }
 
     void realPlayerPlaysPausesAndSeeks() {
-        ProviderContainer container;
-        _fx->useWorker(container.read(r2StorageServiceProvider));
-        // The trip's newest row is a video.
-        const QJsonArray rows =
-            awaitTask(container.read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kSummerTrip, 1, 0));
-        QCOMPARE(rows.size(), 1);
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
-        auto *dialog = new MediaPreviewDialog(container, rows, 0, &window);
-        dialog->open();
-        auto *page = qobject_cast<VideoPage *>(dialog->currentPage());
+        TripVideoPreview preview(*_fx);
+        QCOMPARE(preview.rows.size(), 1);
+        auto *page = preview.open();
+        auto *dialog = preview.dialog;
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QVERIFY2(page->errorText().isEmpty(), qPrintable(page->errorText()));

@@ -1,10 +1,8 @@
 // The media preview on a machine where no media backend can start (none installed, or only one
 // that would crash): the video page shows its error state, and the window stays.
 
-#include "albums/album_fixture.h"
+#include "albums/trip_video_preview.h"
 #include "design_system/app_style.h"
-#include "state/album/album_state.h"
-#include "ui/widget/album/media_preview_dialog.h"
 #include "ui/widget/album/video_player.h"
 
 #include <QApplication>
@@ -17,33 +15,20 @@ using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::album;
 
-class AlbumVideoUnavailableTest : public QObject {
+class AlbumVideoUnavailableTest : public QObject, PageTestFixture<AlbumFixture> {
     Q_OBJECT
-
-    std::unique_ptr<AlbumFixture> _fx;
 
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<AlbumFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
-        _fx->restoreAlbumSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
+        TripVideoPreview::prepare(*_fx);
     }
 
     void videoPageShowsItsErrorState() {
-        ProviderContainer container;
-        _fx->useWorker(container.read(r2StorageServiceProvider));
-        const QJsonArray rows =
-            awaitTask(container.read(albumDataSourceProvider)->fetchAlbumImagesWithChildAlbums(kSummerTrip, 1, 0));
-        QCOMPARE(rows.size(), 1);
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
-        auto *dialog = new MediaPreviewDialog(container, rows, 0, &window);
-        dialog->open();
-        auto *page = qobject_cast<VideoPage *>(dialog->currentPage());
+        TripVideoPreview preview(*_fx);
+        QCOMPARE(preview.rows.size(), 1);
+        auto *page = preview.open();
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QVERIFY(!page->errorText().isEmpty());
@@ -54,9 +39,9 @@ private slots:
         }
         QVERIFY(titleShown);
         // The preview still works: Escape closes it.
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(!dialog->isVisible());
-        QVERIFY(window.isVisible());
+        QTest::keyClick(preview.dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!preview.dialog->isVisible());
+        QVERIFY(preview.window.isVisible());
     }
 };
 

@@ -3,6 +3,8 @@
 // filter, the settings and holiday settings dialogs (the close button waits for the reload; other
 // ways of closing reload too), deleting with its snack bars, the drawing rules, and screenshots.
 
+#include "common/page_test_fixture.h"
+#include "common/screenshot.h"
 #include "calendar_page/calendar_page_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -34,7 +36,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kivelo;
@@ -44,14 +45,6 @@ using namespace kivelo::test::calendar_page;
 Q_DECLARE_METATYPE(std::optional<QTime>)
 
 namespace {
-
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template<typename T>
 T *visible(const QString &objectName) {
@@ -96,22 +89,11 @@ Event makeEvent(const QString &color, bool holiday) {
 
 } // namespace
 
-class CalendarPageTest : public QObject {
+class CalendarPageTest : public QObject, PageTestFixture<CalendarPageFixture, DesktopCalendarPage> {
     Q_OBJECT
 
-    std::unique_ptr<CalendarPageFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopCalendarPage *_page = nullptr;
-
     void openPage(int width = 1100) {
-        _window = std::make_unique<QWidget>();
-        _window->resize(width, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopCalendarPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
+        buildPage(QSize(width, 760));
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
         QTRY_VERIFY(_container->notifier(desktopCalendarPageProvider).settingsLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(shows(_page->calendarView(), kDentist) && !_page->calendarView()->isLoading(), 10000);
@@ -129,27 +111,17 @@ private slots:
     void initTestCase() {
         AppStyle::install();
         qRegisterMetaType<std::optional<QTime>>();
-        QString error;
-        _fx = std::make_unique<CalendarPageFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
     }
 
     void init() {
         _fx->restoreSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
     }
 
     void cleanup() {
         _fx->sql(QStringLiteral("grant update on public.events to authenticated"));
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
+        tearDownPage();
     }
 
     void cleanupTestCase() {

@@ -3,6 +3,7 @@
 // controller; the source is asked once per shown range and never for more; awkward appointments
 // draw without hanging; the keyboard; right to left; screenshots of every view in light, dark and
 // Arabic.
+#include "common/screenshot_variants.h"
 #include "calendar_view/calendar_samples.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -357,22 +358,12 @@ class CalendarViewTest : public QObject {
     QCOMPARE(f.view->grab().toImage().pixelColor(blank), AppTheme::colors().background());
   }
 
-  void screenshots_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<AppLocale>("locale");
-    QTest::newRow("light") << false << AppLocale::en;
-    QTest::newRow("dark") << true << AppLocale::en;
-    QTest::newRow("arabic") << false << AppLocale::ar;
-  }
+  void screenshots_data() { addScreenshotVariantRows(); }
   void screenshots() {
-    QFETCH(bool, dark);
-    QFETCH(AppLocale, locale);
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
-    QDir().mkpath(dir);
-    awaitTask(LocaleSettings::instance().setLocale(locale));
-    AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
-    const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+    const ScreenshotVariant variant;
+    if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+    const QString &dir = variant.dir();
+    const QString suffix = variant.suffix();
     Fixture f(QSize(900, 640));
     const QDate today = QDate::currentDate();
     f.controller.setDisplayDate(today);
@@ -394,7 +385,6 @@ class CalendarViewTest : public QObject {
       QCoreApplication::processEvents();
       QVERIFY(f.window.grab().save(dir + QStringLiteral("/calendar_view_") + name + u'_' + suffix + QStringLiteral(".png")));
     }
-    awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
   }
 };
 

@@ -4,7 +4,9 @@
 // and views; the dashboard's period steps; screenshots of every tab and dialog, light, dark and
 // right to left.
 
+#include "common/page_test_fixture.h"
 #include "common/screenshot.h"
+#include "common/test_helpers.h"
 #include "chores/chore_backend_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
@@ -32,7 +34,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -45,20 +46,7 @@ namespace {
 
 template<typename T>
 T *waitForVisible(const char *objectName = nullptr) {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *t = qobject_cast<T *>(w); t && t->isVisible() &&
-                                                    (objectName == nullptr || t->objectName() == QLatin1String(objectName))) {
-                    found = t;
-                    return true;
-                }
-            }
-            return false;
-        },
-        15000);
-    return found;
+    return visibleDialog<T>(15000, objectName);
 }
 
 QStringList snackTexts() {
@@ -86,23 +74,10 @@ QStringList labelsNamed(QWidget *root, const QString &name) {
 
 } // namespace
 
-class ChorePageTest : public QObject {
+class ChorePageTest : public QObject, PageTestFixture<ChoreBackendFixture, DesktopChorePage> {
     Q_OBJECT
 
-    std::unique_ptr<ChoreBackendFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopChorePage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1100, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopChorePage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1100, 760)); }
 
     ChoreTaskTab *tasks() { return _page->taskTab(); }
 
@@ -114,26 +89,15 @@ class ChorePageTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QString error;
-        _fx = std::make_unique<ChoreBackendFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
     }
 
     void init() {
         _fx->restoreChoreSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
     }
 
-    void cleanup() {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
-    }
+    void cleanup() { tearDownPage(); }
 
     // Today's chores open first by time, the done one last; the overdue one behind its header.
     void showsTodayAndOverdue() {

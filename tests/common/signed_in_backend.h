@@ -36,8 +36,7 @@ public:
     void signIn(const QString &email, const QString &groupId, const QString &memberId) {
         SupabaseClient::setInstance(nullptr);
         client.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        PreferenceStore::setFilePath(dir->filePath(QStringLiteral("prefs.json")));
+        freshPreferences();
         auto secrets = std::make_shared<MemorySecretStore>();
         client = std::make_unique<SupabaseClient>(QUrl(backend->env().url), backend->env().anonKey, secrets,
                                                   std::make_shared<FakeUrlOpener>());
@@ -50,6 +49,13 @@ public:
         if (!groupId.isEmpty()) awaitTask(preferences.saveGroupId(groupId));
         if (!memberId.isEmpty()) awaitTask(preferences.saveUserId(memberId));
     }
+
+    // Preferences in a file of their own in a new temporary folder (`dir`), nothing saved yet.
+    void freshPreferences() {
+        dir = std::make_unique<QTemporaryDir>();
+        PreferenceStore::setFilePath(preferenceFile());
+    }
+    QString preferenceFile() const { return dir->filePath(QStringLiteral("prefs.json")); }
 
     // Runs SQL as the superuser; fails the test on an error.
     QString sql(const QString &statements) {

@@ -16,14 +16,16 @@ QStringList ids(const QList<Record> &records) {
     return out;
 }
 
-// The first visible widget of type T, waiting up to timeoutMs for one to appear; null if none does.
+// The first visible widget of type T (with that object name, when one is given), waiting up to
+// timeoutMs for one to appear; null if none does.
 template<typename T>
-T *visibleDialog(int timeoutMs = 3000) {
+T *visibleDialog(int timeoutMs = 3000, const char *objectName = nullptr) {
     T *found = nullptr;
     (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                if (auto *d = qobject_cast<T *>(w);
+                    d && d->isVisible() && (objectName == nullptr || d->objectName() == QLatin1String(objectName))) {
                     found = d;
                     return true;
                 }

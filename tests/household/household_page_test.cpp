@@ -3,6 +3,7 @@
 // receipts and the viewer, the balance history, the personal book without a member, the month
 // buttons, and screenshots in light, dark and Arabic.
 
+#include "common/page_test_fixture.h"
 #include "common/screenshot.h"
 #include "design_system/app_style.h"
 #include "design_system/app_text.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -42,23 +42,10 @@ void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widg
 
 } // namespace
 
-class HouseholdPageTest : public QObject {
+class HouseholdPageTest : public QObject, PageTestFixture<HouseholdFixture, DesktopHouseholdPage> {
     Q_OBJECT
 
-    std::unique_ptr<HouseholdFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopHouseholdPage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopHouseholdPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1200, 760)); }
 
     template<typename T = QWidget>
     T *find(const char *name) {
@@ -84,27 +71,14 @@ class HouseholdPageTest : public QObject {
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<HouseholdFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
         _fx->restoreHouseholdSeed();
     }
 
-    void init() {
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        _container = std::make_unique<ProviderContainer>();
-    }
+    void init() { signInFresh(); }
 
-    void cleanup() {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
-    }
+    void cleanup() { tearDownPage(); }
 
     // The group's eight categories in order; the header totals are the rows' sums; the period
     // label stands next to the month.

@@ -2,6 +2,7 @@
 // library as grid and list with paging, a recipe added to Wednesday dinner through the cell and
 // the select dialog, and screenshots (light, dark, Arabic).
 
+#include "common/page_test_fixture.h"
 #include "common/screenshot.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -36,31 +36,15 @@ using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::meals;
 
-namespace {
-
-
-} // namespace
-
-class MealPageTest : public QObject {
+class MealPageTest : public QObject, PageTestFixture<MealBackendFixture, DesktopMealPage> {
     Q_OBJECT
-
-    std::unique_ptr<MealBackendFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopMealPage *_page = nullptr;
 
     void openPage() {
         _container = std::make_unique<ProviderContainer>();
         // The media worker of the stand-in, not the flavour's.
         const QString base = _fx->backend->env().mediaWorkerUrl;
         _container->read(r2StorageServiceProvider)->setBaseUrlSource([base] { return base; });
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopMealPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
+        buildPage(QSize(1200, 760));
     }
 
     QDate monday() const { return weekStartOf(QDate::currentDate()); }
@@ -82,25 +66,15 @@ class MealPageTest : public QObject {
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<MealBackendFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         _fx->restoreSeed();
     }
     void init() { _fx->signInAlice(); }
     void cleanup() {
         _fx->sql(QStringLiteral("grant select on public.recipes, public.meal_plans to authenticated"));
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
+        tearDownPage();
     }
-    void cleanupTestCase() {
-        if (_fx) _fx->restoreSeed();
-    }
+    void cleanupTestCase() { if (_fx) _fx->restoreSeed(); }
 
     void weekAndLibraryShowTheSeed() {
         openPage();

@@ -5,10 +5,9 @@
 #include "model/core/meal/meal_plan.h"
 #include "model/core/meal/meal_plan_with_recipe.h"
 #include "model/core/meal/recipe.h"
-#include "model/core/meal/recipe_cuisine.h"
+#include "model/core/meal/recipe_label.h"
 #include "model/core/meal/recipe_image.h"
 #include "model/core/meal/recipe_ingredient.h"
-#include "model/core/meal/recipe_role.h"
 #include "model/core/meal/recipe_step.h"
 
 #include <QJsonDocument>

@@ -3,6 +3,8 @@
 // the date range of the form; the detail dialog's rules for other members' moods and comments;
 // screenshots of the views and dialogs (light, dark, and the page in Arabic).
 
+#include "common/screenshot.h"
+#include "common/page_test_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -34,21 +36,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kivelo;
 using namespace kivelo::test;
 
 namespace {
-
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template<typename T>
 T *shown() {
@@ -67,23 +60,10 @@ std::optional<DailyMood> find(const QList<DailyMood> &moods, const QString &diar
 
 } // namespace
 
-class MoodPageTest : public QObject {
+class MoodPageTest : public QObject, PageTestFixture<MoodBackendFixture, DesktopMoodPage> {
     Q_OBJECT
 
-    std::unique_ptr<MoodBackendFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopMoodPage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1200, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopMoodPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1200, 760)); }
 
     bool timelineLoaded() {
         return QTest::qWaitFor([&] {
@@ -94,26 +74,15 @@ class MoodPageTest : public QObject {
 private slots:
     void initTestCase() {
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<MoodBackendFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
     }
 
     void init() {
         _fx->restoreSeed();
-        _fx->signInAsAlice();
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
     }
 
-    void cleanup() {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
-    }
+    void cleanup() { tearDownPage(); }
 
     void cleanupTestCase() {
         if (_fx && _fx->backend) _fx->restoreSeed();

@@ -4,6 +4,8 @@
 // failed save that keeps everything; the category manager's drag order; screenshots of the page
 // (light, dark and Arabic), the form and the category manager (light and dark).
 
+#include "common/screenshot.h"
+#include "common/page_test_fixture.h"
 #include "widgets/snack_bar.h"
 #include "common/test_helpers.h"
 #include "design_system/app_colors.h"
@@ -27,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -37,35 +38,10 @@ using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::shopping;
 
-namespace {
-
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
-
-class ShoppingPageTest : public QObject {
+class ShoppingPageTest : public QObject, PageTestFixture<ShoppingFixture, DesktopShoppingPage> {
     Q_OBJECT
 
-    std::unique_ptr<ShoppingFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopShoppingPage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1100, 760);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopShoppingPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1100, 760)); }
 
     QList<ShoppingItemRow *> rows() {
         QList<ShoppingItemRow *> out;
@@ -106,27 +82,18 @@ class ShoppingPageTest : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
         AppStyle::install();
-        QString error;
-        _fx = std::make_unique<ShoppingFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
     }
 
     void init() {
         _fx->restoreSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSato, kAlice);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
     }
 
     void cleanup() {
         _fx->sql(QStringLiteral("grant update on public.shopping_list_todo_items to authenticated"));
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
+        tearDownPage();
     }
 
     void cleanupTestCase() {

@@ -3,6 +3,9 @@
 // completed todos deleted from every category; rows the page cannot read; screenshots of the
 // page (light, dark and Arabic), the form dialog and the category manager.
 
+#include "common/page_test_fixture.h"
+#include "common/screenshot.h"
+#include "common/test_helpers.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
 #include "state/todo/todo_state.h"
@@ -28,7 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kivelo;
@@ -39,52 +41,18 @@ namespace {
 const QString kBathroom = QStringLiteral("62000000-0000-4000-8000-000000000001");
 const QString kSchool = QStringLiteral("61000000-0000-4000-8000-000000000002");
 
-void screenshot(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 // Dialogs lie inside the window they were opened over.
 template<typename T>
 T *waitForTopLevel(const char *objectName) {
-    T *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                if (auto *t = qobject_cast<T *>(w); t && t->isVisible() &&
-                                                    (objectName == nullptr || t->objectName() == QLatin1String(objectName))) {
-                    found = t;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
-    return found;
+    return visibleDialog<T>(5000, objectName);
 }
 
 } // namespace
 
-class TodoPageTest : public QObject {
+class TodoPageTest : public QObject, PageTestFixture<TodoBackendFixture, DesktopTodoPage> {
     Q_OBJECT
 
-    std::unique_ptr<TodoBackendFixture> _fx;
-    std::unique_ptr<ProviderContainer> _container;
-    std::unique_ptr<QWidget> _window;
-    DesktopTodoPage *_page = nullptr;
-
-    void openPage() {
-        _window = std::make_unique<QWidget>();
-        _window->resize(1100, 720);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new DesktopTodoPage(*_container, _window.get());
-        layout->addWidget(_page);
-        _window->show();
-    }
+    void openPage() { buildPage(QSize(1100, 720)); }
 
     TodoCard *card(const QString &id) {
         return _page->todoList() ? qobject_cast<TodoCard *>(_page->todoList()->rowFor(id)) : nullptr;
@@ -113,27 +81,18 @@ class TodoPageTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QString error;
-        _fx = std::make_unique<TodoBackendFixture>(&error);
-        if (!error.isEmpty()) QSKIP(qPrintable(error));
+        if (const QString error = connectStandIn(); !error.isEmpty()) QSKIP(qPrintable(error));
     }
 
     void init() {
         _fx->restoreSeed();
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        _container = std::make_unique<ProviderContainer>();
+        signInFresh();
     }
 
     void cleanup() {
         _fx->sql(QStringLiteral("grant update on public.todo_categories to authenticated;"
                                 "grant delete on public.todo_subtasks to authenticated"));
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (qobject_cast<QDialog *>(w) && w->isVisible()) w->close();
-        }
-        _window.reset();
-        _page = nullptr;
-        _container.reset();
-        AppTheme::instance().setColors(std::nullopt);
+        tearDownPage();
     }
 
     // The seeded household: open todos newest first, their facts, the assignee marks.

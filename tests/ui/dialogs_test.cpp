@@ -1,6 +1,7 @@
 // The shared dialog frame and the themed pickers, driven headless: the frame's size rules, what
 // Escape, a click outside, Enter and Tab do in it; the date picker's keyboard, range and weeks;
 // the time picker's keys; screenshots in light, dark and Arabic.
+#include "common/screenshot_variants.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -22,6 +23,8 @@
 
 using namespace kivelo;
 using kivelo::test::awaitTask;
+using kivelo::test::addScreenshotVariantRows;
+using kivelo::test::ScreenshotVariant;
 
 namespace {
 
@@ -364,23 +367,13 @@ private slots:
         QCOMPARE(slider.bottom(), 199);  // at the end of the range, the slider touches the end
     }
 
-    void screenshots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<AppLocale>("locale");
-        QTest::newRow("light") << false << AppLocale::en;
-        QTest::newRow("dark") << true << AppLocale::en;
-        QTest::newRow("arabic") << false << AppLocale::ar;
-    }
+    void screenshots_data() { addScreenshotVariantRows(); }
 
     void screenshots() {
-        QFETCH(bool, dark);
-        QFETCH(AppLocale, locale);
-        const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
-        if (dir.isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
-        QDir().mkpath(dir);
-        awaitTask(LocaleSettings::instance().setLocale(locale));
-        AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
-        const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        const QString &dir = variant.dir();
+        const QString suffix = variant.suffix();
         QWidget *host = window(QSize(640, 520));
         QVERIFY(host);
         host->setAutoFillBackground(true);
@@ -405,7 +398,6 @@ private slots:
         scroll->setWidgetResizable(true);
         scrolling->cardLayout()->addWidget(scroll);
         shoot(scrolling, QStringLiteral("frame_scrolling"));
-        awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 };
 

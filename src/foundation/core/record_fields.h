@@ -14,6 +14,7 @@
 // compile.
 
 #include "foundation/core/json_reader.h"
+#include "foundation/core/table_record.h"
 #include "foundation/core/ordered_json_object.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/timestamp.h"
@@ -335,6 +336,20 @@ private:
 template<typename Fields, typename... T>
 Description<Fields, T...> describe(const char *record, Field<Fields, T>... fields) {
     return Description<Fields, T...>(record, std::move(fields)...);
+}
+
+// The plain functions of the field table `description` for a TableRecord (table_record.h):
+// `return record::tableOf<kChorePresetFields>();` in its table().
+template<const auto &description>
+const auto &tableOf() {
+    using Fields = decltype(description.read(QJsonObject()));
+    static const RecordTable<Fields> table{
+        [](const QJsonObject &json) { return description.readNamed(json); },
+        [](const Fields &fields) { return description.toJson(fields); },
+        [](const Fields &fields) { return description.toString(fields); },
+        [](const Fields &a, const Fields &b) { return description.equal(a, b); },
+        [](const Fields &fields, size_t seed) { return description.hash(fields, seed); }};
+    return table;
 }
 
 // Readers for a field that holds other records (the last argument of field()): the object under

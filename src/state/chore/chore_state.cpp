@@ -1,5 +1,6 @@
 #include "state/chore/chore_state.h"
 
+#include "reactive/load_from.h"
 #include "repository/chore_repository.h"
 #include "state/chore/chore_periods.h"
 
@@ -7,25 +8,10 @@ namespace kivelo {
 
 namespace {
 
-QCoro::Task<QList<Chore>> loadToday(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getTodayChores();
-}
-
-QCoro::Task<QList<Chore>> loadPending(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getPendingChores();
-}
-
 QCoro::Task<QList<Chore>> loadWeek(Ref ref, int offset) {
     auto repository = ref.watch(choreRepositoryProvider);
     const ChorePeriods::Range range = ChorePeriods::week(QDateTime::currentDateTime(), offset);
     co_return co_await repository->getChoresByDateRange(range.start, range.end);
-}
-
-QCoro::Task<QList<ChoreCompletionLog>> loadLogs(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getCompletionLogs();
 }
 
 QCoro::Task<ChoreStats> loadStats(Ref ref) {
@@ -68,34 +54,15 @@ QCoro::Task<QList<ChoreCategory>> loadCategories(Ref ref) {
     co_return co_await repository->getCategories();
 }
 
-QCoro::Task<QList<ChoreSchedule>> loadSchedules(Ref ref) {
+QCoro::Task<QList<ChoreRewardRedemption>> loadRedemptionsIn(Ref ref, std::optional<RedemptionStatus> status) {
     auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getSchedules();
+    co_return co_await repository->getRedemptions(status);
 }
 
-QCoro::Task<QList<ChoreSchedule>> loadActiveSchedules(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getActiveSchedules();
-}
-
-QCoro::Task<QList<ChorePreset>> loadPresets(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getPresets();
-}
-
-QCoro::Task<QList<ChoreReward>> loadRewards(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getRewards();
-}
-
-QCoro::Task<QList<ChoreRewardRedemption>> loadRedemptions(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getRedemptions(std::nullopt);
-}
+QCoro::Task<QList<ChoreRewardRedemption>> loadRedemptions(Ref ref) { return loadRedemptionsIn(ref, std::nullopt); }
 
 QCoro::Task<QList<ChoreRewardRedemption>> loadReserved(Ref ref) {
-    auto repository = ref.watch(choreRepositoryProvider);
-    co_return co_await repository->getRedemptions(RedemptionStatus::reserved);
+    return loadRedemptionsIn(ref, RedemptionStatus::reserved);
 }
 
 } // namespace
@@ -106,13 +73,17 @@ bool isChoreMember(const User &member) {
     return true;
 }
 
-const FutureProvider<QList<Chore>> todayChoresProvider{&loadToday, {.name = QStringLiteral("todayChoresProvider")}};
-const FutureProvider<QList<Chore>> pendingChoresProvider{&loadPending,
-                                                         {.name = QStringLiteral("pendingChoresProvider")}};
+const FutureProvider<QList<Chore>> todayChoresProvider{
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getTodayChores>,
+    {.name = QStringLiteral("todayChoresProvider")}};
+const FutureProvider<QList<Chore>> pendingChoresProvider{
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getPendingChores>,
+    {.name = QStringLiteral("pendingChoresProvider")}};
 const FutureProviderFamily<QList<Chore>, int> weeklyChoresWithOffsetProvider{
     &loadWeek, {.name = QStringLiteral("weeklyChoresWithOffsetProvider")}};
 const FutureProvider<QList<ChoreCompletionLog>> choreCompletionLogsProvider{
-    &loadLogs, {.name = QStringLiteral("choreCompletionLogsProvider")}};
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getCompletionLogs>,
+    {.name = QStringLiteral("choreCompletionLogsProvider")}};
 const StateProvider<int> statsOffsetProvider{0, {.keepAlive = true, .name = QStringLiteral("statsOffsetProvider")}};
 const StateProvider<StatsPeriod> selectedStatsPeriodProvider{
     StatsPeriod::week, {.keepAlive = true, .name = QStringLiteral("selectedStatsPeriodProvider")}};
@@ -126,13 +97,17 @@ const FutureProvider<QList<User>> groupMembersForChoreProvider{
 const FutureProvider<QList<ChoreCategory>> choreCategoriesProvider{
     &loadCategories, {.name = QStringLiteral("choreCategoriesProvider")}};
 const FutureProvider<QList<ChoreSchedule>> choreSchedulesProvider{
-    &loadSchedules, {.name = QStringLiteral("choreSchedulesProvider")}};
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getSchedules>,
+    {.name = QStringLiteral("choreSchedulesProvider")}};
 const FutureProvider<QList<ChoreSchedule>> activeChoreSchedulesProvider{
-    &loadActiveSchedules, {.name = QStringLiteral("activeChoreSchedulesProvider")}};
-const FutureProvider<QList<ChorePreset>> chorePresetsProvider{&loadPresets,
-                                                              {.name = QStringLiteral("chorePresetsProvider")}};
-const FutureProvider<QList<ChoreReward>> choreRewardsProvider{&loadRewards,
-                                                              {.name = QStringLiteral("choreRewardsProvider")}};
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getActiveSchedules>,
+    {.name = QStringLiteral("activeChoreSchedulesProvider")}};
+const FutureProvider<QList<ChorePreset>> chorePresetsProvider{
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getPresets>,
+    {.name = QStringLiteral("chorePresetsProvider")}};
+const FutureProvider<QList<ChoreReward>> choreRewardsProvider{
+    &loadFrom<choreRepositoryProvider, &ChoreRepository::getRewards>,
+    {.name = QStringLiteral("choreRewardsProvider")}};
 const FutureProvider<QList<ChoreRewardRedemption>> rewardRedemptionsProvider{
     &loadRedemptions, {.name = QStringLiteral("rewardRedemptionsProvider")}};
 const FutureProvider<QList<ChoreRewardRedemption>> reservedRedemptionsProvider{

@@ -86,28 +86,28 @@ QCoro::Task<QList<IncomeCategory>> loadIncomeCategories(Ref ref) {
     co_return co_await source->fetchIncomeCategories(isGroup);
 }
 
-QCoro::Task<QList<MonthlyExpenseAndBudget>> loadMonthlyExpenses(Ref ref) {
+// The shown month's totals per category of one kind (expenses or incomes, as `fetch` reads them),
+// in the order of that kind's categories.
+template<typename Row, typename Category>
+QCoro::Task<QList<Row>> loadMonthlyTotals(Ref ref,
+                                          QCoro::Task<QList<Row>> (HouseholdDataSource::*fetch)(Timestamp, Timestamp, bool),
+                                          const FutureProvider<QList<Category>> *categoriesProvider) {
     auto source = ref.watch(householdDataSourceProvider);
     const bool isGroup = ref.watch(useGroupHouseholdProvider);
     const QDate month = ref.watch(householdShowingMonthProvider);
     const std::optional<int> closingDate = co_await ref.future(closingDateProvider);
     const ClosingPeriod period = HouseholdPeriod::calculate(month, closingDate);
-    QList<MonthlyExpenseAndBudget> rows =
-        co_await source->fetchMonthlyExpensesAndBudgets(period.start, period.end, isGroup);
-    const QList<ExpenseCategory> categories = co_await ref.future(expenseCategoriesProvider);
+    QList<Row> rows = co_await ((*source).*fetch)(period.start, period.end, isGroup);
+    const QList<Category> categories = co_await ref.future(*categoriesProvider);
     co_return HouseholdTotals::sortedByCategory(std::move(rows), categories);
 }
 
+QCoro::Task<QList<MonthlyExpenseAndBudget>> loadMonthlyExpenses(Ref ref) {
+    return loadMonthlyTotals(ref, &HouseholdDataSource::fetchMonthlyExpensesAndBudgets, &expenseCategoriesProvider);
+}
+
 QCoro::Task<QList<MonthlyIncomeAndBudget>> loadMonthlyIncomes(Ref ref) {
-    auto source = ref.watch(householdDataSourceProvider);
-    const bool isGroup = ref.watch(useGroupHouseholdProvider);
-    const QDate month = ref.watch(householdShowingMonthProvider);
-    const std::optional<int> closingDate = co_await ref.future(closingDateProvider);
-    const ClosingPeriod period = HouseholdPeriod::calculate(month, closingDate);
-    QList<MonthlyIncomeAndBudget> rows =
-        co_await source->fetchMonthlyIncomesAndBudgets(period.start, period.end, isGroup);
-    const QList<IncomeCategory> categories = co_await ref.future(incomeCategoriesProvider);
-    co_return HouseholdTotals::sortedByCategory(std::move(rows), categories);
+    return loadMonthlyTotals(ref, &HouseholdDataSource::fetchMonthlyIncomesAndBudgets, &incomeCategoriesProvider);
 }
 
 QCoro::Task<double> loadTotalExpense(Ref ref) {
@@ -139,22 +139,27 @@ QCoro::Task<QList<DefaultBudget>> loadDefaultBudgets(Ref ref) {
     co_return co_await source->fetchDefaultBudgets();
 }
 
-QCoro::Task<QList<MonthlyExpenseTotal>> loadPastExpenses(Ref ref, QString categoryId) {
+// A category's totals of the last four periods, expenses or incomes as `fetch` reads them.
+using PastTotalsRead = QCoro::Task<QList<QJsonObject>> (HouseholdDataSource::*)(QString);
+
+template<typename Total>
+QCoro::Task<QList<Total>> loadPastTotals(Ref ref, QString categoryId, PastTotalsRead fetch) {
     auto source = ref.watch(householdDataSourceProvider);
     ref.watch(useGroupHouseholdProvider);
-    const QList<QJsonObject> rows = co_await source->fetchPastMonthsExpenseTotals(categoryId);
-    QList<MonthlyExpenseTotal> out;
-    for (const QJsonObject &row : rows) out.append(MonthlyExpenseTotal::fromJson(row));
+    const QList<QJsonObject> rows = co_await ((*source).*fetch)(categoryId);
+    QList<Total> out;
+    for (const QJsonObject &row : rows) out.append(Total::fromJson(row));
     co_return out;
 }
 
+QCoro::Task<QList<MonthlyExpenseTotal>> loadPastExpenses(Ref ref, QString categoryId) {
+    return loadPastTotals<MonthlyExpenseTotal>(ref, std::move(categoryId),
+                                               &HouseholdDataSource::fetchPastMonthsExpenseTotals);
+}
+
 QCoro::Task<QList<MonthlyIncomeTotal>> loadPastIncomes(Ref ref, QString categoryId) {
-    auto source = ref.watch(householdDataSourceProvider);
-    ref.watch(useGroupHouseholdProvider);
-    const QList<QJsonObject> rows = co_await source->fetchPastMonthsIncomeTotals(categoryId);
-    QList<MonthlyIncomeTotal> out;
-    for (const QJsonObject &row : rows) out.append(MonthlyIncomeTotal::fromJson(row));
-    co_return out;
+    return loadPastTotals<MonthlyIncomeTotal>(ref, std::move(categoryId),
+                                              &HouseholdDataSource::fetchPastMonthsIncomeTotals);
 }
 
 QCoro::Task<QList<Expense>> loadExpensesForMonth(Ref ref, ExpenseForMonthParam key) {

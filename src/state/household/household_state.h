@@ -2,11 +2,9 @@
 
 #include "data/household_data_source.h"
 #include "model/core/household/balance_history.h"
-#include "model/core/household/expense.h"
-#include "model/core/household/expense_category.h"
+#include "model/core/household/book_entry.h"
+#include "model/core/household/book_category.h"
 #include "model/core/household/fixed_expense.h"
-#include "model/core/household/income.h"
-#include "model/core/household/income_category.h"
 #include "model/core/household/monthly_expense_and_budget.h"
 #include "model/core/household/monthly_income_and_budget.h"
 #include "reactive/reactive.h"

@@ -2,9 +2,8 @@
 
 #include "model/core/meal/meal_plan_with_recipe.h"
 #include "model/core/meal/recipe.h"
-#include "model/core/meal/recipe_cuisine.h"
+#include "model/core/meal/recipe_label.h"
 #include "model/core/meal/recipe_ingredient.h"
-#include "model/core/meal/recipe_role.h"
 #include "model/core/meal/recipe_step.h"
 #include "reactive/reactive.h"
 

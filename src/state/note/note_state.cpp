@@ -3,6 +3,7 @@
 #include "data/preferences_service.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
+#include "reactive/status_write.h"
 #include "repository/note_repository.h"
 
 #include <QLoggingCategory>
@@ -154,6 +155,62 @@ void openNoteFromLink(ProviderContainer &container, const QString &noteId) {
     container.set(selectedNoteIdProvider, std::optional<QString>(noteId));
 }
 
+// The writes' own steps, run by statusWrite (which keeps the notifier's state). Each takes its
+// values by value: it runs on after its caller has returned.
+namespace {
+
+QCoro::Task<void> writeNoteUpdate(std::shared_ptr<NoteRepository> repository, QString content,
+                           std::optional<QString> folderId, QString noteId, QString title) {
+    const PreferencesService preferences;
+    const auto groupId = co_await preferences.loadGroupId();
+    const auto userId = co_await preferences.loadUserId();
+    if (!groupId || !userId) throw Exception(u"User not authenticated"_s);
+    const auto stored = co_await repository->getNoteById(noteId);
+    if (!stored) throw Exception(u"Note not found"_s);
+    UpdateNote::Fields f;
+    f.id = noteId;
+    f.title = title;
+    f.content = content;
+    f.folderId = folderId;
+    f.updatedAt = Timestamp::nowUtc();
+    f.groupId = *groupId;
+    f.createdUserId = stored->createdUserId();
+    f.updatedUserId = *userId;
+    f.isPrivate = stored->isPrivate();
+    co_await repository->updateNote(UpdateNote(std::move(f)));
+}
+
+QCoro::Task<void> writeNewFolder(std::shared_ptr<NoteRepository> repository, QString emoji, QString name) {
+    const PreferencesService preferences;
+    const auto groupId = co_await preferences.loadGroupId();
+    if (!groupId) throw Exception(u"User not authenticated"_s);
+    CreateNoteFolder::Fields f;
+    f.id = Uuid::v4();
+    f.name = name;
+    f.emoji = emoji;
+    f.groupId = *groupId;
+    co_await repository->createFolder(CreateNoteFolder(std::move(f)));
+}
+
+QCoro::Task<void> writeFolderUpdate(std::shared_ptr<NoteRepository> repository, QString emoji, QString folderId,
+                             QString name) {
+    const PreferencesService preferences;
+    const auto groupId = co_await preferences.loadGroupId();
+    if (!groupId) throw Exception(u"User not authenticated"_s);
+    const auto stored = co_await repository->getFolderById(folderId);
+    if (!stored) throw Exception(u"Folder not found"_s);
+    UpdateNoteFolder::Fields f;
+    f.id = folderId;
+    f.name = name;
+    f.emoji = emoji;
+    f.groupId = *groupId;
+    f.order = stored->order();
+    f.updatedAt = Timestamp::nowUtc();
+    co_await repository->updateFolder(UpdateNoteFolder(std::move(f)));
+}
+
+} // namespace
+
 // --- note writes --------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<QString>> NoteNotifier::createNote(std::optional<QString> folderId) {
@@ -194,49 +251,19 @@ QCoro::Task<bool> NoteNotifier::updateNote(QString content, std::optional<QStrin
 
 QCoro::Task<bool> NoteNotifier::runUpdate(NoteNotifier *self, QString content, std::optional<QString> folderId,
                                           QString noteId, QString title) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
-    const PreferencesService preferences;
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        const auto groupId = co_await preferences.loadGroupId();
-        const auto userId = co_await preferences.loadUserId();
-        if (!groupId || !userId) throw Exception(u"User not authenticated"_s);
-        const auto stored = co_await repository->getNoteById(noteId);
-        if (!stored) throw Exception(u"Note not found"_s);
-        UpdateNote::Fields f;
-        f.id = noteId;
-        f.title = title;
-        f.content = content;
-        f.folderId = folderId;
-        f.updatedAt = Timestamp::nowUtc();
-        f.groupId = *groupId;
-        f.createdUserId = stored->createdUserId();
-        f.updatedUserId = *userId;
-        f.isPrivate = stored->isPrivate();
-        co_await repository->updateNote(UpdateNote(std::move(f)));
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, content, folderId, noteId, title] {
+                           return writeNoteUpdate(repository, content, folderId, noteId, title);
+                       });
 }
 
 QCoro::Task<bool> NoteNotifier::deleteNote(QString noteId) { return runDelete(this, std::move(noteId)); }
 
 QCoro::Task<bool> NoteNotifier::runDelete(NoteNotifier *self, QString noteId) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        co_await repository->deleteNote(noteId);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, noteId] { return repository->deleteNote(noteId); });
 }
 
 QCoro::Task<bool> NoteNotifier::moveNoteToFolder(std::optional<QString> folderId, QString noteId) {
@@ -244,17 +271,9 @@ QCoro::Task<bool> NoteNotifier::moveNoteToFolder(std::optional<QString> folderId
 }
 
 QCoro::Task<bool> NoteNotifier::runMove(NoteNotifier *self, std::optional<QString> folderId, QString noteId) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        co_await repository->updateNoteFolder(folderId, noteId);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, folderId, noteId] { return repository->updateNoteFolder(folderId, noteId); });
 }
 
 // --- folder writes ------------------------------------------------------------------------------
@@ -264,25 +283,9 @@ QCoro::Task<bool> NoteFolderNotifier::createFolder(QString emoji, QString name) 
 }
 
 QCoro::Task<bool> NoteFolderNotifier::runCreate(NoteFolderNotifier *self, QString emoji, QString name) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
-    const PreferencesService preferences;
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        const auto groupId = co_await preferences.loadGroupId();
-        if (!groupId) throw Exception(u"User not authenticated"_s);
-        CreateNoteFolder::Fields f;
-        f.id = Uuid::v4();
-        f.name = name;
-        f.emoji = emoji;
-        f.groupId = *groupId;
-        co_await repository->createFolder(CreateNoteFolder(std::move(f)));
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, emoji, name] { return writeNewFolder(repository, emoji, name); });
 }
 
 QCoro::Task<bool> NoteFolderNotifier::updateFolder(QString emoji, QString folderId, QString name) {
@@ -291,45 +294,17 @@ QCoro::Task<bool> NoteFolderNotifier::updateFolder(QString emoji, QString folder
 
 QCoro::Task<bool> NoteFolderNotifier::runUpdate(NoteFolderNotifier *self, QString emoji, QString folderId,
                                                 QString name) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
-    const PreferencesService preferences;
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        const auto groupId = co_await preferences.loadGroupId();
-        if (!groupId) throw Exception(u"User not authenticated"_s);
-        const auto stored = co_await repository->getFolderById(folderId);
-        if (!stored) throw Exception(u"Folder not found"_s);
-        UpdateNoteFolder::Fields f;
-        f.id = folderId;
-        f.name = name;
-        f.emoji = emoji;
-        f.groupId = *groupId;
-        f.order = stored->order();
-        f.updatedAt = Timestamp::nowUtc();
-        co_await repository->updateFolder(UpdateNoteFolder(std::move(f)));
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, emoji, folderId, name] { return writeFolderUpdate(repository, emoji, folderId, name); });
 }
 
 QCoro::Task<bool> NoteFolderNotifier::deleteFolder(QString folderId) { return runDelete(this, std::move(folderId)); }
 
 QCoro::Task<bool> NoteFolderNotifier::runDelete(NoteFolderNotifier *self, QString folderId) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        co_await repository->deleteFolder(folderId);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, folderId] { return repository->deleteFolder(folderId); });
 }
 
 QCoro::Task<bool> NoteImageNotifier::insertNoteImages(QString noteId, QStringList imageIds) {
@@ -337,17 +312,9 @@ QCoro::Task<bool> NoteImageNotifier::insertNoteImages(QString noteId, QStringLis
 }
 
 QCoro::Task<bool> NoteImageNotifier::runInsert(NoteImageNotifier *self, QString noteId, QStringList imageIds) {
-    ObjectGuard guard(self);
-    self->setState(AsyncStatus::loading());
     auto repository = self->ref().read(noteRepositoryProvider);
-    std::exception_ptr error;
-    try {
-        co_await repository->insertNoteImages(noteId, imageIds);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    if (guard) self->setState(error ? AsyncStatus::error(error) : AsyncStatus::done());
-    co_return !error;
+    return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
+                       [repository, noteId, imageIds] { return repository->insertNoteImages(noteId, imageIds); });
 }
 
 } // namespace kivelo

@@ -5,6 +5,7 @@
 #include "data/shopping_data_source.h"
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
+#include "reactive/status_write.h"
 #include "state/shopping/shopping_text.h"
 
 #include <QLoggingCategory>
@@ -42,165 +43,145 @@ struct ShoppingWrites {
         return guard ? self->finish(failure) : !failure;
     }
 
+    // A write that is one call of `work`, with the same states as the longer ones above.
+    template<typename N>
+    static QCoro::Task<bool> write(N *self, std::function<QCoro::Task<void>()> work) {
+        const auto store = [self](AsyncStatus next) {
+            if (next.isLoading()) {
+                begin(self);
+            } else {
+                self->finish(next.error());
+            }
+        };
+        return statusWrite(self, store, std::move(work));
+    }
+
     static QCoro::Task<bool> createItems(ShoppingListNotifier *self, QString text, std::optional<QString> categoryId,
                                          bool notify) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            const PreferencesService preferences;
-            const auto groupId = co_await preferences.loadGroupId();
-            const auto memberId = co_await preferences.loadUserId();
-            if (groupId && memberId) {
-                const QList<ShoppingText::Piece> pieces = ShoppingText::split(text);
-                if (const auto problem = ShoppingText::problem(pieces)) {
-                    throw Exception(*problem);
-                }
-                if (!pieces.isEmpty()) {
-                    const QList<CreateShoppingListItem> records =
-                        ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
-                    co_await dataSource->createShoppingListItems(records, notify);
-                }
-            }
-        } catch (const std::exception &) {
-            failure = std::current_exception();
+        return write(self, [dataSource, text, categoryId, notify] {
+            return storeText(dataSource, text, categoryId, notify);
+        });
+    }
+
+    static QCoro::Task<void> storeText(std::shared_ptr<ShoppingDataSource> dataSource, QString text,
+                                       std::optional<QString> categoryId, bool notify) {
+        const PreferencesService preferences;
+        const auto groupId = co_await preferences.loadGroupId();
+        const auto memberId = co_await preferences.loadUserId();
+        if (!groupId || !memberId) co_return;
+        const QList<ShoppingText::Piece> pieces = ShoppingText::split(text);
+        if (const auto problem = ShoppingText::problem(pieces)) {
+            throw Exception(*problem);
         }
-        co_return end(self, guard, failure);
+        if (!pieces.isEmpty()) {
+            const QList<CreateShoppingListItem> records = ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
+            co_await dataSource->createShoppingListItems(records, notify);
+        }
     }
 
     static QCoro::Task<bool> createPieces(ShoppingListNotifier *self, QList<ShoppingText::Piece> pieces,
                                           std::optional<QString> categoryId, bool notify) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            const PreferencesService preferences;
-            const auto groupId = co_await preferences.loadGroupId();
-            const auto memberId = co_await preferences.loadUserId();
-            if (!groupId || groupId->isEmpty() || !memberId || memberId->isEmpty()) {
-                throw Exception(t().error().groupNotSelected());
-            }
-            QList<ShoppingText::Piece> kept;
-            for (ShoppingText::Piece piece : pieces) {
-                piece.name = piece.name.trimmed();
-                if (piece.memo) {
-                    piece.memo = piece.memo->trimmed();
-                    if (piece.memo->isEmpty()) piece.memo.reset();
-                }
-                if (!piece.name.isEmpty()) kept.append(piece);
-            }
-            if (const auto problem = ShoppingText::problem(kept)) {
-                throw Exception(*problem);
-            }
-            if (!kept.isEmpty()) {
-                co_await dataSource->createShoppingListItems(
-                    ShoppingText::toRecords(kept, *groupId, *memberId, categoryId), notify);
-            }
-        } catch (const std::exception &) {
-            failure = std::current_exception();
+        return write(self, [dataSource, pieces, categoryId, notify] {
+            return storePieces(dataSource, pieces, categoryId, notify);
+        });
+    }
+
+    static QCoro::Task<void> storePieces(std::shared_ptr<ShoppingDataSource> dataSource,
+                                         QList<ShoppingText::Piece> pieces, std::optional<QString> categoryId,
+                                         bool notify) {
+        const PreferencesService preferences;
+        const auto groupId = co_await preferences.loadGroupId();
+        const auto memberId = co_await preferences.loadUserId();
+        if (!groupId || groupId->isEmpty() || !memberId || memberId->isEmpty()) {
+            throw Exception(t().error().groupNotSelected());
         }
-        co_return end(self, guard, failure);
+        QList<ShoppingText::Piece> kept;
+        for (ShoppingText::Piece piece : pieces) {
+            piece.name = piece.name.trimmed();
+            if (piece.memo) {
+                piece.memo = piece.memo->trimmed();
+                if (piece.memo->isEmpty()) piece.memo.reset();
+            }
+            if (!piece.name.isEmpty()) kept.append(piece);
+        }
+        if (const auto problem = ShoppingText::problem(kept)) {
+            throw Exception(*problem);
+        }
+        if (!kept.isEmpty()) {
+            co_await dataSource->createShoppingListItems(ShoppingText::toRecords(kept, *groupId, *memberId, categoryId),
+                                                         notify);
+        }
     }
 
     static QCoro::Task<bool> toggle(ShoppingListNotifier *self, QString id, bool completed,
                                     std::optional<QString> inventoryItemId, int quantity) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
         auto inventory = self->ref().read(inventoryDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            const auto memberId = co_await PreferencesService().loadUserId();
-            if (memberId) {
-                const QString member = *memberId;
-                co_await dataSource->toggleItemCompletion(id, completed, member);
-                if (inventoryItemId && quantity > 0) {
-                    const QString stock = *inventoryItemId;
-                    co_await inventory->updateInventoryQuantity(stock, quantity, completed);
-                }
-            }
-        } catch (const std::exception &) {
-            failure = std::current_exception();
+        return write(self, [dataSource, inventory, id, completed, inventoryItemId, quantity] {
+            return storeCompletion(dataSource, inventory, id, completed, inventoryItemId, quantity);
+        });
+    }
+
+    // The item's completion, then its stock (when it has one and a quantity was bought).
+    static QCoro::Task<void> storeCompletion(std::shared_ptr<ShoppingDataSource> dataSource,
+                                             std::shared_ptr<InventoryDataSource> inventory, QString id,
+                                             bool completed, std::optional<QString> inventoryItemId, int quantity) {
+        const auto memberId = co_await PreferencesService().loadUserId();
+        if (!memberId) co_return;
+        const QString member = *memberId;
+        co_await dataSource->toggleItemCompletion(id, completed, member);
+        if (inventoryItemId && quantity > 0) {
+            const QString stock = *inventoryItemId;
+            co_await inventory->updateInventoryQuantity(stock, quantity, completed);
         }
-        co_return end(self, guard, failure);
     }
 
     static QCoro::Task<bool> updateItem(ShoppingListNotifier *self, std::optional<QString> categoryId, QString content,
                                         QString id, std::optional<QString> memo) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            const auto memberId = co_await PreferencesService().loadUserId();
-            if (memberId) {
-                const QString member = *memberId;
-                co_await dataSource->updateShoppingListItem(categoryId, content, id, memo, member);
-            }
-        } catch (const std::exception &) {
-            failure = std::current_exception();
-        }
-        co_return end(self, guard, failure);
+        return write(self, [dataSource, categoryId, content, id, memo] {
+            return storeItem(dataSource, categoryId, content, id, memo);
+        });
+    }
+
+    static QCoro::Task<void> storeItem(std::shared_ptr<ShoppingDataSource> dataSource,
+                                       std::optional<QString> categoryId, QString content, QString id,
+                                       std::optional<QString> memo) {
+        const auto memberId = co_await PreferencesService().loadUserId();
+        if (!memberId) co_return;
+        const QString member = *memberId;
+        co_await dataSource->updateShoppingListItem(categoryId, content, id, memo, member);
     }
 
     static QCoro::Task<bool> deleteItem(ShoppingListNotifier *self, QString id) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            co_await dataSource->deleteShoppingListItem(id);
-        } catch (const std::exception &) {
-            failure = std::current_exception();
-        }
-        co_return end(self, guard, failure);
+        return write(self, [dataSource, id] { return dataSource->deleteShoppingListItem(id); });
     }
 
     static QCoro::Task<bool> deleteCompleted(ShoppingListNotifier *self, std::optional<QString> categoryId) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            co_await dataSource->deleteCompletedItems(categoryId);
-        } catch (const std::exception &) {
-            failure = std::current_exception();
-        }
-        co_return end(self, guard, failure);
+        return write(self, [dataSource, categoryId] { return dataSource->deleteCompletedItems(categoryId); });
     }
 
     enum class CategoryWrite { create, rename, remove };
 
     static QCoro::Task<bool> category(ShoppingCategoryNotifier *self, CategoryWrite what, QString id, QString name) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
+        return write(self, [dataSource, what, id, name] {
             switch (what) {
-            case CategoryWrite::create: co_await dataSource->createCategory(name); break;
-            case CategoryWrite::rename: co_await dataSource->updateCategory(id, name); break;
-            case CategoryWrite::remove: co_await dataSource->deleteCategory(id); break;
+            case CategoryWrite::create: return dataSource->createCategory(name);
+            case CategoryWrite::rename: return dataSource->updateCategory(id, name);
+            case CategoryWrite::remove: break;
             }
-        } catch (const std::exception &) {
-            failure = std::current_exception();
-        }
-        co_return end(self, guard, failure);
+            return dataSource->deleteCategory(id);
+        });
     }
 
     static QCoro::Task<bool> reorder(ShoppingCategoryNotifier *self, QList<ShoppingListCategory> categories) {
-        ObjectGuard guard(self);
-        begin(self);
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        std::exception_ptr failure;
-        try {
-            co_await dataSource->updateCategorySortOrder(categories);
-        } catch (const std::exception &) {
-            failure = std::current_exception();
-        }
-        co_return end(self, guard, failure);
+        return write(self, [dataSource, categories] { return dataSource->updateCategorySortOrder(categories); });
     }
 
     static QCoro::Task<bool> upload(ShoppingImageNotifier *self, QString itemId, QStringList filePaths) {

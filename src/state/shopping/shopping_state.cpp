@@ -1,20 +1,11 @@
 #include "state/shopping/shopping_state.h"
 
 #include "data/shopping_data_source.h"
+#include "reactive/load_from.h"
 
 namespace kivelo {
 
 namespace {
-
-QCoro::Task<QList<ShoppingListItem>> loadItems(Ref ref) {
-    auto dataSource = ref.watch(shoppingDataSourceProvider);
-    co_return co_await dataSource->fetchShoppingListItems();
-}
-
-QCoro::Task<QList<ShoppingListCategory>> loadCategories(Ref ref) {
-    auto dataSource = ref.watch(shoppingDataSourceProvider);
-    co_return co_await dataSource->fetchCategories();
-}
 
 QCoro::Task<QList<ShoppingListItem>> loadFiltered(Ref ref) {
     const std::optional<QString> categoryId = ref.watch(selectedShoppingCategoryIdProvider);
@@ -46,9 +37,11 @@ QCoro::Task<QList<ShoppingOrdering::Group>> loadGrouped(Ref ref) {
 } // namespace
 
 const FutureProvider<QList<ShoppingListItem>> shoppingListItemsProvider{
-    &loadItems, {.name = QStringLiteral("shoppingListItemsProvider")}};
+    &loadFrom<shoppingDataSourceProvider, &ShoppingDataSource::fetchShoppingListItems>,
+    {.name = QStringLiteral("shoppingListItemsProvider")}};
 const FutureProvider<QList<ShoppingListCategory>> shoppingCategoriesProvider{
-    &loadCategories, {.name = QStringLiteral("shoppingCategoriesProvider")}};
+    &loadFrom<shoppingDataSourceProvider, &ShoppingDataSource::fetchCategories>,
+    {.name = QStringLiteral("shoppingCategoriesProvider")}};
 const StateProvider<std::optional<QString>> selectedShoppingCategoryIdProvider{
     std::optional<QString>(), {.keepAlive = true, .name = QStringLiteral("selectedShoppingCategoryIdProvider")}};
 const StateProvider<ShoppingListSortType> shoppingListSortTypeProvider{

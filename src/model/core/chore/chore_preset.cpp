@@ -6,7 +6,6 @@ namespace kivelo {
 
 namespace {
 
-using ChorePresetFields = ChorePreset::Fields;
 using record::Read;
 
 const auto kChorePresetFields = record::describe<ChorePresetFields>(
@@ -25,19 +24,13 @@ const auto kChorePresetFields = record::describe<ChorePresetFields>(
 
 } // namespace
 
-ChorePreset::ChorePreset(Fields fields) : _f(std::move(fields)) {}
+const RecordTable<ChorePresetFields> &ChorePreset::table() { return record::tableOf<kChorePresetFields>(); }
 
-ChorePreset ChorePreset::fromJson(const QJsonObject &json) { return ChorePreset(kChorePresetFields.readNamed(json)); }
 std::optional<QString> ChorePreset::scheduledTimeLabel() const {
-    if (!_f.defaultHour) {
+    if (!fields().defaultHour) {
         return std::nullopt;
     }
-    return QStringLiteral("%1:%2").arg(*_f.defaultHour).arg(_f.defaultMinute.value_or(0), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(*fields().defaultHour).arg(fields().defaultMinute.value_or(0), 2, 10, QLatin1Char('0'));
 }
-
-OrderedJsonObject ChorePreset::toJson() const { return kChorePresetFields.toJson(_f); }
-QString ChorePreset::toString() const { return kChorePresetFields.toString(_f); }
-bool ChorePreset::operator==(const ChorePreset &other) const { return kChorePresetFields.equal(_f, other._f); }
-size_t qHash(const ChorePreset &value, size_t seed) { return kChorePresetFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -6,7 +6,6 @@ namespace kivelo {
 
 namespace {
 
-using ChoreRewardFields = ChoreReward::Fields;
 using record::Read;
 
 AppImage readImage(const JsonReader &r, const QString &key) {
@@ -36,9 +35,8 @@ const auto kChoreRewardFields = record::describe<ChoreRewardFields>(
 
 } // namespace
 
-ChoreReward::ChoreReward(Fields fields) : _f(std::move(fields)) {}
+const RecordTable<ChoreRewardFields> &ChoreReward::table() { return record::tableOf<kChoreRewardFields>(); }
 
-ChoreReward ChoreReward::fromJson(const QJsonObject &json) { return ChoreReward(kChoreRewardFields.readNamed(json)); }
 ChoreReward ChoreReward::fromListRow(const QJsonObject &json) {
     try {
         const JsonReader r(json);
@@ -52,10 +50,5 @@ ChoreReward ChoreReward::fromListRow(const QJsonObject &json) {
         throw kChoreRewardFields.named(e);
     }
 }
-
-OrderedJsonObject ChoreReward::toJson() const { return kChoreRewardFields.toJson(_f); }
-QString ChoreReward::toString() const { return kChoreRewardFields.toString(_f); }
-bool ChoreReward::operator==(const ChoreReward &other) const { return kChoreRewardFields.equal(_f, other._f); }
-size_t qHash(const ChoreReward &value, size_t seed) { return kChoreRewardFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

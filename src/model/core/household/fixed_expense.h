@@ -2,7 +2,7 @@
 
 #include "foundation/core/ordered_json_object.h"
 #include "foundation/core/timestamp.h"
-#include "model/core/household/expense_category.h"
+#include "model/core/household/book_category.h"
 
 #include <QJsonObject>
 #include <QString>

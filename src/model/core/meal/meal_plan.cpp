@@ -6,7 +6,6 @@ namespace kivelo {
 
 namespace {
 
-using MealPlanFields = MealPlan::Fields;
 using record::Read;
 
 MealSlot readSlot(const JsonReader &r, const QString &key) {
@@ -35,12 +34,6 @@ const auto kMealPlanFields = record::describe<MealPlanFields>(
 
 } // namespace
 
-MealPlan::MealPlan(Fields fields) : _f(std::move(fields)) {}
-
-MealPlan MealPlan::fromJson(const QJsonObject &json) { return MealPlan(kMealPlanFields.readNamed(json)); }
-OrderedJsonObject MealPlan::toJson() const { return kMealPlanFields.toJson(_f); }
-QString MealPlan::toString() const { return kMealPlanFields.toString(_f); }
-bool MealPlan::operator==(const MealPlan &other) const { return kMealPlanFields.equal(_f, other._f); }
-size_t qHash(const MealPlan &value, size_t seed) { return kMealPlanFields.hash(value.fields(), seed); }
+const RecordTable<MealPlanFields> &MealPlan::table() { return record::tableOf<kMealPlanFields>(); }
 
 } // namespace kivelo

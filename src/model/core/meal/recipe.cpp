@@ -6,7 +6,6 @@ namespace kivelo {
 
 namespace {
 
-using RecipeFields = Recipe::Fields;
 using record::Read;
 
 RecipeSourceType readSourceType(const JsonReader &r, const QString &key) {
@@ -41,12 +40,6 @@ const auto kRecipeFields = record::describe<RecipeFields>(
 
 } // namespace
 
-Recipe::Recipe(Fields fields) : _f(std::move(fields)) {}
-
-Recipe Recipe::fromJson(const QJsonObject &json) { return Recipe(kRecipeFields.readNamed(json)); }
-OrderedJsonObject Recipe::toJson() const { return kRecipeFields.toJson(_f); }
-QString Recipe::toString() const { return kRecipeFields.toString(_f); }
-bool Recipe::operator==(const Recipe &other) const { return kRecipeFields.equal(_f, other._f); }
-size_t qHash(const Recipe &value, size_t seed) { return kRecipeFields.hash(value.fields(), seed); }
+const RecordTable<RecipeFields> &Recipe::table() { return record::tableOf<kRecipeFields>(); }
 
 } // namespace kivelo

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "model/core/household/expense.h"
-#include "model/core/household/income.h"
+#include "model/core/household/book_entry.h"
 #include "reactive/reactive.h"
 #include "widgets/dialog_frame.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/core/household/expense_category.h"
+#include "model/core/household/book_category.h"
 #include "model/core/household/fixed_expense.h"
 #include "reactive/reactive.h"
 #include "widgets/dialog_frame.h"
