@@ -144,21 +144,7 @@ void VirtualList::setTail(int keep, QList<Item> tail) {
         relayout();
     } else {
         // Only the new records are measured; the ones kept keep their tops.
-        const qsizetype count = _items.size();
-        _tops.resize(count + 1);
-        int y = _tops.at(keep);
-        for (qsizetype i = keep; i < count; ++i) {
-            const Item &item = _items.at(i);
-            Height &cached = _heights[item.id];
-            if (cached.width != width || cached.revision != item.revision) {
-                cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
-                ++_stats.measured;
-            }
-            _tops[i] = y;
-            y += cached.height + _spacing;
-        }
-        _tops[count] = y;
-        _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+        stackRows(keep, _tops.at(keep), width);
         updateScrollBar();
     }
     place();
@@ -232,22 +218,29 @@ void VirtualList::relayout() {
         _contentHeight = _margins.top() + int(lines) * (_tile.height() + _spacing) - (lines > 0 ? _spacing : 0) +
                          _margins.bottom();
     } else {
-        _tops.resize(count + 1);
-        int y = _margins.top();
-        for (qsizetype i = 0; i < count; ++i) {
-            const Item &item = _items.at(i);
-            Height &cached = _heights[item.id];
-            if (cached.width != width || cached.revision != item.revision) {
-                cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
-                ++_stats.measured;
-            }
-            _tops[i] = y;
-            y += cached.height + _spacing;
-        }
-        _tops[count] = y;
-        _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+        stackRows(0, _margins.top(), width);
     }
     updateScrollBar();
+}
+
+// Stacks the rows from `from` on, starting at `top`: a row is measured only when its width or
+// revision changed since its height was cached.
+void VirtualList::stackRows(qsizetype from, int top, int width) {
+    const qsizetype count = _items.size();
+    _tops.resize(count + 1);
+    int y = top;
+    for (qsizetype i = from; i < count; ++i) {
+        const Item &item = _items.at(i);
+        Height &cached = _heights[item.id];
+        if (cached.width != width || cached.revision != item.revision) {
+            cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
+            ++_stats.measured;
+        }
+        _tops[i] = y;
+        y += cached.height + _spacing;
+    }
+    _tops[count] = y;
+    _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
 }
 
 void VirtualList::relayoutRows(const QList<int> &changed) {

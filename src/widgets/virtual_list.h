@@ -112,6 +112,7 @@ private:
     int columns() const;
     void relayout();
     void relayoutRows(const QList<int> &changed);
+    void stackRows(qsizetype from, int top, int width);
     void place();
     void updateScrollBar();
     QWidget *takeRow();

@@ -104,6 +104,27 @@ QVBoxLayout *CategorySidePanel::layOutPage(QWidget *page, QWidget *header, QWidg
     return listArea;
 }
 
+QWidget *CategorySidePanel::pageHeader(QWidget *page, std::function<QString()> title, std::function<QString()> addLabel,
+                                      const QString &addName, std::function<void()> onAdd) {
+    auto *header = new QWidget(page);
+    header->setAutoFillBackground(true);
+    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(20, 10, 20, 10);
+    auto *titleLabel = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
+    layout->addWidget(titleLabel);
+    layout->addStretch();
+    auto *add = UiKit::filledButton(u"add"_s, addLabel(), AppColorSlot::primary, header);
+    add->setObjectName(addName);
+    TextBinding::bind(header, [titleLabel, add, title = std::move(title), addLabel = std::move(addLabel)] {
+        titleLabel->setText(title());
+        add->setText(addLabel());
+    });
+    QObject::connect(add, &QPushButton::clicked, page, std::move(onAdd));
+    layout->addWidget(add);
+    return header;
+}
+
 void CategorySidePanel::render(QList<Item> items, std::optional<QString> selected, Tail tail, QString error,
                                std::function<void()> retry) {
     _shown = std::move(items);

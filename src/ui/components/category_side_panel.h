@@ -92,6 +92,11 @@ public:
     // returns.
     QVBoxLayout *layOutPage(QWidget *page, QWidget *header, QWidget *below = nullptr);
 
+    // The header above such a page's list: its title and a filled add button named `addName`,
+    // both in the current language.
+    static QWidget *pageHeader(QWidget *page, std::function<QString()> title, std::function<QString()> addLabel,
+                               const QString &addName, std::function<void()> onAdd);
+
     // Shows `lead` and then, once `value` has loaded, the items `toItems` makes of it; a loading
     // view while it loads, and, when it failed and `retry` is given, the error with a Retry
     // (otherwise nothing in its place). `selected` is the chosen entry's id (none: the entry of all).

@@ -183,23 +183,8 @@ void DesktopShoppingPage::renderSortOptions() {
 // --- header and content -------------------------------------------------------------------------
 
 QWidget *DesktopShoppingPage::buildHeader() {
-    auto *header = new QWidget(this);
-    header->setAutoFillBackground(true);
-    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QHBoxLayout(header);
-    layout->setContentsMargins(20, 10, 20, 10);
-    auto *title = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
-    layout->addWidget(title);
-    layout->addStretch();
-    auto *add = UiKit::filledButton(u"add"_s, t().shopping().add(), AppColorSlot::primary, header);
-    add->setObjectName(u"shoppingAddButton"_s);
-    TextBinding::bind(header, [title, add] {
-        title->setText(t().shopping().title());
-        add->setText(t().shopping().add());
-    });
-    connect(add, &QPushButton::clicked, this, [this] { showItemDialog(std::nullopt); });
-    layout->addWidget(add);
-    return header;
+    return CategorySidePanel::pageHeader(
+        this, [] { return t().shopping().title(); }, [] { return t().shopping().add(); }, u"shoppingAddButton"_s, [this] { showItemDialog(std::nullopt); });
 }
 
 void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {

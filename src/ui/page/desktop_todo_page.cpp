@@ -180,23 +180,8 @@ void DesktopTodoPage::renderFooter() {
 // --- header and list ----------------------------------------------------------------------------
 
 QWidget *DesktopTodoPage::buildHeader() {
-    auto *header = new QWidget(this);
-    header->setAutoFillBackground(true);
-    ThemeBinding::bindColor(header, QPalette::Window, AppColorSlot::secondaryBackground);
-    auto *layout = new QHBoxLayout(header);
-    layout->setContentsMargins(20, 10, 20, 10);
-    auto *title = UiKit::label(QString(), 20, QFont::Bold, AppColorSlot::label, header);
-    layout->addWidget(title);
-    layout->addStretch();
-    auto *add = UiKit::filledButton(u"add"_s, t().todo().add(), AppColorSlot::primary, header);
-    add->setObjectName(u"todoAddButton"_s);
-    TextBinding::bind(header, [title, add] {
-        title->setText(t().todo().title());
-        add->setText(t().todo().add());
-    });
-    connect(add, &QPushButton::clicked, this, [this] { showAddTodoDialog(); });
-    layout->addWidget(add);
-    return header;
+    return CategorySidePanel::pageHeader(
+        this, [] { return t().todo().title(); }, [] { return t().todo().add(); }, u"todoAddButton"_s, [this] { showAddTodoDialog(); });
 }
 
 void DesktopTodoPage::showAddTodoDialog() {
