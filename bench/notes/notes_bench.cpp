@@ -187,6 +187,27 @@ void printFrames(const char *pass, const Frames &f) {
 
 } // namespace
 
+// Loads every further page of the list (at most five minutes' worth), each as the user's scroll
+// to the end would: the read, the thumbnails and the list taking it. Gives each page's time.
+QList<double> pageAllIn(ProviderContainer &container) {
+    auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
+    QList<double> loads;
+    QElapsedTimer timer;
+    timer.start();
+    while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
+        if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
+            QTest::qWait(5);
+            continue;
+        }
+        QElapsedTimer one;
+        one.start();
+        awaitTask(notifier.loadMore());
+        QCoreApplication::processEvents();
+        loads.append(one.nsecsElapsed() / 1e6);
+    }
+    return loads;
+}
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
@@ -232,21 +253,9 @@ int main(int argc, char **argv) {
         Page page;
         openPage(container, page);
         if (!waitForList(page)) return 1;
-        auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
         QElapsedTimer timer;
         timer.start();
-        while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
-            if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
-                QTest::qWait(5);
-                continue;
-            }
-            // One next page: the read, the thumbnails and the list taking it.
-            QElapsedTimer one;
-            one.start();
-            awaitTask(notifier.loadMore());
-            QCoreApplication::processEvents();
-            pageLoads.append(one.nsecsElapsed() / 1e6);
-        }
+        pageLoads = pageAllIn(container);
         pagingAll = timer.nsecsElapsed() / 1e6;
         memoryListed = memoryKiB().first;
         (void)scrollThrough(page.page->noteList(), 60);
@@ -395,16 +404,7 @@ int main(int argc, char **argv) {
         Page page;
         openPage(container, page);
         if (!waitForList(page)) return 1;
-        auto &notifier = container.notifier(paginatedNotesProvider(std::nullopt));
-        QElapsedTimer timer;
-        timer.start();
-        while (container.read(paginatedNotesProvider(std::nullopt)).hasMore && timer.elapsed() < 300000) {
-            if (container.read(paginatedNotesProvider(std::nullopt)).isLoading) {
-                QTest::qWait(5);
-                continue;
-            }
-            awaitTask(notifier.loadMore());
-        }
+        (void)pageAllIn(container);
         VirtualList *list = page.page->noteList();
         (void)QTest::qWaitFor([&] { return list->items().size() >= kNotes; }, 30000);
         listed = list->items().size();
