@@ -148,7 +148,7 @@ private slots:
         QList<QMetaObject::Connection> watching;
         for (auto *network : _fx->client->findChildren<QNetworkAccessManager *>()) {
             watching.append(connect(network, &QNetworkAccessManager::finished, this, [&urls](QNetworkReply *reply) {
-                urls.append(reply->url().toString(QUrl::FullyDecoded));
+                urls.append(QUrl::fromPercentEncoding(reply->url().toEncoded()));
             }));
         }
         const auto unwatch = qScopeGuard([&watching] {
