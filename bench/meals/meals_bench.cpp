@@ -257,9 +257,14 @@ int main(int argc, char **argv) {
     };
     const QList<qint64> executions = executionMs(Statement::tablePage);
     const QList<qint64> perRowExecutions = executionMs(Statement::tablePage, true);
-    const QList<qint64> functionExecutions = executionMs(Statement::functionPage);
+    // A stand-in without the library's search functions (the client then reads the table) has no
+    // figures for them.
+    const bool searchFunctions =
+        fx.sql(QStringLiteral("select to_regproc('public.search_recipes') is not null")).trimmed() == u"t";
+    const QList<qint64> functionExecutions = searchFunctions ? executionMs(Statement::functionPage) : QList<qint64>{};
     const QList<qint64> countExecutions = executionMs(Statement::tableCount);
-    const QList<qint64> functionCountExecutions = executionMs(Statement::functionCount);
+    const QList<qint64> functionCountExecutions =
+        searchFunctions ? executionMs(Statement::functionCount) : QList<qint64>{};
     search->clear();
     p.window.reset();
 

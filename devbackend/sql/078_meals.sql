@@ -54,8 +54,10 @@ create index recipes_group_used_idx on public.recipes (group_id, last_used_at de
 -- `public`, which the REST interface serves.
 create schema if not exists extensions;
 create extension if not exists pg_trgm with schema extensions;
+-- Without the pending list (fastupdate): every search would scan the recipes written since the last
+-- vacuum one by one, and a library is written rarely but searched on every keystroke.
 create index recipes_title_trgm_idx on public.recipes using gin (title extensions.gin_trgm_ops)
-  where deleted_at is null;
+  with (fastupdate = off) where deleted_at is null;
 
 create table public.recipe_steps (
   id uuid primary key,
