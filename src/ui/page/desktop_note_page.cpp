@@ -87,17 +87,23 @@ public:
                 [this](const QString &key, int, const QImage &) {
                     if (key == _thumbKey) update();
                 });
+        // A picture that cannot be had is not asked for again on every paint of its row.
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::imageFailed, this, [this](const QString &key) {
+            if (key == _thumbKey) _thumbFailed = true;
+        });
     }
 
     void bind(const std::optional<Note> &note, bool selected) {
         _note = note;
         _selected = selected;
+        const QString shownKey = _thumbKey;
         _thumbKey.clear();
         _thumbUrl.clear();
         if (_note && !_note->noteImages().isEmpty() && _note->noteImages().first().appImage().url()) {
             _thumbKey = u"note-picture:"_s + _note->noteImages().first().appImage().id();
             _thumbUrl = *_note->noteImages().first().appImage().url();
         }
+        if (_thumbKey != shownKey) _thumbFailed = false;
         setObjectName(_note ? u"noteRow_"_s + _note->id() : u"noteRowMore"_s);
         update();
     }
@@ -121,13 +127,15 @@ protected:
         int x = 16;
         const int textRight = width() - 16;
         if (!_thumbKey.isEmpty()) {
-            const QRect box = QStyle::visualRect(layoutDirection(), rect(), QRect(x, (height() - kCoverSide) / 2, kCoverSide, kCoverSide));
+            const QRect box = QStyle::visualRect(layoutDirection(), rect(),
+                                                 QRect(x, (height() - kCoverSide) / 2, kCoverSide, kCoverSide));
             QPainterPath clip;
             clip.addRoundedRect(box, 6, 6);
             p.save();
             p.setClipPath(clip);
-            const QImage cover =
-                NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl), coverPixels(devicePixelRatioF()));
+            const QImage cover = _thumbFailed ? QImage()
+                                              : NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl),
+                                                                                      coverPixels(devicePixelRatioF()));
             if (!cover.isNull()) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 drawCover(p, box, cover);
@@ -170,6 +178,7 @@ private:
     bool _selected = false;
     QString _thumbKey;
     QString _thumbUrl;
+    bool _thumbFailed = false;
 };
 
 // The folder choice for "Move to folder": "No folder" and the group's folders, as read once.
