@@ -50,8 +50,9 @@ void pruneFolder(const QString& folder, qint64 budget) {
     }
 }
 
-// The steps small copies are decoded at: each at most 1.5 times the one below, so a copy holds at
-// most about twice the pixels its box needs, and one picture has few copies however its views vary.
+// The steps small copies are decoded at: from 32 px on each at most 1.5 times the one below, so a
+// copy holds at most about twice the pixels its box needs, and one picture has few copies however
+// its views vary.
 constexpr std::array<int, 12> kDecodeSides = {16, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
 
 QString memoryKeyOf(const QString& key, int side) {
