@@ -282,7 +282,7 @@ private slots:
         _page->itemList()->ensureVisible(QStringLiteral("item:") + kCarrots);
         QTRY_VERIFY(_page->rowFor(kCarrots));
         QTest::mouseClick(_page->rowFor(kCarrots), Qt::LeftButton, {}, QPoint(300, 14));
-        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
+        QPointer<ShoppingItemFormDialog> dialog = visibleDialog<ShoppingItemFormDialog>(5000);
         QVERIFY(dialog);
         QVERIFY(dialog->isEditing());
         QTRY_VERIFY(!dialog->isLoadingPictures());
