@@ -120,6 +120,8 @@ QCoro::Task<void> startUp(Session* session)
 int main(int argc, char* argv[])
 {
     using namespace kivelo;
+    // The font configuration is read beside the application object's set-up, not after it.
+    AppFont::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));

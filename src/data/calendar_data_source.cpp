@@ -150,7 +150,8 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     for (const QString &problem : std::as_const(problems)) {
         qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
     }
-    for (auto &event : events) event = event.withLocalTimes();
+    LocalTimeBatch localTimes;
+    for (auto &event : events) event = std::move(event).withLocalTimes(localTimes);
     return events;
 }
 
