@@ -4,6 +4,7 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/calendar/calendar_time.h"

@@ -243,41 +243,13 @@ Timestamp Timestamp::toUtc() const {
     return Timestamp(microsecondsSinceEpoch(), true);
 }
 
-namespace {
-
-// How far the local wall clock is ahead of UTC at an instant, in milliseconds.
-qint64 localOffsetAt(qint64 utcMillis) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMillis, Qt::LocalTime);
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    return wall.toMSecsSinceEpoch() - utcMillis;
-}
-
-} // namespace
-
 Timestamp Timestamp::toLocal() const {
     if (!_valid || !_utc) {
         return *this;
     }
-    const qint64 millis = floorDiv(_micros, microsPerMilli);
-    return Timestamp((millis + localOffsetAt(millis)) * microsPerMilli + microsecond(), false);
-}
-
-Timestamp LocalTimeBatch::toLocal(const Timestamp &value) {
-    if (!value._valid || !value._utc) {
-        return value;
-    }
-    constexpr qint64 millisPerDay = 86'400'000;
-    const qint64 millis = floorDiv(value._micros, microsPerMilli);
-    const qint64 day = floorDiv(millis, millisPerDay);
-    auto known = _dayOffsets.constFind(day);
-    if (known == _dayOffsets.cend()) {
-        // The same offset at the first and the last millisecond of the day: no change between.
-        const qint64 first = localOffsetAt(day * millisPerDay);
-        const qint64 last = localOffsetAt(day * millisPerDay + millisPerDay - 1);
-        known = _dayOffsets.insert(day, first == last ? std::optional<qint64>(first) : std::nullopt);
-    }
-    const qint64 offset = known->has_value() ? **known : localOffsetAt(millis);
-    return Timestamp((millis + offset) * microsPerMilli + value.microsecond(), false);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(_micros, microsPerMilli), Qt::LocalTime);
+    const QDateTime wall(local.date(), local.time(), Qt::UTC);
+    return Timestamp(wall.toMSecsSinceEpoch() * microsPerMilli + microsecond(), false);
 }
 
 QDateTime Timestamp::wallClock() const {

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -67,7 +66,6 @@ public:
     std::weak_ordering operator<=>(const Timestamp &other) const;
 
 private:
-    friend class LocalTimeBatch;
     Timestamp(qint64 micros, bool utc) : _micros(micros), _utc(utc), _valid(true) {}
     QDateTime wallClock() const; // the fields as a UTC QDateTime (ms precision)
 
@@ -76,20 +74,6 @@ private:
     qint64 _micros = 0;
     bool _utc = false;
     bool _valid = false;
-};
-
-// Converts many values to local time with the same results as Timestamp::toLocal, asking the
-// system for the zone's offset once per UTC day instead of once per value: each of those look-ups
-// reads the zone settings again (a system call), which made up half the mapping of a month of
-// events. A day in which the offset changes is converted value by value. Meant for one batch (a
-// read's rows): a later change of the zone settings is only seen by a new batch.
-class LocalTimeBatch {
-public:
-    Timestamp toLocal(const Timestamp &value);
-
-private:
-    // Per UTC day (days since the epoch): the offset in milliseconds, or none when it changes.
-    QHash<qint64, std::optional<qint64>> _dayOffsets;
 };
 
 // Lets QCOMPARE print timestamps (found by argument-dependent lookup; QtTest frees the text).

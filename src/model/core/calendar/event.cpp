@@ -1,5 +1,6 @@
 #include "model/core/calendar/event.h"
 
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/record_fields.h"
 
 namespace kivelo {

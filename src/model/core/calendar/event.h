@@ -15,6 +15,8 @@
 
 namespace kivelo {
 
+class LocalTimeBatch;
+
 // What deleting one occurrence of a repeating event removes; never stored.
 enum class RecurrenceDeleteMode { thisEventOnly, thisAndFutureEvents, allEvents };
 QString toString(RecurrenceDeleteMode mode); // "RecurrenceDeleteMode.allEvents"
