@@ -61,7 +61,8 @@ QCoro::Task<void> startUp(Session* session)
     registerUrlScheme();
     Constants::setFlavor(startFlavor());
 
-    // Local-time calculations use the app's fixed zone whatever the machine's own.
+    // Local-time calculations use the app's fixed zone whatever the machine's own (main made it the
+    // process's local zone too).
     const QTimeZone zone = TimeZoneService::current().localZone();
     if (!zone.isValid())
         qCWarning(lcStartUp) << "The app's time zone is not available";
@@ -120,6 +121,8 @@ QCoro::Task<void> startUp(Session* session)
 int main(int argc, char* argv[])
 {
     using namespace kivelo;
+    // Before Qt or anything else reads the local time: "today" is the app zone's day.
+    TimeZoneService::useAppZoneAsLocal();
     // The font configuration is read beside the application object's set-up, not after it.
     AppFont::prepare();
     QApplication app(argc, argv);

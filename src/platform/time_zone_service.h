@@ -21,6 +21,11 @@ public:
     // Replaces it for the rest of the process, or restores the default with nullptr. The caller
     // keeps ownership.
     static void setCurrent(TimeZoneService* service);
+
+    // Makes kAppZone the process's own local zone, so that every local date and time the client
+    // reads (today's date, the clock, QDateTime's local time) is the app zone's and not the
+    // machine's. Call it first in main, before anything reads local time.
+    static void useAppZoneAsLocal();
 };
 
 }  // namespace kivelo

@@ -45,6 +45,7 @@ private slots:
     void desktopEntryIsRewrittenAtEveryStart();
 
     void appZoneIsTokyo();
+    void appZoneIsTheProcessLocalZone();
 };
 
 void PlatformServicesTest::updaterInitTwiceTalksToTheUpdaterOnce()
@@ -161,6 +162,18 @@ void PlatformServicesTest::appZoneIsTokyo()
     // 2026-01-01T00:00:00Z is 09:00 in Tokyo, whatever this machine's zone.
     const QDateTime utc(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
     QCOMPARE(utc.toTimeZone(zone).time(), QTime(9, 0));
+}
+
+void PlatformServicesTest::appZoneIsTheProcessLocalZone()
+{
+    // The screens read today's date and the clock as local time: on a machine in any other zone
+    // that must still be Tokyo's, nine hours ahead of UTC.
+    qputenv("TZ", "America/Los_Angeles");
+    TimeZoneService::useAppZoneAsLocal();
+    const QDateTime utc(QDate(2026, 12, 15), QTime(20, 30), QTimeZone::utc());
+    QCOMPARE(utc.toLocalTime().date(), QDate(2026, 12, 16));
+    QCOMPARE(utc.toLocalTime().time(), QTime(5, 30));
+    QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(), 9 * 3600);
 }
 
 QTEST_GUILESS_MAIN(PlatformServicesTest)

@@ -165,6 +165,9 @@ QString Journey::variantName(Variant variant) {
 }
 
 Journey::Journey(Variant variant) : _variant(variant) {
+    // As the client's start-up does: today is the app zone's day on any machine, so the screen and
+    // the dates a journey computes agree at any hour of a run.
+    TimeZoneService::useAppZoneAsLocal();
     // A tag of its own per run, so rows of an earlier run that died early never match this one.
     _prefix = QStringLiteral("Journey %1 ")
                   .arg(QString::number(QRandomGenerator::global()->bounded(0x10000), 16).rightJustified(4, u'0'));
