@@ -328,7 +328,7 @@ void TestCoreRecords::localTimeBatchMatchesOneByOne() {
     for (const int year : {1965, 2026, 2040}) {
         for (int hour = 0; hour < 24 * 366; hour += 7) {
             const Timestamp t = Timestamp::utc(year, 1, 1).addMicroseconds(qint64(hour) * 3'600'000'000 + 1'234'567);
-            values << t << t.addMicroseconds(59 * 60'000'000);
+            values << t << t.addMicroseconds(qint64(59) * 60'000'000);
         }
     }
     values << Timestamp() << Timestamp::local(2026, 3, 29, 2, 30) << *Timestamp::tryParse(u"+290000-12-31T23:59:59.999999Z");
