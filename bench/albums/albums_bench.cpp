@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -101,6 +102,10 @@ std::optional<Album> albumNamed(ProviderContainer &container, const QString &id)
 } // namespace
 
 int main(int argc, char **argv) {
+    // A picture cache of its own, empty at the start: every run downloads the pictures it shows, so
+    // the figures of two runs (and two sizes) compare, whatever an earlier run left on disk.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
     AppStyle::install();
     QString error;
@@ -173,12 +178,16 @@ int main(int argc, char **argv) {
     QScrollBar *bar = grid->verticalScrollBar();
     QElapsedTimer total;
     total.start();
+    // The steps in which a further page arrived (its rows listed and painted), apart.
+    QList<qint64> pageSteps;
     while (total.elapsed() < 240000) {
+        const qsizetype rowsBefore = page->detailPanel()->photosTab()->rows().size();
         frame.start();
         bar->setValue(bar->value() + 120);
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
         frames.append(frame.nsecsElapsed() / 1000);
+        if (page->detailPanel()->photosTab()->rows().size() > rowsBefore) pageSteps.append(frames.last());
         collectVisible(grid, inView);
         const auto &state = container.read(paginatedAlbumImagesProvider(kGarden));
         if (!state.hasMore && bar->value() >= bar->maximum()) break;
@@ -195,6 +204,7 @@ int main(int argc, char **argv) {
     const long rss = rssKiB();
     const int cacheKb = cache.memoryKb();
     std::sort(frames.begin(), frames.end());
+    std::sort(pageSteps.begin(), pageSteps.end());
     const auto slow = std::count_if(frames.begin(), frames.end(), [](qint64 us) { return us > 16667; });
 
     // The same scroll again, from the top, with every row loaded and every picture in the cache
@@ -273,6 +283,9 @@ int main(int argc, char **argv) {
                 "95th percentile %.2f ms, slowest %.2f ms; %lld over 16.7 ms |\n",
                 static_cast<long long>(frames.size()), scrollMs / 1000.0, percentile(frames, 50),
                 percentile(frames, 95), frames.isEmpty() ? 0.0 : frames.last() / 1000.0, static_cast<long long>(slow));
+    std::printf("| steps in which a further page arrived | %lld: median %.2f ms, slowest %.2f ms |\n",
+                static_cast<long long>(pageSteps.size()), percentile(pageSteps, 50),
+                pageSteps.isEmpty() ? 0.0 : pageSteps.last() / 1000.0);
     std::printf("| the same scroll again, all loaded (scroll and paint alone) | %lld steps: median %.2f ms, "
                 "95th percentile %.2f ms, slowest %.2f ms; %lld over 16.7 ms |\n",
                 static_cast<long long>(warm.size()), percentile(warm, 50), percentile(warm, 95),
@@ -293,6 +306,8 @@ int main(int argc, char **argv) {
     bench::reportFigure("albums", "scroll step", percentile(frames, 50), "ms");
     bench::reportFigure("albums", "scroll step, all loaded", percentile(warm, 50), "ms");
     bench::reportFigure("albums", "next-page load (slowest scroll step)", percentile(frames, 100), "ms");
+    bench::reportFigure("albums", "next-page arrival step (median)", percentile(pageSteps, 50), "ms");
+    bench::reportFigure("albums", "rows loaded in the scroll", loaded, "rows");
     bench::reportFigure("albums", "memory after scrolling to the end", rss / 1024.0, "MiB");
     return 0;
 }

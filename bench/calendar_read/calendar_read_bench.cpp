@@ -1,9 +1,11 @@
-// A 6-week month range of a household with 300 repeating and 2,000 one-off events over a year:
+// A 6-week month range of a household with 300 repeating and 2,000 one-off events over a year
+// (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year):
 // the expanding database function alone (its execution time as the signed-in member), the same
 // call through the gateway (HTTP, transfer; nothing parsed), the client's JSON parse and its
 // mapping into events in local time, and the data source's fetchCalendarEvents end to end.
 // Medians of several runs.
 
+#include "../common/bench_support.h"
 #include "calendar/calendar_backend_fixture.h"
 #include "data/calendar_data_source.h"
 #include "model/core/calendar/calendar_time.h"
@@ -44,32 +46,35 @@ QList<double> timed(const std::function<void()> &work, int runs = kRuns) {
 }
 
 // 2,000 one-off events over 2026 and 300 repeating ones (weekly, monthly on a date and on a
-// weekday, every third day, yearly) starting over the year before, all by Alice.
+// weekday, every third day, yearly) starting over the year before, all by Alice; at a larger scale
+// as many times more of each over the same dates, the series' kinds in the same shares.
 QString fillSql() {
     return QStringLiteral(R"SQL(
 insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
 select ('7d000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
-       '2026-01-01T00:00:00Z'::timestamptz + (n * 4.38) * interval '1 hour',
-       '2026-01-01T01:00:00Z'::timestamptz + (n * 4.38) * interval '1 hour', n % 10 = 0, '8BC34A', '%1', '%2'
-from generate_series(1, 2000) n;
+       '2026-01-01T00:00:00Z'::timestamptz + (n * 4.38 / %3) * interval '1 hour',
+       '2026-01-01T01:00:00Z'::timestamptz + (n * 4.38 / %3) * interval '1 hour', n % 10 = 0, '8BC34A', '%1', '%2'
+from generate_series(1, 2000 * %3) n;
 insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
 select ('7d100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench series ' || n,
-       '2025-01-01T08:00:00Z'::timestamptz + n * interval '1 day', '2025-01-01T09:00:00Z'::timestamptz + n * interval '1 day',
+       '2025-01-01T08:00:00Z'::timestamptz + ((n - 1) % 300 + 1) * interval '1 day',
+       '2025-01-01T09:00:00Z'::timestamptz + ((n - 1) % 300 + 1) * interval '1 day',
        '00aad6', '%1', '%2'
-from generate_series(1, 300) n;
+from generate_series(1, 300 * %3) n;
 insert into public.event_recurrences (event_id, recurrence_type, interval_count, monthly_by_day, weekly_days,
                                       monthly_week_number, monthly_weekday)
 select ('7d100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid,
-       case when n <= 100 then 'weekly' when n <= 220 then 'monthly' when n <= 260 then 'daily' else 'yearly' end,
-       case when n > 220 and n <= 260 then 3 else 1 end, n > 160 and n <= 220,
-       case when n <= 100 then array[n % 7, (n + 3) % 7] end,
-       case when n > 160 and n <= 220 then (n % 4) + 1 end, case when n > 160 and n <= 220 then n % 7 end
-from generate_series(1, 300) n;
+       case when k <= 100 then 'weekly' when k <= 220 then 'monthly' when k <= 260 then 'daily' else 'yearly' end,
+       case when k > 220 and k <= 260 then 3 else 1 end, k > 160 and k <= 220,
+       case when k <= 100 then array[k % 7, (k + 3) % 7] end,
+       case when k > 160 and k <= 220 then (k % 4) + 1 end, case when k > 160 and k <= 220 then k % 7 end
+from generate_series(1, 300 * %3) n, lateral (select (n - 1) % 300 + 1 as k) kind;
 insert into public.event_users (event_id, user_id)
 select id, '%2' from public.events where title like 'Bench %' and (substring(title from '\d+$')::int) % 3 = 0;
 analyze;
 )SQL")
-        .arg(kSatoGroup, kAliceMember);
+        .arg(kSatoGroup, kAliceMember)
+        .arg(bench::benchScale());
 }
 
 } // namespace
@@ -121,6 +126,8 @@ int main(int argc, char **argv) {
         events = awaitTask(source.fetchCalendarEvents(*Timestamp::tryParse(start), *Timestamp::tryParse(end)));
     });
 
+    std::printf("scale x%d: %d one-off and %d repeating events\n", bench::benchScale(), bench::scaled(2000),
+                bench::scaled(300));
     std::printf("occurrences in the range: %lld, answer %.1f kB\n", qlonglong(events.size()), body.size() / 1024.0);
     std::printf("database function (execution):  %7.1f ms\n", median(functionMs));
     std::printf("through the gateway (HTTP):       %7.1f ms\n", median(gatewayMs));
@@ -128,6 +135,12 @@ int main(int argc, char **argv) {
     std::printf("client mapping to events:         %7.1f ms\n", median(mapMs));
     std::printf("client side (parse + mapping):    %7.1f ms\n", median(parseMs) + median(mapMs));
     std::printf("fetchCalendarEvents end to end:   %7.1f ms\n", median(endToEndMs));
+
+    bench::reportFigure("calendar", "occurrences in the month", double(events.size()), "events");
+    bench::reportFigure("calendar", "month read: database function", median(functionMs), "ms");
+    bench::reportFigure("calendar", "month read: through the gateway", median(gatewayMs), "ms");
+    bench::reportFigure("calendar", "month read: client parse + mapping", median(parseMs) + median(mapMs), "ms");
+    bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
     return 0;

@@ -2,8 +2,9 @@
 // week of 300 (also the timeline month and the schedule), each frame a resize or a scroll step
 // followed by painting the view (its layout runs on the new size); the month without the "more"
 // indicator (weeks grown to hold every appointment); and the resident memory after showing 10 and
-// then 120 months of 1,000 appointments each.
+// then 120 months of 1,000 appointments each. Every count is multiplied by KIVELO_BENCH_SCALE.
 
+#include "../common/bench_support.h"
 #include "calendar_view/calendar_samples.h"
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view_source.h"
@@ -66,10 +67,15 @@ Figures timeFrames(int count, const std::function<void(int)>& frame) {
   return {wall.at(wall.size() / 2), p95(wall), cpu.at(cpu.size() / 2), p95(cpu)};
 }
 
-void report(const char* what, const Figures& f) {
+// Printed, and its median CPU time handed to the scale run under `step` (none: not compared).
+void report(const char* what, const Figures& f, const char* step = nullptr) {
   std::printf("%-56s wall median %6.2f p95 %6.2f | cpu median %6.2f p95 %6.2f ms\n", what, f.median, f.p95,
               f.cpuMedian, f.cpuP95);
+  if (step) bench::reportFigure("calendar view", step, f.cpuMedian, "ms");
 }
+
+const int kMonthAppointments = bench::scaled(1000);
+const int kWeekAppointments = bench::scaled(300);
 
 // A month of 1,000 appointments for every month a source is asked for, made on demand so that
 // the source itself keeps nothing between months.
@@ -78,7 +84,7 @@ class GeneratedSource : public CalendarViewSource {
   QList<CalendarAppointment> appointments(const QDate& first, const QDate& last) const override {
     QList<CalendarAppointment> out;
     for (QDate m(first.year(), first.month(), 1); m <= last; m = m.addMonths(1)) {
-      for (const CalendarAppointment& a : bulkMonth(m, 1000, quint32(m.year() * 12 + m.month()))) {
+      for (const CalendarAppointment& a : bulkMonth(m, kMonthAppointments, quint32(m.year() * 12 + m.month()))) {
         if (a.start.date() <= last && a.end.date() >= first) out.append(a);
       }
     }
@@ -95,7 +101,9 @@ int main(int argc, char** argv) {
   CalendarController controller;
   controller.setDisplayDate(month.addDays(14));
   CalendarListViewSource source;
-  source.setAppointments(bulkMonth(month, 1000));
+  std::printf("scale x%d: %d appointments a month, %d in the week\n", bench::benchScale(), kMonthAppointments,
+              kWeekAppointments);
+  source.setAppointments(bulkMonth(month, kMonthAppointments));
   CalendarView view(&controller);
   view.setDataSource(&source);
   view.resize(1000, 700);
@@ -117,8 +125,8 @@ int main(int argc, char** argv) {
     QPainter painter(&target);
     view.render(&painter);
   };
-  report("month, 1,000 appointments: resize + paint", timeFrames(200, resizeFrame));
-  report("month, 1,000 appointments: resize + paint through the window", timeFrames(200, [&view](int i) {
+  report("month: resize + paint", timeFrames(200, resizeFrame), "month: resize + paint");
+  report("month: resize + paint through the window", timeFrames(200, [&view](int i) {
            view.resize(900 + (i % 20) * 15, 640 + (i % 13) * 12);
            view.repaint();
          }));
@@ -128,30 +136,32 @@ int main(int argc, char** argv) {
   view.repaint();
   report("month, no more indicator (weeks grow): resize + paint", timeFrames(200, resizeFrame));
   view.resize(1000, 700);
-  report("month, no more indicator: scroll step + paint", timeFrames(200, scrollFrame));
+  report("month, no more indicator: scroll step + paint", timeFrames(200, scrollFrame),
+         "month, weeks grown: scroll step");
   view.setSettings({Qt::Sunday, true, 60, 60, false});
 
-  // 300 timed and all-day appointments in one week.
+  // 300 timed and all-day appointments in one week (times the scale).
   QList<CalendarAppointment> week;
-  for (const CalendarAppointment& a : bulkMonth(month, 1300, 11)) {
-    if (a.start.date() >= QDate(2026, 3, 15) && a.start.date() <= QDate(2026, 3, 21) && week.size() < 300) week.append(a);
+  for (const CalendarAppointment& a : bulkMonth(month, kWeekAppointments * 13 / 3, 11)) {
+    if (a.start.date() >= QDate(2026, 3, 15) && a.start.date() <= QDate(2026, 3, 21) && week.size() < kWeekAppointments)
+      week.append(a);
   }
   source.setAppointments(week);
   controller.setView(CalendarViewKind::week);
   std::printf("week holds %lld appointments\n", static_cast<long long>(view.appointments().size()));
-  report("week, 300 appointments: resize + paint", timeFrames(200, resizeFrame));
+  report("week: resize + paint", timeFrames(200, resizeFrame), "week: resize + paint");
   view.resize(1000, 700);
-  report("week, 300 appointments: scroll step + paint", timeFrames(200, scrollFrame));
+  report("week: scroll step + paint", timeFrames(200, scrollFrame), "week: scroll step");
 
   controller.setView(CalendarViewKind::timelineMonth);
-  source.setAppointments(bulkMonth(month, 1000));
-  report("timeline month, 1,000 appointments: resize + paint", timeFrames(100, resizeFrame));
+  source.setAppointments(bulkMonth(month, kMonthAppointments));
+  report("timeline month: resize + paint", timeFrames(100, resizeFrame), "timeline month: resize + paint");
   controller.setView(CalendarViewKind::schedule);
-  report("schedule, 1,000 appointments: scroll step + paint", timeFrames(100, [&view, &target](int i) {
+  report("schedule: scroll step + paint", timeFrames(100, [&view, &target](int i) {
            view.setVerticalScroll(i * 200);
            QPainter painter(&target);
            view.render(&painter);
-         }));
+         }), "schedule: scroll step");
 
   // Memory against the number of months shown.
   GeneratedSource generated;
@@ -170,8 +180,10 @@ int main(int argc, char** argv) {
   const long afterTen = residentKiB();
   const double next = visit(110);
   const long afterHundredTwenty = residentKiB();
-  std::printf("month navigation, generating 1,000 appointments a month: %.1f ms a month (first 10), %.1f ms "
-              "(next 110)\n", firstTen, next);
+  bench::reportFigure("calendar view", "next month (generating its appointments)", next, "ms");
+  bench::reportFigure("calendar view", "memory after 120 months", afterHundredTwenty / 1024.0, "MiB");
+  std::printf("month navigation, generating %d appointments a month: %.1f ms a month (first 10), %.1f ms "
+              "(next 110)\n", kMonthAppointments, firstTen, next);
   std::printf("resident memory after 10 months: %ld KiB, after 120 months: %ld KiB\n", afterTen, afterHundredTwenty);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The chore page of the Sato family with 500 (times KIVELO_BENCH_SCALE) more chores due today (a
 // third of them done, every fifth with two assignees): the time from constructing the page to the first paint of the task
 // tab's filled list, in three fresh runs; and the time from choosing a tab to its first paint,
-// the first time (the tab is made then) and again later.
+// the first time (the tab is made then) and again later; and a scroll step of the task list.
 
 #include "../common/page_bench.h"
 #include "chores/chore_backend_fixture.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -161,6 +162,29 @@ int main(int argc, char **argv) {
         QTest::qWait(1500);
     }
 
+    // Scrolling the task list: 200 steps of 120 px from the top, each painted at once; one frame
+    // per step, whatever the length of the list.
+    page.page->setCurrentTab(DesktopChorePage::task);
+    QTest::qWait(300);
+    VirtualList *list = page.page->taskTab()->choreList();
+    QList<qint64> scrollSteps;
+    if (list) {
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(0);
+        for (int step = 0; step < 200 && bar->value() < bar->maximum(); ++step) {
+            QElapsedTimer frame;
+            frame.start();
+            bar->setValue(bar->value() + 120);
+            QCoreApplication::processEvents();
+            list->viewport()->repaint();
+            scrollSteps.append(frame.nsecsElapsed() / 1000);
+        }
+    }
+    std::sort(scrollSteps.begin(), scrollSteps.end());
+    const double scrollMedian = scrollSteps.isEmpty() ? 0.0 : median(scrollSteps) / 1000.0;
+    const qsizetype p95 = std::min<qsizetype>(scrollSteps.size() - 1, scrollSteps.size() * 95 / 100);
+    const double scrollP95 = scrollSteps.isEmpty() ? 0.0 : scrollSteps.at(p95) / 1000.0;
+
     std::printf("| chores today | list rows | rows built | two reads (median) | one combined read (median) | page opened to task tab painted: fastest / median / slowest |\n");
     std::printf("|---|---|---|---|---|---|\n");
     std::printf("| %d | %lld | %d | %lld ms | %lld ms | %lld / %lld / %lld ms |\n\n", choreCount + 3,
@@ -174,7 +198,12 @@ int main(int argc, char **argv) {
                 static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
     std::printf("| tab switch | to first paint |\n|---|---|\n");
     for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
+    std::printf("\nTask list scroll step (120 px, painted): %lld steps, median %.2f ms, 95th percentile %.2f ms.\n",
+                static_cast<long long>(scrollSteps.size()), scrollMedian, scrollP95);
     reportFigure("chore page", "page open", static_cast<double>(opens.at(1)), "ms");
     reportFigure("chore page", "tab switch, first time", switches.first().us / 1000.0, "ms");
+    reportFigure("chore page", "dashboard tab, first time", switches.at(1).us / 1000.0, "ms");
+    reportFigure("chore page", "tab switch, again", switches.at(3).us / 1000.0, "ms");
+    reportFigure("chore page", "task list scroll step", scrollMedian, "ms");
     return 0;
 }

@@ -43,6 +43,10 @@ double medianMs(QList<qint64> values) {
     return values.at(values.size() / 2) / 1000.0;
 }
 
+double slowestMs(const QList<qint64> &values) {
+    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()) / 1000.0;
+}
+
 struct Page {
     std::unique_ptr<QWidget> window;
     DesktopMealPage *page = nullptr;
@@ -202,19 +206,40 @@ int main(int argc, char **argv) {
 
     // The stand-in's own time for the page's statement, as the gateway writes it, run as the
     // signed-in member with EXPLAIN ANALYZE (the second of two runs in one session, as on the
-    // gateway's warm connections); once under the table's policies and once, for comparison and
-    // rolled back, with the read policy checking the membership row by row.
-    const auto executionMs = [&fx, &typed](bool perRowPolicy) {
+    // gateway's warm connections): the table read under the table's policies, once more (rolled
+    // back) with the read policy checking the membership row by row, and the call of the library's
+    // search function; the same for the count.
+    enum class Statement { tablePage, functionPage, tableCount, functionCount };
+    const auto statementFor = [](Statement kind, const QString &text) {
+        switch (kind) {
+        case Statement::tablePage:
+            return QStringLiteral("select null::text, pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), "
+                                  "'[]'::json)::text from (select \"t0\".* from public.\"recipes\" as \"t0\" where "
+                                  "\"t0\".\"deleted_at\" is null and \"t0\".\"group_id\" = '%1' and "
+                                  "\"t0\".\"title\"::text ilike '%%2%' order by \"t0\".\"updated_at\" desc nulls "
+                                  "last, \"t0\".\"id\" asc limit %3) as \"_r\"")
+                .arg(demo::kSato, text)
+                .arg(RecipeLibraryPanel::kPageSize);
+        case Statement::functionPage:
+            return QStringLiteral("select coalesce(json_agg(\"_f\"), '[]'::json)::text from "
+                                  "public.search_recipes(_group_id => '%1', _search => '%2', _sort_column => "
+                                  "'updated_at', _ascending => false, _limit => %3) as \"_f\"")
+                .arg(demo::kSato, text)
+                .arg(RecipeLibraryPanel::kPageSize);
+        case Statement::tableCount:
+            return QStringLiteral("select pg_catalog.count(*) from public.recipes as \"t0\" where \"t0\".\"deleted_at\" "
+                                  "is null and \"t0\".\"group_id\" = '%1' and \"t0\".\"title\"::text ilike '%%2%'")
+                .arg(demo::kSato, text);
+        case Statement::functionCount:
+            return QStringLiteral("select public.count_recipes(_group_id => '%1', _search => '%2')").arg(demo::kSato, text);
+        }
+        return QString();
+    };
+    const auto executionMs = [&fx, &typed, &statementFor](Statement kind, bool perRowPolicy = false) {
         QList<qint64> times;
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             const QString statement =
-                QStringLiteral("explain (analyze, format json) select null::text, pg_catalog.count(*)::text, "
-                               "coalesce(json_agg(\"_r\"), '[]'::json)::text from (select \"t0\".* from "
-                               "public.\"recipes\" as \"t0\" where \"t0\".\"deleted_at\" is null and "
-                               "\"t0\".\"group_id\" = '%1' and \"t0\".\"title\"::text ilike '%%2%' order by "
-                               "\"t0\".\"updated_at\" desc nulls last, \"t0\".\"id\" asc limit %3) as \"_r\";")
-                    .arg(demo::kSato, typed.left(n))
-                    .arg(RecipeLibraryPanel::kPageSize);
+                QStringLiteral("explain (analyze, format json) ") + statementFor(kind, typed.left(n)) + u';';
             const QString out = fx.sql(
                 QStringLiteral("begin;") +
                 (perRowPolicy ? QStringLiteral("alter policy recipes_read on public.recipes "
@@ -230,8 +255,16 @@ int main(int argc, char **argv) {
         }
         return times;
     };
-    const QList<qint64> executions = executionMs(false);
-    const QList<qint64> perRowExecutions = executionMs(true);
+    const QList<qint64> executions = executionMs(Statement::tablePage);
+    const QList<qint64> perRowExecutions = executionMs(Statement::tablePage, true);
+    // A stand-in without the library's search functions (the client then reads the table) has no
+    // figures for them.
+    const bool searchFunctions =
+        fx.sql(QStringLiteral("select to_regproc('public.search_recipes') is not null")).trimmed() == u"t";
+    const QList<qint64> functionExecutions = searchFunctions ? executionMs(Statement::functionPage) : QList<qint64>{};
+    const QList<qint64> countExecutions = executionMs(Statement::tableCount);
+    const QList<qint64> functionCountExecutions =
+        searchFunctions ? executionMs(Statement::functionCount) : QList<qint64>{};
     search->clear();
     p.window.reset();
 
@@ -281,6 +314,11 @@ int main(int argc, char **argv) {
     std::printf("| the stand-in's execution of the page's statement (EXPLAIN ANALYZE, median): with the "
                 "policies / with a row-by-row membership check | %.2f / %.2f ms |\n",
                 medianMs(executions), medianMs(perRowExecutions));
+    std::printf("| the stand-in's execution (EXPLAIN ANALYZE, median, slowest in brackets): the page through "
+                "search_recipes / the count as a table read / the count through count_recipes | "
+                "%.2f (%.2f) / %.2f (%.2f) / %.2f (%.2f) ms |\n",
+                medianMs(functionExecutions), slowestMs(functionExecutions), medianMs(countExecutions),
+                slowestMs(countExecutions), medianMs(functionCountExecutions), slowestMs(functionCountExecutions));
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
                 static_cast<long long>(cards), firstViewRequests, secondViewRequests);

@@ -359,10 +359,17 @@ as $$
     from public.incomes i join public.income_categories c on c.id = i.income_category_id
     where i.group_id = in_group_id and c.user_id is not distinct from in_user_id
   ),
-  by_month as (
-    select private.household_period_month(date, in_closing_date) as month,
-           sum(income) as income, sum(expense) as expense
+  -- A period starts at midnight, so the day of an entry decides its period: the entries are
+  -- summed per day first and only the days are mapped to periods (a function call per entry
+  -- cost seconds in a book of a few hundred thousand entries).
+  by_day as (
+    select date_trunc('day', date) as day, sum(income) as income, sum(expense) as expense
     from entries group by 1
+  ),
+  by_month as (
+    select private.household_period_month(day, in_closing_date) as month,
+           sum(income) as income, sum(expense) as expense
+    from by_day group by 1
   ),
   months as (
     select generate_series(min(month),

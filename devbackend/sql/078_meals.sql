@@ -42,9 +42,22 @@ create table public.recipes (
   updated_at timestamptz not null default now(),
   deleted_at timestamptz
 );
-create index recipes_group_updated_idx on public.recipes (group_id, updated_at desc) where deleted_at is null;
+-- In the library's orders as it asks for them (nulls last): a search that matches most titles then
+-- walks the household's recipes in order and stops at the page's end instead of sorting them all.
+create index recipes_group_updated_idx on public.recipes (group_id, updated_at desc nulls last)
+  where deleted_at is null;
 create index recipes_group_title_idx on public.recipes (group_id, title) where deleted_at is null;
-create index recipes_group_used_idx on public.recipes (group_id, last_used_at desc) where deleted_at is null;
+create index recipes_group_used_idx on public.recipes (group_id, last_used_at desc nulls last)
+  where deleted_at is null;
+-- The library's title search (`search_recipes`): a contains-pattern can use a trigram index where
+-- a b-tree cannot. pg_trgm ships with PostgreSQL's contrib modules; its functions live outside
+-- `public`, which the REST interface serves.
+create schema if not exists extensions;
+create extension if not exists pg_trgm with schema extensions;
+-- Without the pending list (fastupdate): every search would scan the recipes written since the last
+-- vacuum one by one, and a library is written rarely but searched on every keystroke.
+create index recipes_title_trgm_idx on public.recipes using gin (title extensions.gin_trgm_ops)
+  with (fastupdate = off) where deleted_at is null;
 
 create table public.recipe_steps (
   id uuid primary key,
@@ -218,3 +231,97 @@ end
 $$;
 revoke execute on function public.replace_recipe_contents(uuid, json, json) from public, anon;
 grant execute on function public.replace_recipe_contents(uuid, json, json) to authenticated, service_role;
+
+-- The recipe library's list and its size, for one household: the same rows, order and count as the
+-- plain table read (`recipes` filtered by household, live rows, the filters given, ordered by the
+-- sort column with nulls last and then by id, the first `_limit` rows). Under the read policy a
+-- title search cannot use an index: `ilike` is not leakproof, so PostgreSQL applies it only after
+-- the policy, to every row of the household. These functions check the membership once (the read
+-- policy's rule) and then read with the owner's rights, so the trigram index serves the search.
+--
+-- `_search`: the search text as the library sends it; an empty text or null is no search. It is
+-- matched as the REST filter `title=ilike.%<text>%` matches it: a case-insensitive LIKE pattern in
+-- which % and _ stay wildcards, \ escapes the next character and * stands for % as in the REST
+-- filter's syntax. The text is a bound value throughout, never part of the statement.
+-- `_sort_column`: a column of `recipes` (checked against the catalog, quoted as an identifier).
+create or replace function private.recipe_library_conditions(_search text, _role_id uuid, _cuisine_id uuid,
+                                                              _favorites_only boolean, _recently_used_only boolean)
+returns text
+language sql immutable set search_path = ''
+as $$
+  -- $1 household, $2 title pattern, $3 role, $4 cuisine: the parameters both readers bind.
+  select 'r.group_id = $1 and r.deleted_at is null'
+      || case when coalesce(_search, '') <> '' then ' and r.title ilike $2' else '' end
+      || case when _role_id is not null then ' and r.role_id = $3' else '' end
+      || case when _cuisine_id is not null then ' and r.cuisine_id = $4' else '' end
+      || case when coalesce(_favorites_only, false) then ' and r.is_favorite' else '' end
+      || case when coalesce(_recently_used_only, false) then ' and r.last_used_at is not null' else '' end
+$$;
+
+create or replace function private.recipe_title_pattern(_search text) returns text
+language sql immutable set search_path = ''
+as $$
+  select '%' || replace(coalesce(_search, ''), '*', '%') || '%'
+$$;
+
+create or replace function public.search_recipes(_group_id uuid, _search text default null,
+                                                 _role_id uuid default null, _cuisine_id uuid default null,
+                                                 _favorites_only boolean default false,
+                                                 _recently_used_only boolean default false,
+                                                 _sort_column text default 'updated_at',
+                                                 _ascending boolean default false, _limit integer default 20)
+returns setof public.recipes
+language plpgsql stable security definer set search_path = ''
+as $$
+begin
+  if _group_id is null or not private.is_group_member(_group_id) then
+    raise exception 'not a member of group %', _group_id using errcode = '42501';
+  end if;
+  if _limit is null or _limit < 0 then
+    raise exception 'limit must be 0 or more' using errcode = '22023';
+  end if;
+  if not exists (select 1 from pg_catalog.pg_attribute a
+                 where a.attrelid = 'public.recipes'::pg_catalog.regclass and a.attname = _sort_column
+                   and a.attnum > 0 and not a.attisdropped) then
+    raise exception 'column recipes.% does not exist', _sort_column using errcode = '42703';
+  end if;
+  -- Planned for each call with the values at hand: a short text that matches most titles walks
+  -- the household's rows in order and stops at the limit, a rare one asks the trigram index.
+  return query execute pg_catalog.format(
+    'select r.* from public.recipes r where %s order by r.%I %s nulls last, r.id asc limit $5',
+    private.recipe_library_conditions(_search, _role_id, _cuisine_id, _favorites_only, _recently_used_only),
+    _sort_column, case when _ascending then 'asc' else 'desc' end)
+    using _group_id, private.recipe_title_pattern(_search), _role_id, _cuisine_id, _limit;
+end
+$$;
+
+create or replace function public.count_recipes(_group_id uuid, _search text default null,
+                                                _role_id uuid default null, _cuisine_id uuid default null,
+                                                _favorites_only boolean default false,
+                                                _recently_used_only boolean default false)
+returns integer
+language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  total integer;
+begin
+  if _group_id is null or not private.is_group_member(_group_id) then
+    raise exception 'not a member of group %', _group_id using errcode = '42501';
+  end if;
+  execute pg_catalog.format('select pg_catalog.count(*)::integer from public.recipes r where %s',
+    private.recipe_library_conditions(_search, _role_id, _cuisine_id, _favorites_only, _recently_used_only))
+    into total
+    using _group_id, private.recipe_title_pattern(_search), _role_id, _cuisine_id;
+  return total;
+end
+$$;
+
+revoke execute on function private.recipe_library_conditions(text, uuid, uuid, boolean, boolean) from public;
+revoke execute on function private.recipe_title_pattern(text) from public;
+revoke execute on function public.search_recipes(uuid, text, uuid, uuid, boolean, boolean, text, boolean, integer)
+  from public, anon;
+grant execute on function public.search_recipes(uuid, text, uuid, uuid, boolean, boolean, text, boolean, integer)
+  to authenticated, service_role;
+revoke execute on function public.count_recipes(uuid, text, uuid, uuid, boolean, boolean) from public, anon;
+grant execute on function public.count_recipes(uuid, text, uuid, uuid, boolean, boolean)
+  to authenticated, service_role;

@@ -37,8 +37,9 @@ create table public.album_images (
   updated_at timestamptz not null default now()
 );
 -- Pages are read newest first; the id breaks ties so that a page boundary never splits rows of
--- one instant differently between two reads.
-create index album_images_album_created_idx on public.album_images (album_id, created_at desc, id);
+-- one instant differently between two reads. In the page's own order, so a page after a cursor
+-- is read from the cursor on and needs no sort.
+create index album_images_album_created_idx on public.album_images (album_id, created_at desc, id desc);
 create index album_images_group_created_idx on public.album_images (group_id, created_at desc);
 create index album_images_image_idx on public.album_images (image_id);
 

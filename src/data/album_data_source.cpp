@@ -420,7 +420,10 @@ QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QS
                                .order(u"created_at"_s, SortOrder::descending)
                                .order(u"id"_s, SortOrder::descending);
     if (after) {
-        query.filter(afterCursor(*after));
+        // The bound alone is implied by the cursor's condition; stated on its own the database
+        // starts reading the album at the cursor, so a further page costs the same however far
+        // down it is (the condition with its "or" is checked row by row from the newest).
+        query.lte(u"created_at"_s, after->createdAt).filter(afterCursor(*after));
         if (limit) query.limit(*limit);
     } else if (offset && *offset > 0 && limit) {
         query.range(*offset, *offset + *limit - 1);

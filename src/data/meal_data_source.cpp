@@ -3,6 +3,7 @@
 #include "data/child_rows_edit.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
+#include "data/recipe_library_read.h"
 #include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
@@ -223,21 +224,6 @@ QString mimeTypeOf(const QString &path) {
     return type.name();
 }
 
-// The filters both the list and its count use.
-PostgrestQuery filtered(PostgrestQuery q, const QString &groupId, const RecipeQuery &query) {
-    q.eq(u"group_id"_s, groupId).isNull(u"deleted_at"_s);
-    if (query.searchQuery && !query.searchQuery->isEmpty()) {
-        // The builder quotes and percent-encodes the value, so commas, brackets and quotes in
-        // the text are matched as written and never change the query.
-        q.ilike(u"title"_s, u"%"_s + *query.searchQuery + u"%"_s);
-    }
-    if (query.roleId) q.eq(u"role_id"_s, *query.roleId);
-    if (query.cuisineId) q.eq(u"cuisine_id"_s, *query.cuisineId);
-    if (query.isFavorite) q.eq(u"is_favorite"_s, true);
-    if (query.recentlyUsedOnly) q.not_(PostgrestFilter::isNull(u"last_used_at"_s));
-    return q;
-}
-
 } // namespace
 
 MealDataSource::MealDataSource(PreferencesService preferences, std::shared_ptr<MediaUrlService> urls,
@@ -283,12 +269,11 @@ QCoro::Task<QList<Recipe>> MealDataSource::runFetchRecipes(MealDataSource self, 
                                                            QString sortColumn, RecipeQuery query) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId || limit <= 0) co_return QList<Recipe>{};
-    PostgrestQuery q = filtered(self.client()->from(kRecipes).select(), *groupId, query);
-    q.order(sortColumn, ascending ? SortOrder::ascending : SortOrder::descending, NullsOrder::last)
-        // Equal sort values keep one order from page to page.
-        .order(u"id"_s, SortOrder::ascending)
-        .range(0, limit - 1);
-    const QJsonArray rows = co_await q.rows();
+    SupabaseClient *client = self.client();
+    const recipe_library::PageRequest request{*groupId, std::move(query), std::move(sortColumn), ascending, limit};
+    const QJsonArray rows = co_await OptionalRpc::call<QJsonArray>(
+        client, recipe_library::kSearchFunction, [&] { return recipe_library::pageViaFunction(client, request); },
+        [&] { return recipe_library::pageFromTable(client, request); });
     co_return JsonReader::rows(rows, &Recipe::fromJson);
 }
 
@@ -297,13 +282,11 @@ QCoro::Task<int> MealDataSource::fetchRecipesCount(RecipeQuery query) { return r
 QCoro::Task<int> MealDataSource::runCount(MealDataSource self, RecipeQuery query) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return 0;
-    // Only the number is asked for (a HEAD with an exact count), and no row is selected for a body
-    // that would be thrown away: the backend counts, nothing else.
-    PostgrestQuery q =
-        filtered(self.client()->from(kRecipes).select(u"id"_s, PostgrestCount::exact, true), *groupId, query);
-    q.limit(0);
-    const PostgrestResponse response = co_await q.execute();
-    co_return static_cast<int>(response.count.value_or(0));
+    SupabaseClient *client = self.client();
+    co_return co_await OptionalRpc::call<int>(
+        client, recipe_library::kCountFunction,
+        [&] { return recipe_library::countViaFunction(client, *groupId, query); },
+        [&] { return recipe_library::countFromTable(client, *groupId, query); });
 }
 
 QCoro::Task<std::optional<Recipe>> MealDataSource::fetchRecipeById(QString id) {

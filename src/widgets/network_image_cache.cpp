@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <memory>
 
 namespace kivelo {
@@ -35,8 +37,8 @@ constexpr QFile::Permissions kPrivateFolder =
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
 // Removes the files used least recently (a file's modification time is its last use) until the
-// folder holds at most `budget` bytes.
-void pruneFolder(const QString& folder, qint64 budget) {
+// folder holds at most `budget` bytes; answers what it then holds.
+qint64 pruneFolder(const QString& folder, qint64 budget) {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
     qint64 total = 0;
     for (const QFileInfo& file : std::as_const(files)) total += file.size();
@@ -45,20 +47,41 @@ void pruneFolder(const QString& folder, qint64 budget) {
         const QFileInfo oldest = files.takeLast();
         if (QFile::remove(oldest.absoluteFilePath())) total -= oldest.size();
     }
+    return total;
 }
+
+} // namespace
+
+// What the disk folder holds, kept by the writes: a write lists the folder (a look-up of every
+// cached file) only the first time and when the sum passes the budget, not on every picture, so a
+// picture costs the same however many are cached. Removals elsewhere only make the sum too high,
+// which brings the next listing (and its true sum) sooner.
+struct NetworkImageCache::DiskTally {
+    QMutex mutex;
+    qint64 bytes = -1; // not listed yet
+    std::atomic<int> listings = 0;
+};
+
+namespace {
 
 // Decodes on a worker thread; a picture fetched from the network is also written to the disk
 // cache there (a synced write on the GUI thread would stall it for every picture), and the cache
 // is then brought back within its budget.
-QImage decodeBytes(const QByteArray& bytes, const QString& savePath, qint64 diskBudget) {
+QImage decodeBytes(const QByteArray& bytes, const QString& savePath, qint64 diskBudget,
+                   const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
     QImage image;
     image.loadFromData(bytes);
     if (!image.isNull() && !savePath.isEmpty()) {
         QSaveFile file(savePath);
-        if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size()) {
-            file.commit();
+        if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size() &&
+            file.commit()) {
+            QMutexLocker lock(&tally->mutex);
+            if (tally->bytes >= 0) tally->bytes += bytes.size();
+            if (tally->bytes < 0 || tally->bytes > diskBudget) {
+                ++tally->listings;
+                tally->bytes = pruneFolder(QFileInfo(savePath).absolutePath(), diskBudget);
+            }
         }
-        pruneFolder(QFileInfo(savePath).absolutePath(), diskBudget);
     }
     return image;
 }
@@ -66,7 +89,8 @@ QImage decodeBytes(const QByteArray& bytes, const QString& savePath, qint64 disk
 } // namespace
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
-    : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)) {
+    : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)),
+      _diskTally(std::make_shared<DiskTally>()) {
     // The pictures are the household's: only this account may list or read them. Tightening the
     // folders also covers files an earlier version left readable by others.
     QStringList privateFolders;
@@ -84,6 +108,8 @@ NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
+
+int NetworkImageCache::diskListingCount() const { return _diskTally->listings; }
 
 NetworkImageCache& NetworkImageCache::instance() {
     static QPointer<NetworkImageCache> shared;
@@ -200,7 +226,8 @@ void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool
         }
         finish(key, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key), _diskBudgetBytes));
+    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key), _diskBudgetBytes,
+                                         _diskTally));
 }
 
 void NetworkImageCache::finish(const QString& key, const QImage& image) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkAccessManager;
 
 namespace kivelo {
@@ -49,6 +51,8 @@ public:
     int networkRequestCount() const { return _networkRequests; }
     // How many pictures were decoded (from the network or the disk; memory hits are not counted).
     int decodeCount() const { return _decodes; }
+    // How many times a write listed the disk folder to sum or prune it.
+    int diskListingCount() const;
     // What the decoded pictures kept in memory take, in kilobytes (bounded by the cache's budget).
     int memoryKb() const { return int(_memory.totalCost()); }
     // Forgets the decoded images (the disk cache stays).
@@ -84,6 +88,12 @@ private:
     int _decodes = 0;
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
     qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
+
+public:
+    struct DiskTally; // shared with the writes on worker threads
+
+private:
+    std::shared_ptr<DiskTally> _diskTally;
 };
 
 }  // namespace kivelo

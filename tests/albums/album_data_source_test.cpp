@@ -7,6 +7,9 @@
 #include "foundation/core/exception.h"
 #include "repository/album_repository.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +129,44 @@ private slots:
         QStringList all = idsOf(first) + idsOf(second);
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 42);
         QVERIFY(all.contains(rowId(21)) && all.contains(rowId(22))); // the same created_at
+        _fx->restoreAlbumSeed();
+    }
+
+    // Paging through 300 rows (three to an instant, so page ends fall between rows of one
+    // instant) gives every row once, in the order of one whole read; each further page bounds its
+    // read by the cursor's instant on its own, so the database starts at the cursor instead of
+    // filtering the album from its newest row (the cost of a page then does not grow with its depth).
+    void furtherPagesStartAtTheCursor() {
+        _fx->sql(QStringLiteral("insert into public.album_images (album_id, image_id, group_id, created_at) "
+                                "select '%1', '%2', '%3', timestamptz '2025-01-01T00:00:00Z' - (n / 3) * interval '1 second' "
+                                "from generate_series(1, 300) n")
+                     .arg(kGarden, imageId(56), kSatoFamily));
+        AlbumDataSource source = _fx->source();
+        const QJsonArray whole = awaitTask(source.fetchAlbumImagesWithChildAlbums(kGarden, 1000, 0));
+        QCOMPARE(whole.size(), 300 + kGardenRows);
+        QStringList urls;
+        QList<QMetaObject::Connection> watching;
+        for (auto *network : _fx->client->findChildren<QNetworkAccessManager *>()) {
+            watching.append(connect(network, &QNetworkAccessManager::finished, this, [&urls](QNetworkReply *reply) {
+                urls.append(QUrl::fromPercentEncoding(reply->url().toEncoded()));
+            }));
+        }
+        const auto unwatch = qScopeGuard([&watching] {
+            for (const auto &connection : std::as_const(watching)) QObject::disconnect(connection);
+        });
+        QJsonArray page = awaitTask(source.fetchAlbumImagesWithChildAlbums(kGarden, 30, 0));
+        QStringList paged = idsOf(page);
+        while (page.size() == 30) {
+            const auto cursor = AlbumMediaCursor::after(page.last().toObject());
+            QVERIFY(cursor);
+            urls.clear();
+            page = awaitTask(source.fetchAlbumImagesWithChildAlbums(kGarden, 30, std::nullopt, cursor));
+            paged += idsOf(page);
+            const QStringList reads = urls.filter(QStringLiteral("/rest/v1/album_images"));
+            QCOMPARE(reads.size(), 1);
+            QVERIFY2(reads.first().contains(QStringLiteral("created_at=lte.") + cursor->createdAt), qPrintable(reads.first()));
+        }
+        QCOMPARE(paged, idsOf(whole));
         _fx->restoreAlbumSeed();
     }
 

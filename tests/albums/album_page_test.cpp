@@ -152,14 +152,25 @@ private slots:
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
     }
 
-    // Scrolling to the end loads the second page once.
+    // Scrolling to the end loads the second page once; the grid lists only the new rows after the
+    // ones it shows (a page costs what its rows cost), and lists every row once, in order.
     void scrollingLoadsTheNextPage() {
         openPage();
         openSummerTrip();
-        VirtualList *grid = _page->detailPanel()->photosTab()->grid();
-        QTRY_COMPARE(_page->detailPanel()->photosTab()->rows().size(), 30);
+        AlbumPhotosTab *tab = _page->detailPanel()->photosTab();
+        VirtualList *grid = tab->grid();
+        QTRY_COMPARE(tab->rows().size(), 30);
+        QTRY_COMPARE(grid->items().size(), 31); // the rows and the mark that loads more
+        grid->resetStats();
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        QTRY_COMPARE(_page->detailPanel()->photosTab()->rows().size(), kSummerTripRows + kBeachDayRows);
+        QTRY_COMPARE(tab->rows().size(), kSummerTripRows + kBeachDayRows);
+        const int added = kSummerTripRows + kBeachDayRows - 30;
+        // The new rows, and the loading mark when it was listed while the page loaded.
+        QVERIFY2(grid->stats().indexed >= added && grid->stats().indexed <= added + 1,
+                 qPrintable(QString::number(grid->stats().indexed)));
+        QCOMPARE(grid->items().size(), tab->rows().size());
+        for (int i = 0; i < tab->rows().size(); ++i)
+            QCOMPARE(grid->items().at(i).id, AlbumMediaRow::id(tab->rows().at(i).toObject()));
     }
 
     // Through the page: a new album, two pictures uploaded into it, the preview on the first.

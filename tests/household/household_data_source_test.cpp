@@ -7,6 +7,7 @@
 #include "state/household/household_period.h"
 #include "state/household/household_state.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kivelo;
@@ -167,6 +168,36 @@ private slots:
         QCOMPARE(totals.at(2).total, 88000.0 * 1.2);
         QCOMPARE(totals.at(3).total, 0.0);
         QCOMPARE(awaitTask(source().fetchPastMonthsIncomeTotals(kSalary)).size(), 4);
+    }
+
+    // The balance history maps each day that has entries to its budget period, not each entry:
+    // 600 expenses over ten days call the period function a few dozen times (it cost seconds in a
+    // book of a few hundred thousand entries), and the months still total every entry.
+    void balanceHistoryMapsDaysNotEntries() {
+        const auto before = awaitTask(source().fetchBalanceHistory(std::nullopt, true));
+        _fx->sql(QStringLiteral(
+                     "insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount) "
+                     "select gen_random_uuid(), '%1', '%2', '%3', 'Tally ' || n, "
+                     "date_trunc('month', localtimestamp) + (n % 10) * interval '1 day' + (n % 24) * interval '1 hour', 1 "
+                     "from generate_series(1, 600) n")
+                     .arg(kFood, kAlice, kSatoFamily));
+        const auto clearTally = qScopeGuard([this] { _fx->sql(QStringLiteral("delete from public.expenses where name like 'Tally %'")); });
+        const QString calls = _fx->sql(QStringLiteral(
+            "set track_functions = 'all'; begin; set local role authenticated; "
+            "set local request.jwt.claims = '{\"sub\":\"00000000-0000-4000-8000-000000000001\",\"role\":\"authenticated\"}'; "
+            "select count(*) from public.fetch_balance_history_v2('%1', null, 25); "
+            "select coalesce(sum(calls), 0) from pg_stat_xact_user_functions where funcname = 'household_period_month'")
+                                           .arg(kSatoFamily))
+                                .split(QLatin1Char('\n'))
+                                .last();
+        QVERIFY2(calls.toInt() > 0 && calls.toInt() < 100, qPrintable(calls));
+        const auto after = awaitTask(source().fetchBalanceHistory(std::nullopt, true));
+        const auto spent = [](const auto &months) {
+            double sum = 0;
+            for (const auto &month : months) sum += month.totalExpense();
+            return sum;
+        };
+        QCOMPARE(spent(after), spent(before) + 600);
     }
 
     // One expense with its category and both receipts; a missing id gives none.

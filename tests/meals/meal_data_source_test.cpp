@@ -5,6 +5,8 @@
 
 #include "meal_backend_fixture.h"
 #include "common/optional_rpc_path.h"
+#include "data/recipe_library_read.h"
+#include "foundation/core/json_reader.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
 #include "state/meal/recipe_save.h"
@@ -154,6 +156,77 @@ private slots:
         QCOMPARE(result, found);
         QCOMPARE(awaitTask(data().fetchRecipesCount(query)), found.size());
         _fx->sql(QStringLiteral("delete from public.recipes where id = '78300000-0000-4000-8000-000000000901'"));
+    }
+
+    // The library's page and count through the server function and as the plain table read: the
+    // same rows in the same order and the same count, for search text full of pattern and quoting
+    // characters, the filters and every sort. On the parts profile the data source takes the
+    // table read, which is then held against itself; on the default profile against the function.
+    void bothReadsGiveTheSamePage_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("filters"); // 1 soup role, 2 Japanese cuisine, 4 favourites, 8 recently used
+        QTest::addColumn<QStringList>("found"); // when given, the titles in order
+        const QString t = QStringLiteral("title");
+        QTest::newRow("no search, newest first") << QString() << "updated_at" << false << 0 << QStringList{};
+        QTest::newRow("case-insensitive") << "SOUP" << t << true << 0
+                                          << QStringList{"Corn soup", "Egg drop soup", "Miso soup", "back\\slash soup"};
+        QTest::newRow("percent is a wildcard") << "50%" << t << true << 0 << QStringList{"50 plums", "50% off pie"};
+        QTest::newRow("underscore is a wildcard") << "a_c" << t << true << 0
+                                                  << QStringList{"Matcha ice cream", "Panna cotta", "a_c stew", "abc stew"};
+        QTest::newRow("star stands for percent") << "star*fish" << t << true << 0
+                                                 << QStringList{"star*fish", "starfish", "starry fish"};
+        QTest::newRow("backslash takes the next as written") << "a\\_c" << t << true << 0 << QStringList{"a_c stew"};
+        QTest::newRow("trailing backslash") << "back\\" << t << true << 0 << QStringList{};
+        QTest::newRow("quotes") << "O'Brien's \"best\"" << t << true << 0
+                                << QStringList{"O'Brien's \"best\" bread"};
+        QTest::newRow("query syntax") << ",(y).eq" << t << true << 0 << QStringList{"Odd,(y).eq=1&x"};
+        QTest::newRow("spaces") << "   " << t << true << 0 << QStringList{};
+        QTest::newRow("role and cuisine") << QString() << t << false << 3 << QStringList{};
+        QTest::newRow("favourites by cooking time") << QString() << "cooking_time_minutes" << true << 4 << QStringList{};
+        QTest::newRow("cooking time, nulls last") << "s" << "cooking_time_minutes" << false << 0 << QStringList{};
+        QTest::newRow("recently used") << QString() << "last_used_at" << false << 8 << QStringList{};
+    }
+    void bothReadsGiveTheSamePage() {
+        QFETCH(QString, search);
+        QFETCH(QString, sort);
+        QFETCH(bool, ascending);
+        QFETCH(int, filters);
+        QFETCH(QStringList, found);
+        _fx->sql(QStringLiteral(R"(insert into public.recipes (id, group_id, title) select
+            format('78300000-0000-4000-8000-%s', lpad((900 + n)::text, 12, '0'))::uuid, '%1', title
+            from unnest(array[$t$50% off pie$t$, $t$50 plums$t$, $t$a_c stew$t$, $t$abc stew$t$, $t$star*fish$t$,
+              $t$starfish$t$, $t$starry fish$t$, $t$back\slash soup$t$, $t$O'Brien's "best" bread$t$,
+              $t$Odd,(y).eq=1&x$t$]) with ordinality as u(title, n) on conflict do nothing)")
+                     .arg(demo::kSato));
+        RecipeQuery query;
+        if (!search.isNull()) query.searchQuery = search;
+        if (filters & 1) query.roleId = kMainDish;
+        if (filters & 2) query.cuisineId = kJapanese;
+        query.isFavorite = filters & 4;
+        query.recentlyUsedOnly = filters & 8;
+        recipe_library::PageRequest request{demo::kSato, query, sort, ascending, 7};
+
+        SupabaseClient *client = _fx->client.get();
+        const QJsonArray fromTable = awaitTask(recipe_library::pageFromTable(client, request));
+        const int countFromTable = awaitTask(recipe_library::countFromTable(client, demo::kSato, query));
+        if (!backendLacksOptionalFunctions()) {
+            QCOMPARE(awaitTask(recipe_library::pageViaFunction(client, request)), fromTable);
+            QCOMPARE(awaitTask(recipe_library::countViaFunction(client, demo::kSato, query)), countFromTable);
+        }
+        const QList<Recipe> page = awaitTask(data().fetchRecipesPaginated(ascending, 7, sort, query));
+        QCOMPARE(OptionalRpc::of(client).lastPath(recipe_library::kSearchFunction), expectedOptionalPath());
+        QCOMPARE(page, JsonReader::rows(fromTable, &Recipe::fromJson));
+        QCOMPARE(awaitTask(data().fetchRecipesCount(query)), countFromTable);
+        QCOMPARE(OptionalRpc::of(client).lastPath(recipe_library::kCountFunction), expectedOptionalPath());
+        // A larger limit starts from the same rows.
+        const QList<Recipe> longer = awaitTask(data().fetchRecipesPaginated(ascending, 50, sort, query));
+        QCOMPARE(longer.mid(0, page.size()), page);
+        QCOMPARE(longer.size(), countFromTable);
+        if (!found.isEmpty() || (query.searchQuery && filters == 0 && sort == u"title"))
+            QCOMPARE(titles(longer), found);
+        _fx->sql(QStringLiteral("delete from public.recipes where id::text like '78300000-0000-4000-8000-0000000009%'"));
     }
 
     void noHouseholdAsksNothing() {

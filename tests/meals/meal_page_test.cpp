@@ -63,6 +63,19 @@ class MealPageTest : public QObject, PageTestFixture<MealBackendFixture, Desktop
             15000);
     }
 
+    // Members may no longer read the library: neither the table nor the search functions, which
+    // read with their owner's rights (a backend without them has only the table).
+    void refuseLibraryReads(bool refuse) {
+        const QString verb = refuse ? QStringLiteral("revoke") : QStringLiteral("grant");
+        const QString direction = refuse ? QStringLiteral("from") : QStringLiteral("to");
+        _fx->sql(QStringLiteral("%1 select on public.recipes %2 authenticated;"
+                                "do $$ declare f regprocedure; begin for f in select p.oid::regprocedure from "
+                                "pg_proc p join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' "
+                                "and p.proname in ('search_recipes', 'count_recipes') loop "
+                                "execute format('%1 execute on function %s %2 authenticated', f); end loop; end $$;")
+                     .arg(verb, direction));
+    }
+
 private slots:
     void initTestCase() {
         AppStyle::install();
@@ -71,7 +84,8 @@ private slots:
     }
     void init() { _fx->signInAlice(); }
     void cleanup() {
-        _fx->sql(QStringLiteral("grant select on public.recipes, public.meal_plans to authenticated"));
+        _fx->sql(QStringLiteral("grant select on public.meal_plans to authenticated"));
+        refuseLibraryReads(false);
         tearDownPage();
     }
     void cleanupTestCase() { if (_fx) _fx->restoreSeed(); }
@@ -192,10 +206,10 @@ private slots:
                  QStringLiteral("Create your first recipe"));
         QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("loadMore"))->isVisible());
 
-        _fx->sql(QStringLiteral("revoke select on public.recipes from authenticated"));
+        refuseLibraryReads(true);
         _container->set(recipeSearchQueryProvider, QStringLiteral("still no such dish"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(panel->listAreaShown()), 10000);
-        _fx->sql(QStringLiteral("grant select on public.recipes to authenticated"));
+        refuseLibraryReads(false);
         _container->set(recipeSearchQueryProvider, QString());
         QTRY_VERIFY_WITH_TIMEOUT(panel->listAreaShown() == panel->list(), 10000);
 

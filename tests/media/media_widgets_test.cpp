@@ -197,6 +197,16 @@ private slots:
         QVERIFY(budgeted.isOnDisk(a.first));
         QVERIFY(!budgeted.isOnDisk(b.first));
         QVERIFY(budgeted.isOnDisk(c.first));
+
+        // Within its budget, a cache sums its folder once, on its first write, not on every one:
+        // a picture costs the same however many are cached.
+        QTemporaryDir roomy;
+        NetworkImageCache tallied(roomy.path());
+        QSignalSpy shown(&tallied, &NetworkImageCache::imageReady);
+        for (const auto &which : {a, b, c}) tallied.request(which.first, which.second);
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(QDir(roomy.path()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(tallied.diskListingCount(), 1);
     }
 
     void onlyHttpsOrTheLocalStandInIsFetched_data() {

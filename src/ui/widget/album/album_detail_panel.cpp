@@ -232,15 +232,29 @@ void AlbumPhotosTab::render() {
         _stack->setCurrentWidget(state.isLoading ? _loading : _empty);
         return;
     }
+    // A further page (or the loading mark at the end) leaves the rows already listed as they are:
+    // only what follows them is listed anew, so a page costs what its own rows cost however many
+    // are loaded. A row is identified by its id alone, so equal ids mean an equal row.
+    const QList<VirtualList::Item> &listed = _grid->items();
+    qsizetype keep = listed.size() - (!listed.isEmpty() && listed.last().id == kMoreId ? 1 : 0);
+    const auto idAt = [this](qsizetype i) { return AlbumMediaRow::id(_rows.at(i).toObject()); };
+    const bool grows = _gridAlbumId == _album->id() && keep > 0 && keep <= _rows.size() &&
+                       listed.first().id == idAt(0) && listed.at(keep - 1).id == idAt(keep - 1);
+    if (!grows) keep = 0;
     QList<VirtualList::Item> items;
-    items.reserve(_rows.size() + 1);
-    for (const QJsonValue &row : std::as_const(_rows)) {
-        const QString id = AlbumMediaRow::id(row.toObject());
+    items.reserve(_rows.size() - keep + 1);
+    for (qsizetype i = keep; i < _rows.size(); ++i) {
+        const QString id = idAt(i);
         items.append({id, qHash(id)});
     }
     _tiles->_loading = state.isLoading;
     if (state.hasMore) items.append({kMoreId, size_t(state.isLoading ? 1 : 0)});
-    _grid->setItems(items);
+    if (grows) {
+        _grid->setTail(int(keep), std::move(items));
+    } else {
+        _grid->setItems(std::move(items));
+    }
+    _gridAlbumId = _album->id();
     _stack->setCurrentWidget(_grid);
     fitTiles();
 }

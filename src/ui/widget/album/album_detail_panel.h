@@ -56,6 +56,7 @@ private:
     std::optional<Album> _album;
     std::optional<QString> _selected;
     QJsonArray _rows;
+    QString _gridAlbumId; // the album whose rows the grid lists
     std::unique_ptr<Tiles> _tiles;
     QStackedWidget *_stack;
     VirtualList *_grid;

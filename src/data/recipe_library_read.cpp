@@ -1,0 +1,87 @@
+#include "data/recipe_library_read.h"
+
+#include "data/json_values.h"
+#include "foundation/core/exception.h"
+#include "supabase/supabase_client.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace kivelo::recipe_library {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRecipeTable = u"recipes"_s;
+
+bool hasSearch(const RecipeQuery &query) { return query.searchQuery && !query.searchQuery->isEmpty(); }
+
+// The filters both the list and its count use.
+PostgrestQuery libraryFilters(PostgrestQuery q, const QString &groupId, const RecipeQuery &query) {
+    q.eq(u"group_id"_s, groupId).isNull(u"deleted_at"_s);
+    if (hasSearch(query)) {
+        // The builder percent-encodes the value, so commas, brackets and quotes in the text are
+        // matched as written and never change the query; % and _ stay pattern wildcards.
+        q.ilike(u"title"_s, u"%"_s + *query.searchQuery + u"%"_s);
+    }
+    if (query.roleId) q.eq(u"role_id"_s, *query.roleId);
+    if (query.cuisineId) q.eq(u"cuisine_id"_s, *query.cuisineId);
+    if (query.isFavorite) q.eq(u"is_favorite"_s, true);
+    if (query.recentlyUsedOnly) q.not_(PostgrestFilter::isNull(u"last_used_at"_s));
+    return q;
+}
+
+// The functions' arguments (built outside the coroutines: brace lists misbehave inside them).
+QJsonObject filterArguments(const QString &groupId, const RecipeQuery &query) {
+    QJsonObject o;
+    o.insert(u"_group_id"_s, groupId);
+    o.insert(u"_search"_s, hasSearch(query) ? QJsonValue(*query.searchQuery) : QJsonValue(QJsonValue::Null));
+    o.insert(u"_role_id"_s, textOrNull(query.roleId));
+    o.insert(u"_cuisine_id"_s, textOrNull(query.cuisineId));
+    o.insert(u"_favorites_only"_s, query.isFavorite);
+    o.insert(u"_recently_used_only"_s, query.recentlyUsedOnly);
+    return o;
+}
+
+QJsonObject searchArguments(const PageRequest &request) {
+    QJsonObject o = filterArguments(request.groupId, request.query);
+    o.insert(u"_sort_column"_s, request.sortColumn);
+    o.insert(u"_ascending"_s, request.ascending);
+    o.insert(u"_limit"_s, request.limit);
+    return o;
+}
+
+} // namespace
+
+QCoro::Task<QJsonArray> pageViaFunction(SupabaseClient *client, PageRequest request) {
+    if (request.limit <= 0) co_return QJsonArray{};
+    co_return co_await client->rpc(kSearchFunction, searchArguments(request)).rows();
+}
+
+QCoro::Task<QJsonArray> pageFromTable(SupabaseClient *client, PageRequest request) {
+    if (request.limit <= 0) co_return QJsonArray{};
+    PostgrestQuery q = libraryFilters(client->from(kRecipeTable).select(), request.groupId, request.query);
+    q.order(request.sortColumn, request.ascending ? SortOrder::ascending : SortOrder::descending, NullsOrder::last)
+        // Equal sort values keep one order from page to page.
+        .order(u"id"_s, SortOrder::ascending)
+        .range(0, request.limit - 1);
+    co_return co_await q.rows();
+}
+
+QCoro::Task<int> countViaFunction(SupabaseClient *client, QString groupId, RecipeQuery query) {
+    const PostgrestResponse response = co_await client->rpc(kCountFunction, filterArguments(groupId, query)).execute();
+    if (!response.data.isDouble()) throw Exception(u"count_recipes answered no number"_s);
+    co_return response.data.toInt();
+}
+
+QCoro::Task<int> countFromTable(SupabaseClient *client, QString groupId, RecipeQuery query) {
+    // Only the number is asked for (a HEAD with an exact count), and no row is selected for a body
+    // that would be thrown away: the backend counts, nothing else.
+    PostgrestQuery q = libraryFilters(client->from(kRecipeTable).select(u"id"_s, PostgrestCount::exact, true), groupId, query);
+    q.limit(0);
+    const PostgrestResponse response = co_await q.execute();
+    co_return static_cast<int>(response.count.value_or(0));
+}
+
+} // namespace kivelo::recipe_library
