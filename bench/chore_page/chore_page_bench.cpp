@@ -7,6 +7,7 @@
 #include "chores/chore_backend_fixture.h"
 #include "data/chore_data_source.h"
 #include "repository/chore_repository.h"
+#include "state/chore/chore_state.h"
 #include "ui/page/desktop_chore_page.h"
 #include "ui/widget/chore/chore_duty_tab.h"
 #include "ui/widget/chore/chore_task_tab.h"
@@ -135,6 +136,20 @@ int main(int argc, char **argv) {
     std::sort(shown.begin(), shown.end());
 
     ProviderContainer container;
+    // Listeners of the task tab's two lists, registered before the page's own (for the completions
+    // below): they note when the reloaded lists arrive.
+    const QString ticked = QStringLiteral("72900000-0000-4000-8000-000000000001");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 todayAt = -1;
+    qint64 pendingAt = -1;
+    const auto settled = [&](const auto &provider, qint64 &at) {
+        const auto &value = container.read(provider);
+        if (value.hasValue() && !value.isLoading()) at = clock.nsecsElapsed();
+    };
+    auto todaySubscription = container.listen(todayChoresProvider, [&] { settled(todayChoresProvider, todayAt); });
+    auto pendingSubscription =
+        container.listen(pendingChoresProvider, [&] { settled(pendingChoresProvider, pendingAt); });
     Page page;
     if (openPage(container, page) < 0) return 1;
     QTest::qWait(300);
@@ -160,6 +175,39 @@ int main(int argc, char **argv) {
         }
         // Let the tab's data arrive before the next switch, so each switch is timed on its own.
         QTest::qWait(1500);
+    }
+
+    // Completing a chore and taking it back, five times: the row moves between the open and the
+    // done chores. The write goes straight to the stand-in, then the tab's two lists are
+    // invalidated as after the completion dialog; from both lists' arrival to the list showing
+    // the move and painted, and how many rows were measured or rebound.
+    VirtualList *choreList = page.page->taskTab()->choreList();
+    QList<qint64> ticks;
+    int tickMeasured = 0;
+    int tickBound = 0;
+    for (int run = 0; run < 5 && choreList; ++run) {
+        fx.sql(run % 2 == 0 ? QStringLiteral("update public.chores set status = 'done', completed_at = now(), "
+                                             "completed_by = '%1' where id = '%2';")
+                                  .arg(kAlice, ticked)
+                            : QStringLiteral("update public.chores set status = 'pending', completed_at = null, "
+                                             "completed_by = null where id = '%1';")
+                                  .arg(ticked));
+        const int wasAt = choreList->indexOf(ticked);
+        choreList->resetStats();
+        todayAt = pendingAt = -1;
+        clock.start();
+        container.invalidate(todayChoresProvider);
+        container.invalidate(pendingChoresProvider);
+        if (!waitWithoutNaps([&] { return todayAt >= 0 && pendingAt >= 0 && choreList->indexOf(ticked) != wasAt; },
+                             20000)) {
+            std::fprintf(stderr, "the list did not show the completion\n");
+            return 1;
+        }
+        choreList->viewport()->repaint();
+        ticks.append((clock.nsecsElapsed() - std::max(todayAt, pendingAt)) / 1000);
+        tickMeasured = std::max(tickMeasured, choreList->stats().measured);
+        tickBound = std::max(tickBound, choreList->stats().bound);
+        QTest::qWait(200);
     }
 
     // Scrolling the task list: 200 steps of 120 px from the top, each painted at once; one frame
@@ -198,6 +246,12 @@ int main(int argc, char **argv) {
                 static_cast<long long>(shown.at(1)), static_cast<long long>(listsMade.at(1)), dutyRows, dutyBuilt);
     std::printf("| tab switch | to first paint |\n|---|---|\n");
     for (const Switch &s : switches) std::printf("| %s | %.1f ms |\n", s.what, s.us / 1000.0);
+    if (!ticks.isEmpty()) {
+        std::printf("\n| complete a chore: data to repaint (median / slowest) | rows measured | rows rebound |\n|---|---|---|\n");
+        std::printf("| %.2f / %.2f ms | %d | %d |\n", median(ticks) / 1000.0,
+                    *std::max_element(ticks.begin(), ticks.end()) / 1000.0, tickMeasured, tickBound);
+    }
+
     std::printf("\nTask list scroll step (120 px, painted): %lld steps, median %.2f ms, 95th percentile %.2f ms.\n",
                 static_cast<long long>(scrollSteps.size()), scrollMedian, scrollP95);
     reportFigure("chore page", "page open", static_cast<double>(opens.at(1)), "ms");
@@ -205,5 +259,6 @@ int main(int argc, char **argv) {
     reportFigure("chore page", "dashboard tab, first time", switches.at(1).us / 1000.0, "ms");
     reportFigure("chore page", "tab switch, again", switches.at(3).us / 1000.0, "ms");
     reportFigure("chore page", "task list scroll step", scrollMedian, "ms");
+    if (!ticks.isEmpty()) reportFigure("chore page", "complete a chore", median(ticks) / 1000.0, "ms");
     return 0;
 }

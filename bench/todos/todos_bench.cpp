@@ -87,7 +87,8 @@ int main(int argc, char **argv) {
         clock.start();
         QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("todoSubTaskToggle")), Qt::LeftButton);
         // The circle repaints at once (its colour change); the reload's paint comes after the data.
-        if (!QTest::qWaitFor([&] { return arrivedAt >= 0 && probe.paintAfter(arrivedAt) >= 0; }, 20000)) {
+        // Waited for without QTest::qWaitFor's 10 ms naps, which could hold back that paint.
+        if (!waitWithoutNaps([&] { return arrivedAt >= 0 && probe.paintAfter(arrivedAt) >= 0; }, 20000)) {
             std::fprintf(stderr, "the ticked card was not repainted\n");
             return 1;
         }

@@ -12,6 +12,7 @@ namespace kivelo {
 NetworkImage::NetworkImage(QWidget* parent, NetworkImageCache* cache)
     : QWidget(parent), _cache(cache != nullptr ? cache : &NetworkImageCache::instance()) {
     connect(_cache, &NetworkImageCache::imageReady, this, &NetworkImage::onReady);
+    connect(_cache, &NetworkImageCache::scaledImageReady, this, &NetworkImage::onScaledReady);
     connect(_cache, &NetworkImageCache::imageFailed, this, &NetworkImage::onFailed);
 }
 
@@ -27,7 +28,8 @@ void NetworkImage::setSource(const QString& key, const QUrl& url) {
         setState(State::failed);
         return;
     }
-    const QImage image = _cache->request(key, url);
+    _side = NetworkImageCache::decodeSide(decodeCovers());
+    const QImage image = _cache->request(key, url, decodeCovers());
     if (!image.isNull()) {
         _image = image;
         setState(State::loaded);
@@ -49,6 +51,14 @@ void NetworkImage::setCircular(bool circular) {
     update();
 }
 
+void NetworkImage::setDecodeBox(QSize box) { _decodeBox = box; }
+
+bool NetworkImage::isInMemory(const QString& key) const { return !_cache->cached(key, decodeCovers()).isNull(); }
+
+QSize NetworkImage::decodeCovers() const {
+    return _decodeBox.isEmpty() ? QSize() : (QSizeF(_decodeBox) * devicePixelRatioF()).toSize();
+}
+
 void NetworkImage::setPlaceholderPainter(PlaceholderPainter painter) {
     _placeholder = std::move(painter);
     update();
@@ -64,7 +74,17 @@ void NetworkImage::setState(State state) {
 }
 
 void NetworkImage::onReady(const QString& key, const QImage& image) {
-    if (key != _key || _state != State::loading) {
+    if (key != _key || _side != 0 || _state != State::loading) {
+        return;
+    }
+    _image = image;
+    _scaled = QPixmap();
+    setState(State::loaded);
+}
+
+void NetworkImage::onScaledReady(const QString& key, int side, const QImage& image) {
+    // Also while an older copy is shown: the copy for a new pixel ratio replaces it.
+    if (key != _key || side != _side || (_state != State::loading && _state != State::loaded)) {
         return;
     }
     _image = image;
@@ -101,6 +121,16 @@ void NetworkImage::paintEvent(QPaintEvent*) {
         return;
     }
     const qreal ratio = devicePixelRatioF();
+    if (_side != 0 && NetworkImageCache::decodeSide(decodeCovers()) != _side) {
+        // Moved to a screen of another pixel ratio: the copy for it is asked for, this one shown
+        // meanwhile.
+        _side = NetworkImageCache::decodeSide(decodeCovers());
+        const QImage image = _cache->request(_key, _url, decodeCovers());
+        if (!image.isNull()) {
+            _image = image;
+            _scaled = QPixmap();
+        }
+    }
     const QSize target = area.size() * ratio;
     if (_scaled.isNull() || _scaled.size() != target) {
         // Cover: scale until both sides fill the area, then crop the middle.

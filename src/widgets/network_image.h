@@ -29,6 +29,13 @@ public:
     void setSource(const QString& key, const QUrl& url);
     void clear();
     void setCircular(bool circular);
+    // The largest box (in logical pixels) this view shows its picture in. When set, the picture is
+    // decoded only as large as that box needs at the screen's pixel ratio, and only that copy is
+    // kept: a photo shown as a thumbnail then takes kilobytes, not megabytes. Empty (the default):
+    // the picture at full size. Set it before setSource.
+    void setDecodeBox(QSize box);
+    // Whether the picture `key` is in the image cache as this view would show it.
+    bool isInMemory(const QString& key) const;
     void setPlaceholderPainter(PlaceholderPainter painter);
 
     State state() const { return _state; }
@@ -45,12 +52,16 @@ protected:
 private:
     void setState(State state);
     void onReady(const QString& key, const QImage& image);
+    void onScaledReady(const QString& key, int side, const QImage& image);
+    QSize decodeCovers() const;
     void onFailed(const QString& key);
     void paintPlaceholder(QPainter& painter, const QRect& rect) const;
 
     NetworkImageCache* _cache;
     QString _key;
     QUrl _url;
+    QSize _decodeBox;
+    int _side = 0; // the step the picture was asked for at (0: full size)
     QImage _image;
     QPixmap _scaled; // _image scaled to the current size and device pixel ratio
     bool _circular = false;

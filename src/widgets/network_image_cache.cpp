@@ -2,6 +2,7 @@
 
 #include "foundation/constants.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -20,6 +22,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -64,13 +67,36 @@ struct NetworkImageCache::DiskTally {
 
 namespace {
 
+// The steps small copies are decoded at: from 32 px on each at most 1.5 times the one below, so a
+// copy holds at most about twice the pixels its box needs, and one picture has few copies however
+// its views vary.
+constexpr std::array<int, 12> kDecodeSides = {16, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+
+QString memoryKeyOf(const QString& key, int side) {
+    return side == 0 ? key : key + QLatin1Char('\0') + QString::number(side);
+}
+
 // Decodes on a worker thread; a picture fetched from the network is also written to the disk
 // cache there (a synced write on the GUI thread would stall it for every picture), and the cache
-// is then brought back within its budget.
-QImage decodeBytes(const QByteArray& bytes, const QString& savePath, qint64 diskBudget,
+// is then brought back within its budget. With a `side`, the picture is decoded only as large as
+// it takes to cover a square of that side (never larger than it is): JPEG decodes at a fraction
+// of its size directly, other formats are scaled down as they are read.
+QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, qint64 diskBudget,
                    const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
-    QImage image;
-    image.loadFromData(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const auto covering = [side](QSize size) { return size.scaled(side, side, Qt::KeepAspectRatioByExpanding); };
+    if (side > 0 && full.isValid() && covering(full).width() < full.width()) {
+        reader.setScaledSize(covering(full));
+    }
+    QImage image = reader.read();
+    // A format that did not tell its size up front is scaled down once read.
+    if (side > 0 && !image.isNull() && !full.isValid() && covering(image.size()).width() < image.width()) {
+        image = image.scaled(covering(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (!image.isNull() && !savePath.isEmpty()) {
         QSaveFile file(savePath);
         if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size() &&
@@ -138,47 +164,80 @@ QString NetworkImageCache::filePathFor(const QString& key) const {
     return _directory + QLatin1Char('/') + QString::fromLatin1(digest);
 }
 
-QImage NetworkImageCache::cached(const QString& key) const {
-    const QImage* image = _memory.object(key);
+int NetworkImageCache::decodeSide(QSize covers) {
+    if (covers.isEmpty()) return 0;
+    const int longer = qMax(covers.width(), covers.height());
+    for (const int side : kDecodeSides) {
+        if (side >= longer) return side;
+    }
+    return 0;
+}
+
+QImage NetworkImageCache::cached(const QString& key, QSize covers) const {
+    const QImage* image = _memory.object(memoryKeyOf(key, decodeSide(covers)));
     return image != nullptr ? *image : QImage();
 }
 
 bool NetworkImageCache::isOnDisk(const QString& key) const { return QFile::exists(filePathFor(key)); }
 
-QImage NetworkImageCache::request(const QString& key, const QUrl& url) {
-    if (const QImage* image = _memory.object(key)) {
+bool NetworkImageCache::isLoading(const QString& key, QSize covers) const {
+    const int side = decodeSide(covers);
+    return _decoding.contains(memoryKeyOf(key, side)) || _downloading.value(key).contains(side);
+}
+
+QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize covers) {
+    const int side = decodeSide(covers);
+    const QString memoryKey = memoryKeyOf(key, side);
+    if (const QImage* image = _memory.object(memoryKey)) {
         return *image;
     }
-    if (_inFlight.contains(key)) {
+    if (_decoding.contains(memoryKey)) {
         return {};
     }
-    _inFlight.insert(key, true);
+    if (const auto waiting = _downloading.find(key); waiting != _downloading.end()) {
+        // Its bytes are on the way for another size: this one is decoded from them as well.
+        waiting->insert(side);
+        return {};
+    }
     if (QFile::exists(filePathFor(key))) {
-        loadFromDisk(key, url);
+        loadFromDisk(key, side, url);
     } else {
-        download(key, url);
+        fetch(key, side, url);
     }
     return {};
 }
 
-void NetworkImageCache::loadFromDisk(const QString& key, const QUrl& url) {
+void NetworkImageCache::loadFromDisk(const QString& key, int side, const QUrl& url) {
     QFile file(filePathFor(key));
     if (!file.open(QIODevice::ReadOnly) || file.size() > _maxPictureBytes) {
         file.close();
         QFile::remove(filePathFor(key));
-        download(key, url);
+        fetch(key, side, url);
         return;
     }
     // Used now: the least recently used pictures are the ones pruned.
     file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    decode(key, file.readAll(), true, url);
+    decode(key, side, file.readAll(), true, false, url);
+}
+
+void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
+    if (const auto waiting = _downloading.find(key); waiting != _downloading.end()) {
+        waiting->insert(side);
+        return;
+    }
+    _downloading.insert(key, {side});
+    download(key, url);
 }
 
 void NetworkImageCache::download(const QString& key, const QUrl& url) {
+    // The sizes waiting for these bytes fail together.
+    const auto fail = [this, key] {
+        if (_downloading.remove(key)) emit imageFailed(key);
+    };
     if (!isFetchable(url)) {
         qCWarning(lcImageCache) << "refusing to fetch an image over" << (url.scheme().isEmpty() ? "no scheme" : url.scheme());
         // Reported on the next turn of the event loop, like every other outcome.
-        QMetaObject::invokeMethod(this, [this, key] { finish(key, QImage()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, fail, Qt::QueuedConnection);
         return;
     }
     ++_networkRequests;
@@ -195,49 +254,61 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, tooLarge] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, tooLarge, fail] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*tooLarge) {
             qCWarning(lcImageCache) << "a picture is larger than" << _maxPictureBytes << "bytes; not shown";
-            finish(key, QImage());
+            fail();
             return;
         }
         if (reply->error() != QNetworkReply::NoError || status != 200) {
             qCDebug(lcImageCache) << "image download failed, status" << status;
-            finish(key, QImage());
+            fail();
             return;
         }
-        decode(key, reply->readAll(), false, url);
+        const QByteArray bytes = reply->readAll();
+        bool save = true; // written to the disk cache once, however many sizes are decoded
+        for (const int side : _downloading.take(key)) {
+            decode(key, side, bytes, false, save, url);
+            save = false;
+        }
     });
 }
 
-void NetworkImageCache::decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url) {
+void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save,
+                               const QUrl& url) {
     ++_decodes;
+    const QString memoryKey = memoryKeyOf(key, side);
+    _decoding.insert(memoryKey);
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, fromDisk, url] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, side, memoryKey, fromDisk, url] {
         watcher->deleteLater();
+        _decoding.remove(memoryKey);
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
             // A damaged cache file: drop it and fetch the picture again.
             QFile::remove(filePathFor(key));
-            download(key, url);
+            fetch(key, side, url);
             return;
         }
-        finish(key, image);
+        finish(key, side, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, fromDisk ? QString() : filePathFor(key), _diskBudgetBytes,
-                                         _diskTally));
+    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
+                                         _diskBudgetBytes, _diskTally));
 }
 
-void NetworkImageCache::finish(const QString& key, const QImage& image) {
-    _inFlight.remove(key);
+void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {
     if (image.isNull()) {
         emit imageFailed(key);
         return;
     }
-    _memory.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
-    emit imageReady(key, image);
+    _memory.insert(memoryKeyOf(key, side), new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    if (side == 0) {
+        emit imageReady(key, image);
+    } else {
+        emit scaledImageReady(key, side, image);
+    }
 }
 
 } // namespace kivelo

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -17,7 +19,13 @@ namespace kivelo {
 // a disk cache and a cache of decoded images in memory, both keyed by a stable key (the image id
 // or the object key, never the URL: signed URLs change at every signing), and one download per
 // key however many views ask for it. Decoding runs on a worker thread; views hear the result
-// through imageReady() and imageFailed().
+// through imageReady() (full size), scaledImageReady() (decoded small) and imageFailed().
+//
+// A view that shows a picture small (an avatar, a list thumbnail, a grid tile) asks for it with the
+// size in pixels it covers: the picture is then decoded just large enough to cover that box (JPEG
+// decodes such a copy cheaply; other formats are scaled down right after decoding), and only that
+// copy is kept. Sizes are rounded up to a few steps (`decodeSide`), each kept apart from the others
+// and from the full-size picture under the same key.
 //
 // Only https URLs are fetched; in the dev flavour also http on a loopback address (the local
 // stand-in). URLs never reach the log.
@@ -35,13 +43,21 @@ public:
 
     // The decoded image when it is in memory; otherwise starts loading it (from disk, else from
     // `url`) unless that is under way, and returns a null image. The outcome arrives through
-    // imageReady or imageFailed for `key`.
-    QImage request(const QString& key, const QUrl& url);
-    // The decoded image if it is in memory.
-    QImage cached(const QString& key) const;
+    // imageReady (or scaledImageReady when `covers` asks for a small copy) or imageFailed for `key`.
+    // `covers`: the box in pixels the picture is shown to cover; empty (or larger than the largest
+    // step) for the picture at full size.
+    QImage request(const QString& key, const QUrl& url, QSize covers = {});
+    // The decoded image if it is in memory (at full size, or the copy decoded for `covers`).
+    QImage cached(const QString& key, QSize covers = {}) const;
     // Whether the picture's bytes are kept on disk (request() then needs no URL for it).
     bool isOnDisk(const QString& key) const;
-    bool isLoading(const QString& key) const { return _inFlight.contains(key); }
+    // Whether the picture (at full size, or the copy for `covers`) is on its way.
+    bool isLoading(const QString& key, QSize covers = {}) const;
+
+    // The step a box is decoded for: the side of the square the decoded picture covers, at least
+    // the box's longer side; 0 for the picture at full size (an empty box, or one larger than the
+    // largest step).
+    static int decodeSide(QSize covers);
 
     // Whether a URL may be fetched at all.
     static bool isFetchable(const QUrl& url);
@@ -57,9 +73,6 @@ public:
     int memoryKb() const { return int(_memory.totalCost()); }
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
-    // Forgets one decoded image, for a view that keeps a smaller copy of its own (the disk cache
-    // stays): a photo shown as a small cover need not stay in memory at full size.
-    void forget(const QString& key) { _memory.remove(key); }
 
     // A picture larger than this is not downloaded further (nor read from disk) and fails: a
     // picture another member stored must not fill this client's memory.
@@ -70,20 +83,26 @@ public:
     void setDiskBudgetBytes(qint64 bytes) { _diskBudgetBytes = bytes; }
 
 signals:
+    // The picture at full size.
     void imageReady(const QString& key, const QImage& image);
+    // The copy decoded for boxes of step `side` (see decodeSide).
+    void scaledImageReady(const QString& key, int side, const QImage& image);
+    // Neither could be had (a failed download, a picture over the cap, bytes that do not decode).
     void imageFailed(const QString& key);
 
 private:
     QString filePathFor(const QString& key) const;
-    void loadFromDisk(const QString& key, const QUrl& url);
+    void loadFromDisk(const QString& key, int side, const QUrl& url);
+    void fetch(const QString& key, int side, const QUrl& url);
     void download(const QString& key, const QUrl& url);
-    void decode(const QString& key, const QByteArray& bytes, bool fromDisk, const QUrl& url);
-    void finish(const QString& key, const QImage& image);
+    void decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save, const QUrl& url);
+    void finish(const QString& key, int side, const QImage& image);
 
     QString _directory;
     QNetworkAccessManager* _network;
-    QCache<QString, QImage> _memory;
-    QHash<QString, bool> _inFlight;
+    QCache<QString, QImage> _memory; // by memory key: the key, and the step for a small copy
+    QHash<QString, QSet<int>> _downloading; // key -> the steps (0: full size) waiting for its bytes
+    QSet<QString> _decoding;                // memory keys being decoded
     int _networkRequests = 0;
     int _decodes = 0;
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/list_alignment.h"
 #include "widgets/virtual_list.h"
 
 #include <QHash>
@@ -12,8 +13,8 @@ namespace kivelo {
 
 // The revisions a page hands to its VirtualList: a record equal to the one shown before keeps its
 // revision, so only changed rows are rebound. A reload usually lists the same records in the same
-// order, so each is compared with the one in its place; an index of the previous list is built
-// only when the order changed. (Comparing is cheaper than hashing: a hash formats every field.)
+// order, or with a few moved, so each is compared with the one in its place; an index of the
+// previous list is built only when much changed.
 template <typename Record>
 class RecordRevisions {
 public:
@@ -24,27 +25,41 @@ public:
         const QList<Record> previous = std::exchange(_shown, records);
         const QList<size_t> previousRevisions = std::exchange(_revisions, {});
         _revisions.reserve(records.size());
-        QHash<QString, qsizetype> previousIndex;
         QList<VirtualList::Item> items;
         items.reserve(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            const Record &record = records.at(i);
-            const QString &id = idOf(record);
-            qsizetype before = -1;
-            if (i < previous.size() && idOf(previous.at(i)) == id) {
-                before = i;
-            } else {
-                if (previousIndex.isEmpty()) {
-                    previousIndex.reserve(previous.size());
-                    for (qsizetype j = 0; j < previous.size(); ++j) previousIndex.insert(idOf(previous.at(j)), j);
-                }
-                before = previousIndex.value(id, -1);
-            }
+        const auto keep = [&](qsizetype before, const Record &record) {
             const bool kept = before >= 0 && before < previousRevisions.size() && same(previous.at(before), record);
             const size_t revision = kept ? previousRevisions.at(before) : ++_next;
             _revisions.append(revision);
-            items.append({id, revision});
+            items.append({idOf(record), revision});
+        };
+        // Usually the same records with a few taken out, put in or moved (a tick that moves a row
+        // to another section): each kept record is compared with itself, without an index of
+        // the previous list; a moved one is found among the few that left.
+        if (const auto runs = alignFewEdits(
+                previous.size(), records.size(),
+                [&](qsizetype i, qsizetype j) { return idOf(previous.at(i)) == idOf(records.at(j)); },
+                kFewListEdits)) {
+            QHash<QString, qsizetype> left;
+            qsizetype oldAt = 0;
+            for (qsizetype r = 0; r <= runs->size(); ++r) {
+                const qsizetype end = r < runs->size() ? runs->at(r).from : previous.size();
+                for (; oldAt < end; ++oldAt) left.insert(idOf(previous.at(oldAt)), oldAt);
+                if (r < runs->size()) oldAt = runs->at(r).from + runs->at(r).length;
+            }
+            qsizetype newAt = 0;
+            for (qsizetype r = 0; r <= runs->size(); ++r) {
+                const qsizetype end = r < runs->size() ? runs->at(r).to : records.size();
+                for (; newAt < end; ++newAt) keep(left.value(idOf(records.at(newAt)), -1), records.at(newAt));
+                if (r == runs->size()) break;
+                for (qsizetype i = 0; i < runs->at(r).length; ++i, ++newAt) keep(runs->at(r).from + i, records.at(newAt));
+            }
+            return items;
         }
+        QHash<QString, qsizetype> previousIndex;
+        previousIndex.reserve(previous.size());
+        for (qsizetype j = 0; j < previous.size(); ++j) previousIndex.insert(idOf(previous.at(j)), j);
+        for (const Record &record : records) keep(previousIndex.value(idOf(record), -1), record);
         return items;
     }
 

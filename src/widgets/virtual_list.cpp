@@ -1,5 +1,7 @@
 #include "widgets/virtual_list.h"
 
+#include "widgets/list_alignment.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -74,19 +76,77 @@ void VirtualList::restore(const Anchor &a) {
 
 void VirtualList::setItems(QList<Item> items) {
     const Anchor kept = anchor();
-    // A reload that lists the same records in the same order (a tick, an edit) touches only the
-    // rows whose revision changed: no index to rebuild, and heights measured only for those.
-    bool sameRecords = items.size() == _items.size();
-    for (qsizetype i = 0; sameRecords && i < items.size(); ++i) {
-        sameRecords = items.at(i).id == _items.at(i).id;
-    }
-    if (sameRecords) {
-        QList<int> changed;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (items.at(i).revision != _items.at(i).revision) changed.append(int(i));
+    // A reload that lists the same records with a few taken out, put in or moved (a tick that
+    // moves an item to another section, an edit, an add) touches only those rows: the others keep
+    // their index entries (unless they shifted) and their heights.
+    if (const auto runs = alignFewEdits(
+            _items.size(), items.size(), [&](qsizetype i, qsizetype j) { return _items.at(i).id == items.at(j).id; },
+            kFewListEdits)) {
+        const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+        const bool measured = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
+        const QList<Item> old = std::exchange(_items, std::move(items));
+        const QList<int> oldTops = measured ? std::exchange(_tops, {}) : QList<int>();
+        // The records that left their place go out of the index first, so that one that moved
+        // is put back at its new place below.
+        QList<QString> gone;
+        qsizetype oldAt = 0;
+        for (qsizetype r = 0; r <= runs->size(); ++r) {
+            const qsizetype end = r < runs->size() ? runs->at(r).from : old.size();
+            for (; oldAt < end; ++oldAt) {
+                gone.append(old.at(oldAt).id);
+                _index.remove(old.at(oldAt).id);
+            }
+            if (r < runs->size()) oldAt = runs->at(r).from + runs->at(r).length;
         }
-        _items = std::move(items);
-        relayoutRows(changed);
+        // Each record of the new list, from the one at `previous` in the old list (-1: new):
+        // indexed when new or shifted, its height taken from the previous layout unless its
+        // revision changed.
+        if (measured) _tops.resize(_items.size() + 1);
+        int y = _margins.top();
+        const auto settle = [&](qsizetype j, qsizetype previous) {
+            const Item &item = _items.at(j);
+            if (previous < 0) {
+                _index.insert(item.id, int(j));
+                ++_stats.indexed;
+            } else if (previous != j) {
+                _index[item.id] = int(j);
+            }
+            if (!measured) return;
+            int height = 0;
+            if (previous >= 0 && old.at(previous).revision == item.revision) {
+                height = oldTops.at(previous + 1) - oldTops.at(previous) - _spacing;
+            } else {
+                Height &cached = _heights[item.id];
+                if (cached.width != width || cached.revision != item.revision) {
+                    cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(j), width))};
+                    ++_stats.measured;
+                }
+                height = cached.height;
+            }
+            _tops[j] = y;
+            y += height + _spacing;
+        };
+        qsizetype newAt = 0;
+        for (qsizetype r = 0; r <= runs->size(); ++r) {
+            const qsizetype end = r < runs->size() ? runs->at(r).to : _items.size();
+            for (; newAt < end; ++newAt) settle(newAt, -1);
+            if (r == runs->size()) break;
+            const ListRun &run = runs->at(r);
+            for (qsizetype i = 0; i < run.length; ++i, ++newAt) settle(newAt, run.from + i);
+        }
+        for (const QString &id : std::as_const(gone)) {
+            if (_index.contains(id)) continue;
+            _heights.remove(id);
+            release(id);
+        }
+        if (measured) {
+            const qsizetype count = _items.size();
+            _tops[count] = y;
+            _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+            updateScrollBar();
+        } else {
+            relayout();
+        }
     } else {
         _items = std::move(items);
         _index.clear();

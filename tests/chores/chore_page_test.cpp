@@ -183,6 +183,8 @@ private slots:
         tasks()->card(chores::kBathroomToday)->checkMark()->click();
         confirm = waitForVisible<ConfirmDialog>();
         QVERIFY(confirm);
+        VirtualList *list = tasks()->choreList();
+        list->resetStats();
         confirm->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
@@ -191,6 +193,13 @@ private slots:
                            .arg(chores::kBathroomToday)),
                  QStringLiteral("0"));
         QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("1 / 3"), 15000);
+        // The reloaded list kept the others' rows: the undone chore's row alone moved among the
+        // open ones, re-keyed and measured, and nothing was built.
+        QTRY_VERIFY(tasks()->card(chores::kBathroomToday) && !tasks()->card(chores::kBathroomToday)->checkMark()->isDone());
+        QCOMPARE(tasks()->choreList(), list);
+        QVERIFY2(list->stats().indexed <= 1, qPrintable(QString::number(list->stats().indexed)));
+        QVERIFY2(list->stats().measured <= 1, qPrintable(QString::number(list->stats().measured)));
+        QCOMPARE(list->stats().created, 0);
     }
 
     // A completion the backend refuses (the chore was skipped meanwhile) shows the reason, keeps the

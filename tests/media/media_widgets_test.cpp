@@ -22,6 +22,29 @@ using namespace kivelo::test;
 
 namespace {
 
+// A photo-like picture: a gradient, so a scaled copy can be told from a wrong one by its colours.
+QImage gradientPicture(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), 0);
+    gradient.setColorAt(0, Qt::red);
+    gradient.setColorAt(1, Qt::blue);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+bool closeColor(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 16 && qAbs(a.green() - b.green()) <= 16 && qAbs(a.blue() - b.blue()) <= 16;
+}
+
 QByteArray pngBytes(const QColor& color, const QSize& size = QSize(40, 30)) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
@@ -116,6 +139,93 @@ private slots:
         QTRY_COMPARE(readyAgain.size(), 1);
         QCOMPARE(second.networkRequestCount(), 0);
         QCOMPARE(readyAgain.first().at(1).value<QImage>().pixelColor(5, 5), QColor(Qt::red));
+    }
+
+    // A picture shown small is decoded only as large as its box needs and kept only at that size;
+    // two sizes of one picture are kept apart (one download for both), and a full-size request
+    // still gets the whole picture. A view with a decode box shows its own copy whichever size
+    // arrives first.
+    void smallViewsGetSmallCopies_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("small");  // what `box` gets
+        QTest::addColumn<QSize>("larger"); // what a 200 x 200 box gets
+        QTest::newRow("JPEG photo") << QByteArray("JPEG") << QSize(1600, 1200) << QSize(48, 48) << QSize(64, 48)
+                                    << QSize(341, 256);
+        QTest::newRow("PNG photo") << QByteArray("PNG") << QSize(1600, 1200) << QSize(48, 48) << QSize(64, 48)
+                                   << QSize(341, 256);
+        QTest::newRow("portrait, wide box") << QByteArray("JPEG") << QSize(1200, 1600) << QSize(100, 60)
+                                            << QSize(128, 170) << QSize(256, 341);
+        QTest::newRow("smaller than its box") << QByteArray("PNG") << QSize(40, 30) << QSize(48, 48) << QSize(40, 30)
+                                              << QSize(40, 30);
+    }
+    void smallViewsGetSmallCopies() {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, small);
+        QFETCH(QSize, larger);
+        const QImage original = gradientPicture(picture);
+        const AppImage stored = uploadBytes(QStringLiteral("photo.") + QString::fromLatin1(format).toLower(),
+                                            encoded(original, format.constData()));
+        const QUrl url(awaitTask(images().getSignedUrl(stored.filePath())));
+        const QString key = stored.id();
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        QSignalSpy scaled(&cache, &NetworkImageCache::scaledImageReady);
+        QSignalSpy full(&cache, &NetworkImageCache::imageReady);
+
+        QVERIFY(cache.request(key, url, box).isNull());
+        QVERIFY(cache.request(key, url, QSize(200, 200)).isNull());
+        QVERIFY(cache.isLoading(key, box));
+        QVERIFY(!cache.isLoading(key)); // nobody asked for it at full size
+        QTRY_COMPARE(scaled.size(), 2);
+        QCOMPARE(cache.networkRequestCount(), 1);
+        QCOMPARE(full.size(), 0);
+        const QImage smallCopy = cache.cached(key, box);
+        QCOMPARE(smallCopy.size(), small);
+        QCOMPARE(cache.cached(key, QSize(200, 200)).size(), larger);
+        QVERIFY(cache.cached(key).isNull()); // no full-size copy is kept
+        QVERIFY(cache.memoryKb() <= 600); // the whole photo would take 7,500
+        // The same picture, scaled: the leading edge red, the trailing one blue.
+        QVERIFY(closeColor(smallCopy.pixelColor(1, small.height() / 2), original.pixelColor(1, picture.height() / 2)));
+        QVERIFY(closeColor(smallCopy.pixelColor(small.width() - 2, small.height() / 2),
+                           original.pixelColor(picture.width() - 2, picture.height() / 2)));
+
+        // At full size later: the whole picture, from the disk cache, beside the small copies.
+        QVERIFY(cache.request(key, url).isNull());
+        QTRY_COMPARE(full.size(), 1);
+        QCOMPARE(full.first().at(1).value<QImage>().size(), picture);
+        QCOMPARE(cache.cached(key).size(), picture);
+        QCOMPARE(cache.cached(key, box).size(), small);
+        QCOMPARE(cache.networkRequestCount(), 1);
+
+        // Views: one with a decode box gets its copy, one without the whole picture, both from memory.
+        NetworkImage thumb(nullptr, &cache);
+        thumb.resize(box);
+        thumb.setDecodeBox(box);
+        QVERIFY(thumb.isInMemory(key));
+        thumb.setSource(key, url);
+        QCOMPARE(thumb.state(), NetworkImage::State::loaded);
+        QCOMPARE(thumb.image().size(), small);
+        NetworkImage large(nullptr, &cache);
+        large.setSource(key, url);
+        QCOMPARE(large.image().size(), picture);
+
+        // A fresh memory: the small view waits for its own copy even when the full-size one of
+        // the same picture, asked for by someone else, is decoded too.
+        NetworkImageCache fresh(folder.path());
+        NetworkImage waiting(nullptr, &fresh);
+        waiting.resize(box);
+        waiting.setDecodeBox(box);
+        QSignalSpy freshFull(&fresh, &NetworkImageCache::imageReady);
+        fresh.request(key, QUrl());
+        waiting.setSource(key, QUrl());
+        QTRY_COMPARE(waiting.state(), NetworkImage::State::loaded);
+        QTRY_COMPARE(freshFull.size(), 1);
+        QCOMPARE(waiting.image().size(), small);
+        QCOMPARE(fresh.networkRequestCount(), 0);
     }
 
     void undecodableOrRefusedPicturesShowThePlaceholder_data() {

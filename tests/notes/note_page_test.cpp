@@ -289,6 +289,24 @@ private slots:
         QVERIFY(!editor->body()->document()->isUndoAvailable());
     }
 
+    // A listed note's photo is its row's 48 x 48 cover, decoded at that size: the image cache
+    // keeps the small copy only, never the photo.
+    void aListedPictureIsKeptAsItsCoverOnly() {
+        _fx->sql(u"delete from public.note_images where note_id = '%1';"_s.arg(kCurryNote)); // its own photo first
+        QString pictureId;
+        putPictureInto(kCurryNote, &pictureId);
+        openPage();
+        QVERIFY(waitForRows());
+        auto *row = _page->noteList()->findChild<QWidget *>(u"noteRow_"_s + kCurryNote);
+        QVERIFY(row);
+        const QPoint cover(16 + 24, row->height() / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(row->grab().toImage().pixelColor(cover), kPictureColour, 10000);
+        const NetworkImageCache &cache = NetworkImageCache::instance();
+        const QString key = u"note-picture:"_s + pictureId;
+        QCOMPARE(cache.cached(key, QSize(48, 48)).size(), QSize(72, 48));
+        QVERIFY(cache.cached(key).isNull());
+    }
+
     void aPictureOfANoteLeftNeverLandsInTheNextOne() {
         QString pictureId;
         putPictureInto(kCurryNote, &pictureId);

@@ -146,6 +146,44 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // A tick in a long list moves the item's row to the completed section and back: the rows it
+    // passes are neither re-keyed nor measured again.
+    void aTickMovesOnlyItsRow() {
+        _fx->sql(QStringLiteral("insert into public.shopping_list_todo_items (id, group_id, content, completed, "
+                                "created_at, updated_at, created_by_id) "
+                                "select gen_random_uuid(), '%1', 'Long list item ' || n, n % 10 = 0, "
+                                "now() - n * interval '1 minute', now(), '%2' from generate_series(1, 400) n;")
+                     .arg(kSato, kAlice));
+        _container->set(shoppingListSortTypeProvider, ShoppingListSortType::category);
+        openPage();
+        QVERIFY(waitForList());
+        VirtualList *list = _page->itemList();
+        QVERIFY(list && list->items().size() > 400);
+        // The scroll bar comes after the first layout and narrows the rows once: not the tick's.
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        const QString id = kCarrots;
+        const QString key = QStringLiteral("item:") + id;
+        const int openAt = list->indexOf(key);
+        for (const bool done : {true, false}) {
+            QTRY_VERIFY(_page->rowFor(id) && _page->rowFor(id)->check()->isEnabled());
+            const int was = list->indexOf(key);
+            list->resetStats();
+            QTest::mouseClick(_page->rowFor(id)->check(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(list->indexOf(key) != was, 10000);
+            // The ticked row keeps the focus its mark took, so it stays built: the row coming
+            // into view in its place may be a new one.
+            QVERIFY(list->stats().created <= 1);
+            QCOMPARE(list->stats().indexed, 1);
+            // The item (busy, then moved), the completed heading's count, and the neighbours
+            // whose last-in-section line changed.
+            QVERIFY2(list->stats().measured <= 6, qPrintable(QString::number(list->stats().measured)));
+            QCOMPARE(_page->itemList(), list);
+            if (!done) QCOMPARE(list->indexOf(key), openAt);
+            list->ensureVisible(key);
+            QTRY_VERIFY(_page->rowFor(id) && _page->rowFor(id)->check()->isDone() == done);
+        }
+    }
+
     // An item added while the list is scrolled away from where it lands is brought into view, and
     // a snack bar says it was added (the dialog closes at once, so nothing else would).
     void addedItemComesIntoView() {

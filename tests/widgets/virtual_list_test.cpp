@@ -1,5 +1,6 @@
 // The visible-rows-only list: which rows exist, which are rebound on a new list, where they lie
 // (variable heights, grid tiles, right to left), and that scroll position and focus survive a reload.
+#include "widgets/list_alignment.h"
 #include "widgets/record_revisions.h"
 #include "widgets/virtual_list.h"
 
@@ -305,6 +306,106 @@ private slots:
         QVERIFY(!_list->rowFor(ticked.id));
         // Only the row that came into view at the bottom is bound; the rest are moved.
         QCOMPARE(_rows->bound, QStringList{QStringLiteral("r113")});
+    }
+
+    // How two lists of ids line up: the shared stretches, and nothing when they differ by more
+    // records taken out or put in than allowed (a moved record counts twice).
+    void alignsListsThatDifferByFewEdits_data() {
+        QTest::addColumn<QString>("before"); // one id per letter
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("maxEdits");
+        QTest::addColumn<int>("edits"); // -1: too many
+        QTest::newRow("same") << u"abcdef"_s << u"abcdef"_s << 4 << 0;
+        QTest::newRow("both empty") << QString() << QString() << 4 << 0;
+        QTest::newRow("first moved to the end") << u"abcdef"_s << u"bcdefa"_s << 4 << 2;
+        QTest::newRow("last moved to the front") << u"abcdef"_s << u"fabcde"_s << 4 << 2;
+        QTest::newRow("moved between sections") << u"hab-Gxy"_s << u"hb-Gaxy"_s << 4 << 2;
+        QTest::newRow("heading gone with its last item") << u"Hab-Kc=Dx"_s << u"Hab-Dcx"_s << 6 << 4;
+        QTest::newRow("one removed") << u"abcdef"_s << u"abdef"_s << 4 << 1;
+        QTest::newRow("all new") << u"abc"_s << u"xyz"_s << 6 << 6;
+        QTest::newRow("all new, too many") << u"abc"_s << u"xyz"_s << 5 << -1;
+        QTest::newRow("emptied") << u"abc"_s << QString() << 4 << 3;
+        QTest::newRow("filled, too many") << QString() << u"abcdef"_s << 4 << -1;
+        QTest::newRow("reversed") << u"abcdefgh"_s << u"hgfedcba"_s << 6 << -1;
+    }
+    void alignsListsThatDifferByFewEdits() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, maxEdits);
+        QFETCH(int, edits);
+        const auto runs = alignFewEdits(
+            before.size(), after.size(), [&](qsizetype i, qsizetype j) { return before.at(i) == after.at(j); }, maxEdits);
+        QCOMPARE(runs.has_value(), edits >= 0);
+        if (!runs) return;
+        qsizetype kept = 0;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        for (const ListRun &run : *runs) {
+            QVERIFY(run.length > 0);
+            QVERIFY(run.from >= from && run.to >= to);
+            QCOMPARE(before.mid(run.from, run.length), after.mid(run.to, run.length));
+            from = run.from + run.length;
+            to = run.to + run.length;
+            kept += run.length;
+        }
+        QVERIFY(from <= before.size() && to <= after.size());
+        QCOMPARE(int(before.size() - kept + after.size() - kept), edits); // the shortest way
+    }
+
+    // A tick that sends a row of a long list to another section far below: the row is re-keyed
+    // and measured alone, the rows it passed shift up, nothing is built, and the view stays.
+    void aRowMovedFarCostsOnlyThatRow() {
+        QList<Record> records = numbered(20000);
+        show(records);
+        _list->verticalScrollBar()->setValue(40 * 5000);
+        const QRect anchor = _list->rowFor(QStringLiteral("r5000"))->geometry();
+        Record ticked = records.takeAt(100);
+        ticked.revision = 1;
+        ticked.height = 60;
+        records.insert(15000, ticked);
+        records.insert(15001, Record{QStringLiteral("heading"), 20, 0}); // and a new row
+        records.removeAt(2); // and one gone
+        reload(records);
+        QCOMPARE(_list->stats().measured, 2);
+        QCOMPARE(_list->stats().indexed, 2);
+        QCOMPARE(_list->stats().created, 0);
+        QCOMPARE(_rows->bound, QStringList{});
+        QCOMPARE(_list->rowFor(QStringLiteral("r5000"))->geometry(), anchor);
+        QCOMPARE(_list->verticalScrollBar()->value(), 40 * 4998);
+        for (qsizetype i : {0, 2, 4997, 14998, 14999, 15000, 19999}) {
+            QCOMPARE(_list->indexOf(records.at(i).id), int(i));
+        }
+        QCOMPARE(_list->indexOf(QStringLiteral("r2")), -1);
+        QCOMPARE(_list->itemRect(14999).top(), 14999 * 40);
+        QCOMPARE(_list->itemRect(14999).height(), 60);
+        QCOMPARE(_list->itemRect(15000).top(), 14999 * 40 + 60);
+        QCOMPARE(_list->itemRect(15000).height(), 20);
+        QCOMPARE(_list->itemRect(19999).top(), 14999 * 40 + 80 + (19999 - 15001) * 40);
+        QCOMPARE(_list->verticalScrollBar()->maximum(), 19998 * 40 + 80 - 400);
+        // Moved back, the row takes its place again, in view.
+        _list->verticalScrollBar()->setValue(40 * 95);
+        records.removeAt(14999);
+        records.insert(99, Record{ticked.id, 40, 2});
+        reload(records);
+        QCOMPARE(_list->indexOf(ticked.id), 99);
+        QCOMPARE(_list->itemRect(99).top(), 99 * 40);
+        QCOMPARE(textOf(_list->rowFor(ticked.id)), ticked.id);
+        QCOMPARE(_list->stats().indexed, 1);
+    }
+
+    // A reload with a moved record keeps the revisions of the records that did not change,
+    // the moved one's too when it is equal.
+    void revisionsOfAListWithMovedRecords() {
+        RecordRevisions<QString> revisions;
+        const auto idOf = [](const QString &record) { return record.section(u':', 0, 0); };
+        const auto same = [](const QString &a, const QString &b) { return a == b; };
+        const QList<VirtualList::Item> first = revisions.items({u"a:1"_s, u"b:1"_s, u"c:1"_s, u"d:1"_s}, idOf, same);
+        const QList<VirtualList::Item> moved = revisions.items({u"b:1"_s, u"c:2"_s, u"a:1"_s, u"e:1"_s}, idOf, same);
+        QCOMPARE(moved.at(0).revision, first.at(1).revision);
+        QVERIFY(moved.at(1).revision != first.at(2).revision);
+        QCOMPARE(moved.at(2).revision, first.at(0).revision);
+        QVERIFY(moved.at(3).revision != moved.at(1).revision);
+        QCOMPARE(moved.at(2).id, u"a"_s);
     }
 
     void gridTiles_data() {

@@ -23,30 +23,55 @@ QList<ShoppingListItem> ShoppingOrdering::filtered(QList<ShoppingListItem> items
     for (const ShoppingListCategory &category : categories) {
         if (!orderOf.contains(category.id())) orderOf.insert(category.id(), category.sortOrder());
     }
-    const auto newer = [](const ShoppingListItem &a, const ShoppingListItem &b) {
-        return a.createdAt() > b.createdAt();
+    // Each item's keys are worked out once, not in every comparison (a category's position is a
+    // look-up by its id): a reload of thousands of items then sorts numbers and indexes.
+    struct Keyed {
+        qsizetype index;
+        bool completed;
+        bool uncategorized;
+        int order;
     };
-    const auto before = [&](const ShoppingListItem &a, const ShoppingListItem &b) {
-        if (a.isCompleted() != b.isCompleted()) return !a.isCompleted();
+    QList<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ShoppingListItem &item = items.at(i);
+        const std::optional<QString> &category = item.categoryId();
+        const int order = sort == ShoppingListSortType::category && category ? orderOf.value(*category, kUnknownOrder) : 0;
+        keyed.append({i, item.isCompleted(), !category.has_value(), order});
+    }
+    const auto newer = [&](const Keyed &a, const Keyed &b) {
+        return items.at(a.index).createdAt() > items.at(b.index).createdAt();
+    };
+    const auto before = [&](const Keyed &a, const Keyed &b) {
+        if (a.completed != b.completed) return !a.completed;
         switch (sort) {
         case ShoppingListSortType::createdAt:
             return newer(a, b);
         case ShoppingListSortType::kana: {
-            const int c = QString::compare(a.content(), b.content(), Qt::CaseSensitive);
+            const int c = QString::compare(items.at(a.index).content(), items.at(b.index).content(), Qt::CaseSensitive);
             return c != 0 ? c < 0 : newer(a, b);
         }
-        case ShoppingListSortType::category: {
-            if (a.categoryId().has_value() != b.categoryId().has_value()) return a.categoryId().has_value();
-            if (!a.categoryId()) return newer(a, b);
-            const int oa = orderOf.value(*a.categoryId(), kUnknownOrder);
-            const int ob = orderOf.value(*b.categoryId(), kUnknownOrder);
-            return oa != ob ? oa < ob : newer(a, b);
-        }
+        case ShoppingListSortType::category:
+            // Items with a category first, by its position; the ones without after them.
+            if (a.uncategorized != b.uncategorized) return !a.uncategorized;
+            if (a.uncategorized) return newer(a, b);
+            return a.order != b.order ? a.order < b.order : newer(a, b);
         }
         return false;
     };
-    std::stable_sort(items.begin(), items.end(), before);
-    return items;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+    QList<ShoppingListItem> sorted;
+    sorted.reserve(items.size());
+    // The loaded list is usually still shared with its value: taken item by item, not copied whole.
+    const bool own = items.isDetached();
+    for (const Keyed &k : std::as_const(keyed)) {
+        if (own) {
+            sorted.append(std::move(items[k.index]));
+        } else {
+            sorted.append(items.at(k.index));
+        }
+    }
+    return sorted;
 }
 
 QList<ShoppingOrdering::Group> ShoppingOrdering::grouped(const QList<ShoppingListItem> &openItems,

@@ -45,6 +45,7 @@ AvatarImage::AvatarImage(std::optional<User> user, qreal size, QWidget* parent, 
     setFixedSize(qCeil(_size), qCeil(_size));
     _picture->setCircular(true);
     _picture->setGeometry(rect());
+    _picture->setDecodeBox(QSize(qCeil(_size), qCeil(_size)));
     _picture->setPlaceholderPainter([this](QPainter& painter, const QRect& r, NetworkImage::State state) {
         if (state == NetworkImage::State::loading) {
             paintLoading(painter, QRectF(r));
@@ -86,6 +87,7 @@ void AvatarImage::setUser(std::optional<User> user) {
 void AvatarImage::setAvatarSize(qreal size) {
     _size = size;
     setFixedSize(qCeil(_size), qCeil(_size));
+    _picture->setDecodeBox(this->size());
     refresh();
 }
 

@@ -23,7 +23,7 @@
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
 
-#include <QCache>
+#include <QtMath>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,33 +57,21 @@ QString folderEmoji(const std::optional<QString> &emoji) {
     return emoji && !emoji->isEmpty() ? *emoji : u"📁"_s;
 }
 
-// The photos asked for as covers and not there yet, with the pixel ratio they are shown at.
-QHash<QString, qreal> &awaitedCovers() {
-    static QHash<QString, qreal> awaited;
-    return awaited;
+constexpr int kCoverSide = 48;
+
+// The pixels a row's 48 x 48 cover takes: the image cache decodes the note's picture just large
+// enough for it, so a list of photos keeps copies of a few kilobytes, not the photos.
+QSize coverPixels(qreal ratio) {
+    const int side = qCeil(kCoverSide * ratio);
+    return {side, side};
 }
 
-// The 48 x 48 cover of a note's picture, scaled once: scaling a photo on every paint of a row
-// would cost more than a frame while the list scrolls.
-QImage thumbnail(const QString &key, const QString &url, qreal ratio) {
-    static QCache<QString, QImage> covers(400);
-    const QString cacheKey = key + u'@' + QString::number(ratio);
-    if (const QImage *cover = covers.object(cacheKey)) return *cover;
-    const QImage image = NetworkImageCache::instance().request(key, QUrl(url));
-    if (image.isNull()) {
-        awaitedCovers().insert(key, ratio);
-        return {};
-    }
-    awaitedCovers().remove(key);
-    const int side = qRound(48 * ratio);
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    auto *cover = new QImage(scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
-    cover->setDevicePixelRatio(ratio);
-    covers.insert(cacheKey, cover);
-    // The photo at full size is megabytes, the cover a few kilobytes: only the cover is kept (a
-    // list of 2,000 notes held some 100 MB of photos otherwise).
-    NetworkImageCache::instance().forget(key);
-    return *cover;
+// Draws `picture` to cover `box`: its middle, not distorted.
+void drawCover(QPainter &p, const QRect &box, const QImage &picture) {
+    const qreal scale = qMax(box.width() / qreal(picture.width()), box.height() / qreal(picture.height()));
+    const QSizeF shown(box.width() / scale, box.height() / scale);
+    const QRectF source(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2), shown);
+    p.drawImage(QRectF(box), picture, source);
 }
 
 // One painted row of the note list: the thumbnail, the title and the short date. The last row
@@ -95,21 +83,27 @@ public:
 
     explicit NoteRow(QWidget *parent) : QWidget(parent) {
         setCursor(Qt::PointingHandCursor);
-        connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
-                [this](const QString &key, const QImage &) {
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::scaledImageReady, this,
+                [this](const QString &key, int, const QImage &) {
                     if (key == _thumbKey) update();
                 });
+        // A picture that cannot be had is not asked for again on every paint of its row.
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::imageFailed, this, [this](const QString &key) {
+            if (key == _thumbKey) _thumbFailed = true;
+        });
     }
 
     void bind(const std::optional<Note> &note, bool selected) {
         _note = note;
         _selected = selected;
+        const QString shownKey = _thumbKey;
         _thumbKey.clear();
         _thumbUrl.clear();
         if (_note && !_note->noteImages().isEmpty() && _note->noteImages().first().appImage().url()) {
             _thumbKey = u"note-picture:"_s + _note->noteImages().first().appImage().id();
             _thumbUrl = *_note->noteImages().first().appImage().url();
         }
+        if (_thumbKey != shownKey) _thumbFailed = false;
         setObjectName(_note ? u"noteRow_"_s + _note->id() : u"noteRowMore"_s);
         update();
     }
@@ -133,19 +127,23 @@ protected:
         int x = 16;
         const int textRight = width() - 16;
         if (!_thumbKey.isEmpty()) {
-            const QRect box = QStyle::visualRect(layoutDirection(), rect(), QRect(x, (height() - 48) / 2, 48, 48));
+            const QRect box = QStyle::visualRect(layoutDirection(), rect(),
+                                                 QRect(x, (height() - kCoverSide) / 2, kCoverSide, kCoverSide));
             QPainterPath clip;
             clip.addRoundedRect(box, 6, 6);
             p.save();
             p.setClipPath(clip);
-            const QImage cover = thumbnail(_thumbKey, _thumbUrl, devicePixelRatioF());
+            const QImage cover = _thumbFailed ? QImage()
+                                              : NetworkImageCache::instance().request(_thumbKey, QUrl(_thumbUrl),
+                                                                                      coverPixels(devicePixelRatioF()));
             if (!cover.isNull()) {
-                p.drawImage(box, cover);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                drawCover(p, box, cover);
             } else {
                 p.fillRect(box, c.fill());
             }
             p.restore();
-            x += 48 + 12;
+            x += kCoverSide + 12;
         }
         const QRect textBox = QStyle::visualRect(layoutDirection(), rect(), QRect(x, 12, textRight - x, height() - 24));
         QFont titleFont = font();
@@ -180,6 +178,7 @@ private:
     bool _selected = false;
     QString _thumbKey;
     QString _thumbUrl;
+    bool _thumbFailed = false;
 };
 
 // The folder choice for "Move to folder": "No folder" and the group's folders, as read once.
@@ -268,12 +267,6 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
     watchList();
     renderEditor();
 
-    // A photo that arrives after its row scrolled away becomes its cover at once all the same,
-    // so it is not kept at full size.
-    connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this, [](const QString &key, const QImage &) {
-        const auto awaited = awaitedCovers().constFind(key);
-        if (awaited != awaitedCovers().constEnd()) thumbnail(key, QString(), *awaited);
-    });
     // The folder panel builds its entries again by itself.
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] {
         if (_list) _list->viewport()->update();

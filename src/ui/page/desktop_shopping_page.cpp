@@ -61,9 +61,14 @@ QWidget *emptyState(QWidget *parent) {
     return view;
 }
 
+// Items are told apart by their content hashes, worked out when they were read: a reload of
+// thousands compares one number per item.
 bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b) {
-    return a.kind == b.kind && a.text == b.text && a.item == b.item && a.lastInSection == b.lastInSection &&
-           a.busy == b.busy && a.gap == b.gap;
+    if (a.kind != b.kind || a.lastInSection != b.lastInSection || a.busy != b.busy || a.gap != b.gap ||
+        a.text != b.text || a.item.has_value() != b.item.has_value()) {
+        return false;
+    }
+    return !a.item || a.item->contentHash() == b.item->contentHash();
 }
 
 } // namespace

@@ -95,18 +95,21 @@ void apply(T &field, const std::optional<T> &change) {
 
 // --- ShoppingListItem ---------------------------------------------------------------------------
 
-ShoppingListItem::ShoppingListItem(Fields fields) : _f(std::move(fields)) {}
+ShoppingListItem::ShoppingListItem(Fields fields)
+    : _f(std::make_shared<const Fields>(std::move(fields))), _contentHash(kItemFields.hash(*_f, 0)) {}
 
 ShoppingListItem ShoppingListItem::fromJson(const QJsonObject &json) {
     return ShoppingListItem(kItemFields.readNamed(json));
 }
-OrderedJsonObject ShoppingListItem::toJson() const { return kItemFields.toJson(_f); }
-QString ShoppingListItem::toString() const { return kItemFields.toString(_f); }
-bool ShoppingListItem::operator==(const ShoppingListItem &other) const { return kItemFields.equal(_f, other._f); }
+OrderedJsonObject ShoppingListItem::toJson() const { return kItemFields.toJson(*_f); }
+QString ShoppingListItem::toString() const { return kItemFields.toString(*_f); }
+bool ShoppingListItem::operator==(const ShoppingListItem &other) const {
+    return _f == other._f || kItemFields.equal(*_f, *other._f);
+}
 size_t qHash(const ShoppingListItem &item, size_t seed) { return kItemFields.hash(item.fields(), seed); }
 
 ShoppingListItem ShoppingListItem::copyWith(const Changes &changes) const {
-    Fields f = _f;
+    Fields f = *_f;
     apply(f.content, changes.content);
     apply(f.isCompleted, changes.isCompleted);
     apply(f.memo, changes.memo);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kivelo {
@@ -65,27 +66,33 @@ public:
     QString toString() const;
     bool operator==(const ShoppingListItem &other) const;
 
-    const Fields &fields() const { return _f; }
-    const QString &id() const { return _f.id; }
-    const QString &groupId() const { return _f.groupId; }
-    const QString &content() const { return _f.content; }
-    bool isCompleted() const { return _f.isCompleted; }
-    const std::optional<QString> &memo() const { return _f.memo; }
-    const std::optional<int> &quantity() const { return _f.quantity; }
-    const std::optional<QString> &categoryId() const { return _f.categoryId; }
-    const std::optional<QString> &categoryName() const { return _f.categoryName; }
-    const std::optional<QString> &inventoryItemId() const { return _f.inventoryItemId; }
-    const std::optional<QString> &inventoryItemName() const { return _f.inventoryItemName; }
-    const Timestamp &createdAt() const { return _f.createdAt; }
-    const Timestamp &updatedAt() const { return _f.updatedAt; }
-    const std::optional<Timestamp> &deletedAt() const { return _f.deletedAt; }
-    const std::optional<QString> &createdById() const { return _f.createdById; }
-    const std::optional<QString> &updatedById() const { return _f.updatedById; }
+    const Fields &fields() const { return *_f; }
+    const QString &id() const { return _f->id; }
+    const QString &groupId() const { return _f->groupId; }
+    const QString &content() const { return _f->content; }
+    bool isCompleted() const { return _f->isCompleted; }
+    const std::optional<QString> &memo() const { return _f->memo; }
+    const std::optional<int> &quantity() const { return _f->quantity; }
+    const std::optional<QString> &categoryId() const { return _f->categoryId; }
+    const std::optional<QString> &categoryName() const { return _f->categoryName; }
+    const std::optional<QString> &inventoryItemId() const { return _f->inventoryItemId; }
+    const std::optional<QString> &inventoryItemName() const { return _f->inventoryItemName; }
+    const Timestamp &createdAt() const { return _f->createdAt; }
+    const Timestamp &updatedAt() const { return _f->updatedAt; }
+    const std::optional<Timestamp> &deletedAt() const { return _f->deletedAt; }
+    const std::optional<QString> &createdById() const { return _f->createdById; }
+    const std::optional<QString> &updatedById() const { return _f->updatedById; }
     // In display order.
-    const QList<ShoppingListItemImage> &images() const { return _f.images; }
+    const QList<ShoppingListItemImage> &images() const { return _f->images; }
+
+    // A hash of every field, worked out when the item is made (its texts are at hand then): a
+    // list of thousands tells its changed items from the ones shown by this number alone.
+    size_t contentHash() const { return _contentHash; }
 
 private:
-    Fields _f;
+    // Shared: lists of thousands of items are copied, filtered and grouped on every reload.
+    std::shared_ptr<const Fields> _f;
+    size_t _contentHash = 0;
 };
 
 size_t qHash(const ShoppingListItem &item, size_t seed = 0);

@@ -32,6 +32,10 @@ namespace {
 
 QColor scrim() { return QColor(0, 0, 0, 138); }
 
+// The side a grid tile's picture is decoded for until the tile has its size (the grid's tiles are
+// about 200 px): a thumbnail is kept only as large as its tile.
+constexpr int kTileDecodeSide = 200;
+
 // Text at the widget's leading edge: the side follows the layout (right in a right-to-left
 // language), not the text's own direction, so a Latin title in an Arabic page lines up with the
 // rest. A painter's own direction is left to the text (QPainter defaults to deciding by the text).
@@ -141,6 +145,7 @@ AlbumMediaTile::AlbumMediaTile(std::shared_ptr<AlbumDataSource> source, Actions 
     setCursor(Qt::PointingHandCursor);
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setDecodeBox(QSize(kTileDecodeSide, kTileDecodeSide)); // until the grid gives the tile its size
     _image->setPlaceholderPainter(iconPlaceholder(u"image"_s, u"broken_image"_s, 32));
     connect(_image, &NetworkImage::stateChanged, this, [this](NetworkImage::State state) {
         if (state == NetworkImage::State::failed && _withoutUrl) requestThumbnailUrl();
@@ -197,7 +202,7 @@ void AlbumMediaTile::loadThumbnail() {
     NetworkImageCache &cache = NetworkImageCache::instance();
     // A picture in memory or on disk needs no URL: revisiting a grid makes no request. Should the
     // file on disk prove unreadable, the URL is asked for after all (see the constructor).
-    if (!cache.cached(key).isNull() || cache.isOnDisk(key)) {
+    if (_image->isInMemory(key) || cache.isOnDisk(key)) {
         _withoutUrl = true;
         _image->setSource(key, QUrl());
         return;
@@ -225,6 +230,7 @@ void AlbumMediaTile::requestThumbnailUrl() {
 
 void AlbumMediaTile::resizeEvent(QResizeEvent *) {
     _image->setGeometry(rect().adjusted(2, 2, -2, -2));
+    _image->setDecodeBox(_image->size());
     _overlay->setGeometry(rect());
     const QRect button = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 36, 8, 28, 28));
     _download->move(button.topLeft());
@@ -301,6 +307,7 @@ ChildAlbumCard::ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std:
     setCursor(Qt::PointingHandCursor);
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setDecodeBox(QSize(kTileDecodeSide, kTileDecodeSide));
     _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48));
 }
 
@@ -330,7 +337,10 @@ void ChildAlbumCard::setAlbum(const Album &album) {
     update();
 }
 
-void ChildAlbumCard::resizeEvent(QResizeEvent *) { _image->setGeometry(1, 1, width() - 2, height() - textHeight() - 1); }
+void ChildAlbumCard::resizeEvent(QResizeEvent *) {
+    _image->setGeometry(1, 1, width() - 2, height() - textHeight() - 1);
+    _image->setDecodeBox(_image->size());
+}
 
 void ChildAlbumCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -382,6 +392,7 @@ AlbumListRow::AlbumListRow(std::function<void(const Album &)> onTap, QWidget *pa
     setCursor(Qt::PointingHandCursor);
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _image->setDecodeBox(QSize(56, 56));
     _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28));
 }
 

@@ -15,6 +15,7 @@
 #include "ui/widget/dashboard/dashboard_rules.h"
 #include "widgets/network_image_cache.h"
 
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,18 +55,20 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (_url.isEmpty()) return;
         NetworkImageCache &cache = NetworkImageCache::instance();
-        connect(&cache, &NetworkImageCache::imageReady, this, [this](const QString &key, const QImage &image) {
-            if (key != _key) return;
-            _image = image;
-            _failed = false;
-            update();
-        });
+        // The photo is decoded only as large as its cell (see resizeEvent), not whole.
+        connect(&cache, &NetworkImageCache::scaledImageReady, this,
+                [this](const QString &key, int side, const QImage &image) {
+                    if (key != _key || side != _side) return;
+                    _image = image;
+                    _failed = false;
+                    update();
+                });
         connect(&cache, &NetworkImageCache::imageFailed, this, [this](const QString &key) {
             if (key != _key || !_image.isNull()) return;
             _failed = true;
             update();
         });
-        _image = cache.request(_key, QUrl(_url));
+        load(sizeHint());
     }
 
     bool hasUrl() const { return !_url.isEmpty(); }
@@ -107,10 +110,27 @@ protected:
         }
     }
 
+    void resizeEvent(QResizeEvent *) override {
+        // A wider cell than the copy was decoded for asks for a larger one; the smaller stays
+        // shown until it comes.
+        if (!_url.isEmpty() && NetworkImageCache::decodeSide(pixels(size())) > _side) load(size());
+    }
+
 private:
+    QSize pixels(QSize cell) const {
+        const int side = qCeil(cell.width() * devicePixelRatioF());
+        return {side, side};
+    }
+    void load(QSize cell) {
+        _side = NetworkImageCache::decodeSide(pixels(cell));
+        const QImage image = NetworkImageCache::instance().request(_key, QUrl(_url), pixels(cell));
+        if (!image.isNull()) _image = image;
+    }
+
     QString _key;
     QString _url;
     QImage _image;
+    int _side = 0; // the step the photo is asked for at
     bool _failed = false;
 };
 

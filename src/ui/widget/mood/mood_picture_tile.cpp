@@ -112,6 +112,7 @@ MoodPictureTile::MoodPictureTile(const AppImage &image, int size, QWidget *paren
     _image = new NetworkImage(this);
     _image->setPlaceholderPainter(&paintBroken);
     _image->setGeometry(0, 0, size, size);
+    _image->setDecodeBox(QSize(size, size));
     setUp(size);
     launch(loadSigned(_image, image), u"MoodPictureTile"_s);
 }

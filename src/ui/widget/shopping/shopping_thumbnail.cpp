@@ -23,6 +23,7 @@ ShoppingThumbnail::ShoppingThumbnail(int size, Signer signer, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setGeometry(rect());
+    _image->setDecodeBox(QSize(size, size));
     _image->hide();
     _ring->move((size - 16) / 2, (size - 16) / 2);
     _ring->hide();
@@ -52,7 +53,7 @@ void ShoppingThumbnail::setImage(const ShoppingListItemImage &image) {
         return;
     }
     // A picture in memory needs no URL: the id names it.
-    if (!NetworkImageCache::instance().cached(key).isNull()) {
+    if (_image->isInMemory(key)) {
         _ring->hide();
         _image->setSource(key, QUrl());
         _image->show();
