@@ -4,6 +4,7 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/calendar/calendar_time.h"
@@ -150,7 +151,8 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     for (const QString &problem : std::as_const(problems)) {
         qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
     }
-    for (auto &event : events) event = event.withLocalTimes();
+    LocalTimeBatch localTimes;
+    for (auto &event : events) event = std::move(event).withLocalTimes(localTimes);
     return events;
 }
 

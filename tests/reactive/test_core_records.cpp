@@ -2,12 +2,14 @@
 
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/timestamp.h"
 #include "foundation/core/uuid.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
@@ -46,6 +48,8 @@ private slots:
     void timestampRejectsNonsense();
     void timestampStaysInItsYears();
     void timestampConvertsBetweenForms();
+    void localTimeBatchMatchesOneByOne_data();
+    void localTimeBatchMatchesOneByOne();
     void exceptionTextForm();
     void uuidIsVersion4();
 };
@@ -299,6 +303,39 @@ void TestCoreRecords::exceptionTextForm() {
     QCOMPARE(Exception::textOf(std::make_exception_ptr(e)), e.toString());
     QCOMPARE(Exception::textOf(std::make_exception_ptr(std::runtime_error("boom"))), QStringLiteral("boom"));
     QCOMPARE(Exception::textOf(std::make_exception_ptr(42)), QStringLiteral("Unknown error"));
+}
+
+void TestCoreRecords::localTimeBatchMatchesOneByOne_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("daylight saving (Berlin)") << QByteArray("Europe/Berlin");
+    QTest::newRow("southern daylight saving (Sydney)") << QByteArray("Australia/Sydney");
+    QTest::newRow("half-hour shift (Lord Howe)") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("fixed offset (Tokyo)") << QByteArray("Asia/Tokyo");
+}
+
+void TestCoreRecords::localTimeBatchMatchesOneByOne() {
+    // The batch looks the offset up once per UTC day; every value must still come out as
+    // toLocal gives it, on the days the clocks change too, before 1970 and after 2038.
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const auto restore = qScopeGuard([&before] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    QList<Timestamp> values;
+    for (const int year : {1965, 2026, 2040}) {
+        for (int hour = 0; hour < 24 * 366; hour += 7) {
+            const Timestamp t = Timestamp::utc(year, 1, 1).addMicroseconds(qint64(hour) * 3'600'000'000 + 1'234'567);
+            values << t << t.addMicroseconds(qint64(59) * 60'000'000);
+        }
+    }
+    values << Timestamp() << Timestamp::local(2026, 3, 29, 2, 30) << *Timestamp::tryParse(u"+290000-12-31T23:59:59.999999Z");
+    LocalTimeBatch batch;
+    for (const Timestamp &value : std::as_const(values)) {
+        QCOMPARE(batch.toLocal(value), value.toLocal());
+    }
 }
 
 void TestCoreRecords::uuidIsVersion4() {

@@ -22,13 +22,14 @@ auto readableRows(const QJsonArray &items, FromJson fromJson, QStringList *probl
     QList<std::decay_t<decltype(fromJson(QJsonObject()))>> result;
     result.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString at = QStringLiteral("[%1]").arg(i);
         try {
             if (!items.at(i).isObject()) {
-                throw RecordFormatException(at, JsonReader::mismatch("object", items.at(i)));
+                throw RecordFormatException(QStringLiteral("[%1]").arg(i), JsonReader::mismatch("object", items.at(i)));
             }
             result.append(fromJson(items.at(i).toObject()));
         } catch (const RecordFormatException &e) {
+            // The row's place is only spelt out for a row that failed.
+            const QString at = QStringLiteral("[%1]").arg(i);
             const RecordFormatException named = e.key().startsWith(at) ? e : e.nestedIn(at);
             if (problems != nullptr) problems->append(named.key() + QStringLiteral(": ") + named.problem());
         }

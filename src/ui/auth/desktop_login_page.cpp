@@ -153,6 +153,8 @@ QWidget* qrCodeCard(const QString& objectName, const QString& link, const QStrin
     return card;
 }
 
+constexpr int kCardRadius = 16;
+
 class LoginCard : public QFrame {
 public:
     using QFrame::QFrame;
@@ -163,7 +165,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        painter.drawRoundedRect(rect(), 16, 16);
+        painter.drawRoundedRect(rect(), kCardRadius, kCardRadius);
     }
 };
 
@@ -194,12 +196,19 @@ protected:
         constexpr int kStep = 2;
         const QRectF card = QRectF(_card->geometry()).translated(0, 4);
         QPainter painter(this);
+        // The opaque card covers its rectangle but for the rounded corners: the shadow only shows
+        // around it, and blending eight large layers under it cost more than the rest of the frame.
+        const QRect covered = _card->geometry();
+        QRegion around(rect());
+        around -= QRegion(covered.adjusted(kCardRadius, 0, -kCardRadius, 0));
+        around -= QRegion(covered.adjusted(0, kCardRadius, 0, -kCardRadius));
+        painter.setClipRegion(around);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 3));
         for (int layer = kLayers; layer >= 1; --layer) {
             const qreal grow = layer * kStep;
-            painter.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), 16 + grow, 16 + grow);
+            painter.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), kCardRadius + grow, kCardRadius + grow);
         }
     }
 
@@ -252,35 +261,6 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _errorText->setAlignment(Qt::AlignHCenter);
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorLayout->addWidget(_errorText);
-    // The address to open by hand: all of it, wrapped anywhere (it has no blanks), selectable, and
-    // with a button that copies it whole.
-    _errorAddressView = new QTextEdit(_errorBox);
-    _errorAddressView->setObjectName(QStringLiteral("errorAddress"));
-    _errorAddressView->setReadOnly(true);
-    _errorAddressView->setAcceptRichText(false);
-    _errorAddressView->setFrameShape(QFrame::NoFrame);
-    _errorAddressView->setLineWrapMode(QTextEdit::WidgetWidth);
-    _errorAddressView->setWordWrapMode(QTextOption::WrapAnywhere);
-    _errorAddressView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _errorAddressView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _errorAddressView->setFixedWidth(340 - 2 * 32 - 2 * 12);
-    _errorAddressView->setFont(pixelFont(_errorAddressView->font(), 11));
-    _errorAddressView->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #333333; }"));
-    _errorAddressView->document()->setDocumentMargin(0);
-    errorLayout->addWidget(_errorAddressView);
-    _copyButton = new QPushButton(_errorBox);
-    _copyButton->setObjectName(QStringLiteral("errorCopyButton"));
-    _copyButton->setCursor(Qt::PointingHandCursor);
-    _copyButton->setAutoDefault(false);
-    _copyButton->setFont(pixelFont(_copyButton->font(), 12, QFont::DemiBold));
-    _copyButton->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: #333333; border: 1px solid #DDDDDD;"
-                                              " border-radius: 6px; padding: 4px 12px; }"));
-    errorLayout->addWidget(_copyButton, 0, Qt::AlignHCenter);
-    connect(_copyButton, &QPushButton::clicked, this, [this] {
-        if (!_errorAddress) return;
-        QGuiApplication::clipboard()->setText(*_errorAddress);
-        _copyButton->setText(t().auth().addressCopied());
-    });
     auto* errorSection = new QWidget(card);
     auto* errorSectionLayout = new QVBoxLayout(errorSection);
     errorSectionLayout->setContentsMargins(0, 0, 0, 24);
@@ -352,6 +332,42 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     TextBinding::bind(this, [this] { rebuild(); });
 }
 
+void DesktopLoginPage::buildAddressView() {
+    auto* layout = static_cast<QVBoxLayout*>(_errorBox->layout());
+    // The address to open by hand: all of it, wrapped anywhere (it has no blanks), selectable, and
+    // with a button that copies it whole.
+    _errorAddressView = new QTextEdit(_errorBox);
+    _errorAddressView->setObjectName(QStringLiteral("errorAddress"));
+    _errorAddressView->setReadOnly(true);
+    _errorAddressView->setAcceptRichText(false);
+    _errorAddressView->setFrameShape(QFrame::NoFrame);
+    _errorAddressView->setLineWrapMode(QTextEdit::WidgetWidth);
+    _errorAddressView->setWordWrapMode(QTextOption::WrapAnywhere);
+    _errorAddressView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _errorAddressView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _errorAddressView->setFixedWidth(340 - 2 * 32 - 2 * 12);
+    _errorAddressView->setFont(pixelFont(_errorAddressView->font(), 11));
+    _errorAddressView->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #333333; }"));
+    _errorAddressView->document()->setDocumentMargin(0);
+    layout->addWidget(_errorAddressView);
+    _copyButton = new QPushButton(_errorBox);
+    _copyButton->setObjectName(QStringLiteral("errorCopyButton"));
+    _copyButton->setCursor(Qt::PointingHandCursor);
+    _copyButton->setAutoDefault(false);
+    _copyButton->setFont(pixelFont(_copyButton->font(), 12, QFont::DemiBold));
+    _copyButton->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: #333333; border: 1px solid #DDDDDD;"
+                                              " border-radius: 6px; padding: 4px 12px; }"));
+    layout->addWidget(_copyButton, 0, Qt::AlignHCenter);
+    connect(_copyButton, &QPushButton::clicked, this, [this] {
+        if (!_errorAddress) return;
+        QGuiApplication::clipboard()->setText(*_errorAddress);
+        _copyButton->setText(t().auth().addressCopied());
+    });
+    // Made later than the sign-in buttons, yet shown above them: Tab still reaches them first.
+    setTabOrder(_copyButton, _googleButton);
+    setTabOrder(_googleButton, _appleButton);
+}
+
 std::optional<QString> DesktopLoginPage::errorMessage() const {
     switch (_problem) {
     case Problem::none: return std::nullopt;
@@ -420,8 +436,11 @@ void DesktopLoginPage::rebuild() {
     _errorText->setText(message.value_or(QString()));
     // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
     _errorText->setMinimumHeight(message ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
-    _errorAddressView->setVisible(_errorAddress.has_value());
-    _copyButton->setVisible(_errorAddress.has_value());
+    if (_errorAddress && !_errorAddressView) buildAddressView();
+    if (_errorAddressView) {
+        _errorAddressView->setVisible(_errorAddress.has_value());
+        _copyButton->setVisible(_errorAddress.has_value());
+    }
     if (_errorAddress) {
         if (_errorAddressView->toPlainText() != *_errorAddress) _errorAddressView->setPlainText(*_errorAddress);
         QTextDocument* document = _errorAddressView->document();

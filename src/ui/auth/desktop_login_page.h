@@ -44,6 +44,9 @@ private:
     enum class Provider { google, apple };
     QCoro::Task<> signIn(Provider provider);
     void rebuild();
+    // The address view and its copy button are made when an address is first shown: a text view
+    // is the dearest widget of the page, and most starts never need it.
+    void buildAddressView();
 
     void showFailure(const std::exception &error);
 
@@ -59,8 +62,8 @@ private:
     WindowTitleBar* _titleBar;
     QWidget* _errorBox;
     QLabel* _errorText;
-    QTextEdit* _errorAddressView;
-    QPushButton* _copyButton;
+    QTextEdit* _errorAddressView = nullptr;
+    QPushButton* _copyButton = nullptr;
     QPushButton* _googleButton;
     QPushButton* _appleButton;
     BusyOverlay* _overlay;

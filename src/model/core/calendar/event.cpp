@@ -1,5 +1,6 @@
 #include "model/core/calendar/event.h"
 
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/record_fields.h"
 
 namespace kivelo {
@@ -82,12 +83,17 @@ bool Event::operator==(const Event &other) const { return kEventFields.equal(_f,
 size_t qHash(const Event &event, size_t seed) { return kEventFields.hash(event.fields(), seed); }
 
 Event Event::withLocalTimes() const {
-    Fields f = _f;
-    f.startDatetime = f.startDatetime.toLocal();
-    if (f.endDatetime) f.endDatetime = f.endDatetime->toLocal();
-    f.createdAt = f.createdAt.toLocal();
-    f.updatedAt = f.updatedAt.toLocal();
-    if (f.deletedAt) f.deletedAt = f.deletedAt->toLocal();
+    LocalTimeBatch batch;
+    return Event(*this).withLocalTimes(batch);
+}
+
+Event Event::withLocalTimes(LocalTimeBatch &batch) && {
+    Fields f = std::move(_f);
+    f.startDatetime = batch.toLocal(f.startDatetime);
+    if (f.endDatetime) f.endDatetime = batch.toLocal(*f.endDatetime);
+    f.createdAt = batch.toLocal(f.createdAt);
+    f.updatedAt = batch.toLocal(f.updatedAt);
+    if (f.deletedAt) f.deletedAt = batch.toLocal(*f.deletedAt);
     return Event(std::move(f));
 }
 

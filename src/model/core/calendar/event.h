@@ -15,6 +15,8 @@
 
 namespace kivelo {
 
+class LocalTimeBatch;
+
 // What deleting one occurrence of a repeating event removes; never stored.
 enum class RecurrenceDeleteMode { thisEventOnly, thisAndFutureEvents, allEvents };
 QString toString(RecurrenceDeleteMode mode); // "RecurrenceDeleteMode.allEvents"
@@ -59,6 +61,9 @@ public:
 
     // The same event with its start, end, creation, update and deletion times as local times.
     Event withLocalTimes() const;
+    // The same, converted through `batch` (for the many events of one read), taking this event's
+    // fields instead of copying them.
+    Event withLocalTimes(LocalTimeBatch &batch) &&;
 
     const Fields &fields() const { return _f; }
     const QString &id() const { return _f.id; }
