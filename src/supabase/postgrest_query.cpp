@@ -275,7 +275,7 @@ QCoro::Task<PostgrestResponse> PostgrestQuery::run(PostgrestQuery query, Shape s
     PostgrestResponse response;
     response.status = answer.status;
     const bool head = query._head && !query._isMutation && !query._isRpc;
-    response.data = head ? QJsonValue(QJsonValue::Null) : co_await SupabaseHttp::parseAnswerJson(answer.body);
+    response.data = head ? QJsonValue(QJsonValue::Null) : SupabaseHttp::parseJson(answer.body);
     if (query._count != PostgrestCount::none) {
         response.count = countFromContentRange(answer.header("content-range"));
     }

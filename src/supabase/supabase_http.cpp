@@ -1,6 +1,5 @@
 #include "supabase/supabase_http.h"
 
-#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,13 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
-#include <QThreadPool>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
-#include <optional>
 
 namespace kivelo {
 
@@ -151,44 +146,6 @@ SupabaseException SupabaseHttp::errorFrom(const HttpAnswer& answer) {
                              object.value(QLatin1StringView("hint")).toString());
 }
 
-namespace {
-
-// About 15 ms of parsing on this class of machine: below it a worker's hand-over costs more than
-// it saves.
-constexpr qsizetype kParseOnWorkerFrom = 256 * 1024;
-
-SupabaseException unreadableAnswer() {
-    return SupabaseException(SupabaseException::Kind::badResponse,
-                             QStringLiteral("The server sent an answer that could not be read."));
-}
-
-}  // namespace
-
-QCoro::Task<QJsonValue> SupabaseHttp::parseAnswerJson(QByteArray body) {
-    if (body.size() < kParseOnWorkerFrom) {
-        co_return parseJson(body);
-    }
-    // The worker never throws across threads: an unreadable answer comes back empty and is
-    // reported here, as the window's thread would have reported it.
-    auto promise = std::make_shared<QPromise<std::optional<QJsonValue>>>();
-    QFuture<std::optional<QJsonValue>> parsed = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
-        std::optional<QJsonValue> value;
-        try {
-            value = parseJson(body);
-        } catch (const SupabaseException&) {
-        }
-        promise->addResult(std::move(value));
-        promise->finish();
-    });
-    std::optional<QJsonValue> value = co_await parsed;
-    if (!value) {
-        throw unreadableAnswer();
-    }
-    co_return std::move(*value);
-}
-
 QJsonValue SupabaseHttp::parseJson(const QByteArray& body) {
     if (body.trimmed().isEmpty()) {
         return QJsonValue::Null;
@@ -203,7 +160,8 @@ QJsonValue SupabaseHttp::parseJson(const QByteArray& body) {
     if (error.error == QJsonParseError::NoError && document.array().size() == 1) {
         return document.array().first();
     }
-    throw unreadableAnswer();
+    throw SupabaseException(SupabaseException::Kind::badResponse,
+                            QStringLiteral("The server sent an answer that could not be read."));
 }
 
 }  // namespace kivelo

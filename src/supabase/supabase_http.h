@@ -46,10 +46,6 @@ public:
     static SupabaseException errorFrom(const HttpAnswer& answer);
     // The body as JSON; an empty body is null. Anything else throws a bad-response exception.
     static QJsonValue parseJson(const QByteArray& body);
-    // The same, for an answer that may be large (rows of a table, a function's result): from a few
-    // hundred kilobytes on (a note of megabytes, a busy month) it is parsed on a worker thread, so
-    // the window keeps turning meanwhile.
-    static QCoro::Task<QJsonValue> parseAnswerJson(QByteArray body);
 
 private:
     QUrl _baseUrl;

@@ -83,8 +83,6 @@ class ClientBehaviourTest : public QObject {
 private slots:
     void unusableAnswers_data();
     void unusableAnswers();
-    void largeAnswersReadAsSmallOnes_data();
-    void largeAnswersReadAsSmallOnes();
     void backendErrorsKeepTheirDetails();
     void silenceIsATimeout();
     void unreachableServerIsANetworkError();
@@ -136,29 +134,6 @@ void ClientBehaviourTest::unusableAnswers() {
     QFETCH(SupabaseException::Kind, kind);
     Fixture f([&](const auto&) { return Answer{status, body, {}}; });
     QCOMPARE(failureKind([&] { finish(f.client); }), kind);
-}
-
-void ClientBehaviourTest::largeAnswersReadAsSmallOnes_data() {
-    QTest::addColumn<int>("textLength");
-    // Either side of the size from which an answer is parsed away from the window's thread.
-    QTest::newRow("small") << 1000;
-    QTest::newRow("a few megabytes") << 3 * 1024 * 1024;
-}
-
-void ClientBehaviourTest::largeAnswersReadAsSmallOnes() {
-    QFETCH(int, textLength);
-    const QString text(textLength, u'x');
-    const QJsonArray rows{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("content"), text}},
-                          QJsonObject{{QStringLiteral("id"), 2}}};
-    const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
-    Fixture f([&](const auto&) { return Answer{200, body, {}}; });
-    QCOMPARE(test::awaitTask(f.client.from(QStringLiteral("t")).select().rows()), rows);
-
-    // Cut short, it is refused as unreadable however large it is.
-    const QByteArray cut = body.left(body.size() - 3);
-    f.server.setHandler([&](const auto&) { return Answer{200, cut, {}}; });
-    QCOMPARE(failureKind([&] { test::awaitTask(f.client.from(QStringLiteral("t")).select().rows()); }),
-             SupabaseException::Kind::badResponse);
 }
 
 void ClientBehaviourTest::backendErrorsKeepTheirDetails() {
