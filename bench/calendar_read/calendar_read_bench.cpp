@@ -1,9 +1,11 @@
 // A 6-week month range of a household with 300 repeating and 2,000 one-off events over a year
-// (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year):
-// the expanding database function alone (its execution time as the signed-in member), the same
-// call through the gateway (HTTP, transfer; nothing parsed), the client's JSON parse and its
-// mapping into events in local time, and the data source's fetchCalendarEvents end to end.
-// Medians of several runs.
+// (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year), in both
+// forms of the answer: the expanding function's (a whole event per occurrence) and our leaner one
+// (each event and member once, occurrences by position). For each: the database function alone
+// (its execution time as the signed-in member), the same call through the gateway (HTTP,
+// transfer; nothing parsed), the client's JSON parse and its mapping into events in local time;
+// and the data source's fetchCalendarEvents end to end (the leaner form where the stand-in has
+// it). Medians of several runs.
 
 #include "../common/bench_support.h"
 #include "calendar/calendar_backend_fixture.h"
@@ -96,50 +98,75 @@ int main(int argc, char **argv) {
     // The month view of March 2026 in a zone 9 hours ahead: 23 February to 6 April (6 weeks).
     const QString start = QStringLiteral("2026-02-22T15:00:00.000Z");
     const QString end = QStringLiteral("2026-04-05T15:00:00.000Z");
-    const QString call = QStringLiteral("public.get_recurring_events_v5('%1', '%2', '%3', null, 9)").arg(kSatoGroup, start, end);
-
-    QList<double> functionMs;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString out = fx.sql(QStringLiteral("begin; set local role authenticated; set local request.jwt.claims = "
-                                                  "'{\"sub\":\"%1\",\"role\":\"authenticated\"}'; explain analyze "
-                                                  "select %2; rollback;")
-                                       .arg(kAliceAccount, call));
-        const auto match = QRegularExpression(QStringLiteral("Execution Time: ([0-9.]+) ms")).match(out);
-        functionMs.append(match.captured(1).toDouble());
-    }
-
     const QString token = fx.backend->accessToken(QStringLiteral("alice@kivelo.test"));
-    QByteArray body;
     const QByteArray args = QStringLiteral(R"({"input_group_id":"%1","input_start_date":"%2","input_end_date":"%3",)"
                                            R"("input_user_id":null,"input_timezone_offset":9})")
                                 .arg(kSatoGroup, start, end)
                                 .toUtf8();
-    const auto gatewayMs = timed([&] {
-        body = fx.backend->rest("POST", QStringLiteral("/rest/v1/rpc/get_recurring_events_v5"), token, args).body;
-    });
-    QJsonArray rows;
-    const auto parseMs = timed([&] { rows = QJsonDocument::fromJson(body).array(); });
-    QList<Event> events;
-    const auto mapMs = timed([&] { events = CalendarDataSource::eventsFromRpcRows(rows); });
+    struct Read {
+        double functionMs = 0, gatewayMs = 0, parseMs = 0, mapMs = 0;
+        qsizetype occurrences = 0;
+        qsizetype bytes = 0;
+    };
+    // One form of the answer: the function as the member, through the gateway, parsed, mapped.
+    const auto measure = [&](const QString &function) {
+        Read read;
+        const QString call = QStringLiteral("public.%1('%2', '%3', '%4', null, 9)").arg(function, kSatoGroup, start, end);
+        QList<double> functionMs;
+        for (int run = 0; run < kRuns; ++run) {
+            const QString out = fx.sql(QStringLiteral("begin; set local role authenticated; set local request.jwt.claims = "
+                                                      "'{\"sub\":\"%1\",\"role\":\"authenticated\"}'; explain analyze "
+                                                      "select %2; rollback;")
+                                           .arg(kAliceAccount, call));
+            const auto match = QRegularExpression(QStringLiteral("Execution Time: ([0-9.]+) ms")).match(out);
+            functionMs.append(match.captured(1).toDouble());
+        }
+        read.functionMs = median(functionMs);
+        QByteArray body;
+        read.gatewayMs = median(timed([&] {
+            body = fx.backend->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, token, args).body;
+        }));
+        read.bytes = body.size();
+        QJsonDocument document;
+        read.parseMs = median(timed([&] { document = QJsonDocument::fromJson(body); }));
+        QList<Event> events;
+        read.mapMs = median(timed([&] {
+            events = document.isArray() ? CalendarDataSource::eventsFromRpcRows(document.array())
+                                        : CalendarDataSource::eventsFromOccurrences(document.object());
+        }));
+        read.occurrences = events.size();
+        return read;
+    };
+    const Read expanded = measure(QStringLiteral("get_recurring_events_v5"));
+    const Read lean = measure(QStringLiteral("get_calendar_occurrences"));
+
     CalendarDataSource source;
+    QList<Event> events;
     const auto endToEndMs = timed([&] {
         events = awaitTask(source.fetchCalendarEvents(*Timestamp::tryParse(start), *Timestamp::tryParse(end)));
     });
 
     std::printf("scale x%d: %d one-off and %d repeating events\n", bench::benchScale(), bench::scaled(2000),
                 bench::scaled(300));
-    std::printf("occurrences in the range: %lld, answer %.1f kB\n", qlonglong(events.size()), body.size() / 1024.0);
-    std::printf("database function (execution):  %7.1f ms\n", median(functionMs));
-    std::printf("through the gateway (HTTP):       %7.1f ms\n", median(gatewayMs));
-    std::printf("client JSON parse:                %7.1f ms\n", median(parseMs));
-    std::printf("client mapping to events:         %7.1f ms\n", median(mapMs));
-    std::printf("client side (parse + mapping):    %7.1f ms\n", median(parseMs) + median(mapMs));
-    std::printf("fetchCalendarEvents end to end:   %7.1f ms\n", median(endToEndMs));
+    std::printf("occurrences in the range: %lld (leaner answer: %lld)\n", qlonglong(expanded.occurrences),
+                qlonglong(lean.occurrences));
+    std::printf("                                  expanded rows   leaner answer\n");
+    std::printf("answer                            %10.1f kB   %10.1f kB\n", expanded.bytes / 1024.0, lean.bytes / 1024.0);
+    std::printf("database function (execution):   %10.1f ms   %10.1f ms\n", expanded.functionMs, lean.functionMs);
+    std::printf("through the gateway (HTTP):       %10.1f ms   %10.1f ms\n", expanded.gatewayMs, lean.gatewayMs);
+    std::printf("client JSON parse:                %10.1f ms   %10.1f ms\n", expanded.parseMs, lean.parseMs);
+    std::printf("client mapping to events:         %10.1f ms   %10.1f ms\n", expanded.mapMs, lean.mapMs);
+    std::printf("client side (parse + mapping):    %10.1f ms   %10.1f ms\n", expanded.parseMs + expanded.mapMs,
+                lean.parseMs + lean.mapMs);
+    std::printf("fetchCalendarEvents end to end:   %10.1f ms (%lld events)\n", median(endToEndMs), qlonglong(events.size()));
 
-    bench::reportFigure("calendar", "occurrences in the month", double(events.size()), "events");
-    bench::reportFigure("calendar", "month read: database function", median(functionMs), "ms");
-    bench::reportFigure("calendar", "month read: through the gateway", median(gatewayMs), "ms");
-    bench::reportFigure("calendar", "month read: client parse + mapping", median(parseMs) + median(mapMs), "ms");
+    bench::reportFigure("calendar", "occurrences in the month", double(expanded.occurrences), "events");
+    bench::reportFigure("calendar", "month read: database function", expanded.functionMs, "ms");
+    bench::reportFigure("calendar", "month read: through the gateway", expanded.gatewayMs, "ms");
+    bench::reportFigure("calendar", "month read: client parse + mapping", expanded.parseMs + expanded.mapMs, "ms");
+    bench::reportFigure("calendar", "month read, leaner answer: database function", lean.functionMs, "ms");
+    bench::reportFigure("calendar", "month read, leaner answer: through the gateway", lean.gatewayMs, "ms");
+    bench::reportFigure("calendar", "month read, leaner answer: client parse + mapping", lean.parseMs + lean.mapMs, "ms");
     bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));

@@ -411,11 +411,13 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
     const std::string sql =
         fn.returnsSet
             ? "select coalesce(json_agg(\"_s\".\"_f\"), '[]'::json)::text from " + source + " as \"_s\""
-            : "select coalesce(to_json(\"_s\".\"_f\"), 'null'::json)::text from " + source + " as \"_s\"";
+            : builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param);
     const auto result = tx.exec(sql, builder.params());
     tx.commit();
     res.status = 200;
-    res.set_content(result.rows() > 0 ? result.text(0, 0) : "null", kJson);
+    // Handed over, not copied: the value may be tens of megabytes.
+    res.body = result.rows() > 0 ? result.text(0, 0) : std::string("null");
+    res.set_header("Content-Type", kJson);
     return;
   }
   TableInfo rows;

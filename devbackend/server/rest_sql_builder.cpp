@@ -461,9 +461,9 @@ std::string RestSqlBuilder::deleteDml(const TableInfo& table, bool returning) {
   return sql;
 }
 
-std::string RestSqlBuilder::functionCall(const FunctionInfo& fn, const std::vector<std::string>& argNames,
-                                         const std::string& bodyParam) {
-  std::vector<std::string> definitions;
+RestSqlBuilder::FunctionCallParts RestSqlBuilder::functionCallParts(const FunctionInfo& fn,
+                                                                    const std::vector<std::string>& argNames) {
+  FunctionCallParts parts;
   std::vector<std::string> arguments;
   // Kept for the whole loop: `arg` points into it.
   const std::vector<FunctionArg> inputs = fn.inputs();
@@ -474,13 +474,31 @@ std::string RestSqlBuilder::functionCall(const FunctionInfo& fn, const std::vect
     }
     if (arg == nullptr) throw ApiError(400, "PGRST100", "unknown argument " + name);
     // The type text comes from the catalog (format_type), never from the request.
-    definitions.push_back(ident(name) + " " + arg->type);
+    parts.definitions.push_back(ident(name) + " " + arg->type);
     arguments.push_back(ident(name) + " => \"_args\"." + ident(name));
   }
-  const std::string call = "public." + ident(fn.name) + "(" + joinWith(arguments, ", ") + ")";
-  if (definitions.empty()) return "(select * from " + call + " as \"_f\")";
+  parts.call = "public." + ident(fn.name) + "(" + joinWith(arguments, ", ") + ")";
+  return parts;
+}
+
+std::string RestSqlBuilder::functionCall(const FunctionInfo& fn, const std::vector<std::string>& argNames,
+                                         const std::string& bodyParam) {
+  const FunctionCallParts parts = functionCallParts(fn, argNames);
+  if (parts.definitions.empty()) return "(select * from " + parts.call + " as \"_f\")";
   return "(select \"_f\".* from json_to_record(" + bodyParam + "::json) as \"_args\"(" +
-         joinWith(definitions, ", ") + "), lateral " + call + " as \"_f\")";
+         joinWith(parts.definitions, ", ") + "), lateral " + parts.call + " as \"_f\")";
+}
+
+std::string RestSqlBuilder::scalarCallStatement(const FunctionInfo& fn, const std::vector<std::string>& argNames,
+                                                const std::string& bodyParam) {
+  const FunctionCallParts parts = functionCallParts(fn, argNames);
+  // A json value is its own JSON text; to_json would only copy it once more.
+  const std::string value = fn.returnType == "json"
+                                ? "coalesce(" + parts.call + "::text, 'null')"
+                                : "coalesce(to_json(" + parts.call + "), 'null'::json)::text";
+  if (parts.definitions.empty()) return "select " + value;
+  return "select " + value + " from json_to_record(" + bodyParam + "::json) as \"_args\"(" +
+         joinWith(parts.definitions, ", ") + ")";
 }
 
 }  // namespace kivelo

@@ -41,8 +41,20 @@ class RestSqlBuilder {
   // object bound as `bodyParam`.
   std::string functionCall(const FunctionInfo& fn, const std::vector<std::string>& argNames,
                            const std::string& bodyParam);
+  // The statement giving the JSON text ("null" for none) of one call of `fn`, a function returning
+  // one value (not a set), with the arguments as in functionCall. The call is made in the select
+  // list: called in the FROM clause, a value of tens of megabytes (a month of a busy calendar) is
+  // first stored in the call's row set and copied again on the way out.
+  std::string scalarCallStatement(const FunctionInfo& fn, const std::vector<std::string>& argNames,
+                                  const std::string& bodyParam);
 
  private:
+  struct FunctionCallParts {
+    std::string call;                      // public.f(a => "_args".a, ...)
+    std::vector<std::string> definitions;  // the arguments' record columns: a type, ...
+  };
+  FunctionCallParts functionCallParts(const FunctionInfo& fn, const std::vector<std::string>& argNames);
+
   struct Relationship {
     const TableInfo* target = nullptr;
     const ForeignKey* fk = nullptr;  // many-to-many: the junction's key to the parent

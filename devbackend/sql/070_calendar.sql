@@ -367,34 +367,20 @@ as $$
   where r.recurrence_type = 'yearly' and lo <= hi
 $$;
 
--- The group's events in a range, repeating events expanded into their occurrences, as a JSON array
--- ordered by start. Rules are applied to local days: UTC plus `input_timezone_offset` hours. An
--- occurrence keeps the stored duration and time of day, stops after the rule's end day, and is left
--- out when its start was taken out of the series; an event or occurrence is listed when it overlaps
--- the range. Private events are listed for their creator and joined members only.
---
--- Only a member of the group gets anything, and the member whose private events are listed is the
--- caller's own member row in the group: the member id sent by the client is not trusted (the
--- service role, which has no member row, names it).
-create or replace function public.get_recurring_events_v5(input_group_id uuid, input_start_date timestamptz,
-                                                          input_end_date timestamptz, input_user_id uuid,
-                                                          input_timezone_offset integer)
-returns json
--- The planner's row estimates for the day series are far too high and would start JIT compilation,
--- which costs more than a second and saves nothing at these sizes.
-language plpgsql stable security definer set search_path = '' set jit = off
+-- The member whose private events a range read lists, after the range's checks: only a member of
+-- the group gets anything, and the member is the caller's own member row in the group; the member
+-- id sent by the client is not trusted (the service role, which has no member row, names it).
+create or replace function private.calendar_range_viewer(input_group_id uuid, input_start_date timestamptz,
+                                                         input_end_date timestamptz, input_user_id uuid,
+                                                         input_timezone_offset integer)
+returns uuid
+language plpgsql stable set search_path = ''
 as $$
-declare
-  viewer uuid;
-  off interval := make_interval(hours => coalesce(input_timezone_offset, 0));
-  range_first date;
-  range_last date;
-  result json;
 begin
   if auth.role() = 'service_role' then
-    viewer := input_user_id;
+    null;
   elsif private.is_group_member(input_group_id) then
-    viewer := private.own_member_in(input_group_id);
+    input_user_id := private.own_member_in(input_group_id);
   else
     raise exception 'not a member of group %', input_group_id using errcode = '42501';
   end if;
@@ -412,9 +398,31 @@ begin
   if abs(coalesce(input_timezone_offset, 0)) > 14 then
     raise exception 'a time-zone offset lies between -14 and 14 hours' using errcode = '22023';
   end if;
-  range_first := ((input_start_date at time zone 'UTC') + off)::date;
-  range_last := ((input_end_date at time zone 'UTC') + off)::date;
+  return input_user_id;
+end
+$$;
+revoke execute on function private.calendar_range_viewer(uuid, timestamptz, timestamptz, uuid, integer)
+  from public, anon;
 
+-- The occurrences of the group's events in a range, for `viewer` (checked by the caller): events
+-- without a rule at their stored times, repeating events expanded. Rules are applied to local days:
+-- UTC plus `input_timezone_offset` hours. An occurrence keeps the stored duration and time of day,
+-- stops after the rule's end day, and is left out when its start was taken out of the series; an
+-- event or occurrence is listed when it overlaps the range. Private events are listed for their
+-- creator and joined members only. Not ordered.
+create or replace function private.calendar_occurrences(input_group_id uuid, input_start_date timestamptz,
+                                                        input_end_date timestamptz, viewer uuid,
+                                                        input_timezone_offset integer)
+returns table (id uuid, occ_start timestamptz, occ_end timestamptz)
+language plpgsql stable set search_path = '' set jit = off
+as $$
+#variable_conflict use_column
+declare
+  off interval := make_interval(hours => coalesce(input_timezone_offset, 0));
+  range_first date := ((input_start_date at time zone 'UTC') + off)::date;
+  range_last date := ((input_end_date at time zone 'UTC') + off)::date;
+begin
+  return query
   with visible as (
     select e.*
     from public.events e
@@ -426,40 +434,64 @@ begin
     select distinct on (r.event_id) r.event_id, r.id
     from public.event_recurrences r join visible v on v.id = r.event_id
     order by r.event_id, r.id
-  ),
-  occurrences as (
-    -- Events without a rule: the stored times.
-    select v.id, v.start_datetime as occ_start, v.end_datetime as occ_end
-    from visible v
-    where not exists (select 1 from first_rules f where f.event_id = v.id)
-      and v.start_datetime <= input_end_date
-      and coalesce(v.end_datetime, v.start_datetime) >= input_start_date
-    union all
-    -- Repeating events: every local day from (range start - duration) to the range's last day.
-    select v.id, o.occ_start, o.occ_start + (v.end_datetime - v.start_datetime)
-    from visible v
-    join first_rules f on f.event_id = v.id
-    join public.event_recurrences r on r.id = f.id
-    cross join lateral (
-      select ((v.start_datetime at time zone 'UTC') + off) as local_start,
-             coalesce(v.end_datetime - v.start_datetime, interval '0') as duration
-    ) l
-    cross join lateral (
-      select greatest(l.local_start::date,
-                      range_first - (ceil(extract(epoch from l.duration) / 86400)::integer + 1)) as lo,
-             least(range_last, coalesce(((r.recurrence_end_date at time zone 'UTC') + off)::date, range_last)) as hi
-    ) w
-    cross join lateral private.rule_candidate_days(r, l.local_start::date, w.lo, w.hi) as day(d)
-    cross join lateral (
-      select ((day.d + (l.local_start - date_trunc('day', l.local_start))) - off) at time zone 'UTC'
-               as occ_start
-    ) o
-    where day.d between w.lo and w.hi
-      and private.rule_hits(r, l.local_start::date, day.d)
-      and o.occ_start <= input_end_date
-      and o.occ_start + l.duration >= input_start_date
-      and not exists (select 1 from public.event_exceptions x
-                      where x.event_id = v.id and x.exception_datetime = o.occ_start)
+  )
+  -- Events without a rule: the stored times.
+  select v.id, v.start_datetime, v.end_datetime
+  from visible v
+  where not exists (select 1 from first_rules f where f.event_id = v.id)
+    and v.start_datetime <= input_end_date
+    and coalesce(v.end_datetime, v.start_datetime) >= input_start_date
+  union all
+  -- Repeating events: every local day from (range start - duration) to the range's last day.
+  select v.id, o.occ_start, o.occ_start + (v.end_datetime - v.start_datetime)
+  from visible v
+  join first_rules f on f.event_id = v.id
+  join public.event_recurrences r on r.id = f.id
+  cross join lateral (
+    select ((v.start_datetime at time zone 'UTC') + off) as local_start,
+           coalesce(v.end_datetime - v.start_datetime, interval '0') as duration
+  ) l
+  cross join lateral (
+    select greatest(l.local_start::date,
+                    range_first - (ceil(extract(epoch from l.duration) / 86400)::integer + 1)) as lo,
+           least(range_last, coalesce(((r.recurrence_end_date at time zone 'UTC') + off)::date, range_last)) as hi
+  ) w
+  cross join lateral private.rule_candidate_days(r, l.local_start::date, w.lo, w.hi) as day(d)
+  cross join lateral (
+    select ((day.d + (l.local_start - date_trunc('day', l.local_start))) - off) at time zone 'UTC'
+             as occ_start
+  ) o
+  where day.d between w.lo and w.hi
+    and private.rule_hits(r, l.local_start::date, day.d)
+    and o.occ_start <= input_end_date
+    and o.occ_start + l.duration >= input_start_date
+    and not exists (select 1 from public.event_exceptions x
+                    where x.event_id = v.id and x.exception_datetime = o.occ_start);
+end
+$$;
+revoke execute on function private.calendar_occurrences(uuid, timestamptz, timestamptz, uuid, integer)
+  from public, anon;
+
+-- The group's events in a range, repeating events expanded into their occurrences (see
+-- private.calendar_occurrences), as a JSON array ordered by start: each occurrence a whole event
+-- object with its members, alerts, rule and notes.
+create or replace function public.get_recurring_events_v5(input_group_id uuid, input_start_date timestamptz,
+                                                          input_end_date timestamptz, input_user_id uuid,
+                                                          input_timezone_offset integer)
+returns json
+-- The planner's row estimates for the day series are far too high and would start JIT compilation,
+-- which costs more than a second and saves nothing at these sizes.
+language plpgsql stable security definer set search_path = '' set jit = off
+as $$
+declare
+  viewer uuid := private.calendar_range_viewer(input_group_id, input_start_date, input_end_date, input_user_id,
+                                               input_timezone_offset);
+  result json;
+begin
+  with occurrences as materialized (
+    select o.id, o.occ_start, o.occ_end
+    from private.calendar_occurrences(input_group_id, input_start_date, input_end_date, viewer,
+                                      input_timezone_offset) o
   )
   -- Each event's shape is built once, then stamped with the times of each of its occurrences.
   , shaped as materialized (
@@ -479,6 +511,69 @@ $$;
 revoke execute on function public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)
   from public, anon;
 grant execute on function public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)
+  to authenticated, service_role;
+
+-- The same occurrences as get_recurring_events_v5, in a shape that names each event and each member
+-- once: "members" (the joined members' rows, each with its avatar), "events" (each event's object as
+-- get_recurring_events_v5 gives it at its stored times, its members as "joined_user_ids" in the
+-- same order instead of "joined_users") and "occurrences", ordered by start, each
+-- [position in "events", start, end or null, whether it is the stored first occurrence]. A month
+-- of a busy household repeats the same events and members thousands of times in the other form.
+create or replace function public.get_calendar_occurrences(input_group_id uuid, input_start_date timestamptz,
+                                                           input_end_date timestamptz, input_user_id uuid,
+                                                           input_timezone_offset integer)
+returns json
+language plpgsql stable security definer set search_path = '' set jit = off
+as $$
+declare
+  viewer uuid := private.calendar_range_viewer(input_group_id, input_start_date, input_end_date, input_user_id,
+                                               input_timezone_offset);
+  result json;
+begin
+  with occurrences as materialized (
+    select o.id, o.occ_start, o.occ_end
+    from private.calendar_occurrences(input_group_id, input_start_date, input_end_date, viewer,
+                                      input_timezone_offset) o
+  ),
+  shown as materialized (
+    select ev, (row_number() over (order by ev.id) - 1)::integer as position
+    from public.events ev
+    where ev.id in (select o.id from occurrences o)
+  ),
+  joined as materialized (
+    select eu.event_id, u.id as user_id, u.created_at
+    from public.event_users eu
+    join public.users u on u.id = eu.user_id
+    where eu.event_id in (select (s.ev).id from shown s)
+  ),
+  -- Each event's members in the order get_recurring_events_v5 lists them.
+  member_ids as (
+    select j.event_id, jsonb_agg(j.user_id order by j.created_at, j.user_id) as ids
+    from joined j
+    group by j.event_id
+  )
+  select json_build_object(
+    'members', (select coalesce(json_agg(to_jsonb(u) || jsonb_build_object(
+                                  'avatar', (select to_jsonb(av) from public.avatars av where av.id = u.avatar_id))
+                                  order by u.id), '[]'::json)
+                from public.users u
+                where u.id in (select j.user_id from joined j)),
+    'events', (select coalesce(json_agg((private.event_json(s.ev, (s.ev).start_datetime, (s.ev).end_datetime)::jsonb
+                                          - 'joined_users')
+                                         || jsonb_build_object('joined_user_ids', coalesce(m.ids, '[]'::jsonb))
+                                         order by s.position), '[]'::json)
+               from shown s left join member_ids m on m.event_id = (s.ev).id),
+    'occurrences', (select coalesce(json_agg(json_build_array(s.position, o.occ_start, o.occ_end,
+                                                               o.occ_start = (s.ev).start_datetime)
+                                             order by o.occ_start, (s.ev).id), '[]'::json)
+                    from occurrences o join shown s on (s.ev).id = o.id))
+    into result;
+  return result;
+end
+$$;
+revoke execute on function public.get_calendar_occurrences(uuid, timestamptz, timestamptz, uuid, integer)
+  from public, anon;
+grant execute on function public.get_calendar_occurrences(uuid, timestamptz, timestamptz, uuid, integer)
   to authenticated, service_role;
 
 -- One event with its members, alerts, rule and notes; a repeating event's start and end are moved

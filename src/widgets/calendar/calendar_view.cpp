@@ -464,10 +464,23 @@ void CalendarView::paintAppointment(QPainter& p, const CalendarAppointmentDetail
   p.restore();
 }
 
+bool CalendarView::isSliver(const QRectF& bounds) { return bounds.width() < 8 || bounds.height() < 8; }
+
+void CalendarView::paintSliver(QPainter& p, const QRectF& bounds, const QColor& fill) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(bounds, fill);
+  p.restore();
+}
+
 void CalendarView::paintDefaultAppointment(QPainter& p, const CalendarAppointmentDetails& details) {
   if (details.appointments.isEmpty() || details.bounds.width() < 1 || details.bounds.height() < 1) return;
   const CalendarAppointment& a = details.appointments.first();
   const QColor fill = a.color.isValid() ? a.color : AppTheme::colors().accent();
+  if (isSliver(details.bounds)) {
+    paintSliver(p, details.bounds, fill);
+    return;
+  }
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(details.bounds, 2, 2);
@@ -637,15 +650,17 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     const QRectF line = visual(QRectF(dayX(day), slotTop, 0, height() - slotTop));
     p.drawLine(line.topLeft(), line.bottomLeft());
   }
+  // One details value for all blocks: a busy week paints a thousand of them per scroll step.
+  CalendarAppointmentDetails details;
+  details.appointments = {CalendarAppointment()};
+  details.view = _controller->view();
   for (const layout::TimedPiece& piece : _timed) {
     const double width = columnWidth / piece.columnCount;
     const QRectF block(dayX(piece.day) + piece.column * width + 1, originY + piece.startMinute * kPixelsPerMinute + 1,
                        std::max(1.0, width - 2), std::max(1.0, (piece.endMinute - piece.startMinute) * kPixelsPerMinute - 2));
     if (block.bottom() < slotTop || block.top() > height()) continue;
-    CalendarAppointmentDetails details;
-    details.appointments = {_appointments.at(piece.appointment)};
+    details.appointments[0] = _appointments.at(piece.appointment);
     details.bounds = visual(block);
-    details.view = _controller->view();
     paintAppointment(p, details);
     addHit({block, CalendarTap::Element::appointment, first.addDays(piece.day), {piece.appointment}});
   }

@@ -112,6 +112,11 @@ class CalendarView : public QWidget {
 
   // The drawing the view does without hooks, for hooks that add to it.
   static void paintDefaultAppointment(QPainter& painter, const CalendarAppointmentDetails& details);
+  // A block too narrow or too low for its rounded corners or a line of its title to show (a week
+  // holding hundreds of overlapping appointments a day): painters fill it as a plain rectangle,
+  // which looks the same and costs a fraction of an antialiased rounded outline.
+  static bool isSliver(const QRectF& bounds);
+  static void paintSliver(QPainter& painter, const QRectF& bounds, const QColor& fill);
 
   QSize sizeHint() const override { return {700, 560}; }
   QSize minimumSizeHint() const override { return {280, 240}; }

@@ -102,6 +102,12 @@ void paintAppointment(QPainter &p, const CalendarAppointmentDetails &details, co
     }
     if (!event || details.bounds.width() < 1 || details.bounds.height() < 1) return;
     const BlockLook look = blockLook(*event, state, colors);
+    if (CalendarView::isSliver(details.bounds)) {
+        // No corner and no letter of the title would show.
+        const QColor fill = look.fill.isValid() ? look.fill : look.border;
+        if (fill.isValid()) CalendarView::paintSliver(p, details.bounds, fill);
+        return;
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(look.border.isValid() ? QPen(look.border, 0.5) : QPen(Qt::NoPen));
