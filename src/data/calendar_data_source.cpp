@@ -178,8 +178,46 @@ SupabaseClient *CalendarDataSource::client() const { return dataSourceClient(_cl
 QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     // An event this client cannot read (stored by another member's client, e.g. a date beyond what
     // a timestamp holds) is left out and reported; the rest of the range still shows.
+    //
+    // The rows of one series repeat the same event, members included, with other times: a row
+    // equal to the last one read of its event apart from its times takes that one's fields (which
+    // share their texts and lists) and reads only its own times.
+    struct LastRow {
+        QJsonObject row;
+        Event::Fields fields;
+    };
+    QHash<QString, LastRow> lastOfEvent;
+    const auto sameApartFromTimes = [](const QJsonObject &a, const QJsonObject &b) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+            const QString key = it.key();
+            if (key == u"start_datetime"_s || key == u"end_datetime"_s || key == u"is_original_occurrence"_s) continue;
+            const auto other = b.constFind(key);
+            if (other == b.constEnd() || QJsonValue(other.value()) != QJsonValue(it.value())) return false;
+        }
+        return true;
+    };
+    const auto readRow = [&](const QJsonObject &row) {
+        const QString id = row.value(u"id"_s).toString();
+        const auto last = id.isEmpty() ? lastOfEvent.constEnd() : lastOfEvent.constFind(id);
+        if (last != lastOfEvent.constEnd() && sameApartFromTimes(last->row, row)) {
+            try {
+                const JsonReader reader(row);
+                Event::Fields f = last->fields;
+                f.startDatetime = reader.timestamp(u"start_datetime"_s);
+                f.endDatetime = reader.timestampOrNull(u"end_datetime"_s);
+                f.isOriginalOccurrence = reader.boolean(u"is_original_occurrence"_s, false);
+                return Event(std::move(f));
+            } catch (const RecordFormatException &e) {
+                throw RecordFormatException(e.key(), e.problem() + u" (reading Event)"_s);
+            }
+        }
+        Event event = Event::fromJson(row);
+        if (!id.isEmpty()) lastOfEvent.insert(id, LastRow{row, event.fields()});
+        return event;
+    };
     QStringList problems;
-    QList<Event> events = readableRows(rows, &Event::fromJson, &problems);
+    QList<Event> events = readableRows(rows, readRow, &problems);
     for (const QString &problem : std::as_const(problems)) {
         qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
     }

@@ -650,17 +650,15 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     const QRectF line = visual(QRectF(dayX(day), slotTop, 0, height() - slotTop));
     p.drawLine(line.topLeft(), line.bottomLeft());
   }
-  // One details value for all blocks: a busy week paints a thousand of them per scroll step.
-  CalendarAppointmentDetails details;
-  details.appointments = {CalendarAppointment()};
-  details.view = _controller->view();
   for (const layout::TimedPiece& piece : _timed) {
     const double width = columnWidth / piece.columnCount;
     const QRectF block(dayX(piece.day) + piece.column * width + 1, originY + piece.startMinute * kPixelsPerMinute + 1,
                        std::max(1.0, width - 2), std::max(1.0, (piece.endMinute - piece.startMinute) * kPixelsPerMinute - 2));
     if (block.bottom() < slotTop || block.top() > height()) continue;
-    details.appointments[0] = _appointments.at(piece.appointment);
+    CalendarAppointmentDetails details;
+    details.appointments = {_appointments.at(piece.appointment)};
     details.bounds = visual(block);
+    details.view = _controller->view();
     paintAppointment(p, details);
     addHit({block, CalendarTap::Element::appointment, first.addDays(piece.day), {piece.appointment}});
   }
