@@ -191,7 +191,9 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
         if (a.size() != b.size()) return false;
         for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
             const QString key = it.key();
-            if (key == u"start_datetime"_s || key == u"end_datetime"_s || key == u"is_original_occurrence"_s) continue;
+            if (key == u"start_datetime"_s || key == u"end_datetime"_s || key == u"is_original_occurrence"_s) {
+                continue;
+            }
             const auto other = b.constFind(key);
             if (other == b.constEnd() || QJsonValue(other.value()) != QJsonValue(it.value())) return false;
         }
@@ -242,7 +244,9 @@ QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer)
     members.reserve(memberRows.size());
     for (qsizetype i = 0; i < memberRows.size(); ++i) {
         try {
-            if (!memberRows.at(i).isObject()) throw RecordFormatException(QString(), JsonReader::mismatch("object", memberRows.at(i)));
+            if (!memberRows.at(i).isObject()) {
+                throw RecordFormatException(QString(), JsonReader::mismatch("object", memberRows.at(i)));
+            }
             const User member = User::fromJson(memberRows.at(i).toObject());
             members.insert(member.id(), member);
         } catch (const RecordFormatException &e) {
@@ -256,7 +260,9 @@ QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer)
     std::vector<std::optional<Event::Fields>> shapes(size_t(eventRows.size()));
     for (qsizetype i = 0; i < eventRows.size(); ++i) {
         try {
-            if (!eventRows.at(i).isObject()) throw RecordFormatException(QString(), JsonReader::mismatch("object", eventRows.at(i)));
+            if (!eventRows.at(i).isObject()) {
+                throw RecordFormatException(QString(), JsonReader::mismatch("object", eventRows.at(i)));
+            }
             const QJsonObject row = eventRows.at(i).toObject();
             Event::Fields f = Event::fromJson(row).fields();
             const QJsonValue ids = row.value(u"joined_user_ids"_s);
@@ -269,7 +275,8 @@ QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer)
             for (qsizetype k = 0; k < idList.size(); ++k) {
                 const auto member = members.constFind(idList.at(k).toString());
                 if (!idList.at(k).isString() || member == members.constEnd()) {
-                    throw RecordFormatException(u"joined_user_ids[%1]"_s.arg(k), u"not a readable member of the answer"_s);
+                    throw RecordFormatException(u"joined_user_ids[%1]"_s.arg(k),
+                                                u"not a readable member of the answer"_s);
                 }
                 joined.append(*member);
             }
@@ -292,10 +299,13 @@ QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer)
             }
             const QJsonArray row = occurrenceRows.at(i).toArray();
             if (row.size() < 4) {
-                throw RecordFormatException(QString(), u"expected event, start, end and first, got %1 values"_s.arg(row.size()));
+                throw RecordFormatException(QString(),
+                                            u"expected event, start, end and first, got %1 values"_s.arg(row.size()));
             }
             const auto position = eventPosition(row.at(0), eventRows.size());
-            if (!position) throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("position of an event", row.at(0)));
+            if (!position) {
+                throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("position of an event", row.at(0)));
+            }
             const std::optional<Event::Fields> &shape = shapes[size_t(*position)];
             if (!shape) throw RecordFormatException(u"[0]"_s, u"its event could not be read"_s);
             if (!row.at(3).isBool() && !row.at(3).isNull()) {
