@@ -38,6 +38,8 @@ create function public.conformance_logged() returns setof public.conformance_par
                                select * from public.conformance_parents $$;
 create function public.conformance_sum(a integer, b integer default 1) returns integer
   language sql immutable as $$ select a + b $$;
+create function public.conformance_shape(n integer) returns json
+  language sql immutable as $$ select case when n > 0 then json_build_object('n', n, 'list', json_build_array(n, 'x')) end $$;
 create function public.conformance_parents_over(min_score integer) returns setof public.conformance_parents
   language sql stable as $$ select * from public.conformance_parents where score >= min_score $$;
 create function public.conformance_labels(parent integer) returns table (label text, sort_order integer)
@@ -76,6 +78,7 @@ drop table if exists public.conformance_children, public.conformance_parents, pu
   public.conformance_parent_pins cascade;
 drop function if exists public.conformance_logged();
 drop function if exists public.conformance_sum(integer, integer);
+drop function if exists public.conformance_shape(integer);
 drop function if exists public.conformance_parents_over(integer);
 drop function if exists public.conformance_labels(integer);
 drop function if exists public.conformance_names();
@@ -448,6 +451,9 @@ class RestConformanceTest : public QObject {
     QTest::newRow("scalar") << "conformance_sum" << QByteArray(R"({"a":2,"b":3})") << 200 << QByteArray("5");
     QTest::newRow("default argument")
         << "conformance_sum" << QByteArray(R"({"a":2})") << 200 << QByteArray("3");
+    QTest::newRow("json value as it is")
+        << "conformance_shape" << QByteArray(R"({"n":2})") << 200 << QByteArray(R"({"n":2,"list":[2,"x"]})");
+    QTest::newRow("json null") << "conformance_shape" << QByteArray(R"({"n":0})") << 200 << QByteArray("null");
     QTest::newRow("set of rows with select, filter and order")
         << "conformance_parents_over?select=id&id=neq.4&order=id.desc" << QByteArray(R"({"min_score":10})")
         << 200 << ids({3, 1});
