@@ -42,6 +42,8 @@ private:
     void renderSortOptions();
     void renderContent();
     void scheduleRender();
+    // Gives the item entries their ids ("item:" and the item's id).
+    void nameItemEntries(QList<ShoppingItemRow::Entry> &entries) const;
     void showEntries(QList<ShoppingItemRow::Entry> entries);
     void showInPlaceOfList(QWidget *view);
     void showItemDialog(std::optional<ShoppingListItem> item);
