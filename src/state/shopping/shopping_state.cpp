@@ -4,6 +4,7 @@
 #include "reactive/load_from.h"
 
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +18,10 @@ struct ShoppingLoadMemo {
     QList<ShoppingListItem> items;
     std::optional<ShoppingOrdering::Lists> lists;
 };
+
+// Freeing thousands of items on a worker while the window lays out the reload slows both (they
+// share the allocator): the copies replaced by the shown instances are freed a moment later.
+constexpr std::chrono::milliseconds kFreeReplacedAfter{1000};
 
 const Provider<std::shared_ptr<ShoppingLoadMemo>> shoppingLoadMemoProvider{
     [](Ref &) { return std::make_shared<ShoppingLoadMemo>(); }, {.name = QStringLiteral("shoppingLoadMemoProvider")}};
@@ -46,7 +51,10 @@ QCoro::Task<QList<ShoppingListItem>> loadItems(Ref ref) {
     QList<ShoppingListItem> replaced;
     memo->items = ShoppingOrdering::keepUnchanged(memo->items, std::move(loaded), &replaced);
     if (!replaced.isEmpty()) {
-        QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable { replaced = {}; });
+        auto dropped = std::make_shared<QList<ShoppingListItem>>(std::move(replaced));
+        QTimer::singleShot(kFreeReplacedAfter, [dropped]() mutable {
+            QThreadPool::globalInstance()->start([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+        });
     }
     // A copy: QCoro's co_return moves from any non-const value it is given, the memo's too.
     const QList<ShoppingListItem> items = memo->items;
