@@ -297,7 +297,9 @@ void DesktopShoppingPage::renderContent() {
         return;
     }
 
-    QList<ShoppingItemRow::Entry> entries;
+    // Built in the storage of entries shown before (see showEntries).
+    QList<ShoppingItemRow::Entry> entries = std::exchange(_spareEntries, {});
+    entries.clear();
     entries.reserve(openList->size() + doneList->size() + groupList->size() + 3);
     // Item entries get their ids below, most of them from the entries shown before.
     const auto addSection = [&](const QList<ShoppingListItem> &items) {
@@ -337,8 +339,8 @@ void DesktopShoppingPage::renderContent() {
         entries.append(gap);
         addSection(*doneList);
     }
-    nameItemEntries(entries);
-    showEntries(std::move(entries));
+    const bool sharesItems = nameItemEntries(entries);
+    showEntries(std::move(entries), sharesItems);
 }
 
 void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
@@ -351,7 +353,7 @@ void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
     _listArea->addWidget(view);
 }
 
-void DesktopShoppingPage::nameItemEntries(QList<ShoppingItemRow::Entry> &entries) const {
+bool DesktopShoppingPage::nameItemEntries(QList<ShoppingItemRow::Entry> &entries) const {
     // A reload shares the unchanged items' instances with the list shown (the shopping state
     // keeps them), so the entries shown before are lined up with the new ones by instance: an
     // item entry that stays takes its id from there, and only the few new ones make theirs.
@@ -378,9 +380,10 @@ void DesktopShoppingPage::nameItemEntries(QList<ShoppingItemRow::Entry> &entries
         }
     }
     for (; at < entries.size(); ++at) name(at);
+    return runs.has_value();
 }
 
-void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
+void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries, bool sharesItems) {
     if (!_list) {
         delete _listStandIn;
         _listStandIn = nullptr;
@@ -396,15 +399,23 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
     const auto changes = _revisions.changesInPlace(entries, idOf, &sameEntry);
     QList<VirtualList::Item> items;
     if (!changes) items = _revisions.items(entries, idOf, &sameEntry);
-    // The entries shown before may hold the last references to thousands of items: they are
-    // freed on a worker thread, so that it does not hold up the repaint.
     QList<ShoppingItemRow::Entry> previous = std::exchange(_rows->records, std::move(entries));
     if (changes) {
         _list->setChanged(*changes);
     } else {
         _list->setItems(std::move(items));
     }
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    if (sharesItems && previous.isDetached()) {
+        // The items are still shown: letting go of the entries only counts references down, and
+        // their storage is kept for the next render (a list of thousands allocated anew costs
+        // its page faults on every render).
+        previous.clear();
+        _spareEntries = std::move(previous);
+    } else {
+        // The entries shown before may hold the last references to thousands of items: they are
+        // freed on a worker thread, so that it does not hold up the repaint.
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    }
     revealAddedItem();
 }
 
