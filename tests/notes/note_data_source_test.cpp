@@ -336,6 +336,38 @@ private slots:
         QCOMPARE(curry->noteImages().size(), 1);
     }
 
+    // A listed note's thumbnail is its first picture that signs: one whose stored object is gone is
+    // passed over for the next, and a note none of whose pictures signs is listed without one.
+    void thumbnailIsTheFirstPictureThatSigns() {
+        _fx->fillSatoNotes(3);
+        const QString gone = u"86000000-0000-4000-8000-000000000901"_s;
+        const QString kept = u"86000000-0000-4000-8000-000000000902"_s;
+        const QString other = u"86000000-0000-4000-8000-000000000903"_s;
+        _fx->sql(u"insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id) "
+                 "select v.id, '%4', '%4/notes/' || v.id || '.png', 1, 'note', now(), '%5' "
+                 "from (values ('%1'::uuid), ('%2'::uuid), ('%3'::uuid)) v(id);"
+                 "insert into storage.objects (service, bucket_id, name, content_type, size) values "
+                 "('storage', 'app_images', '%4/notes/%2.png', 'image/png', 1), "
+                 "('storage', 'app_images', '%4/notes/%3.png', 'image/png', 1) on conflict do nothing;"
+                 "insert into public.note_images (note_id, image_id, group_id, created_at) "
+                 "select n.id, v.image, '%4', now() + v.at * interval '1 second' from public.notes n join (values "
+                 "('Paged 1', '%1'::uuid, 0), ('Paged 1', '%2'::uuid, 1), ('Paged 2', '%3'::uuid, 0), "
+                 "('Paged 3', '%1'::uuid, 0)) v(title, image, at) on v.title = n.title where n.group_id = '%4';"_s
+                     .arg(gone, kept, other, kSatoFamily, kAlice));
+        const NoteListPage page =
+            awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotePage(std::nullopt, std::nullopt, 0));
+        QHash<QString, QStringList> shown;
+        for (const Note &n : page.notes) {
+            for (const NoteImages &image : n.noteImages()) {
+                QVERIFY2(image.appImage().url().has_value(), qPrintable(n.title()));
+                shown[n.title()].append(image.appImage().id());
+            }
+        }
+        QCOMPARE(shown.value(u"Paged 1"_s), QStringList{kept});
+        QCOMPARE(shown.value(u"Paged 2"_s), QStringList{other});
+        QCOMPARE(shown.value(u"Paged 3"_s), QStringList());
+    }
+
     void conversionLeavesOtherContentAlone_data() {
         QTest::addColumn<QString>("content");
         QTest::newRow("empty") << QString();
