@@ -246,7 +246,9 @@ create table private.note_picture_strays (
 revoke all on private.note_picture_strays from public, anon, authenticated;
 
 -- Lists again the links a row change touches (one link, a note's links or a picture's links),
--- keeping those whose note and picture lie in different households.
+-- keeping those whose note and picture lie in different households. The triggers are part of the
+-- row security by household (named *_household_guard, so a backend without our optional functions
+-- keeps them too).
 create or replace function private.note_picture_strays_refresh() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
@@ -270,12 +272,12 @@ begin
   return null;
 end
 $$;
-create trigger note_images_strays after insert or update of note_id, image_id on public.note_images
+create trigger note_images_strays_household_guard after insert or update of note_id, image_id on public.note_images
   for each row execute function private.note_picture_strays_refresh();
-create trigger notes_picture_strays after update of group_id on public.notes
+create trigger notes_picture_strays_household_guard after update of group_id on public.notes
   for each row when (old.group_id is distinct from new.group_id)
   execute function private.note_picture_strays_refresh();
-create trigger app_images_note_strays after update of group_id on public.app_images
+create trigger app_images_note_strays_household_guard after update of group_id on public.app_images
   for each row when (old.group_id is distinct from new.group_id)
   execute function private.note_picture_strays_refresh();
 insert into private.note_picture_strays (link_id, image_id)
