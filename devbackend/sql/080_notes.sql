@@ -256,6 +256,10 @@ declare
   touched uuid[];
 begin
   if tg_table_name = 'note_images' then
+    -- The note and the picture are held until this link is listed: a move of either at the same
+    -- time waits for it, and then finds the link when it lists the moved row's links.
+    perform 1 from public.notes n where n.id = new.note_id for share;
+    perform 1 from public.app_images i where i.id = new.image_id for share;
     touched := array[new.id];
   elsif tg_table_name = 'notes' then
     select coalesce(array_agg(l.id), '{}') into touched from public.note_images l where l.note_id = new.id;
