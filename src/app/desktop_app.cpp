@@ -22,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kivelo {
 
@@ -78,11 +79,31 @@ std::shared_ptr<AnalyticsManager> DesktopApp::analytics()
 void DesktopApp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!_appOpenLogged) {
-        _appOpenLogged = true;
-        // After the first frame is on screen.
-        QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+    if (_appOpenLogged)
+        return;
+    // The report goes out once the first frame is drawn: a timer started here would run before
+    // it, and the report's network set-up would hold the frame up. The window draws its first
+    // frame while it handles its first expose; the report follows that.
+    QWindow* handle = window()->windowHandle();
+    if (handle != nullptr && !handle->isExposed()) {
+        handle->installEventFilter(this);
+        return;
     }
+    _appOpenLogged = true;
+    QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+}
+
+bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && !_appOpenLogged) {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (handle != nullptr && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            _appOpenLogged = true;
+            QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopApp::logAppOpen()
