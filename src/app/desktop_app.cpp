@@ -8,6 +8,7 @@
 #include "data/app_config_data_source.h"
 #include "data/preferences_service.h"
 #include "data/version_check_manager.h"
+#include "design_system/material_icon.h"
 #include "foundation/core/exception.h"
 #include "i18n/translation_provider.h"
 #include "platform/url_opener.h"
@@ -38,6 +39,8 @@ DesktopApp::DesktopApp(Dependencies dependencies, QWidget* parent)
 {
     setObjectName(QStringLiteral("DesktopApp"));
     setWindowTitle(QStringLiteral("kivelo Desktop"));
+    // Before any screen lays out text: adding the font later would reload every font in use.
+    MaterialIcon::registerFont();
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     if (!_deps.preferences)

@@ -75,6 +75,9 @@ const QString& fontFamily()
 {
     static const QString family = [] {
         initMaterialIconResources();
+        // The system's fonts are listed first: listed after ours, an installed font of the same
+        // family (a compressed web font, say) would be the one matched instead of this file.
+        QFontDatabase::families();
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
@@ -91,6 +94,11 @@ const QString& fontFamily()
 QString MaterialIcon::glyph(const QString& name)
 {
     return glyphTable().value(name);
+}
+
+void MaterialIcon::registerFont()
+{
+    fontFamily();
 }
 
 QFont MaterialIcon::font(int pixelSize)
