@@ -3,42 +3,88 @@
 #include "data/shopping_data_source.h"
 #include "reactive/load_from.h"
 
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+
 namespace kivelo {
 
 namespace {
 
-QCoro::Task<QList<ShoppingListItem>> loadFiltered(Ref ref) {
+// What the last load gave, so that the next one is worked out from it: a tick reloads thousands
+// of items and changes one.
+struct ShoppingLoadMemo {
+    QList<ShoppingListItem> items;
+    std::optional<ShoppingOrdering::Lists> lists;
+};
+
+// Freeing thousands of items on a worker while the window lays out the reload slows both (they
+// share the allocator): the copies replaced by the shown instances are freed a moment later.
+constexpr std::chrono::milliseconds kFreeReplacedAfter{1000};
+
+const Provider<std::shared_ptr<ShoppingLoadMemo>> shoppingLoadMemoProvider{
+    [](Ref &) { return std::make_shared<ShoppingLoadMemo>(); }, {.name = QStringLiteral("shoppingLoadMemoProvider")}};
+
+QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
     const std::optional<QString> categoryId = ref.watch(selectedShoppingCategoryIdProvider);
     const ShoppingListSortType sort = ref.watch(shoppingListSortTypeProvider);
+    const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
     QList<ShoppingListItem> items = co_await ref.future(shoppingListItemsProvider);
     const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    co_return ShoppingOrdering::filtered(std::move(items), categories, categoryId, sort);
+    ShoppingOrdering::Lists lists = ShoppingOrdering::rederive(memo->lists ? &*memo->lists : nullptr, std::move(items),
+                                                               categories, categoryId, sort);
+    memo->lists = lists;
+    co_return lists;
+}
+
+// The page's lists from the items, the categories, the selection and the order, settled at once.
+const FutureProvider<ShoppingOrdering::Lists> shoppingListsProvider{&loadLists,
+                                                                    {.name = QStringLiteral("shoppingListsProvider")}};
+
+QCoro::Task<QList<ShoppingListItem>> loadItems(Ref ref) {
+    const std::shared_ptr<ShoppingDataSource> source = ref.watch(shoppingDataSourceProvider);
+    const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
+    QList<ShoppingListItem> loaded = co_await source->fetchShoppingListItems();
+    // The items that did not change stay the instances shown; the copies just read are thousands
+    // of records to free, which a worker thread does so that it does not hold up the window.
+    QList<ShoppingListItem> replaced;
+    memo->items = ShoppingOrdering::keepUnchanged(memo->items, std::move(loaded), &replaced);
+    if (!replaced.isEmpty()) {
+        auto dropped = std::make_shared<QList<ShoppingListItem>>(std::move(replaced));
+        QTimer::singleShot(kFreeReplacedAfter, [dropped]() mutable {
+            QThreadPool::globalInstance()->start([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+        });
+    }
+    // A copy: QCoro's co_return moves from any non-const value it is given, the memo's too.
+    const QList<ShoppingListItem> items = memo->items;
+    co_return items;
+}
+
+QCoro::Task<QList<ShoppingListItem>> loadFiltered(Ref ref) {
+    const ShoppingOrdering::Lists lists = co_await ref.future(shoppingListsProvider);
+    co_return lists.filtered;
 }
 
 QCoro::Task<QList<ShoppingListItem>> loadOpen(Ref ref) {
-    QList<ShoppingListItem> items = co_await ref.future(filteredShoppingListProvider);
-    items.removeIf([](const ShoppingListItem &item) { return item.isCompleted(); });
-    co_return items;
+    const ShoppingOrdering::Lists lists = co_await ref.future(shoppingListsProvider);
+    co_return lists.open;
 }
 
 QCoro::Task<QList<ShoppingListItem>> loadCompleted(Ref ref) {
-    QList<ShoppingListItem> items = co_await ref.future(filteredShoppingListProvider);
-    items.removeIf([](const ShoppingListItem &item) { return !item.isCompleted(); });
-    co_return items;
+    const ShoppingOrdering::Lists lists = co_await ref.future(shoppingListsProvider);
+    co_return lists.completed;
 }
 
 QCoro::Task<QList<ShoppingOrdering::Group>> loadGrouped(Ref ref) {
-    const ShoppingListSortType sort = ref.watch(shoppingListSortTypeProvider);
-    const QList<ShoppingListItem> open = co_await ref.future(uncompletedShoppingItemsProvider);
-    const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    co_return ShoppingOrdering::grouped(open, categories, sort);
+    const ShoppingOrdering::Lists lists = co_await ref.future(shoppingListsProvider);
+    co_return lists.groups;
 }
 
 } // namespace
 
 const FutureProvider<QList<ShoppingListItem>> shoppingListItemsProvider{
-    &loadFrom<shoppingDataSourceProvider, &ShoppingDataSource::fetchShoppingListItems>,
-    {.name = QStringLiteral("shoppingListItemsProvider")}};
+    &loadItems, {.name = QStringLiteral("shoppingListItemsProvider")}};
 const FutureProvider<QList<ShoppingListCategory>> shoppingCategoriesProvider{
     &loadFrom<shoppingDataSourceProvider, &ShoppingDataSource::fetchCategories>,
     {.name = QStringLiteral("shoppingCategoriesProvider")}};

@@ -20,6 +20,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
+#include "foundation/list_alignment.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -68,7 +70,8 @@ bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b)
         a.text != b.text || a.item.has_value() != b.item.has_value()) {
         return false;
     }
-    return !a.item || a.item->contentHash() == b.item->contentHash();
+    // An item's hash covers its id; headings and gaps are a few, compared by id.
+    return a.item ? a.item->contentHash() == b.item->contentHash() : a.id == b.id;
 }
 
 } // namespace
@@ -294,16 +297,18 @@ void DesktopShoppingPage::renderContent() {
         return;
     }
 
-    QList<ShoppingItemRow::Entry> entries;
+    // Built in the storage of entries shown before (see showEntries).
+    QList<ShoppingItemRow::Entry> entries = std::exchange(_spareEntries, {});
+    entries.clear();
     entries.reserve(openList->size() + doneList->size() + groupList->size() + 3);
+    // Item entries get their ids below, most of them from the entries shown before.
     const auto addSection = [&](const QList<ShoppingListItem> &items) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             ShoppingItemRow::Entry e;
             e.kind = ShoppingItemRow::Kind::item;
-            e.id = u"item:"_s + items[i].id();
             e.item = items[i];
             e.lastInSection = i == items.size() - 1;
-            e.busy = _busy.contains(items[i].id());
+            e.busy = !_busy.isEmpty() && _busy.contains(items[i].id());
             entries.append(std::move(e));
         }
     };
@@ -334,7 +339,8 @@ void DesktopShoppingPage::renderContent() {
         entries.append(gap);
         addSection(*doneList);
     }
-    showEntries(std::move(entries));
+    const bool sharesItems = nameItemEntries(entries);
+    showEntries(std::move(entries), sharesItems);
 }
 
 void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
@@ -347,7 +353,37 @@ void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
     _listArea->addWidget(view);
 }
 
-void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
+bool DesktopShoppingPage::nameItemEntries(QList<ShoppingItemRow::Entry> &entries) const {
+    // A reload shares the unchanged items' instances with the list shown (the shopping state
+    // keeps them), so the entries shown before are lined up with the new ones by instance: an
+    // item entry that stays takes its id from there, and only the few new ones make theirs.
+    const QList<ShoppingItemRow::Entry> &shown = _rows->records;
+    const auto same = [&](qsizetype i, qsizetype j) {
+        const ShoppingItemRow::Entry &a = shown.at(i);
+        const ShoppingItemRow::Entry &b = entries.at(j);
+        if (a.kind != b.kind) return false;
+        if (a.kind != ShoppingItemRow::Kind::item) return a.id == b.id;
+        return a.item && &a.item->fields() == &b.item->fields();
+    };
+    const auto name = [&](qsizetype j) {
+        ShoppingItemRow::Entry &entry = entries[j];
+        if (entry.kind == ShoppingItemRow::Kind::item && entry.id.isEmpty()) entry.id = u"item:"_s + entry.item->id();
+    };
+    const auto runs = alignFewEdits(shown.size(), entries.size(), same, kFewListEdits);
+    qsizetype at = 0;
+    if (runs) {
+        for (const ListRun &run : *runs) {
+            for (; at < run.to; ++at) name(at);
+            for (qsizetype i = 0; i < run.length; ++i, ++at) {
+                if (entries.at(at).kind == ShoppingItemRow::Kind::item) entries[at].id = shown.at(run.from + i).id;
+            }
+        }
+    }
+    for (; at < entries.size(); ++at) name(at);
+    return runs.has_value();
+}
+
+void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries, bool sharesItems) {
     if (!_list) {
         delete _listStandIn;
         _listStandIn = nullptr;
@@ -357,10 +393,29 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries) {
         _list->setSpacing(0);
         _listArea->addWidget(_list);
     }
-    QList<VirtualList::Item> items = _revisions.items(
-        entries, [](const ShoppingItemRow::Entry &entry) { return entry.id; }, &sameEntry);
-    _rows->records = std::move(entries);
-    _list->setItems(std::move(items));
+    const auto idOf = [](const ShoppingItemRow::Entry &entry) -> const QString & { return entry.id; };
+    // The same entries in the same order (an item marked busy, a reload that changed nothing in
+    // place): the list hears of the changed rows alone.
+    const auto changes = _revisions.changesInPlace(entries, idOf, &sameEntry);
+    QList<VirtualList::Item> items;
+    if (!changes) items = _revisions.items(entries, idOf, &sameEntry);
+    QList<ShoppingItemRow::Entry> previous = std::exchange(_rows->records, std::move(entries));
+    if (changes) {
+        _list->setChanged(*changes);
+    } else {
+        _list->setItems(std::move(items));
+    }
+    if (sharesItems && previous.isDetached()) {
+        // The items are still shown: letting go of the entries only counts references down, and
+        // their storage is kept for the next render (a list of thousands allocated anew costs
+        // its page faults on every render).
+        previous.clear();
+        _spareEntries = std::move(previous);
+    } else {
+        // The entries shown before may hold the last references to thousands of items: they are
+        // freed on a worker thread, so that it does not hold up the repaint.
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    }
     revealAddedItem();
 }
 

@@ -42,7 +42,11 @@ private:
     void renderSortOptions();
     void renderContent();
     void scheduleRender();
-    void showEntries(QList<ShoppingItemRow::Entry> entries);
+    // Gives the item entries their ids ("item:" and the item's id); whether they were lined up
+    // with the entries shown (a few changed, the others sharing their items).
+    bool nameItemEntries(QList<ShoppingItemRow::Entry> &entries) const;
+    // `sharesItems`: the entries shown hold none of the items' last references.
+    void showEntries(QList<ShoppingItemRow::Entry> entries, bool sharesItems);
     void showInPlaceOfList(QWidget *view);
     void showItemDialog(std::optional<ShoppingListItem> item);
     // A write that did not go through: its reason in a snack bar.
@@ -64,6 +68,8 @@ private:
     std::unique_ptr<Rows> _rows;
     VirtualList *_list = nullptr;
     RecordRevisions<ShoppingItemRow::Entry> _revisions;
+    // The storage of entries shown before, emptied, for the next render to build in.
+    QList<ShoppingItemRow::Entry> _spareEntries;
     // Items whose completion change is under way: their mark takes no second click until the
     // list has reloaded (a second click would send the same change again, and move linked stock
     // twice).
