@@ -30,8 +30,12 @@ create table public.notes (
   updated_user_id uuid references public.users (id) on delete set null,
   is_private boolean not null default false
 );
-create index notes_group_updated_idx on public.notes (group_id, updated_at desc, id);
-create index notes_folder_idx on public.notes (folder_id, updated_at desc, id);
+-- The list's order (newest change first, nulls last, then id) as the indexes hold it: a page, or
+-- the page after a listed note, is then read from the index and stopped after its rows. An index
+-- in `desc` alone (nulls first) does not match that order, and every page sorted all the
+-- household's notes, checking the read rule on each.
+create index notes_group_updated_idx on public.notes (group_id, updated_at desc nulls last, id);
+create index notes_folder_idx on public.notes (folder_id, updated_at desc nulls last, id);
 
 create table public.note_images (
   id uuid primary key default gen_random_uuid(),
@@ -153,8 +157,11 @@ create policy note_folders_update on public.note_folders for update to authentic
 create policy note_folders_delete on public.note_folders for delete to authenticated
   using (private.is_group_member(group_id));
 
+-- can_see_note written out: the caller's households are listed once per statement, so a read that
+-- passes over many notes calls a function only for the private ones.
 create policy notes_read on public.notes for select to authenticated
-  using (private.can_see_note(group_id, created_user_id, is_private));
+  using (group_id in (select private.caller_group_ids())
+         and (not is_private or private.is_own_member(created_user_id, group_id)));
 create policy notes_insert on public.notes for insert to authenticated
   with check (private.is_group_member(group_id)
               and private.is_own_member(created_user_id, group_id)
@@ -219,23 +226,88 @@ create policy todo_note_links_all on public.todo_note_links for all to authentic
   with check (private.is_visible_note_of_todo(note_id, todo_id));
 
 -- The pictures of a private note are its author's too: their stored-image rows (and so the paths a
--- signed URL is asked for) stay hidden from the other members, as the note is.
--- The hidden pictures of the caller's households are listed once per statement (a hashed sub-plan),
--- can_see_note written out over the caller's member rows, so a read of many pictures costs no
--- function call per picture row; pictures outside the caller's households are not readable at all
--- (app_images_read).
+-- signed URL is asked for) stay hidden from the other members, as the note is. More generally a
+-- picture is hidden from a caller when it is linked to a note the caller may not see (can_see_note);
+-- pictures outside the caller's households are not readable at all (app_images_read).
+--
+-- Every read of stored images checks this, so it must not cost a pass over the household's notes
+-- or picture links. A hidden picture of the caller's households is linked either to another
+-- member's private note there, found through the index of private notes, or to a note of a
+-- household the caller is not in. Members never make such a link (a link joins a note and a picture
+-- of one household), but the service role may move a note or a picture, or link across households:
+-- the links whose note and picture lie in different households are kept in a list of their own by
+-- triggers, and only those are checked for the second case.
+create index notes_private_idx on public.notes (group_id) where is_private;
+
+create table private.note_picture_strays (
+  link_id uuid primary key references public.note_images (id) on delete cascade,
+  image_id uuid not null
+);
+revoke all on private.note_picture_strays from public, anon, authenticated;
+
+-- Lists again the links a row change touches (one link, a note's links or a picture's links),
+-- keeping those whose note and picture lie in different households. The triggers are part of the
+-- row security by household (named *_household_guard, so a backend without our optional functions
+-- keeps them too).
+create or replace function private.note_picture_strays_refresh() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  touched uuid[];
+begin
+  if tg_table_name = 'note_images' then
+    -- The note and the picture are held until this link is listed: a move of either at the same
+    -- time waits for it, and then finds the link when it lists the moved row's links.
+    perform 1 from public.notes n where n.id = new.note_id for share;
+    perform 1 from public.app_images i where i.id = new.image_id for share;
+    touched := array[new.id];
+  elsif tg_table_name = 'notes' then
+    select coalesce(array_agg(l.id), '{}') into touched from public.note_images l where l.note_id = new.id;
+  else
+    select coalesce(array_agg(l.id), '{}') into touched from public.note_images l where l.image_id = new.id;
+  end if;
+  delete from private.note_picture_strays s where s.link_id = any (touched);
+  insert into private.note_picture_strays (link_id, image_id)
+  select l.id, l.image_id
+  from public.note_images l
+  join public.notes n on n.id = l.note_id
+  join public.app_images i on i.id = l.image_id
+  where l.id = any (touched) and n.group_id <> i.group_id;
+  return null;
+end
+$$;
+create trigger note_images_strays_household_guard after insert or update of note_id, image_id on public.note_images
+  for each row execute function private.note_picture_strays_refresh();
+create trigger notes_picture_strays_household_guard after update of group_id on public.notes
+  for each row when (old.group_id is distinct from new.group_id)
+  execute function private.note_picture_strays_refresh();
+create trigger app_images_note_strays_household_guard after update of group_id on public.app_images
+  for each row when (old.group_id is distinct from new.group_id)
+  execute function private.note_picture_strays_refresh();
+insert into private.note_picture_strays (link_id, image_id)
+select l.id, l.image_id
+from public.note_images l
+join public.notes n on n.id = l.note_id
+join public.app_images i on i.id = l.image_id
+where n.group_id <> i.group_id;
+
+-- The hidden pictures of the caller, listed once per statement (a hashed sub-plan): can_see_note
+-- written out over the caller's member rows for the two cases above.
 create or replace function private.caller_hidden_note_picture_ids() returns setof uuid
 language sql stable security definer set search_path = ''
 as $$
   with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
   select l.image_id
-  from public.app_images i
-  join public.note_images l on l.image_id = i.id
+  from public.notes n
+  join public.note_images l on l.note_id = n.id
+  where n.is_private and n.group_id in (select group_id from me)
+    and not exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)
+  union all
+  select s.image_id
+  from private.note_picture_strays s
+  join public.note_images l on l.id = s.link_id
   join public.notes n on n.id = l.note_id
-  where i.group_id in (select group_id from me)
-    and not (n.group_id in (select group_id from me)
-             and (not n.is_private
-                  or exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)))
+  where n.group_id not in (select group_id from me)
 $$;
 grant execute on function private.caller_hidden_note_picture_ids() to authenticated, service_role;
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated

@@ -438,17 +438,41 @@ QCoro::Task<QList<Note>> NoteDataSource::runThumbnails(NoteDataSource self, QLis
         qCInfo(lcNotes) << "[NoteDataSource] thumbnails not loaded:" << e.what();
         co_return notes;
     }
-    QMap<QString, NoteImages> thumbnails;
+    // Each note's pictures in the order they were added; its thumbnail is the first one that signs.
+    // The page's signings run side by side (one after another, a page would wait for their sum);
+    // a note whose picture could not be signed tries its next one in a further round.
+    QMap<QString, QList<NoteImages>> pictures;
     for (const QJsonValue &row : rows) {
         try {
             const QJsonObject object = row.toObject();
-            const QString noteId = object.value(u"note_id"_s).toString();
-            if (thumbnails.contains(noteId) || !object.value(u"app_image"_s).isObject()) continue;
-            const NoteImages image = NoteImages::fromJson(object);
-            const QString url = co_await runSign(self, image.appImage().filePath());
-            thumbnails.insert(noteId, image.copyWith(image.appImage().copyWithUrl(url)));
+            if (!object.value(u"app_image"_s).isObject()) continue;
+            pictures[object.value(u"note_id"_s).toString()].append(NoteImages::fromJson(object));
         } catch (const std::exception &e) {
             qCInfo(lcNotes) << "[NoteDataSource] thumbnail skipped:" << e.what();
+        }
+    }
+    QHash<QString, NoteImages> thumbnails;
+    for (qsizetype round = 0; !pictures.isEmpty(); ++round) {
+        QStringList paths;
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (round >= it->size()) {
+                it = pictures.erase(it);
+                continue;
+            }
+            paths.append(it->at(round).appImage().filePath());
+            ++it;
+        }
+        if (paths.isEmpty()) break;
+        const QHash<QString, QString> urls = co_await runSignAll(self, paths);
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            const NoteImages &image = it->at(round);
+            const auto url = urls.constFind(image.appImage().filePath());
+            if (url == urls.constEnd()) {
+                ++it;
+                continue;
+            }
+            thumbnails.insert(it.key(), image.copyWith(image.appImage().copyWithUrl(*url)));
+            it = pictures.erase(it);
         }
     }
     for (Note &note : notes) {

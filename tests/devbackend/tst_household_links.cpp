@@ -371,6 +371,41 @@ class HouseholdLinksTest : public QObject {
     }
   }
 
+  // A picture linked to a note of another household is hidden from whoever may not see that note,
+  // however the link came about (only the service role links across households or moves a note or
+  // a picture away from its links), and shown again once note and picture lie in one household.
+  void notePicturesFollowTheirNoteAcrossHouseholds() {
+    const QString list = "/rest/v1/app_images?select=id&id=eq." + kImageSato;
+    auto seen = [&](const QString& who) { return !linkIds(_client->rest("GET", list, token(who)).body).isEmpty(); };
+    auto run = [&](const QString& sql) { sqlOrFail(withIds(sql).replace("%G", kGreenHome).replace("%S", kSatoHome)); };
+
+    // Alice's picture in her own public note, then the note moved to the Green house and back.
+    run("insert into public.note_images (id, note_id, image_id, group_id) values ('%100', '%1', '%30', '%S');");
+    QVERIFY(seen("alice"));
+    run("update public.notes set group_id = '%G' where id = '%1';");
+    QVERIFY(!seen("alice"));
+    QVERIFY(seen("bob"));  // a member of both households sees the note
+    run("update public.notes set group_id = '%S' where id = '%1';");
+    QVERIFY(seen("alice"));
+
+    // The picture moved to the Green house: Carol may read pictures there, but not the Satos' note.
+    run("update public.app_images set group_id = '%G', file_path = '%G/%30' where id = '%30';");
+    QVERIFY(seen("bob"));
+    QVERIFY(!seen("carol"));
+    run("update public.app_images set group_id = '%S', file_path = '%S/%30' where id = '%30';");
+
+    // The link pointed at Carol's note, then at Bob's private note in the Satos' household.
+    run("update public.note_images set note_id = '%3' where id = '%100';");
+    QVERIFY(!seen("alice"));
+    QVERIFY(seen("bob"));
+    run("update public.note_images set note_id = '%2' where id = '%100';");
+    QVERIFY(!seen("alice"));
+    QVERIFY(seen("bob"));
+
+    run("delete from public.note_images where id = '%100';");
+    QVERIFY(seen("alice"));
+  }
+
   // Values one member stores are summed or expanded in everyone's reads: the stand-in keeps them
   // within what those reads handle and answers a plain client error.
   void storedValuesAreBounded_data() {

@@ -104,6 +104,67 @@ private slots:
         QVERIFY(reads.at(1).queryItemValue(u"or"_s, QUrl::FullyDecoded).contains(u"id.gt."_s));
     }
 
+    // Paged after the last note listed, the list holds every note the member may see once, in the
+    // order of one whole read of the table, for all notes and for one folder: other members'
+    // private notes (between and at the page boundaries, some sharing an instant) never come, the
+    // member's own do.
+    void pagesGiveEveryVisibleNoteOnceInOrder_data() {
+        QTest::addColumn<bool>("asBob");
+        QTest::addColumn<bool>("inFolder");
+        QTest::newRow("Alice, all notes") << false << false;
+        QTest::newRow("Alice, one folder") << false << true;
+        QTest::newRow("Bob, all notes") << true << false;
+        QTest::newRow("Bob, one folder") << true << true;
+    }
+
+    void pagesGiveEveryVisibleNoteOnceInOrder() {
+        QFETCH(bool, asBob);
+        QFETCH(bool, inFolder);
+        _fx->fillSatoNotes(90);
+        // Every seventh note Bob's private one, every eleventh Alice's; 19 to 22 and 39 to 42 share
+        // one instant across the first and second page boundaries.
+        _fx->sql(u"update public.notes set is_private = true, created_user_id = '%1' "
+                 "where group_id = '%2' and mod(substring(title from 7)::int, 7) = 0;"
+                 "update public.notes set is_private = true where group_id = '%2' and mod(substring(title from 7)::int, 11) = 0;"
+                 "update public.notes set updated_at = (select updated_at from public.notes where title = 'Paged 20') "
+                 "where title in ('Paged 19', 'Paged 21', 'Paged 22');"
+                 "update public.notes set updated_at = (select updated_at from public.notes where title = 'Paged 40') "
+                 "where title in ('Paged 39', 'Paged 41', 'Paged 42');"_s.arg(kBob, kSatoFamily));
+        if (asBob) _fx->signIn(u"bob@kivelo.test"_s, kSatoFamily, kBob);
+        const std::optional<QString> folder = inFolder ? std::optional<QString>(kRecipesFolder) : std::nullopt;
+
+        PostgrestQuery whole = _fx->client->from(u"notes"_s).select(u"id"_s).eq(u"group_id"_s, kSatoFamily);
+        if (folder) whole.eq(u"folder_id"_s, *folder);
+        QStringList expected;
+        for (const QJsonValue &row : awaitTask(whole.order(u"updated_at"_s, SortOrder::descending, NullsOrder::last)
+                                                   .order(u"id"_s, SortOrder::ascending)
+                                                   .rows())) {
+            expected.append(row.toObject().value(u"id"_s).toString());
+        }
+        // What the member may see, counted apart from the policies.
+        const QString hiddenCreator = asBob ? kAlice : kBob;
+        const int visible = _fx->sql(u"select count(*) from public.notes where group_id = '%1' %2 "
+                                     "and not (is_private and created_user_id = '%3')"_s
+                                         .arg(kSatoFamily, folder ? u"and folder_id = '%1'"_s.arg(*folder) : QString(),
+                                              hiddenCreator))
+                                .toInt();
+        QCOMPARE(expected.size(), visible);
+
+        QStringList paged;
+        std::optional<NoteListCursor> last;
+        for (int offset = 0;;) {
+            const NoteListPage page = awaitTask(_source.fetchNotePage(folder, last, offset));
+            for (const Note &n : page.notes) {
+                paged.append(n.id());
+                QVERIFY2(!n.isPrivate() || n.createdUserId() != hiddenCreator, qPrintable(n.title()));
+            }
+            offset += int(page.notes.size());
+            if (page.notes.size() < NoteDataSource::kPageSize) break;
+            last = page.last;
+        }
+        QCOMPARE(paged, expected);
+    }
+
     // A backend that refuses the list read (here: no right to read the table) still answers the
     // read function: the pages come from the notes listed so far, without the text it sends.
     void refusedListReadFallsBackToTheReadFunction() {
@@ -273,6 +334,38 @@ private slots:
         const auto curry = std::find_if(page.begin(), page.end(), [](const Note &n) { return n.id() == kCurryNote; });
         QVERIFY(curry != page.end());
         QCOMPARE(curry->noteImages().size(), 1);
+    }
+
+    // A listed note's thumbnail is its first picture that signs: one whose stored object is gone is
+    // passed over for the next, and a note none of whose pictures signs is listed without one.
+    void thumbnailIsTheFirstPictureThatSigns() {
+        _fx->fillSatoNotes(3);
+        const QString gone = u"86000000-0000-4000-8000-000000000901"_s;
+        const QString kept = u"86000000-0000-4000-8000-000000000902"_s;
+        const QString other = u"86000000-0000-4000-8000-000000000903"_s;
+        _fx->sql(u"insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id) "
+                 "select v.id, '%4', '%4/notes/' || v.id || '.png', 1, 'note', now(), '%5' "
+                 "from (values ('%1'::uuid), ('%2'::uuid), ('%3'::uuid)) v(id);"
+                 "insert into storage.objects (service, bucket_id, name, content_type, size) values "
+                 "('storage', 'app_images', '%4/notes/%2.png', 'image/png', 1), "
+                 "('storage', 'app_images', '%4/notes/%3.png', 'image/png', 1) on conflict do nothing;"
+                 "insert into public.note_images (note_id, image_id, group_id, created_at) "
+                 "select n.id, v.image, '%4', now() + v.at * interval '1 second' from public.notes n join (values "
+                 "('Paged 1', '%1'::uuid, 0), ('Paged 1', '%2'::uuid, 1), ('Paged 2', '%3'::uuid, 0), "
+                 "('Paged 3', '%1'::uuid, 0)) v(title, image, at) on v.title = n.title where n.group_id = '%4';"_s
+                     .arg(gone, kept, other, kSatoFamily, kAlice));
+        const NoteListPage page =
+            awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotePage(std::nullopt, std::nullopt, 0));
+        QHash<QString, QStringList> shown;
+        for (const Note &n : page.notes) {
+            for (const NoteImages &image : n.noteImages()) {
+                QVERIFY2(image.appImage().url().has_value(), qPrintable(n.title()));
+                shown[n.title()].append(image.appImage().id());
+            }
+        }
+        QCOMPARE(shown.value(u"Paged 1"_s), QStringList{kept});
+        QCOMPARE(shown.value(u"Paged 2"_s), QStringList{other});
+        QCOMPARE(shown.value(u"Paged 3"_s), QStringList());
     }
 
     void conversionLeavesOtherContentAlone_data() {
