@@ -9,7 +9,6 @@
 #include "app/desktop_screens.h"
 #include "data/auth_data_source.h"
 #include "app/desktop_theme.h"
-#include "design_system/app_font.h"
 #include "data/app_config_data_source.h"
 #include "data/preferences_service.h"
 #include "data/version_check_manager.h"
@@ -97,11 +96,7 @@ int runBare(int argc, char* argv[])
 
 int runLogin(int argc, char* argv[])
 {
-    // As the client's main does: the font configuration is read while the application is made,
-    // and waited for where main installs the application font.
-    AppFont::prepare();
     QApplication app(argc, argv);
-    AppFont::waitUntilPrepared();
     FirstPaint watcher(QStringLiteral("DesktopLoginPage"));
     app.installEventFilter(&watcher);
     QTemporaryDir dir;

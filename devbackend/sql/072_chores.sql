@@ -100,8 +100,13 @@ create table public.chore_completion_logs (
     references public.users (id) on delete cascade,
   completed_at timestamp not null
 );
-create index chore_completion_logs_group_time_idx on public.chore_completion_logs (group_id, completed_at);
-create index chore_completion_logs_member_idx on public.chore_completion_logs (group_id, completed_by);
+-- The sums read only these indexes: the balances take every credit of a member, the statistics
+-- every credit of a period, and a household of years holds tens of thousands of credits, each on
+-- a page of its own in the table (credits arrive in time order, the members' mixed).
+create index chore_completion_logs_group_time_idx on public.chore_completion_logs (group_id, completed_at)
+  include (completed_by, category_name, points);
+create index chore_completion_logs_member_idx on public.chore_completion_logs (group_id, completed_by)
+  include (points);
 create index chore_completion_logs_chore_idx on public.chore_completion_logs (chore_id);
 
 create table public.chore_presets (
@@ -522,10 +527,12 @@ grant execute on function public.save_chore_schedule(json, json, boolean) to aut
 
 -- Every member's point account in one answer: earned (all completion credits), reserved and used
 -- (redemptions), for the members given or, without `_member_ids`, for every live member of the
--- group in order of joining. Only a member of the household gets anything.
+-- group in order of joining. Only a member of the household gets anything. The planner prices the
+-- per-member sums of a large household above its JIT threshold, and compiling them took longer
+-- than summing: no JIT here.
 create or replace function public.chore_point_balances(_group_id uuid, _member_ids json default null)
 returns table (user_id uuid, total_earned bigint, reserved_points bigint, used_points bigint)
-language sql stable security definer set search_path = ''
+language sql stable security definer set search_path = '' set jit = off
 as $$
   with wanted as (
     select m.id, m.n from (
@@ -556,10 +563,10 @@ grant execute on function public.chore_point_balances(uuid, json) to authenticat
 -- `_end` (wall-clock times, both included) summed per member and category name, each group with
 -- its number of credits, in order of each group's first completion. A year of a busy household is
 -- thousands of credits but only members × categories groups. Only a member of the household gets
--- anything.
+-- anything. No JIT, as for the balances.
 create or replace function public.chore_stats(_group_id uuid, _start timestamp, _end timestamp)
 returns table (completed_by uuid, category_name text, points bigint, completions bigint, first_at timestamp)
-language sql stable security definer set search_path = ''
+language sql stable security definer set search_path = '' set jit = off
 as $$
   select l.completed_by, l.category_name, sum(l.points), count(*), min(l.completed_at)
   from public.chore_completion_logs l

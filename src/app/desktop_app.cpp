@@ -8,6 +8,7 @@
 #include "data/app_config_data_source.h"
 #include "data/preferences_service.h"
 #include "data/version_check_manager.h"
+#include "design_system/material_icon.h"
 #include "foundation/core/exception.h"
 #include "i18n/translation_provider.h"
 #include "platform/url_opener.h"
@@ -22,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kivelo {
 
@@ -37,6 +39,8 @@ DesktopApp::DesktopApp(Dependencies dependencies, QWidget* parent)
 {
     setObjectName(QStringLiteral("DesktopApp"));
     setWindowTitle(QStringLiteral("kivelo Desktop"));
+    // Before any screen lays out text: adding the font later would reload every font in use.
+    MaterialIcon::registerFont();
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     if (!_deps.preferences)
@@ -78,11 +82,31 @@ std::shared_ptr<AnalyticsManager> DesktopApp::analytics()
 void DesktopApp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!_appOpenLogged) {
-        _appOpenLogged = true;
-        // After the first frame is on screen.
-        QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+    if (_appOpenLogged)
+        return;
+    // The report goes out once the first frame is drawn: a timer started here would run before
+    // it, and the report's network set-up would hold the frame up. The window draws its first
+    // frame while it handles its first expose; the report follows that.
+    QWindow* handle = window()->windowHandle();
+    if (handle != nullptr && !handle->isExposed()) {
+        handle->installEventFilter(this);
+        return;
     }
+    _appOpenLogged = true;
+    QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+}
+
+bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && !_appOpenLogged) {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (handle != nullptr && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            _appOpenLogged = true;
+            QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopApp::logAppOpen()

@@ -70,6 +70,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Drops every value of the household shown (see ProviderContainer::forgetHouseholdValues).

@@ -123,8 +123,6 @@ int main(int argc, char* argv[])
     using namespace kivelo;
     // Before Qt or anything else reads the local time: "today" is the app zone's day.
     TimeZoneService::useAppZoneAsLocal();
-    // The font configuration is read beside the application object's set-up, not after it.
-    AppFont::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));

@@ -235,6 +235,19 @@ QCoro::Task<QString> AlbumDataSource::runThumbnailUrl(AlbumDataSource self, QStr
     co_return *url;
 }
 
+QCoro::Task<QString> AlbumDataSource::getThumbnailUrlOf(QJsonObject image) {
+    return runThumbnailUrlOf(*this, std::move(image));
+}
+
+QCoro::Task<QString> AlbumDataSource::runThumbnailUrlOf(AlbumDataSource self, QJsonObject image) {
+    const bool whole = image.contains(u"storage_provider"_s) && image.contains(u"file_path"_s) &&
+                       image.contains(u"r2_object_key"_s) && image.contains(u"thumbnail_r2_object_key"_s);
+    if (!whole) co_return co_await runThumbnailUrl(self, textOf(image, u"id"_s));
+    const std::optional<QString> url = co_await thumbnailUrlOf(self, image);
+    if (!url) throw Exception(u"No valid file path found"_s);
+    co_return *url;
+}
+
 QCoro::Task<std::optional<QString>> AlbumDataSource::getLatestImageUrl(QString albumId) {
     return runLatestImageUrl(*this, std::move(albumId));
 }

@@ -83,6 +83,9 @@ public:
     QCoro::Task<QHash<QString, QString>> batchGetAlbumThumbnailUrls(QStringList imageIds);
     // The thumbnail's URL, or the full-size file's where there is no thumbnail.
     QCoro::Task<QString> getAlbumThumbnailUrl(QString imageId);
+    // The same from the stored image as a page of rows embeds it (`app_images`), without reading
+    // its row again; an image that lacks the columns the URL needs is read by its id.
+    QCoro::Task<QString> getThumbnailUrlOf(QJsonObject image);
     // The thumbnail URL of the album's newest own row, or none.
     QCoro::Task<std::optional<QString>> getLatestImageUrl(QString albumId);
     // The full-size file's URL (downloads and video playback).
@@ -141,6 +144,7 @@ private:
                                              std::function<void(double)> onProgress);
     // The thumbnail choice for one `app_images` row; none when it has neither key nor path.
     static QCoro::Task<std::optional<QString>> thumbnailUrlOf(AlbumDataSource self, QJsonObject image);
+    static QCoro::Task<QString> runThumbnailUrlOf(AlbumDataSource self, QJsonObject image);
     SupabaseClient *client() const;
 
     PreferencesService _preferences;

@@ -1,58 +1,17 @@
 #include "design_system/app_font.h"
 
-#include "design_system/material_icon.h"
-
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
-#include <thread>
-
-#ifdef KIVELO_HAS_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
+#include <algorithm>
 
 namespace kivelo {
 
 namespace {
 Q_LOGGING_CATEGORY(lcAppFont, "kivelo.font")
-
-// Joined at the latest when the process ends (a start that ends early never waits for it).
-struct Preparation
-{
-    std::thread thread;
-    ~Preparation()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-std::thread& preparation()
-{
-    static Preparation state;
-    return state.thread;
-}
 }  // namespace
-
-void AppFont::prepare()
-{
-#ifdef KIVELO_HAS_FONTCONFIG
-    if (preparation().joinable())
-        return;
-    preparation() = std::thread([] {
-        FcInit();
-        MaterialIcon::glyph(QString());
-    });
-#endif
-}
-
-void AppFont::waitUntilPrepared()
-{
-    if (preparation().joinable())
-        preparation().join();
-}
 
 const QStringList& AppFont::preferredFamilies()
 {
@@ -90,7 +49,6 @@ QStringList AppFont::familiesFrom(const QStringList& installed)
 
 void AppFont::install()
 {
-    waitUntilPrepared();
     const QStringList families = familiesFrom(QFontDatabase::families());
     if (families.isEmpty()) {
         qCInfo(lcAppFont) << "No Noto face is installed; the platform's font stays";

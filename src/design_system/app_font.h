@@ -18,19 +18,8 @@ public:
     // preference order, each once. Empty when none is installed (the platform's face then stays).
     static QStringList familiesFrom(const QStringList& installed);
     // Makes the installed preferred families the application font's families (size and weight
-    // stay the platform's); widgets that set a size keep these families. Waits for prepare().
+    // stay the platform's); widgets that set a size keep these families.
     static void install();
-
-    // Starts reading the system's font configuration (fontconfig's configuration files, about a
-    // fifth of what the first window with text costs) and the icon name table on a thread of their
-    // own, so that they run while the application object is made instead of before the first text.
-    // Called first thing in main, before the application object; does nothing where the platform
-    // has no fontconfig.
-    static void prepare();
-    // Waits until what prepare() started is done (at once when it was not started). Must run
-    // before the first text is measured or drawn: a second reader of the configuration would read
-    // it all again instead of waiting.
-    static void waitUntilPrepared();
 };
 
 }  // namespace kivelo

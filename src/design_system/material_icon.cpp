@@ -1,10 +1,10 @@
 #include "design_system/material_icon.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QResource>
 
 #include <cstring>
 
@@ -24,20 +24,31 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIcons, "kivelo.icons")
 
+// The icon files are stored uncompressed in the binary (see material_icons.qrc.in): read in place,
+// they cost neither an unpacking nor a copy, and only the pages actually read are loaded.
+QByteArray embedded(const QString& path)
+{
+    initMaterialIconResources();
+    const QResource resource(path);
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+}
+
 // The name table needs no GUI; the font is registered only when something draws.
 const QHash<QString, QString>& glyphTable()
 {
     static const QHash<QString, QString> table = [] {
-        initMaterialIconResources();
         QHash<QString, QString> glyphs;
-        QFile file(QStringLiteral(":/kivelo/icons/codepoints.scss"));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = embedded(QStringLiteral(":/kivelo/icons/codepoints.scss"));
+        if (text.isEmpty()) {
             qCWarning(lcIcons) << "the icon name table could not be read";
             return glyphs;
         }
         // Entries read `"name": hex`; a plain scan reads the two thousand of them in a fraction of
         // what a regular expression takes, and this runs before the first frame.
-        const QByteArray text = file.readAll();
         const char* p = text.constData();
         const char* const end = p + text.size();
         const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
@@ -74,8 +85,13 @@ const QHash<QString, QString>& glyphTable()
 const QString& fontFamily()
 {
     static const QString family = [] {
-        initMaterialIconResources();
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf"));
+        // The system's fonts are listed first: listed after ours, an installed font of the same
+        // family (a compressed web font, say) would be the one matched instead of this file.
+        QFontDatabase::families();
+        // Given as data, the font is read where it lies; given as a file name, Qt read the whole
+        // file twice (once to list it, once to draw with it).
+        const int id = QFontDatabase::addApplicationFontFromData(
+            embedded(QStringLiteral(":/kivelo/icons/MaterialIcons-Regular.ttf")));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             qCWarning(lcIcons) << "the icon font could not be loaded";
@@ -91,6 +107,11 @@ const QString& fontFamily()
 QString MaterialIcon::glyph(const QString& name)
 {
     return glyphTable().value(name);
+}
+
+void MaterialIcon::registerFont()
+{
+    fontFamily();
 }
 
 QFont MaterialIcon::font(int pixelSize)

@@ -22,6 +22,12 @@ public:
     // The icon font at the given pixel size (an icon is as wide and high as the size).
     static QFont font(int pixelSize);
 
+    // Adds the icon font to the application's fonts (once; font() and paint() do it when first
+    // used). Adding a font makes Qt drop every font it has loaded and look each one up again, so
+    // the root calls this before its first screen is laid out: added during the first frame, it
+    // cost that frame a second look-up of every text font drawn after the first icon.
+    static void registerFont();
+
     // Draws the named icon centred in the rectangle, as large as its shorter side. Unknown names
     // draw nothing.
     static void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);

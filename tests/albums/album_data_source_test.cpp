@@ -92,6 +92,23 @@ private slots:
         QVERIFY(picture.loadFromData(reply.body));
         QCOMPARE(picture.size(), QSize(160, 120));
 
+        // Signed from the image a page row embeds, or, when it lacks the columns, read by its id:
+        // the same picture either way.
+        const QJsonArray page = awaitTask(_fx->source().fetchAlbumImagesWithChildAlbums(kSummerTrip, 60, 0));
+        QJsonObject embedded;
+        for (const QJsonValue &row : page) {
+            const QJsonObject image = row.toObject().value(QStringLiteral("app_images")).toObject();
+            if (image.value(QStringLiteral("id")).toString() == imageId(3)) embedded = image;
+        }
+        QVERIFY(!embedded.isEmpty());
+        const QJsonObject idOnly{{QStringLiteral("id"), imageId(3)}};
+        for (const QJsonObject &image : {embedded, idOnly}) {
+            const QString signedUrl = awaitTask(_fx->source().getThumbnailUrlOf(image));
+            const auto signedReply = _fx->backend->send("GET", signedUrl.mid(_fx->backend->env().url.size()));
+            QCOMPARE(signedReply.status, 200);
+            QCOMPARE(signedReply.body, reply.body);
+        }
+
         _fx->sql(QStringLiteral("update public.app_images set file_path = '', r2_object_key = null where id = '%1'")
                      .arg(imageId(4)));
         QCOMPARE(failureOf(_fx->source().getAlbumImageUrl(imageId(4))),

@@ -34,6 +34,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 using namespace kivelo;
 
 namespace {
@@ -141,6 +143,7 @@ private slots:
     void maintenanceMessage();
 
     void signInEvents();
+    void appOpenFollowsTheFirstFrame();
     void groupChoiceAndSwitch();
     void logoutRemovesIdsEvenWhenSignOutFails();
 
@@ -304,6 +307,37 @@ void DesktopAppTest::signInEvents()
     QCOMPARE(int(rig.app->authState()), int(DesktopAuthState::loggedIn));
     rig.auth->send(DesktopAuthGateway::Change::signedOut);
     QTRY_COMPARE(rig.screen(), QStringLiteral("DesktopLoginPage"));
+}
+
+void DesktopAppTest::appOpenFollowsTheFirstFrame()
+{
+    // Notes at the first paint of any widget whether app_open had been reported by then.
+    struct FirstPaint : QObject
+    {
+        const RecordingAnalytics* recorded = nullptr;
+        std::optional<bool> reportedBefore;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !reportedBefore && watched->isWidgetType())
+                reportedBefore = recorded->lines.join(u'\n').contains(QStringLiteral("app_open"));
+            return false;
+        }
+    } probe;
+    Rig rig;
+    rig.realLoginPage = true;
+    probe.recorded = rig.recorded.get();
+    qApp->installEventFilter(&probe);
+    rig.start();
+    QTRY_VERIFY(rig.recorded->lines.contains(QStringLiteral("app_open {}")));
+    qApp->removeEventFilter(&probe);
+    QVERIFY(probe.reportedBefore.has_value());
+    QVERIFY(!*probe.reportedBefore);
+    QCOMPARE(rig.recorded->lines.count(QStringLiteral("app_open {}")), 1);
+    // Shown again, the window reports nothing more.
+    rig.app->hide();
+    rig.app->show();
+    rig.settle();
+    QCOMPARE(rig.recorded->lines.count(QStringLiteral("app_open {}")), 1);
 }
 
 void DesktopAppTest::groupChoiceAndSwitch()

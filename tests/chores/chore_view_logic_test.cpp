@@ -1,9 +1,11 @@
 // The chore screens' rules without a screen: the task list's order and overdue filter, category
 // colours, the completion dialog's preselection and split, the duty tab's grouping, recurrence
-// and week texts, and the dashboard's period labels and ranks.
+// and week texts, the dashboard's period labels and ranks, and the cards' drawn-once look.
 #include "common/test_helpers.h"
+#include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "state/chore/chore_periods.h"
+#include "ui/widget/chore/chore_card.h"
 #include "ui/widget/chore/chore_dashboard_tab.h"
 #include "ui/widget/chore/chore_view_logic.h"
 
@@ -269,6 +271,34 @@ private slots:
         QCOMPARE(rankList, (QList<int>{1, 1, 3, 3, 5}));
         QCOMPARE(ChoreDashboardTab::rankColor(1), QColor(0xFF, 0x98, 0x00));
         QCOMPARE(ChoreDashboardTab::rankColor(3), QColor(0xA1, 0x88, 0x7F));
+    }
+
+    // Cards and check marks copy drawn-once pixmaps: each state and each theme still gets its own.
+    void cardAndCheckMarkFollowStateAndTheme() {
+        ChoreCard card{ChoreCard::Actions{}};
+        card.resize(400, ChoreCard::kHeight);
+        const QPoint inside(6, ChoreCard::kHeight / 2);
+        const auto cardAt = [&] { return card.grab().toImage().pixelColor(inside * card.devicePixelRatioF()); };
+        const auto markAt = [&] {
+            const QPixmap mark = card.checkMark()->grab();
+            return mark.toImage().pixelColor(mark.width() / 2, mark.height() / 4); // inside the ring, off the tick
+        };
+        const AppColors light = AppColors::fromPattern(ColorPattern::light);
+        const AppColors dark = AppColors::fromPattern(ColorPattern::dark);
+        AppTheme::instance().setColors(light);
+        card.setChore(chore(QStringLiteral("open")));
+        QCOMPARE(cardAt(), light.background());
+        const QColor openMark = markAt();
+        card.setChore(chore(QStringLiteral("done"), 9, 0, ChoreStatus::done));
+        QCOMPARE(cardAt(), light.secondaryBackground());
+        QCOMPARE(markAt(), light.accent());
+        QVERIFY(openMark != light.accent());
+        AppTheme::instance().setColors(dark);
+        QCOMPARE(cardAt(), dark.secondaryBackground());
+        QCOMPARE(markAt(), dark.accent());
+        card.setChore(chore(QStringLiteral("open")));
+        QCOMPARE(cardAt(), dark.background());
+        AppTheme::instance().setColors(std::nullopt);
     }
 };
 

@@ -169,8 +169,30 @@ protected:
     }
 };
 
-// The area around the card, which paints the card's soft shadow: a few widening translucent rounded
-// rectangles look like a blur, and cost a fraction of a blur effect on the first frame.
+// One layer of the card's shadow: black at this alpha, blended over what lies under it.
+constexpr int kShadowAlpha = 3;
+
+// The page's background under `layers` shadow layers, exactly as the raster engine's source-over
+// blend of black at kShadowAlpha computes it layer by layer (x * a / 255, rounded its way).
+QColor shadowShade(int layers) {
+    const auto darken = [layers](int channel) {
+        for (int i = 0; i < layers; ++i) {
+            const int t = channel * (255 - kShadowAlpha);
+            channel = (t + (t >> 8) + 0x80) >> 8;
+        }
+        return channel;
+    };
+    return QColor(darken(kPageBackground.red()), darken(kPageBackground.green()), darken(kPageBackground.blue()));
+}
+
+// The area around the card, which paints the card's soft shadow: a few widening rounded rectangles
+// look like a blur, and cost a fraction of a blur effect on the first frame.
+//
+// The rectangles are painted opaque, each in the shade the translucent layers over it would give on
+// the page's fixed background (inside a layer exactly, on its soft edge within one step). Qt's raster
+// engine splits a translucent fill this large across its thread pool, which on the first frame means
+// starting up to eight threads, each with a heap of its own: dearer than all the rest of the page.
+// An opaque fill is written on this thread.
 class ShadowedBody : public QWidget {
 public:
     using QWidget::QWidget;
@@ -205,9 +227,10 @@ protected:
         painter.setClipRegion(around);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 3));
+        // Outermost first: a point inside the n-th widest rectangle lies under n layers.
         for (int layer = kLayers; layer >= 1; --layer) {
             const qreal grow = layer * kStep;
+            painter.setBrush(shadowShade(kLayers - layer + 1));
             painter.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), kCardRadius + grow, kCardRadius + grow);
         }
     }

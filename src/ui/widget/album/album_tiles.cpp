@@ -214,18 +214,21 @@ void AlbumMediaTile::requestThumbnailUrl() {
     _withoutUrl = false;
     _image->clear();
     const QString imageId = AlbumMediaRow::imageId(_row);
+    // The row carries its stored image: signing from it spares a read of the image's row for
+    // every picture that comes into view.
+    QJsonObject image = AlbumMediaRow::image(_row);
     auto load = [](QPointer<AlbumMediaTile> tile, std::shared_ptr<AlbumDataSource> source, QString rowId,
-                   QString imageId) -> QCoro::Task<void> {
+                   QString imageId, QJsonObject image) -> QCoro::Task<void> {
         QString url;
         try {
-            url = co_await source->getAlbumThumbnailUrl(imageId);
+            url = co_await source->getThumbnailUrlOf(image);
         } catch (const std::exception &) {
         }
         // The tile may show another row by now: only its own row's picture goes in.
         if (!tile || tile->_rowId != rowId || url.isEmpty()) co_return;
         tile->_image->setSource(thumbnailKey(imageId), QUrl(url));
     };
-    launch(load(QPointer<AlbumMediaTile>(this), _source, _rowId, imageId), u"AlbumMediaTile"_s);
+    launch(load(QPointer<AlbumMediaTile>(this), _source, _rowId, imageId, std::move(image)), u"AlbumMediaTile"_s);
 }
 
 void AlbumMediaTile::resizeEvent(QResizeEvent *) {

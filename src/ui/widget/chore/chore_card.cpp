@@ -7,6 +7,7 @@
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_view_logic.h"
 #include "widgets/bounded_text.h"
+#include "widgets/card_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,28 +38,48 @@ void ChoreCheckMark::setDone(bool done) {
 }
 
 void ChoreCheckMark::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn once per look and then copied: an antialiased ring is rasterised in enough spans for
+    // the raster engine to wait on its thread pool, on every mark of every scroll step.
     const AppColors c = UiKit::colors();
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(_done ? c.accent() : c.secondaryLabel(), 2));
-    p.setBrush(_done ? c.accent() : Qt::transparent);
-    p.drawEllipse(r);
-    if (_done) {
-        QPen pen(Qt::white, std::max(2.0, _diameter / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        QPainterPath tick;
-        tick.moveTo(r.left() + r.width() * 0.28, r.top() + r.height() * 0.52);
-        tick.lineTo(r.left() + r.width() * 0.44, r.top() + r.height() * 0.68);
-        tick.lineTo(r.left() + r.width() * 0.73, r.top() + r.height() * 0.36);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(tick);
+    const qreal ratio = devicePixelRatioF();
+    const bool focused = hasFocus();
+    const QString key = u"chore-check:%1:%2:%3:%4:%5:%6"_s.arg(_diameter)
+                            .arg(int(_done) | int(focused) << 1)
+                            .arg(c.accent().rgba())
+                            .arg(c.secondaryLabel().rgba())
+                            .arg(ratio)
+                            .arg(width() * 10000 + height());
+    QPixmap mark;
+    if (!QPixmapCache::find(key, &mark)) {
+        mark = QPixmap((QSizeF(size()) * ratio).toSize());
+        mark.setDevicePixelRatio(ratio);
+        mark.fill(Qt::transparent);
+        QPainter p(&mark);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(_done ? c.accent() : c.secondaryLabel(), 2));
+        p.setBrush(_done ? c.accent() : Qt::transparent);
+        p.drawEllipse(r);
+        if (_done) {
+            QPen pen(Qt::white, std::max(2.0, _diameter / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(pen);
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.28, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.44, r.top() + r.height() * 0.68);
+            tick.lineTo(r.left() + r.width() * 0.73, r.top() + r.height() * 0.36);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        }
+        if (focused) {
+            p.setPen(QPen(c.accent(), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        p.end();
+        QPixmapCache::insert(key, mark);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(c.accent(), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, mark);
 }
 
 ChoreCard::ChoreCard(Actions actions, QWidget *parent) : QWidget(parent), _actions(std::move(actions)) {
@@ -220,12 +242,9 @@ void ChoreCard::mouseReleaseEvent(QMouseEvent *event) {
 
 void ChoreCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = UiKit::colors();
     const bool done = _chore && _chore->status() == ChoreStatus::done;
-    p.setPen(QPen(c.separator(), 1));
-    p.setBrush(done ? c.secondaryBackground() : c.background());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    CardFrame::paint(p, size(), 12, c.separator(), done ? c.secondaryBackground() : c.background(), devicePixelRatioF());
 }
 
 } // namespace kivelo

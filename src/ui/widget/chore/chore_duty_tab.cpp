@@ -12,6 +12,7 @@
 #include "ui/widget/chore/chore_card.h"
 #include "ui/widget/chore/chore_view_logic.h"
 #include "widgets/bounded_text.h"
+#include "widgets/card_frame.h"
 #include "widgets/clickable.h"
 #include "widgets/flow_layout.h"
 #include "widgets/virtual_list.h"
@@ -163,11 +164,9 @@ void DutyChoreItem::setChore(const Chore &chore) {
 
 void DutyChoreItem::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = UiKit::colors();
-    p.setPen(QPen(c.separator(), 1));
-    p.setBrush(_done ? QColor(Qt::transparent) : c.background());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    CardFrame::paint(p, size(), 12, c.separator(), _done ? QColor(Qt::transparent) : c.background(), devicePixelRatioF());
+    p.setRenderHint(QPainter::Antialiasing);
     if (_barColor && _bar->isVisible()) {
         p.setPen(Qt::NoPen);
         p.setBrush(*_barColor);

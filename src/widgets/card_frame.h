@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+
+class QPainter;
+
+namespace kivelo {
+
+// The rounded, outlined background of a list card, drawn once per size, colours and pixel ratio
+// and then only copied. An antialiased outline as wide as a row is rasterised in many spans,
+// which the raster engine hands to its thread pool and waits on: painted for every row on every
+// scroll step, that wait was most of the step.
+class CardFrame {
+public:
+    static QPixmap pixmap(QSize size, qreal radius, const QColor &border, const QColor &fill, qreal devicePixelRatio);
+    // Draws the frame over `size` at the painter's origin.
+    static void paint(QPainter &painter, QSize size, qreal radius, const QColor &border, const QColor &fill,
+                      qreal devicePixelRatio);
+};
+
+} // namespace kivelo
