@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
+#include "widgets/card_frame.h"
 #include "widgets/network_image_cache.h"
 
 #include <QKeyEvent>
@@ -44,29 +45,6 @@ void RecipeCard::setRecipe(const Recipe &recipe, const QString &pictureUrl, bool
     update();
 }
 
-QPixmap RecipeCard::frame(const QColor &border, const QColor &fill) const {
-    const qreal ratio = devicePixelRatioF();
-    const QString cacheKey = QStringLiteral("recipe-card-frame:%1x%2:%3:%4:%5")
-                                 .arg(width())
-                                 .arg(height())
-                                 .arg(border.rgba())
-                                 .arg(fill.rgba())
-                                 .arg(ratio);
-    QPixmap framed;
-    if (QPixmapCache::find(cacheKey, &framed)) return framed;
-    framed = QPixmap(size() * ratio);
-    framed.setDevicePixelRatio(ratio);
-    framed.fill(Qt::transparent);
-    QPainter p(&framed);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.end();
-    QPixmapCache::insert(cacheKey, framed);
-    return framed;
-}
-
 QPixmap RecipeCard::framedPicture(const QString &key, const QImage &image, QSize box, qreal radius) const {
     const qreal ratio = devicePixelRatioF();
     const QString cacheKey = QStringLiteral("recipe-card:%1:%2:%3x%4:%5:%6")
@@ -103,7 +81,10 @@ void RecipeCard::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = AppTheme::colors();
     const QRect r = rect().adjusted(1, 1, -1, -1);
-    p.drawPixmap(0, 0, frame(hasFocus() ? c.primary() : c.separator(), c.secondaryGroupedBackground()));
+    // Drawn once per size and colours and then copied: the cards of a list share one size, and
+    // stroking the rounded outline anew on every paint cost several times the rest of the card.
+    p.drawPixmap(1, 1, CardFrame::pixmap(size() - QSize(2, 2), 10, hasFocus() ? c.primary() : c.separator(),
+                                         c.secondaryGroupedBackground(), devicePixelRatioF()));
 
     const QRect logicalPicture = _grid ? QRect(r.x(), r.y(), r.width(), r.width() * 3 / 4)
                                        : QRect(r.x() + 8, r.y() + 8, r.height() - 16, r.height() - 16);

@@ -35,10 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The card's rounded frame, its fill and a 1 px border, kept in the shared pixmap cache: the
-    // cards of a list share one size, and stroking the translucent rounded border anew on every
-    // paint cost several times the rest of the card.
-    QPixmap frame(const QColor &border, const QColor &fill) const;
     // The picture scaled to cover `box` and cut to its rounded corners, kept in the same cache:
     // scaling it through a rounded clip cost as much again as the title and facts, on every paint
     // of every visible card (a keystroke in the library's search repaints them all).
