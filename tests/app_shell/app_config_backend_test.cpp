@@ -69,7 +69,7 @@ void AppConfigBackendTest::cleanup()
 
 void AppConfigBackendTest::cleanupTestCase()
 {
-    _backend->send("POST", QStringLiteral("/test/v1/release"), R"({"version": "1.0.0"})");
+    if (_backend) _backend->send("POST", QStringLiteral("/test/v1/release"), R"({"version": "1.0.0"})");
 }
 
 void AppConfigBackendTest::rowsOfEveryShape_data()

@@ -128,7 +128,7 @@ void SignedUpdaterBackendTest::initTestCase()
 
 void SignedUpdaterBackendTest::cleanupTestCase()
 {
-    serve({});
+    if (_backend) serve({});
 }
 
 void SignedUpdaterBackendTest::serve(const QByteArray& feed)

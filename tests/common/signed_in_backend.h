@@ -57,8 +57,10 @@ public:
     }
     QString preferenceFile() const { return dir->filePath(QStringLiteral("prefs.json")); }
 
-    // Runs SQL as the superuser; fails the test on an error.
+    // Runs SQL as the superuser; fails the test on an error. Without the stand-in the tests skip,
+    // but their clean-up still runs: there is nothing to reset then.
     QString sql(const QString &statements) {
+        if (!backend) return {};
         QString error;
         const QString out = backend->sql(statements, &error);
         if (!error.isEmpty()) qFatal("SQL failed: %s", qPrintable(error));
@@ -68,6 +70,7 @@ public:
     // Runs one of the stand-in's seed files again (`960_seed_todos.sql`): a feature puts its demo
     // rows back after deleting them, since other tests and the screenshots rely on them.
     void runSeedFile(const QString &fileName) {
+        if (!backend) return;
         QFile seed(qEnvironmentVariable("KIVELO_SOURCE_DIR") + QStringLiteral("/devbackend/sql/") + fileName);
         if (!seed.open(QIODevice::ReadOnly)) qFatal("cannot read the seed file %s", qPrintable(fileName));
         sql(QString::fromUtf8(seed.readAll()));
