@@ -5,6 +5,20 @@
 
 namespace kivelo {
 
+QPixmap cachedDrawing(const QString &key, QSize size, qreal devicePixelRatio,
+                      const std::function<void(QPainter &)> &draw) {
+    QPixmap drawing;
+    if (QPixmapCache::find(key, &drawing)) return drawing;
+    drawing = QPixmap((QSizeF(size) * devicePixelRatio).toSize());
+    drawing.setDevicePixelRatio(devicePixelRatio);
+    drawing.fill(Qt::transparent);
+    QPainter p(&drawing);
+    draw(p);
+    p.end();
+    QPixmapCache::insert(key, drawing);
+    return drawing;
+}
+
 QPixmap CardFrame::pixmap(QSize size, qreal radius, const QColor &border, const QColor &fill, qreal devicePixelRatio) {
     if (size.isEmpty()) return {};
     const QString key = QStringLiteral("card-frame:%1x%2:%3:%4:%5:%6")
@@ -14,19 +28,12 @@ QPixmap CardFrame::pixmap(QSize size, qreal radius, const QColor &border, const 
                             .arg(border.rgba())
                             .arg(fill.rgba())
                             .arg(devicePixelRatio);
-    QPixmap frame;
-    if (QPixmapCache::find(key, &frame)) return frame;
-    frame = QPixmap((QSizeF(size) * devicePixelRatio).toSize());
-    frame.setDevicePixelRatio(devicePixelRatio);
-    frame.fill(Qt::transparent);
-    QPainter p(&frame);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.end();
-    QPixmapCache::insert(key, frame);
-    return frame;
+    return cachedDrawing(key, size, devicePixelRatio, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    });
 }
 
 void CardFrame::paint(QPainter &painter, QSize size, qreal radius, const QColor &border, const QColor &fill,

@@ -3,10 +3,19 @@
 #include <QColor>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 class QPainter;
 
 namespace kivelo {
+
+// A drawing kept in Qt's shared pixmap cache under `key`, which names everything the drawing
+// depends on (size, colours, state, pixel ratio): `draw` paints it once on a transparent pixmap of
+// `size` logical pixels at `devicePixelRatio`, later calls copy it.
+QPixmap cachedDrawing(const QString &key, QSize size, qreal devicePixelRatio,
+                      const std::function<void(QPainter &)> &draw);
 
 // The rounded, outlined background of a list card, drawn once per size, colours and pixel ratio
 // and then only copied. An antialiased outline as wide as a row is rasterised in many spans,

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,12 +48,7 @@ void ChoreCheckMark::paintEvent(QPaintEvent *) {
                             .arg(c.secondaryLabel().rgba())
                             .arg(ratio)
                             .arg(width() * 10000 + height());
-    QPixmap mark;
-    if (!QPixmapCache::find(key, &mark)) {
-        mark = QPixmap((QSizeF(size()) * ratio).toSize());
-        mark.setDevicePixelRatio(ratio);
-        mark.fill(Qt::transparent);
-        QPainter p(&mark);
+    const QPixmap mark = cachedDrawing(key, size(), ratio, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(QPen(_done ? c.accent() : c.secondaryLabel(), 2));
@@ -75,9 +69,7 @@ void ChoreCheckMark::paintEvent(QPaintEvent *) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        p.end();
-        QPixmapCache::insert(key, mark);
-    }
+    });
     QPainter p(this);
     p.drawPixmap(0, 0, mark);
 }

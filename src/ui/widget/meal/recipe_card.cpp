@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QUrl>
 
@@ -54,25 +53,18 @@ QPixmap RecipeCard::framedPicture(const QString &key, const QImage &image, QSize
                                  .arg(box.height())
                                  .arg(radius)
                                  .arg(ratio);
-    QPixmap framed;
-    if (QPixmapCache::find(cacheKey, &framed)) return framed;
-    framed = QPixmap(box * ratio);
-    framed.setDevicePixelRatio(ratio);
-    framed.fill(Qt::transparent);
-    QPainter p(&framed);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QRectF frame(QPointF(0, 0), QSizeF(box));
-    QPainterPath clip;
-    clip.addRoundedRect(frame, radius, radius);
-    p.setClipPath(clip);
-    // Scaled to cover the box and cropped to it, centred.
-    const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
-                       scaled.width(), scaled.height()),
-                image);
-    p.end();
-    QPixmapCache::insert(cacheKey, framed);
-    return framed;
+    return cachedDrawing(cacheKey, box, ratio, [&](QPainter &p) {
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF frame(QPointF(0, 0), QSizeF(box));
+        QPainterPath clip;
+        clip.addRoundedRect(frame, radius, radius);
+        p.setClipPath(clip);
+        // Scaled to cover the box and cropped to it, centred.
+        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
+                           scaled.width(), scaled.height()),
+                    image);
+    });
 }
 
 void RecipeCard::paintEvent(QPaintEvent *) {
