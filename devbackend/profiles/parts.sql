@@ -15,9 +15,10 @@ declare
     'fetch_monthly_expenses_and_budgets_v3', 'fetch_monthly_incomes_and_budgets_v3',
     'fetch_past_four_months_expenses', 'fetch_past_four_months_incomes', 'fetch_balance_history_v2',
     'get_notes_with_folder_v2', 'get_note_folders_with_total_note'];
-  -- Triggers that fill a value the client leaves to the backend (a todo's completion time, a new
-  -- note folder's place): a hosted project has its own way to do that, so they stay.
-  kept_triggers constant text[] := array['todos_completed_at', 'note_folders_next_order'];
+  -- Triggers that do what the client leaves to the backend (a todo's completion time, a new note
+  -- folder's place, a schedule's chores): a hosted project has its own way to do that, so they stay.
+  kept_triggers constant text[] := array['todos_completed_at', 'note_folders_next_order',
+    'chore_schedules_expand', 'chore_schedule_assignees_expand', 'chore_schedules_expansion_end'];
   item record;
 begin
   -- Every function the REST interface serves, but the ones the client reads through.

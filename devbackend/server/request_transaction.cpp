@@ -25,6 +25,13 @@ DbConnection::Statement requestSettings(const RequestAuth& auth) {
           {auth.role(), auth.claimsJson(), std::to_string(TestControls::shared().statementTimeoutMs())}};
 }
 
+// The opening of a transaction: begin, the settings and, for a read, the database's own work first.
+std::vector<DbConnection::Statement> opening(const RequestAuth& auth, const std::string& readOf) {
+  std::vector<DbConnection::Statement> statements{{"begin", {}}, requestSettings(auth)};
+  if (!readOf.empty()) statements.push_back({"select private.before_read($1)", {readOf}});
+  return statements;
+}
+
 }  // namespace
 
 RequestTransaction::RequestTransaction(DbPool& pool, RequestAuth auth)
@@ -47,10 +54,9 @@ DbResult RequestTransaction::run(const std::string& sql, const DbConnection::Par
     if (_started) return _lease->exec(sql, params);
     _started = true;
     _open = true;
-    auto results = _lease->execPipeline(
-        {{"begin", {}},
-         requestSettings(_auth),
-         {sql, params}});
+    auto statements = opening(_auth, _readOf);
+    statements.push_back({sql, params});
+    auto results = _lease->execPipeline(statements);
     return std::move(results.back());
   } catch (const DbError& error) {
     if (error.connectionLost()) {
@@ -74,13 +80,12 @@ DbResult RequestTransaction::execAndCommit(const std::string& sql, const DbConne
   try {
     _started = true;
     _open = true;
-    auto results = _lease->execPipeline(
-        {{"begin", {}},
-         requestSettings(_auth),
-         {sql, params},
-         {"commit", {}}});
+    auto statements = opening(_auth, _readOf);
+    statements.push_back({sql, params});
+    statements.push_back({"commit", {}});
+    auto results = _lease->execPipeline(statements);
     _open = false;
-    return std::move(results[2]);
+    return std::move(results[results.size() - 2]);
   } catch (const DbError& error) {
     if (error.connectionLost()) {
       _open = false;

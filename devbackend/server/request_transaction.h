@@ -26,6 +26,10 @@ class RequestTransaction {
   DbResult execAndCommit(const std::string& sql, const DbConnection::Params& params = {});
   void commit();
   void rollback();
+  // Before the first statement, let the database do its own work that a read of `relation` (a
+  // table or function name) waits on (`private.before_read`, e.g. a schedule's chores coming
+  // into reach). Sent in the same round trip as the first statement.
+  void prepareRead(std::string relation) { _readOf = std::move(relation); }
   const RequestAuth& auth() const { return _auth; }
 
  private:
@@ -35,6 +39,7 @@ class RequestTransaction {
   CallerSlots::Slot _slot;
   DbPool::Lease _lease;
   RequestAuth _auth;
+  std::string _readOf;
   bool _open = false;     // begun and not yet ended
   bool _started = false;  // the first statement was sent
 };

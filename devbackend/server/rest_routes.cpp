@@ -218,6 +218,7 @@ void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& re
   const std::string sql = builder.readStatement(table, "public." + RestSqlBuilder::ident(table.name),
                                                 prefs.countExact, rangeOffset, rangeLimit);
   RequestTransaction tx(ctx.db(), auth);
+  tx.prepareRead(table.name);
   const Page page = readPage(tx.execAndCommit(sql, builder.params()));
 
   long long offset = rangeOffset.value_or(0);
@@ -399,7 +400,11 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
 
   RequestTransaction tx(ctx.db(), auth);
   // A GET changes nothing: a function that tries to write fails as in the hosted service (405).
-  if (viaGet) tx.exec("set transaction read only");
+  if (viaGet) {
+    tx.exec("set transaction read only");
+  } else {
+    tx.prepareRead(req.matches[1].str());
+  }
   if (fn.returnsVoid) {
     tx.exec("select 1 from " + source + " as \"_s\"", builder.params());
     tx.commit();

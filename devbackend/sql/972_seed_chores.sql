@@ -24,6 +24,11 @@ insert into public.chore_schedules (id, group_id, title, points, category_id, re
   ('72400000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001', 'Cook dinner', 20,
    '72100000-0000-4000-8000-000000000001', 'daily', '{}', '{}', true, 18, null,
    '20000000-0000-4000-8000-000000000002', '2024-06-02T09:00:00Z', '2024-06-02T09:00:00Z');
+-- The chores below stand for what these two schedules made: the backend expands them no further
+-- until a schedule is edited (073_chore_schedule_expansion.sql).
+insert into private.chore_schedule_expansions (schedule_id, expanded_through) values
+  ('72400000-0000-4000-8000-000000000001', 'infinity'),
+  ('72400000-0000-4000-8000-000000000002', 'infinity');
 insert into public.chore_schedule_assignees (schedule_id, user_id) values
   ('72400000-0000-4000-8000-000000000001', '20000000-0000-4000-8000-000000000002'),
   ('72400000-0000-4000-8000-000000000001', '20000000-0000-4000-8000-000000000003');

@@ -194,21 +194,16 @@ QJsonObject scheduleArguments(const QString &id, const std::optional<QString> &g
         row.insert(u"description"_s, QJsonValue(QJsonValue::Null));
     }
     row.insert(u"points"_s, input.points);
-    if (create || input.categoryId) {
-        row.insert(u"category_id"_s, orNull(input.categoryId));
-    }
+    // The form sends the whole schedule: an absent category or time is one the user cleared.
+    row.insert(u"category_id"_s, orNull(input.categoryId));
     row.insert(u"recurrence_type"_s, toWire(input.recurrenceType));
     if (create) {
         row.insert(u"recurrence_interval"_s, 1);
     }
     row.insert(u"weekly_days"_s, intArray(input.weeklyDays));
     row.insert(u"monthly_days"_s, intArray(input.monthlyDays));
-    if (create || input.scheduledHour) {
-        row.insert(u"scheduled_hour"_s, orNull(input.scheduledHour));
-    }
-    if (create || input.scheduledMinute) {
-        row.insert(u"scheduled_minute"_s, orNull(input.scheduledMinute));
-    }
+    row.insert(u"scheduled_hour"_s, orNull(input.scheduledHour));
+    row.insert(u"scheduled_minute"_s, orNull(input.scheduledMinute));
     row.insert(u"assigned_to_all"_s, input.assignedToAll);
     if (create) {
         row.insert(u"rotate_assignees"_s, false);
@@ -240,14 +235,15 @@ QJsonObject presetRow(const QString &id, const QString &groupId, const ChorePres
     return o;
 }
 
+// The whole template as the form holds it: a field left empty is one the user cleared.
 QJsonObject presetPatch(const ChorePresetInput &input) {
     QJsonObject o;
     o.insert(u"title"_s, input.title);
     o.insert(u"points"_s, input.points);
-    if (input.description) o.insert(u"description"_s, *input.description);
-    if (input.categoryId) o.insert(u"category_id"_s, *input.categoryId);
-    if (input.defaultHour) o.insert(u"default_hour"_s, *input.defaultHour);
-    if (input.defaultMinute) o.insert(u"default_minute"_s, *input.defaultMinute);
+    o.insert(u"description"_s, orNull(input.description));
+    o.insert(u"category_id"_s, orNull(input.categoryId));
+    o.insert(u"default_hour"_s, orNull(input.defaultHour));
+    o.insert(u"default_minute"_s, orNull(input.defaultMinute));
     return o;
 }
 

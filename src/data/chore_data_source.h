@@ -50,8 +50,8 @@ struct ChoreTaskLists {
     bool operator==(const ChoreTaskLists &) const = default;
 };
 
-// What a schedule is made of (create and update). On update a null category, hour or minute keeps
-// the stored value.
+// What a schedule is made of (create and update). An update stores the whole input: a null
+// category, hour or minute clears the stored one.
 struct ChoreScheduleInput {
     QString title;
     int points = 0;
@@ -66,8 +66,8 @@ struct ChoreScheduleInput {
     QStringList assigneeIds;
 };
 
-// What a template is made of. On update a null description, category, hour or minute keeps the
-// stored value.
+// What a template is made of. An update stores the whole input: a null description, category,
+// hour or minute clears the stored one.
 struct ChorePresetInput {
     QString title;
     int points = 0;

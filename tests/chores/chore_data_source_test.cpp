@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(made.assignees().size(), 2);
         QCOMPARE(awaitTask(source().fetchChoreSchedules()).first().id(), made.id()); // newest first
 
-        // Update: links replaced as a whole; a null category and hour keep the stored ones.
+        // Update: links replaced as a whole; a category and time the form cleared are stored empty.
         ChoreScheduleInput up = in;
         up.categoryId = std::nullopt;
         up.scheduledHour = std::nullopt;
@@ -396,8 +396,13 @@ private slots:
         ChoreSchedule updated = awaitTask(source().updateChoreSchedule(made.id(), up));
         QCOMPARE(updated.assignees().size(), 1);
         QCOMPARE(updated.assignees().first().userId(), kAlice);
-        QCOMPARE(updated.categoryId(), std::optional<QString>(kCleaning));
-        QCOMPARE(updated.scheduledHour(), std::optional<int>(8));
+        QCOMPARE(updated.categoryId(), std::nullopt);
+        QCOMPARE(updated.scheduledHour(), std::nullopt);
+        QCOMPARE(_fx->value(QStringLiteral("select coalesce(category_id::text, 'null') || ' ' || "
+                                           "coalesce(scheduled_hour::text, 'null') from public.chore_schedules "
+                                           "where id = '%1'")
+                                .arg(made.id())),
+                 QStringLiteral("null null"));
         QVERIFY(!updated.isActive());
         QVERIFY(!ids(QList<Chore>()).contains(made.id()));
         for (const auto &s : awaitTask(source().fetchActiveChoreSchedules())) QVERIFY(s.id() != made.id());
@@ -429,7 +434,83 @@ private slots:
                  QStringLiteral("Failed to fetch updated schedule"));
     }
 
-    void presetsKeepWhatIsLeftOut() {
+    // The backend turns a schedule into pending chores on the days it names, from the household's
+    // today on; an edit remakes the pending ones, a deleted chore stays deleted, an inactive
+    // schedule keeps none, and a read fills the days that came into reach.
+    void schedulesBecomeTheirChores() {
+        const QDate today = QDate::fromString(_fx->value(QStringLiteral("select private.household_today()")), Qt::ISODate);
+        QVERIFY(today.isValid());
+        const auto at = [](QDate d) { return Timestamp::local(d.year(), d.month(), d.day()); };
+        const auto madeDays = [&](const QString &scheduleId) {
+            QList<int> days;
+            for (const Chore &c : awaitTask(source().fetchChoresByDateRange(at(today.addDays(-7)), at(today.addDays(13))))) {
+                if (c.scheduleId() == scheduleId && c.status() == ChoreStatus::pending) {
+                    days.append(int(today.daysTo(c.dueDate().date())));
+                }
+            }
+            return days;
+        };
+
+        ChoreScheduleInput in;
+        in.title = QStringLiteral("Mop");
+        in.points = 7;
+        in.recurrenceType = ChoreRecurrenceType::weekly;
+        in.weeklyDays = {today.dayOfWeek(), today.addDays(2).dayOfWeek()};
+        in.scheduledHour = 8;
+        in.assigneeIds = {kBob, kHana};
+        const ChoreSchedule made = awaitTask(source().createChoreSchedule(in));
+        QCOMPARE(madeDays(made.id()), (QList<int>{0, 2, 7, 9}));
+        const QList<Chore> todays = awaitTask(source().fetchChoresByDate(at(today)));
+        const auto mop = std::find_if(todays.begin(), todays.end(),
+                                      [&](const Chore &c) { return c.scheduleId() == made.id(); });
+        QVERIFY(mop != todays.end());
+        QCOMPARE(mop->title(), QStringLiteral("Mop"));
+        QCOMPARE(mop->points(), 7);
+        QCOMPARE(mop->scheduledHour(), std::optional<int>(8));
+        QCOMPARE(mop->assignees().size(), 2);
+
+        // An edit moves the pending chores to the new days; one the household deletes stays gone.
+        ChoreScheduleInput up = in;
+        up.weeklyDays = {today.addDays(1).dayOfWeek()};
+        awaitTask(source().updateChoreSchedule(made.id(), up));
+        QCOMPARE(madeDays(made.id()), (QList<int>{1, 8}));
+        const QString tomorrows = _fx->value(
+            QStringLiteral("select id from public.chores where schedule_id = '%1' and due_date = '%2'")
+                .arg(made.id(), today.addDays(1).toString(Qt::ISODate)));
+        awaitTask(source().deleteChore(tomorrows));
+        QCOMPARE(madeDays(made.id()), QList<int>{8});
+
+        // A day that comes into reach is filled on the next read (as if the coverage ended today).
+        _fx->sql(QStringLiteral("delete from public.chores where schedule_id = '%1';"
+                                "update private.chore_schedule_expansions set expanded_through = '%2' "
+                                "where schedule_id = '%1'")
+                     .arg(made.id(), today.toString(Qt::ISODate)));
+        QCOMPARE(madeDays(made.id()), (QList<int>{1, 8}));
+
+        up.isActive = false;
+        awaitTask(source().updateChoreSchedule(made.id(), up));
+        QCOMPARE(madeDays(made.id()), QList<int>{});
+
+        // A daily schedule for everyone: every day from today, nobody linked; deleting it takes them.
+        ChoreScheduleInput daily = in;
+        daily.recurrenceType = ChoreRecurrenceType::daily;
+        daily.assignedToAll = true;
+        const ChoreSchedule everyDay = awaitTask(source().createChoreSchedule(daily));
+        const QList<int> days = madeDays(everyDay.id());
+        QCOMPARE(days.size(), 14);
+        QCOMPARE(days.first(), 0);
+        QCOMPARE(_fx->value(QStringLiteral("select count(*) from public.chore_assignees a join public.chores c "
+                                           "on c.id = a.chore_id where c.schedule_id = '%1'")
+                                .arg(everyDay.id())),
+                 QStringLiteral("0"));
+        awaitTask(source().deleteChoreSchedule(everyDay.id()));
+        QCOMPARE(_fx->value(QStringLiteral("select count(*) from public.chores where title = 'Mop' and status = "
+                                           "'pending' and due_date >= '%1'")
+                                .arg(today.toString(Qt::ISODate))),
+                 QStringLiteral("0"));
+    }
+
+    void presetsStoreWhatWasCleared() {
         ChorePresetInput in;
         in.title = QStringLiteral("Polish shoes");
         in.points = 4;
@@ -443,10 +524,21 @@ private slots:
         up.title = QStringLiteral("Polish all shoes");
         up.points = 5;
         up.description = QString();
-        const ChorePreset updated = awaitTask(source().updateChorePreset(made.id(), up));
+        up.categoryId = kCleaning;
+        up.defaultHour = 19;
+        ChorePreset updated = awaitTask(source().updateChorePreset(made.id(), up));
         QCOMPARE(updated.description(), std::optional<QString>(QString()));
         QCOMPARE(updated.categoryId(), std::optional<QString>(kCleaning));
         QCOMPARE(updated.defaultHour(), std::optional<int>(19));
+        // Cleared description, category and time are stored empty, not kept.
+        up.description = std::nullopt;
+        up.categoryId = std::nullopt;
+        up.defaultHour = std::nullopt;
+        updated = awaitTask(source().updateChorePreset(made.id(), up));
+        QCOMPARE(updated.description(), std::nullopt);
+        QCOMPARE(updated.categoryId(), std::nullopt);
+        QCOMPARE(updated.defaultHour(), std::nullopt);
+        QVERIFY(!updated.category());
         QStringList titles;
         for (const auto &p : awaitTask(source().fetchChorePresets())) titles.append(p.title());
         QCOMPARE(titles, (QStringList{"Clean the bathroom", "Iron the shirts", "Polish all shoes", "Walk Pochi"}));

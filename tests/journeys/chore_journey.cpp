@@ -1,7 +1,8 @@
 // The chores page as a member works through it: every tab once, then a chore of today completed
 // (its points show on the task tab's summary and on the dashboard tab), the completion undone,
 // and a reward exchanged for points. The dashboard tab stays built while the task tab works, as
-// it does for a member who looked at it first.
+// it does for a member who looked at it first. And a daily schedule made in the client becomes a
+// chore of today once the task tab reads its chores again.
 
 #include "journeys/journey.h"
 
@@ -138,6 +139,42 @@ private slots:
                 .arg(kFilmReward, demo::kAliceInSato),
             QStringLiteral("1")));
         journey.screenshot(QStringLiteral("redeemed"));
+    }
+
+    void scheduleYieldsItsChore_data() { Journey::addVariantRows(); }
+    void scheduleYieldsItsChore() {
+        Journey journey(Journey::variantRow());
+        QVERIFY2(journey.backendError().isEmpty(), qPrintable(journey.backendError()));
+        const QString title = journey.prefix() + QStringLiteral("sweep the porch");
+        const QString cleanUp = QStringLiteral("delete from public.chore_schedules where title = '%1';"
+                                               "delete from public.chores where title = '%1';")
+                                    .arg(title);
+        journey.sql(cleanUp);
+        journey.atEnd(cleanUp);
+        QVERIFY(journey.start());
+        QVERIFY(journey.openPage(DesktopPage::chore));
+
+        QVERIFY(journey.click(QStringLiteral("choreAddButton")));
+        QVERIFY(journey.waitFind(QStringLiteral("choreAddSelectionDialog")));
+        QVERIFY(journey.click(QStringLiteral("choreAdd_createSchedule")));
+        QVERIFY(journey.waitFind(QStringLiteral("choreScheduleFormDialog")));
+        QVERIFY(journey.typeInto(QStringLiteral("choreTitleField"), title));
+        QVERIFY(journey.click(QStringLiteral("choreRecurrence_daily")));
+        journey.screenshot(QStringLiteral("schedule-form"));
+        QVERIFY(journey.click(QStringLiteral("choreFormSubmit")));
+        QVERIFY(journey.waitGone(QStringLiteral("choreScheduleFormDialog")));
+        QVERIFY(journey.waitStored(
+            QStringLiteral("select count(*) from public.chores c join public.chore_schedules s on s.id = c.schedule_id"
+                           " where s.title = '%1' and c.due_date = '%2' and c.status = 'pending'")
+                .arg(title, Journey::today().toString(Qt::ISODate)),
+            QStringLiteral("1")));
+
+        // The task tab shows it once it reads again.
+        QVERIFY(journey.click(QStringLiteral("choreRefresh")));
+        QWidget *titleLabel = journey.waitFind(title);
+        QVERIFY(titleLabel);
+        QVERIFY(Journey::enclosing(titleLabel, QStringLiteral("choreCard")));
+        journey.screenshot(QStringLiteral("schedule-chore"));
     }
 };
 

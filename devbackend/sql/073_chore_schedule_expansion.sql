@@ -1,0 +1,167 @@
+-- A schedule becomes its chores: the backend's own work, which the client never does (it only
+-- reads chores that carry a `schedule_id`). For every active schedule the days it names, from the
+-- household's today (Asia/Tokyo) through the next five weeks (the farthest week the duty tab shows),
+-- each get one pending chore with the schedule's title, points, category, time and members.
+--
+-- When it runs:
+-- - when a schedule or its member links change (at the end of the transaction, so a schedule saved
+--   by one function call and one saved by separate table calls end the same): its pending chores
+--   from today on are made again from the new rule; an inactive schedule keeps none;
+-- - before a schedule is deleted: its pending chores from today on go with it;
+-- - before the gateway serves a read of `chores` (or the task-list function): the days that came
+--   into reach since the last run are added for the caller's households (`private.before_read`).
+-- Each (schedule, day) is made at most once: the days already covered are kept per schedule, so
+-- a chore the household deleted does not come back on the next read. Done and skipped chores are
+-- never touched.
+
+create table private.chore_schedule_expansions (
+  schedule_id uuid primary key references public.chore_schedules (id) on delete cascade,
+  -- The last day whose chores exist ('infinity': the schedule is expanded no further).
+  expanded_through date not null
+);
+
+create or replace function private.household_today() returns date
+language sql stable set search_path = ''
+as $$
+  select (now() at time zone 'Asia/Tokyo')::date
+$$;
+
+-- Whether a schedule names a day. A daily schedule counts its interval from the day it was
+-- created; a weekly one without days repeats on the weekday it was created (1 Monday … 7 Sunday);
+-- a monthly day the month lacks (the 31st in April) is skipped.
+create or replace function private.chore_schedule_names_day(s public.chore_schedules, day date) returns boolean
+language sql stable set search_path = ''
+as $$
+  select case s.recurrence_type
+    when 'weekly' then
+      extract(isodow from day)::integer = any (
+        case when cardinality(s.weekly_days) = 0
+             then array[extract(isodow from (s.created_at at time zone 'Asia/Tokyo'))::integer]
+             else s.weekly_days end)
+    when 'monthly' then extract(day from day)::integer = any (s.monthly_days)
+    else (day - (s.created_at at time zone 'Asia/Tokyo')::date) % greatest(s.recurrence_interval, 1) = 0
+  end
+$$;
+
+-- Adds the chores of one schedule for the days after its covered ones, through the horizon.
+create or replace function private.expand_chore_schedule(target uuid) returns void
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  s public.chore_schedules;
+  today date := private.household_today();
+  horizon date := private.household_today() + 34;
+  covered date;
+  first_day date;
+  day date;
+  chore uuid;
+begin
+  select * into s from public.chore_schedules c where c.id = target;
+  if not found or not s.is_active then
+    return;
+  end if;
+  insert into private.chore_schedule_expansions (schedule_id, expanded_through)
+  values (target, today - 1)
+  on conflict (schedule_id) do nothing;
+  select e.expanded_through into covered
+  from private.chore_schedule_expansions e where e.schedule_id = target for update;
+  if covered >= horizon then
+    return;
+  end if;
+  first_day := greatest(covered + 1, today);
+  for day in select d::date from generate_series(first_day, horizon, interval '1 day') d loop
+    continue when not private.chore_schedule_names_day(s, day);
+    continue when exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = day);
+    chore := gen_random_uuid();
+    insert into public.chores (id, group_id, schedule_id, title, description, points, due_date, scheduled_hour,
+                               scheduled_minute, category_id, status, assigned_to_all, created_by)
+    values (chore, s.group_id, s.id, s.title, s.description, s.points, day, s.scheduled_hour, s.scheduled_minute,
+            s.category_id, 'pending', s.assigned_to_all, s.created_by);
+    if not s.assigned_to_all then
+      insert into public.chore_assignees (chore_id, user_id)
+      select chore, a.user_id
+      from public.chore_schedule_assignees a
+      join public.users u on u.id = a.user_id and u.group_id = s.group_id and u.deleted_at is null
+      where a.schedule_id = target;
+    end if;
+  end loop;
+  update private.chore_schedule_expansions set expanded_through = horizon where schedule_id = target;
+end
+$$;
+
+-- A changed schedule: its pending chores from today on follow the new rule (or go, when it is
+-- inactive). A schedule whose coverage a seed set to 'infinity' (its chores are written by hand)
+-- is remade only by an edit of the schedule itself, not by its member links being written.
+create or replace function private.remake_chore_schedule(target uuid, edited boolean) returns void
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  today date := private.household_today();
+begin
+  if not edited and exists (select 1 from private.chore_schedule_expansions e
+                            where e.schedule_id = target and e.expanded_through = 'infinity') then
+    return;
+  end if;
+  delete from public.chores c where c.schedule_id = target and c.status = 'pending' and c.due_date >= today;
+  update private.chore_schedule_expansions set expanded_through = today - 1 where schedule_id = target;
+  perform private.expand_chore_schedule(target);
+end
+$$;
+
+create or replace function private.chore_schedule_changed() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  if tg_table_name = 'chore_schedules' and tg_op = 'INSERT' then
+    perform private.expand_chore_schedule(new.id);
+  elsif tg_table_name = 'chore_schedules' then
+    perform private.remake_chore_schedule(new.id, true);
+  elsif tg_op = 'DELETE' then
+    perform private.remake_chore_schedule(old.schedule_id, false);
+  else
+    perform private.remake_chore_schedule(new.schedule_id, false);
+  end if;
+  return null;
+end
+$$;
+
+create or replace function private.chore_schedule_deleted() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  delete from public.chores c
+  where c.schedule_id = old.id and c.status = 'pending' and c.due_date >= private.household_today();
+  return old;
+end
+$$;
+
+create constraint trigger chore_schedules_expand after insert or update on public.chore_schedules
+  deferrable initially deferred for each row execute function private.chore_schedule_changed();
+create constraint trigger chore_schedule_assignees_expand after insert or delete on public.chore_schedule_assignees
+  deferrable initially deferred for each row execute function private.chore_schedule_changed();
+create trigger chore_schedules_expansion_end before delete on public.chore_schedules
+  for each row execute function private.chore_schedule_deleted();
+
+-- Called by the gateway before it serves a read of a table or function (named by `relation`);
+-- here the days that came into reach are added to the caller's households' schedules.
+create or replace function private.before_read(relation text) returns void
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  target uuid;
+begin
+  if relation not in ('chores', 'fetch_chore_task_lists') or auth.uid() is null then
+    return;
+  end if;
+  for target in
+    select s.id from public.chore_schedules s
+    left join private.chore_schedule_expansions e on e.schedule_id = s.id
+    where s.group_id in (select private.caller_group_ids()) and s.is_active
+      and coalesce(e.expanded_through, '-infinity') < private.household_today() + 34
+  loop
+    perform private.expand_chore_schedule(target);
+  end loop;
+end
+$$;
+revoke execute on function private.before_read(text) from public;
+grant execute on function private.before_read(text) to anon, authenticated, service_role;
