@@ -243,9 +243,10 @@ private slots:
         QCOMPARE(ids(sortedForDayList(events)), (QStringList{"all-day", "three-days", "timed", "no-end"}));
         QCOMPARE(ids(DesktopAppointmentDataSource::eventsOnDay(events, QDate(2025, 5, 1))),
                  (QStringList{"timed", "all-day", "three-days"}));
-        // The all-day event ends at midnight: not on 2 May.
+        // An end at exactly 00:00 of 2 May still puts the all-day event on 2 May.
         QCOMPARE(ids(DesktopAppointmentDataSource::eventsOnDay(events, QDate(2025, 5, 2))),
-                 (QStringList{"three-days", "no-end"}));
+                 (QStringList{"all-day", "three-days", "no-end"}));
+        QVERIFY(DesktopAppointmentDataSource::eventsOnDay(events, QDate(2025, 5, 3)).isEmpty());
     }
 
     void labelOrder_data() {

@@ -168,7 +168,7 @@ private slots:
     }
 
     // An edit removes the marked receipt (link, record and file) and adds the new one; the
-    // payer stays. Deleting the expense then removes its pictures too.
+    // payer stays. Deleting the expense then leaves its pictures stored.
     void editAndDeleteReceipts() {
         const QString id = Uuid::v4();
         awaitTask(notifier().createExpense(id, QStringLiteral("Edit me"), 300, Timestamp::now(), kFood, std::nullopt,
@@ -194,11 +194,14 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'").arg(gone.filePath())),
                  QStringLiteral("0"));
 
-        awaitTask(notifier().deleteExpense(id, edited.images()));
+        awaitTask(notifier().deleteExpense(id));
         QCOMPARE(expensesNamed(QStringLiteral("Edited")), 0);
         QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id in ('%1', '%2')")
                            .arg(edited.images().at(0).id(), edited.images().at(1).id())),
-                 QStringLiteral("0"));
+                 QStringLiteral("2"));
+        QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'")
+                           .arg(edited.images().at(0).filePath())),
+                 QStringLiteral("1"));
     }
 
     // Add, rename and soft-delete in the group's book and in Alice's own, and the same for

@@ -8,6 +8,8 @@
 #include "model/core/mood/mood_comment.h"
 #include "model/core/mood/mood_scale.h"
 #include "state/mood/mood_state.h"
+#include "ui/widget/mood/mood_calendar_data_source.h"
+#include "widgets/calendar/calendar_layout.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -154,6 +156,23 @@ private slots:
         QCOMPARE(days.value(day.addDays(1)).id(), QStringLiteral("late"));
         QCOMPARE(mood_rules::latestPerMember(moods).value(QStringLiteral("u")).id(), QStringLiteral("late"));
         QCOMPARE(ids(mood_rules::newestFirst(moods)), (QStringList{"late", "evening", "morning"}));
+    }
+
+    // On the members' timeline a mood runs from its local time to 23:59 of that day; one of the
+    // day's last minute keeps that end (before its start) and still takes its one day only.
+    void timelineAppointmentEndsAtTheDaysLastMinute_data() {
+        QTest::addColumn<QTime>("at");
+        QTest::newRow("morning") << QTime(8, 0);
+        QTest::newRow("last minute") << QTime(23, 59, 30);
+    }
+    void timelineAppointmentEndsAtTheDaysLastMinute() {
+        QFETCH(QTime, at);
+        const QDate day(2026, 3, 10);
+        const CalendarAppointment a =
+            MoodCalendarDataSource::appointmentOf(mood(QStringLiteral("m"), QStringLiteral("u"), QDateTime(day, at)));
+        QCOMPARE(a.start, QDateTime(day, at));
+        QCOMPARE(a.end, QDateTime(day, QTime(23, 59)));
+        QCOMPARE(calendar_layout::daySpan(a), (calendar_layout::DaySpan{day, day}));
     }
 };
 

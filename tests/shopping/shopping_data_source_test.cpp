@@ -100,7 +100,7 @@ private slots:
 
         // Without notify no row; text of only separators writes nothing and succeeds.
         QVERIFY(awaitTask(list.createItems(QStringLiteral("Plums"))));
-        QVERIFY(awaitTask(list.createItems(QStringLiteral(" ,\n、，\n"))));
+        QVERIFY(awaitTask(list.createItems(QStringLiteral(" ,\n、\n"))));
         QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_notifications")), QStringLiteral("1"));
         QCOMPARE(count(QStringLiteral("group_id = '%1'").arg(kSato)), 34);
 

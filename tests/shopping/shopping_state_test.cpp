@@ -151,14 +151,13 @@ private slots:
         QTest::newRow("empty second part keeps the piece")
             << QStringLiteral("Eggs??x") << Pieces{item(QStringLiteral("Eggs??x"))};
         QTest::newRow("note without name") << QStringLiteral("?6 pack") << Pieces{};
-        QTest::newRow("only separators") << QStringLiteral("\n,,\n 、 ，\n") << Pieces{};
+        QTest::newRow("only separators") << QStringLiteral("\n,,\n 、 \n") << Pieces{};
         QTest::newRow("carriage returns")
             << QStringLiteral("Milk\r\nBread\r\n") << Pieces{item(QStringLiteral("Milk")), item(QStringLiteral("Bread"))};
         QTest::newRow("ideographic comma")
             << QStringLiteral("牛乳、パン") << Pieces{item(QStringLiteral("牛乳")), item(QStringLiteral("パン"))};
-        // The Chinese hint separates with it, so it separates.
-        QTest::newRow("full-width comma")
-            << QStringLiteral("Milk，Eggs") << Pieces{item(QStringLiteral("Milk")), item(QStringLiteral("Eggs"))};
+        QTest::newRow("full-width comma is no separator")
+            << QStringLiteral("Milk，Eggs") << Pieces{item(QStringLiteral("Milk，Eggs"))};
         QTest::newRow("semicolon is no separator")
             << QStringLiteral("Milk; Eggs") << Pieces{item(QStringLiteral("Milk; Eggs"))};
         QTest::newRow("symbols kept")

@@ -110,11 +110,8 @@ QList<Event> DesktopAppointmentDataSource::eventsOnDay(const QList<Event> &event
     for (const auto &event : events) {
         const QDateTime start = appointmentStart(event).toDateTime();
         const QDateTime end = appointmentEnd(event).toDateTime();
-        const QDate first = start.date();
-        QDate last = end.date();
-        // An end at midnight closes the previous day (an all-day event of 1 May ends 2 May 00:00).
-        if (end > start && end.time() == QTime(0, 0)) last = last.addDays(-1);
-        if (first <= day && last >= day) out.append(event);
+        // The day of the end counts also for an end at exactly 00:00 of it.
+        if (start.date() <= day && end.date() >= day) out.append(event);
     }
     return out;
 }

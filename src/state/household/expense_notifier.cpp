@@ -74,9 +74,7 @@ QCoro::Task<void> ExpenseNotifier::updateExpense(QString expenseId, QString name
                      std::move(note), std::move(receipts));
 }
 
-QCoro::Task<void> ExpenseNotifier::deleteExpense(QString expenseId, QList<AppImage> images) {
-    return runDelete(*this, std::move(expenseId), std::move(images));
-}
+QCoro::Task<void> ExpenseNotifier::deleteExpense(QString expenseId) { return runDelete(*this, std::move(expenseId)); }
 
 QCoro::Task<QList<AppImage>> ExpenseNotifier::uploadAll(ExpenseNotifier self, QStringList files) {
     QList<AppImage> stored;
@@ -177,9 +175,9 @@ QCoro::Task<void> ExpenseNotifier::runUpdate(ExpenseNotifier self, QString expen
     }
 }
 
-QCoro::Task<void> ExpenseNotifier::runDelete(ExpenseNotifier self, QString expenseId, QList<AppImage> images) {
+// Only the expense row: its receipt pictures stay stored, as other members' apps expect.
+QCoro::Task<void> ExpenseNotifier::runDelete(ExpenseNotifier self, QString expenseId) {
     co_await self._household->deleteExpense(expenseId);
-    co_await discard(self, images);
 }
 
 } // namespace kivelo

@@ -55,7 +55,7 @@ public:
     QCoro::Task<void> updateExpense(QString expenseId, QString name, double amount, Timestamp date,
                                     QString categoryId, std::optional<QString> note,
                                     std::shared_ptr<ExpenseReceiptChanges> receipts);
-    QCoro::Task<void> deleteExpense(QString expenseId, QList<AppImage> images);
+    QCoro::Task<void> deleteExpense(QString expenseId);
 
 private:
     static QCoro::Task<void> runCreate(ExpenseNotifier self, QString id, QString name, double amount, Timestamp date,
@@ -64,7 +64,7 @@ private:
     static QCoro::Task<void> runUpdate(ExpenseNotifier self, QString expenseId, QString name, double amount,
                                        Timestamp date, QString categoryId, std::optional<QString> note,
                                        std::shared_ptr<ExpenseReceiptChanges> receipts);
-    static QCoro::Task<void> runDelete(ExpenseNotifier self, QString expenseId, QList<AppImage> images);
+    static QCoro::Task<void> runDelete(ExpenseNotifier self, QString expenseId);
     // Uploads the files in order; when one fails, the ones already stored are removed again.
     static QCoro::Task<QList<AppImage>> uploadAll(ExpenseNotifier self, QStringList files);
     // Removes pictures (files and records) as a clean-up: failures are logged, not thrown.

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 QList<ShoppingText::Piece> ShoppingText::split(const QString &text) {
     // The full-width comma is what the Chinese and Japanese hints themselves use between items.
-    static const QRegularExpression separators(u"[\n,、，]"_s);
+    static const QRegularExpression separators(u"[\n,、]"_s);
     static const QRegularExpression questionMarks(u"[?？]"_s);
     QList<Piece> out;
     for (const QString &raw : text.split(separators, Qt::SkipEmptyParts)) {

@@ -22,7 +22,7 @@ struct Piece {
     bool operator==(const Piece &) const = default;
 };
 
-// Splits at line feeds and commas (ASCII ",", ideographic "、" and full-width "，"), trims each piece
+// Splits at line feeds and commas (ASCII "," and ideographic "、"; a full-width "，" is text), trims each piece
 // and drops empty ones. A piece ending in "?" or "？" is a name as it stands; otherwise the text
 // after the first question mark, up to the next, is the note when it is not blank. Pieces whose
 // name is empty are dropped.

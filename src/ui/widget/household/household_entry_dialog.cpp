@@ -630,7 +630,7 @@ QCoro::Task<void> HouseholdEntryDialog::runDelete(HouseholdEntryDialog *self) {
     try {
         if (self->_isExpense) {
             auto notifier = self->_ref.read(expenseNotifierProvider);
-            QCoro::Task<void> write = notifier->deleteExpense(self->_expense->id(), self->_expense->images());
+            QCoro::Task<void> write = notifier->deleteExpense(self->_expense->id());
             co_await write;
         } else {
             auto source = self->_ref.read(householdDataSourceProvider);

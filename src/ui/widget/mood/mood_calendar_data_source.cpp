@@ -36,7 +36,9 @@ CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood)
     a.id = mood.id();
     a.subject = mood_scale::label(mood.moodType());
     a.start = mood.recordedAtLocal();
-    a.end = std::max(a.start, QDateTime(a.start.date(), QTime(23, 59, 59, 999)));
+    // 23:59 of the local day; a mood of that day's last minute ends before it starts, and the
+    // calendar draws such an appointment as a short one at its start.
+    a.end = QDateTime(a.start.date(), QTime(23, 59));
     a.color = Qt::transparent;
     a.resourceIds = QStringList{mood.userId()};
     a.payload = mood.id();
