@@ -7,6 +7,16 @@
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <cstdlib>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define KIVELO_HAS_EXECINFO 1
+#else
+#define KIVELO_HAS_EXECINFO 0
+#endif
 
 namespace kivelo {
 
@@ -30,6 +40,25 @@ std::shared_ptr<SignedFeedUpdater>& ownUpdater()
 {
     static std::shared_ptr<SignedFeedUpdater> updater;
     return updater;
+}
+
+// Where the failure was handled, innermost call first, as far as this system can tell.
+QString stackTrace()
+{
+#if KIVELO_HAS_EXECINFO
+    void* frames[32];
+    const int count = backtrace(frames, 32);
+    char** names = backtrace_symbols(frames, count);
+    if (names == nullptr)
+        return QStringLiteral("(not available)");
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QString::fromLocal8Bit(names[i]));
+    std::free(names);
+    return QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+#else
+    return QStringLiteral("(not available on this system)");
+#endif
 }
 
 }  // namespace
@@ -69,6 +98,11 @@ AutoUpdaterService& AutoUpdaterService::instance()
     return service;
 }
 
+bool AutoUpdaterService::canVerifyUpdates()
+{
+    return !QByteArray(build_config::kUpdatePublicKey).trimmed().isEmpty();
+}
+
 AutoUpdaterService::AutoUpdaterService(std::shared_ptr<NativeUpdater> updater, QString feedUrl)
     : _updater(std::move(updater))
     , _feedUrl(std::move(feedUrl))
@@ -90,6 +124,7 @@ QCoro::Task<void> AutoUpdaterService::init()
         co_await checkForUpdatesInBackground();
     } catch (const std::exception& error) {
         qCCritical(lcAutoUpdater).noquote() << "Failed to initialize AutoUpdaterService:" << Exception::textOf(error);
+        qCCritical(lcAutoUpdater).noquote() << "Stack trace:" << stackTrace();
     }
 }
 

@@ -30,6 +30,10 @@ public:
     // reports failures. Set by the application once its window is up.
     static void setUpdatePrompt(std::shared_ptr<UpdatePrompt> prompt);
 
+    // Whether this build can verify a downloaded update (it carries the release key); one that
+    // cannot says so in the update check instead of offering a download it would refuse.
+    static bool canVerifyUpdates();
+
     AutoUpdaterService(std::shared_ptr<NativeUpdater> updater, QString feedUrl);
 
     // Sets the feed and schedule (once per process) and starts a background check. Never fails:

@@ -187,6 +187,15 @@ QCoro::Task<void> SignedFeedUpdater::readFeedAndUpdate(bool inBackground, std::s
         qCInfo(lcUpdater).noquote() << "Up to date:" << _settings.runningVersion << "(feed:" << item->version << ")";
         co_return;
     }
+    // A build without the release key could never accept the download: it offers none.
+    if (_settings.publicKeyBase64.trimmed().isEmpty()) {
+        if (inBackground) {
+            qCInfo(lcUpdater).noquote() << "Version" << item->version
+                                        << "is available; this build has no update key and offers no download";
+            co_return;
+        }
+        refuse(QStringLiteral("This build has no update key, so it accepts no updates."));
+    }
     if (inBackground) {
         if (!prompt) {
             qCInfo(lcUpdater).noquote() << "Version" << item->version

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,9 @@ void PlatformServicesTest::updaterInitFailureIsRetriedByTheInteractiveCheck()
     auto updater = std::make_shared<FakeNativeUpdater>();
     updater->failSetFeedUrl = true;
     AutoUpdaterService service(updater, QStringLiteral("https://example.test/feed"));
+    // The failure is logged with where it was handled.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Failed to initialize AutoUpdaterService: ")));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Stack trace: ")));
     QCoro::waitFor(service.init());  // never throws
     QVERIFY(!service.isInitialized());
 

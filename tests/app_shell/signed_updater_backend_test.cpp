@@ -109,6 +109,7 @@ private slots:
     void check();
     void conversation_data();
     void conversation();
+    void withoutAKeyNothingIsOffered();
 
 private:
     void serve(const QByteArray& feed);
@@ -322,6 +323,29 @@ void SignedUpdaterBackendTest::conversation()
         QCOMPARE(QCoro::waitFor(checkFails(updater, true)), false);
         QCOMPARE(prompt->offered.size(), 1);
     }
+}
+
+// A build without the release key never offers a download it would refuse: the background check
+// asks nothing, the member's own check says why and downloads nothing.
+void SignedUpdaterBackendTest::withoutAKeyNothingIsOffered()
+{
+    const KeyPair release;
+    QVERIFY(!serveRelease(release, true).isEmpty());
+    QTemporaryDir downloads;
+    const auto installer = std::make_shared<RecordingInstaller>();
+    const auto prompt = std::make_shared<RecordingPrompt>();
+    SignedFeedUpdater updater({QStringLiteral("1.0.0"), QStringLiteral("linux"), QByteArray(), downloads.path()},
+                              installer);
+    updater.setPrompt(prompt);
+    QCoro::waitFor(updater.setFeedUrl(_backend->env().url + QStringLiteral("/releases/appcast.xml")));
+
+    QCOMPARE(QCoro::waitFor(checkFails(updater, true)), false);
+    QVERIFY(prompt->offered.isEmpty());
+    QVERIFY(prompt->failures.isEmpty());
+    QCOMPARE(QCoro::waitFor(checkFails(updater, false)), true);
+    QCOMPARE(prompt->failures, QStringList{QStringLiteral("This build has no update key, so it accepts no updates.")});
+    QCOMPARE(prompt->announced, qint64(-1));
+    QVERIFY(installer->installed.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SignedUpdaterBackendTest)

@@ -30,6 +30,7 @@
 #include "ui/settings/theme_mode_binding.h"
 #include "ui/update/recommended_update_dialog.h"
 #include "ui/update/up_to_date_dialog.h"
+#include "ui/update/update_not_verifiable_dialog.h"
 #include "widgets/reorderable_list.h"
 #include "widgets/snack_bar.h"
 
@@ -471,6 +472,8 @@ class LayoutScreensTest : public QObject {
     services.appVersion = [] { return QStringLiteral("1.2.3"); };
     auto feed = std::make_shared<QString>(QStringLiteral("1.3.0"));
     services.fetchLatestVersion = [feed]() -> QCoro::Task<std::optional<QString>> { co_return *feed; };
+    auto verifiable = std::make_shared<bool>(true);
+    services.canInstallUpdates = [verifiable] { return *verifiable; };
     dialog->setServices(services);
     dialog->open();
     auto* row = dialog->findChild<SettingsItem*>(QStringLiteral("updateRow"));
@@ -483,6 +486,17 @@ class LayoutScreensTest : public QObject {
     QTRY_VERIFY(row->isTappable());
     click(row);
     QTRY_VERIFY(openDialog<UpToDateDialog>(&host));
+    openDialog<UpToDateDialog>(&host)->closeButton()->click();
+    QTRY_VERIFY(!openDialog<UpToDateDialog>(&host));
+
+    // A build that cannot verify an update says so and offers no download.
+    *feed = QStringLiteral("1.3.0");
+    *verifiable = false;
+    QTRY_VERIFY(row->isTappable());
+    click(row);
+    QTRY_VERIFY(openDialog<UpdateNotVerifiableDialog>(&host));
+    QVERIFY(!openDialog<RecommendedUpdateDialog>(&host));
+    QCOMPARE(openDialog<UpdateNotVerifiableDialog>(&host)->versionLine(), QStringLiteral("Latest version: 1.3.0"));
   }
 
   void logoutClosesSettingsFirst() {

@@ -18,6 +18,7 @@
 #include "ui/settings/sidebar_order_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
 #include "ui/update/up_to_date_dialog.h"
+#include "ui/update/update_not_verifiable_dialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -41,6 +42,12 @@ QCoro::Task<std::optional<QString>> fetchFeedVersion() {
 
 void openUpToDate(QWidget* parent, const QString& version) {
   auto* dialog = new UpToDateDialog(version, parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void openNotVerifiable(QWidget* parent, const QString& latest) {
+  auto* dialog = new UpdateNotVerifiableDialog(latest, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
@@ -187,6 +194,8 @@ SettingsDialog::SettingsDialog(ProviderContainer& container, std::function<void(
                .fetchLatestVersion = &fetchFeedVersion,
                .showUpToDate = &openUpToDate,
                .showRecommendedUpdate = &openRecommendedUpdate,
+               .canInstallUpdates = &AutoUpdaterService::canVerifyUpdates,
+               .showUpdateNotVerifiable = &openNotVerifiable,
                .openMemberList = &showMemberList};
   // Every text is set in bindTexts(), again after a change of the language.
   // Title row.
@@ -357,7 +366,11 @@ QCoro::Task<void> SettingsDialog::runCheck(QPointer<SettingsDialog> self, Servic
     const std::optional<QString> latest = co_await services.fetchLatestVersion();
     if (self) {
       if (latest && VersionCheckManager::isVersionLower(version, *latest)) {
-        if (services.showRecommendedUpdate) services.showRecommendedUpdate(self, *latest);
+        if (services.canInstallUpdates && !services.canInstallUpdates()) {
+          if (services.showUpdateNotVerifiable) services.showUpdateNotVerifiable(self, *latest);
+        } else if (services.showRecommendedUpdate) {
+          services.showRecommendedUpdate(self, *latest);
+        }
       } else if (services.showUpToDate) {
         services.showUpToDate(self, version);
       }

@@ -32,6 +32,10 @@ class SettingsDialog : public DialogFrame {
     // The two answers of the update check, opened over `parent` without waiting.
     std::function<void(QWidget* parent, const QString& runningVersion)> showUpToDate;
     std::function<void(QWidget* parent, const QString& latestVersion)> showRecommendedUpdate;
+    // Whether this build can install an update (none: it can); when it cannot, a newer version
+    // is answered with `showUpdateNotVerifiable` instead of an offer to download.
+    std::function<bool()> canInstallUpdates;
+    std::function<void(QWidget* parent, const QString& latestVersion)> showUpdateNotVerifiable;
     std::function<void(QWidget* parent)> openMemberList;
   };
 
