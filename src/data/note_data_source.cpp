@@ -8,9 +8,7 @@
 #include "supabase/postgrest_filter.h"
 #include "supabase/supabase_client.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QFileInfo>
 #include <QUuid>
 #include <QJsonArray>
@@ -113,8 +111,6 @@ QJsonObject noteAppImageRow(const AppImage &image) {
     o.insert(u"created_at"_s, image.uploadedAt().toIso8601());
     o.insert(u"updated_at"_s, image.uploadedAt().toIso8601());
     o.insert(u"mime_type"_s, textOrNull(image.mimeType()));
-    o.insert(u"width"_s, image.width() ? QJsonValue(*image.width()) : QJsonValue());
-    o.insert(u"height"_s, image.height() ? QJsonValue(*image.height()) : QJsonValue());
     return o;
 }
 
@@ -709,15 +705,6 @@ QCoro::Task<AppImage> NoteDataSource::runUpload(NoteDataSource self, QString fil
     f.createdAt = f.uploadedAt;
     f.updatedAt = f.uploadedAt;
     f.mimeType = type;
-    // The size from the file's header, so a note opened elsewhere can keep the picture's room
-    // before its bytes arrive.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    const QSize size = QImageReader(&buffer).size();
-    if (size.isValid()) {
-        f.width = size.width();
-        f.height = size.height();
-    }
     const AppImage image(std::move(f));
     co_await self.client()->from(kAppImagesTable).insert(noteAppImageRow(image)).execute();
     co_return image;

@@ -281,6 +281,31 @@ private slots:
         QCOMPARE(fetch(merged).first, 200);
     }
 
+    // Removing an object is a route not every media worker has: a worker without it (404, 405)
+    // leaves the object where it is without an error; any other failure is one.
+    void objectRemovalIsOptional_data() {
+        QTest::addColumn<int>("status"); // 0: the route answers
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("removed") << 0 << false;
+        QTest::newRow("no such route") << 404 << false;
+        QTest::newRow("method not allowed") << 405 << false;
+        QTest::newRow("worker failure") << 500 << true;
+    }
+    void objectRemovalIsOptional() {
+        QFETCH(int, status);
+        QFETCH(bool, fails);
+        const QString path = writeFile(_files, QStringLiteral("gone.png"), 300);
+        const QString key = awaitTask(service().uploadToR2Multipart(QStringLiteral("album-1"), path, Uuid::v4(), kSato));
+        if (status != 0) {
+            control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
+                    {{"path", QStringLiteral("/api/object/")}, {"status", status}, {"method", QStringLiteral("DELETE")}});
+        }
+        const QString failure = failureText([&] { awaitTask(service().deleteObject(key)); });
+        QCOMPARE(!failure.isEmpty(), fails);
+        QCOMPARE(_backend->sql("select count(*) from storage.objects where service = 'media' and name = '" + key + "'"),
+                 status == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
     void refusesWithoutSessionOrWithAnUnsafeKey() {
         SignedInClient nobody(*_backend, QString());
         const QString path = writeFile(_files, QStringLiteral("x.png"), 10);

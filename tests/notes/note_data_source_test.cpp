@@ -311,10 +311,14 @@ private slots:
         QVERIFY(opened.noteImages().last().appImage().url().has_value());
         QCOMPARE(NoteDataSource::replaceImageUrlsWithIds(*opened.content()), stored);
 
+        // The stored row leaves the picture's size empty.
+        QCOMPARE(uploaded.width(), std::nullopt);
+        QCOMPARE(_fx->sql(u"select coalesce(width::text, 'none') || ' ' || coalesce(height::text, 'none') "
+                          "from public.app_images where id = '%1'"_s.arg(uploaded.id())).trimmed(),
+                 u"none none"_s);
+
         // Opened for the editor: one request, the content as stored, the pictures' rows with their
-        // files and sizes, nothing signed.
-        QCOMPARE(uploaded.width(), std::optional<int>(8));
-        QCOMPARE(uploaded.height(), std::optional<int>(8));
+        // files (and sizes where a writer stored them), nothing signed.
         const Note toOpen = awaitTask(_source.fetchNoteToOpen(kCurryNote));
         QCOMPARE(toOpen.content(), std::optional<QString>(stored));
         QCOMPARE(toOpen.title(), u"Curry for eight"_s);
@@ -323,7 +327,7 @@ private slots:
         const AppImage &added = toOpen.noteImages().last().appImage();
         QCOMPARE(added.id(), uploaded.id());
         QCOMPARE(added.filePath(), uploaded.filePath());
-        QCOMPARE(added.width(), std::optional<int>(8));
+        QCOMPARE(added.width(), std::nullopt);
         QVERIFY(!added.url().has_value());
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(u"82000000-0000-4000-8000-0000000009ff"_s)));
         // Another member's private note is not there for Alice either.

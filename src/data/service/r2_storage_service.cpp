@@ -448,6 +448,11 @@ QCoro::Task<> R2StorageService::runDeleteObject(R2StorageService self, QString k
     const auto [status, body, timedOut, networkError] =
         co_await exchange(jsonRequest(requestUrl, token), "DELETE", QByteArray(), std::chrono::milliseconds(-1));
     Q_UNUSED(timedOut);
+    // A worker without this route keeps its objects: nothing to remove, nothing to report.
+    if (status == 404 || status == 405) {
+        qCInfo(lcR2).noquote() << "The media worker removes no objects; the object stays:" << describe(status, body);
+        co_return;
+    }
     if (status != 200) {
         qCCritical(lcR2).noquote() << "Failed to delete object:" << describe(status, body) << networkError;
         throw Exception(QStringLiteral("Failed to delete object"));

@@ -74,8 +74,10 @@ public:
     QCoro::Task<QString> getSignedUrl(QString key, QMap<QString, QString> queryParams = {},
                                       std::optional<QString> bucket = std::nullopt);
 
-    // Removes a stored object (an upload whose record could not be written). Fails with
-    // "Failed to delete object" when the worker refuses; an object that is already gone is no error.
+    // Removes a stored object (an upload whose record could not be written). The route is our
+    // worker's own: a worker without it (404, 405) keeps the object and that is no error. Fails
+    // with "Failed to delete object" when the worker refuses otherwise; an object that is already
+    // gone is no error.
     QCoro::Task<> deleteObject(QString key, std::optional<QString> bucket = std::nullopt);
 
     // The signed-URL request URL for a key: the key's segments percent-encoded, the bucket as an
