@@ -156,7 +156,7 @@ private:
 // The data source of the running client over the shared image and media worker clients, kept.
 inline const Provider<std::shared_ptr<AlbumDataSource>> albumDataSourceProvider{
     [](Ref &ref) {
-        return std::make_shared<AlbumDataSource>(PreferencesService{}, ref.watch(imageDataSourceProvider),
+        return std::make_shared<AlbumDataSource>(ref.watch(preferencesServiceProvider), ref.watch(imageDataSourceProvider),
                                                  ref.watch(r2StorageServiceProvider), nullptr);
     },
     {.keepAlive = true, .name = QStringLiteral("albumDataSourceProvider")}};

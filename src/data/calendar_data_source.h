@@ -139,7 +139,7 @@ private:
 
 // The data source of the running client (the process-wide backend client), kept.
 inline const Provider<std::shared_ptr<CalendarDataSource>> calendarDataSourceProvider{
-    [](Ref &) { return std::make_shared<CalendarDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<CalendarDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("calendarDataSourceProvider")}};
 
 } // namespace kivelo

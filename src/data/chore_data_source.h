@@ -176,7 +176,7 @@ private:
 
 // The data source of the running client (the process-wide backend client), kept.
 inline const Provider<std::shared_ptr<ChoreDataSource>> choreDataSourceProvider{
-    [](Ref &) { return std::make_shared<ChoreDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<ChoreDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("choreDataSourceProvider")}};
 
 } // namespace kivelo

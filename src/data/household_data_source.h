@@ -170,7 +170,7 @@ private:
 
 // The data source of the running client (the process-wide backend client), kept.
 inline const Provider<std::shared_ptr<HouseholdDataSource>> householdDataSourceProvider{
-    [](Ref &) { return std::make_shared<HouseholdDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<HouseholdDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("householdDataSourceProvider")}};
 
 } // namespace kivelo

@@ -146,7 +146,7 @@ private:
 
 inline const Provider<std::shared_ptr<MealDataSource>> mealDataSourceProvider{
     [](Ref &ref) {
-        return std::make_shared<MealDataSource>(PreferencesService{}, ref.watch(mediaUrlServiceProvider),
+        return std::make_shared<MealDataSource>(ref.watch(preferencesServiceProvider), ref.watch(mediaUrlServiceProvider),
                                                 ref.watch(r2StorageServiceProvider), nullptr);
     },
     {.keepAlive = true, .name = QStringLiteral("mealDataSourceProvider")}};

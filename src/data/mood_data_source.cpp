@@ -135,16 +135,37 @@ QCoro::Task<QList<ReleasedPicture>> deleteMoodByFunction(SupabaseClient *client,
 // links last; a new mood's row must come before its links, and is deleted again when they fail, so
 // the failed save leaves nothing (the caller then removes the uploaded pictures). Answers the
 // removed pictures that no visible mood shows any more.
+// The steps of a save made as table calls, one request each.
+QCoro::Task<void> createDailyMood(SupabaseClient *client, QJsonObject row) {
+    co_await client->from(kMoods).insert(row).execute();
+}
+
+// False when no row was changed (the caller is not the mood's author, or it is gone).
+QCoro::Task<bool> updateDailyMood(SupabaseClient *client, QString id, QJsonObject row) {
+    const QJsonArray updated = co_await client->from(kMoods).update(row).eq(u"id"_s, id).select(u"id"_s).rows();
+    co_return !updated.isEmpty();
+}
+
+// Links the pictures to the mood in their order; a link that exists already stays.
+QCoro::Task<void> insertMoodImages(SupabaseClient *client, QJsonArray links) {
+    if (links.isEmpty()) co_return;
+    co_await client->from(kMoodImages).upsert(links, u"daily_mood_id,image_id"_s, true).execute();
+}
+
+// Unlinks the pictures from this mood (never from another one).
+QCoro::Task<void> deleteMoodImages(SupabaseClient *client, QString moodId, QStringList imageIds) {
+    if (imageIds.isEmpty()) co_return;
+    co_await client->from(kMoodImages).delete_().eq(u"daily_mood_id"_s, moodId).inList(u"image_id"_s, imageIds).execute();
+}
+
 QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write, QString groupId, QString userId,
                                         bool isNew) {
     const QJsonArray links = moodImageRows(write.id, write.addedImageIds);
     if (isNew) {
-        co_await client->from(kMoods).insert(moodRow(write, groupId, userId, true)).execute();
+        co_await createDailyMood(client, moodRow(write, groupId, userId, true));
         std::exception_ptr failure;
         try {
-            if (!links.isEmpty()) {
-                co_await client->from(kMoodImages).upsert(links, u"daily_mood_id,image_id"_s, true).execute();
-            }
+            co_await insertMoodImages(client, links);
         } catch (const std::exception &) {
             // Passed on below, after the half-saved mood is gone (a coroutine cannot await in here).
             failure = std::current_exception();
@@ -154,26 +175,15 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
             std::rethrow_exception(failure);
         }
     } else {
-        if (!links.isEmpty()) {
-            co_await client->from(kMoodImages).upsert(links, u"daily_mood_id,image_id"_s, true).execute();
-        }
-        const QJsonArray updated = co_await client->from(kMoods)
-                                       .update(moodRow(write, groupId, userId, false))
-                                       .eq(u"id"_s, write.id)
-                                       .select(u"id"_s)
-                                       .rows();
-        if (updated.isEmpty()) {
+        co_await insertMoodImages(client, links);
+        if (!co_await updateDailyMood(client, write.id, moodRow(write, groupId, userId, false))) {
             throw Exception(u"Only its author can change this mood"_s);
         }
     }
     if (write.removedImageIds.isEmpty()) {
         co_return QStringList();
     }
-    co_await client->from(kMoodImages)
-        .delete_()
-        .eq(u"daily_mood_id"_s, write.id)
-        .inList(u"image_id"_s, write.removedImageIds)
-        .execute();
+    co_await deleteMoodImages(client, write.id, write.removedImageIds);
     const QJsonArray stillLinked =
         co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
     const QStringList linked = imageIdsOf(stillLinked);

@@ -66,7 +66,8 @@ public:
     QCoro::Task<QSet<QString>> fetchBookmarkedMoodIds();
 
     // Creates (for the current member and group) or updates the mood and changes its links in one
-    // transaction. Fails with "Group or User not found" before anything is sent when either is
+    // transaction: createDailyMood or updateDailyMood, then insertMoodImages and deleteMoodImages,
+    // by one server function, or by those table calls where the backend lacks it. Fails with "Group or User not found" before anything is sent when either is
     // missing on a create. Answers the ids of unlinked pictures that no mood shows any more.
     QCoro::Task<QStringList> saveDailyMood(MoodWrite write, bool isNew);
     // Deletes the mood with its links, comments and bookmarks; answers its pictures that no
@@ -106,7 +107,7 @@ private:
 };
 
 inline const Provider<std::shared_ptr<MoodDataSource>> moodDataSourceProvider{
-    [](Ref &) { return std::make_shared<MoodDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<MoodDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("moodDataSourceProvider")}};
 
 } // namespace kivelo

@@ -150,7 +150,7 @@ private:
 };
 
 inline const Provider<std::shared_ptr<NoteDataSource>> noteDataSourceProvider{
-    [](Ref &) { return std::make_shared<NoteDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<NoteDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("noteDataSourceProvider")}};
 
 } // namespace kivelo

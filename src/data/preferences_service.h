@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reactive/provider.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -91,5 +93,11 @@ public:
     QCoro::Task<std::optional<bool>> loadShowMoreIndicator() const;
     QCoro::Task<bool> saveShowMoreIndicator(bool value) const;
 };
+
+// The state container's preference service, watched by the data sources that read the current
+// group and member. It holds no state, so the one value serves the whole session.
+inline const Provider<PreferencesService> preferencesServiceProvider{
+    [](Ref&) { return PreferencesService(); },
+    {.keepAlive = true, .name = QStringLiteral("preferencesServiceProvider")}};
 
 }  // namespace kivelo

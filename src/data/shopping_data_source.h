@@ -86,7 +86,7 @@ private:
 };
 
 inline const Provider<std::shared_ptr<ShoppingDataSource>> shoppingDataSourceProvider{
-    [](Ref &) { return std::make_shared<ShoppingDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<ShoppingDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("shoppingDataSourceProvider")}};
 
 inline const Provider<std::shared_ptr<InventoryDataSource>> inventoryDataSourceProvider{

@@ -91,7 +91,7 @@ private:
 
 // The data source of the running client (the process-wide backend client), kept.
 inline const Provider<std::shared_ptr<TodoDataSource>> todoDataSourceProvider{
-    [](Ref &) { return std::make_shared<TodoDataSource>(PreferencesService{}, nullptr); },
+    [](Ref &ref) { return std::make_shared<TodoDataSource>(ref.watch(preferencesServiceProvider), nullptr); },
     {.keepAlive = true, .name = QStringLiteral("todoDataSourceProvider")}};
 
 } // namespace kivelo

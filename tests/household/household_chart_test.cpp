@@ -95,7 +95,7 @@ private slots:
     void contrast() {
         QFETCH(QColor, background);
         QFETCH(QColor, text);
-        QCOMPARE(CategoryColorPalette::contrastingTextColor(background), text);
+        QCOMPARE(CategoryColorPalette::getContrastingTextColor(background), text);
     }
 
     void trendAxis() {

@@ -197,7 +197,7 @@ private slots:
         QTRY_COMPARE(budgets->shownBudget(kOther), QStringLiteral("Not set"));
         budgets->startEditing(kOther);
         budgets->amountField(kOther)->setText(QStringLiteral("99999999999999999999999"));
-        awaitTask(budgets->save(kOther));
+        awaitTask(budgets->saveBudget(kOther));
         QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
         QCOMPARE(value(QStringLiteral("select count(*) from public.default_budgets where expense_category_id = '%1'")
                            .arg(kOther)),
@@ -302,11 +302,11 @@ private slots:
         dialog->startEditing(kOther);
         QVERIFY(dialog->amountField(kOther));
         QCOMPARE(dialog->amountField(kOther)->text(), QString());
-        awaitTask(dialog->save(kOther));
+        awaitTask(dialog->saveBudget(kOther));
         QCOMPARE(snackText(), QStringLiteral("Please enter a valid amount"));
         QVERIFY(!saved);
         dialog->amountField(kOther)->setText(QStringLiteral("0"));
-        awaitTask(dialog->save(kOther));
+        awaitTask(dialog->saveBudget(kOther));
         QVERIFY(saved);
         QTRY_COMPARE(dialog->shownBudget(kOther), QStringLiteral("¥0"));
         QCOMPARE(value(QStringLiteral("select amount from public.default_budgets where expense_category_id = '%1'")

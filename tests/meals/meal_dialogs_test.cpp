@@ -365,7 +365,7 @@ private slots:
             }
             for (const QString &text : {QStringLiteral("Beat the eggs"), QStringLiteral("Melt the butter"),
                                         QStringLiteral("Fold and serve")}) {
-                auto *stepDialog = qobject_cast<StepDialog *>(form->showStepDialog(std::nullopt));
+                auto *stepDialog = qobject_cast<StepDialog *>(form->showStepDialogWithImage(std::nullopt));
                 stepDialog->instructionInput()->setPlainText(text);
                 if (text != QStringLiteral("Beat the eggs")) stepDialog->pickImage();
                 stepDialog->confirm();
@@ -383,7 +383,7 @@ private slots:
             // The contents fail once: the form stays with everything typed, nothing shows in the library.
             _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
                          QJsonObject{{"path", "/rest/v1/rpc/replace_recipe_contents"}, {"status", 500}, {"method", "POST"}});
-            form->save();
+            form->saveRecipe();
             QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving(), 15000);
             QVERIFY(form->isVisible());
             QVERIFY(lastSnackBar(_window.get())->text().startsWith(t().error().saveFailed(QString())));
@@ -393,7 +393,7 @@ private slots:
                      QStringLiteral("0"));
             // Saving again finishes the same recipe.
             QSignalSpy finished(form, &QDialog::finished);
-            form->save();
+            form->saveRecipe();
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
             QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         }
@@ -420,11 +420,11 @@ private slots:
         QCOMPARE(edit->steps().size(), 3);
         edit->removeStep(0);
         QCOMPARE(edit->steps().first().stepNumber(), 1);
-        auto *stepDialog = qobject_cast<StepDialog *>(edit->showStepDialog(std::nullopt));
+        auto *stepDialog = qobject_cast<StepDialog *>(edit->showStepDialogWithImage(std::nullopt));
         stepDialog->instructionInput()->setPlainText(QStringLiteral("Garnish"));
         stepDialog->confirm();
         QSignalSpy finished(edit, &QDialog::finished);
-        edit->save();
+        edit->saveRecipe();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
         QCOMPARE(sql(QStringLiteral("select string_agg(step_number || ' ' || instruction, ',' order by step_number) "
                                     "from public.recipe_steps where recipe_id = '%1'").arg(id)),

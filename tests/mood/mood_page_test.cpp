@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(recorded->userId(), kAlice);
         QCOMPARE(recorded->moodType(), 1);
         QCOMPARE(recorded->recordedAtLocal().date(), QDate::currentDate());
-        QCOMPARE(_page->timeline()->source()->latestMoodsPerUser().value(kAlice).id(), recorded->id());
+        QCOMPARE(_page->timeline()->source()->getLatestMoodsPerUser().value(kAlice).id(), recorded->id());
         QCOMPARE(_page->timeline()->avatarOf(kAlice), alicesAvatar); // kept through the reload
         QTRY_VERIFY(!_page->timeline()->calendar()->appointmentRect(recorded->id()).isEmpty());
 

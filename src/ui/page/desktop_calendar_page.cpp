@@ -1,4 +1,5 @@
 #include "ui/page/desktop_calendar_page.h"
+#include "ui/widget/calendar/calendar_dialogs.h"
 
 #include "ui/widget/calendar/event_detail_dialog.h"
 #include "ui/widget/calendar/event_form_dialog.h"
@@ -516,7 +517,7 @@ CalendarPageBottomSheet *DesktopCalendarPage::showFilterSheet() {
     return sheet;
 }
 
-QDialog *DesktopCalendarPage::openSettings() { return CalendarSettingsDialog::showOver(_ref.container(), this); }
+QDialog *DesktopCalendarPage::openSettings() { return showCalendarSettingsDialog(this, _ref.container()); }
 
 // --- event flows ---------------------------------------------------------------------------------
 
@@ -542,14 +543,14 @@ QCoro::Task<void> DesktopCalendarPage::refreshAfterSave() {
 void DesktopCalendarPage::openEventDialogsOnRequest() {
     ProviderContainer *container = &_ref.container();
     connect(this, &DesktopCalendarPage::eventOpenRequested, this, [this, container](const Event &event) {
-        launch(EventDetailDialog::open(window(), *container, event), u"DesktopCalendarPage"_s);
+        launch(showEventDetailDialog(window(), *container, event), u"DesktopCalendarPage"_s);
     });
     connect(this, &DesktopCalendarPage::eventCreateRequested, this,
             [this, container](QDate date, std::optional<QTime> time) {
                 launch(EventFormDialog::open(window(), *container, date, time), u"DesktopCalendarPage"_s);
             });
     connect(this, &DesktopCalendarPage::labelManagerRequested, this,
-            [this, container] { ManageLabelsDialog::open(window(), *container); });
+            [this, container] { showManageLabelsDialog(window(), *container); });
 }
 
 QCoro::Task<void> DesktopCalendarPage::deleteEvent(Event event, std::optional<RecurrenceDeleteMode> mode) {

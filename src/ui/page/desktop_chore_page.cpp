@@ -1,4 +1,5 @@
 #include "ui/page/desktop_chore_page.h"
+#include "ui/widget/chore/chore_dialogs.h"
 
 #include "ui/widget/chore/chore_add_selection_dialog.h"
 #include "ui/widget/chore/chore_reward_tab.h"
@@ -71,7 +72,7 @@ void DesktopChorePage::styleTabs() {
 
 void DesktopChorePage::openAddDialogOnRequest() {
     connect(this, &DesktopChorePage::addRequested, this,
-            [this] { ChoreAddSelectionDialog::open(window(), _container); });
+            [this] { showChoreAddSelectionDialog(window(), _container); });
 }
 
 QWidget *DesktopChorePage::buildTab(Tab tab) {

@@ -1113,23 +1113,23 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
           [this] { (new HouseholdCategoryManageDialog(_ref.container(), false, window()))->open(); }}},
         {{u"savings"_s, [] { return t().household().budget().setting(); }, u"householdBudgetSetting"_s,
           [this] {
-              (new BudgetSettingDialog(_ref.container(), [this] {
+              showBudgetSettingDialog(window(), _ref.container(), [this] {
                   _ref.invalidate(monthlyExpensesAndBudgetsProvider);
                   _ref.invalidate(totalBudgetProvider);
-              }, window()))->open();
+              });
           }},
          {u"repeat"_s, [] { return t().household().fixedExpense().management(); }, u"householdFixedExpenses"_s,
           [this] {
-              (new FixedExpenseManageDialog(_ref.container(), [this] { _ref.invalidate(fixedExpensesProvider); },
-                                            window()))->open();
+              showFixedExpenseManageDialog(window(), _ref.container(),
+                                           [this] { _ref.invalidate(fixedExpensesProvider); });
           }}},
         {{u"calendar_today"_s, [] { return t().household().closingDate().title(); }, u"householdClosingDate"_s,
           [this] {
-              (new ClosingDateSettingDialog(_ref.container(), [this] {
+              showClosingDateSettingDialog(window(), _ref.container(), [this] {
                   _ref.invalidate(expenseForMonthProvider);
                   _ref.invalidate(incomeForMonthProvider);
                   _ref.invalidate(balanceHistoryProvider);
-              }, window()))->open();
+              });
           }}}};
     for (const auto &group : groups) {
         entries->addWidget(UiKit::separator(holder));

@@ -300,7 +300,7 @@ QWidget *DesktopNotePage::buildFolderPanel() {
     config.buttonIcon = u"add"_s;
     config.buttonName = u"noteAddFolder"_s;
     config.buttonTooltip = [] { return t().note().folder().add(); };
-    config.onButton = [this] { launch(showNoteFolderDialog(this, _ref.container(), std::nullopt), u"NotePage"_s); };
+    config.onButton = [this] { launch(showAddNoteFolderDialog(this, _ref.container()), u"NotePage"_s); };
     config.select = [this](const std::optional<QString> &id) { selectFolder(id); };
     _folders = new CategorySidePanel(std::move(config), this);
     _folders->setObjectName(u"noteFolderPanel"_s);
@@ -344,7 +344,7 @@ void DesktopNotePage::showFolderMenu(const NoteFolder &folder) {
     const QString name = folder.name();
     const NoteFolder f = folder;
     menu->addAction(t().common().edit(), this, [this, f] {
-        QTimer::singleShot(0, this, [this, f] { launch(showNoteFolderDialog(this, _ref.container(), f), u"NotePage"_s); });
+        QTimer::singleShot(0, this, [this, f] { launch(showEditNoteFolderDialog(this, _ref.container(), f), u"NotePage"_s); });
     });
     menu->addAction(t().common().delete_(), this, [this, id, name] {
         QTimer::singleShot(0, this, [this, id, name] { launch(runDeleteFolder(this, id, name), u"NotePage"_s); });

@@ -19,4 +19,8 @@ QString label(int moodType);
 QString emoji(int moodType);
 
 } // namespace mood_scale
+
+// The scale's picture and word by the names the mood screens use.
+inline QString moodSvgPath(int moodType) { return mood_scale::svgPath(moodType); }
+inline QString moodLabel(int moodType) { return mood_scale::label(moodType); }
 } // namespace kivelo

@@ -1,4 +1,5 @@
 #include "ui/widget/calendar/calendar_settings_dialog.h"
+#include "ui/widget/calendar/calendar_dialogs.h"
 
 #include "ui/widget/calendar/calendar_dialog_parts.h"
 #include "design_system/app_theme.h"
@@ -275,7 +276,7 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
         QWidget *opener = _opener ? _opener.data() : parentWidget();
         ProviderContainer &c = _ref.container();
         close();
-        auto *holiday = HolidaySettingsDialog::showOver(c, opener);
+        auto *holiday = showHolidaySettingsDialog(opener, c);
         emit holidaySettingsOpened(holiday);
     });
     column->addWidget(link);

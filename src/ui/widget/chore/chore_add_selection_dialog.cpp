@@ -1,4 +1,5 @@
 #include "ui/widget/chore/chore_add_selection_dialog.h"
+#include "ui/widget/chore/chore_dialogs.h"
 
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
@@ -112,11 +113,11 @@ void ChoreAddSelectionDialog::choose(Choice choice) {
     // Closed first: the next dialog stands alone, and closing it returns to the page.
     reject();
     switch (choice) {
-    case Choice::fromTemplate: ChoreTemplateSelectDialog::open(window, container); break;
-    case Choice::addToday: ChoreFormDialog::open(window, container); break;
-    case Choice::createSchedule: ChoreScheduleFormDialog::open(window, container); break;
-    case Choice::manageSchedules: ChoreScheduleListDialog::open(window, container); break;
-    case Choice::manageTemplates: ChorePresetManageDialog::open(window, container); break;
+    case Choice::fromTemplate: showChoreTemplateSelectDialog(window, container); break;
+    case Choice::addToday: showChoreFormDialog(window, container); break;
+    case Choice::createSchedule: showChoreScheduleFormDialog(window, container); break;
+    case Choice::manageSchedules: showChoreScheduleListDialog(window, container); break;
+    case Choice::manageTemplates: showChorePresetManageDialog(window, container); break;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/widget/chore/chore_schedule_list_dialog.h"
+#include "ui/widget/chore/chore_dialogs.h"
 
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
@@ -29,7 +30,7 @@ ChoreScheduleListDialog::ChoreScheduleListDialog(ProviderContainer &container, Q
     _create = addBottomButton(u"add"_s, [] { return t().chore().schedule().create(); });
     _create->setObjectName(u"choreScheduleCreate"_s);
     connect(_create, &QPushButton::clicked, this,
-            [this] { ChoreScheduleFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
+            [this] { showChoreScheduleFormDialog(parentWidget() ? parentWidget() : this, _ref.container()); });
     _ref.watch(choreSchedulesProvider, [this] { requestRender(); });
     _ref.watch(choreCategoriesProvider, [this] { requestRender(); });
     render();
@@ -141,7 +142,7 @@ void ChoreScheduleListDialog::fillGroups(QVBoxLayout *layout, QWidget *host) {
             auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
             edit->setObjectName(u"choreScheduleEdit_"_s + schedule.id());
             connect(edit, &QPushButton::clicked, this, [this, schedule] {
-                ChoreScheduleFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), schedule);
+                showChoreScheduleFormDialog(parentWidget() ? parentWidget() : this, _ref.container(), schedule);
             });
             row->addWidget(edit);
             auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);

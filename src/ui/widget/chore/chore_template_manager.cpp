@@ -1,4 +1,5 @@
 #include "ui/widget/chore/chore_template_manager.h"
+#include "ui/widget/chore/chore_dialogs.h"
 
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
@@ -278,7 +279,7 @@ ChorePresetManageDialog::ChorePresetManageDialog(ProviderContainer &container, Q
     _add = addBottomButton(u"add"_s, [] { return t().chore().template_().add(); });
     _add->setObjectName(u"choreTemplateAdd"_s);
     connect(_add, &QPushButton::clicked, this,
-            [this] { ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container()); });
+            [this] { showChorePresetFormDialog(parentWidget() ? parentWidget() : this, _ref.container()); });
     render();
 }
 
@@ -309,7 +310,7 @@ QWidget *ChorePresetManageDialog::presetCard(const ChorePreset &preset, QWidget 
     auto *edit = UiKit::iconButton(u"edit"_s, 20, AppColorSlot::secondaryLabel, card);
     edit->setObjectName(u"choreTemplateEdit_"_s + preset.id());
     connect(edit, &QPushButton::clicked, this, [this, preset] {
-        ChorePresetFormDialog::open(parentWidget() ? parentWidget() : this, _ref.container(), preset);
+        showChorePresetFormDialog(parentWidget() ? parentWidget() : this, _ref.container(), preset);
     });
     row->addWidget(edit);
     auto *remove = UiKit::iconButton(u"delete_outline"_s, 20, AppColorSlot::red, card);
@@ -364,7 +365,7 @@ void ChoreTemplateSelectDialog::choose(const ChorePreset &preset) {
     QWidget *window = parentWidget() ? parentWidget() : this;
     ProviderContainer &container = _ref.container();
     reject();
-    ChoreFormDialog::open(window, container, preset);
+    showChoreFormDialogWithPreset(window, container, preset);
 }
 
 QWidget *ChoreTemplateSelectDialog::presetCard(const ChorePreset &preset, QWidget *host) {

@@ -145,7 +145,7 @@ void CategoryPieChart::paintEvent(QPaintEvent *) {
             const double r = kHole + kRing * 0.55;
             const QPointF at(centre.x() + r * std::cos(mid), centre.y() - r * std::sin(mid));
             p.setFont(pixelFont(12, QFont::Bold));
-            p.setPen(CategoryColorPalette::contrastingTextColor(fill));
+            p.setPen(CategoryColorPalette::getContrastingTextColor(fill));
             p.drawText(QRectF(at.x() - 30, at.y() - 10, 60, 20), Qt::AlignCenter, s.title);
         }
         angle -= span;

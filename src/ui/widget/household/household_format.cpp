@@ -83,7 +83,7 @@ double relativeLuminance(const QColor &c) {
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
-QColor contrastingTextColor(const QColor &background) {
+QColor getContrastingTextColor(const QColor &background) {
     return relativeLuminance(background) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }
 

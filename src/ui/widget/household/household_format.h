@@ -41,7 +41,7 @@ QString householdPicture(HouseholdPicture picture);
 namespace CategoryColorPalette {
 QColor color(std::optional<int> colorIndex, bool dark);
 // Black on light colours (WCAG relative luminance above 0.5), white otherwise.
-QColor contrastingTextColor(const QColor &background);
+QColor getContrastingTextColor(const QColor &background);
 double relativeLuminance(const QColor &color);
 } // namespace CategoryColorPalette
 

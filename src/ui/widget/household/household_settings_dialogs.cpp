@@ -225,7 +225,7 @@ void BudgetSettingDialog::render() {
     replace(_area, _current, scroll);
 }
 
-QCoro::Task<void> BudgetSettingDialog::save(QString categoryId) { return runSave(this, std::move(categoryId)); }
+QCoro::Task<void> BudgetSettingDialog::saveBudget(QString categoryId) { return runSave(this, std::move(categoryId)); }
 
 QCoro::Task<void> BudgetSettingDialog::runSave(BudgetSettingDialog *self, QString categoryId) {
     RowState &state = self->_rows[categoryId];
@@ -691,6 +691,18 @@ QCoro::Task<void> FixedExpenseFormDialog::pickEndDate(FixedExpenseFormDialog *se
     const int result = co_await qCoro(picker.data(), &QDialog::finished);
     if (!guard || !picker) co_return;
     if (result == QDialog::Accepted) self->setEndDate(picker->selectedDate());
+}
+
+void showBudgetSettingDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved) {
+    (new BudgetSettingDialog(container, std::move(onSaved), window))->open();
+}
+
+void showClosingDateSettingDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved) {
+    (new ClosingDateSettingDialog(container, std::move(onSaved), window))->open();
+}
+
+void showFixedExpenseManageDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved) {
+    (new FixedExpenseManageDialog(container, std::move(onSaved), window))->open();
 }
 
 } // namespace kivelo

@@ -38,7 +38,7 @@ public:
     // The row's editing steps (the same as its chip, field and check button).
     void startEditing(const QString &categoryId);
     QLineEdit *amountField(const QString &categoryId) const;
-    QCoro::Task<void> save(QString categoryId);
+    QCoro::Task<void> saveBudget(QString categoryId);
 
 private:
     struct RowState {
@@ -160,5 +160,11 @@ private:
     QPlainTextEdit *_memo = nullptr;
     QPushButton *_save = nullptr;
 };
+
+// The three settings dialogs as the page opens them: over `window`, returning at once; `onSaved`
+// runs after each save.
+void showBudgetSettingDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved);
+void showClosingDateSettingDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved);
+void showFixedExpenseManageDialog(QWidget *window, ProviderContainer &container, std::function<void()> onSaved);
 
 } // namespace kivelo

@@ -351,7 +351,7 @@ QWidget *RecipeFormDialog::buildBody() {
     column->addWidget(_ingredientList);
     column->addSpacing(12);
     column->addWidget(buildSectionHeader(t().meal().step().title(), QStringLiteral("addStep"),
-                                         [this] { showStepDialog(std::nullopt); }));
+                                         [this] { showStepDialogWithImage(std::nullopt); }));
     _stepList = rowsHolder(QStringLiteral("stepList"), 6);
     column->addWidget(_stepList);
     column->addSpacing(12);
@@ -383,7 +383,7 @@ QWidget *RecipeFormDialog::buildFooter() {
     _ring = new ProgressRing(20, 2, Qt::white, _save);
     ringRow->addWidget(_ring, 0, Qt::AlignCenter);
     _ring->hide();
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_save, &QPushButton::clicked, this, [this] { saveRecipe(); });
     row->addWidget(_save);
     return footer;
 }
@@ -531,7 +531,7 @@ void RecipeFormDialog::renderSteps() {
         const QString url = stepImageUrl(step.id());
         const bool hasPicture = !file.isEmpty() || !url.isEmpty();
         if (hasPicture) line->addWidget(UiKit::icon(QStringLiteral("image"), 16, AppColorSlot::secondaryLabel, box));
-        addEditAndRemove(line, box, QStringLiteral("Step"), Qt::AlignTop, [this, i] { showStepDialog(i); },
+        addEditAndRemove(line, box, QStringLiteral("Step"), Qt::AlignTop, [this, i] { showStepDialogWithImage(i); },
                          [this, i] { removeStep(i); });
         column->addLayout(line);
         if (hasPicture) {
@@ -595,7 +595,7 @@ void RecipeFormDialog::applyIngredient(std::optional<int> index, const RecipeIng
     renderIngredients();
 }
 
-DialogFrame *RecipeFormDialog::showStepDialog(std::optional<int> index) {
+DialogFrame *RecipeFormDialog::showStepDialogWithImage(std::optional<int> index) {
     std::optional<RecipeStep> edited;
     if (index && *index >= 0 && *index < _steps.size()) edited = _steps.at(*index);
     const QString id = edited ? edited->id() : QString();
@@ -687,7 +687,7 @@ QCoro::Task<void> RecipeFormDialog::load(RecipeFormDialog *self, QString id) {
     }
 }
 
-void RecipeFormDialog::save() {
+void RecipeFormDialog::saveRecipe() {
     if (_saving || !_loaded) return;
     if (_title->text().trimmed().isEmpty()) {
         SnackBar::show(this, t().validation().enterRecipeName(), UiKit::error());

@@ -66,8 +66,8 @@ public:
     void removeStep(int index);
     // Opens the ingredient or step dialog for the entry at `index`, or for a new one.
     DialogFrame *showIngredientDialog(std::optional<int> index);
-    DialogFrame *showStepDialog(std::optional<int> index);
-    void save();
+    DialogFrame *showStepDialogWithImage(std::optional<int> index);
+    void saveRecipe();
 
     // What the ingredient and step dialogs hand back.
     void applyIngredient(std::optional<int> index, const RecipeIngredient &ingredient);

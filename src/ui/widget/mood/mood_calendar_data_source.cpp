@@ -6,7 +6,7 @@
 
 namespace kivelo {
 
-void MoodCalendarDataSource::setMembers(const QList<User> &members) {
+void MoodCalendarDataSource::setMemberResources(const QList<User> &members) {
     if (members == _members) return;
     _members = members;
     emit resourcesChanged();

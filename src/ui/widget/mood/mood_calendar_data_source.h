@@ -10,8 +10,8 @@
 namespace kivelo {
 
 // Feeds the member timeline: one row per member of the group and each shown mood as an
-// appointment in its author's row, on its local day. A mood ends at the end of its day, never
-// before it starts. The page hands it the month's moods as the mood values hold them, so a write
+// appointment in its author's row, on its local day. A mood ends at 23:59 of its day (before its
+// start when it was recorded in that last minute; the view draws it from its start). The page hands it the month's moods as the mood values hold them, so a write
 // anywhere shows here as in the other views.
 class MoodCalendarDataSource : public CalendarViewSource {
     Q_OBJECT
@@ -19,7 +19,8 @@ class MoodCalendarDataSource : public CalendarViewSource {
 public:
     using CalendarViewSource::CalendarViewSource;
 
-    void setMembers(const QList<User> &members);
+    // One resource (timeline row) per member, in the members' order; the view is reset.
+    void setMemberResources(const QList<User> &members);
     // The moods to show (already filtered by the privacy rule); tells the view what went and came.
     void setMoods(const QList<DailyMood> &moods);
 
@@ -28,7 +29,7 @@ public:
     // The shown mood with this id, or null.
     const DailyMood *moodById(const QString &id) const;
     // Each member's latest shown mood.
-    const QHash<QString, DailyMood> &latestMoodsPerUser() const { return _latest; }
+    const QHash<QString, DailyMood> &getLatestMoodsPerUser() const { return _latest; }
 
     static CalendarAppointment appointmentOf(const DailyMood &mood);
 

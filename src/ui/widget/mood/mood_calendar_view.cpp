@@ -75,8 +75,8 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
         if (details.appointments.isEmpty()) return;
         const DailyMood *mood = _source->moodById(details.appointments.first().id);
         if (!mood) return;
-        const auto latest = _source->latestMoodsPerUser().constFind(mood->userId());
-        const bool isLatest = latest != _source->latestMoodsPerUser().cend() && latest->id() == mood->id();
+        const auto latest = _source->getLatestMoodsPerUser().constFind(mood->userId());
+        const bool isLatest = latest != _source->getLatestMoodsPerUser().cend() && latest->id() == mood->id();
         const double side = std::min({48.0, details.bounds.width(), details.bounds.height()});
         const QRectF box(details.bounds.center().x() - side / 2, details.bounds.center().y() - side / 2, side, side);
         MoodIcon::paintBadge(p, box, mood->moodType(), isLatest, int(side * 40 / 48), int(side * 32 / 48));
@@ -117,7 +117,7 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
 
 void MoodCalendarView::render() {
     const auto *members = _ref.read(moodMembersProvider).valueOrNull();
-    _source->setMembers(members ? *members : QList<User>());
+    _source->setMemberResources(members ? *members : QList<User>());
     updateAvatars(members ? *members : QList<User>());
     updateRowHeight();
     const auto &moods = _ref.read(monthlyMoodsProvider);

@@ -218,7 +218,7 @@ QWidget *MoodFormDialog::buildActions() {
         _delete = UiKit::textButton(QString(), QString(), AppColorSlot::red, actions);
         _delete->setObjectName(u"moodFormDelete"_s);
         TextBinding::bind(_delete, [this] { _delete->setText(t().common().delete_()); });
-        connect(_delete, &QPushButton::clicked, this, [this] { requestDelete(); });
+        connect(_delete, &QPushButton::clicked, this, [this] { handleDelete(); });
         row->addWidget(_delete);
     }
     row->addStretch();
@@ -232,7 +232,7 @@ QWidget *MoodFormDialog::buildActions() {
     TextBinding::bind(_submit, [this] {
         _submit->setText(isEditing() ? t().common().save() : t().mood().recordButton());
     });
-    connect(_submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(_submit, &QPushButton::clicked, this, [this] { handleSubmit(); });
     row->addWidget(_submit);
     return actions;
 }
@@ -362,7 +362,7 @@ void MoodFormDialog::setSaving(bool saving) {
     setDismissible(!saving);
 }
 
-void MoodFormDialog::submit() {
+void MoodFormDialog::handleSubmit() {
     if (_saving) return;
     if (!_moodType) {
         SnackBar::show(this, t().validation().selectMood(), UiKit::colors().red());
@@ -405,7 +405,7 @@ QCoro::Task<void> MoodFormDialog::runSubmit(MoodFormDialog *self) {
     self->finishWrite(ok);
 }
 
-void MoodFormDialog::requestDelete() {
+void MoodFormDialog::handleDelete() {
     if (_saving || !_mood) return;
     launch(runDelete(this), u"MoodFormDialog"_s);
 }

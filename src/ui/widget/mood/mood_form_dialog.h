@@ -55,8 +55,8 @@ public:
     // The diary as it will be sent: cut to the limit, none when empty.
     std::optional<QString> diaryToSend() const;
 
-    void submit();
-    void requestDelete();
+    void handleSubmit();
+    void handleDelete();
 
 private:
     QWidget *buildHeader();

@@ -223,4 +223,12 @@ QCoro::Task<void> showNoteFolderDialog(QWidget *parent, ProviderContainer &conta
     co_await qCoro(dialog, &QDialog::finished);
 }
 
+QCoro::Task<void> showAddNoteFolderDialog(QWidget *parent, ProviderContainer &container) {
+    return showNoteFolderDialog(parent, container, std::nullopt);
+}
+
+QCoro::Task<void> showEditNoteFolderDialog(QWidget *parent, ProviderContainer &container, NoteFolder folder) {
+    return showNoteFolderDialog(parent, container, std::move(folder));
+}
+
 } // namespace kivelo

@@ -52,5 +52,8 @@ private:
 
 // Opens the dialog over `parent`; completes when it closes.
 QCoro::Task<void> showNoteFolderDialog(QWidget *parent, ProviderContainer &container, std::optional<NoteFolder> folder);
+// The same for a new folder and for `folder`.
+QCoro::Task<void> showAddNoteFolderDialog(QWidget *parent, ProviderContainer &container);
+QCoro::Task<void> showEditNoteFolderDialog(QWidget *parent, ProviderContainer &container, NoteFolder folder);
 
 } // namespace kivelo
