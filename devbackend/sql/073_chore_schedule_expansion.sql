@@ -29,17 +29,17 @@ $$;
 -- Whether a schedule names a day. A daily schedule counts its interval from the day it was
 -- created; a weekly one without days repeats on the weekday it was created (1 Monday … 7 Sunday);
 -- a monthly day the month lacks (the 31st in April) is skipped.
-create or replace function private.chore_schedule_names_day(s public.chore_schedules, day date) returns boolean
+create or replace function private.chore_schedule_names_day(s public.chore_schedules, on_day date) returns boolean
 language sql stable set search_path = ''
 as $$
   select case s.recurrence_type
     when 'weekly' then
-      extract(isodow from day)::integer = any (
+      extract(isodow from on_day)::integer = any (
         case when cardinality(s.weekly_days) = 0
              then array[extract(isodow from (s.created_at at time zone 'Asia/Tokyo'))::integer]
              else s.weekly_days end)
-    when 'monthly' then extract(day from day)::integer = any (s.monthly_days)
-    else (day - (s.created_at at time zone 'Asia/Tokyo')::date) % greatest(s.recurrence_interval, 1) = 0
+    when 'monthly' then extract(day from on_day)::integer = any (s.monthly_days)
+    else (on_day - (s.created_at at time zone 'Asia/Tokyo')::date) % greatest(s.recurrence_interval, 1) = 0
   end
 $$;
 
@@ -53,7 +53,7 @@ declare
   horizon date := private.household_today() + 34;
   covered date;
   first_day date;
-  day date;
+  on_day date;
   chore uuid;
 begin
   select * into s from public.chore_schedules c where c.id = target;
@@ -69,13 +69,13 @@ begin
     return;
   end if;
   first_day := greatest(covered + 1, today);
-  for day in select d::date from generate_series(first_day, horizon, interval '1 day') d loop
-    continue when not private.chore_schedule_names_day(s, day);
-    continue when exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = day);
+  for on_day in select d::date from generate_series(first_day, horizon, interval '1 day') d loop
+    continue when not private.chore_schedule_names_day(s, on_day);
+    continue when exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = on_day);
     chore := gen_random_uuid();
     insert into public.chores (id, group_id, schedule_id, title, description, points, due_date, scheduled_hour,
                                scheduled_minute, category_id, status, assigned_to_all, created_by)
-    values (chore, s.group_id, s.id, s.title, s.description, s.points, day, s.scheduled_hour, s.scheduled_minute,
+    values (chore, s.group_id, s.id, s.title, s.description, s.points, on_day, s.scheduled_hour, s.scheduled_minute,
             s.category_id, 'pending', s.assigned_to_all, s.created_by);
     if not s.assigned_to_all then
       insert into public.chore_assignees (chore_id, user_id)
