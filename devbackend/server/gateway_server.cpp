@@ -295,6 +295,10 @@ GatewayServer::~GatewayServer() {
   }
 }
 
+void GatewayServer::widenBacklog() {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
+
 bool GatewayServer::process_and_close_socket(socket_t sock) {
   // Answers go out as head and body in separate writes; without this, Nagle's algorithm and the
   // peer's delayed ACK hold every small answer back by ~40 ms.

@@ -45,6 +45,10 @@ class GatewayServer : public httplib::Server {
   explicit GatewayServer(Identify identify);
   ~GatewayServer() override;
 
+  // After bind_to_port: lets the kernel queue a burst of new connections (the HTTP library asks
+  // for 5; a burst beyond that waits for the peers' retransmissions, seconds).
+  void widenBacklog();
+
   struct Connection;
 
  private:

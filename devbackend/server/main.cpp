@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivelo-devbackend: cannot listen on %s:%d\n", settings.host.c_str(), settings.port);
     return 1;
   }
+  server.widenBacklog();
   std::thread signalThread([&server, stopSignals] {
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPair>
 #include <QTcpSocket>
 #include <QProcess>
 #include <QtTest>
@@ -37,9 +38,13 @@ class GatewayLimitsTest : public QObject {
     for (int i = 0; i < count; ++i) {
       sockets.push_back(std::make_unique<QTcpSocket>());
       sockets.back()->connectToHost(base.host(), static_cast<quint16>(base.port()));
-      if (!sockets.back()->waitForConnected(5000)) return {};
-      sockets.back()->write(bytes);
-      sockets.back()->flush();
+    }
+    for (auto& socket : sockets) {
+      if (!socket->waitForConnected(5000)) return {};
+    }
+    for (auto& socket : sockets) {
+      socket->write(bytes);
+      socket->flush();
     }
     return sockets;
   }
@@ -56,6 +61,24 @@ class GatewayLimitsTest : public QObject {
     return request + "Connection: close\r\n\r\n" + body;
   }
 
+  // A read on a connection of its own, as a client opens one after its kept-alive ones closed:
+  // its status and how long the caller waited for it, connecting included.
+  QPair<int, qint64> freshRead(const QByteArray& path, const QString& token) {
+    QElapsedTimer timer;
+    timer.start();
+    const QUrl base(_client->env().url);
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), static_cast<quint16>(base.port()));
+    if (!socket.waitForConnected(5000)) return {0, timer.elapsed()};
+    socket.write(rawRequest("GET", path, token));
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && timer.elapsed() < 20000 &&
+           (socket.bytesAvailable() > 0 || socket.waitForReadyRead(100) || socket.state() == QAbstractSocket::ConnectedState)) {
+      answer += socket.readAll();
+    }
+    return {answer.mid(9, 3).toInt(), timer.elapsed()};
+  }
+
  private slots:
   void initTestCase() {
     QString error;
@@ -68,7 +91,7 @@ class GatewayLimitsTest : public QObject {
         " language sql as $$ select pg_sleep(seconds) $$;"
         "create function public.gateway_limits_raise(state text) returns void language plpgsql as"
         " $$ begin raise exception 'refused on purpose' using errcode = state; end $$;"
-        "grant execute on function public.gateway_limits_hold(double precision) to authenticated;"
+        "grant execute on function public.gateway_limits_hold(double precision) to authenticated, anon;"
         "grant execute on function public.gateway_limits_raise(text) to authenticated;",
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -127,14 +150,15 @@ class GatewayLimitsTest : public QObject {
   }
 
   // The figures the gateway promises: while one account floods it with 200 slow calls, 48 callers
-  // with only the public key send regular-expression filters that backtrack for seconds, or 300
-  // connections trickle their request heads, another household's plain read answers within a
-  // second. The flooding account gets a bounded share: a few calls run, a few more wait, the rest
-  // are refused at once (503) or after a bounded wait (504), none held for long.
+  // with only the public key send regular-expression filters that backtrack for seconds (or slow
+  // calls), or 300 connections trickle their request heads, another household's plain read
+  // answers within a second. A flood gets a bounded share: a few calls run, a few more wait, the
+  // rest are refused at once (503) or after a bounded wait (504).
   void anotherHouseholdIsAnsweredWithinASecond_data() {
     QTest::addColumn<QString>("flood");
     QTest::newRow("one account, 200 slow calls") << "account";
     QTest::newRow("48 anonymous costly filters") << "anonymous";
+    QTest::newRow("48 anonymous slow calls") << "anonymous slow";
     QTest::newRow("300 trickled request heads") << "trickle";
   }
 
@@ -149,6 +173,8 @@ class GatewayLimitsTest : public QObject {
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     if (flood == "account") {
       sockets = this->flood(200, rawRequest("POST", "/rest/v1/rpc/gateway_limits_hold", bob, R"({"seconds":0.5})"));
+    } else if (flood == "anonymous slow") {
+      sockets = this->flood(48, rawRequest("POST", "/rest/v1/rpc/gateway_limits_hold", {}, R"({"seconds":0.5})"));
     } else if (flood == "anonymous") {
       const QByteArray pattern = QUrl::toPercentEncoding(R"(match.((.*){1,30}){1,30}\2x)");
       sockets = this->flood(48, rawRequest("GET", "/rest/v1/app_config?select=key&key=" + pattern, {}));
@@ -160,10 +186,9 @@ class GatewayLimitsTest : public QObject {
 
     qint64 slowest = 0;
     for (int i = 0; i < 5; ++i) {
-      QElapsedTimer timer;
-      timer.start();
-      QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", carol).status, 200);
-      slowest = std::max(slowest, timer.elapsed());
+      const auto [status, waited] = freshRead("/rest/v1/groups?select=id", carol);
+      QCOMPARE(status, 200);
+      slowest = std::max(slowest, waited);
       QTest::qWait(150);
     }
     qInfo("slowest read of another household: %lld ms", slowest);
@@ -186,9 +211,10 @@ class GatewayLimitsTest : public QObject {
       seen += QString::fromUtf8(it.key()) + ": " + QString::number(it.value()) + "  ";
     }
     qInfo("answers to the flood: %s", qPrintable(seen));
-    if (flood == "account") {
+    if (flood == "account" || flood == "anonymous slow") {
+      const int sent = flood == "account" ? 200 : 48;
       QVERIFY2(statuses.value("503") > 0 && statuses.value("204") >= 4 &&
-                   statuses.value("204") + statuses.value("503") + statuses.value("504") == 200,
+                   statuses.value("204") + statuses.value("503") + statuses.value("504") == sent,
                qPrintable(seen));
     } else {
       QVERIFY2(statuses.value("400") + statuses.value("503") + statuses.value("504") == 48 &&

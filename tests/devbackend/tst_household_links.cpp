@@ -156,6 +156,12 @@ class HouseholdLinksTest : public QObject {
 
   QString token(const QString& who) const { return _tokens.value(who); }
 
+  static inline const QByteArray kHiddenBytes = "bob's picture";
+  static QStringList hiddenPaths() {
+    return {kSatoHome + "/notes/" + kImagePrivateNote + ".png", kSatoHome + "/moods/" + kImagePrivateMood + ".png",
+            kSatoHome + "/receipts/" + kImageReceipt + ".png"};
+  }
+
   void sqlOrFail(const QString& statements) {
     QString error;
     _client->sql(statements, &error);
@@ -174,6 +180,12 @@ class HouseholdLinksTest : public QObject {
     }
     _client->sql(cleanupSql());
     sqlOrFail(withIds(fixtureSql()));
+    // Bob's hidden pictures get bytes, so that a read shows whether they went out.
+    for (const QString& path : hiddenPaths()) {
+      const auto stored = _client->service("POST", "/storage/v1/object/app_images/" + path, kHiddenBytes,
+                                           {{"Content-Type", "image/png"}, {"x-upsert", "true"}});
+      QVERIFY2(stored.status == 200, stored.body.constData());
+    }
   }
 
   void cleanupTestCase() {
@@ -405,13 +417,10 @@ class HouseholdLinksTest : public QObject {
   void decoyRowsUnlockNothing_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("action");
-    const QList<QPair<const char*, QString>> hidden{
-        {"private note picture", kSatoHome + "/notes/" + kImagePrivateNote + ".png"},
-        {"private mood picture", kSatoHome + "/moods/" + kImagePrivateMood + ".png"},
-        {"personal receipt", kSatoHome + "/receipts/" + kImageReceipt + ".png"}};
-    for (const auto& [name, path] : hidden) {
+    const char* names[] = {"private note picture", "private mood picture", "personal receipt"};
+    for (int i = 0; i < 3; ++i) {
       for (const char* action : {"sign", "read", "overwrite", "delete"}) {
-        QTest::addRow("%s, %s", name, action) << path << QString(action);
+        QTest::addRow("%s, %s", names[i], action) << hiddenPaths().at(i) << QString(action);
       }
     }
   }
@@ -437,6 +446,9 @@ class HouseholdLinksTest : public QObject {
     } else if (action == "read") {
       const auto reply = _client->rest("GET", "/storage/v1/object/authenticated/app_images/" + path, token("alice"));
       QCOMPARE(reply.json().object().value("statusCode").toString(), QString("404"));
+      QVERIFY(!reply.body.contains(kHiddenBytes));
+      const auto own = _client->rest("GET", "/storage/v1/object/authenticated/app_images/" + path, token("bob"));
+      QCOMPARE(own.body, kHiddenBytes);
     } else if (action == "overwrite") {
       const auto reply = _client->send("POST", "/storage/v1/object/app_images/" + path, "replaced by alice",
                                        {{"apikey", _client->env().anonKey.toUtf8()},
@@ -444,12 +456,12 @@ class HouseholdLinksTest : public QObject {
                                         {"Content-Type", "text/plain"},
                                         {"x-upsert", "true"}});
       QCOMPARE(reply.json().object().value("statusCode").toString(), QString("403"));
-      QCOMPARE(_client->sql(objectRow), QString("1"));
+      QCOMPARE(_client->sql(objectRow), QString::number(kHiddenBytes.size()));
     } else {
       const auto reply = _client->rest("DELETE", "/storage/v1/object/app_images", token("alice"),
                                        linkJson({{"prefixes", QJsonArray{path}}}));
       QCOMPARE(reply.json().array().size(), 0);
-      QCOMPARE(_client->sql(objectRow), QString("1"));
+      QCOMPARE(_client->sql(objectRow), QString::number(kHiddenBytes.size()));
     }
     _client->sql(withIds("delete from public.app_images where id = '%110';"));
   }
