@@ -1,39 +1,145 @@
 #include "caller_slots.h"
 
-#include "api_error.h"
+#include <utility>
+#include <vector>
 
 namespace kivelo {
+
+namespace {
+
+void decrement(std::map<std::string, int>& counts, const std::string& key) {
+  const auto it = counts.find(key);
+  if (it != counts.end() && --it->second <= 0) counts.erase(it);
+}
+
+}  // namespace
 
 CallerSlots& CallerSlots::shared() {
   static CallerSlots instance;
   return instance;
 }
 
+CallerSlots::Slot& CallerSlots::Slot::operator=(Slot&& other) noexcept {
+  if (this != &other) {
+    if (_owner != nullptr) _owner->release(_caller);
+    _owner = other._owner;
+    _caller = std::move(other._caller);
+    other._owner = nullptr;
+  }
+  return *this;
+}
+
 CallerSlots::Slot::~Slot() {
   if (_owner != nullptr) _owner->release(_caller);
 }
 
-CallerSlots::Slot CallerSlots::acquire(const std::string& caller) {
-  if (caller.empty()) return Slot();
-  std::unique_lock lock(_mutex);
-  const bool free = _freed.wait_for(lock, kWait, [&] {
-    const auto it = _held.find(caller);
-    return it == _held.end() || it->second < kPerCaller;
-  });
-  if (!free) {
-    throw ApiError(504, "PGRST003", "Timed out acquiring connection from connection pool.");
-  }
-  ++_held[caller];
-  return Slot(this, caller);
+int CallerSlots::countOf(const std::map<std::string, int>& counts, const std::string& key) {
+  const auto it = counts.find(key);
+  return it == counts.end() ? 0 : it->second;
 }
 
-void CallerSlots::release(const std::string& caller) {
+bool CallerSlots::admissibleLocked(const Caller& caller) const {
+  const int own = countOf(_held, caller.key);
+  return own < kPerCaller && countOf(_heldByPeer, caller.peer) < kPerPeer &&
+         (!caller.anonymous || _anonymousHeld < kAnonymous) && _total < (own == 0 ? kTotal : kTotal - kReserve);
+}
+
+void CallerSlots::takeLocked(const Caller& caller) {
+  ++_held[caller.key];
+  ++_heldByPeer[caller.peer];
+  if (caller.anonymous) ++_anonymousHeld;
+  ++_total;
+}
+
+void CallerSlots::admit(const Caller& caller, Outcome outcome) {
+  if (caller.key.empty()) {
+    outcome(Slot(), 0);
+    return;
+  }
+  int refusal = 0;
   {
     std::lock_guard lock(_mutex);
-    const auto it = _held.find(caller);
-    if (it != _held.end() && --it->second <= 0) _held.erase(it);
+    // Earlier waiters of the same caller go first, so a caller's requests keep their order.
+    if (countOf(_waitingByCaller, caller.key) == 0 && admissibleLocked(caller)) {
+      takeLocked(caller);
+    } else if (countOf(_waitingByCaller, caller.key) >= kWaitersPerCaller ||
+               countOf(_waitingByPeer, caller.peer) >= kWaitersPerPeer ||
+               static_cast<int>(_waiters.size()) >= kWaiters) {
+      refusal = 503;
+    } else {
+      ++_waitingByCaller[caller.key];
+      ++_waitingByPeer[caller.peer];
+      _waiters.push_back(Waiter{caller, std::move(outcome), Clock::now() + kWait});
+      return;
+    }
   }
-  _freed.notify_all();
+  if (refusal != 0) {
+    outcome(Slot(), refusal);
+  } else {
+    outcome(Slot(this, caller), 0);
+  }
+}
+
+void CallerSlots::release(const Caller& caller) {
+  std::vector<Waiter> admitted;
+  {
+    std::lock_guard lock(_mutex);
+    decrement(_held, caller.key);
+    decrement(_heldByPeer, caller.peer);
+    if (caller.anonymous) --_anonymousHeld;
+    --_total;
+    for (auto it = _waiters.begin(); it != _waiters.end() && _total < kTotal;) {
+      if (admissibleLocked(it->caller)) {
+        takeLocked(it->caller);
+        decrement(_waitingByCaller, it->caller.key);
+        decrement(_waitingByPeer, it->caller.peer);
+        admitted.push_back(std::move(*it));
+        it = _waiters.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& waiter : admitted) waiter.outcome(Slot(this, waiter.caller), 0);
+}
+
+void CallerSlots::expire(Clock::time_point now) {
+  std::vector<Waiter> late;
+  {
+    std::lock_guard lock(_mutex);
+    for (auto it = _waiters.begin(); it != _waiters.end();) {
+      if (it->deadline <= now) {
+        decrement(_waitingByCaller, it->caller.key);
+        decrement(_waitingByPeer, it->caller.peer);
+        late.push_back(std::move(*it));
+        it = _waiters.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& waiter : late) waiter.outcome(Slot(), 504);
+}
+
+void CallerSlots::refuseAll() {
+  std::list<Waiter> all;
+  {
+    std::lock_guard lock(_mutex);
+    all.swap(_waiters);
+    _waitingByCaller.clear();
+    _waitingByPeer.clear();
+  }
+  for (auto& waiter : all) waiter.outcome(Slot(), 503);
+}
+
+int CallerSlots::running() const {
+  std::lock_guard lock(_mutex);
+  return _total;
+}
+
+int CallerSlots::waiting() const {
+  std::lock_guard lock(_mutex);
+  return static_cast<int>(_waiters.size());
 }
 
 }  // namespace kivelo

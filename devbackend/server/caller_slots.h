@@ -1,49 +1,98 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace kivelo {
 
-// How many database transactions one signed-in account may hold at once. The pool is shared by
-// every household; without a bound, one member's burst of slow calls would take every connection
-// and make everyone else wait. Calls over the bound wait for one of the caller's own to end (they
-// hold a server thread, not a connection) and fail as the hosted REST layer does when no connection
-// comes in time (504, PGRST003). Service and anonymous calls are not bounded here.
+// Who may have how many requests served at once. The database pool and the server's workers are
+// shared by every household; without bounds one member's burst of slow calls, or a stranger's with
+// only the public key, would take them all and make everyone else wait.
+//
+// A request is admitted once its head has arrived and before its body is read, and holds its slot
+// until its answer is written. One account, the public key from one address, and the requests
+// without credentials from one address (signed URLs) each have kPerCaller at once; every
+// public-key call together kAnonymous; one peer address kPerPeer; all callers kTotal, of which a
+// caller that already has a request running may take no more than kTotal - kReserve, so someone
+// with nothing running still finds room. The service key is not bounded.
+//
+// A request that finds no room waits without a thread: its connection is parked here and handed
+// back to a worker when a slot frees. Waiters are bounded (per caller, per address and in all);
+// beyond that the answer is 503 at once, and a waiter still parked after kWait gets 504.
 class CallerSlots {
  public:
   static constexpr int kPerCaller = 4;
-  static constexpr std::chrono::seconds kWait{20};
+  static constexpr int kAnonymous = 4;
+  static constexpr int kPerPeer = 12;
+  static constexpr int kTotal = 16;
+  static constexpr int kReserve = 4;
+  static constexpr int kWaitersPerCaller = 32;
+  static constexpr int kWaitersPerPeer = 96;
+  static constexpr int kWaiters = 256;
+  static constexpr std::chrono::seconds kWait{10};
 
-  static CallerSlots& shared();
+  using Clock = std::chrono::steady_clock;
+
+  struct Caller {
+    std::string key;   // empty: not bounded (the service key)
+    std::string peer;  // the peer's address
+    bool anonymous = false;
+  };
 
   class Slot {
    public:
     Slot() = default;
-    Slot(CallerSlots* owner, std::string caller) : _owner(owner), _caller(std::move(caller)) {}
+    Slot(CallerSlots* owner, Caller caller) : _owner(owner), _caller(std::move(caller)) {}
     Slot(Slot&& other) noexcept : _owner(other._owner), _caller(std::move(other._caller)) { other._owner = nullptr; }
-    Slot& operator=(Slot&&) = delete;
+    Slot& operator=(Slot&& other) noexcept;
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
     ~Slot();
 
    private:
     CallerSlots* _owner = nullptr;
-    std::string _caller;
+    Caller _caller;
   };
 
-  // An empty caller takes no slot. Throws ApiError when none frees up in time.
-  Slot acquire(const std::string& caller);
+  // What became of a request: admitted (status 0, a slot), or refused with 503 (no room to wait)
+  // or 504 (waited kWait in vain). Called at once or later, on whatever thread frees the room.
+  using Outcome = std::function<void(Slot slot, int status)>;
+
+  static CallerSlots& shared();
+
+  void admit(const Caller& caller, Outcome outcome);
+  // Refuses the waiters whose time is up; called a few times a second.
+  void expire(Clock::time_point now);
+  // Refuses every waiter (server shut-down).
+  void refuseAll();
+
+  // Test and diagnostic figures.
+  int running() const;
+  int waiting() const;
 
  private:
-  void release(const std::string& caller);
+  struct Waiter {
+    Caller caller;
+    Outcome outcome;
+    Clock::time_point deadline;
+  };
+  bool admissibleLocked(const Caller& caller) const;
+  void takeLocked(const Caller& caller);
+  void release(const Caller& caller);
+  static int countOf(const std::map<std::string, int>& counts, const std::string& key);
 
-  std::mutex _mutex;
-  std::condition_variable _freed;
+  mutable std::mutex _mutex;
   std::map<std::string, int> _held;
+  std::map<std::string, int> _heldByPeer;
+  int _anonymousHeld = 0;
+  int _total = 0;
+  std::list<Waiter> _waiters;
+  std::map<std::string, int> _waitingByCaller;
+  std::map<std::string, int> _waitingByPeer;
 };
 
 }  // namespace kivelo

@@ -10,6 +10,7 @@
 #include "api_error.h"
 #include "context.h"
 #include "gateway_server.h"
+#include "request_auth.h"
 #include "route_registry.h"
 
 namespace {
@@ -39,6 +40,32 @@ int printKey(int argc, char** argv) {
   return 0;
 }
 
+// Whom a request's slots are counted against: its account, the public key from its address, or
+// (no valid credentials: signed URLs, pages) its address. The service key is not bounded.
+kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const std::string& apikey,
+                                     const std::string& authorization, const std::string& peer) {
+  using namespace kivelo;
+  CallerSlots::Caller caller;
+  caller.peer = peer;
+  try {
+    const RequestAuth auth = RequestAuth::fromHeaders(apikey, authorization, context.jwt());
+    if (auth.role() == "service_role") return caller;
+    if (auth.role() == "authenticated" && !auth.userId().empty()) {
+      caller.key = "account:" + auth.userId();
+      return caller;
+    }
+    if (auth.role() == "anon") {
+      caller.key = "anon@" + peer;
+      caller.anonymous = true;
+      return caller;
+    }
+  } catch (const std::exception&) {
+    // Refused later by the route; counted as a caller without credentials until then.
+  }
+  caller.key = "open@" + peer;
+  return caller;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +86,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   Context context(settings);
-  GatewayServer server;
+  GatewayServer server([&context](const std::string& apikey, const std::string& authorization,
+                                  const std::string& peer) { return callerOf(context, apikey, authorization, peer); });
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";
@@ -95,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivelo-devbackend: cannot listen on %s:%d\n", settings.host.c_str(), settings.port);
     return 1;
   }
+  server.widenBacklog();
   std::thread signalThread([&server, stopSignals] {
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -29,14 +29,17 @@ QJsonObject verifyOrThrow(const std::string& token, const Jwt& jwt) {
 }  // namespace
 
 RequestAuth RequestAuth::fromRequest(const httplib::Request& req, const Jwt& jwt) {
-  const std::string apikey = req.get_header_value("apikey");
+  return fromHeaders(req.get_header_value("apikey"), req.get_header_value("Authorization"), jwt);
+}
+
+RequestAuth RequestAuth::fromHeaders(const std::string& apikey, const std::string& authorization,
+                                     const Jwt& jwt) {
   if (apikey.empty()) {
     throw ApiError(401, "PGRST301", "No API key found in request", std::nullopt,
                    "No `apikey` request header or url param was found.");
   }
   RequestAuth auth;
   auth._claims = verifyOrThrow(apikey, jwt);
-  const std::string authorization = req.get_header_value("Authorization");
   if (!authorization.empty()) {
     const std::string prefix = "Bearer ";
     if (authorization.size() <= prefix.size() ||

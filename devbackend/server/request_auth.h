@@ -15,6 +15,9 @@ class Jwt;
 class RequestAuth {
  public:
   static RequestAuth fromRequest(const httplib::Request& req, const Jwt& jwt);  // throws ApiError
+  // The same from the two header values (empty when absent).
+  static RequestAuth fromHeaders(const std::string& apikey, const std::string& authorization,
+                                 const Jwt& jwt);  // throws ApiError
   // The stand-in's own work (test set-up, storage bookkeeping): bypasses row-level security.
   static RequestAuth service();
 

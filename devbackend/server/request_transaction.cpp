@@ -1,5 +1,7 @@
 #include "request_transaction.h"
 
+#include <algorithm>
+
 #include "api_error.h"
 #include "db_error.h"
 #include "test_controls.h"
@@ -18,11 +20,16 @@ DbPool::Lease acquireOrThrow(DbPool& pool) {
 
 // The role, its claims and a statement time-out (like the hosted service's, so a runaway query
 // fails there as it fails here instead of holding a connection). The role comes from a verified
-// token and is one of three known names; it is still bound as a value, never pasted.
+// token and is one of three known names; it is still bound as a value, never pasted. Calls with
+// only the public key get the hosted service's shorter limit for that role.
+constexpr int kAnonymousStatementTimeoutMs = 3000;
+
 DbConnection::Statement requestSettings(const RequestAuth& auth) {
+  int timeoutMs = TestControls::shared().statementTimeoutMs();
+  if (!auth.signedIn()) timeoutMs = std::min(timeoutMs, kAnonymousStatementTimeoutMs);
   return {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true),"
           " set_config('statement_timeout', $3, true)",
-          {auth.role(), auth.claimsJson(), std::to_string(TestControls::shared().statementTimeoutMs())}};
+          {auth.role(), auth.claimsJson(), std::to_string(timeoutMs)}};
 }
 
 // The opening of a transaction: begin, the settings and, for a read, the database's own work first.
@@ -35,8 +42,7 @@ std::vector<DbConnection::Statement> opening(const RequestAuth& auth, const std:
 }  // namespace
 
 RequestTransaction::RequestTransaction(DbPool& pool, RequestAuth auth)
-    : _slot(CallerSlots::shared().acquire(auth.role() == "authenticated" ? auth.userId() : std::string())),
-      _lease(acquireOrThrow(pool)),
+    : _lease(acquireOrThrow(pool)),
       _auth(std::move(auth)) {}
 
 RequestTransaction::~RequestTransaction() {

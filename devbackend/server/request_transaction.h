@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "caller_slots.h"
 #include "db_connection.h"
 #include "db_pool.h"
 #include "request_auth.h"
@@ -35,8 +34,6 @@ class RequestTransaction {
  private:
   DbResult run(const std::string& sql, const DbConnection::Params& params);
 
-  // Taken before the connection and given back after it (members are destroyed in reverse).
-  CallerSlots::Slot _slot;
   DbPool::Lease _lease;
   RequestAuth _auth;
   std::string _readOf;

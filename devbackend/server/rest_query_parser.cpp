@@ -359,4 +359,30 @@ RestQuery RestQueryParser::parse(const std::vector<std::pair<std::string, std::s
   return query;
 }
 
+namespace {
+
+void requireAffordableCondition(const Condition& c) {
+  if (c.kind != Condition::Kind::Leaf) {
+    for (const auto& child : c.children) requireAffordableCondition(child);
+    return;
+  }
+  if (c.op == "match" || c.op == "imatch") {
+    throw ApiError(400, "PGRST100", "\"failed to parse filter (" + c.column + ")\"", std::nullopt,
+                   "Regular-expression filters are not available; use like or ilike.");
+  }
+  if ((c.op == "like" || c.op == "ilike") && c.value.size() > RestQueryParser::kMaxPatternLength) {
+    throw ApiError(400, "PGRST100", "\"failed to parse filter (" + c.column + ")\"", std::nullopt,
+                   "The pattern is longer than " + std::to_string(RestQueryParser::kMaxPatternLength) +
+                       " characters.");
+  }
+}
+
+}  // namespace
+
+void RestQueryParser::requireAffordable(const RestQuery& query) {
+  for (const auto& [name, resource] : query.resources) {
+    for (const auto& condition : resource.filters) requireAffordableCondition(condition);
+  }
+}
+
 }  // namespace kivelo

@@ -21,6 +21,12 @@ class RestQueryParser {
   static Condition parseFilter(const std::string& column, const std::string& value);
   // `(a.eq.1,or(b.is.null,c.gt.2))` of an `or`/`and` parameter.
   static Condition parseLogic(bool isOr, bool negate, const std::string& text, int depth = 0);
+
+  // Refuses (400) filters whose cost the caller controls and which the client never needs:
+  // regular expressions (`match`, `imatch`: a pattern can backtrack for as long as the statement
+  // may run) and `like`/`ilike` patterns longer than kMaxPatternLength. Not applied to the service key.
+  static constexpr std::size_t kMaxPatternLength = 1000;
+  static void requireAffordable(const RestQuery& query);
 };
 
 }  // namespace kivelo

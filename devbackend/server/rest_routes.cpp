@@ -197,6 +197,13 @@ Page readPage(const DbResult& result) {
   return page;
 }
 
+// The query of a request; filters whose cost a caller controls are the service key's alone.
+RestQuery parseQueryOf(const RequestAuth& auth, const std::vector<std::pair<std::string, std::string>>& params) {
+  RestQuery query = RestQueryParser::parse(params);
+  if (auth.role() != "service_role") RestQueryParser::requireAffordable(query);
+  return query;
+}
+
 void setPreferenceApplied(httplib::Response& res, const Preferences& prefs) {
   std::string applied;
   for (const auto& p : prefs.applied) applied += (applied.empty() ? "" : ", ") + p;
@@ -209,7 +216,7 @@ void handleRead(Context& ctx, const httplib::Request& req, httplib::Response& re
   const auto prefs = parsePrefer(req);
   std::shared_ptr<const SchemaSnapshot> snapshot;
   const TableInfo& table = tableOrThrow(ctx, snapshot, req.matches[1].str());
-  const RestQuery query = RestQueryParser::parse(queryParams(req));
+  const RestQuery query = parseQueryOf(auth, queryParams(req));
   std::optional<long long> rangeOffset;
   std::optional<long long> rangeLimit;
   parseRange(req, rangeOffset, rangeLimit);
@@ -249,7 +256,7 @@ void handleWrite(Context& ctx, const httplib::Request& req, httplib::Response& r
   const auto prefs = parsePrefer(req);
   std::shared_ptr<const SchemaSnapshot> snapshot;
   const TableInfo& table = tableOrThrow(ctx, snapshot, req.matches[1].str());
-  const RestQuery query = RestQueryParser::parse(queryParams(req));
+  const RestQuery query = parseQueryOf(auth, queryParams(req));
   const bool representation = prefs.returnMode == "representation";
   const bool object = wantsObject(req);
 
@@ -391,7 +398,7 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   for (const auto& k : args.keys()) keys.insert(k.toStdString());
   std::shared_ptr<const SchemaSnapshot> snapshot;
   const FunctionInfo& fn = functionOrThrow(ctx, snapshot, req.matches[1].str(), keys);
-  const RestQuery query = RestQueryParser::parse(params);
+  const RestQuery query = parseQueryOf(auth, params);
 
   RestSqlBuilder builder(*snapshot, query);
   const std::string param = keys.empty() ? std::string() : builder.bind(body);

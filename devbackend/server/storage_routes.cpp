@@ -42,20 +42,23 @@ bool mayTouch(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
   return GroupAccess::isLiveMember(ctx.db(), auth.userId(), path.first());
 }
 
-// True when a stored-image row names the object but the caller may not read that row (a private
-// mood's or note's picture, a personal book's receipt): then neither its signed URL nor its bytes
-// go to the caller, as the row's own rules say. Objects no row names follow the group rule alone.
+// True when the stored-image row that owns the object (the first row that named it) is one the
+// caller may not read (a private mood's or note's picture, a personal book's receipt): then neither
+// its signed URL nor its bytes go to the caller, nor may the caller replace or remove it, as the
+// row's own rules say. A later row naming the same path, even one the caller may read, changes
+// nothing. Objects no row names follow the group rule alone.
 bool hiddenByItsRow(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
   if (auth.role() != "authenticated") return false;
-  const std::string query = "select exists (select 1 from public.app_images where file_path = $1)";
-  bool named = false;
+  std::string owner;
   {
     RequestTransaction tx(ctx.db(), RequestAuth::service());
-    named = tx.execAndCommit(query, {path.text()}).text(0, 0) == "t";
+    const auto rows = tx.execAndCommit("select private.stored_object_owner($1)::text", {path.text()});
+    if (rows.rows() != 1 || rows.isNull(0, 0)) return false;
+    owner = rows.text(0, 0);
   }
-  if (!named) return false;
   RequestTransaction tx(ctx.db(), auth);
-  return tx.execAndCommit(query, {path.text()}).text(0, 0) != "t";
+  return tx.execAndCommit("select exists (select 1 from public.app_images where id = $1::uuid)", {owner})
+             .text(0, 0) != "t";
 }
 
 void requireAccess(Context& ctx, const RequestAuth& auth, const ObjectPath& path) {
@@ -87,6 +90,9 @@ void postObject(Context& ctx, const httplib::Request& req, httplib::Response& re
   const ObjectPath path = parsePath(req.matches[2]);
   const RequestAuth auth = RequestAuth::fromRequest(req, ctx.jwt());
   requireAccess(ctx, auth, path);
+  if (hiddenByItsRow(ctx, auth, path)) {
+    throw ServiceError(403, "Unauthorized", "new row violates row-level security policy");
+  }
 
   const std::string* bytes = &req.body;
   std::string contentType = req.get_header_value("Content-Type");
@@ -127,7 +133,7 @@ void postObject(Context& ctx, const httplib::Request& req, httplib::Response& re
 }
 
 // DELETE /storage/v1/object/app_images {"prefixes": [paths]}: removes the objects the caller may
-// touch and answers with them; other paths are left alone.
+// touch and see and answers with them; other paths are left alone.
 void deleteObjects(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   requireBucket(req.matches[1]);
   const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
@@ -146,7 +152,7 @@ void deleteObjects(Context& ctx, const httplib::Request& req, httplib::Response&
     if (allowed == allowedGroups.end()) {
       allowed = allowedGroups.emplace(path->first(), mayTouch(ctx, auth, *path)).first;
     }
-    if (!allowed->second) continue;
+    if (!allowed->second || hiddenByItsRow(ctx, auth, *path)) continue;
     RequestTransaction tx(ctx.db(), RequestAuth::service());
     const auto rows = tx.exec(
         "delete from storage.objects where service = $1 and bucket_id = $2 and name = $3"

@@ -346,6 +346,62 @@ $$;
 create trigger app_images_paths_household_guard before insert or update on public.app_images
   for each row execute function private.app_images_paths_of_group();
 
+-- Which stored-image rows name which stored object, in the order they first named it (a number
+-- the server draws, not a time a member may write). The first such row owns the object: the
+-- object is hidden from a caller who may not read that row (a private note's or mood's picture, a
+-- personal book's receipt), whatever later rows name the same path. A member's own row naming
+-- another member's private picture therefore unlocks nothing.
+create table private.stored_object_namers (
+  image_id uuid primary key references public.app_images (id) on delete cascade,
+  path text not null,
+  named_order bigint generated always as identity
+);
+create index stored_object_namers_path_idx on private.stored_object_namers (path, named_order);
+revoke all on private.stored_object_namers from public, anon, authenticated;
+
+create or replace function private.stored_object_namers_note() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  insert into private.stored_object_namers (image_id, path) values (new.id, new.file_path)
+  on conflict (image_id) do nothing;
+  if tg_op = 'UPDATE' and new.file_path is distinct from old.file_path then
+    -- A row that names another object now names it last.
+    delete from private.stored_object_namers where image_id = new.id;
+    insert into private.stored_object_namers (image_id, path) values (new.id, new.file_path);
+  end if;
+  return null;
+end
+$$;
+-- Part of the storage rules (kept with row security by household on every backend).
+create trigger app_images_object_namers_household_guard after insert or update of file_path on public.app_images
+  for each row execute function private.stored_object_namers_note();
+
+-- The stored image that owns an object, when a row names it.
+create or replace function private.stored_object_owner(object_path text) returns uuid
+language sql stable security definer set search_path = ''
+as $$
+  select n.image_id from private.stored_object_namers n where n.path = object_path
+  order by n.named_order limit 1
+$$;
+grant execute on function private.stored_object_owner(text) to authenticated, service_role;
+
+-- True when a picture is hidden from the caller by its row's rules (a private note's or mood's
+-- picture, a personal book's receipt). The checks that accept a picture id for a reward, an album,
+-- an album's cover or a recipe run as the function owner and so read past those rules; they ask
+-- this. (PL/pgSQL: the rules' functions are created by later files.)
+create or replace function private.is_image_hidden_from_caller(image uuid) returns boolean
+language plpgsql stable security definer set search_path = ''
+as $$
+begin
+  return image is not null
+     and (image in (select private.caller_hidden_note_picture_ids())
+          or image in (select private.caller_hidden_mood_picture_ids())
+          or image in (select private.caller_hidden_receipt_ids()));
+end
+$$;
+grant execute on function private.is_image_hidden_from_caller(uuid) to authenticated, service_role;
+
 create policy item_images_all on public.shopping_list_todo_item_images for all to authenticated
   using (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)))
   with check (exists (select 1 from public.app_images i where i.id = image_id and private.is_group_member(i.group_id)));

@@ -270,12 +270,14 @@ create policy chore_completion_logs_read on public.chore_completion_logs for sel
 call private.create_household_policies('chore_presets', one_policy => true,
   write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
--- A reward's picture is a stored image of the reward's own household (none passes).
+-- A reward's picture is a stored image of the reward's own household that the caller may see
+-- (none passes).
 create or replace function private.is_app_image_of_group(image uuid, target_group uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
-  select image is null or exists (
+  select image is null or (exists (
     select 1 from public.app_images i where i.id = image and i.group_id = target_group)
+    and not private.is_image_hidden_from_caller(image))
 $$;
 grant execute on function private.is_app_image_of_group(uuid, uuid) to authenticated, service_role;
 

@@ -142,12 +142,13 @@ as $$
 $$;
 grant execute on function private.is_recipe_of_group(uuid, uuid) to authenticated, service_role;
 
--- A picture linked to a recipe must belong to the recipe's group.
+-- A picture linked to a recipe must belong to the recipe's group, and the caller must see it.
 create or replace function private.is_image_of_recipe_group(image uuid, target_recipe uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
   select exists (select 1 from public.app_images i join public.recipes r on r.group_id = i.group_id
                  where i.id = image and r.id = target_recipe)
+     and not private.is_image_hidden_from_caller(image)
 $$;
 grant execute on function private.is_image_of_recipe_group(uuid, uuid) to authenticated, service_role;
 

@@ -260,6 +260,13 @@ begin
     -- time waits for it, and then finds the link when it lists the moved row's links.
     perform 1 from public.notes n where n.id = new.note_id for share;
     perform 1 from public.app_images i where i.id = new.image_id for share;
+  end if;
+  -- One refresh at a time, each until its transaction ends: a move of a note and a move of its
+  -- picture at the same time would otherwise each list the link against the other's old household
+  -- and leave an entry that no longer holds (or miss one). The one that waits reads, once it runs,
+  -- what the other committed.
+  perform pg_advisory_xact_lock(hashtext('private.note_picture_strays'));
+  if tg_table_name = 'note_images' then
     touched := array[new.id];
   elsif tg_table_name = 'notes' then
     select coalesce(array_agg(l.id), '{}') into touched from public.note_images l where l.note_id = new.id;
@@ -272,7 +279,8 @@ begin
   from public.note_images l
   join public.notes n on n.id = l.note_id
   join public.app_images i on i.id = l.image_id
-  where l.id = any (touched) and n.group_id <> i.group_id;
+  where l.id = any (touched) and n.group_id <> i.group_id
+  on conflict (link_id) do update set image_id = excluded.image_id;
   return null;
 end
 $$;
@@ -303,11 +311,14 @@ as $$
   where n.is_private and n.group_id in (select group_id from me)
     and not exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)
   union all
-  select s.image_id
+  -- The list only points at candidates; the links' rows say what holds now, so an entry left
+  -- behind by a failed or raced refresh never hides a picture.
+  select l.image_id
   from private.note_picture_strays s
   join public.note_images l on l.id = s.link_id
   join public.notes n on n.id = l.note_id
-  where n.group_id not in (select group_id from me)
+  join public.app_images i on i.id = l.image_id
+  where n.group_id <> i.group_id and n.group_id not in (select group_id from me)
 $$;
 grant execute on function private.caller_hidden_note_picture_ids() to authenticated, service_role;
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated

@@ -52,12 +52,14 @@ as $$
 $$;
 grant execute on function private.is_album_of_group(uuid, uuid) to authenticated, service_role;
 
--- True when the stored image (none counts as true) lies in the given group.
+-- True when the stored image (none counts as true) lies in the given group and the caller may see
+-- it (a private note's picture does not become an album's picture or cover).
 create or replace function private.is_image_of_group(image uuid, target_group uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
-  select image is null or exists (
+  select image is null or (exists (
     select 1 from public.app_images i where i.id = image and i.group_id = target_group)
+    and not private.is_image_hidden_from_caller(image))
 $$;
 grant execute on function private.is_image_of_group(uuid, uuid) to authenticated, service_role;
 

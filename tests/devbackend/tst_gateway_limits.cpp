@@ -1,9 +1,12 @@
 // What keeps one caller from harming the others and the user's data: one account's burst of slow
-// calls leaves connections for everyone else, errors a function raises answer the hosted REST
+// calls leaves connections and workers for everyone else, and so do strangers with only the public
+// key and connections that trickle their request heads; errors a function raises answer the hosted REST
 // layer's status, and only the tests' throwaway cluster runs without durable writes.
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QPair>
 #include <QTcpSocket>
 #include <QProcess>
 #include <QtTest>
@@ -27,6 +30,55 @@ class GatewayLimitsTest : public QObject {
            "drop function if exists public.gateway_limits_raise(text);";
   }
 
+  // Requests written by hand on connections of their own, so that all of them reach the gateway
+  // at once (a client library would queue them).
+  std::vector<std::unique_ptr<QTcpSocket>> flood(int count, const QByteArray& bytes) {
+    const QUrl base(_client->env().url);
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+      sockets.push_back(std::make_unique<QTcpSocket>());
+      sockets.back()->connectToHost(base.host(), static_cast<quint16>(base.port()));
+    }
+    for (auto& socket : sockets) {
+      if (!socket->waitForConnected(5000)) return {};
+    }
+    for (auto& socket : sockets) {
+      socket->write(bytes);
+      socket->flush();
+    }
+    return sockets;
+  }
+
+  QByteArray rawRequest(const QByteArray& method, const QByteArray& path, const QString& token,
+                        const QByteArray& body = {}) {
+    const QUrl base(_client->env().url);
+    QByteArray request = method + " " + path + " HTTP/1.1\r\nHost: " + base.host().toUtf8() +
+                         "\r\napikey: " + _client->env().anonKey.toUtf8() + "\r\n";
+    if (!token.isEmpty()) request += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    if (!body.isEmpty()) {
+      request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    return request + "Connection: close\r\n\r\n" + body;
+  }
+
+  // A read on a connection of its own, as a client opens one after its kept-alive ones closed:
+  // its status and how long the caller waited for it, connecting included.
+  QPair<int, qint64> freshRead(const QByteArray& path, const QString& token) {
+    QElapsedTimer timer;
+    timer.start();
+    const QUrl base(_client->env().url);
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), static_cast<quint16>(base.port()));
+    if (!socket.waitForConnected(5000)) return {0, timer.elapsed()};
+    socket.write(rawRequest("GET", path, token));
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && timer.elapsed() < 20000 &&
+           (socket.bytesAvailable() > 0 || socket.waitForReadyRead(100) || socket.state() == QAbstractSocket::ConnectedState)) {
+      answer += socket.readAll();
+    }
+    return {answer.mid(9, 3).toInt(), timer.elapsed()};
+  }
+
  private slots:
   void initTestCase() {
     QString error;
@@ -39,7 +91,7 @@ class GatewayLimitsTest : public QObject {
         " language sql as $$ select pg_sleep(seconds) $$;"
         "create function public.gateway_limits_raise(state text) returns void language plpgsql as"
         " $$ begin raise exception 'refused on purpose' using errcode = state; end $$;"
-        "grant execute on function public.gateway_limits_hold(double precision) to authenticated;"
+        "grant execute on function public.gateway_limits_hold(double precision) to authenticated, anon;"
         "grant execute on function public.gateway_limits_raise(text) to authenticated;",
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -95,6 +147,80 @@ class GatewayLimitsTest : public QObject {
     }
     QVERIFY2(mostAtOnce >= 1 && mostAtOnce <= 4, qPrintable(QString::number(mostAtOnce)));
     for (auto& call : held) QCOMPARE(call->read(12), QByteArray("HTTP/1.1 204"));
+  }
+
+  // The figures the gateway promises: while one account floods it with 200 slow calls, 48 callers
+  // with only the public key send regular-expression filters that backtrack for seconds (or slow
+  // calls), or 300 connections trickle their request heads, another household's plain read
+  // answers within a second. A flood gets a bounded share: a few calls run, a few more wait, the
+  // rest are refused at once (503) or after a bounded wait (504).
+  void anotherHouseholdIsAnsweredWithinASecond_data() {
+    QTest::addColumn<QString>("flood");
+    QTest::newRow("one account, 200 slow calls") << "account";
+    QTest::newRow("48 anonymous costly filters") << "anonymous";
+    QTest::newRow("48 anonymous slow calls") << "anonymous slow";
+    QTest::newRow("300 trickled request heads") << "trickle";
+  }
+
+  void anotherHouseholdIsAnsweredWithinASecond() {
+    QFETCH(QString, flood);
+    const QString bob = _client->accessToken("bob@kivelo.test");
+    const QString carol = _client->accessToken("carol@kivelo.test");
+    QVERIFY(!bob.isEmpty() && !carol.isEmpty());
+    QCOMPARE(_client->rest("POST", "/rest/v1/rpc/gateway_limits_hold", bob, R"({"seconds":0})").status, 204);
+    QCOMPARE(_client->rest("GET", "/rest/v1/groups?select=id", carol).status, 200);
+
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    if (flood == "account") {
+      sockets = this->flood(200, rawRequest("POST", "/rest/v1/rpc/gateway_limits_hold", bob, R"({"seconds":0.5})"));
+    } else if (flood == "anonymous slow") {
+      sockets = this->flood(48, rawRequest("POST", "/rest/v1/rpc/gateway_limits_hold", {}, R"({"seconds":0.5})"));
+    } else if (flood == "anonymous") {
+      const QByteArray pattern = QUrl::toPercentEncoding(R"(match.((.*){1,30}){1,30}\2x)");
+      sockets = this->flood(48, rawRequest("GET", "/rest/v1/app_config?select=key&key=" + pattern, {}));
+    } else {
+      sockets = this->flood(300, "GET /rest/v1/app_config HTTP/1.1\r\nHost: slow\r\nX-Slow: ");
+    }
+    QVERIFY(!sockets.empty());
+    QTest::qWait(300);
+
+    qint64 slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+      const auto [status, waited] = freshRead("/rest/v1/groups?select=id", carol);
+      QCOMPARE(status, 200);
+      slowest = std::max(slowest, waited);
+      QTest::qWait(150);
+    }
+    qInfo("slowest read of another household: %lld ms", slowest);
+    QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest) + " ms"));
+
+    if (flood == "trickle") return;  // the head deadline closes them; dribbledHeadIsCutOff shows that
+    // Every flooding call is answered, none later than the bounded wait allows.
+    QMap<QByteArray, int> statuses;
+    QElapsedTimer watch;
+    watch.start();
+    for (auto& socket : sockets) {
+      while (socket->bytesAvailable() < 12 && socket->state() == QAbstractSocket::ConnectedState &&
+             watch.elapsed() < 15000) {
+        socket->waitForReadyRead(100);
+      }
+      ++statuses[socket->read(12).mid(9, 3)];
+    }
+    QString seen;
+    for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+      seen += QString::fromUtf8(it.key()) + ": " + QString::number(it.value()) + "  ";
+    }
+    qInfo("answers to the flood: %s", qPrintable(seen));
+    if (flood == "account" || flood == "anonymous slow") {
+      const int sent = flood == "account" ? 200 : 48;
+      QVERIFY2(statuses.value("503") > 0 && statuses.value("204") >= 4 &&
+                   statuses.value("204") + statuses.value("503") + statuses.value("504") == sent,
+               qPrintable(seen));
+    } else {
+      QVERIFY2(statuses.value("400") + statuses.value("503") + statuses.value("504") == 48 &&
+                   statuses.value("400") > 0,
+               qPrintable(seen));
+    }
   }
 
   // PostgREST's table: a plain raise is the caller's error (400), the database's own states answer

@@ -4,11 +4,14 @@
 // amounts, dates and points stay within what every member's reads can handle. Bob is a member of
 // both demo households, so he can see both ends of a cross-household link: the strongest case.
 #include <QJsonArray>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
@@ -37,6 +40,7 @@ const QString kImageSato = id(30);
 const QString kImageGreen = id(31);
 const QString kImagePrivateNote = id(32);  // shown in Bob's private note
 const QString kImageReceipt = id(33);      // receipt of Bob's personal-book expense
+const QString kImagePrivateMood = id(37);  // shown in Bob's private mood
 const QString kItemSato = id(40);
 const QString kCategorySato = id(50);
 const QString kCategoryGreen = id(51);
@@ -49,6 +53,7 @@ const QString kAlbumGreen = id(72);
 const QString kMoodBobPrivate = id(80);
 const QString kMoodBobPublic = id(81);
 const QString kRewardSato = id(90);
+const QString kRecipeSato = id(95);
 
 QString fixtureSql() {
   return QStringLiteral(R"SQL(
@@ -83,6 +88,12 @@ insert into public.albums (id, group_id, parent_album_id, title, created_by_user
 insert into public.daily_moods (id, user_id, group_id, mood_type, is_private, recorded_at) values
   ('%80', '%bS', '%S', 1, true, '2030-05-01T10:00:00Z'), ('%81', '%bS', '%S', 1, false, '2030-05-02T10:00:00Z');
 insert into public.chore_rewards (id, group_id, title, points) values ('%90', '%S', 'ice cream', 50);
+insert into public.app_images (id, group_id, file_path, uploaded_by_user_id) values
+  ('%37', '%S', '%S/moods/%37.png', '%bS');
+insert into storage.objects (service, bucket_id, name, content_type, size) values
+  ('storage', 'app_images', '%S/moods/%37.png', 'image/png', 1);
+insert into public.daily_mood_images (daily_mood_id, image_id) values ('%80', '%37');
+insert into public.recipes (id, group_id, title) values ('%95', '%S', 'links curry');
 )SQL")
       .replace("%S", kSatoHome)
       .replace("%G", kGreenHome)
@@ -107,6 +118,7 @@ QString cleanupSql() {
       "delete from public.todo_note_links where note_id::text like '7d%';"
       "delete from public.chore_rewards where id::text like '7d%' or title like 'links %';"
       "delete from public.daily_moods where id::text like '7d%';"
+      "delete from public.recipes where id::text like '7d%';"
       "delete from public.album_images where album_id::text like '7d%';"
       "delete from public.albums where id::text like '7d%' or title like 'links %';"
       "delete from public.expenses where id::text like '7d%' or name like 'links %';"
@@ -144,6 +156,12 @@ class HouseholdLinksTest : public QObject {
 
   QString token(const QString& who) const { return _tokens.value(who); }
 
+  static inline const QByteArray kHiddenBytes = "bob's picture";
+  static QStringList hiddenPaths() {
+    return {kSatoHome + "/notes/" + kImagePrivateNote + ".png", kSatoHome + "/moods/" + kImagePrivateMood + ".png",
+            kSatoHome + "/receipts/" + kImageReceipt + ".png"};
+  }
+
   void sqlOrFail(const QString& statements) {
     QString error;
     _client->sql(statements, &error);
@@ -162,6 +180,12 @@ class HouseholdLinksTest : public QObject {
     }
     _client->sql(cleanupSql());
     sqlOrFail(withIds(fixtureSql()));
+    // Bob's hidden pictures get bytes, so that a read shows whether they went out.
+    for (const QString& path : hiddenPaths()) {
+      const auto stored = _client->service("POST", "/storage/v1/object/app_images/" + path, kHiddenBytes,
+                                           {{"Content-Type", "image/png"}, {"x-upsert", "true"}});
+      QVERIFY2(stored.status == 200, stored.body.constData());
+    }
   }
 
   void cleanupTestCase() {
@@ -233,6 +257,22 @@ class HouseholdLinksTest : public QObject {
     row("reward picture, same household", "alice", "/rest/v1/chore_rewards",
         {{"id", id(92)}, {"group_id", kSatoHome}, {"title", "links reward"}, {"points", 5}, {"image_id", kImageSato}},
         true);
+    // A picture hidden from the caller (another member's private note or mood, a personal book's
+    // receipt) is not a picture the caller can put anywhere either.
+    row("reward picture, another's private note picture", "alice", "/rest/v1/chore_rewards",
+        {{"id", id(93)}, {"group_id", kSatoHome}, {"title", "links reward"}, {"points", 5},
+         {"image_id", kImagePrivateNote}}, false);
+    row("album cover, another's private mood picture", "alice", "/rest/v1/albums",
+        {{"group_id", kSatoHome}, {"title", "links cover"}, {"created_by_user_id", kAliceHere},
+         {"cover_image_id", kImagePrivateMood}}, false);
+    row("album picture, same household", "alice", "/rest/v1/album_images",
+        {{"album_id", kAlbumSato}, {"image_id", kImageSato}, {"group_id", kSatoHome}}, true);
+    row("album picture, another's receipt", "alice", "/rest/v1/album_images",
+        {{"album_id", kAlbumSato}, {"image_id", kImageReceipt}, {"group_id", kSatoHome}}, false);
+    row("recipe picture, same household", "alice", "/rest/v1/recipe_images",
+        {{"id", id(96)}, {"recipe_id", kRecipeSato}, {"image_id", kImageSato}}, true);
+    row("recipe picture, another's private note picture", "alice", "/rest/v1/recipe_images",
+        {{"id", id(97)}, {"recipe_id", kRecipeSato}, {"image_id", kImagePrivateNote}}, false);
     row("stored image naming another household's object", "bob", "/rest/v1/app_images",
         {{"group_id", kSatoHome}, {"file_path", kGreenHome + "/links-" + id(34)}}, false);
     row("stored image leaving the bucket", "alice", "/rest/v1/app_images",
@@ -369,6 +409,129 @@ class HouseholdLinksTest : public QObject {
       const auto own = _client->rest("POST", "/storage/v1/object/sign/app_images/" + path, token("bob"), expires);
       QVERIFY2(own.json().object().contains("signedURL"), own.body.constData());
     }
+  }
+
+  // Alice stores a row of her own naming the path of one of Bob's hidden pictures: the object
+  // still follows the row that stored it first, so she can neither sign, read, replace nor remove
+  // it, while Bob still signs it.
+  void decoyRowsUnlockNothing_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("action");
+    const char* names[] = {"private note picture", "private mood picture", "personal receipt"};
+    for (int i = 0; i < 3; ++i) {
+      for (const char* action : {"sign", "read", "overwrite", "delete"}) {
+        QTest::addRow("%s, %s", names[i], action) << hiddenPaths().at(i) << QString(action);
+      }
+    }
+  }
+
+  void decoyRowsUnlockNothing() {
+    QFETCH(QString, path);
+    QFETCH(QString, action);
+    const QString decoy = id(110);
+    _client->sql(withIds("delete from public.app_images where id = '%110';"));
+    const auto stored = _client->rest("POST", "/rest/v1/app_images", token("alice"),
+                                      linkJson({{"id", decoy}, {"group_id", kSatoHome}, {"file_path", path},
+                                                {"uploaded_by_user_id", kAliceHere}}),
+                                      {{"Prefer", "return=minimal"}});
+    QVERIFY2(stored.status == 201, stored.body.constData());
+    const QByteArray expires = linkJson({{"expiresIn", 60}});
+    const QString objectRow = "select size from storage.objects where service = 'storage' and name = '" + path + "'";
+
+    if (action == "sign") {
+      const auto reply = _client->rest("POST", "/storage/v1/object/sign/app_images/" + path, token("alice"), expires);
+      QCOMPARE(reply.json().object().value("statusCode").toString(), QString("404"));
+      const auto own = _client->rest("POST", "/storage/v1/object/sign/app_images/" + path, token("bob"), expires);
+      QVERIFY2(own.json().object().contains("signedURL"), own.body.constData());
+    } else if (action == "read") {
+      const auto reply = _client->rest("GET", "/storage/v1/object/authenticated/app_images/" + path, token("alice"));
+      QCOMPARE(reply.json().object().value("statusCode").toString(), QString("404"));
+      QVERIFY(!reply.body.contains(kHiddenBytes));
+      const auto own = _client->rest("GET", "/storage/v1/object/authenticated/app_images/" + path, token("bob"));
+      QCOMPARE(own.body, kHiddenBytes);
+    } else if (action == "overwrite") {
+      const auto reply = _client->send("POST", "/storage/v1/object/app_images/" + path, "replaced by alice",
+                                       {{"apikey", _client->env().anonKey.toUtf8()},
+                                        {"Authorization", "Bearer " + token("alice").toUtf8()},
+                                        {"Content-Type", "text/plain"},
+                                        {"x-upsert", "true"}});
+      QCOMPARE(reply.json().object().value("statusCode").toString(), QString("403"));
+      QCOMPARE(_client->sql(objectRow), QString::number(kHiddenBytes.size()));
+    } else {
+      const auto reply = _client->rest("DELETE", "/storage/v1/object/app_images", token("alice"),
+                                       linkJson({{"prefixes", QJsonArray{path}}}));
+      QCOMPARE(reply.json().array().size(), 0);
+      QCOMPARE(_client->sql(objectRow), QString::number(kHiddenBytes.size()));
+    }
+    _client->sql(withIds("delete from public.app_images where id = '%110';"));
+  }
+
+  // Moves of notes and of their pictures between households, raced in many transactions at once:
+  // the list of links across households ends equal to what the rows say, and a picture is hidden
+  // from Alice exactly when its note lies outside her household.
+  void racedNotePictureMovesLeaveNothingStale() {
+    // Pair k: Alice's note and picture in the Satos' household, linked; each is then moved back and
+    // forth as often as the table says (60 moves in all), each move a transaction of its own.
+    const QList<QPair<int, int>> moves{{3, 2}, {2, 3}, {2, 4}, {4, 2}, {3, 3}, {3, 4}, {4, 3}, {2, 2}, {3, 4}, {3, 4}};
+    QString setup;
+    for (int k = 0; k < moves.size(); ++k) {
+      setup += QStringLiteral(
+                   "insert into public.notes (id, title, content, group_id, created_user_id) values "
+                   "('%1', 'links race', '', '%S', '%aS');"
+                   "insert into public.app_images (id, group_id, file_path, uploaded_by_user_id) values "
+                   "('%2', '%S', '%S/links-race-%2', '%aS');"
+                   "insert into public.note_images (id, note_id, image_id, group_id) values ('%3', '%1', '%2', '%S');")
+                   .arg(id(400 + k), id(420 + k), id(440 + k));
+    }
+    sqlOrFail(setup.replace("%S", kSatoHome).replace("%aS", kAliceHere));
+
+    QStringList transactions;
+    QStringList expectedSeen;
+    for (int k = 0; k < moves.size(); ++k) {
+      const QString toggle = QStringLiteral("group_id = case when group_id = '%1' then '%2'::uuid else '%1'::uuid end")
+                                 .arg(kSatoHome, kGreenHome);
+      for (int i = 0; i < moves[k].first; ++i) {
+        transactions << "begin; update public.notes set " + toggle + " where id = '" + id(400 + k) +
+                            "'; select pg_sleep(0.02); commit;";
+      }
+      for (int i = 0; i < moves[k].second; ++i) {
+        transactions << "begin; update public.app_images set " + toggle + " where id = '" + id(420 + k) +
+                            "'; select pg_sleep(0.02); commit;";
+      }
+      if (moves[k].first % 2 == 0 && moves[k].second % 2 == 0) expectedSeen << id(420 + k);
+    }
+    QCOMPARE(transactions.size(), 60);
+    // Interleaved, two moves per session, all sessions at once.
+    std::vector<std::unique_ptr<QProcess>> sessions;
+    for (int i = 0; i < transactions.size() / 2; ++i) {
+      sessions.push_back(std::make_unique<QProcess>());
+      sessions.back()->start("psql", {_client->env().pgUri, "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-c",
+                                      transactions[i] + transactions[transactions.size() - 1 - i]});
+    }
+    for (auto& session : sessions) {
+      QVERIFY(session->waitForFinished(30000));
+      QVERIFY2(session->exitCode() == 0, session->readAllStandardError().constData());
+    }
+
+    const QString listed = _client->sql(
+        "select count(*) from private.note_picture_strays where link_id::text like '7d000000-%-0000000004__'");
+    const QString truth = _client->sql(
+        "select count(*) from public.note_images l join public.notes n on n.id = l.note_id"
+        " join public.app_images i on i.id = l.image_id"
+        " where l.id::text like '7d000000-%-0000000004__' and n.group_id <> i.group_id");
+    const QString stale = _client->sql(
+        "select count(*) from private.note_picture_strays s join public.note_images l on l.id = s.link_id"
+        " join public.notes n on n.id = l.note_id join public.app_images i on i.id = l.image_id"
+        " where s.link_id::text like '7d000000-%-0000000004__' and (n.group_id = i.group_id or s.image_id <> l.image_id)");
+    QCOMPARE(stale, QString("0"));
+    QCOMPARE(listed, truth);
+    QStringList images;
+    for (int k = 0; k < moves.size(); ++k) images << id(420 + k);
+    const auto seen = _client->rest("GET", "/rest/v1/app_images?select=id&id=in.(" + images.join(',') + ")", token("alice"));
+    QCOMPARE(linkIds(seen.body), expectedSeen);
+    _client->sql("delete from public.note_images where id::text like '7d000000-%-0000000004__';"
+                 "delete from public.app_images where id::text like '7d000000-%-0000000004__';"
+                 "delete from public.notes where id::text like '7d000000-%-0000000004__';");
   }
 
   // A picture linked to a note of another household is hidden from whoever may not see that note,

@@ -42,7 +42,7 @@ class SlowClientsTest : public QObject {
       QVERIFY(socket);
       slow.push_back(std::move(socket));
     }
-    QTest::qWait(300);  // every slow connection has reached a worker
+    QTest::qWait(300);  // every slow connection has been accepted
 
     BackendClient backend;
     QElapsedTimer timer;
