@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "model/core/mood/mood_scale.h"
 #include "state/mood/mood_state.h"
+#include "foundation/core/household_zone.h"
 
 namespace kivelo {
 
@@ -36,7 +37,7 @@ CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood)
     a.id = mood.id();
     a.subject = mood_scale::label(mood.moodType());
     a.start = mood.recordedAtLocal();
-    a.end = std::max(a.start, QDateTime(a.start.date(), QTime(23, 59, 59, 999)));
+    a.end = std::max(a.start, HouseholdZone::at(a.start.date(), QTime(23, 59, 59, 999)));
     a.color = Qt::transparent;
     a.resourceIds = QStringList{mood.userId()};
     a.payload = mood.id();
