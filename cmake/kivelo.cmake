@@ -206,7 +206,7 @@ function(kivelo_test name)
         target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
       endif()
       add_executable(${runner} $<TARGET_OBJECTS:kivelo_test_main>)
-      target_link_libraries(${runner} PRIVATE ${target} kivelo_test_support Qt6::Widgets)
+      target_link_libraries(${runner} PRIVATE ${target} kivelo_test_support Qt6::Widgets kivelo::foundation)
       set_target_properties(${runner} PROPERTIES AUTOMOC OFF)
     endif()
     target_sources(${target} PRIVATE ${ARG_SOURCES})
@@ -287,7 +287,8 @@ endfunction()
 
 # The runner's main(), compiled once for every folder's executable.
 add_library(kivelo_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/grouped_test_main.cpp")
-target_link_libraries(kivelo_test_main PRIVATE kivelo_test_support Qt6::Widgets)
+# It links the foundation for the test clock setting (KIVELO_TEST_CLOCK).
+target_link_libraries(kivelo_test_main PRIVATE kivelo_test_support Qt6::Widgets kivelo::foundation)
 target_compile_options(kivelo_test_main PRIVATE ${KIVELO_WARNINGS})
 kivelo_use_qtest_shim(kivelo_test_main)
 kivelo_use_pch(kivelo_test_main)

@@ -11,7 +11,6 @@
 #include "calendar/calendar_backend_fixture.h"
 #include "data/calendar_data_source.h"
 #include "model/core/calendar/calendar_time.h"
-#include "platform/time_zone_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,8 +81,6 @@ analyze;
 } // namespace
 
 int main(int argc, char **argv) {
-    // As the client's start-up does: local times are the app zone's.
-    TimeZoneService::useAppZoneAsLocal();
     QCoreApplication app(argc, argv);
     QString error;
     CalendarBackendFixture fx(&error);

@@ -12,6 +12,7 @@
 #include "ui/widget/chore/chore_duty_tab.h"
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,7 +85,7 @@ int main(int argc, char **argv) {
     QList<qint64> shared;
     for (int run = 0; run < 5; ++run) {
         ChoreDataSource source;
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         const Timestamp day = Timestamp::local(today.year(), today.month(), today.day());
         QElapsedTimer timer;
         timer.start();

@@ -9,6 +9,7 @@
 #include "data/chore_data_source.h"
 #include "state/chore/chore_periods.h"
 #include "supabase/supabase_client.h"
+#include "foundation/core/app_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,7 +135,7 @@ int main(int argc, char **argv) {
     }
 
     ChoreDataSource source;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = AppClock::now();
     qsizetype members = 0;
     const QList<double> balances = timed([&] { members = awaitTask(source.fetchAllUserPointBalances()).size(); });
     int check = 0;

@@ -14,6 +14,7 @@
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view.h"
 #include "widgets/calendar/calendar_view_source.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -159,7 +160,7 @@ int main(int argc, char **argv) {
         for (int run = 0; run < kFirstVisits; ++run) {
             QElapsedTimer timer;
             timer.start();
-            const QList<DailyMood> month = awaitTask(source->fetchMonthlyMoods(QDateTime::currentDateTime()));
+            const QList<DailyMood> month = awaitTask(source->fetchMonthlyMoods(AppClock::now()));
             reads.append(timer.nsecsElapsed() / 1e6);
             if (month.size() != moods.toInt()) std::fprintf(stderr, "read %lld moods\n", qlonglong(month.size()));
         }

@@ -50,6 +50,17 @@ as $$ select nullif(auth.jwt() ->> 'email', '') $$;
 create schema if not exists private;
 grant usage on schema private to anon, authenticated, service_role;
 
+-- The household's wall clock and day: households live in Japan time, and the client writes local
+-- dates and times in that zone whatever its machine's zone. The server's own zone (and the
+-- connection's, which `localtimestamp` and `current_date` follow) plays no part.
+create or replace function private.household_now() returns timestamp
+language sql stable set search_path = ''
+as $$ select now() at time zone 'Asia/Tokyo' $$;
+
+create or replace function private.household_today() returns date
+language sql stable set search_path = ''
+as $$ select (now() at time zone 'Asia/Tokyo')::date $$;
+
 -- A table someone forgets to protect must not be open: every new table in `public` starts with
 -- row-level security on (and so with no rows visible until a policy allows them).
 create or replace function private.enable_rls_on_new_tables() returns event_trigger

@@ -178,7 +178,7 @@ begin
     raise exception 'category not in the group' using errcode = '22023';
   end if;
   update public.shopping_list_todo_categories c
-     set sort_order = o.position - 1, updated_at = localtimestamp
+     set sort_order = o.position - 1, updated_at = private.household_now()
     from unnest(_ids) with ordinality as o(id, position)
    where c.id = o.id;
 end

@@ -15,8 +15,8 @@ create table public.expense_categories (
   name text not null,
   emoji text,
   sort_order integer not null default 0,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
+  created_at timestamp not null default private.household_now(),
+  updated_at timestamp not null default private.household_now(),
   deleted_at timestamp
 );
 create index expense_categories_group_idx on public.expense_categories (group_id, user_id, sort_order);
@@ -43,8 +43,8 @@ create table public.expenses (
   amount double precision not null,
   note text,
   payer_id uuid references public.users (id) on delete set null,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
+  created_at timestamp not null default private.household_now(),
+  updated_at timestamp not null default private.household_now(),
   deleted_at timestamp
 );
 create index expenses_category_date_idx on public.expenses (expense_category_id, date);
@@ -69,8 +69,8 @@ create table public.incomes (
   date timestamp not null,
   amount double precision not null,
   note text,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
+  created_at timestamp not null default private.household_now(),
+  updated_at timestamp not null default private.household_now(),
   deleted_at timestamp
 );
 create index incomes_category_date_idx on public.incomes (income_category_id, date);
@@ -90,8 +90,8 @@ create table public.fixed_expenses (
   note text,
   payer_id uuid references public.users (id) on delete set null,
   end_date timestamp,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
+  created_at timestamp not null default private.household_now(),
+  updated_at timestamp not null default private.household_now(),
   deleted_at timestamp
 );
 create index fixed_expenses_group_idx on public.fixed_expenses (group_id, user_id, day_of_month);
@@ -101,8 +101,8 @@ create table public.default_budgets (
   group_id uuid not null references public.groups (id) on delete cascade,
   expense_category_id uuid not null references public.expense_categories (id) on delete cascade,
   amount double precision not null,
-  created_at timestamp not null default localtimestamp,
-  updated_at timestamp not null default localtimestamp,
+  created_at timestamp not null default private.household_now(),
+  updated_at timestamp not null default private.household_now(),
   user_id uuid references public.users (id) on delete cascade,
   unique (group_id, expense_category_id)
 );
@@ -373,7 +373,7 @@ as $$
   ),
   months as (
     select generate_series(min(month),
-                           greatest(max(month), private.household_period_month(localtimestamp, in_closing_date)),
+                           greatest(max(month), private.household_period_month(private.household_now(), in_closing_date)),
                            interval '1 month')::date as month
     from by_month having count(*) > 0
   )
@@ -395,7 +395,7 @@ call private.execute_per_kind(array['expense', 'income'], $function$
     cat as (select c.id from public.%1$s_categories c
             where c.id = p_%1$s_category_id and c.group_id = p_group_id
               and private.may_read_book(c.group_id, c.user_id)),
-    months as (select (private.household_period_month(localtimestamp, (select closing_date from g))
+    months as (select (private.household_period_month(private.household_now(), (select closing_date from g))
                        - n * interval '1 month')::date as month
                from generate_series(0, 3) n)
     select m.month::timestamp,

@@ -15,12 +15,16 @@ insert into public.event_colors (id, group_id, color, label, sort_order, created
   ('72000000-0000-4000-8000-000000000011', '10000000-0000-4000-8000-000000000002', '43a047', 'Garden', 0,
    '2024-04-02T09:00:00Z', '2024-04-02T09:00:00Z');
 
--- m: the first of the current month (UTC); all times below are UTC instants.
+-- m: the first of the household's current month; the offsets below are household (Japan) wall
+-- times from it. An all-day event is stored as the client stores one: from 00:00 of its first day to
+-- 23:59 of its last (its end offset is the next midnight), so it spans exactly its days.
 insert into public.events (id, title, description, start_datetime, end_datetime, all_day, color,
                            created_at, updated_at, group_id, created_user_id, is_private, location)
-select v.id::uuid, v.title, v.description, m + v.start_offset, m + v.end_offset, v.all_day, v.color,
+select v.id::uuid, v.title, v.description, (m + v.start_offset) at time zone 'Asia/Tokyo',
+       (m + v.end_offset - case when v.all_day then interval '1 minute' else interval '0' end) at time zone 'Asia/Tokyo',
+       v.all_day, v.color,
        '2024-05-01T09:00:00Z', '2024-05-01T09:00:00Z', v.group_id::uuid, v.creator::uuid, v.is_private, v.location
-from (select date_trunc('month', localtimestamp) as m) base,
+from (select date_trunc('month', private.household_now()) as m) base,
 (values
   ('71000000-0000-4000-8000-000000000001', 'Dentist', 'Check-up for Hana', interval '3 days 10 hours',
    interval '3 days 11 hours', false, '#E53935', '10000000-0000-4000-8000-000000000001',
@@ -58,8 +62,11 @@ from (select date_trunc('month', localtimestamp) as m) base,
 ) as v(id, title, description, start_offset, end_offset, all_day, color, group_id, creator, is_private, location);
 
 -- The birthday repeats on its own day every year, whatever month the demo runs in.
-update public.events set start_datetime = date_trunc('month', localtimestamp) + interval '14 days' - interval '1 year',
-                         end_datetime = date_trunc('month', localtimestamp) + interval '15 days' - interval '1 year'
+update public.events
+set start_datetime = (date_trunc('month', private.household_now()) + interval '14 days' - interval '1 year')
+                       at time zone 'Asia/Tokyo',
+    end_datetime = (date_trunc('month', private.household_now()) + interval '15 days' - interval '1 year'
+                     - interval '1 minute') at time zone 'Asia/Tokyo'
 where id = '71000000-0000-4000-8000-000000000010';
 
 insert into public.event_users (event_id, user_id) values
@@ -97,15 +104,16 @@ insert into public.event_recurrences (id, event_id, recurrence_type, interval_co
 insert into public.event_recurrences (id, event_id, recurrence_type, interval_count, monthly_by_day,
                                       yearly_month, yearly_day)
 select '74000000-0000-4000-8000-000000000004', id, 'yearly', 1, false,
-       extract(month from start_datetime)::integer, extract(day from start_datetime)::integer
+       extract(month from start_datetime at time zone 'Asia/Tokyo')::integer,
+       extract(day from start_datetime at time zone 'Asia/Tokyo')::integer
 from public.events where id = '71000000-0000-4000-8000-000000000010';
 
 -- One swimming lesson this month is cancelled: the first one after the 7th.
 insert into public.event_exceptions (id, event_id, exception_datetime)
 select '75000000-0000-4000-8000-000000000001', '71000000-0000-4000-8000-000000000004',
-       (select d + interval '17 hours'
-        from generate_series(date_trunc('month', localtimestamp) + interval '7 days',
-                             date_trunc('month', localtimestamp) + interval '14 days', interval '1 day') d
+       (select (d + interval '17 hours') at time zone 'Asia/Tokyo'
+        from generate_series(date_trunc('month', private.household_now()) + interval '7 days',
+                             date_trunc('month', private.household_now()) + interval '14 days', interval '1 day') d
         where extract(dow from d) in (2, 4) order by d limit 1);
 
 insert into public.holidays (id, title, description, start_date, end_date, is_all_day, language, country) values

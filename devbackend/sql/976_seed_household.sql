@@ -43,8 +43,8 @@ select ('73000000-0000-4000-8000-0000000' || lpad(m::text, 2, '0') || lpad(item.
        case when item.n % 2 = 0 then '20000000-0000-4000-8000-000000000001'::uuid
             else '20000000-0000-4000-8000-000000000002'::uuid end,
        '10000000-0000-4000-8000-000000000001', item.name,
-       date_trunc('month', localtimestamp) - m * interval '1 month'
-         + (least(item.day, case when m = 0 then extract(day from localtimestamp)::integer else item.day end) - 1)
+       date_trunc('month', private.household_now()) - m * interval '1 month'
+         + (least(item.day, case when m = 0 then extract(day from private.household_now())::integer else item.day end) - 1)
            * interval '1 day'
          + item.hour * interval '1 hour',
        item.amount * (1 + 0.1 * m), item.note,
@@ -77,8 +77,8 @@ insert into public.incomes (id, income_category_id, recorded_by_user_id, group_i
 select ('74000000-0000-4000-8000-0000000' || lpad(m::text, 2, '0') || lpad(item.n::text, 3, '0'))::uuid,
        ('72000000-0000-4000-8000-0000000000' || item.cat)::uuid,
        '20000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', item.name,
-       date_trunc('month', localtimestamp) - m * interval '1 month'
-         + (least(item.day, case when m = 0 then extract(day from localtimestamp)::integer else item.day end) - 1)
+       date_trunc('month', private.household_now()) - m * interval '1 month'
+         + (least(item.day, case when m = 0 then extract(day from private.household_now())::integer else item.day end) - 1)
            * interval '1 day' + interval '10 hours',
        item.amount, null, '2024-05-01T09:00:00', '2024-05-01T09:00:00'
 from generate_series(0, 2) m,
@@ -92,27 +92,27 @@ insert into public.incomes (id, income_category_id, recorded_by_user_id, group_i
                             created_at, updated_at) values
   ('74000000-0000-4000-8000-000000002901', '72000000-0000-4000-8000-000000000003', '20000000-0000-4000-8000-000000000002',
    '10000000-0000-4000-8000-000000000001', 'Summer bonus',
-   date_trunc('month', localtimestamp) - interval '2 months' + interval '9 days 10 hours', 300000, 'After tax',
+   date_trunc('month', private.household_now()) - interval '2 months' + interval '9 days 10 hours', 300000, 'After tax',
    '2024-05-01T09:00:00', '2024-05-01T09:00:00');
 
 -- Alice's personal book.
 insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount, note,
                              payer_id, created_at, updated_at) values
   ('73000000-0000-4000-8000-000000009001', '71000000-0000-4000-8000-000000000021', '20000000-0000-4000-8000-000000000001',
-   '10000000-0000-4000-8000-000000000001', 'Novel', date_trunc('day', localtimestamp) + interval '9 hours', 1980, null,
+   '10000000-0000-4000-8000-000000000001', 'Novel', date_trunc('day', private.household_now()) + interval '9 hours', 1980, null,
    '20000000-0000-4000-8000-000000000001', '2024-05-01T09:00:00', '2024-05-01T09:00:00'),
   ('73000000-0000-4000-8000-000000009002', '71000000-0000-4000-8000-000000000022', '20000000-0000-4000-8000-000000000001',
-   '10000000-0000-4000-8000-000000000001', 'Latte', date_trunc('day', localtimestamp) + interval '8 hours', 520, null,
+   '10000000-0000-4000-8000-000000000001', 'Latte', date_trunc('day', private.household_now()) + interval '8 hours', 520, null,
    '20000000-0000-4000-8000-000000000001', '2024-05-01T09:00:00', '2024-05-01T09:00:00'),
   -- Green house.
   ('73000000-0000-4000-8000-000000009101', '71000000-0000-4000-8000-000000000031', '20000000-0000-4000-8000-000000000011',
-   '10000000-0000-4000-8000-000000000002', 'Seeds', date_trunc('day', localtimestamp) + interval '9 hours', 1200, null,
+   '10000000-0000-4000-8000-000000000002', 'Seeds', date_trunc('day', private.household_now()) + interval '9 hours', 1200, null,
    null, '2024-05-01T09:00:00', '2024-05-01T09:00:00');
 
 insert into public.incomes (id, income_category_id, recorded_by_user_id, group_id, name, date, amount, note,
                             created_at, updated_at) values
   ('74000000-0000-4000-8000-000000009001', '72000000-0000-4000-8000-000000000021', '20000000-0000-4000-8000-000000000001',
-   '10000000-0000-4000-8000-000000000001', 'Pocket money', date_trunc('month', localtimestamp) + interval '10 hours',
+   '10000000-0000-4000-8000-000000000001', 'Pocket money', date_trunc('month', private.household_now()) + interval '10 hours',
    20000, null, '2024-05-01T09:00:00', '2024-05-01T09:00:00');
 
 -- Two receipts of this month's first supermarket run.

@@ -112,7 +112,7 @@ from seed_recipes;
 insert into public.meal_plans (id, group_id, date, slot, recipe_id, memo, created_by_id)
 select ('78800000-0000-4000-8000-' || lpad(p.k::text, 12, '0'))::uuid,
        '10000000-0000-4000-8000-000000000001',
-       date_trunc('week', current_date)::date + p.day, p.slot,
+       date_trunc('week', private.household_today())::date + p.day, p.slot,
        case when p.recipe is not null then ('78300000-0000-4000-8000-' || lpad(p.recipe::text, 12, '0'))::uuid end,
        p.memo, '20000000-0000-4000-8000-000000000001'
 from (values
@@ -123,7 +123,7 @@ from (values
 ) as p(k, day, slot, recipe, memo);
 
 insert into public.meal_plans (id, group_id, date, slot, recipe_id, created_by_id) values
-  ('78800000-0000-4000-8000-000000000101', '10000000-0000-4000-8000-000000000002', current_date, 'dinner',
+  ('78800000-0000-4000-8000-000000000101', '10000000-0000-4000-8000-000000000002', private.household_today(), 'dinner',
    '78300000-0000-4000-8000-000000000101', '20000000-0000-4000-8000-000000000011');
 
 drop table seed_recipes;

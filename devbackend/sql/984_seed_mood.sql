@@ -22,8 +22,8 @@ select format('84100000-0000-4000-8000-%s', lpad((m * 1000 + d)::text, 12, '0'))
          when 4 then 'Finished the puzzle with everyone! 🧩'
          else '' end,
        m = 2 and d = 2,
-       date_trunc('day', now()) - d * interval '1 day' + (7 + m * 2 + d % 4) * interval '1 hour'
-         + (d * 7 % 60) * interval '1 minute',
+       (date_trunc('day', private.household_now()) - d * interval '1 day' + (7 + m * 2 + d % 4) * interval '1 hour'
+         + (d * 7 % 60) * interval '1 minute') at time zone 'Asia/Tokyo',
        now(), now()
 from demo_mood_members, generate_series(0, 29) d
 where (d + m) % 5 <> 0 and not (m = 1 and d = 0);

@@ -1,6 +1,7 @@
 #include "analytics/ga4_analytics_adapter.h"
 
 #include "foundation/build_config.h"
+#include "foundation/constants.h"
 #include "foundation/core/exception.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ constexpr int kRequestTimeoutMs = 10000;
 
 GA4AnalyticsAdapter::GA4AnalyticsAdapter(GA4Config config, QUrl endpoint, Clock clock)
     : _config(std::move(config))
-    , _endpoint(endpoint.isEmpty() ? QUrl(QString::fromUtf8(build_config::kGa4Endpoint)) : std::move(endpoint))
+    , _endpoint(endpoint.isEmpty() ? QUrl(Constants::instance().ga4Endpoint()) : std::move(endpoint))
     , _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
 }

@@ -61,8 +61,8 @@ QCoro::Task<void> startUp(Session* session)
     registerUrlScheme();
     Constants::setFlavor(startFlavor());
 
-    // Local-time calculations use the app's fixed zone whatever the machine's own (main made it the
-    // process's local zone too).
+    // Local-time calculations use the household's fixed zone whatever the machine's own, which the
+    // client leaves as it is for the programs it starts (browser, installer).
     const QTimeZone zone = TimeZoneService::current().localZone();
     if (!zone.isValid())
         qCWarning(lcStartUp) << "The app's time zone is not available";
@@ -121,8 +121,6 @@ QCoro::Task<void> startUp(Session* session)
 int main(int argc, char* argv[])
 {
     using namespace kivelo;
-    // Before Qt or anything else reads the local time: "today" is the app zone's day.
-    TimeZoneService::useAppZoneAsLocal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));

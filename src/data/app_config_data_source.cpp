@@ -2,6 +2,7 @@
 
 #include "data/release_feed_reader.h"
 #include "foundation/build_config.h"
+#include "foundation/constants.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/record_format_exception.h"
 #include "supabase/supabase_client.h"
@@ -51,7 +52,7 @@ QString textForm(const QJsonValue& value)
 
 AppConfigDataSource::AppConfigDataSource(SupabaseClient* client, QUrl feedUrl)
     : _client(client)
-    , _feedUrl(feedUrl.isEmpty() ? QUrl(QString::fromUtf8(build_config::kReleaseFeedUrl)) : std::move(feedUrl))
+    , _feedUrl(feedUrl.isEmpty() ? QUrl(Constants::instance().releaseFeedUrl()) : std::move(feedUrl))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/signed_feed_updater.h"
 #include "foundation/build_config.h"
+#include "foundation/constants.h"
 #include "foundation/core/exception.h"
 #include "platform/update_installer.h"
 
@@ -93,7 +94,7 @@ AutoUpdaterService& AutoUpdaterService::instance()
                     keptUpdateNotice()(file, version);
             }));
         ownUpdater()->setPrompt(updatePrompt());
-        return AutoUpdaterService(ownUpdater(), QString::fromUtf8(build_config::kReleaseFeedUrl));
+        return AutoUpdaterService(ownUpdater(), Constants::instance().releaseFeedUrl());
     }();
     return service;
 }

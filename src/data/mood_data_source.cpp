@@ -8,6 +8,8 @@
 #include "foundation/core/uuid.h"
 #include "supabase/postgrest_filter.h"
 #include "supabase/supabase_client.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -257,14 +259,14 @@ MoodDataSource::MoodDataSource(PreferencesService preferences, SupabaseClient *c
 SupabaseClient *MoodDataSource::client() const { return dataSourceClient(_client); }
 
 QDateTime MoodDataSource::monthStart(const QDateTime &month) {
-    const QDate d = month.toLocalTime().date();
-    return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0), Qt::LocalTime);
+    const QDate d = HouseholdZone::dateOf(month);
+    return HouseholdZone::at(QDate(d.year(), d.month(), 1));
 }
 
 QDateTime MoodDataSource::monthEnd(const QDateTime &month) {
-    const QDate d = month.toLocalTime().date();
+    const QDate d = HouseholdZone::dateOf(month);
     const QDate last(d.year(), d.month(), d.daysInMonth());
-    return QDateTime(last, QTime(23, 59, 59, 999), Qt::LocalTime);
+    return HouseholdZone::at(last, QTime(23, 59, 59, 999));
 }
 
 QString MoodDataSource::wireTime(const QDateTime &time) { return time.toUTC().toString(Qt::ISODateWithMs); }
@@ -307,9 +309,9 @@ QCoro::Task<QList<DailyMood>> MoodDataSource::runRecent(MoodDataSource self) {
     if (!groupId) {
         co_return QList<DailyMood>{};
     }
-    const QDate today = QDate::currentDate();
-    const QDateTime start(today.addDays(-7), QTime(0, 0), Qt::LocalTime);
-    const QDateTime end(today, QTime(23, 59, 59), Qt::LocalTime);
+    const QDate today = AppClock::today();
+    const QDateTime start = HouseholdZone::at(today.addDays(-7));
+    const QDateTime end = HouseholdZone::at(today, QTime(23, 59, 59));
     co_return co_await runRange(self, *groupId, start, end);
 }
 

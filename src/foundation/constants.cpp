@@ -5,6 +5,8 @@
 namespace kivelo {
 
 Flavor Constants::_flavor = Flavor::dev;
+QString Constants::_ga4Endpoint;
+QString Constants::_releaseFeedUrl;
 
 Constants& Constants::instance()
 {
@@ -48,6 +50,22 @@ QString Constants::ga4MeasurementId() const
 QString Constants::ga4ApiSecret() const
 {
     return QString::fromUtf8(build_config::kGa4ApiSecret);
+}
+
+QString Constants::ga4Endpoint() const
+{
+    return _ga4Endpoint.isEmpty() ? QString::fromUtf8(build_config::kGa4Endpoint) : _ga4Endpoint;
+}
+
+QString Constants::releaseFeedUrl() const
+{
+    return _releaseFeedUrl.isEmpty() ? QString::fromUtf8(build_config::kReleaseFeedUrl) : _releaseFeedUrl;
+}
+
+void Constants::setServiceEndpoints(QString ga4Endpoint, QString releaseFeedUrl)
+{
+    _ga4Endpoint = std::move(ga4Endpoint);
+    _releaseFeedUrl = std::move(releaseFeedUrl);
 }
 
 }  // namespace kivelo

@@ -25,11 +25,20 @@ public:
     QString r2WorkerUrl() const;
     QString ga4MeasurementId() const;
     QString ga4ApiSecret() const;
+    // Where analytics events and the release feed go: the build settings, unless a test pointed
+    // them at its own backend stand-in (setServiceEndpoints).
+    QString ga4Endpoint() const;
+    QString releaseFeedUrl() const;
+
+    // Tests that build the whole client: empty restores the build settings.
+    static void setServiceEndpoints(QString ga4Endpoint, QString releaseFeedUrl);
 
 private:
     Constants() = default;
 
     static Flavor _flavor;
+    static QString _ga4Endpoint;
+    static QString _releaseFeedUrl;
 };
 
 }  // namespace kivelo

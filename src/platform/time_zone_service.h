@@ -1,16 +1,19 @@
 #pragma once
 
+#include "foundation/core/household_zone.h"
+
 #include <QByteArray>
 #include <QTimeZone>
 
 namespace kivelo {
 
-// The zone in which the client does its local-time calculations. Start-up fixes it to
-// "Asia/Tokyo" whatever the machine's own zone; screens read it from the process-wide service.
+// The zone in which the client does its local-time calculations: the household's
+// (HouseholdZone), whatever the machine's own zone. The process's own local zone is never
+// changed, so the programs the client starts keep the machine's.
 class TimeZoneService
 {
 public:
-    static constexpr const char* kAppZone = "Asia/Tokyo";
+    static constexpr const char* kAppZone = HouseholdZone::kId;
 
     virtual ~TimeZoneService() = default;
 
@@ -21,11 +24,6 @@ public:
     // Replaces it for the rest of the process, or restores the default with nullptr. The caller
     // keeps ownership.
     static void setCurrent(TimeZoneService* service);
-
-    // Makes kAppZone the process's own local zone, so that every local date and time the client
-    // reads (today's date, the clock, QDateTime's local time) is the app zone's and not the
-    // machine's. Call it first in main, before anything reads local time.
-    static void useAppZoneAsLocal();
 };
 
 }  // namespace kivelo

@@ -5,6 +5,7 @@
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
+#include "foundation/core/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), _locale(QLocale()) {
   setObjectName(QStringLiteral("datePicker"));
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setSelectedDate(QDate::currentDate());
+  setSelectedDate(AppClock::today());
 }
 
 void DatePicker::setLocale(const QLocale& locale) {
@@ -55,7 +56,7 @@ void DatePicker::setRange(const QDate& minimum, const QDate& maximum) {
 bool DatePicker::allowed(const QDate& date) const { return date.isValid() && date >= _minimum && date <= _maximum; }
 
 void DatePicker::setSelectedDate(const QDate& date) {
-  QDate next = date.isValid() ? date : QDate::currentDate();
+  QDate next = date.isValid() ? date : AppClock::today();
   next = std::clamp(next, _minimum, _maximum);
   const bool changed = next != _selected;
   _selected = next;
@@ -159,7 +160,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
 
   QFont dayFont = font();
   dayFont.setPixelSize(14);
-  const QDate today = QDate::currentDate();
+  const QDate today = AppClock::today();
   const QDate first = firstShownDay();
   for (int i = 0; i < 7 * kRows; ++i) {
     const QDate date = first.addDays(i);

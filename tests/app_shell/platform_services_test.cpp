@@ -3,12 +3,17 @@
 #include "data/auto_updater_service.h"
 #include "platform/desktop_entry_url_scheme_registrar.h"
 #include "platform/fake_native_updater.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 #include "platform/system_time_zone_service.h"
 #include "platform/url_scheme_registrar.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,7 +51,7 @@ private slots:
     void desktopEntryIsRewrittenAtEveryStart();
 
     void appZoneIsTokyo();
-    void appZoneIsTheProcessLocalZone();
+    void childProcessKeepsTheMachineZone();
 };
 
 void PlatformServicesTest::updaterInitTwiceTalksToTheUpdaterOnce()
@@ -168,16 +173,40 @@ void PlatformServicesTest::appZoneIsTokyo()
     QCOMPARE(utc.toTimeZone(zone).time(), QTime(9, 0));
 }
 
-void PlatformServicesTest::appZoneIsTheProcessLocalZone()
+void PlatformServicesTest::childProcessKeepsTheMachineZone()
 {
-    // The screens read today's date and the clock as local time: on a machine in any other zone
-    // that must still be Tokyo's, nine hours ahead of UTC.
+    // A machine in Los Angeles: the client reckons in the household's zone, but a browser or
+    // installer it starts must run in the machine's own zone.
+    const QByteArray machineZone = qgetenv("TZ");
     qputenv("TZ", "America/Los_Angeles");
-    TimeZoneService::useAppZoneAsLocal();
     const QDateTime utc(QDate(2026, 12, 15), QTime(20, 30), QTimeZone::utc());
-    QCOMPARE(utc.toLocalTime().date(), QDate(2026, 12, 16));
-    QCOMPARE(utc.toLocalTime().time(), QTime(5, 30));
-    QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(), 9 * 3600);
+    QCOMPARE(HouseholdZone::toLocal(utc), QDateTime(QDate(2026, 12, 16), QTime(5, 30), HouseholdZone::zone()));
+    QCOMPARE(HouseholdZone::toLocal(AppClock::nowUtc()).offsetFromUtc(), 9 * 3600);
+    QCOMPARE(qgetenv("TZ"), QByteArray("America/Los_Angeles"));
+
+    const QString date = QStandardPaths::findExecutable(QStringLiteral("date"));
+    if (date.isEmpty()) {
+        qputenv("TZ", machineZone);
+        QSKIP("no date program");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("zone.txt"));
+    // Started as the client starts its children: detached, with the environment it inherited.
+    QProcess child;
+    child.setProgram(date);
+    child.setArguments({QStringLiteral("-d"), QStringLiteral("@1781555400"), QStringLiteral("+%H:%M %z")});
+    child.setStandardOutputFile(out);
+    QVERIFY(child.startDetached());
+    QTRY_VERIFY(QFileInfo(out).size() > 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // 1781555400 is 2026-06-15T20:30Z: 13:30 in Los Angeles (summer time), 05:30 in Tokyo.
+    QCOMPARE(file.readAll().trimmed(), QByteArray("13:30 -0700"));
+    if (machineZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", machineZone);
 }
 
 QTEST_GUILESS_MAIN(PlatformServicesTest)

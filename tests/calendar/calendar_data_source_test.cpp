@@ -9,6 +9,7 @@
 #include "state/calendar/calendar_state.h"
 #include "state/calendar/manage_labels_notifier.h"
 #include "state/calendar/add_event_notifier.h"
+#include "foundation/core/app_clock.h"
 
 #include <QSignalSpy>
 
@@ -27,7 +28,7 @@ const QString kTestLabel = QStringLiteral("7e100000-0000-4000-8000-000000000001"
 
 // Local midnight of the first of this month, and of the first of the next.
 Timestamp monthStart(int addMonths = 0) {
-    const QDate first = QDate::currentDate().addMonths(addMonths);
+    const QDate first = AppClock::today().addMonths(addMonths);
     return Timestamp::local(first.year(), first.month(), 1);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/widget/calendar/event_detail_dialog.h"
 #include "ui/widget/calendar/event_form_dialog.h"
 #include "ui/widget/calendar/recurrence_picker_dialog.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -260,14 +261,14 @@ private slots:
         QCOMPARE(picker.selectedWeekdays(), QList<int>{3});
         QCOMPARE(picker.monthlyWeekNumber(), 3);
         QCOMPARE(picker.monthlyWeekday(), 3);
-        QCOMPARE(picker.endDate(), QDate::currentDate().addDays(365));
+        QCOMPARE(picker.endDate(), AppClock::today().addDays(365));
         picker.setRepeating(true);
         QVERIFY(picker.buildRecurrence()->recurrenceType() == EventRecurrenceType::daily);
         QCOMPARE(picker.buildRecurrence()->intervalCount(), std::optional<int>(1));
         QCOMPARE(picker.firstEndDate(), QDate(2025, 9, 17));
         QCOMPARE(picker.lastEndDate(), QDate(2025, 9, 17).addDays(3650));
         picker.applyPickedEndDate(QDate(2025, 9, 16)); // before the start: refused
-        QCOMPARE(picker.endDate(), QDate::currentDate().addDays(365));
+        QCOMPARE(picker.endDate(), AppClock::today().addDays(365));
 
         // The 30th is that weekday's last in the month.
         RecurrencePickerDialog late(std::nullopt, Timestamp::local(2025, 9, 30, 9), {}, nullptr);

@@ -4,6 +4,7 @@
 // the ids of the seeded rows they look at.
 
 #include "calendar/calendar_backend_fixture.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo::test::calendar_page {
 
@@ -21,7 +22,7 @@ public:
 
     // A holiday of `country` on day `day` of the current month.
     void addHoliday(const QString &country, int day, const QString &title) {
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         const QString date = QDate(today.year(), today.month(), day).toString(Qt::ISODate);
         sql(QStringLiteral("insert into public.holidays (id, title, start_date, end_date, is_all_day, language, "
                            "country) values ('%1%2-%3', '%4', '%3', '%3', true, 'en', '%2')")

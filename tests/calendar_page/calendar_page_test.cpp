@@ -28,6 +28,7 @@
 #include "widgets/calendar/calendar_view.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -177,7 +178,7 @@ private slots:
         QTRY_VERIFY(list->list() && list->events().size() >= 1);
         QCOMPARE(list->dateText(), UiKit::formatDate(Timestamp::local(day.year(), day.month(), day.day()),
                                                      QStringLiteral("yMMMd")));
-        QCOMPARE(list->showsTodayBadge(), day == QDate::currentDate());
+        QCOMPARE(list->showsTodayBadge(), day == AppClock::today());
         QList<Event> opened;
         connect(_page, &DesktopCalendarPage::eventOpenRequested, this, [&opened](const Event &e) { opened.append(e); });
         CalendarPageEventCard *dentistCard = nullptr;
@@ -225,7 +226,7 @@ private slots:
     // the week view the steps go on past a week that starts in the month before.
     void monthNavigation() {
         openPage();
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         const QDate selected = _container->read(selectedDateProvider).toLocal().toDateTime().date();
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarNextMonth")), Qt::LeftButton);
         const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
@@ -256,7 +257,7 @@ private slots:
     void addRequests() {
         openPage();
         QSignalSpy create(_page, &DesktopCalendarPage::eventCreateRequested);
-        const QDate empty = QDate::currentDate().addMonths(7);
+        const QDate empty = AppClock::today().addMonths(7);
         _container->set(selectedDateProvider, Timestamp::local(empty.year(), empty.month(), empty.day()));
         QTRY_VERIFY(_page->eventList()->emptyView());
         QCOMPARE(_page->eventList()->emptyView()->message(), t().calendar().noEvents());

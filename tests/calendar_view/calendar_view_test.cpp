@@ -13,6 +13,7 @@
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view_source.h"
 #include "widgets/calendar/calendar_view.h"
+#include "foundation/core/app_clock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -365,7 +366,7 @@ class CalendarViewTest : public QObject {
     const QString &dir = variant.dir();
     const QString suffix = variant.suffix();
     Fixture f(QSize(900, 640));
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     f.controller.setDisplayDate(today);
     f.controller.setSelectedDate(today.addDays(1));
     QList<CalendarAppointment> month = householdMonth(today);

@@ -11,6 +11,7 @@
 #include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
 #include "repository/chore_repository.h"
+#include "foundation/core/app_clock.h"
 
 #include <QtTest>
 
@@ -111,14 +112,14 @@ private slots:
         QCOMPARE(rubbish.completedBy(), std::optional<QString>(kHana));
         QVERIFY(rubbish.completedByUserJson());
         QVERIFY(rubbish.completedAt() && !rubbish.completedAt()->isUtc());
-        QCOMPARE(rubbish.dueDate().date(), QDate::currentDate());
+        QCOMPARE(rubbish.dueDate().date(), AppClock::today());
         QCOMPARE(rubbish.scheduledTimeLabel(), std::optional<QString>(QStringLiteral("7:30")));
 
         const QList<Chore> pending = awaitTask(source().fetchPendingChores());
         QCOMPARE(pending.size(), 6);
         QCOMPARE(pending.first().id(), kWindowsOverdue);
 
-        const QDate today0 = QDate::currentDate();
+        const QDate today0 = AppClock::today();
         const auto from = Timestamp::local(today0.year(), today0.month(), today0.day()).addMicroseconds(-3LL * 86400000000);
         const QList<Chore> range = awaitTask(source().fetchChoresByDateRange(from, Timestamp::now()));
         QVERIFY(!ids(range).contains(kWaterSkipped));
@@ -130,9 +131,9 @@ private slots:
     // both lists; a skipped chore of the day, and other households' chores, never arrive.
     void taskListsMatchTheTwoReads() {
         _fx->sql(QStringLiteral("insert into public.chores (id, group_id, title, points, due_date, status, created_by) "
-                                "values ('72900000-0000-4000-8000-000000000001', '%1', 'Skipped today', 3, current_date, "
+                                "values ('72900000-0000-4000-8000-000000000001', '%1', 'Skipped today', 3, private.household_today(), "
                                 "'skipped', '%2'), ('72900000-0000-4000-8000-000000000002', '%1', 'Next week', 3, "
-                                "current_date + 7, 'pending', '%2');"
+                                "private.household_today() + 7, 'pending', '%2');"
                                 "insert into public.chore_assignees (chore_id, user_id) values "
                                 "('72900000-0000-4000-8000-000000000002', '%2'), ('72900000-0000-4000-8000-000000000002', '%3')")
                      .arg(kSatoFamily, kAlice, kBob));
@@ -354,7 +355,7 @@ private slots:
     }
 
     void statisticsByMemberAndCategory() {
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         const auto start = Timestamp::local(today.year(), today.month(), today.day()).addMicroseconds(-3LL * 86400000000);
         const auto end = Timestamp::local(today.year(), today.month(), today.day(), 23, 59, 59, 999, 999);
         ChoreStats stats = awaitTask(source().fetchChoreStats(start, end));

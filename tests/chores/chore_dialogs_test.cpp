@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Clean the bathroom'")).toInt(),
                  before.toInt() + 1);
         QCOMPARE(value(QStringLiteral("select concat_ws('/', points, scheduled_hour, scheduled_minute, category_id, "
-                                      "description, due_date = current_date, assigned_to_all) from public.chores "
+                                      "description, due_date = private.household_today(), assigned_to_all) from public.chores "
                                       "where title = 'Clean the bathroom' and created_at > now() - interval '1 minute'")),
                  QStringLiteral("15/11/0/%1/Tiles and mirror too/t/f").arg(kCleaning));
         QCOMPARE(value(QStringLiteral("select string_agg(user_id::text, ',') from public.chore_assignees a join "

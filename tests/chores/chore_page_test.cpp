@@ -24,6 +24,7 @@
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,7 +277,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(duty->dateList(), 15000);
         QStringList rows = duty->dateRowIds();
         QCOMPARE(rows.first(), QStringLiteral("strip"));
-        const int todayIndex = QDate::currentDate().dayOfWeek() - 1;
+        const int todayIndex = AppClock::today().dayOfWeek() - 1;
         const QStringList todays = dayRows(rows, todayIndex);
         QVERIFY(todays.contains(chores::kBathroomToday));
         // Skipped chores are not listed.
@@ -375,7 +376,7 @@ private slots:
         QVERIFY(_container->read(selectedStatsPeriodProvider) == StatsPeriod::month);
         QCOMPARE(_container->read(statsOffsetProvider), 0);
         QCOMPARE(dashboard->periodText(),
-                 ChoreDashboardTab::periodLabel(StatsPeriod::month, 0, QDate::currentDate()));
+                 ChoreDashboardTab::periodLabel(StatsPeriod::month, 0, AppClock::today()));
     }
 
     void screenshots() {

@@ -2,6 +2,7 @@
 // class, as its own QTEST_MAIN would; without a class it lists the classes it holds.
 
 #include "common/grouped_test.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -60,6 +61,8 @@ int main(int argc, char* argv[]) {
     char** testArgv = args.data();
 
     const TestClass& test = found->second;
+    // A run may set the client's clock (KIVELO_TEST_CLOCK) to an hour where days differ by zone.
+    kivelo::AppClock::applyTestSetting();
     test.initMain();
     std::unique_ptr<QCoreApplication> app;
     switch (test.application) {

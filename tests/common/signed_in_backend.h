@@ -7,6 +7,7 @@
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
 #include "data/preferences_service.h"
+#include "foundation/constants.h"
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
 #include "platform/fake_url_opener.h"
@@ -26,7 +27,13 @@ public:
     // Empty `error` when the stand-in is there; the caller skips otherwise.
     explicit SignedInBackend(QString *error) {
         const auto env = BackendTestEnv::fromEnvironment(error);
-        if (error->isEmpty()) backend = std::make_unique<BackendTestClient>(env);
+        if (error->isEmpty()) {
+            backend = std::make_unique<BackendTestClient>(env);
+            // Analytics events and the release feed go to this run's stand-in, never to whatever
+            // listens at the development port.
+            Constants::setServiceEndpoints(env.url + QStringLiteral("/mp/collect"),
+                                           env.url + QStringLiteral("/releases/appcast.xml"));
+        }
     }
 
     ~SignedInBackend() { SupabaseClient::setInstance(nullptr); }

@@ -6,6 +6,7 @@
 
 #include "albums/album_fixture.h"
 #include "state/dashboard/dashboard_moods.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo::test::dashboard {
 
@@ -47,7 +48,7 @@ inline QList<DashboardMoodEntry> fixtureMoods() {
         entry.memberId = id;
         entry.member = member(id, name);
         entry.moodType = type;
-        entry.recordedAt = Timestamp::fromDateTime(QDateTime::currentDateTime().addDays(-daysAgo));
+        entry.recordedAt = Timestamp::fromDateTime(AppClock::now().addDays(-daysAgo));
         moods.append(entry);
     }
     return moods;

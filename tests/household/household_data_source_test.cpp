@@ -6,6 +6,7 @@
 #include "household/household_fixture.h"
 #include "state/household/household_period.h"
 #include "state/household/household_state.h"
+#include "foundation/core/app_clock.h"
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -30,7 +31,7 @@ class HouseholdDataSourceTest : public QObject {
     std::unique_ptr<HouseholdFixture> _fx;
     HouseholdDataSource source() { return HouseholdDataSource(PreferencesService{}, _fx->client.get()); }
     ClosingPeriod thisPeriod(std::optional<int> closing = std::nullopt) {
-        return HouseholdPeriod::calculate(QDate::currentDate(), closing);
+        return HouseholdPeriod::calculate(AppClock::today(), closing);
     }
     QString count(const QString &query) { return _fx->sql(query).trimmed(); }
 
@@ -154,7 +155,7 @@ private slots:
     void historyAndTrend() {
         const auto history = awaitTask(source().fetchBalanceHistory(std::nullopt, true));
         QCOMPARE(history.size(), 3);
-        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        const QDate first(AppClock::today().year(), AppClock::today().month(), 1);
         QCOMPARE(history.first().balanceDate(), Timestamp::local(first.year(), first.month(), 1));
         for (const auto &h : history) QCOMPARE(h.netBalance(), h.totalIncome() - h.totalExpense());
         QCOMPARE(history.at(2).totalIncome(), 490000 + 35000 + 300000.0);

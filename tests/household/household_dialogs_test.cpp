@@ -20,6 +20,7 @@
 #include "ui/widget/household/household_settings_dialogs.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -320,7 +321,7 @@ private slots:
         auto *layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
-        const QDate month = QDate::currentDate();
+        const QDate month = AppClock::today();
         auto periodLabel = [page] {
             auto *label = page->findChild<QLabel *>(QStringLiteral("householdPeriodLabel"));
             return label ? label->text() : QString();

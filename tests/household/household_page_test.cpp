@@ -21,6 +21,7 @@
 #include "ui/widget/household/trend_bar_chart.h"
 #include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QPointer>
 #include <QApplication>
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(labelText("householdTotalExpenseValue"),
                  HouseholdFormat::yen(HouseholdTotals::totalExpense(*totals.valueOrNull())));
         QCOMPARE(labelText("householdTotalBudgetValue"), QStringLiteral("¥188,000"));
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         QCOMPARE(labelText("householdPeriodLabel"),
                  HouseholdFormat::isolated(
                      QStringLiteral("(%1/1 - %1/%2)").arg(today.month()).arg(today.daysInMonth())));

@@ -10,7 +10,7 @@
 #include "platform/await_task.h"
 #include "platform/fake_system_theme_probe.h"
 #include "platform/fake_url_opener.h"
-#include "platform/time_zone_service.h"
+#include "foundation/core/app_clock.h"
 #include "ui/layout/desktop_layout.h"
 #include "ui/layout/sidebar.h"
 #include "ui/layout/sidebar_item.h"
@@ -165,9 +165,6 @@ QString Journey::variantName(Variant variant) {
 }
 
 Journey::Journey(Variant variant) : _variant(variant) {
-    // As the client's start-up does: today is the app zone's day on any machine, so the screen and
-    // the dates a journey computes agree at any hour of a run.
-    TimeZoneService::useAppZoneAsLocal();
     // A tag of its own per run, so rows of an earlier run that died early never match this one.
     _prefix = QStringLiteral("Journey %1 ")
                   .arg(QString::number(QRandomGenerator::global()->bounded(0x10000), 16).rightJustified(4, u'0'));
@@ -224,7 +221,7 @@ bool Journey::start() {
     return waitUntil([this] { return layout()->currentGroup().has_value(); }, QStringLiteral("the household's name"));
 }
 
-QDate Journey::today() { return QDateTime::currentDateTime().toTimeZone(TimeZoneService::current().localZone()).date(); }
+QDate Journey::today() { return AppClock::today(); }
 
 QWidget *Journey::window() const { return _client ? _client->root() : nullptr; }
 

@@ -10,6 +10,7 @@
 #include "foundation/core/exception.h"
 #include "foundation/core/uuid.h"
 #include "state/meal/recipe_save.h"
+#include "foundation/core/app_clock.h"
 
 #include <QtTest>
 
@@ -247,7 +248,7 @@ private slots:
     }
 
     void weekPlansByCalendarDay() {
-        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        const QDate monday = AppClock::today().addDays(1 - AppClock::today().dayOfWeek());
         const auto plans = awaitTask(data().fetchMealPlans(monday, monday.addDays(6)));
         QCOMPARE(plans.size(), 12);
         QCOMPARE(plans.first().date().date(), monday.addDays(6)); // newest day first

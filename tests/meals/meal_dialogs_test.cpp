@@ -22,6 +22,7 @@
 #include "ui/widget/meal/recipe_form_dialog.h"
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -203,7 +204,7 @@ private slots:
             dialog->reject();
         }
         openWindow();
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         // The dialog deletes itself once closed: held by a guarded pointer.
         QPointer<AddToMealPlanDialog> dialog =
             new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
@@ -235,7 +236,7 @@ private slots:
         auto *layout = new QVBoxLayout(_window.get());
         auto *page = new DesktopMealPage(*_container, _window.get());
         layout->addWidget(page);
-        const QDate monday = weekStartOf(QDate::currentDate());
+        const QDate monday = weekStartOf(AppClock::today());
         MealWeekGrid *grid = page->weekGrid();
         QTRY_COMPARE_WITH_TIMEOUT(grid->plansAt(monday, MealSlot::dinner).size(), 1, 10000);
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, MealSlot::dinner).center());
@@ -267,7 +268,7 @@ private slots:
         auto *layout = new QVBoxLayout(_window.get());
         auto *page = new DesktopMealPage(*_container, _window.get());
         layout->addWidget(page);
-        const QDate day = weekStartOf(QDate::currentDate()).addDays(9);
+        const QDate day = weekStartOf(AppClock::today()).addDays(9);
         RecipeSelectDialog *select = page->openRecipeSelect(day, MealSlot::lunch);
         QCOMPARE(select->subtitle(), QStringLiteral("Select recipe to add to meal plan"));
         QVERIFY(!select->showsAllRecipes());

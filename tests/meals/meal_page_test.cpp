@@ -22,6 +22,7 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,7 +48,7 @@ class MealPageTest : public QObject, PageTestFixture<MealBackendFixture, Desktop
         buildPage(QSize(1200, 760));
     }
 
-    QDate monday() const { return weekStartOf(QDate::currentDate()); }
+    QDate monday() const { return weekStartOf(AppClock::today()); }
 
     bool waitForPictures() {
         // Every planned recipe's picture and every visible card's picture decoded.

@@ -11,6 +11,7 @@
 #include "foundation/core/record_format_exception.h"
 #include "model/core/media/app_image.h"
 #include "model/core/media/shopping_list_item_image.h"
+#include "foundation/core/app_clock.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -208,7 +209,7 @@ private slots:
 
     void cachedUrlsExpireAfterFiveHours() {
         UrlCacheManager cache;
-        QDateTime now = QDateTime::currentDateTime();
+        QDateTime now = AppClock::now();
         cache.setNowSource([&] { return now; });
         cache.setCachedUrl(MediaUrlService::cacheKey("a"), QStringLiteral("https://x/a"));
         QCOMPARE(MediaUrlService::cacheKey("a"), QStringLiteral("a-wnull-hnull-qnull"));

@@ -12,6 +12,7 @@
 #include "reactive/reactive.h"
 #include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
+#include "foundation/core/app_clock.h"
 
 #include <QtTest>
 
@@ -53,9 +54,9 @@ private slots:
     // plain request without the client's own filter.
     void anotherMembersPrivateMoodNeverArrives() {
         _fx->signInAsAlice();
-        const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+        const QDateTime twoDaysAgo = AppClock::now().addDays(-2);
         const auto aliceSees = awaitTask(source().fetchMoodsByDateRange(
-            kSatoFamily, twoDaysAgo.addDays(-40), QDateTime::currentDateTime().addDays(1)));
+            kSatoFamily, twoDaysAgo.addDays(-40), AppClock::now().addDays(1)));
         QVERIFY(aliceSees.size() > 60);
         QVERIFY(!ids(aliceSees).contains(kBobPrivateMood));
         for (int i = 1; i < aliceSees.size(); ++i)
@@ -88,7 +89,7 @@ private slots:
         QVERIFY(!bobSees.isEmpty());
         // The embedded author and pictures come along.
         _fx->signInAsAlice();
-        const auto withPictures = awaitTask(source().fetchMonthlyMoods(QDateTime::currentDateTime().addDays(-3)));
+        const auto withPictures = awaitTask(source().fetchMonthlyMoods(AppClock::now().addDays(-3)));
         for (const DailyMood &m : withPictures) {
             if (m.id() != kAliceMoodWithPictures) continue;
             QCOMPARE(m.images().size(), 2);

@@ -27,6 +27,7 @@
 #include "widgets/calendar/calendar_view.h"
 #include "widgets/calendar/calendar_view_source.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +104,7 @@ private slots:
         auto *form = shown<MoodFormDialog>();
         QVERIFY(form);
         QVERIFY(!form->isEditing());
-        QCOMPARE(form->recordedAt().date(), QDate::currentDate());
+        QCOMPARE(form->recordedAt().date(), AppClock::today());
         // Without a mood nothing is sent and the form stays.
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
         QTRY_VERIFY(_window->findChild<SnackBar *>());
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return (recorded = find(_page->timeline()->source()->moods(), QStringLiteral("Sunny walk"))).has_value(); }, 15000));
         QCOMPARE(recorded->userId(), kAlice);
         QCOMPARE(recorded->moodType(), 1);
-        QCOMPARE(recorded->recordedAtLocal().date(), QDate::currentDate());
+        QCOMPARE(recorded->recordedAtLocal().date(), AppClock::today());
         QCOMPARE(_page->timeline()->source()->getLatestMoodsPerUser().value(kAlice).id(), recorded->id());
         QCOMPARE(_page->timeline()->avatarOf(kAlice), alicesAvatar); // kept through the reload
         QTRY_VERIFY(!_page->timeline()->calendar()->appointmentRect(recorded->id()).isEmpty());
@@ -136,7 +137,7 @@ private slots:
         // Alice's month grid shows it on today.
         _page->selectMember(kAlice);
         QCOMPARE(_page->currentView(), static_cast<QWidget *>(_page->personalCalendar()));
-        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(QDate::currentDate()).id(), recorded->id(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(AppClock::today()).id(), recorded->id(), 15000);
 
         // And the list, first.
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodListMode")), Qt::LeftButton);
@@ -225,7 +226,7 @@ private slots:
         const QString pictures = _fx->count(QStringLiteral("public.app_images"));
         auto &notifier = _container->notifier(moodNotifierProvider);
         QVERIFY(!awaitTask(notifier.createMood(QStringLiteral("with a letter"), false, 1, {good, text},
-                                                QDateTime::currentDateTime())));
+                                                AppClock::now())));
         QCOMPARE(_fx->count(QStringLiteral("public.daily_moods")), moods);
         QCOMPARE(_fx->count(QStringLiteral("public.app_images")), pictures);
     }

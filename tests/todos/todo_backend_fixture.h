@@ -55,7 +55,7 @@ public:
                 "insert into public.todos (id, title, group_id, created_user_id, category_id, due_date, completed, "
                 "created_at, updated_at) select gen_random_uuid(), 'Bench todo ' || n, '%1', '%2', "
                 "case when n % 4 = 0 then '61000000-0000-4000-8000-000000000001'::uuid end, "
-                "case when n % 3 = 0 then localtimestamp + (n - 1000) * interval '1 hour' end, n % 10 = 0, "
+                "case when n % 3 = 0 then private.household_now() + (n - 1000) * interval '1 hour' end, n % 10 = 0, "
                 "now() - n * interval '1 minute', now() from generate_series(1, %3) n;"
                 "insert into public.todo_subtasks (id, todo_id, title, sort_order) select gen_random_uuid(), t.id, "
                 "'Step ' || s, s from public.todos t, generate_series(0, 2) s where t.title like 'Bench todo %' "

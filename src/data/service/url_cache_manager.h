@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/app_clock.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -32,7 +34,7 @@ private:
         QString url;
         QDateTime expiresAt;
     };
-    QDateTime now() const { return _now ? _now() : QDateTime::currentDateTime(); }
+    QDateTime now() const { return _now ? _now() : AppClock::now(); }
 
     QHash<QString, CachedUrl> _entries;
     std::function<QDateTime()> _now;

@@ -1,5 +1,7 @@
 #include "foundation/core/local_time_batch.h"
 
+#include "foundation/core/household_zone.h"
+
 namespace kivelo {
 
 namespace {
@@ -11,13 +13,9 @@ qint64 floorDivision(qint64 a, qint64 b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// How far the local wall clock is ahead of UTC at an instant, in milliseconds, worked out as
-// Timestamp::toLocal does.
-qint64 localOffsetAt(qint64 utcMillis) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMillis, Qt::LocalTime);
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    return wall.toMSecsSinceEpoch() - utcMillis;
-}
+// How far the household's wall clock is ahead of UTC at an instant, in milliseconds, worked out
+// as Timestamp::toLocal does.
+qint64 localOffsetAt(qint64 utcMillis) { return HouseholdZone::offsetMillisAt(utcMillis); }
 
 // The supported range of wall-clock microseconds: inside it a value is made as it is given.
 qint64 firstMicros() {

@@ -1,5 +1,8 @@
 #include "foundation/core/timestamp.h"
 
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
+
 #include <QRegularExpression>
 #include <QtNumeric>
 
@@ -71,7 +74,8 @@ Timestamp Timestamp::fromDateTime(const QDateTime &dateTime, int microsecond) {
         !yearInRange(dateTime.toUTC().date().year()) || microsecond < 0 || microsecond > 999) {
         return {};
     }
-    if (dateTime.timeSpec() == Qt::LocalTime) {
+    if (dateTime.timeSpec() == Qt::LocalTime ||
+        (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == HouseholdZone::zone())) {
         const QDateTime wall(dateTime.date(), dateTime.time(), Qt::UTC);
         return Timestamp(wall.toMSecsSinceEpoch() * microsPerMilli + microsecond, false);
     }
@@ -86,7 +90,7 @@ Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc)
 Timestamp Timestamp::now() { return nowUtc().toLocal(); }
 
 Timestamp Timestamp::nowUtc() {
-    return Timestamp(QDateTime::currentMSecsSinceEpoch() * microsPerMilli, true);
+    return Timestamp(AppClock::nowMSecsSinceEpoch() * microsPerMilli, true);
 }
 
 namespace {
@@ -229,9 +233,7 @@ qint64 Timestamp::microsecondsSinceEpoch() const {
     if (_utc) {
         return _micros;
     }
-    const QDateTime wall = wallClock();
-    const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
-    return local.toMSecsSinceEpoch() * microsPerMilli + microsecond();
+    return HouseholdZone::utcMillisOfWall(floorDiv(_micros, microsPerMilli)) * microsPerMilli + microsecond();
 }
 
 int Timestamp::microsecond() const { return static_cast<int>(floorMod(_micros, microsPerMilli)); }
@@ -247,9 +249,9 @@ Timestamp Timestamp::toLocal() const {
     if (!_valid || !_utc) {
         return *this;
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(_micros, microsPerMilli), Qt::LocalTime);
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    return Timestamp(wall.toMSecsSinceEpoch() * microsPerMilli + microsecond(), false);
+    const qint64 millis = floorDiv(_micros, microsPerMilli);
+    const qint64 wall = (millis + HouseholdZone::offsetMillisAt(millis)) * microsPerMilli + microsecond();
+    return Timestamp(std::clamp(wall, minMicros(), maxMicros()), false);
 }
 
 QDateTime Timestamp::wallClock() const {
@@ -261,7 +263,7 @@ QDateTime Timestamp::toDateTime() const {
         return {};
     }
     const QDateTime wall = wallClock();
-    return _utc ? wall : QDateTime(wall.date(), wall.time(), Qt::LocalTime);
+    return _utc ? wall : QDateTime(wall.date(), wall.time(), HouseholdZone::zone());
 }
 
 QDate Timestamp::date() const { return _valid ? wallClock().date() : QDate(); }

@@ -11,7 +11,7 @@
 namespace kivelo {
 
 // A point in time as the backend sends it: microsecond precision, and either UTC or a local
-// wall-clock time without offset. Both forms are kept as they came and written back the same way,
+// wall-clock time without offset (local: the household's, HouseholdZone). Both forms are kept as they came and written back the same way,
 // so a value read and saved again does not move.
 //
 // Text form (ISO-8601): "2024-05-10T12:34:56.123456Z" for UTC, "2024-05-10T12:34:56.123456" for
@@ -31,11 +31,12 @@ public:
                          int millisecond = 0, int microsecond = 0);
     static Timestamp local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                            int millisecond = 0, int microsecond = 0);
-    // From a QDateTime: UTC and offset times become UTC, local times stay local wall-clock times.
+    // From a QDateTime: UTC, offset and other zones' times become UTC; household-zone times (and
+    // Qt::LocalTime values, whose fields are taken as household wall time) stay local.
     static Timestamp fromDateTime(const QDateTime &dateTime, int microsecond = 0);
     // Clamped to the supported years.
     static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc);
-    static Timestamp now();    // local
+    static Timestamp now();    // local (AppClock, as household wall time)
     static Timestamp nowUtc(); // UTC
 
     // ISO-8601 date or date-time; a "Z" or numeric offset gives UTC, none gives local time.
@@ -50,7 +51,7 @@ public:
 
     Timestamp toUtc() const;
     Timestamp toLocal() const;
-    // Millisecond precision; Qt::UTC or Qt::LocalTime like the value.
+    // Millisecond precision; in UTC or in the household zone like the value.
     QDateTime toDateTime() const;
     // The calendar date that the value carries in its own form (no conversion).
     QDate date() const;

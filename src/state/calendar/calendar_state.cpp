@@ -1,4 +1,5 @@
 #include "state/calendar/calendar_state.h"
+#include "foundation/core/app_clock.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ QList<Event> buildSelectedDateEvents(Ref &ref) {
 
 QCoro::Task<QList<Event>> loadUpcomingEvents(Ref ref) {
     auto repository = ref.watch(calendarRepositoryProvider);
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     const Timestamp start = Timestamp::local(today.year(), today.month(), today.day());
     co_return co_await repository->getEvents(start, start.addMicroseconds(604'800'000'000LL));
 }

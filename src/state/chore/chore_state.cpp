@@ -3,6 +3,7 @@
 #include "reactive/load_from.h"
 #include "repository/chore_repository.h"
 #include "state/chore/chore_periods.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo {
 
@@ -10,7 +11,7 @@ namespace {
 
 QCoro::Task<QList<Chore>> loadWeek(Ref ref, int offset) {
     auto repository = ref.watch(choreRepositoryProvider);
-    const ChorePeriods::Range range = ChorePeriods::week(QDateTime::currentDateTime(), offset);
+    const ChorePeriods::Range range = ChorePeriods::week(AppClock::now(), offset);
     co_return co_await repository->getChoresByDateRange(range.start, range.end);
 }
 
@@ -18,7 +19,7 @@ QCoro::Task<ChoreStats> loadStats(Ref ref) {
     auto repository = ref.watch(choreRepositoryProvider);
     const StatsPeriod period = ref.watch(selectedStatsPeriodProvider);
     const int offset = ref.watch(statsOffsetProvider);
-    const ChorePeriods::Range range = ChorePeriods::stats(QDateTime::currentDateTime(), period, offset);
+    const ChorePeriods::Range range = ChorePeriods::stats(AppClock::now(), period, offset);
     co_return co_await repository->getStats(range.start, range.end);
 }
 

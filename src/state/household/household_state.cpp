@@ -1,6 +1,7 @@
 #include "state/household/household_state.h"
 
 #include "foundation/core/json_reader.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo {
 
@@ -67,7 +68,7 @@ double totalIncome(const QList<MonthlyIncomeAndBudget> &rows) {
 
 namespace {
 
-QDate currentMonth(Ref &) { return QDate::currentDate(); }
+QDate currentMonth(Ref &) { return AppClock::today(); }
 
 QCoro::Task<std::optional<int>> loadClosingDate(Ref ref) {
     auto source = ref.watch(householdDataSourceProvider);

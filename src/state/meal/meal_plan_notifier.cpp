@@ -4,6 +4,7 @@
 #include "foundation/core/exception.h"
 #include "repository/meal_repository.h"
 #include "state/meal/meal_state.h"
+#include "foundation/core/app_clock.h"
 
 #include <QLoggingCategory>
 
@@ -92,7 +93,7 @@ void MealPlanNotifier::previousWeek() {
     ref().container().update(mealPlanWeekStartProvider, [](const QDate &d) { return d.addDays(-7); });
 }
 
-void MealPlanNotifier::goToToday() { ref().container().set(mealPlanWeekStartProvider, weekStartOf(QDate::currentDate())); }
+void MealPlanNotifier::goToToday() { ref().container().set(mealPlanWeekStartProvider, weekStartOf(AppClock::today())); }
 
 bool MealPlanNotifier::finish(std::exception_ptr failure) {
     if (failure) {

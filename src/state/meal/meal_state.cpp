@@ -1,6 +1,7 @@
 #include "state/meal/meal_state.h"
 
 #include "repository/meal_repository.h"
+#include "foundation/core/app_clock.h"
 
 #include <QSet>
 
@@ -160,7 +161,8 @@ QCoro::Task<std::optional<Recipe>> loadRecipe(Ref ref, QString id) {
 
 #define KIVELO_KEPT(label) {.keepAlive = true, .name = QStringLiteral(label)}
 
-const StateProvider<QDate> mealPlanWeekStartProvider{weekStartOf(QDate::currentDate()),
+// Worked out when first read, not at start-up: the week is that of the day the page opens on.
+const StateProvider<QDate> mealPlanWeekStartProvider{[](Ref &) { return weekStartOf(AppClock::today()); },
                                                      KIVELO_KEPT("mealPlanWeekStartProvider")};
 const StateProvider<QString> recipeSearchQueryProvider{QString(), KIVELO_KEPT("recipeSearchQueryProvider")};
 const StateProvider<std::optional<QString>> selectedRoleIdProvider{std::optional<QString>(),

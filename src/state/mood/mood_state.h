@@ -5,6 +5,7 @@
 #include "model/core/mood/mood_comment.h"
 #include "reactive/reactive.h"
 #include "state/calendar/calendar_state.h"
+#include "foundation/core/app_clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,7 +25,7 @@ QString toString(MoodViewMode mode);
 
 // The page's selections; they live as long as the container.
 inline const StateProvider<QDateTime> selectedMoodMonthProvider{
-    [](Ref &) { return QDateTime::currentDateTime(); },
+    [](Ref &) { return AppClock::now(); },
     {.keepAlive = true, .name = QStringLiteral("selectedMoodMonthProvider")}};
 // The member whose moods the page shows; none means all members.
 inline const StateProvider<std::optional<QString>> selectedMoodUserIdProvider{

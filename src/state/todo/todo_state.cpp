@@ -2,6 +2,7 @@
 
 #include "repository/todo_repository.h"
 #include "state/todo/todo_ordering.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo {
 
@@ -22,7 +23,7 @@ QCoro::Task<QList<Todo>> loadFilteredTodos(Ref ref) {
 QCoro::Task<QList<Todo>> loadDashboardTodos(Ref ref) {
     auto repository = ref.watch(todoRepositoryProvider);
     const QList<Todo> todos = co_await repository->getTodos(false);
-    co_return TodoOrdering::forDashboard(todos, QDate::currentDate());
+    co_return TodoOrdering::forDashboard(todos, AppClock::today());
 }
 
 QCoro::Task<QList<TodoCategory>> loadCategories(Ref ref) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reactive/reactive.h"
+#include "foundation/core/app_clock.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -20,7 +21,7 @@ class DesktopDashboardPage : public QWidget {
 public:
     // `now` is the moment the page's day labels and badges are worked out for.
     explicit DesktopDashboardPage(ProviderContainer &container, QWidget *parent = nullptr,
-                                  QDateTime now = QDateTime::currentDateTime());
+                                  QDateTime now = AppClock::now());
 
     QList<DashboardCard *> cards() const { return _cards; }
     QString summaryText() const;

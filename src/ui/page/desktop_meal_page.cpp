@@ -17,6 +17,7 @@
 #include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
+#include "foundation/core/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +80,7 @@ QWidget *DesktopMealPage::buildWeekPanel() {
     TextBinding::bind(_backToThisWeek, [this] { _backToThisWeek->setText(t().meal().plan().backToThisWeek()); });
     auto *labelBox = new Clickable(
         [this] {
-            if (_ref.read(mealPlanWeekStartProvider) != weekStartOf(QDate::currentDate())) {
+            if (_ref.read(mealPlanWeekStartProvider) != weekStartOf(AppClock::today())) {
                 _ref.notifier(mealPlanNotifierProvider).goToToday();
             }
         },
@@ -121,7 +122,7 @@ void DesktopMealPage::renderWeek() {
     const QDate monday = _ref.read(mealPlanWeekStartProvider);
     _weekLabel->setText(monday.toString(QStringLiteral("M/d")) + QStringLiteral(" 〜 ") +
                         monday.addDays(6).toString(QStringLiteral("M/d")));
-    _backToThisWeek->setVisible(monday != weekStartOf(QDate::currentDate()));
+    _backToThisWeek->setVisible(monday != weekStartOf(AppClock::today()));
     const auto &plans = _ref.read(weekMealPlansProvider);
     const auto &pictures = _ref.read(mealPlanRecipeImagesProvider);
     const QHash<QString, QString> map = pictures.valueOrNull() ? *pictures.valueOrNull() : QHash<QString, QString>();

@@ -15,6 +15,8 @@
 #include "ui/widget/mood/mood_personal_calendar_view.h"
 #include "widgets/date_picker.h"
 #include "widgets/progress_ring.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -323,15 +325,15 @@ void DesktopMoodPage::selectMember(std::optional<QString> memberId) { _ref.set(s
 
 void DesktopMoodPage::showPreviousMonth() {
     const QDate d = _ref.read(selectedMoodMonthProvider).date();
-    _ref.set(selectedMoodMonthProvider, QDateTime(QDate(d.year(), d.month(), 1).addMonths(-1), QTime(0, 0)));
+    _ref.set(selectedMoodMonthProvider, HouseholdZone::at(QDate(d.year(), d.month(), 1).addMonths(-1)));
 }
 
 void DesktopMoodPage::showNextMonth() {
     const QDate d = _ref.read(selectedMoodMonthProvider).date();
-    _ref.set(selectedMoodMonthProvider, QDateTime(QDate(d.year(), d.month(), 1).addMonths(1), QTime(0, 0)));
+    _ref.set(selectedMoodMonthProvider, HouseholdZone::at(QDate(d.year(), d.month(), 1).addMonths(1)));
 }
 
-void DesktopMoodPage::showThisMonth() { _ref.set(selectedMoodMonthProvider, QDateTime::currentDateTime()); }
+void DesktopMoodPage::showThisMonth() { _ref.set(selectedMoodMonthProvider, AppClock::now()); }
 
 void DesktopMoodPage::openRecordForm() { showMoodFormDialog(_ref.container(), window()); }
 
@@ -340,7 +342,7 @@ void DesktopMoodPage::pickMonth() { launch(runPickMonth(this), u"DesktopMoodPage
 QCoro::Task<void> DesktopMoodPage::runPickMonth(DesktopMoodPage *self) {
     ObjectGuard guard(self);
     const QDate first(2020, 1, 1);
-    const QDate last = QDateTime::currentDateTime().addSecs(31536000).date();
+    const QDate last = AppClock::now().addSecs(31536000).date();
     // A month reached with the arrows may lie outside the picker's range: it opens on the nearest day.
     const QDate shown = std::clamp(self->_ref.read(selectedMoodMonthProvider).date(), first, last);
     QPointer<DatePickerDialog> picker = new DatePickerDialog(shown, first, last, self->window());
@@ -348,7 +350,7 @@ QCoro::Task<void> DesktopMoodPage::runPickMonth(DesktopMoodPage *self) {
     const int result = co_await qCoro(picker.data(), &QDialog::finished);
     if (!guard || !picker) co_return;
     if (result == QDialog::Accepted && picker->selectedDate().isValid()) {
-        self->_ref.set(selectedMoodMonthProvider, QDateTime(picker->selectedDate(), QTime(0, 0)));
+        self->_ref.set(selectedMoodMonthProvider, HouseholdZone::at(picker->selectedDate()));
     }
 }
 

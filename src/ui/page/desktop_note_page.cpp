@@ -22,6 +22,8 @@
 #include "widgets/clickable.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QtMath>
 #include <QHash>
@@ -163,7 +165,7 @@ protected:
             p.setFont(small);
             p.setPen(c.secondaryLabel());
             p.drawText(QRect(textBox.x(), textBox.y() + 22, textBox.width(), 18), align | Qt::AlignVCenter,
-                       DesktopNotePage::formatDate(*_note->updatedAt(), QDateTime::currentDateTime()));
+                       DesktopNotePage::formatDate(*_note->updatedAt(), AppClock::now()));
         }
     }
     void mouseReleaseEvent(QMouseEvent *event) override {
@@ -281,8 +283,8 @@ DesktopNotePage::DesktopNotePage(ProviderContainer &container, QWidget *parent)
 DesktopNotePage::~DesktopNotePage() { delete _list; }
 
 QString DesktopNotePage::formatDate(const Timestamp &updatedAt, const QDateTime &now) {
-    const QDateTime local = updatedAt.toDateTime().toLocalTime();
-    const qint64 days = std::max<qint64>(0, local.date().daysTo(now.toLocalTime().date()));
+    const QDateTime local = HouseholdZone::toLocal(updatedAt.toDateTime());
+    const qint64 days = std::max<qint64>(0, local.date().daysTo(HouseholdZone::dateOf(now)));
     if (days == 0) return t().common().today() + u" "_s + local.toString(u"H:mm"_s);
     if (days == 1) return t().common().yesterday();
     if (days < 7) return t().common().daysAgo(int(days));

@@ -1,10 +1,11 @@
 #include "widgets/calendar/calendar_controller.h"
 
 #include "widgets/calendar/calendar_layout.h"
+#include "foundation/core/app_clock.h"
 
 namespace kivelo {
 
-CalendarController::CalendarController(QObject* parent) : QObject(parent), _displayDate(QDate::currentDate()) {}
+CalendarController::CalendarController(QObject* parent) : QObject(parent), _displayDate(AppClock::today()) {}
 
 void CalendarController::setDisplayDate(const QDate& date) {
   if (!date.isValid() || date == _displayDate) return;

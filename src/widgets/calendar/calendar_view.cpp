@@ -5,6 +5,8 @@
 #include "widgets/bounded_text.h"
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view_source.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -525,7 +527,7 @@ void CalendarView::paintSelection(QPainter& p, const QRectF& logical) const {
 void CalendarView::paintMonth(QPainter& p) const {
   const AppColors colors = AppTheme::colors();
   const QLocale locale = appLocale();
-  const QDate today = QDate::currentDate();
+  const QDate today = AppClock::today();
   const QDate first = _visibleDates.value(0);
   const QDate middle = layout::middleDate(_visibleDates);
   const double columnWidth = width() / 7.0;
@@ -611,7 +613,7 @@ void CalendarView::paintMonth(QPainter& p) const {
 void CalendarView::paintTimeSlots(QPainter& p) const {
   const AppColors colors = AppTheme::colors();
   const QLocale locale = appLocale();
-  const QDate today = QDate::currentDate();
+  const QDate today = AppClock::today();
   const QFont base = font();
   const int days = timeSlotDays();
   if (days == 0) return;
@@ -750,7 +752,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
 void CalendarView::paintTimeline(QPainter& p) const {
   const AppColors colors = AppTheme::colors();
   const QLocale locale = appLocale();
-  const QDate today = QDate::currentDate();
+  const QDate today = AppClock::today();
   const QFont base = font();
   const int days = int(_visibleDates.size());
   if (days == 0) return;
@@ -887,7 +889,7 @@ void CalendarView::paintTimeline(QPainter& p) const {
 void CalendarView::paintSchedule(QPainter& p) const {
   const AppColors colors = AppTheme::colors();
   const QLocale locale = appLocale();
-  const QDate today = QDate::currentDate();
+  const QDate today = AppClock::today();
   const QFont base = font();
   if (_schedule.empty()) {
     p.setFont(sized(base, 14));
@@ -965,7 +967,7 @@ CalendarTap CalendarView::tapAt(const QPoint& point) const {
     if (it->resourceRow >= 0 && it->resourceRow < _resources.size()) tap.resourceId = _resources.at(it->resourceRow).id;
     if (it->timeSlots) {
       const int minute = std::clamp(int((at.y() - it->rect.top()) / kPixelsPerMinute), 0, 24 * 60 - 1);
-      tap.time = QDateTime(it->date, QTime(0, 0).addSecs(qint64(minute / layout::kSlotMinutes) * layout::kSlotMinutes * 60));
+      tap.time = HouseholdZone::at(it->date, QTime(0, 0).addSecs(qint64(minute / layout::kSlotMinutes) * layout::kSlotMinutes * 60));
     }
     break;
   }
@@ -1038,8 +1040,8 @@ void CalendarView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Home:
-      _controller->setDisplayDate(QDate::currentDate());
-      _controller->setSelectedDate(QDate::currentDate());
+      _controller->setDisplayDate(AppClock::today());
+      _controller->setSelectedDate(AppClock::today());
       event->accept();
       return;
     case Qt::Key_Return:

@@ -1,4 +1,6 @@
 #include "model/core/calendar/calendar_time.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QDateTime>
 
@@ -26,7 +28,7 @@ QString localText(const Timestamp &value) {
 QString dateText(const QDate &day) { return day.toString(Qt::ISODate); }
 
 int wholeHourOffset(const Timestamp &at) {
-    const QDateTime local = at.isNull() ? QDateTime::currentDateTime() : at.toUtc().toDateTime().toLocalTime();
+    const QDateTime local = at.isNull() ? AppClock::now() : HouseholdZone::toLocal(at.toUtc().toDateTime());
     return local.offsetFromUtc() / 3600; // integer division truncates towards zero
 }
 

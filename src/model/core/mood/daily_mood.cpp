@@ -1,6 +1,7 @@
 #include "model/core/mood/daily_mood.h"
 
 #include "foundation/core/record_fields.h"
+#include "foundation/core/household_zone.h"
 
 namespace kivelo {
 
@@ -74,6 +75,6 @@ QList<AppImage> DailyMood::images() const {
     return out;
 }
 
-QDateTime DailyMood::recordedAtLocal() const { return _f.recordedAt.toDateTime().toLocalTime(); }
+QDateTime DailyMood::recordedAtLocal() const { return HouseholdZone::toLocal(_f.recordedAt.toDateTime()); }
 
 } // namespace kivelo

@@ -10,6 +10,7 @@
 #include "design_system/material_icon.h"
 #include "widgets/bounded_text.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -233,7 +234,7 @@ void CalendarPageEventList::renderHeader() {
     if (!_day.isValid()) return;
     _date->setText(UiKit::formatDate(Timestamp::local(_day.year(), _day.month(), _day.day()), u"yMMMd"_s));
     _today->setText(t().common().today());
-    _today->setVisible(_day == QDate::currentDate());
+    _today->setVisible(_day == AppClock::today());
 }
 
 void CalendarPageEventList::setDay(const QDate &date, const QList<Event> &events) {

@@ -8,6 +8,7 @@
 #include "ui/components/ui_kit.h"
 #include "ui/widget/calendar/calendar_dialog_parts.h"
 #include "widgets/date_picker.h"
+#include "foundation/core/app_clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,7 @@ int RecurrencePickerDialog::weekNumberOf(const QDate &date) { return (date.day()
 RecurrencePickerDialog::RecurrencePickerDialog(std::optional<EventRecurrence> recurrence, Timestamp startDate,
                                                Receiver onChanged, QWidget *parent)
     : DialogFrame(480, parent, 16), _start(startDate.toLocal()), _onChanged(std::move(onChanged)),
-      _endDate(Timestamp::fromDateTime(QDateTime::currentDateTime().addDays(365))) {
+      _endDate(Timestamp::fromDateTime(AppClock::now().addDays(365))) {
     setObjectName(u"recurrencePickerDialog"_s);
     setCardMaximumHeight(600);
     initialise(recurrence);

@@ -15,6 +15,7 @@
 #include "ui/widget/chore/chore_view_logic.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
+#include "foundation/core/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,7 +201,7 @@ void ChoreDashboardTab::renderSelector() {
                             : (i == 2 ? u"border-top-right-radius: 8px; border-bottom-right-radius: 8px;"_s
                                       : QString())));
     }
-    _labelText->setText(periodLabel(period, offset, QDate::currentDate()));
+    _labelText->setText(periodLabel(period, offset, AppClock::today()));
     _label->setStyleSheet(u"#dashboardPeriodLabel { background: %1; border-radius: 8px; }"_s.arg(argb(c.secondaryBackground())));
     // The latest period reachable is four ahead; the past has no bound.
     _next->setEnabled(offset <= 3);

@@ -16,6 +16,7 @@
 #include "widgets/clickable.h"
 #include "widgets/flow_layout.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -524,7 +525,7 @@ QString ChoreDutyTab::rangeText() const { return _range->text(); }
 QString ChoreDutyTab::resetText() const { return _reset->isHidden() ? QString() : _reset->text(); }
 
 void ChoreDutyTab::renderHeader() {
-    const QDate monday = ChoreView::weekStart(QDate::currentDate(), _offset);
+    const QDate monday = ChoreView::weekStart(AppClock::today(), _offset);
     _relative->setText(ChoreView::relativeWeekLabel(_offset));
     _range->setText(ChoreView::weekRange(monday));
     _reset->setVisible(_offset != 0);
@@ -570,7 +571,7 @@ void ChoreDutyTab::render(bool fresh) {
     check(schedules);
     // The by-date list stays and takes the new rows (keeping its place); anything else is built anew.
     if (error.isEmpty() && !loading && _mode == DutyViewMode::byDate && _dateList && !fresh) {
-        showByDate(*chores.valueOrNull(), QDate::currentDate());
+        showByDate(*chores.valueOrNull(), AppClock::today());
         return;
     }
     delete _content;
@@ -585,7 +586,7 @@ void ChoreDutyTab::render(bool fresh) {
         _content->setObjectName(u"dutyLoading"_s);
     } else {
         switch (_mode) {
-        case DutyViewMode::byDate: showByDate(*chores.valueOrNull(), QDate::currentDate()); return;
+        case DutyViewMode::byDate: showByDate(*chores.valueOrNull(), AppClock::today()); return;
         case DutyViewMode::byPerson: _content = buildByPerson(*chores.valueOrNull(), *members.valueOrNull()); break;
         case DutyViewMode::byChore: _content = buildByChore(*chores.valueOrNull(), *schedules.valueOrNull()); break;
         }

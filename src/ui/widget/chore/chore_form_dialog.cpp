@@ -14,6 +14,8 @@
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_picker.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -585,7 +587,7 @@ std::optional<int> rewardCostToSave(const QString &text, int fallback) {
 // --- the chore form
 
 ChoreFormDialog::ChoreFormDialog(ProviderContainer &container, std::optional<ChorePreset> preset, QWidget *parent)
-    : ChoreFormFrame(container, 520, 700, parent), _date(QDateTime::currentDateTime()) {
+    : ChoreFormFrame(container, 520, 700, parent), _date(AppClock::now()) {
     setObjectName(u"choreFormDialog"_s);
     setTexts([] { return t().chore().addChore(); }, [] { return t().common().create(); });
     QVBoxLayout *layout = body();
@@ -658,12 +660,12 @@ void ChoreFormDialog::setDate(const QDateTime &date) {
 }
 
 void ChoreFormDialog::openDatePicker() {
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     auto *picker = new DatePickerDialog(_date.date(), today.addDays(-365), today.addDays(365), this->parentWidget());
     QPointer<ChoreFormDialog> self(this);
     connect(picker, &QDialog::accepted, this, [self, picker] {
         if (!self || !picker->selectedDate().isValid()) return;
-        self->setDate(QDateTime(picker->selectedDate(), self->_date.time()));
+        self->setDate(HouseholdZone::at(picker->selectedDate(), self->_date.time()));
     });
     picker->open();
 }

@@ -21,6 +21,7 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/virtual_list.h"
+#include "foundation/core/app_clock.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ QWidget *ChoreTaskTab::buildHeader() {
     layout->addWidget(_add);
     TextBinding::bind(header, [this, title, refresh] {
         title->setText(t().chore().todayChores());
-        const QDate today = QDate::currentDate();
+        const QDate today = AppClock::today();
         _date->setText(UiKit::formatDate(Timestamp::local(today.year(), today.month(), today.day()), u"MMMEd"_s));
         refresh->setToolTip(t().common().update());
         _add->setText(t().chore().addChore());
@@ -311,7 +312,7 @@ void ChoreTaskTab::renderChores() {
         }
     }
     const QList<Chore> todays = ChoreView::sortedToday(*today.valueOrNull());
-    const QList<Chore> overdue = ChoreView::overdue(*pending.valueOrNull(), QDate::currentDate());
+    const QList<Chore> overdue = ChoreView::overdue(*pending.valueOrNull(), AppClock::today());
     const ChoreView::Summary summary = ChoreView::summarize(todays);
     _progress->setText(t().chore().progressCount({.completed = summary.done, .total = summary.total}));
     _points->setText(QString::number(summary.points) + u" pt"_s);

@@ -15,6 +15,8 @@
 #include "widgets/date_picker.h"
 #include "widgets/network_image.h"
 #include "widgets/progress_ring.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -140,7 +142,7 @@ HouseholdEntryDialog::HouseholdEntryDialog(ProviderContainer &container, bool is
                                            std::optional<QString> initialCategoryId, QWidget *parent)
     : DialogFrame(isExpense ? 500 : 480, parent), _ref(container, this), _isExpense(isExpense),
       _initialCategoryId(std::move(initialCategoryId)), _newId(Uuid::v4()),
-      _date(QDateTime::currentDateTime()), _receipts(std::make_shared<ExpenseReceiptChanges>()) {
+      _date(AppClock::now()), _receipts(std::make_shared<ExpenseReceiptChanges>()) {
     build();
 }
 
@@ -217,7 +219,7 @@ void HouseholdEntryDialog::build() {
     connect(_dateButton, &QPushButton::clicked, this, [this] { launch(pickDate(this), u"HouseholdEntryDialog"_s); });
     Kit::addCaptioned(column, common.date() + required, _dateButton);
     setDate(_date.date());
-    if (!_editing) _date = QDateTime::currentDateTime(); // the moment of opening, time of day included
+    if (!_editing) _date = AppClock::now(); // the moment of opening, time of day included
     if (_expense) _date = _expense->date().toDateTime();
     if (_income) _date = _income->date().toDateTime();
 
@@ -346,7 +348,7 @@ QString HouseholdEntryDialog::saveText() const { return _editing ? t().common().
 QDate HouseholdEntryDialog::date() const { return _date.date(); }
 
 void HouseholdEntryDialog::setDate(const QDate &day) {
-    _date = QDateTime(day, QTime(0, 0));
+    _date = HouseholdZone::at(day);
     _dateButton->setText(UiKit::formatDate(Timestamp::local(day.year(), day.month(), day.day()), u"yMMMd"_s));
 }
 
@@ -654,7 +656,7 @@ QCoro::Task<void> HouseholdEntryDialog::runDelete(HouseholdEntryDialog *self) {
 
 QCoro::Task<void> HouseholdEntryDialog::pickDate(HouseholdEntryDialog *self) {
     const QDate minimum = self->_editing ? QDate(2020, 1, 1) : QDate(2000, 1, 1);
-    const QDate maximum = self->_editing ? QDateTime::currentDateTime().addSecs(31'536'000).date() : QDate(2100, 1, 1);
+    const QDate maximum = self->_editing ? AppClock::now().addSecs(31'536'000).date() : QDate(2100, 1, 1);
     // A stored date outside the range opens at the nearest allowed day; it changes only on a pick.
     const QDate initial = std::clamp(self->_date.date(), minimum, maximum);
     QPointer<DatePickerDialog> picker = new DatePickerDialog(initial, minimum, maximum, self);

@@ -13,6 +13,7 @@
 #include "widgets/clickable.h"
 #include "widgets/date_picker.h"
 #include "widgets/progress_ring.h"
+#include "foundation/core/app_clock.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -444,7 +445,7 @@ void FixedExpenseManageDialog::render() {
         return;
     }
     // Ended once its end date's day has passed: the end date is the last day it applies.
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     QList<FixedExpense> active;
     QList<FixedExpense> ended;
     for (const FixedExpense &f : *fixed.valueOrNull()) {
@@ -681,7 +682,7 @@ QCoro::Task<void> FixedExpenseFormDialog::runWrite(FixedExpenseFormDialog *self,
 }
 
 QCoro::Task<void> FixedExpenseFormDialog::pickEndDate(FixedExpenseFormDialog *self) {
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     const QDate maximum(2100, 1, 1);
     // An end date already past opens on today, the first day that can be picked.
     const QDate initial = std::clamp(self->_endDate.value_or(today), today, maximum);

@@ -10,6 +10,7 @@
 #include "ui/widget/meal/meal_week_grid.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ QString pillStyle(const AppColors &c, bool selected, bool outlined, int radius) 
 AddToMealPlanDialog::AddToMealPlanDialog(ProviderContainer &container, QString recipeId, QString recipeTitle,
                                          QWidget *parent)
     : DialogFrame(448, parent), _ref(container, this), _recipeId(std::move(recipeId)),
-      _day(QDate::currentDate()) {
+      _day(AppClock::today()) {
     setObjectName(QStringLiteral("addToMealPlanDialog"));
     auto *layout = cardLayout();
     layout->setContentsMargins(24, 20, 24, 16);
@@ -74,7 +75,7 @@ AddToMealPlanDialog::AddToMealPlanDialog(ProviderContainer &container, QString r
     auto *dayRow = new QHBoxLayout(days);
     dayRow->setContentsMargins(0, 0, 0, 0);
     dayRow->setSpacing(8);
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     for (int i = 0; i < 7; ++i) {
         const QDate day = today.addDays(i);
         _days[i] = new QPushButton(i == 0 ? t().common().today() : MealTexts::planChipText(day), days);
@@ -142,7 +143,7 @@ void AddToMealPlanDialog::selectSlot(MealSlot slot) {
 
 void AddToMealPlanDialog::render() {
     const AppColors c = AppTheme::colors();
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     for (int i = 0; i < 7; ++i) {
         const bool selected = today.addDays(i) == _day;
         _days[i]->setStyleSheet(pillStyle(c, selected, i == 0, 22));

@@ -5,6 +5,7 @@
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "widgets/network_image_cache.h"
+#include "foundation/core/app_clock.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,7 +95,7 @@ void MealWeekGrid::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors &c = AppTheme::colors();
     const QLocale locale = textLocale();
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     for (int i = 0; i < 7; ++i) {
         const QDate day = _monday.addDays(i);
         const QRect column = cellRect(i, MealSlot::breakfast);
@@ -137,7 +138,7 @@ void MealWeekGrid::paintEvent(QPaintEvent *) {
 void MealWeekGrid::paintCell(QPainter &p, const QRect &cell, QDate day, MealSlot slot) {
     const AppColors &c = AppTheme::colors();
     const QList<MealPlanWithRecipe> plans = plansAt(day, slot);
-    const bool past = day < QDate::currentDate();
+    const bool past = day < AppClock::today();
     QPainterPath frame;
     frame.addRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     if (plans.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "model/core/mood/mood_scale.h"
 #include "state/mood/mood_state.h"
+#include "foundation/core/household_zone.h"
 
 namespace kivelo {
 
@@ -36,9 +37,9 @@ CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood)
     a.id = mood.id();
     a.subject = mood_scale::label(mood.moodType());
     a.start = mood.recordedAtLocal();
-    // 23:59 of the local day; a mood of that day's last minute ends before it starts, and the
+    // 23:59 of the household's day; a mood of that day's last minute ends before it starts, and the
     // calendar draws such an appointment as a short one at its start.
-    a.end = QDateTime(a.start.date(), QTime(23, 59));
+    a.end = HouseholdZone::at(a.start.date(), QTime(23, 59));
     a.color = Qt::transparent;
     a.resourceIds = QStringList{mood.userId()};
     a.payload = mood.id();

@@ -12,6 +12,7 @@
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_layout.h"
 #include "widgets/calendar/calendar_view.h"
+#include "foundation/core/household_zone.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -93,14 +94,14 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
         } else if (tap.element == CalendarTap::Element::cell && tap.date.isValid()) {
             // A mood of the signed-in member, whatever row was tapped.
             showMoodFormDialog(_ref.container(), window(), std::nullopt,
-                               QDateTime(tap.date, QTime(0, 0)));
+                               HouseholdZone::at(tap.date));
         }
     });
     // Whatever month the timeline shows becomes the page's month.
     connect(_calendar, &CalendarView::displayedMonthChanged, this, [this](const QDate &middle) {
         const QDate shown = _ref.read(selectedMoodMonthProvider).date();
         if (middle.isValid() && (middle.year() != shown.year() || middle.month() != shown.month())) {
-            _ref.set(selectedMoodMonthProvider, QDateTime(middle, QTime(0, 0)));
+            _ref.set(selectedMoodMonthProvider, HouseholdZone::at(middle));
         }
     });
     _ref.watch(selectedMoodMonthProvider, [this](const QDateTime &month) {

@@ -15,6 +15,7 @@
 #include "ui/widget/mood/mood_picture_tile.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/household_zone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -285,7 +286,7 @@ void MoodDetailDialog::renderComments() {
         auto *head = new QHBoxLayout();
         head->setSpacing(8);
         head->addWidget(UiKit::label(nameOf(comment.user()), 12, QFont::DemiBold, AppColorSlot::label, item));
-        head->addWidget(UiKit::label(comment.createdAt().toDateTime().toLocalTime().toString(u"M/d HH:mm"_s), 11,
+        head->addWidget(UiKit::label(HouseholdZone::toLocal(comment.createdAt().toDateTime()).toString(u"M/d HH:mm"_s), 11,
                                      QFont::Normal, AppColorSlot::tertiaryLabel, item));
         head->addStretch();
         column->addLayout(head);

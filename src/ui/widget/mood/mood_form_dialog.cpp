@@ -16,6 +16,8 @@
 #include "ui/widget/mood/mood_picture_tile.h"
 #include "widgets/date_picker.h"
 #include "widgets/snack_bar.h"
+#include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -43,8 +45,8 @@ QLabel *caption(QWidget *parent, std::function<QString()> text) {
 }
 
 QDateTime clampedToRange(const QDateTime &time) {
-    if (time.date() < MoodFormDialog::firstDay()) return QDateTime(MoodFormDialog::firstDay(), time.time());
-    if (time.date() > MoodFormDialog::lastDay()) return QDateTime(MoodFormDialog::lastDay(), time.time());
+    if (time.date() < MoodFormDialog::firstDay()) return HouseholdZone::at(MoodFormDialog::firstDay(), time.time());
+    if (time.date() > MoodFormDialog::lastDay()) return HouseholdZone::at(MoodFormDialog::lastDay(), time.time());
     return time;
 }
 
@@ -60,7 +62,7 @@ MoodFormDialog::MoodFormDialog(ProviderContainer &container, std::optional<Daily
         _moodType = _mood->moodType();
         _existing = _mood->images();
     } else {
-        _recordedAt = clampedToRange(initialDate.value_or(QDateTime::currentDateTime()));
+        _recordedAt = clampedToRange(initialDate.value_or(AppClock::now()));
     }
     TextBinding::bind(this, [this] { setWindowTitle(isEditing() ? t().mood().edit() : t().mood().record()); });
     // Escape or a click outside never throw away what was entered.
@@ -310,7 +312,7 @@ std::optional<QString> MoodFormDialog::diaryToSend() const {
 
 void MoodFormDialog::applyPickedDate(const QDate &date) {
     const QTime time = _recordedAt.time();
-    _recordedAt = QDateTime(date, QTime(time.hour(), time.minute()));
+    _recordedAt = HouseholdZone::at(date, QTime(time.hour(), time.minute()));
     renderDate();
 }
 
@@ -318,7 +320,7 @@ void MoodFormDialog::pickDate() { launch(runPickDate(this), u"MoodFormDialog"_s)
 
 QCoro::Task<void> MoodFormDialog::runPickDate(MoodFormDialog *self) {
     ObjectGuard guard(self);
-    const QDate last = std::min(QDateTime::currentDateTime().addSecs(86400).date(), lastDay());
+    const QDate last = std::min(AppClock::now().addSecs(86400).date(), lastDay());
     const QDate shown = std::clamp(self->_recordedAt.date(), firstDay(), last);
     QPointer<DatePickerDialog> picker = new DatePickerDialog(shown, firstDay(), last, self);
     picker->open();

@@ -12,6 +12,7 @@
 #include "widgets/calendar/calendar_view.h"
 #include "widgets/calendar/calendar_view_source.h"
 #include "widgets/progress_ring.h"
+#include "foundation/core/household_zone.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -69,7 +70,7 @@ MoodPersonalCalendarView::MoodPersonalCalendarView(ProviderContainer &container,
     connect(_calendar, &CalendarView::displayedMonthChanged, this, [this](const QDate &middle) {
         const QDate shown = _ref.read(selectedMoodMonthProvider).date();
         if (middle.isValid() && (middle.year() != shown.year() || middle.month() != shown.month())) {
-            _ref.set(selectedMoodMonthProvider, QDateTime(middle, QTime(0, 0)));
+            _ref.set(selectedMoodMonthProvider, HouseholdZone::at(middle));
         }
     });
 
@@ -111,7 +112,7 @@ void MoodPersonalCalendarView::activateDay(const QDate &date) {
     if (mood != _days.cend()) {
         showMoodDetailDialog(_ref.container(), window(), *mood);
     } else if (isOwnCalendar() && date >= MoodFormDialog::firstDay() && date <= MoodFormDialog::lastDay()) {
-        showMoodFormDialog(_ref.container(), window(), std::nullopt, QDateTime(date, QTime(0, 0)));
+        showMoodFormDialog(_ref.container(), window(), std::nullopt, HouseholdZone::at(date));
     }
 }
 

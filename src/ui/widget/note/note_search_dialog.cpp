@@ -9,6 +9,7 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
+#include "foundation/core/household_zone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,7 +77,7 @@ void NoteSearchDialog::done(int result) {
 }
 
 QString NoteSearchDialog::formatDate(const Timestamp &value) {
-    const QDate d = value.toDateTime().toLocalTime().date();
+    const QDate d = HouseholdZone::dateOf(value.toDateTime());
     return u"%1/%2/%3"_s.arg(d.year()).arg(d.month()).arg(d.day());
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/bounded_text.h"
 #include "widgets/cached_font.h"
 #include "widgets/check_circle_button.h"
+#include "foundation/core/app_clock.h"
 
 #include <QApplication>
 #include <QHash>
@@ -262,7 +263,7 @@ QList<TodoCard::Fact> TodoCard::facts() const {
 
 QColor TodoCard::factColor(FactKind kind) const {
     if (kind == FactKind::dueDate && _todo && _todo->dueDate()) {
-        return dueDateColor(*_todo->dueDate(), _todo->isCompleted(), QDate::currentDate());
+        return dueDateColor(*_todo->dueDate(), _todo->isCompleted(), AppClock::today());
     }
     return UiKit::colors().secondaryLabel();
 }

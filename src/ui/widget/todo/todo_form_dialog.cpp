@@ -16,6 +16,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_picker.h"
+#include "foundation/core/app_clock.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -613,7 +614,7 @@ QCoro::Task<void> TodoFormDialog::remove(TodoFormDialog *self) {
 QCoro::Task<void> TodoFormDialog::pickDate(TodoFormDialog *self) {
     const auto due = self->form().state().dueDate();
     QPointer<DatePickerDialog> picker =
-        new DatePickerDialog(due ? due->date() : QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1), self);
+        new DatePickerDialog(due ? due->date() : AppClock::today(), QDate(2000, 1, 1), QDate(2100, 1, 1), self);
     ObjectGuard guard(self);
     picker->open();
     const int result = co_await qCoro(picker.data(), &QDialog::finished);
