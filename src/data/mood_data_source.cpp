@@ -1,4 +1,5 @@
 #include "data/mood_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/table_access.h"
 #include "data/json_values.h"
@@ -11,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QUuid>
 
 #include <exception>
@@ -20,6 +22,8 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMoodData, "kivelo.data.mood")
 
 const QString kMoods = u"daily_moods"_s;
 const QString kComments = u"mood_comments"_s;
@@ -133,8 +137,10 @@ QCoro::Task<QList<ReleasedPicture>> deleteMoodByFunction(SupabaseClient *client,
 // A mood saved without the server function. Nothing the user sees is lost on a failure part-way:
 // an existing mood gets its new picture links first, then its own columns, and loses the removed
 // links last; a new mood's row must come before its links, and is deleted again when they fail, so
-// the failed save leaves nothing (the caller then removes the uploaded pictures). Answers the
-// removed pictures that no visible mood shows any more.
+// the failed save leaves nothing (the caller then removes the uploaded pictures). A failure once
+// the new links are stored and the row changed is a MoodPicturesKeptError: the pictures just
+// added stay. The first failure is the one reported. Answers the removed pictures that no visible
+// mood shows any more.
 QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write, QString groupId, QString userId,
                                         bool isNew) {
     const QJsonArray links = moodImageRows(write.id, write.addedImageIds);
@@ -150,7 +156,11 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
             failure = std::current_exception();
         }
         if (failure) {
-            co_await client->from(kMoods).delete_().eq(u"id"_s, write.id).execute();
+            try {
+                co_await client->from(kMoods).delete_().eq(u"id"_s, write.id).execute();
+            } catch (const std::exception &e) {
+                qCWarning(lcMoodData).noquote() << "a mood without its pictures stays:" << write.id << Exception::textOf(e);
+            }
             std::rethrow_exception(failure);
         }
     } else {
@@ -169,13 +179,23 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
     if (write.removedImageIds.isEmpty()) {
         co_return QStringList();
     }
-    co_await client->from(kMoodImages)
-        .delete_()
-        .eq(u"daily_mood_id"_s, write.id)
-        .inList(u"image_id"_s, write.removedImageIds)
-        .execute();
-    const QJsonArray stillLinked =
-        co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
+    QJsonArray stillLinked;
+    std::optional<QString> failure;
+    try {
+        co_await client->from(kMoodImages)
+            .delete_()
+            .eq(u"daily_mood_id"_s, write.id)
+            .inList(u"image_id"_s, write.removedImageIds)
+            .execute();
+        stillLinked =
+            co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
+    } catch (const Exception &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // Nothing is handed back for removal: a picture whose link may still stand stays stored.
+    if (failure) throw MoodPicturesKeptError(*failure);
     const QStringList linked = imageIdsOf(stillLinked);
     QStringList released;
     for (const QString &id : std::as_const(write.removedImageIds)) {
@@ -287,7 +307,7 @@ QCoro::Task<QList<DailyMood>> MoodDataSource::runRange(MoodDataSource self, QStr
                                 .or_(privacyFilter(memberId))
                                 .order(u"recorded_at"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &DailyMood::fromJson);
+    co_return listedRows(rows, &DailyMood::fromJson, "DailyMood");
 }
 
 QCoro::Task<QList<DailyMood>> MoodDataSource::fetchRecentMoods() { return runRecent(*this); }
@@ -314,7 +334,7 @@ QCoro::Task<QList<MoodComment>> MoodDataSource::runComments(MoodDataSource self,
                                 .eq(u"daily_mood_id"_s, dailyMoodId)
                                 .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &MoodComment::fromJson);
+    co_return listedRows(rows, &MoodComment::fromJson, "MoodComment");
 }
 
 QCoro::Task<QSet<QString>> MoodDataSource::fetchBookmarkedMoodIds() { return runBookmarks(*this); }
