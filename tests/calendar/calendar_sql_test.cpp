@@ -374,6 +374,11 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
                                {"group_id", kSatoGroup}, {"created_user_id", kAliceMember}};
         };
         const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+        const auto firstOf = [](const QJsonArray &rows, int n) {
+            QJsonArray out;
+            for (int i = 0; i < n && i < rows.size(); ++i) out.append(rows.at(i));
+            return out;
+        };
 
         // One daily event with 20,000 alerts.
         const QString daily = uuid();
@@ -383,7 +388,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         for (int i = 0; i < 20000; ++i) alerts.append(QJsonObject{{"event_id", daily}, {"alert_time", i}});
         auto reply = post("event_alerts", alerts);
         QVERIFY2(reply.status == 400 && reply.body.contains("at most 10 alerts"), reply.body.left(300).constData());
-        QCOMPARE(post("event_alerts", QJsonArray(alerts.begin(), alerts.begin() + 10)).status, 201);
+        QCOMPARE(post("event_alerts", firstOf(alerts, 10)).status, 201);
 
         // 4,000 daily events, 20 starting on each of 200 days.
         QJsonArray events;
@@ -400,7 +405,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             "select 100 - count(distinct r.event_id) from public.event_recurrences r join public.events e "
             "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null").arg(kSatoGroup)).toInt();
         QVERIFY(room > 0);
-        QCOMPARE(post("event_recurrences", QJsonArray(rules.begin(), rules.begin() + room)).status, 201);
+        QCOMPARE(post("event_recurrences", firstOf(rules, room)).status, 201);
 
         // Bob reads the six weeks around this month, as the month view asks them.
         const QDate first(now.date().year(), now.date().month(), 1);

@@ -57,7 +57,7 @@ private slots:
             << QJsonArray{noteRow("a", ok), noteRow("b", "infinity"), noteRow("c", ok)}
             << Reader([](const QJsonArray &rows) { return idsOf(NoteDataSource::listedNotesFromRows(rows)); });
         QTest::newRow("todos")
-            << QJsonArray{todoRow("a", ok), todoRow("b", "99999-01-01T00:00:00+00:00"), todoRow("c", ok)}
+            << QJsonArray{todoRow("a", ok), todoRow("b", "infinity"), todoRow("c", ok)}
             << Reader([](const QJsonArray &rows) { return idsOf(TodoDataSource::todosFromRows(rows)); });
         QTest::newRow("today's chores")
             << QJsonArray{choreRow("a", ok, 0), choreRow("b", "infinity", 1), choreRow("c", ok, 2)}

@@ -13,9 +13,9 @@ namespace kivelo {
 
 namespace {
 
-const QString kOldClub = "10000000-0000-4000-8000-000000000003";  // soft-deleted; Alice keeps a live member row
-const QString kAliceInOldClub = "20000000-0000-4000-8000-000000000021";
-const QString kOldClubTodo = "7c000000-0000-4000-8000-000000000001";
+const QString kDeletedHousehold = "10000000-0000-4000-8000-000000000003";  // soft-deleted; Alice keeps a live member row
+const QString kAliceInDeletedHousehold = "20000000-0000-4000-8000-000000000021";
+const QString kDeletedHouseholdTodo = "7c000000-0000-4000-8000-000000000001";
 
 QByteArray timesJson(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -36,15 +36,15 @@ class StoredTimesTest : public QObject {
     _client = new BackendTestClient(env);
     _alice = _client->accessToken("alice@kivelo.test");
     QVERIFY(!_alice.isEmpty());
-    _client->sql("delete from public.todos where id = '" + kOldClubTodo + "';");
-    _client->sql("insert into public.todos (id, title, group_id, created_user_id) values ('" + kOldClubTodo +
-                     "', 'old club todo', '" + kOldClub + "', '" + kAliceInOldClub + "');",
+    _client->sql("delete from public.todos where id = '" + kDeletedHouseholdTodo + "';");
+    _client->sql("insert into public.todos (id, title, group_id, created_user_id) values ('" + kDeletedHouseholdTodo +
+                     "', 'old club todo', '" + kDeletedHousehold + "', '" + kAliceInDeletedHousehold + "');",
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
   }
 
   void cleanupTestCase() {
-    if (_client != nullptr) _client->sql("delete from public.todos where id = '" + kOldClubTodo + "';");
+    if (_client != nullptr) _client->sql("delete from public.todos where id = '" + kDeletedHouseholdTodo + "';");
     delete _client;
   }
 
@@ -94,17 +94,17 @@ class StoredTimesTest : public QObject {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("read its todos") << QByteArray("GET") << "/rest/v1/todos?select=id&group_id=eq." + kOldClub
+    QTest::newRow("read its todos") << QByteArray("GET") << "/rest/v1/todos?select=id&group_id=eq." + kDeletedHousehold
                                     << QByteArray();
-    QTest::newRow("read it") << QByteArray("GET") << "/rest/v1/groups?select=id&id=eq." + kOldClub << QByteArray();
-    QTest::newRow("change its todo") << QByteArray("PATCH") << "/rest/v1/todos?select=id&id=eq." + kOldClubTodo
+    QTest::newRow("read it") << QByteArray("GET") << "/rest/v1/groups?select=id&id=eq." + kDeletedHousehold << QByteArray();
+    QTest::newRow("change its todo") << QByteArray("PATCH") << "/rest/v1/todos?select=id&id=eq." + kDeletedHouseholdTodo
                                      << timesJson({{"title", "changed"}});
-    QTest::newRow("delete its todo") << QByteArray("DELETE") << "/rest/v1/todos?select=id&id=eq." + kOldClubTodo
+    QTest::newRow("delete its todo") << QByteArray("DELETE") << "/rest/v1/todos?select=id&id=eq." + kDeletedHouseholdTodo
                                      << QByteArray();
     QTest::newRow("add a todo") << QByteArray("POST") << QString("/rest/v1/todos?select=id")
-                                << timesJson({{"title", "new"}, {"group_id", kOldClub}, {"created_user_id", kAliceInOldClub}});
+                                << timesJson({{"title", "new"}, {"group_id", kDeletedHousehold}, {"created_user_id", kAliceInDeletedHousehold}});
     QTest::newRow("store a picture") << QByteArray("POST")
-                                     << "/storage/v1/object/app_images/" + kOldClub + "/old-club-picture.png"
+                                     << "/storage/v1/object/app_images/" + kDeletedHousehold + "/old-club-picture.png"
                                      << QByteArray("png");
   }
 
@@ -119,10 +119,10 @@ class StoredTimesTest : public QObject {
     // Refused, or answered with no rows: nothing of the household reached or changed.
     const bool noRows = reply.status >= 200 && reply.status < 300 && reply.json().isArray() && reply.json().array().isEmpty();
     QVERIFY2(noRows || reply.status >= 400, qPrintable(QString::number(reply.status) + reply.body));
-    const QString stored = _client->sql("select title from public.todos where id = '" + kOldClubTodo + "';");
+    const QString stored = _client->sql("select title from public.todos where id = '" + kDeletedHouseholdTodo + "';");
     QCOMPARE(stored, QString("old club todo"));
     const QString storedObjects =
-        _client->sql("select count(*) from storage.objects where name like '" + kOldClub + "/%';");
+        _client->sql("select count(*) from storage.objects where name like '" + kDeletedHousehold + "/%';");
     QCOMPARE(storedObjects, QString("0"));
   }
 };
