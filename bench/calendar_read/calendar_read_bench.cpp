@@ -48,9 +48,12 @@ QList<double> timed(const std::function<void()> &work, int runs = kRuns) {
 
 // 2,000 one-off events over 2026 and 300 repeating ones (weekly, monthly on a date and on a
 // weekday, every third day, yearly) starting over the year before, all by Alice; at a larger scale
-// as many times more of each over the same dates, the series' kinds in the same shares.
+// as many times more of each over the same dates, the series' kinds in the same shares. The
+// household's calendar bounds (100 repeating events, 30 starting on one day) are switched off for
+// the fill: the benchmark measures reads far beyond what one household may store.
 QString fillSql() {
     return QStringLiteral(R"SQL(
+set session_replication_role = replica;
 insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
 select ('7d000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
        '2026-01-01T00:00:00Z'::timestamptz + (n * 4.38 / %3) * interval '1 hour',

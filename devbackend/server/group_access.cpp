@@ -15,8 +15,9 @@ bool GroupAccess::isLiveMember(DbPool& pool, const std::string& userId, const st
   if (!isUuid(userId) || !isUuid(groupId)) return false;
   RequestTransaction tx(pool, RequestAuth::service());
   const auto rows = tx.exec(
-      "select exists (select 1 from public.users"
-      " where user_id = $1::uuid and group_id = $2::uuid and deleted_at is null)",
+      "select exists (select 1 from public.users u"
+      " join public.groups g on g.id = u.group_id and g.deleted_at is null"
+      " where u.user_id = $1::uuid and u.group_id = $2::uuid and u.deleted_at is null)",
       {userId, groupId});
   tx.commit();
   return rows.text(0, 0) == "t";

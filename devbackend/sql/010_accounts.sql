@@ -131,12 +131,13 @@ create table public.support_messages (
 );
 
 -- Membership tests for policies. They read `users` with the owner's rights, so a policy on
--- `users` can use them without recursing into itself.
+-- `users` can use them without recursing into itself. A live member row counts only in a live
+-- household: once a household is deleted, its members no longer read or write its rows.
 create or replace function private.is_group_member(target_group uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
   select exists (
-    select 1 from public.users u
+    select 1 from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
     where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null)
 $$;
 
@@ -147,7 +148,8 @@ $$;
 create or replace function private.caller_group_ids() returns setof uuid
 language sql stable security definer set search_path = ''
 as $$
-  select u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null
+  select u.group_id from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
+  where u.user_id = auth.uid() and u.deleted_at is null
 $$;
 
 -- True when `member` is a live member row of the caller (in `target_group` when given): a member id
@@ -156,7 +158,7 @@ create or replace function private.is_own_member(member uuid, target_group uuid 
 language sql stable security definer set search_path = ''
 as $$
   select exists (
-    select 1 from public.users u
+    select 1 from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
     where u.id = member and u.user_id = auth.uid() and u.deleted_at is null
       and (target_group is null or u.group_id = target_group))
 $$;

@@ -130,7 +130,7 @@ create index holidays_country_date_idx on public.holidays (country, start_date);
 create or replace function private.own_member_in(target_group uuid) returns uuid
 language sql stable security definer set search_path = ''
 as $$
-  select u.id from public.users u
+  select u.id from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
   where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null
   order by u.created_at limit 1
 $$;
@@ -203,6 +203,93 @@ create policy event_exceptions_insert on public.event_exceptions for insert to a
   with check (private.can_see_event(event_id));
 create policy event_notes_all on public.event_notes for all to authenticated
   using (private.can_see_event(event_id)) with check (private.can_see_event(event_id));
+
+-- What one household's calendar may hold. Every member's month read expands and sends these rows,
+-- so one member must not be able to make it slow for all: an event keeps at most 10 alerts (the
+-- alert picker offers 7 offsets), a household at most 100 live repeating events (each daily one
+-- puts 42 occurrences into a six-week view) and at most 30 live events starting on one UTC day
+-- (the day view lists them one under the other). Each check locks the event's (or household's)
+-- row first, so two writers at once cannot both take the last place. Refusals are client errors
+-- (23514, answered 400) with a message that says which bound was met.
+create or replace function private.event_alerts_bounded() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  if new.deleted_at is not null then
+    return new;
+  end if;
+  perform 1 from public.events e where e.id = new.event_id for no key update;
+  if (select count(*) from public.event_alerts a
+      where a.event_id = new.event_id and a.deleted_at is null and a.id <> new.id) >= 10 then
+    raise exception 'an event holds at most 10 alerts' using errcode = '23514';
+  end if;
+  return new;
+end
+$$;
+create trigger event_alerts_bounded before insert or update of event_id, deleted_at on public.event_alerts
+  for each row execute function private.event_alerts_bounded();
+
+-- Refuses a household's 101st live repeating event; `target_event` is the event that becomes one.
+create or replace function private.check_repeating_events_bound(target_group uuid, target_event uuid)
+returns void
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  perform 1 from public.groups g where g.id = target_group for no key update;
+  if (select count(*) from public.events e
+      where e.group_id = target_group and e.deleted_at is null and e.id <> target_event
+        and exists (select 1 from public.event_recurrences r where r.event_id = e.id)) >= 100 then
+    raise exception 'a household holds at most 100 repeating events' using errcode = '23514';
+  end if;
+end
+$$;
+
+create or replace function private.events_bounded() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  day_start timestamptz := date_trunc('day', new.start_datetime at time zone 'UTC') at time zone 'UTC';
+begin
+  if new.deleted_at is not null then
+    return new;
+  end if;
+  if tg_op = 'UPDATE' and old.deleted_at is null and old.group_id = new.group_id
+     and old.start_datetime >= day_start and old.start_datetime < day_start + interval '1 day' then
+    return new;
+  end if;
+  perform 1 from public.groups g where g.id = new.group_id for no key update;
+  if (select count(*) from public.events e
+      where e.group_id = new.group_id and e.deleted_at is null and e.id <> new.id
+        and e.start_datetime >= day_start and e.start_datetime < day_start + interval '1 day') >= 30 then
+    raise exception 'a household holds at most 30 events starting on one day' using errcode = '23514';
+  end if;
+  -- An event brought back from deletion with its rule counts as a repeating event again.
+  if tg_op = 'UPDATE' and old.deleted_at is not null
+     and exists (select 1 from public.event_recurrences r where r.event_id = new.id) then
+    perform private.check_repeating_events_bound(new.group_id, new.id);
+  end if;
+  return new;
+end
+$$;
+create trigger events_bounded before insert or update of start_datetime, deleted_at, group_id on public.events
+  for each row execute function private.events_bounded();
+
+create or replace function private.event_recurrences_bounded() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  target_group uuid;
+begin
+  select e.group_id into target_group from public.events e where e.id = new.event_id and e.deleted_at is null;
+  if target_group is not null
+     and not exists (select 1 from public.event_recurrences r where r.event_id = new.event_id and r.id <> new.id) then
+    perform private.check_repeating_events_bound(target_group, new.event_id);
+  end if;
+  return new;
+end
+$$;
+create trigger event_recurrences_bounded before insert or update of event_id on public.event_recurrences
+  for each row execute function private.event_recurrences_bounded();
 
 create policy event_colors_all on public.event_colors for all to authenticated
   using (private.is_group_member(group_id)) with check (private.is_group_member(group_id));
@@ -290,6 +377,84 @@ as $$
                      order by rr.id limit 1) r on true
 $$;
 grant execute on function private.event_json(public.events, timestamptz, timestamptz) to authenticated, service_role;
+
+-- Many events at their stored times, each as private.event_json gives it (a JSON object's keys in
+-- any order), but built in one pass per kind of detail: the alerts, members and rules of all the
+-- events are read and grouped once, not looked up event by event. A range read of a busy month
+-- shapes a thousand events; one by one that costs most of a second. Without `with_members` the
+-- members' rows are left out ("joined_users" empty) for a caller that lists them apart.
+create or replace function private.events_json(event_ids uuid[], with_members boolean default true)
+returns table (id uuid, start_datetime timestamptz, body jsonb)
+language sql stable set search_path = ''
+as $$
+  with alerts as (
+    select a.event_id, jsonb_agg(jsonb_build_object(
+             'id', a.id, 'event_id', a.event_id, 'alert_time', a.alert_time, 'created_at', a.created_at,
+             'updated_at', a.updated_at, 'deleted_at', a.deleted_at) order by a.alert_time, a.id) as list
+    from public.event_alerts a
+    where a.event_id = any (event_ids) and a.deleted_at is null
+    group by a.event_id
+  ),
+  members as (
+    select eu.event_id, jsonb_agg(to_jsonb(u) || jsonb_build_object('avatar', to_jsonb(av))
+                                  order by u.created_at, u.id) as list
+    from public.event_users eu
+    join public.users u on u.id = eu.user_id
+    left join public.avatars av on av.id = u.avatar_id
+    where with_members and eu.event_id = any (event_ids)
+    group by eu.event_id
+  ),
+  rules as (
+    select distinct on (r.event_id) r.*
+    from public.event_recurrences r
+    where r.event_id = any (event_ids)
+    order by r.event_id, r.id
+  ),
+  linked as (
+    select distinct en.event_id from public.event_notes en where en.event_id = any (event_ids)
+  )
+  select e.id, e.start_datetime, jsonb_build_object(
+    'id', e.id,
+    'title', e.title,
+    'description', e.description,
+    'start_datetime', e.start_datetime,
+    'end_datetime', e.end_datetime,
+    'all_day', e.all_day,
+    'color', e.color,
+    'created_at', e.created_at,
+    'updated_at', e.updated_at,
+    'deleted_at', e.deleted_at,
+    'group_id', e.group_id,
+    'created_user_id', e.created_user_id,
+    'is_private', e.is_private,
+    'event_alerts', coalesce(al.list, '[]'::jsonb),
+    'joined_users', coalesce(m.list, '[]'::jsonb),
+    'notes', case when l.event_id is not null then private.event_notes_json(e.id)::jsonb else '[]'::jsonb end,
+    'is_recurring_event', r.event_id is not null,
+    'recurrence_info', case when r.event_id is null then null else jsonb_build_object(
+                         'event_id', r.event_id,
+                         'recurrence_type', r.recurrence_type,
+                         'interval_count', r.interval_count,
+                         'monthly_by_day', coalesce(r.monthly_by_day, false),
+                         'yearly_month', r.yearly_month,
+                         'yearly_day', r.yearly_day,
+                         'recurrence_end_date', r.recurrence_end_date,
+                         'weekly_days', to_jsonb(r.weekly_days),
+                         'monthly_week_number', r.monthly_week_number,
+                         'monthly_weekday', r.monthly_weekday) end,
+    'location', e.location,
+    'is_holiday', false,
+    'is_original_occurrence', true,
+    'external_event_id', e.external_event_id,
+    'external_calendar_id', e.external_calendar_id)
+  from public.events e
+  left join alerts al on al.event_id = e.id
+  left join members m on m.event_id = e.id
+  left join rules r on r.event_id = e.id
+  left join linked l on l.event_id = e.id
+  where e.id = any (event_ids)
+$$;
+grant execute on function private.events_json(uuid[], boolean) to authenticated, service_role;
 
 -- True when the local day `d` is a day on which the rule repeats an event that starts on local day
 -- `s` (the rule's end and the skipped occurrences are checked by the caller).
@@ -495,9 +660,8 @@ begin
   )
   -- Each event's shape is built once, then stamped with the times of each of its occurrences.
   , shaped as materialized (
-    select ev.id, ev.start_datetime, private.event_json(ev, ev.start_datetime, ev.end_datetime)::jsonb as body
-    from public.events ev
-    where ev.id in (select o.id from occurrences o)
+    select j.id, j.start_datetime, j.body
+    from private.events_json(array(select distinct o.id from occurrences o)) j
   )
   select coalesce(json_agg(s.body || jsonb_build_object('start_datetime', o.occ_start, 'end_datetime', o.occ_end,
                                                         'is_original_occurrence', o.occ_start = s.start_datetime)
@@ -536,15 +700,14 @@ begin
                                       input_timezone_offset) o
   ),
   shown as materialized (
-    select ev, (row_number() over (order by ev.id) - 1)::integer as position
-    from public.events ev
-    where ev.id in (select o.id from occurrences o)
+    select j.id, j.start_datetime, j.body, (row_number() over (order by j.id) - 1)::integer as position
+    from private.events_json(array(select distinct o.id from occurrences o), false) j
   ),
   joined as materialized (
     select eu.event_id, u.id as user_id, u.created_at
     from public.event_users eu
     join public.users u on u.id = eu.user_id
-    where eu.event_id in (select (s.ev).id from shown s)
+    where eu.event_id in (select s.id from shown s)
   ),
   -- Each event's members in the order get_recurring_events_v5 lists them.
   member_ids as (
@@ -558,15 +721,14 @@ begin
                                   order by u.id), '[]'::json)
                 from public.users u
                 where u.id in (select j.user_id from joined j)),
-    'events', (select coalesce(json_agg((private.event_json(s.ev, (s.ev).start_datetime, (s.ev).end_datetime)::jsonb
-                                          - 'joined_users')
+    'events', (select coalesce(json_agg((s.body - 'joined_users')
                                          || jsonb_build_object('joined_user_ids', coalesce(m.ids, '[]'::jsonb))
                                          order by s.position), '[]'::json)
-               from shown s left join member_ids m on m.event_id = (s.ev).id),
+               from shown s left join member_ids m on m.event_id = s.id),
     'occurrences', (select coalesce(json_agg(json_build_array(s.position, o.occ_start, o.occ_end,
-                                                               o.occ_start = (s.ev).start_datetime)
-                                             order by o.occ_start, (s.ev).id), '[]'::json)
-                    from occurrences o join shown s on (s.ev).id = o.id))
+                                                               o.occ_start = s.start_datetime)
+                                             order by o.occ_start, s.id), '[]'::json)
+                    from occurrences o join shown s on s.id = o.id))
     into result;
   return result;
 end

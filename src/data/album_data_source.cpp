@@ -1,4 +1,5 @@
 #include "data/album_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
@@ -41,14 +42,7 @@ bool showsAsPicture(const QJsonObject &image) {
            !textOf(image, u"thumbnail_r2_object_key"_s).isEmpty();
 }
 
-QList<Album> albumsFrom(const QJsonArray &rows) {
-    QList<Album> albums;
-    albums.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        albums.append(Album::fromJson(row.toObject()));
-    }
-    return albums;
-}
+QList<Album> albumsFrom(const QJsonArray &rows) { return listedRows(rows, &Album::fromJson, "Album"); }
 
 QJsonObject createRow(const CreateAlbum &input, const QString &groupId, const QString &userId) {
     QJsonObject row = input.toJson().toJsonObject();
@@ -108,7 +102,8 @@ QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const Q
 
 // The upload's two rows without the server function: the picture's row, then the album's link to
 // it. When the link fails the picture's row is deleted again, so the failure leaves no row behind
-// and the caller removes the stored object as it does after the function failed.
+// and the caller removes the stored object as it does after the function failed. The link's error
+// is the one reported, also when that delete fails too (then logged: a row without a file stays).
 QCoro::Task<void> addAlbumMediaByRows(SupabaseClient *client, QJsonObject imageRow, QJsonObject linkRow) {
     const QString imageId = imageRow.value(u"id"_s).toString();
     co_await client->from(u"app_images"_s).insert(imageRow).execute();
@@ -119,7 +114,12 @@ QCoro::Task<void> addAlbumMediaByRows(SupabaseClient *client, QJsonObject imageR
         failure = std::current_exception();
     }
     if (failure) {
-        co_await client->from(u"app_images"_s).delete_().eq(u"id"_s, imageId).execute();
+        try {
+            co_await client->from(u"app_images"_s).delete_().eq(u"id"_s, imageId).execute();
+        } catch (const std::exception &e) {
+            qCWarning(lcAlbums).noquote() << "a picture row without its album link stays:" << imageId
+                                          << Exception::textOf(e);
+        }
         std::rethrow_exception(failure);
     }
 }

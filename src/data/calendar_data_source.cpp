@@ -1,4 +1,5 @@
 #include "data/calendar_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/table_access.h"
 #include "data/json_values.h"
@@ -498,7 +499,7 @@ QCoro::Task<QList<Holiday>> CalendarDataSource::runFetchHolidays(CalendarDataSou
                                 .inList(u"country"_s, countryCodes)
                                 .order(u"start_date"_s, SortOrder::ascending)
                                 .rows();
-    co_return JsonReader::rows(rows, &Holiday::fromJson);
+    co_return listedRows(rows, &Holiday::fromJson, "Holiday");
 }
 
 QCoro::Task<std::optional<EventRecurrence>> CalendarDataSource::fetchEventRecurrence(QString eventId) {
@@ -530,7 +531,7 @@ QCoro::Task<QList<EventAlert>> CalendarDataSource::runFetchAlerts(CalendarDataSo
                                     .eq(u"event_id"_s, eventId)
                                     .isNull(u"deleted_at"_s)
                                     .rows();
-        alerts = JsonReader::rows(rows, &EventAlert::fromJson);
+        alerts = listedRows(rows, &EventAlert::fromJson, "EventAlert");
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] alert read failed:" << e.what();
     }
@@ -551,7 +552,7 @@ QCoro::Task<QList<EventColor>> CalendarDataSource::runFetchColors(CalendarDataSo
                                     .isNull(u"deleted_at"_s)
                                     .order(u"sort_order"_s, SortOrder::ascending)
                                     .rows();
-        colors = JsonReader::rows(rows, &EventColor::fromJson);
+        colors = listedRows(rows, &EventColor::fromJson, "EventColor");
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] label read failed:" << e.what();
     }
@@ -599,7 +600,7 @@ QCoro::Task<QList<User>> CalendarDataSource::runFetchMembers(CalendarDataSource 
                                     .isNull(u"deleted_at"_s)
                                     .order(u"created_at"_s, SortOrder::ascending)
                                     .rows();
-        members = JsonReader::rows(rows, &User::fromJson);
+        members = listedRows(rows, &User::fromJson, "User");
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] member read failed:" << e.what();
     }

@@ -1,4 +1,5 @@
 #include "data/chore_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/chore_table_calls.h"
 #include "data/json_values.h"
@@ -293,7 +294,7 @@ QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
     return o;
 }
 
-QList<Chore> choresFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Chore::fromJson); }
+QList<Chore> choresFrom(const QJsonArray &rows) { return listedRows(rows, &Chore::fromJson, "Chore"); }
 
 // The household's live members in order of joining.
 void liveMembersByJoining(PostgrestQuery &query) {
@@ -305,7 +306,7 @@ NarrowQuery orderedBy(const QString &column, SortOrder direction = SortOrder::as
     return [column, direction](PostgrestQuery &query) { query.order(column, direction, NullsOrder::last); };
 }
 
-int intAt(const QJsonObject &row, const QString &key) { return JsonReader(row).integer(key); }
+qint64 int64At(const QJsonObject &row, const QString &key) { return JsonReader(row).int64(key); }
 
 QCoro::Task<ChoreTaskLists> taskListsViaFunction(SupabaseClient *client, const QJsonObject &args) {
     const QJsonArray rows = co_await client->rpc(u"fetch_chore_task_lists"_s, args).rows();
@@ -361,8 +362,8 @@ ChoreStats ChoreDataSource::statsFromRows(const QJsonArray &rows) {
         }
         const JsonReader r(rows.at(i).toObject());
         try {
-            const int points = r.integer(u"points"_s);
-            const int count = r.integer(u"completions"_s, 1);
+            const qint64 points = r.int64(u"points"_s);
+            const qint64 count = r.int64(u"completions"_s, 1);
             const QString member = r.string(u"completed_by"_s);
             const QString category = r.stringOrNull(u"category_name"_s).value_or(kOther);
             f.pointsByUser.add(member, points);
@@ -439,7 +440,9 @@ ChoreTaskLists ChoreDataSource::taskListsFromRows(const QJsonArray &rows) {
             if (const auto place = r.integerOrNull(u"today"_s)) today.append({*place, chore});
             if (const auto place = r.integerOrNull(u"pending"_s)) pending.append({*place, chore});
         } catch (const RecordFormatException &e) {
-            throw e.nestedIn(u"[%1]"_s.arg(i));
+            // One chore another client stored unreadably leaves the day's lists, not empties them.
+            const RecordFormatException named = e.nestedIn(u"[%1]"_s.arg(i));
+            logLeftOutRows("Chore", {named.key() + u": "_s + named.problem()});
         }
     }
     const auto byPlace = [](const std::pair<int, Chore> &a, const std::pair<int, Chore> &b) { return a.first < b.first; };
@@ -578,7 +581,7 @@ QCoro::Task<QList<ChoreCompletionLog>> ChoreDataSource::fetchCompletionLogs() {
         query.order(u"completed_at"_s, SortOrder::descending, NullsOrder::last).limit(50);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreLogRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreCompletionLog::fromJson);
+    co_return listedRows(rows, &ChoreCompletionLog::fromJson, "ChoreCompletionLog");
 }
 
 QCoro::Task<ChoreStats> ChoreDataSource::fetchChoreStats(Timestamp start, Timestamp end) {
@@ -611,9 +614,9 @@ QCoro::Task<UserPointBalance> ChoreDataSource::fetchUserPointBalance(QString mem
     f.userJson = member;
     if (!sums.isEmpty() && sums.first().isObject()) {
         const QJsonObject row = sums.first().toObject();
-        f.totalEarned = intAt(row, u"total_earned"_s);
-        f.reservedPoints = intAt(row, u"reserved_points"_s);
-        f.usedPoints = intAt(row, u"used_points"_s);
+        f.totalEarned = int64At(row, u"total_earned"_s);
+        f.reservedPoints = int64At(row, u"reserved_points"_s);
+        f.usedPoints = int64At(row, u"used_points"_s);
     }
     co_return UserPointBalance(std::move(f));
 }
@@ -646,9 +649,9 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
         const QJsonObject row = byMember.value(f.userId);
         if (!row.isEmpty()) {
             try {
-                f.totalEarned = intAt(row, u"total_earned"_s);
-                f.reservedPoints = intAt(row, u"reserved_points"_s);
-                f.usedPoints = intAt(row, u"used_points"_s);
+                f.totalEarned = int64At(row, u"total_earned"_s);
+                f.reservedPoints = int64At(row, u"reserved_points"_s);
+                f.usedPoints = int64At(row, u"used_points"_s);
             } catch (const RecordFormatException &e) {
                 // Sums this client cannot hold (stored before points were bounded): that member is
                 // left out and reported; the household's other balances still show.
@@ -671,7 +674,7 @@ QCoro::Task<QList<User>> ChoreDataSource::fetchGroupMembers() {
 QCoro::Task<QList<ChoreCategory>> ChoreDataSource::fetchChoreCategories() {
     const NarrowQuery narrow = orderedBy(u"sort_order"_s);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreCategoryRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreCategory::fromJson);
+    co_return listedRows(rows, &ChoreCategory::fromJson, "ChoreCategory");
 }
 
 QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
@@ -704,7 +707,7 @@ QCoro::Task<void> ChoreDataSource::deleteChoreCategory(QString id) {
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchChoreSchedules() {
     const NarrowQuery narrow = orderedBy(u"created_at"_s, SortOrder::descending);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
+    co_return listedRows(rows, &ChoreSchedule::fromJson, "ChoreSchedule");
 }
 
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
@@ -712,7 +715,7 @@ QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
         query.eq(u"is_active"_s, true).order(u"created_at"_s, SortOrder::descending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
+    co_return listedRows(rows, &ChoreSchedule::fromJson, "ChoreSchedule");
 }
 
 QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInput input) {
@@ -747,7 +750,7 @@ QCoro::Task<void> ChoreDataSource::deleteChoreSchedule(QString id) {
 QCoro::Task<QList<ChorePreset>> ChoreDataSource::fetchChorePresets() {
     const NarrowQuery narrow = orderedBy(u"title"_s);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChorePresetRows, narrow);
-    co_return JsonReader::rows(rows, &ChorePreset::fromJson);
+    co_return listedRows(rows, &ChorePreset::fromJson, "ChorePreset");
 }
 
 QCoro::Task<ChorePreset> ChoreDataSource::createChorePreset(ChorePresetInput input) {
@@ -779,7 +782,7 @@ QCoro::Task<QList<ChoreReward>> ChoreDataSource::fetchChoreRewards() {
         query.eq(u"is_active"_s, true).order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRewardRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreReward::fromListRow);
+    co_return listedRows(rows, &ChoreReward::fromListRow, "ChoreReward");
 }
 
 QCoro::Task<ChoreReward> ChoreDataSource::createChoreReward(QString title, int points,
@@ -825,7 +828,7 @@ QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemption
         query.order(u"requested_at"_s, SortOrder::descending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRedemptionRows, narrow);
-    co_return JsonReader::rows(rows, &ChoreRewardRedemption::fromJson);
+    co_return listedRows(rows, &ChoreRewardRedemption::fromJson, "ChoreRewardRedemption");
 }
 
 namespace {

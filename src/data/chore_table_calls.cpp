@@ -1,4 +1,5 @@
 #include "data/chore_table_calls.h"
+#include "data/listed_rows.h"
 
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
@@ -395,7 +396,7 @@ QCoro::Task<ChoreTaskLists> taskLists(SupabaseClient *client, QString groupId, Q
                                 .or_(either)
                                 .order(u"id"_s);
     const QJsonArray rows = co_await allRows(chores);
-    co_return taskListsFromChores(JsonReader::rows(rows, &Chore::fromJson), day);
+    co_return taskListsFromChores(listedRows(rows, &Chore::fromJson, "Chore"), day);
 }
 
 } // namespace kivelo::chore_tables

@@ -1,4 +1,5 @@
 #include "data/group_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/table_access.h"
 #include "foundation/core/exception.h"
@@ -80,7 +81,7 @@ QCoro::Task<QList<Group>> GroupDataSource::runGetMyGroups(GroupDataSource self) 
                                          .isNull(QStringLiteral("deleted_at"))
                                          .rows();
         qCDebug(lcGroups) << "[GroupDataSource] group rows:" << groupRows.size();
-        const QList<Group> groups = Group::fromList(groupRows);
+        const QList<Group> groups = listedRows(groupRows, &Group::fromJson, "Group");
         QList<Group> result;
         result.reserve(groups.size());
         for (const Group& group : groups) {
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<QList<UserSummary>>> GroupDataSource::runFetchGroupMem
     if (rows.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return UserSummary::fromList(rows);
+    co_return listedRows(rows, &UserSummary::fromJson, "UserSummary");
 }
 
 QCoro::Task<std::optional<QList<User>>> GroupDataSource::fetchAllGroupMembers(QString groupId) {
@@ -199,7 +200,7 @@ QCoro::Task<std::optional<QList<User>>> GroupDataSource::runFetchAllGroupMembers
     if (rows.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return User::fromList(rows);
+    co_return listedRows(rows, &User::fromJson, "User");
 }
 
 }  // namespace kivelo

@@ -1,4 +1,5 @@
 #include "data/meal_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/child_rows_edit.h"
 #include "data/json_values.h"
@@ -153,8 +154,8 @@ QJsonArray stampedRows(const QJsonArray &rows, const QString &now, bool created)
 }
 
 QCoro::Task<void> writeChildRows(SupabaseClient *client, QString table, ChildRowsEdit edit, QString now) {
-    if (!edit.kept.isEmpty()) co_await client->from(table).upsert(stampedRows(edit.kept, now, false)).execute();
     if (!edit.added.isEmpty()) co_await client->from(table).insert(stampedRows(edit.added, now, true)).execute();
+    if (!edit.kept.isEmpty()) co_await client->from(table).upsert(stampedRows(edit.kept, now, false)).execute();
 }
 
 QCoro::Task<void> deleteChildRows(SupabaseClient *client, QString table, QString recipeId, QStringList ids) {
@@ -257,7 +258,7 @@ QCoro::Task<QList<MealPlan>> MealDataSource::runFetchMealPlans(MealDataSource se
                                 .order(u"slot"_s, SortOrder::descending, NullsOrder::last)
                                 .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &MealPlan::fromJson);
+    co_return listedRows(rows, &MealPlan::fromJson, "MealPlan");
 }
 
 QCoro::Task<QList<Recipe>> MealDataSource::fetchRecipesPaginated(bool ascending, int limit, QString sortColumn,
@@ -274,7 +275,7 @@ QCoro::Task<QList<Recipe>> MealDataSource::runFetchRecipes(MealDataSource self, 
     const QJsonArray rows = co_await OptionalRpc::call<QJsonArray>(
         client, recipe_library::kSearchFunction, [&] { return recipe_library::pageViaFunction(client, request); },
         [&] { return recipe_library::pageFromTable(client, request); });
-    co_return JsonReader::rows(rows, &Recipe::fromJson);
+    co_return listedRows(rows, &Recipe::fromJson, "Recipe");
 }
 
 QCoro::Task<int> MealDataSource::fetchRecipesCount(RecipeQuery query) { return runCount(*this, std::move(query)); }
@@ -313,14 +314,14 @@ QCoro::Task<QList<RecipeCuisine>> MealDataSource::fetchCuisines() { return runFe
 
 QCoro::Task<QList<RecipeCuisine>> MealDataSource::runFetchCuisines(MealDataSource self) {
     const QJsonArray rows = co_await householdRows(self._preferences, self._client, kCuisineRows, labelsNewestFirst);
-    co_return JsonReader::rows(rows, &RecipeCuisine::fromJson);
+    co_return listedRows(rows, &RecipeCuisine::fromJson, "RecipeCuisine");
 }
 
 QCoro::Task<QList<RecipeRole>> MealDataSource::fetchRoles() { return runFetchRoles(*this); }
 
 QCoro::Task<QList<RecipeRole>> MealDataSource::runFetchRoles(MealDataSource self) {
     const QJsonArray rows = co_await householdRows(self._preferences, self._client, kRoleRows, labelsNewestFirst);
-    co_return JsonReader::rows(rows, &RecipeRole::fromJson);
+    co_return listedRows(rows, &RecipeRole::fromJson, "RecipeRole");
 }
 
 QCoro::Task<QList<RecipeStep>> MealDataSource::fetchSteps(QString recipeId) {
@@ -334,7 +335,7 @@ QCoro::Task<QList<RecipeStep>> MealDataSource::runFetchSteps(MealDataSource self
                                 .eq(u"recipe_id"_s, recipeId)
                                 .order(u"step_number"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &RecipeStep::fromJson);
+    co_return listedRows(rows, &RecipeStep::fromJson, "RecipeStep");
 }
 
 QCoro::Task<QList<RecipeIngredient>> MealDataSource::fetchIngredients(QString recipeId) {
@@ -348,7 +349,7 @@ QCoro::Task<QList<RecipeIngredient>> MealDataSource::runFetchIngredients(MealDat
                                 .eq(u"recipe_id"_s, recipeId)
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &RecipeIngredient::fromJson);
+    co_return listedRows(rows, &RecipeIngredient::fromJson, "RecipeIngredient");
 }
 
 QCoro::Task<QList<RecipeImage>> MealDataSource::fetchImages(QString recipeId) {
@@ -364,7 +365,7 @@ QCoro::Task<QList<RecipeImage>> MealDataSource::runFetchImages(MealDataSource se
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
                                 .order(u"created_at"_s, SortOrder::ascending)
                                 .rows();
-    co_return JsonReader::rows(rows, &RecipeImage::fromJson);
+    co_return listedRows(rows, &RecipeImage::fromJson, "RecipeImage");
 }
 
 QCoro::Task<QStringList> MealDataSource::fetchImageUrlsForRecipe(QString recipeId) {

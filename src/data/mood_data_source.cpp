@@ -1,4 +1,5 @@
 #include "data/mood_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/table_access.h"
 #include "data/json_values.h"
@@ -13,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QUuid>
 
 #include <exception>
@@ -22,6 +24,8 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMoodData, "kivelo.data.mood")
 
 const QString kMoods = u"daily_moods"_s;
 const QString kComments = u"mood_comments"_s;
@@ -132,11 +136,6 @@ QCoro::Task<QList<ReleasedPicture>> deleteMoodByFunction(SupabaseClient *client,
     co_return pictures;
 }
 
-// A mood saved without the server function. Nothing the user sees is lost on a failure part-way:
-// an existing mood gets its new picture links first, then its own columns, and loses the removed
-// links last; a new mood's row must come before its links, and is deleted again when they fail, so
-// the failed save leaves nothing (the caller then removes the uploaded pictures). Answers the
-// removed pictures that no visible mood shows any more.
 // The steps of a save made as table calls, one request each.
 QCoro::Task<void> createDailyMood(SupabaseClient *client, QJsonObject row) {
     co_await client->from(kMoods).insert(row).execute();
@@ -160,6 +159,13 @@ QCoro::Task<void> deleteMoodImages(SupabaseClient *client, QString moodId, QStri
     co_await client->from(kMoodImages).delete_().eq(u"daily_mood_id"_s, moodId).inList(u"image_id"_s, imageIds).execute();
 }
 
+// A mood saved without the server function. Nothing the user sees is lost on a failure part-way:
+// an existing mood gets its new picture links first, then its own columns, and loses the removed
+// links last; a new mood's row must come before its links, and is deleted again when they fail, so
+// the failed save leaves nothing (the caller then removes the uploaded pictures). A failure once
+// the new links are stored and the row changed is a MoodPicturesKeptError: the pictures just
+// added stay. The first failure is the one reported. Answers the removed pictures that no visible
+// mood shows any more.
 QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write, QString groupId, QString userId,
                                         bool isNew) {
     const QJsonArray links = moodImageRows(write.id, write.addedImageIds);
@@ -173,7 +179,11 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
             failure = std::current_exception();
         }
         if (failure) {
-            co_await client->from(kMoods).delete_().eq(u"id"_s, write.id).execute();
+            try {
+                co_await client->from(kMoods).delete_().eq(u"id"_s, write.id).execute();
+            } catch (const std::exception &e) {
+                qCWarning(lcMoodData).noquote() << "a mood without its pictures stays:" << write.id << Exception::textOf(e);
+            }
             std::rethrow_exception(failure);
         }
     } else {
@@ -185,9 +195,19 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
     if (write.removedImageIds.isEmpty()) {
         co_return QStringList();
     }
-    co_await deleteMoodImages(client, write.id, write.removedImageIds);
-    const QJsonArray stillLinked =
-        co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
+    QJsonArray stillLinked;
+    std::optional<QString> failure;
+    try {
+        co_await deleteMoodImages(client, write.id, write.removedImageIds);
+        stillLinked =
+            co_await client->from(kMoodImages).select(u"image_id"_s).inList(u"image_id"_s, write.removedImageIds).rows();
+    } catch (const Exception &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // Nothing is handed back for removal: a picture whose link may still stand stays stored.
+    if (failure) throw MoodPicturesKeptError(*failure);
     const QStringList linked = imageIdsOf(stillLinked);
     QStringList released;
     for (const QString &id : std::as_const(write.removedImageIds)) {
@@ -299,7 +319,7 @@ QCoro::Task<QList<DailyMood>> MoodDataSource::runRange(MoodDataSource self, QStr
                                 .or_(privacyFilter(memberId))
                                 .order(u"recorded_at"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &DailyMood::fromJson);
+    co_return listedRows(rows, &DailyMood::fromJson, "DailyMood");
 }
 
 QCoro::Task<QList<DailyMood>> MoodDataSource::fetchRecentMoods() { return runRecent(*this); }
@@ -326,7 +346,7 @@ QCoro::Task<QList<MoodComment>> MoodDataSource::runComments(MoodDataSource self,
                                 .eq(u"daily_mood_id"_s, dailyMoodId)
                                 .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &MoodComment::fromJson);
+    co_return listedRows(rows, &MoodComment::fromJson, "MoodComment");
 }
 
 QCoro::Task<QSet<QString>> MoodDataSource::fetchBookmarkedMoodIds() { return runBookmarks(*this); }

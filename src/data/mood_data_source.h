@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/exception.h"
+
 #include "data/preferences_service.h"
 #include "model/core/mood/daily_mood.h"
 #include "model/core/mood/mood_comment.h"
@@ -36,6 +38,14 @@ struct MoodWrite {
 struct ReleasedPicture {
     QString id;
     QString filePath;
+};
+
+// A save that stored the mood with its new pictures and then failed (removing the links the user
+// dropped, on a backend without the save function): the error is the failed step's, and the new
+// pictures are in use, so the caller keeps them (it removes uploads after any other failure).
+class MoodPicturesKeptError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // The mood journal's only access to the backend: the group's moods with their authors and

@@ -1,4 +1,5 @@
 #include "data/note_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
@@ -114,19 +115,18 @@ QJsonObject noteAppImageRow(const AppImage &image) {
     return o;
 }
 
-QList<Note> notesFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Note::fromJson); }
+QList<Note> notesFrom(const QJsonArray &rows) { return listedRows(rows, &Note::fromJson, "Note"); }
 
 // The notes of a list read, without their text even where the backend sent it (the read function
 // does): the list never shows it, and a note may hold megabytes.
 QList<Note> listedNotesFrom(const QJsonArray &rows) {
-    QList<Note> notes;
-    notes.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        QJsonObject object = row.toObject();
-        object.remove(u"content"_s);
-        notes.append(Note::fromJson(object));
-    }
-    return notes;
+    return listedRows(
+        rows,
+        [](QJsonObject object) {
+            object.remove(u"content"_s);
+            return Note::fromJson(object);
+        },
+        "Note");
 }
 
 // Where the list goes on after these rows: the last row's change time as the backend wrote it
@@ -500,7 +500,7 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
                                 .eq(u"note_id"_s, id)
                                 .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    QList<NoteImages> images = JsonReader::rows(rows, &NoteImages::fromJson);
+    QList<NoteImages> images = listedRows(rows, &NoteImages::fromJson, "NoteImages");
     // The note's own pictures name their files already; only ids in the text beyond them are
     // looked up. Each file is signed once, all at the same time, for the text and the list alike.
     QHash<QString, QString> paths;
@@ -734,5 +734,7 @@ QCoro::Task<void> NoteDataSource::runInsertImages(NoteDataSource self, QString n
     if (!groupId || imageIds.isEmpty()) co_return;
     co_await self.client()->from(kNoteImages).insert(imageLinkRows(noteId, imageIds, *groupId)).execute();
 }
+
+QList<Note> NoteDataSource::listedNotesFromRows(const QJsonArray &rows) { return listedNotesFrom(rows); }
 
 } // namespace kivelo

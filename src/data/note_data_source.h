@@ -116,6 +116,10 @@ public:
     // The lower-case extension with its dot when it is one of the picture types, else empty.
     static QString pictureExtension(const QString &fileName);
 
+    // The notes of a list answer without their text; a row this client cannot read is left out
+    // (and logged), the others listed.
+    static QList<Note> listedNotesFromRows(const QJsonArray &rows);
+
 private:
     static QCoro::Task<QList<Note>> runFetchNotes(NoteDataSource self, std::optional<QString> folderId, int offset);
     static QCoro::Task<NoteListPage> runFetchPage(NoteDataSource self, std::optional<QString> folderId,

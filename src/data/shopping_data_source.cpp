@@ -1,4 +1,5 @@
 #include "data/shopping_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
@@ -298,10 +299,10 @@ QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::runFetchItems(ShoppingD
             }
             items.append(itemFromRow(row.toObject()));
         } catch (const std::exception &e) {
-            // The row's id only: the rest is what members typed.
-            qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error parsing item:" << e.what()
+            // Left out, so one row another member's client stored does not empty the list for
+            // everyone. The row's id only: the rest is what members typed.
+            qCWarning(lcShopping).noquote() << "fetchShoppingListItems: left out an unreadable item:" << e.what()
                                             << ", id=" << row.toObject().value(u"id"_s).toString();
-            throw;
         }
     }
     co_return items;
@@ -320,7 +321,7 @@ QCoro::Task<QList<ShoppingListCategory>> ShoppingDataSource::runFetchCategories(
                                 .eq(u"group_id"_s, *groupId)
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &ShoppingListCategory::fromJson);
+    co_return listedRows(rows, &ShoppingListCategory::fromJson, "ShoppingListCategory");
 }
 
 // --- items --------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "data/todo_data_source.h"
+#include "data/listed_rows.h"
 
 #include "data/child_rows_edit.h"
 #include "data/json_values.h"
@@ -95,11 +96,11 @@ QCoro::Task<void> syncSubTasksByRows(SupabaseClient *client, QString todoId, QJs
     }
     const ChildRowsEdit edit =
         ChildRowsEdit::split(todo->value(u"todo_subtasks"_s).toArray(), rows, u"todo_id"_s, todoId);
-    if (!edit.kept.isEmpty()) {
-        co_await client->from(kSubTasks).upsert(edit.kept).execute();
-    }
     if (!edit.added.isEmpty()) {
         co_await client->from(kSubTasks).insert(edit.added).execute();
+    }
+    if (!edit.kept.isEmpty()) {
+        co_await client->from(kSubTasks).upsert(edit.kept).execute();
     }
     if (!edit.removed.isEmpty()) {
         co_await client->from(kSubTasks).delete_().eq(u"todo_id"_s, todoId).inList(u"id"_s, edit.removed).execute();
@@ -212,20 +213,7 @@ Todo TodoDataSource::todoFromRow(const QJsonObject &element) {
 }
 
 QList<Todo> TodoDataSource::todosFromRows(const QJsonArray &rows) {
-    QList<Todo> todos;
-    todos.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonValue row = rows.at(i);
-        if (!row.isObject()) {
-            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", row));
-        }
-        try {
-            todos.append(todoFromRow(row.toObject()));
-        } catch (const RecordFormatException &e) {
-            throw e.nestedIn(u"[%1]"_s.arg(i));
-        }
-    }
-    return todos;
+    return listedRows(rows, &TodoDataSource::todoFromRow, "Todo");
 }
 
 // --- todos --------------------------------------------------------------------------------------
@@ -387,7 +375,7 @@ QCoro::Task<QList<TodoCategory>> TodoDataSource::runFetchCategories(TodoDataSour
                                 .eq(u"group_id"_s, *groupId)
                                 .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
                                 .rows();
-    co_return JsonReader::rows(rows, &TodoCategory::fromJson);
+    co_return listedRows(rows, &TodoCategory::fromJson, "TodoCategory");
 }
 
 QCoro::Task<void> TodoDataSource::createCategory(QString name) { return runCreateCategory(*this, std::move(name)); }

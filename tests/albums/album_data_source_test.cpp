@@ -278,6 +278,15 @@ private slots:
         // A refused row (another household's album) is rolled back as a whole as well.
         QVERIFY(!failureOf(_fx->source().uploadImageToAlbum(kOurGarden, picture, {})).isEmpty());
         QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.app_images")), images);
+
+        // Without the function, when the link is refused and deleting the picture's row fails as
+        // well, the caller hears the link's refusal, not the clean-up's failure.
+        if (backendLacksOptionalFunctions()) {
+            _fx->failOnce(QStringLiteral("/rest/v1/app_images"), QStringLiteral("DELETE"), 503);
+            const QString failure = failureOf(_fx->source().uploadImageToAlbum(kOurGarden, picture, {}));
+            _fx->sql(QStringLiteral("delete from public.app_images a where to_jsonb(a)::text like '%%%1%%'").arg(kOurGarden));
+            QVERIFY2(!failure.isEmpty() && !failure.contains(QStringLiteral("Injected")), qPrintable(failure));
+        }
     }
 
     // Create, edit (an empty description clears it; the time is stored as the instant it was) and

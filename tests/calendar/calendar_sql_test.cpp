@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
+#include <QUuid>
 #include <QtTest>
 
 #include "common/backend_test_client.h"
@@ -273,6 +275,155 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         };
         QCOMPARE(out.split(','), expected);
         QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    }
+
+    // What one household's calendar may hold: each case fills up to a bound (as the database owner,
+    // counting the rows the demo already has), which is accepted, and then Alice's one more row is
+    // refused with the bound's own message. Everything is rolled back.
+    void calendarHoldsWhatItsViewsShow_data() {
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("oneMore");
+        QTest::addColumn<QString>("refusal");
+        const QString event = QStringLiteral(
+            "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
+            "values ('7f000000-0000-4000-8000-000000000301', 'bounded', '2031-02-04T01:00:00Z', "
+            "'2031-02-04T02:00:00Z', '8BC34A', '%1', '%2');")
+                                  .arg(kSatoGroup, kAliceMember);
+        const QString tenAlerts = QStringLiteral(
+            "insert into public.event_alerts (event_id, alert_time) "
+            "select '7f000000-0000-4000-8000-000000000301', n from generate_series(1, 10) n;");
+        const QString fullDay = QStringLiteral(
+            "insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id) "
+            "select 'bounded', '2031-02-03T00:00:00Z'::timestamptz + n * interval '40 minutes', "
+            "'2031-02-03T01:00:00Z'::timestamptz + n * interval '40 minutes', '8BC34A', '%1', '%2' "
+            "from generate_series(1, 30) n;")
+                                    .arg(kSatoGroup, kAliceMember);
+        QTest::newRow("an eleventh alert")
+            << event + tenAlerts
+            << QStringLiteral("insert into public.event_alerts (event_id, alert_time) values "
+                              "('7f000000-0000-4000-8000-000000000301', 0);")
+            << QStringLiteral("at most 10 alerts");
+        QTest::newRow("a deleted alert brought back")
+            << event + tenAlerts +
+                   QStringLiteral("insert into public.event_alerts (id, event_id, alert_time, deleted_at) values "
+                                  "('7f000000-0000-4000-8000-000000000302', '7f000000-0000-4000-8000-000000000301', "
+                                  "0, now());")
+            << QStringLiteral("update public.event_alerts set deleted_at = null "
+                              "where id = '7f000000-0000-4000-8000-000000000302';")
+            << QStringLiteral("at most 10 alerts");
+        QTest::newRow("a 101st repeating event")
+            << QStringLiteral(
+                   "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
+                   "select ('7f000000-0000-4000-8000-0000000004' || lpad(n::text, 2, '0'))::uuid, 'bounded', "
+                   "'2031-01-01T01:00:00Z'::timestamptz + n * interval '1 day', "
+                   "'2031-01-01T02:00:00Z'::timestamptz + n * interval '1 day', '8BC34A', '%1', '%2' "
+                   "from generate_series(0, 99 - (select count(distinct r.event_id) from public.event_recurrences r "
+                   "join public.events e on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null)) n;"
+                   "insert into public.event_recurrences (event_id, recurrence_type) "
+                   "select id, 'daily' from public.events where id::text like '7f000000-0000-4000-8000-0000000004%';")
+                       .arg(kSatoGroup, kAliceMember) +
+                   event
+            << QStringLiteral("insert into public.event_recurrences (event_id, recurrence_type) values "
+                              "('7f000000-0000-4000-8000-000000000301', 'weekly');")
+            << QStringLiteral("at most 100 repeating events");
+        QTest::newRow("a 31st event on one day")
+            << fullDay
+            << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+                              "values ('bounded', '2031-02-03T23:59:00Z', '8BC34A', '%1', '%2');")
+                   .arg(kSatoGroup, kAliceMember)
+            << QStringLiteral("at most 30 events starting on one day");
+        QTest::newRow("an event moved onto a full day")
+            << fullDay + event
+            << QStringLiteral("update public.events set start_datetime = '2031-02-03T05:00:00Z', "
+                              "end_datetime = '2031-02-03T06:00:00Z' where id = '7f000000-0000-4000-8000-000000000301';")
+            << QStringLiteral("at most 30 events starting on one day");
+    }
+
+    void calendarHoldsWhatItsViewsShow() {
+        QFETCH(QString, fill);
+        QFETCH(QString, oneMore);
+        QFETCH(QString, refusal);
+        QString error;
+        _client->sql(QStringLiteral("begin;") + fill + asAccount(kAliceAccount) + QStringLiteral("rollback;"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        _client->sql(QStringLiteral("begin;") + fill + asAccount(kAliceAccount) + oneMore + QStringLiteral("rollback;"),
+                     &error);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+
+    // A member floods the calendar as far as the stand-in lets them: twenty thousand alerts on a
+    // daily event and four thousand daily events, each sent in one request. What is refused is
+    // refused whole; what fits the bounds stays. Another member's read of this month (the demo
+    // household's events plus the member's series) still answers within a second, timed from the
+    // request to the last byte.
+    void floodedMonthStillReadsWithinASecond() {
+        const QString cleanup = QStringLiteral("delete from public.events where title like 'flood %';");
+        _client->sql(cleanup);
+        const QString alice = _client->accessToken(QStringLiteral("alice@kivelo.test"));
+        const QString bob = _client->accessToken(QStringLiteral("bob@kivelo.test"));
+        QVERIFY(!alice.isEmpty() && !bob.isEmpty());
+        const auto post = [&](const QString &table, const QJsonArray &rows) {
+            return _client->rest("POST", QStringLiteral("/rest/v1/") + table, alice,
+                                 QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        };
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime seriesStart(now.date().addDays(-60), QTime(1, 0), QTimeZone::utc());
+        const auto eventRow = [&](const QString &id, const QString &title, const QDateTime &start) {
+            return QJsonObject{{"id", id}, {"title", title}, {"start_datetime", start.toString(Qt::ISODate)},
+                               {"end_datetime", start.addSecs(3600).toString(Qt::ISODate)}, {"color", "8BC34A"},
+                               {"group_id", kSatoGroup}, {"created_user_id", kAliceMember}};
+        };
+        const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+        const auto firstOf = [](const QJsonArray &rows, int n) {
+            QJsonArray out;
+            for (int i = 0; i < n && i < rows.size(); ++i) out.append(rows.at(i));
+            return out;
+        };
+
+        // One daily event with 20,000 alerts.
+        const QString daily = uuid();
+        QCOMPARE(post("events", {eventRow(daily, "flood daily", seriesStart)}).status, 201);
+        QCOMPARE(post("event_recurrences", {QJsonObject{{"event_id", daily}, {"recurrence_type", "daily"}}}).status, 201);
+        QJsonArray alerts;
+        for (int i = 0; i < 20000; ++i) alerts.append(QJsonObject{{"event_id", daily}, {"alert_time", i}});
+        auto reply = post("event_alerts", alerts);
+        QVERIFY2(reply.status == 400 && reply.body.contains("at most 10 alerts"), reply.body.left(300).constData());
+        QCOMPARE(post("event_alerts", firstOf(alerts, 10)).status, 201);
+
+        // 4,000 daily events, 20 starting on each of 200 days.
+        QJsonArray events;
+        QJsonArray rules;
+        for (int i = 0; i < 4000; ++i) {
+            const QString id = uuid();
+            events.append(eventRow(id, QStringLiteral("flood %1").arg(i), seriesStart.addDays(-(i / 20)).addSecs(i % 20 * 60)));
+            rules.append(QJsonObject{{"event_id", id}, {"recurrence_type", "daily"}});
+        }
+        QCOMPARE(post("events", events).status, 201);
+        reply = post("event_recurrences", rules);
+        QVERIFY2(reply.status == 400 && reply.body.contains("at most 100 repeating events"), reply.body.constData());
+        const int room = _client->sql(QStringLiteral(
+            "select 100 - count(distinct r.event_id) from public.event_recurrences r join public.events e "
+            "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null").arg(kSatoGroup)).toInt();
+        QVERIFY(room > 0);
+        QCOMPARE(post("event_recurrences", firstOf(rules, room)).status, 201);
+
+        // Bob reads the six weeks around this month, as the month view asks them.
+        const QDate first(now.date().year(), now.date().month(), 1);
+        const QJsonObject args{{"input_group_id", kSatoGroup},
+                               {"input_start_date", QDateTime(first.addDays(-7), QTime(0, 0), QTimeZone::utc()).toString(Qt::ISODate)},
+                               {"input_end_date", QDateTime(first.addDays(35), QTime(0, 0), QTimeZone::utc()).toString(Qt::ISODate)},
+                               {"input_user_id", kBobMember}, {"input_timezone_offset", 9}};
+        QElapsedTimer timer;
+        timer.start();
+        reply = _client->rest("POST", "/rest/v1/rpc/get_calendar_occurrences", bob,
+                              QJsonDocument(args).toJson(QJsonDocument::Compact));
+        const qint64 elapsed = timer.elapsed();
+        _client->sql(cleanup);
+        QCOMPARE(reply.status, 200);
+        // Every series (the demo's and the member's) shows each of the 42 days.
+        QVERIFY2(reply.json().object().value("occurrences").toArray().size() >= 90 * 40,
+                 qPrintable(QString::number(reply.json().object().value("occurrences").toArray().size())));
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     // The views show at most six weeks: a range of a century or an open one is refused at once

@@ -92,6 +92,19 @@ private slots:
         QCOMPARE(stats.pointsByCategory().keys(), (QStringList{QStringLiteral("料理"), QStringLiteral("その他")}));
     }
 
+    // A busy period's sums pass 2^31 (the statistics function answers them as 64-bit numbers):
+    // they are read and added whole, not wrapped around or refused.
+    void statisticsPastThirtyOneBits() {
+        const QJsonArray rows = array(R"([{"completed_by":"a","category_name":"x","points":2170000000,"completions":21500},
+                                          {"completed_by":"a","category_name":"y","points":50,"completions":1},
+                                          {"completed_by":"b","category_name":"x","points":2147483647,"completions":1}])");
+        const ChoreStats stats = ChoreDataSource::statsFromRows(rows);
+        QCOMPARE(stats.pointsByUser().value(QStringLiteral("a")), Q_INT64_C(2170000050));
+        QCOMPARE(stats.pointsByCategory().value(QStringLiteral("x")), Q_INT64_C(4317483647));
+        QCOMPARE(stats.totalPoints(), Q_INT64_C(4317483697));
+        QCOMPARE(stats.totalCompleted(), Q_INT64_C(21502));
+    }
+
     // One read of "due that day or pending" split into the two lists the task tab shows.
     void taskListsFromOneRead() {
         const QDate day(2026, 3, 4);

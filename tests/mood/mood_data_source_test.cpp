@@ -306,6 +306,40 @@ private slots:
         QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)), before);
     }
 
+    // An edit that adds one picture and drops another, failing at its last step (dropping the
+    // link; without the function) keeps what the user added: the text and the new picture are
+    // stored and stay, the dropped picture is still shown, and the save is reported as failed.
+    // With the function the whole edit fails as one.
+    void aFailedLinkRemovalKeepsTheAddedPicture() {
+        _fx->signInAsAlice();
+        ProviderContainer container;
+        auto &notifier = container.notifier(moodNotifierProvider);
+        const QDateTime at(QDate(2026, 1, 8), QTime(8, 0));
+        const QString old = MoodBackendFixture::pictureFile(_files, QStringLiteral("old.png"), Qt::blue);
+        QVERIFY(awaitTask(notifier.createMood(QStringLiteral("as it was"), false, 1, {old}, at)));
+        const DailyMood existing = awaitTask(source().fetchMonthlyMoods(at)).value(0);
+        QCOMPARE(existing.images().size(), 1);
+        const QString before = _fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily));
+        const bool parts = backendLacksOptionalFunctions();
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("method"), parts ? "DELETE" : "POST"},
+                                                     {QStringLiteral("path"), parts ? "/rest/v1/daily_mood_images"
+                                                                                    : "/rest/v1/rpc/save_daily_mood"},
+                                                     {QStringLiteral("status"), 500}})
+                               .toJson());
+        const QString added = MoodBackendFixture::pictureFile(_files, QStringLiteral("new.png"), Qt::green);
+        const bool saved = awaitTask(
+            notifier.updateMood(existing.images(), QStringLiteral("changed"), existing.id(), false, 2, {added}, at));
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(!saved);
+        const DailyMood stored = awaitTask(source().fetchMonthlyMoods(at)).value(0);
+        QCOMPARE(stored.diaryText(), std::optional<QString>(parts ? QStringLiteral("changed") : QStringLiteral("as it was")));
+        QCOMPARE(stored.images().size(), parts ? 2 : 1);
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)).toInt(),
+                 before.toInt() + (parts ? 1 : 0));
+        QVERIFY(awaitTask(notifier.deleteMood(existing.id())));
+    }
+
     void commentsAreDeletedByTheirAuthorOnly() {
         _fx->signInAsBob();
         ProviderContainer bobs;

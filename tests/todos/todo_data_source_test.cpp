@@ -276,15 +276,16 @@ private slots:
         };
         const QString before = stored();
 
-        // Storing a sub-task fails, as a server going away between the steps would.
+        // Storing the new sub-task fails, as a server going away between the steps would: without
+        // the server function the new row is sent first, so nothing of the edit is stored yet.
         const QString untrigger = QStringLiteral("drop trigger if exists test_stop_subtasks on public.todo_subtasks;"
                                                  "drop function if exists public.test_stop_subtasks();");
         _fx->sql(untrigger);
         _fx->sql(QStringLiteral(
             "create function public.test_stop_subtasks() returns trigger language plpgsql as $$"
             " begin raise exception 'stopped'; end $$;"
-            "create trigger test_stop_subtasks before insert or update on public.todo_subtasks"
-            " for each row execute function public.test_stop_subtasks();"));
+            "create trigger test_stop_subtasks before insert on public.todo_subtasks"
+            " for each row when (new.title = 'new') execute function public.test_stop_subtasks();"));
         const QList<CreateSubTask> edit{{kept, QStringLiteral("kept, renamed"), id, 1, true},
                                         {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("new"),
                                          id, 0, false}};

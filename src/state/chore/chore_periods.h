@@ -31,8 +31,8 @@ Range stats(const QDateTime &now, StatsPeriod period, int offset);
 
 struct RankedMember {
     QString userId;
-    int points = 0;
-    int count = 0;
+    qint64 points = 0;
+    qint64 count = 0;
     int rank = 0;
 };
 

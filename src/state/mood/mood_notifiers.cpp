@@ -91,6 +91,10 @@ QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QStrin
             write.addedImageIds.append(image.id());
         }
         released = co_await source->saveDailyMood(write, !moodId.has_value());
+    } catch (const MoodPicturesKeptError &) {
+        // The mood shows the new pictures already: they stay although the save is reported failed.
+        failure = std::current_exception();
+        uploaded.clear();
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #include "ui/auth/network_avatar_view.h"
 
 #include "design_system/material_icon.h"
+#include "widgets/network_image_cache.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -23,6 +24,11 @@ QString cacheKey(const QString& url) {
     return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
+qint64& pictureByteCap() {
+    static qint64 cap = NetworkImageCache::kDefaultMaxPictureBytes;
+    return cap;
+}
+
 QNetworkAccessManager& network() {
     static QNetworkAccessManager* manager = new QNetworkAccessManager();
     return *manager;
@@ -34,6 +40,10 @@ NetworkAvatarView::NetworkAvatarView(int size, qreal cornerRadius, QWidget* pare
     : QWidget(parent), _radius(cornerRadius) {
     setFixedSize(size, size);
 }
+
+qint64 NetworkAvatarView::maxPictureBytes() { return pictureByteCap(); }
+
+void NetworkAvatarView::setMaxPictureBytes(qint64 bytes) { pictureByteCap() = bytes; }
 
 QString NetworkAvatarView::initialOf(const QString& name) {
     if (name.isEmpty()) {
@@ -85,10 +95,15 @@ void NetworkAvatarView::load(const QString& url) {
     }
     QNetworkReply* reply = network().get(QNetworkRequest(QUrl(url)));
     QPointer<NetworkAvatarView> self(this);
-    connect(reply, &QNetworkReply::finished, reply, [self, reply, url, key] {
+    // Cut off as soon as the announced length or the bytes so far pass the cap, never read whole.
+    const qint64 cap = pictureByteCap();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, reply, [self, reply, url, key, cap] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= cap) {
             image.loadFromData(reply->readAll());
         }
         if (!image.isNull()) {

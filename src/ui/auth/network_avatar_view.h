@@ -12,7 +12,9 @@ namespace kivelo {
 // A square (or, with a radius of half the size, round) picture loaded from a URL and cropped to
 // fill it. While it loads, without a URL and when loading fails, the fallback shows instead: the
 // fill colour with a letter or an icon. Pictures are kept for the run by their address without
-// the query, since signed URLs change every time they are made.
+// the query, since signed URLs change every time they are made. A picture larger than the image
+// cache's cap is cut off while it arrives and the fallback stays: any member can store a file, and
+// it must not fill another member's memory.
 class NetworkAvatarView : public QWidget {
     Q_OBJECT
 
@@ -31,6 +33,10 @@ public:
 
     // The upper-case first character of `name`, or "?" for an empty name.
     static QString initialOf(const QString& name);
+
+    // The largest picture downloaded, for every view (the image cache's cap unless changed).
+    static qint64 maxPictureBytes();
+    static void setMaxPictureBytes(qint64 bytes);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -17,8 +17,8 @@ namespace kivelo {
 class ChoreStats {
 public:
     struct Fields {
-        int totalPoints = 0;
-        int totalCompleted = 0;
+        qint64 totalPoints = 0;
+        qint64 totalCompleted = 0;
         PointTally pointsByUser = {};
         PointTally countByUser = {};
         PointTally pointsByCategory = {};
@@ -34,8 +34,8 @@ public:
     bool operator==(const ChoreStats &other) const;
 
     const Fields &fields() const { return _f; }
-    const int &totalPoints() const { return _f.totalPoints; }
-    const int &totalCompleted() const { return _f.totalCompleted; }
+    const qint64 &totalPoints() const { return _f.totalPoints; }
+    const qint64 &totalCompleted() const { return _f.totalCompleted; }
     const PointTally &pointsByUser() const { return _f.pointsByUser; }
     const PointTally &countByUser() const { return _f.countByUser; }
     const PointTally &pointsByCategory() const { return _f.pointsByCategory; }

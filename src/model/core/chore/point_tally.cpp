@@ -4,7 +4,7 @@
 
 namespace kivelo {
 
-void PointTally::add(const QString &key, int amount) {
+void PointTally::add(const QString &key, qint64 amount) {
     const auto it = _index.constFind(key);
     if (it == _index.constEnd()) {
         _index.insert(key, _entries.size());
@@ -14,7 +14,7 @@ void PointTally::add(const QString &key, int amount) {
     }
 }
 
-int PointTally::value(const QString &key, int fallback) const {
+qint64 PointTally::value(const QString &key, qint64 fallback) const {
     const auto it = _index.constFind(key);
     return it == _index.constEnd() ? fallback : _entries.at(*it).second;
 }

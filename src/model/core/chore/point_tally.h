@@ -9,7 +9,7 @@
 
 namespace kivelo {
 
-// Whole numbers by text key, in the order the keys were first added (the statistics' maps keep the
+// Whole numbers by text key (64-bit: a household's points over a period may pass 2^31), in the order the keys were first added (the statistics' maps keep the
 // order in which members and categories first appear in the rows). Compared and hashed by content
 // and order.
 class PointTally {
@@ -17,14 +17,14 @@ public:
     PointTally() = default;
 
     // Adds `amount` to the key's number (a new key starts at 0 and goes last).
-    void add(const QString &key, int amount);
+    void add(const QString &key, qint64 amount);
 
-    int value(const QString &key, int fallback = 0) const;
+    qint64 value(const QString &key, qint64 fallback = 0) const;
     bool contains(const QString &key) const { return _index.contains(key); }
     qsizetype size() const { return _entries.size(); }
     bool isEmpty() const { return _entries.isEmpty(); }
     QStringList keys() const;
-    const QList<QPair<QString, int>> &entries() const { return _entries; }
+    const QList<QPair<QString, qint64>> &entries() const { return _entries; }
 
     // {"key": number, …} in key order.
     OrderedJsonObject toJson() const;
@@ -33,7 +33,7 @@ public:
     bool operator==(const PointTally &other) const { return _entries == other._entries; }
 
 private:
-    QList<QPair<QString, int>> _entries;
+    QList<QPair<QString, qint64>> _entries;
     QHash<QString, qsizetype> _index;
 };
 

@@ -12,20 +12,21 @@
 namespace kivelo {
 
 // One member's point account, summed from the completion log and the redemptions. The points
-// left to spend are derived, never stored, and may be negative.
+// left to spend are derived, never stored, and may be negative. The sums are 64-bit: many small
+// credits may pass 2^31.
 class UserPointBalance {
 public:
     struct Fields {
         QString userId = {};
         std::optional<QJsonObject> userJson = {};
-        int totalEarned = 0;
-        int reservedPoints = 0;
-        int usedPoints = 0;
+        qint64 totalEarned = 0;
+        qint64 reservedPoints = 0;
+        qint64 usedPoints = 0;
     };
 
     explicit UserPointBalance(Fields fields);
     // Earned minus reserved minus used.
-    int availablePoints() const { return _f.totalEarned - _f.reservedPoints - _f.usedPoints; }
+    qint64 availablePoints() const { return _f.totalEarned - _f.reservedPoints - _f.usedPoints; }
     // The member row read as a member; none without a row.
     std::optional<User> user() const;
 
@@ -36,9 +37,9 @@ public:
     const Fields &fields() const { return _f; }
     const QString &userId() const { return _f.userId; }
     const std::optional<QJsonObject> &userJson() const { return _f.userJson; }
-    const int &totalEarned() const { return _f.totalEarned; }
-    const int &reservedPoints() const { return _f.reservedPoints; }
-    const int &usedPoints() const { return _f.usedPoints; }
+    const qint64 &totalEarned() const { return _f.totalEarned; }
+    const qint64 &reservedPoints() const { return _f.reservedPoints; }
+    const qint64 &usedPoints() const { return _f.usedPoints; }
 
 private:
     Fields _f;

@@ -309,7 +309,7 @@ QWidget *ChoreDashboardTab::buildRanking(QWidget *parent) {
         }
         const QList<ChorePeriods::RankedMember> ranked = ChorePeriods::ranking(stats, ids);
         if (ranked.isEmpty()) return messageBox(u"dashboardRankingEmpty"_s, t().chore().noDataInPeriod(), parent);
-        const int top = ranked.first().points;
+        const qint64 top = ranked.first().points;
         auto *w = box(u"dashboardRanking"_s, parent);
         auto *layout = new QVBoxLayout(w);
         layout->setContentsMargins(16, 4, 16, 4);
@@ -366,9 +366,9 @@ QWidget *ChoreDashboardTab::buildCategories(QWidget *parent) {
         if (stats.pointsByCategory().isEmpty()) {
             return messageBox(u"dashboardCategoriesEmpty"_s, t().chore().noDataInCategory(), parent);
         }
-        QList<QPair<QString, int>> entries = stats.pointsByCategory().entries();
+        QList<QPair<QString, qint64>> entries = stats.pointsByCategory().entries();
         std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-        const int top = entries.first().second;
+        const qint64 top = entries.first().second;
         auto *w = box(u"dashboardCategories"_s, parent);
         auto *layout = new QVBoxLayout(w);
         layout->setContentsMargins(16, 8, 16, 8);

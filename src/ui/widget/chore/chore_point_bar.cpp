@@ -15,8 +15,8 @@ ChorePointBar::ChorePointBar(int height, AppColorSlot bar, QWidget *parent) : QW
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
-void ChorePointBar::setPoints(int points, int top) {
-    _fraction = top < 1 ? 0.0 : std::clamp(static_cast<double>(points) / top, 0.0, 1.0);
+void ChorePointBar::setPoints(qint64 points, qint64 top) {
+    _fraction = top < 1 ? 0.0 : std::clamp(static_cast<double>(points) / static_cast<double>(top), 0.0, 1.0);
     update();
 }
 

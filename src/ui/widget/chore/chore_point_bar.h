@@ -15,7 +15,7 @@ public:
     ChorePointBar(int height, AppColorSlot bar, QWidget *parent = nullptr);
 
     // Filled to points / top (nothing while top is below 1), clamped to 0 to 1.
-    void setPoints(int points, int top);
+    void setPoints(qint64 points, qint64 top);
     double fraction() const { return _fraction; }
 
 protected:

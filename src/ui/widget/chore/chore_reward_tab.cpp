@@ -107,13 +107,16 @@ protected:
         big.setPixelSize(32);
         big.setBold(true);
         const QString number = QString::number(_balance.availablePoints());
-        const QFontMetrics bigMetrics(big);
         const int baseline = inner.top() + 84;
         QFont unit = this->font();
         unit.setPixelSize(16);
         unit.setBold(true);
-        const int numberWidth = bigMetrics.horizontalAdvance(number);
         const int unitWidth = QFontMetrics(unit).horizontalAdvance(u"pt"_s);
+        // A balance too long for the card at its size is drawn smaller, whole, never cut off.
+        while (big.pixelSize() > 12 && QFontMetrics(big).horizontalAdvance(number) + 4 + unitWidth > inner.width()) {
+            big.setPixelSize(big.pixelSize() - 2);
+        }
+        const int numberWidth = QFontMetrics(big).horizontalAdvance(number);
         const int numberX = rtl ? inner.right() - numberWidth : inner.left();
         const int unitX = rtl ? numberX - 4 - unitWidth : numberX + numberWidth + 4;
         p.setFont(big);
@@ -129,7 +132,7 @@ protected:
                    QFontMetrics(nameFont).elidedText(nameShown(), Qt::ElideRight, inner.width()));
 
         // Earned, used, reserved.
-        const QList<QPair<QString, int>> stats = {{t().chore().point().earned(), _balance.totalEarned()},
+        const QList<QPair<QString, qint64>> stats = {{t().chore().point().earned(), _balance.totalEarned()},
                                                   {t().chore().point().used(), _balance.usedPoints()},
                                                   {t().chore().point().reserved(), _balance.reservedPoints()}};
         QFont small = this->font();
@@ -318,7 +321,7 @@ void ChoreRewardTab::schedule(Area area) {
     }, Qt::QueuedConnection);
 }
 
-int ChoreRewardTab::availablePoints(const std::optional<UserPointBalance> &balance) {
+qint64 ChoreRewardTab::availablePoints(const std::optional<UserPointBalance> &balance) {
     return balance ? balance->availablePoints() : 0;
 }
 

@@ -31,7 +31,7 @@ public:
     explicit ChoreRewardTab(ProviderContainer &container, QWidget *parent = nullptr);
 
     // Earned minus reserved minus used; 0 without a balance.
-    static int availablePoints(const std::optional<UserPointBalance> &balance);
+    static qint64 availablePoints(const std::optional<UserPointBalance> &balance);
     // Whether the balance covers the points (equality does).
     static bool canExchange(const std::optional<UserPointBalance> &balance, int points);
     // The start and end of a point card's gradient.
