@@ -54,15 +54,16 @@ private slots:
         QCOMPARE(*Timestamp::tryParse(u"2025-03-01"), localMidnight);
     }
 
+    // The backend expands series with the household's offset, whatever the machine's zone.
     void wholeHourOffsets_data() {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("interval");
         QTest::newRow("tokyo") << QByteArray("Asia/Tokyo") << 9 << "9 hours";
-        QTest::newRow("new york winter") << QByteArray("America/New_York") << -5 << "-5 hours";
-        QTest::newRow("kolkata truncates") << QByteArray("Asia/Kolkata") << 5 << "5 hours";
-        QTest::newRow("st johns truncates towards zero") << QByteArray("America/St_Johns") << -3 << "-3 hours";
-        QTest::newRow("utc") << QByteArray("UTC") << 0 << "0 hours";
+        QTest::newRow("new york winter") << QByteArray("America/New_York") << 9 << "9 hours";
+        QTest::newRow("kolkata") << QByteArray("Asia/Kolkata") << 9 << "9 hours";
+        QTest::newRow("st johns") << QByteArray("America/St_Johns") << 9 << "9 hours";
+        QTest::newRow("utc") << QByteArray("UTC") << 9 << "9 hours";
     }
 
     void wholeHourOffsets() {

@@ -1,6 +1,7 @@
 // The calendar's geometry without painting: which days a view shows and where its weeks start,
 // bars in lanes with the "more" counts, overlapping timed appointments side by side, the timeline
 // rows and the schedule lines, and appointments that end before they start or last for weeks.
+#include "foundation/core/household_zone.h"
 #include "widgets/calendar/calendar_layout.h"
 
 #include <QElapsedTimer>
@@ -11,7 +12,7 @@ namespace layout = kivelo::calendar_layout;
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+QDateTime at(int y, int m, int d, int h = 0, int min = 0) { return HouseholdZone::at(QDate(y, m, d), QTime(h, min)); }
 
 CalendarAppointment timed(const QDateTime& start, const QDateTime& end, const QString& id = {}) {
   CalendarAppointment a;
@@ -23,7 +24,7 @@ CalendarAppointment timed(const QDateTime& start, const QDateTime& end, const QS
 }
 
 CalendarAppointment allDay(const QDate& first, const QDate& last, const QString& id = {}) {
-  CalendarAppointment a = timed(QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)), id);
+  CalendarAppointment a = timed(HouseholdZone::at(first, QTime(0, 0)), HouseholdZone::at(last.addDays(1), QTime(0, 0)), id);
   a.allDay = true;
   return a;
 }

@@ -2,6 +2,7 @@
 
 // Appointments for the calendar view's tests, screenshots and benchmark: a believable household
 // month around a given day, and bulk months of many appointments.
+#include "foundation/core/household_zone.h"
 #include "widgets/calendar/calendar_appointment.h"
 
 #include <QRandomGenerator>
@@ -22,7 +23,7 @@ inline CalendarAppointment sampleAppointment(const QString& id, const QString& s
 
 inline CalendarAppointment sampleAllDay(const QString& id, const QString& subject, const QDate& first, const QDate& last,
                                         const QColor& color) {
-  return sampleAppointment(id, subject, QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)), color,
+  return sampleAppointment(id, subject, HouseholdZone::at(first, QTime(0, 0)), HouseholdZone::at(last.addDays(1), QTime(0, 0)), color,
                            true);
 }
 
@@ -31,7 +32,7 @@ inline CalendarAppointment sampleAllDay(const QString& id, const QString& subjec
 // start, zero length).
 inline QList<CalendarAppointment> householdMonth(const QDate& day) {
   const QDate m(day.year(), day.month(), 1);
-  const auto at = [](const QDate& d, int h, int min = 0) { return QDateTime(d, QTime(h, min)); };
+  const auto at = [](const QDate& d, int h, int min = 0) { return HouseholdZone::at(d, QTime(h, min)); };
   const QColor blue(0xFF007AFFu), red(0xFFF05C4Bu), green(0xFF27AE60u), purple(0xFF9B59B6u), orange(0xFFF0A30Au),
       teal(0xFF2980B9u), yellow(0xFFFFD759u);
   QList<CalendarAppointment> list{
@@ -77,7 +78,7 @@ inline QList<CalendarAppointment> bulkMonth(const QDate& day, int count, quint32
       list << sampleAllDay(QStringLiteral("b%1").arg(i), QStringLiteral("All-day %1").arg(i), d,
                            d.addDays(random.bounded(4)), color);
     } else {
-      const QDateTime start(d, QTime(random.bounded(24), random.bounded(4) * 15));
+      const QDateTime start = HouseholdZone::at(d, QTime(random.bounded(24), random.bounded(4) * 15));
       list << sampleAppointment(QStringLiteral("b%1").arg(i), QStringLiteral("Event %1").arg(i), start,
                                 start.addSecs(60 * (15 + random.bounded(180))), color);
     }

@@ -3,6 +3,7 @@
 // controller; the source is asked once per shown range and never for more; awkward appointments
 // draw without hanging; the keyboard; right to left; screenshots of every view in light, dark and
 // Arabic.
+#include "foundation/core/household_zone.h"
 #include "common/screenshot_variants.h"
 #include "calendar_view/calendar_samples.h"
 #include "design_system/app_colors.h"
@@ -139,8 +140,8 @@ class CalendarViewTest : public QObject {
     f.controller.setDisplayDate(QDate(2026, 3, 18));
     QList<CalendarAppointment> many;
     for (int i = 0; i < 30; ++i) {
-      many << sampleAppointment(QString::number(i), QStringLiteral("E%1").arg(i), QDateTime(QDate(2026, 3, 18), QTime(8, i)),
-                                QDateTime(QDate(2026, 3, 18), QTime(9, i)), Qt::darkGreen);
+      many << sampleAppointment(QString::number(i), QStringLiteral("E%1").arg(i), HouseholdZone::at(QDate(2026, 3, 18), QTime(8, i)),
+                                HouseholdZone::at(QDate(2026, 3, 18), QTime(9, i)), Qt::darkGreen);
     }
     f.source.setAppointments(many);
     f.view->setSettings({Qt::Sunday, false, 60, 60, false});
@@ -182,7 +183,7 @@ class CalendarViewTest : public QObject {
     tap = f.view->tapAt(QPoint(fridayX, meeting.top()));
     QCOMPARE(tap.element, CalendarTap::Element::cell);
     QCOMPARE(tap.date, QDate(2026, 3, 20));
-    QCOMPARE(tap.time, QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
+    QCOMPARE(tap.time, HouseholdZone::at(QDate(2026, 3, 20), QTime(10, 0)));
 
     // The camp is in the all-day band.
     const QRect camp = f.view->appointmentRect(QStringLiteral("camp"));
@@ -195,8 +196,8 @@ class CalendarViewTest : public QObject {
     f.controller.setView(CalendarViewKind::timelineMonth);
     f.controller.setDisplayDate(QDate(2026, 3, 1));
     f.source.setResources({{"ann", "Ann", {}, {}}, {"bob", "Bob", {}, {}}, {"cy", "Cy", {}, {}}});
-    CalendarAppointment mood = sampleAppointment("m1", "Good", QDateTime(QDate(2026, 3, 4), QTime(8, 0)),
-                                                 QDateTime(QDate(2026, 3, 4), QTime(8, 0)), Qt::blue);
+    CalendarAppointment mood = sampleAppointment("m1", "Good", HouseholdZone::at(QDate(2026, 3, 4), QTime(8, 0)),
+                                                 HouseholdZone::at(QDate(2026, 3, 4), QTime(8, 0)), Qt::blue);
     mood.resourceIds = {"bob"};
     f.source.setAppointments({mood});
     f.view->setSettings({Qt::Sunday, true, 64, 60, true});
@@ -271,16 +272,16 @@ class CalendarViewTest : public QObject {
   void awkwardAppointments() {
     Fixture f;
     QList<CalendarAppointment> list{
-        sampleAppointment("odd", "odd", QDateTime(QDate(2026, 3, 10), QTime(15, 0)),
-                          QDateTime(QDate(2026, 3, 1), QTime(9, 0)), Qt::red),
-        sampleAppointment("zero", "zero", QDateTime(QDate(2026, 3, 10), QTime(23, 59)),
-                          QDateTime(QDate(2026, 3, 10), QTime(23, 59)), Qt::blue),
-        sampleAppointment("forty", "forty", QDateTime(QDate(2026, 2, 20), QTime(10, 0)),
-                          QDateTime(QDate(2026, 3, 31), QTime(10, 0)), Qt::green),
+        sampleAppointment("odd", "odd", HouseholdZone::at(QDate(2026, 3, 10), QTime(15, 0)),
+                          HouseholdZone::at(QDate(2026, 3, 1), QTime(9, 0)), Qt::red),
+        sampleAppointment("zero", "zero", HouseholdZone::at(QDate(2026, 3, 10), QTime(23, 59)),
+                          HouseholdZone::at(QDate(2026, 3, 10), QTime(23, 59)), Qt::blue),
+        sampleAppointment("forty", "forty", HouseholdZone::at(QDate(2026, 2, 20), QTime(10, 0)),
+                          HouseholdZone::at(QDate(2026, 3, 31), QTime(10, 0)), Qt::green),
         sampleAppointment("invalid", "invalid", QDateTime(), QDateTime(), Qt::gray)};
     for (int i = 0; i < 200; ++i) {
       list << sampleAppointment(QStringLiteral("c%1").arg(i), QStringLiteral("Crowd %1").arg(i),
-                                QDateTime(QDate(2026, 3, 10), QTime(9, i % 60)), QDateTime(QDate(2026, 3, 10), QTime(11, 0)),
+                                HouseholdZone::at(QDate(2026, 3, 10), QTime(9, i % 60)), HouseholdZone::at(QDate(2026, 3, 10), QTime(11, 0)),
                                 Qt::darkCyan);
     }
     f.source.setAppointments(list);

@@ -2,6 +2,7 @@
 // relative start texts (around midnight too), the todo rows and due labels, the shopping and chore
 // summaries, the household lines and the latest mood of each member.
 
+#include "foundation/core/household_zone.h"
 #include "ui/components/household_currency.h"
 #include "i18n/locale_settings.h"
 #include "platform/await_task.h"
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime kNoon(QDate(2026, 12, 13), QTime(12, 0));
+const QDateTime kNoon = HouseholdZone::at(QDate(2026, 12, 13), QTime(12, 0));
 
 // "a<title>" an all-day event today; "<title>@<minutes from now>" a timed one.
 QList<Event> events(const QStringList &codes, const QDateTime &now) {
@@ -27,7 +28,7 @@ QList<Event> events(const QStringList &codes, const QDateTime &now) {
         if (code.startsWith(u'a')) {
             f.title = code;
             f.allDay = true;
-            f.startDatetime = Timestamp::fromDateTime(QDateTime(now.date(), QTime(0, 0)));
+            f.startDatetime = Timestamp::fromDateTime(HouseholdZone::at(now.date(), QTime(0, 0)));
         } else {
             const QStringList parts = code.split(u'@');
             f.title = parts.at(0);
@@ -48,7 +49,7 @@ Todo todo(const QString &title, std::optional<QDate> due) {
     Todo::Fields f;
     f.id = title;
     f.title = title;
-    if (due) f.dueDate = Timestamp::fromDateTime(QDateTime(*due, QTime(9, 30)));
+    if (due) f.dueDate = Timestamp::fromDateTime(HouseholdZone::at(*due, QTime(9, 30)));
     return Todo(f);
 }
 
@@ -125,12 +126,12 @@ private slots:
         QTest::newRow("23 hours 59 minutes") << kNoon << qint64(23 * 3600 + 59 * 60) << u"in 23 hours"_s
                                              << u"Tomorrow"_s;
         QTest::newRow("25 hours") << kNoon << qint64(25 * 3600) << QString() << u"Tomorrow"_s;
-        const QDateTime lateEvening(QDate(2026, 12, 13), QTime(23, 50));
+        const QDateTime lateEvening = HouseholdZone::at(QDate(2026, 12, 13), QTime(23, 50));
         QTest::newRow("past midnight, in minutes") << lateEvening << qint64(30 * 60) << u"in 30 minutes"_s
                                                    << u"Tomorrow"_s;
         QTest::newRow("past midnight, in hours") << lateEvening << qint64(85 * 60) << u"in 1 hours"_s
                                                  << u"Tomorrow"_s;
-        const QDateTime newYearsEve(QDate(2026, 12, 31), QTime(23, 59, 30));
+        const QDateTime newYearsEve = HouseholdZone::at(QDate(2026, 12, 31), QTime(23, 59, 30));
         QTest::newRow("into the new year") << newYearsEve << qint64(90) << u"in 1 minutes"_s << u"Tomorrow"_s;
         QTest::newRow("three days ahead") << kNoon << qint64(3 * 86400) << QString() << u"12/16"_s;
     }

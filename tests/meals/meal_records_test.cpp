@@ -1,6 +1,7 @@
 // Meal records: the readers' rules (defaults, enumerations, date-only days, strict types), the
 // writer's key order and nulls, equality and hash, and the ingredient amount scaling as a table.
 
+#include "foundation/core/household_zone.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/meal/meal_plan.h"
 #include "model/core/meal/meal_plan_with_recipe.h"
@@ -125,7 +126,7 @@ private slots:
         const MealPlan plan =
             MealPlan::fromJson(parse(R"({"id":"p","group_id":"g","date":"2025-01-31","slot":"dinner"})"));
         QVERIFY(!plan.date().isUtc());
-        QCOMPARE(plan.date().toDateTime(), QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+        QCOMPARE(plan.date().toDateTime(), HouseholdZone::at(QDate(2025, 1, 31), QTime(0, 0)));
         QVERIFY(plan.slot() == MealSlot::dinner);
         const MealPlanWithRecipe withRecipe(plan, std::nullopt);
         QVERIFY(withRecipe.toString().startsWith(QStringLiteral("MealPlanWithRecipe(mealPlan: MealPlan(")));

@@ -2,6 +2,7 @@
 // them, the scale's pictures and words (values outside the scale read as the middle), who sees a
 // private mood, and which mood a day or a member shows.
 
+#include "foundation/core/household_zone.h"
 #include "common/test_helpers.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/mood/daily_mood.h"
@@ -130,7 +131,7 @@ private slots:
     }
 
     void privateMoodsAreSeenByTheirAuthorOnly() {
-        const QDateTime at(QDate(2026, 3, 10), QTime(9, 0));
+        const QDateTime at = HouseholdZone::at(QDate(2026, 3, 10), QTime(9, 0));
         const QList<DailyMood> moods{mood(QStringLiteral("mine-private"), QStringLiteral("me"), at, true),
                                      mood(QStringLiteral("bob-private"), QStringLiteral("bob"), at, true),
                                      mood(QStringLiteral("bob"), QStringLiteral("bob"), at)};
@@ -147,10 +148,10 @@ private slots:
     // the day is the local one.
     void aDayShowsItsLatestMood() {
         const QDate day(2026, 3, 10);
-        const QList<DailyMood> moods{mood(QStringLiteral("evening"), QStringLiteral("u"), QDateTime(day, QTime(21, 0))),
-                                     mood(QStringLiteral("morning"), QStringLiteral("u"), QDateTime(day, QTime(8, 0))),
+        const QList<DailyMood> moods{mood(QStringLiteral("evening"), QStringLiteral("u"), HouseholdZone::at(day, QTime(21, 0))),
+                                     mood(QStringLiteral("morning"), QStringLiteral("u"), HouseholdZone::at(day, QTime(8, 0))),
                                      mood(QStringLiteral("late"), QStringLiteral("u"),
-                                          QDateTime(day.addDays(1), QTime(23, 59, 30)))};
+                                          HouseholdZone::at(day.addDays(1), QTime(23, 59, 30)))};
         const auto days = mood_rules::latestPerDay(moods);
         QCOMPARE(days.value(day).id(), QStringLiteral("evening"));
         QCOMPARE(days.value(day.addDays(1)).id(), QStringLiteral("late"));

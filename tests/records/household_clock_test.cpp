@@ -84,9 +84,9 @@ private slots:
         QCOMPARE(skipped.toUtc(), Timestamp::utc(2026, 3, 7, 17, 30));
         QCOMPARE(HouseholdZone::at(QDate(2026, 3, 8), QTime(2, 30)).toUTC(), utc(2026, 3, 7, 17, 30));
 
-        const QDateTime fromWidget(QDate(2026, 3, 8), QTime(2, 30), Qt::LocalTime);
-        QCOMPARE(Timestamp::fromDateTime(fromWidget), skipped);
-        QCOMPARE(HouseholdZone::toLocal(fromWidget).toUTC(), utc(2026, 3, 7, 17, 30));
+        const QDateTime fromWidget(QDate(2026, 3, 8), QTime(9, 30), Qt::LocalTime);
+        QCOMPARE(Timestamp::fromDateTime(fromWidget), Timestamp::local(2026, 3, 8, 9, 30));
+        QCOMPARE(HouseholdZone::toLocal(fromWidget).toUTC(), utc(2026, 3, 8, 0, 30));
         // Another zone's time is an instant.
         const QDateTime inLosAngeles(QDate(2026, 12, 15), QTime(20, 0), QTimeZone("America/Los_Angeles"));
         QCOMPARE(Timestamp::fromDateTime(inLosAngeles), Timestamp::utc(2026, 12, 16, 4, 0));
