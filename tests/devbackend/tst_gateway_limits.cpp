@@ -223,6 +223,32 @@ class GatewayLimitsTest : public QObject {
     }
   }
 
+  // Filters whose cost the caller controls and the client never sends: a regular expression, an
+  // overlong pattern. Refused for members and strangers alike; the service key keeps them.
+  void costlyFiltersAreRefused_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("status");
+    const QString longPattern = "like." + QString(1001, 'a');
+    QTest::newRow("match, public key") << "anon" << "key=match.^maint" << 400;
+    QTest::newRow("imatch, member") << "alice" << "key=imatch.^MAINT" << 400;
+    QTest::newRow("imatch inside or, member") << "alice" << "or=(key.imatch.x,key.eq.y)" << 400;
+    QTest::newRow("1,001-character like, member") << "alice" << "key=" + longPattern << 400;
+    QTest::newRow("1,000-character like, member") << "alice" << "key=like." + QString(1000, 'a') << 200;
+    QTest::newRow("match, service key") << "service" << "key=match.^maint" << 200;
+  }
+
+  void costlyFiltersAreRefused() {
+    QFETCH(QString, who);
+    QFETCH(QString, filter);
+    QFETCH(int, status);
+    const QString path = "/rest/v1/app_config?select=key&" + filter;
+    const auto reply = who == "service" ? _client->service("GET", path)
+                                        : _client->rest("GET", path,
+                                                        who == "anon" ? QString() : _client->accessToken(who + "@kivelo.test"));
+    QVERIFY2(reply.status == status, qPrintable(QString::number(reply.status) + reply.body));
+  }
+
   // PostgREST's table: a plain raise is the caller's error (400), the database's own states answer
   // 5xx, and a function may name its status with PT + three digits.
   void raisedErrorsAnswerTheHostedStatus_data() {

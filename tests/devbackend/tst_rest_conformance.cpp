@@ -524,7 +524,10 @@ class RestConformanceTest : public QObject {
   // Every statement of a request has a time limit (8 s unless a test shortens it); a statement
   // past it is cancelled with the database's error.
   void statementsTimeOut() {
-    compareJson(_client->rest("POST", "/rest/v1/rpc/conformance_statement_timeout", {}, "{}").body, R"("8s")");
+    // The hosted limits: 8 s for a signed-in caller, 3 s with only the public key.
+    const QString token = _client->accessToken("alice@kivelo.test");
+    compareJson(_client->rest("POST", "/rest/v1/rpc/conformance_statement_timeout", token, "{}").body, R"("8s")");
+    compareJson(_client->rest("POST", "/rest/v1/rpc/conformance_statement_timeout", {}, "{}").body, R"("3s")");
     QCOMPARE(_client->send("POST", "/test/v1/database", R"({"statementTimeoutMs":200})").status, 204);
     const auto reply = _client->rest("POST", "/rest/v1/rpc/conformance_sleep", {}, R"({"seconds":3})");
     QCOMPARE(_client->send("POST", "/test/v1/database", R"({"statementTimeoutMs":8000})").status, 204);
