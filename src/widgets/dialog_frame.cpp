@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,7 +112,7 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
   _cardLayout = new QVBoxLayout(_card);
   _cardLayout->setContentsMargins(24, 20, 24, 20);
   _cardLayout->setSpacing(0);
-  outer->addWidget(_card, 0, Qt::AlignCenter);
+  outer->addWidget(_card, 0, parent ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignCenter);
 }
 
 QWidget* DialogFrame::closeButton(QWidget* parent, std::function<void()> onPressed, int iconSize) {
@@ -131,6 +133,8 @@ void DialogFrame::done(int result) {
   if (deleteAfter) QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
+void DialogFrame::setOwnsEnter(QWidget* field) { field->setProperty("kiveloOwnsEnter", true); }
+
 void DialogFrame::requestDismiss() {
   if (!_dismissible) return;
   if (_unsavedInput && _unsavedInput()) return;
@@ -147,6 +151,33 @@ void DialogFrame::fitToWindow() {
   const QSize room = top->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
   _card->setFixedWidth(std::max(0, std::min(_cardWidth, room.width())));
   _card->setMaximumHeight(std::max(0, std::min(_cardMaximumHeight, room.height())));
+  placeCard(true);
+}
+
+int DialogFrame::wantedCardHeight() const {
+  int wanted = _card->hasHeightForWidth() ? _card->heightForWidth(_card->width()) : -1;
+  if (wanted < 0) wanted = _card->sizeHint().height();
+  return std::clamp(wanted, _card->minimumHeight(), _card->maximumHeight());
+}
+
+void DialogFrame::placeCard(bool centre) {
+  if (isWindow()) return;
+  const int wanted = wantedCardHeight();
+  int top = _cardTop;
+  if (centre || top < 0) top = (height() - wanted) / 2;
+  if (top + wanted > height() - kWindowMargin) top = height() - kWindowMargin - wanted;
+  top = std::max(kWindowMargin, top);
+  if (top == _cardTop) return;
+  _cardTop = top;
+  layout()->setContentsMargins(kWindowMargin, top, kWindowMargin, kWindowMargin);
+}
+
+bool DialogFrame::event(QEvent* event) {
+  // The card's content changed size. Under the pointer its top stays (a choice that shows more
+  // fields must not move the control just clicked away from the pointer) unless it would now pass
+  // the window's bottom; elsewhere (content that arrived after opening) it centres again.
+  if (event->type() == QEvent::LayoutRequest && isVisible()) placeCard(!_card->underMouse());
+  return QDialog::event(event);
 }
 
 void DialogFrame::disarmDefaultButtons() {
@@ -235,14 +266,27 @@ void DialogFrame::mousePressEvent(QMouseEvent* event) {
 void DialogFrame::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (event->matches(QKeySequence::Cancel)) {
-    requestDismiss();
+    if (_escapeCancels && _dismissible)
+      reject();
+    else
+      requestDismiss();
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Only a button that has the focus acts on Enter; a field's Enter did its own action already.
-    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        button && isAncestorOf(button) && button->isEnabled())
-      button->click();
+    QWidget* focused = QApplication::focusWidget();
+    // A button that has the focus acts on Enter itself.
+    if (auto* button = qobject_cast<QAbstractButton*>(focused); button && isAncestorOf(button)) {
+      if (button->isEnabled()) button->click();
+      return;
+    }
+    // Enter is a new line in a multi-line field (those take it before it gets here; a read-only
+    // one lets it through) or a field's own action.
+    if (focused && (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused) ||
+                    focused->property("kiveloOwnsEnter").toBool()))
+      return;
+    if (_mainAction && isAncestorOf(_mainAction) && _mainAction->isEnabled() && _mainAction->isVisibleTo(this) &&
+        !event->isAutoRepeat())
+      _mainAction->click();
     return;
   }
   QDialog::keyPressEvent(event);

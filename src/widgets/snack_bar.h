@@ -19,6 +19,8 @@ class SnackBar : public QWidget {
                         int durationMs = kDefaultDurationMs);
 
   QString text() const { return _text; }
+  // The message as drawn: wrapped onto up to four lines, cut with an ellipsis only beyond them.
+  QString shownText() const;
   QColor background() const { return _background; }
 
  protected:

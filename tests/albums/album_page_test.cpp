@@ -197,6 +197,19 @@ private slots:
                                 writeBytes(QDir(dir.path()), QStringLiteral("letter.jpg"), "Dear all, ..."),
                                 writePicture(QDir(dir.path()), QStringLiteral("b.jpg"), Qt::darkMagenta)};
         AlbumDetailPanel::setFilePicker([files](QWidget *) { return files; });
+        // The dashboard's recent pictures, as its album card watches them: the upload reaches
+        // them without rebuilding anything (they kept the seed's before).
+        const auto recentInAlbum = [this, albumId] {
+            const auto *recent = _container->read(recentPhotosProvider(kSatoFamily)).valueOrNull();
+            int count = 0;
+            if (recent) {
+                for (const RecentPhoto &photo : *recent) count += photo.albumId == albumId ? 1 : 0;
+            }
+            return count;
+        };
+        auto recentWatch = _container->listen(recentPhotosProvider(kSatoFamily), [](const auto &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(_container->read(recentPhotosProvider(kSatoFamily)).valueOrNull(), 10000);
+        QCOMPARE(recentInAlbum(), 0);
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("albumUpload")), Qt::LeftButton);
         const auto snack = [this] {
             for (SnackBar *bar : _window->findChildren<SnackBar *>()) {
@@ -212,6 +225,7 @@ private slots:
         QTest::mouseClick(upload->findChild<QPushButton *>(QStringLiteral("uploadCloseButton")), Qt::LeftButton);
         QTRY_COMPARE(tiles().size(), 2);
         QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.album_images where album_id = '%1'").arg(albumId)), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(recentInAlbum(), 2, 10000);
         QVERIFY(picturesShown(2));
 
         QTest::mouseClick(tiles().first(), Qt::LeftButton);

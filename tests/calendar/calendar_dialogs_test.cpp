@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -249,6 +250,39 @@ private slots:
             QTRY_VERIFY(!guard || !guard->isVisible());
         }
         QCOMPARE(got, mode);
+    }
+
+    // The three ways to delete a series read in the user's language (they were Japanese in every
+    // one, so nobody else could tell which deletes the whole series), and follow a language change.
+    void recurringDeleteChoicesInTheUsersLanguage_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("en") << AppLocale::en
+                            << QStringList{u"Delete only this event"_s, u"Delete this and following events"_s,
+                                           u"Delete all events"_s};
+        QTest::newRow("ja") << AppLocale::ja
+                            << QStringList{u"この予定のみ削除"_s, u"この予定以降を削除"_s, u"すべての予定を削除"_s};
+        QTest::newRow("ar") << AppLocale::ar
+                            << QStringList{u"حذف هذا الحدث فقط"_s, u"حذف هذا الحدث والأحداث التالية"_s,
+                                           u"حذف جميع الأحداث"_s};
+    }
+    void recurringDeleteChoicesInTheUsersLanguage() {
+        QFETCH(AppLocale, locale);
+        QFETCH(QStringList, titles);
+        auto restore = qScopeGuard([] { awaitTask(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        awaitTask(LocaleSettings::instance().setLocale(locale == AppLocale::en ? AppLocale::de : AppLocale::en));
+        auto *question = new RecurringDeleteDialog(u"Standup"_s, window());
+        question->open();
+        awaitTask(LocaleSettings::instance().setLocale(locale));
+        const char *names[] = {"deleteThisEventOnly", "deleteThisAndFuture", "deleteAllEvents"};
+        for (int i = 0; i < 3; ++i) {
+            QWidget *box = question->findChild<QWidget *>(QString::fromLatin1(names[i]));
+            QVERIFY2(box, names[i]);
+            QStringList shown;
+            for (QLabel *label : box->findChildren<QLabel *>()) shown << label->text();
+            QVERIFY2(shown.contains(titles[i]), qPrintable(shown.join(u" | ")));
+        }
+        question->reject();
     }
 
     // Without a rule, for a start on Wednesday the 17th: off; weekly picks Wednesday; the weekday

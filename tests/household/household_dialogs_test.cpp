@@ -23,6 +23,7 @@
 #include "foundation/core/app_clock.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -120,7 +121,7 @@ private slots:
     }
 
     // Each form names the first missing or wrong value and sends nothing; the edit forms give
-    // the one "required fields" message. Letters cannot be typed into an amount.
+    // the one "required fields" message. What is not a plain amount is refused, never read as another.
     void entryChecks_data() {
         QTest::addColumn<bool>("isExpense");
         QTest::addColumn<QString>("name");
@@ -130,8 +131,6 @@ private slots:
         QTest::newRow("no name") << true << QString() << QStringLiteral("100") << true << QStringLiteral("Please enter name");
         QTest::newRow("no amount") << true << QStringLiteral("Milk") << QString() << true
                                    << QStringLiteral("Please enter amount");
-        QTest::newRow("zero") << true << QStringLiteral("Milk") << QStringLiteral("0") << true
-                              << QStringLiteral("Please enter a valid amount");
         QTest::newRow("no category") << true << QStringLiteral("Milk") << QStringLiteral("100") << false
                                      << QStringLiteral("Please select category");
         QTest::newRow("income no amount") << false << QStringLiteral("Salary") << QString() << true
@@ -142,6 +141,15 @@ private slots:
         QTest::newRow("income one above the bound") << false << QStringLiteral("Salary")
                                                     << QStringLiteral("10000000000") << true
                                                     << QStringLiteral("Please enter a valid amount");
+        // Text that is not a plain amount: once stored as another number (1308, 5, 125, 15).
+        const QString valid = QStringLiteral("Please enter a valid amount");
+        QTest::newRow("exponent") << true << QStringLiteral("Milk") << QStringLiteral("1e308") << true << valid;
+        QTest::newRow("negative") << true << QStringLiteral("Milk") << QStringLiteral("-5") << true << valid;
+        QTest::newRow("fraction") << false << QStringLiteral("Salary") << QStringLiteral("12.5") << true << valid;
+        QTest::newRow("decimal comma") << true << QStringLiteral("Milk") << QStringLiteral("1,5") << true << valid;
+        QTest::newRow("pasted with currency") << true << QStringLiteral("Milk") << QStringLiteral("¥1,200") << true
+                                              << valid;
+        QTest::newRow("digits apart") << true << QStringLiteral("Milk") << QStringLiteral("1 000") << true << valid;
     }
     void entryChecks() {
         QFETCH(bool, isExpense);
@@ -150,9 +158,10 @@ private slots:
         QFETCH(bool, category);
         QFETCH(QString, message);
         auto *dialog = newEntry(isExpense);
-        QTest::keyClicks(dialog->amountField(), QStringLiteral("1a2,3"));
-        QCOMPARE(dialog->amountField()->text(), QStringLiteral("123"));
-        fill(dialog, name, amount, category);
+        fill(dialog, name, QString(), category);
+        // Typed key by key: nothing is dropped on the way (a dropped "e" made 1308 of "1e308").
+        QTest::keyClicks(dialog->amountField(), amount);
+        QCOMPARE(dialog->amountField()->text(), amount);
         const QString before = value(QStringLiteral("select (select count(*) from public.expenses) + "
                                                     "(select count(*) from public.incomes)"));
         awaitTask(dialog->submit());
@@ -161,6 +170,38 @@ private slots:
         QCOMPARE(value(QStringLiteral("select (select count(*) from public.expenses) + "
                                       "(select count(*) from public.incomes)")),
                  before);
+    }
+
+    // What a plain amount reads as is what is stored: zero, leading zeros, separators grouping
+    // thousands, full-width and Arabic-Indic digits, blanks around.
+    void plainAmountsStoreAsTyped_data() {
+        QTest::addColumn<bool>("isExpense");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("zero") << true << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("income zero") << false << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("leading zeros") << true << QStringLiteral("007") << QStringLiteral("7");
+        QTest::newRow("grouped") << true << QStringLiteral("1,234,567") << QStringLiteral("1234567");
+        QTest::newRow("full-width") << true << QStringLiteral("１２００") << QStringLiteral("1200");
+        QTest::newRow("arabic-indic") << false << QStringLiteral("٣٥٠٠") << QStringLiteral("3500");
+        QTest::newRow("blanks around") << true << QStringLiteral(" 480 ") << QStringLiteral("480");
+    }
+    void plainAmountsStoreAsTyped() {
+        QFETCH(bool, isExpense);
+        QFETCH(QString, amount);
+        QFETCH(QString, stored);
+        auto *dialog = newEntry(isExpense);
+        fill(dialog, QStringLiteral("Typed amount"), QString(), true);
+        QApplication::clipboard()->setText(amount);
+        dialog->amountField()->setFocus();
+        QTest::keySequence(dialog->amountField(), QKeySequence::Paste);
+        QCOMPARE(dialog->amountField()->text(), amount);
+        QPointer<HouseholdEntryDialog> guard(dialog);
+        awaitTask(dialog->submit());
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(value(QStringLiteral("select amount::numeric from public.%1 where name = 'Typed amount'")
+                           .arg(isExpense ? QStringLiteral("expenses") : QStringLiteral("incomes"))),
+                 stored);
     }
 
     // The largest amount is stored exactly; an amount stored beyond it (by another client, or

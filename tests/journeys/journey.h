@@ -180,7 +180,10 @@ public:
     // Saves the window (dialogs included) after pending paints as <class>-<name>-<variant>.png.
     void screenshot(const QString &name);
 
-    static constexpr int kWaitMs = 8000;
+    // The ceiling of every wait: waits end as soon as what they wait for happens, so the ceiling
+    // only needs to outlast a save whose requests queue behind a fully loaded machine (8 s ran
+    // out while a weekly event's and a redemption's requests were still in flight).
+    static constexpr int kWaitMs = 30000;
     static constexpr const char *kAlice = "alice@kivelo.test";
 
 private:

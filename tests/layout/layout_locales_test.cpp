@@ -22,6 +22,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QPainterPath>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +36,38 @@ QString localeScreenshotDir() {
   const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
   if (!dir.isEmpty()) QDir().mkpath(dir);
   return dir;
+}
+
+// How high `text` stands when laid out `width` wide in `font` (fallback faces included), and how
+// far its glyphs' ink reaches above and below that (negative top or bottom beyond the height:
+// strokes that a box of that height cuts off).
+struct Laid {
+  qreal height = 0;
+  QRectF ink;
+};
+
+Laid layOut(const QString& text, const QFont& font, qreal width, bool wrap) {
+  QString lines = text;
+  lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(lines, font);
+  QTextOption option;
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  Laid laid;
+  qreal y = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(wrap ? width : 1e6);
+    line.setPosition(QPointF(0, y));
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(0, y + line.ascent()), font,
+                   lines.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator));
+    laid.ink = laid.ink.united(glyphs.boundingRect());
+    y += line.height();
+  }
+  layout.endLayout();
+  laid.height = y;
+  return laid;
 }
 
 // Every visible widget under `root` that shows a label, with what is wrong with it (empty when it
@@ -57,8 +91,14 @@ QList<Measured> measure(QWidget* root) {
         qreal advance = 0;
         for (const QString& line : text.shown.split(QLatin1Char('\n')))
           advance = std::max(advance, QFontMetricsF(text.font).horizontalAdvance(line));
+        const Laid laid = layOut(text.shown, text.font, text.box.width(), false);
         if (advance > text.box.width() + 0.01)
           m.problem = QStringLiteral("%1 px of text in a %2 px box").arg(advance).arg(text.box.width());
+        else if (laid.ink.bottom() > text.box.height() + 0.5 || laid.height > text.box.height() + 0.5)
+          m.problem = QStringLiteral("needs %1 px of height (ink to %2), has %3")
+                          .arg(laid.height)
+                          .arg(laid.ink.bottom())
+                          .arg(text.box.height());
         else if (!QRectF(widget->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.box))
           m.problem = QStringLiteral("its box lies outside the widget");
         else if (text.isElided() && !widget->toolTip().contains(text.full))
@@ -70,12 +110,15 @@ QList<Measured> measure(QWidget* root) {
       const QRect box = label->contentsRect();
       const QRect needed =
           label->fontMetrics().boundingRect(box, label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+      const Laid laid = layOut(label->text(), label->font(), box.width(), label->wordWrap());
       if (needed.width() > box.width() || needed.height() > box.height())
         m.problem = QStringLiteral("needs %1x%2 px, has %3x%4")
                         .arg(needed.width())
                         .arg(needed.height())
                         .arg(box.width())
                         .arg(box.height());
+      else if (laid.height > box.height() + 0.5)
+        m.problem = QStringLiteral("its lines need %1 px of height, it has %2").arg(laid.height).arg(box.height());
       own.append(m);
     } else if (auto* button = qobject_cast<DialogButton*>(widget)) {
       Measured m{name + QStringLiteral(" \"") + button->text() + QLatin1Char('"'), {}, false};

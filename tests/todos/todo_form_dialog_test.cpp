@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace kivelo;
@@ -149,6 +150,32 @@ private slots:
         QCOMPARE(toggles.size(), 2);
         QTest::mouseClick(toggles.first(), Qt::LeftButton);
         QTRY_COMPARE(badge->text(), QStringLiteral("1/2"));
+    }
+
+    // Sub-tasks added one after another in a window of the default size: each new row and the
+    // field to type the next one stay in view (they were added below the visible part).
+    void addedSubTasksStayInView() {
+        TodoFormDialog *dialog = open(std::nullopt, true);
+        QVERIFY(dialog);
+        _window->resize(1200, 800);
+        auto *input = dialog->findChild<QLineEdit *>(QStringLiteral("todoSubTaskInput"));
+        QVERIFY(input);
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // Where the user clicks it to type.
+        scroll->ensureWidgetVisible(input);
+        input->setFocus();
+        for (int i = 1; i <= 12; ++i) {
+            QTest::keyClicks(input, QStringLiteral("Step %1").arg(i));
+            QTest::keyClick(input, Qt::Key_Return);
+            const auto inView = [&] {
+                const QRect shown = scroll->viewport()->rect();
+                const QRect field(input->mapTo(scroll->viewport(), QPoint(0, 0)), input->size());
+                return shown.contains(field);
+            };
+            QTRY_VERIFY2(inView(), qPrintable(QStringLiteral("after sub-task %1").arg(i)));
+        }
+        QCOMPARE(state().subTasks().size(), 12);
     }
 
     void enterInAField_data() {

@@ -283,10 +283,24 @@ private slots:
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoDeleteCompleted")), Qt::LeftButton);
         QPointer<TodoConfirmDialog> confirm = waitForTopLevel<TodoConfirmDialog>(nullptr);
         QVERIFY(confirm);
+        // The message shown now: a bar found earlier may be gone by the next look (bars close by
+        // themselves), so each look finds it afresh and never uses one it did not find.
+        const auto shownSnack = [this]() -> QPointer<SnackBar> {
+            const auto bars = _window->findChildren<SnackBar *>();
+            for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+                if ((*it)->isVisible()) return *it;
+            }
+            return nullptr;
+        };
+        const auto snackText = [&] {
+            const QPointer<SnackBar> bar = shownSnack();
+            return bar ? bar->text() : QString();
+        };
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<SnackBar *>(), 10000);
-        QVERIFY(_window->findChild<SnackBar *>()->text().startsWith(QStringLiteral("Failed to delete")));
-        QCOMPARE(_window->findChild<SnackBar *>()->background(), AppTheme::colors().red());
+        QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(QStringLiteral("Failed to delete")), 30000);
+        QPointer<SnackBar> failed = shownSnack();
+        QVERIFY(failed);
+        QCOMPARE(failed->background(), AppTheme::colors().red());
         _fx->sql(QStringLiteral("grant delete on public.todo_subtasks to authenticated"));
 
         QTRY_VERIFY(!confirm);
@@ -295,9 +309,11 @@ private slots:
         QVERIFY(confirm);
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(_fx->sql(QStringLiteral("select count(*) from public.todos where id = '%1'").arg(kLibraryBooks)),
-                                  QStringLiteral("0"), 10000);
-        QTRY_COMPARE(_window->findChild<SnackBar *>()->text(), QStringLiteral("Completed todos deleted"));
-        QCOMPARE(_window->findChild<SnackBar *>()->background(), AppTheme::colors().green());
+                                  QStringLiteral("0"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Completed todos deleted"), 30000);
+        QPointer<SnackBar> done = shownSnack();
+        QVERIFY(done);
+        QCOMPARE(done->background(), AppTheme::colors().green());
     }
 
     // A todo row of the wrong shape shows the error view in place of the list; the panel stays.

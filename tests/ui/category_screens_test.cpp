@@ -160,8 +160,8 @@ private slots:
         QVERIFY(editor->saveButton()->isEnabled());
     }
 
-    // Escape closes an untouched editor but never drops what was typed; a stored colour that is
-    // not written as in the palette ticks no circle until one is chosen.
+    // Escape closes the editor like its Cancel, a click outside never drops what was typed; a
+    // stored colour that is not written as in the palette ticks no circle until one is chosen.
     void editorKeepsTypedInput() {
         QWidget *parent = host();
         QVERIFY(parent);
@@ -189,12 +189,15 @@ private slots:
         QCOMPARE(ticked(), QStringList());
         editor->nameField()->end(false);
         QTest::keyClicks(editor->nameField(), QStringLiteral(" 2"));
-        QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, 4));
         QTest::qWait(100);
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->nameField()->text(), QStringLiteral("Food 2"));
         editor->selectColor(QStringLiteral("#4CAF50"));
         QCOMPARE(ticked(), QStringList{QStringLiteral("#4CAF50")});
+        QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(fake.saved, QStringList());
     }
 
     void managerStates_data() {

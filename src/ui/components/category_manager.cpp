@@ -162,9 +162,10 @@ CategoryEditor::CategoryEditor(Config config, const CategoryDraft &initial, QWid
     layout->addLayout(buttons);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, [this] { launch(runSave(this), u"CategoryEditor"_s); });
-    if (_config.enterSaves) {
-        connect(_name, &QLineEdit::returnPressed, this, [this] { launch(runSave(this), u"CategoryEditor"_s); });
-    }
+    // Enter in any of its fields saves, Escape cancels even with a typed name (the click outside
+    // still keeps it).
+    setMainAction(_save);
+    setEscapeCancels(true);
 
     TextBinding::bind(this, [this, title, nameCaption, emojiCaption, pointsCaption, unit, colorCaption] {
         title->setText(_config.title());
@@ -184,7 +185,7 @@ CategoryEditor::CategoryEditor(Config config, const CategoryDraft &initial, QWid
         _cancel->setText(t().common().cancel());
         if (!_saving) _save->setText(_config.saveLabel());
     });
-    // What was typed is not thrown away by a stray Escape or click outside.
+    // What was typed is not thrown away by a stray click outside.
     setUnsavedInputCheck([this, initial] {
         return _saving || _name->text() != initial.name ||
                (_emoji && _emoji->text() != initial.emoji.value_or(QString())) ||

@@ -122,8 +122,6 @@ public:
         // Said when the name is empty; an empty name is ignored silently without it.
         std::function<QString()> emptyNameMessage = {};
         Feedback feedback = Feedback::underField;
-        // Enter in the name field saves.
-        bool enterSaves = true;
         // The emoji field, when asked for.
         std::function<QString()> emojiCaption = {};
         std::function<QString()> emojiHint = {};

@@ -6,6 +6,9 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kivelo {
 
 namespace {
@@ -24,7 +27,31 @@ QString elideToWidth(const QFontMetricsF& metrics, const QString& text, qreal wi
     return shown;
 }
 
+// The height one line of `text` takes as drawn: the primary face's line height, or more where a
+// glyph comes from a fallback face with a taller ascent or a deeper descent (Arabic below a
+// Japanese face: its lower strokes were cut off by a box measured with the primary face only).
+qreal drawnLineHeight(const QFontMetricsF& metrics, const QFont& font, const QString& text) {
+    qreal height = metrics.height();
+    if (text.isEmpty()) return height;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        height = std::max(height, line.ascent() + line.descent());
+    }
+    layout.endLayout();
+    return std::ceil(height);
+}
+
 }  // namespace
+
+qreal FittedText::drawnHeight(const QFont& font, const QString& lines) {
+    const QFontMetricsF metrics(font);
+    qreal height = 0;
+    for (const QString& line : lines.split(QLatin1Char('\n'))) height += drawnLineHeight(metrics, font, line);
+    return height;
+}
 
 int FittedText::lineCount() const { return int(shown.count(QLatin1Char('\n'))) + 1; }
 
@@ -63,8 +90,8 @@ FittedText FittedText::wrap(const QString& text, const QFont& font, const QRectF
     if (lines.isEmpty()) {
         lines.append(QString());
     }
-    FittedText fitted{text, lines.join(QLatin1Char('\n')), font,
-                      QRectF(box.topLeft(), QSizeF(box.width(), metrics.height() * lines.size()))};
+    const QString shown = lines.join(QLatin1Char('\n'));
+    FittedText fitted{text, shown, font, QRectF(box.topLeft(), QSizeF(box.width(), drawnHeight(font, shown)))};
     fitted._elided = elided;
     return fitted;
 }

@@ -18,6 +18,8 @@ struct FittedText {
     QRectF box;
 
     bool isElided() const { return _elided; }
+    // The height `lines` (separated by '\n') take as drawn in `font`, fallback faces included.
+    static qreal drawnHeight(const QFont& font, const QString& lines);
     int lineCount() const;
 
     // The text on one line at most.

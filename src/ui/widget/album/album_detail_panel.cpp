@@ -319,6 +319,7 @@ QCoro::Task<void> AlbumPhotosTab::remove(QPointer<AlbumPhotosTab> tab, QJsonObje
     }
     tab->_container.notifier(paginatedAlbumImagesProvider(albumId)).removeImage(id);
     tab->_container.notifier(deletedImageIdsProvider).addDeletedId(id);
+    tab->_container.invalidate(recentPhotosProvider);
     SnackBar::show(tab, t().album().imageDeleted(), UiKit::success());
 }
 
@@ -686,7 +687,9 @@ void AlbumDetailPanel::upload(const QStringList &chosenPaths) {
     const QString albumId = currentAlbum().id();
     auto *dialog = new UploadProgressDialog(
         _container, albumId, paths,
-        [guard, albumId] {
+        [guard, albumId, container = &_container] {
+            // The dashboard's recent pictures include the new ones, also when this panel is gone.
+            container->invalidate(recentPhotosProvider);
             if (!guard) return;
             guard->_ref.notifier(paginatedAlbumImagesProvider(albumId)).refresh();
             guard->_ref.invalidate(albumListPageNotifierProvider);

@@ -370,17 +370,19 @@ RecurringDeleteDialog::RecurringDeleteDialog(const QString &title, QWidget *pare
     question->setWordWrap(true);
     layout->addWidget(question);
     layout->addSpacing(16);
-    // The three choices read the same in every language.
+    // Which choice deletes the whole series must be readable in the user's language.
     const struct {
         RecurrenceDeleteMode mode;
-        QString title;
-        QString subtitle;
+        QString (*title)();
+        QString (*subtitle)();
         QString name;
     } options[] = {
-        {RecurrenceDeleteMode::thisEventOnly, u"この予定のみ削除"_s, u"この日の予定だけを削除します"_s, u"deleteThisEventOnly"_s},
-        {RecurrenceDeleteMode::thisAndFutureEvents, u"この予定以降を削除"_s, u"この日以降の繰り返しを削除します"_s,
-         u"deleteThisAndFuture"_s},
-        {RecurrenceDeleteMode::allEvents, u"すべての予定を削除"_s, u"この繰り返し予定をすべて削除します"_s, u"deleteAllEvents"_s},
+        {RecurrenceDeleteMode::thisEventOnly, [] { return t().calendar().recurrence().deleteOptionThis(); },
+         [] { return t().calendar().recurrence().deleteOptionThisHint(); }, u"deleteThisEventOnly"_s},
+        {RecurrenceDeleteMode::thisAndFutureEvents, [] { return t().calendar().recurrence().deleteOptionNext(); },
+         [] { return t().calendar().recurrence().deleteOptionNextHint(); }, u"deleteThisAndFuture"_s},
+        {RecurrenceDeleteMode::allEvents, [] { return t().calendar().recurrence().deleteOptionAll(); },
+         [] { return t().calendar().recurrence().deleteOptionAllHint(); }, u"deleteAllEvents"_s},
     };
     for (const auto &option : options) {
         const RecurrenceDeleteMode mode = option.mode;
@@ -397,8 +399,12 @@ RecurringDeleteDialog::RecurringDeleteDialog(const QString &title, QWidget *pare
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(2);
-        column->addWidget(UiKit::label(option.title, 14, QFont::DemiBold, AppColorSlot::red, box));
-        column->addWidget(UiKit::label(option.subtitle, 12, QFont::Normal, AppColorSlot::secondaryLabel, box));
+        auto *title = Parts::boundLabel(option.title, 14, QFont::DemiBold, AppColorSlot::red, box);
+        title->setWordWrap(true);
+        column->addWidget(title);
+        auto *subtitle = Parts::boundLabel(option.subtitle, 12, QFont::Normal, AppColorSlot::secondaryLabel, box);
+        subtitle->setWordWrap(true);
+        column->addWidget(subtitle);
         layout->addWidget(box);
         layout->addSpacing(8);
     }

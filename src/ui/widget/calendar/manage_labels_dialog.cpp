@@ -253,8 +253,11 @@ LabelEditDialog::LabelEditDialog(ProviderContainer &container, std::optional<Eve
     connect(submitButton, &QPushButton::clicked, this, &LabelEditDialog::submit);
     actions->addWidget(submitButton);
     layout->addLayout(actions);
-    // Enter in the name field does what the confirming button does.
-    connect(_name, &QLineEdit::returnPressed, this, &LabelEditDialog::submit);
+    // Enter does what the confirming button does; Escape cancels like Cancel.
+    setMainAction(submitButton);
+    setEscapeCancels(true);
+    // The keyboard starts in the name field, ready to type.
+    _name->setFocus();
     setUnsavedInputCheck([this] { return _name->text() != (_label ? _label->label().value_or(QString()) : QString()); });
 }
 

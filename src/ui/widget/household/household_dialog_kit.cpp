@@ -28,6 +28,9 @@ void styleFields(QWidget *body) {
         const AppColors c = UiKit::colors();
         body->setStyleSheet(u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
                             "border-radius: 8px; padding: 8px; font-size: 14px; }"
+                            "QComboBox::drop-down { border: none; width: 28px; }"
+                            "QComboBox::down-arrow { image: url(:/layout/icons/chevron-down.svg); width: 14px; "
+                            "height: 14px; }"
                                                         "QComboBox QAbstractItemView { background: %1; color: %2; }"
                             "QPushButton#householdEntryDate { background: %1; color: %2; border: 1px solid %3; "
                             "border-radius: 8px; padding: 8px; font-size: 14px; text-align: left; }"_s
@@ -57,7 +60,11 @@ QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field)
 QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &prefix) {
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(hint);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), field));
+    // Nothing typed is dropped: dropping what is not a digit turned "1e308" into 1308 and "-5" into
+    // 5 without a word. The field keeps what was typed or pasted, and readAmount() decides at save.
+    // Only its length is bounded, and a paste beyond it is refused whole rather than cut short
+    // (a cut could leave another number).
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(u".{0,%1}"_s.arg(kAmountTextLimit)), field));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *yen = UiKit::label(prefix.trimmed(), 14, QFont::Normal, AppColorSlot::secondaryLabel, field);
     yen->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -75,12 +82,33 @@ QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &pref
 }
 
 std::optional<double> readAmount(const QString &text) {
-    QString digits = text.trimmed();
-    digits.remove(u',');
-    if (digits.isEmpty()) return std::nullopt;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9') return std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    // Decimal digits of any script (full-width ones from a Japanese input method, Arabic-Indic
+    // ones) read as their value; a group separator counts only between groups of three digits, so
+    // "1,234" is 1234 while "1,5" (a decimal comma) is refused rather than read as 15.
+    QString digits;
+    qsizetype sinceSeparator = -1; // digits since the last separator; -1 before the first one
+    qsizetype leading = 0;         // digits before the first separator
+    for (const QChar c : trimmed) {
+        if (c.isDigit()) {
+            const int value = c.digitValue();
+            if (value < 0 || value > 9) return std::nullopt;
+            digits.append(QChar(u'0' + value));
+            if (sinceSeparator >= 0) {
+                if (++sinceSeparator > 3) return std::nullopt;
+            } else {
+                ++leading;
+            }
+        } else if (c == u',' || c == u'\uFF0C' || c == u'\u066C') {
+            if (sinceSeparator == -1 ? (leading == 0 || leading > 3) : sinceSeparator != 3) return std::nullopt;
+            sinceSeparator = 0;
+        } else {
+            // A sign, a fraction, an exponent, a blank or a letter: not a plain amount.
+            return std::nullopt;
+        }
     }
+    if (sinceSeparator >= 0 && sinceSeparator != 3) return std::nullopt;
     // Leading zeros say nothing; more significant digits than the bound has are too much.
     while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
     if (digits.size() > 10) return std::nullopt;

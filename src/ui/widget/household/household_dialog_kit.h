@@ -30,16 +30,20 @@ void styleFields(QWidget *body);
 QHBoxLayout *titleRow(QWidget *parent, const QString &title, QWidget *closeButton, int pixelSize = 18);
 // A caption over the field, added to `column`.
 QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field);
-// An amount field: the household currency's sign as prefix, digits 0 to 9 only (also when pasted),
-// `hint` as placeholder.
+// An amount field: the household currency's sign as prefix, `hint` as placeholder. It keeps the
+// text as typed or pasted; readAmount() refuses what is not a plain amount.
 QLineEdit *amountField(QWidget *parent, const QString &hint,
                        const QString &prefix = HouseholdCurrency::instance().symbol() + QLatin1Char(' '));
 // The largest amount a form accepts: far above any household's entry, and small enough that the
 // amount, and the sums of a month or a year of them, stay exact in the backend's floating-point
 // column (a 23-digit entry would be stored as another number).
 inline constexpr qint64 kMaxAmount = 9'999'999'999;
-// The text of an amount field read as a whole number; none for an empty or non-number text
-// and for one above kMaxAmount (the forms then show their "valid amount" message).
+// The longest text an amount field takes (far more than kMaxAmount written with separators).
+inline constexpr int kAmountTextLimit = 40;
+// The text of an amount field read as a whole number: decimal digits of any script, optionally
+// grouped by threes with commas, blanks around ignored. None for an empty text, anything else
+// (a sign, a fraction, an exponent, letters) and an amount above kMaxAmount: the forms then show
+// their "valid amount" message instead of storing another number.
 std::optional<double> readAmount(const QString &text);
 // An amount written for a field: rounded, no separators; a stored amount beyond what a whole
 // 64-bit number holds is written out in full rather than wrapped.

@@ -544,7 +544,9 @@ QCoro::Task<void> HouseholdEntryDialog::runSubmit(HouseholdEntryDialog *self) {
     if (self->_editing && amountText == self->_initialAmountText) {
         amount = self->_expense ? self->_expense->amount() : self->_income->amount();
     }
-    if (problem.isEmpty() && (!amount || *amount <= 0)) problem = v.enterValidAmount();
+    // Zero is a valid entry (a free item, a refund booked elsewhere); anything that is not a plain
+    // amount is refused rather than stored as another number.
+    if (problem.isEmpty() && !amount) problem = v.enterValidAmount();
     if (problem.isEmpty() && !categoryId) problem = v.selectCategory();
     if (!problem.isEmpty()) {
         Kit::showError(self, problem);

@@ -1,5 +1,7 @@
 #include "ui/widget/meal/meal_week_grid.h"
 
+#include "ui/components/fitted_text.h"
+
 #include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -160,7 +162,10 @@ void MealWeekGrid::paintCell(QPainter &p, const QRect &cell, QDate day, MealSlot
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
-    const QString shown = QFontMetrics(f).elidedText(title.left(200), Qt::ElideRight, (cell.width() - 6) * 2 - 12);
+    // Up to two lines inside the cell, broken between words or, for a word wider than the cell (a
+    // memo without blanks), anywhere; an ellipsis ends what does not fit. Drawn centred on one
+    // line, such a word spilled over both edges of the cell.
+    const QString shown = FittedText::wrap(title.left(200), f, QRectF(0, 0, cell.width() - 8, 0), 2).shown;
     QRect badgeArea;
     if (!url.isEmpty()) {
         p.save();
@@ -186,11 +191,11 @@ void MealWeekGrid::paintCell(QPainter &p, const QRect &cell, QDate day, MealSlot
         p.fillRect(cell, shade);
         p.restore();
         p.setPen(Qt::white);
-        p.drawText(cell.adjusted(3, 3, -3, -3), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, shown);
+        p.drawText(cell.adjusted(4, 3, -4, -3), Qt::AlignHCenter | Qt::AlignBottom, shown);
         badgeArea = QRect(cell.right() - 2 - 24, cell.top() + 2, 24, 16);
     } else {
         p.setPen(c.label());
-        p.drawText(cell.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, shown);
+        p.drawText(cell.adjusted(4, 4, -4, -4), Qt::AlignCenter, shown);
         badgeArea = QRect(cell.right() - 2 - 24, cell.bottom() - 2 - 16, 24, 16);
     }
     if (plans.size() >= 2) {

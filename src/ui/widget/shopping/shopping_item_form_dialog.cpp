@@ -52,7 +52,11 @@ ShoppingItemFormDialog::FilePicker &filePicker() {
 QString fieldStyle() {
     const AppColors c = UiKit::colors();
     return u"QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; "
-           "border-radius: 8px; padding: 8px; font-size: 14px; }"_s
+           "border-radius: 8px; padding: 8px; font-size: 14px; }"
+           // The drop-down part inside the rounded frame, without a frame of its own (the
+           // platform's one was clipped by the rounded corner and showed dark).
+           "QComboBox::drop-down { border: none; width: 28px; }"
+           "QComboBox::down-arrow { image: url(:/layout/icons/chevron-down.svg); width: 14px; height: 14px; }"_s
         .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()), UiKit::hex(c.separator()));
 }
 

@@ -14,8 +14,6 @@ CategoryEditor::Config todoCategoryEditor(bool adding, CategoryEditDialog::OnSav
     config.nameHint = [] { return t().todo().enterCategoryName(); };
     config.saveLabel = [adding] { return adding ? t().common().add() : t().common().save(); };
     config.emptyNameMessage = [] { return t().todo().pleaseEnterCategoryName(); };
-    // Enter in the name field does nothing further: saving is the button's job.
-    config.enterSaves = false;
     config.save = [onSave = std::move(onSave)](CategoryDraft draft) {
         return categoryWriteResult(onSave(draft.name), categorySaveFailed());
     };

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -120,6 +121,13 @@ TodoFormDialog::TodoFormDialog(ProviderContainer &container, std::optional<Todo>
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildBody());
     layout->addWidget(scroll, 1);
+    _scroll = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (!_revealSubTaskInput) return;
+        _revealSubTaskInput = false;
+        // After the rows have their places.
+        QTimer::singleShot(0, this, [this] { _scroll->ensureWidgetVisible(_subTaskInput, 0, 24); });
+    });
     layout->addWidget(UiKit::separator(this));
     layout->addWidget(buildBottomActions());
 
@@ -506,6 +514,7 @@ void TodoFormDialog::addSubTaskFromInput() {
     if (text.trimmed().isEmpty()) {
         return;
     }
+    _revealSubTaskInput = true;
     form().addSubTask(text);
     _subTaskInput->clear();
 }

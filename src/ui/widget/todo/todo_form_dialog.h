@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -74,6 +75,10 @@ private:
     QLabel *_titleError = nullptr;
     QPlainTextEdit *_memo = nullptr;
     QLineEdit *_subTaskInput = nullptr;
+    QScrollArea *_scroll = nullptr;
+    // Set when a sub-task was added: the next growth of the form scrolls its input line (and the
+    // new row above it) into view.
+    bool _revealSubTaskInput = false;
     QPushButton *_clearDate = nullptr;
     QPushButton *_dateBox = nullptr;
     QPushButton *_timeBox = nullptr;
