@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTimer>
@@ -81,7 +82,8 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& backgroun
 void SnackBar::place() {
   const QWidget* window = parentWidget();
   const QFont f = snackFont(this);
-  const int textWidth = QFontMetrics(f).horizontalAdvance(_text) + 2 * kPaddingH;
+  // Rounded up, and a pixel more: a line exactly as wide as its text wraps its last word.
+  const int textWidth = int(std::ceil(QFontMetricsF(f).horizontalAdvance(_text))) + 1 + 2 * kPaddingH;
   const int width = std::max(0, std::min({kMaxWidth, window->width() - 2 * kMargin, std::max(textWidth, 240)}));
   const int height = std::max(kHeight, snackLines(_text, f, width - 2 * kPaddingH).height + 2 * kPaddingV);
   setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
