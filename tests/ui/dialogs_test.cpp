@@ -2,6 +2,7 @@
 // Escape, a click outside, Enter and Tab do in it; the date picker's keyboard, range and weeks;
 // the time picker's keys; screenshots in light, dark and Arabic.
 #include "common/screenshot_variants.h"
+#include "ui/update/update_not_verifiable_dialog.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -389,6 +390,7 @@ private slots:
         shoot(new DatePickerDialog(QDate(2026, 3, 18), QDate(2000, 1, 1), QDate(2100, 1, 1), host),
               QStringLiteral("date_picker"));
         shoot(new TimePickerDialog(QTime(14, 30), host), QStringLiteral("time_picker"));
+        shoot(new UpdateNotVerifiableDialog(QStringLiteral("2.4.0"), host), QStringLiteral("update_not_verifiable"));
         auto *scrolling = new DialogFrame(360, host);
         auto *scroll = new QScrollArea(scrolling->card());
         auto *content = new QWidget();
