@@ -24,6 +24,7 @@
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
+#include "widgets/transition_set.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -152,7 +153,13 @@ private slots:
         QCOMPARE(dialog->formulaText(), QString());
 
         dialog->collaborativeBox()->click();
+        // A tile changes its look over 150 ms.
+        QCOMPARE(dialog->tileTransition()->duration(), 150);
+        QCOMPARE(dialog->tileTransition()->curve().type(), QEasingCurve::Linear);
+        QCOMPARE(dialog->tileTransition()->value(kBob), 0.0);
         QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
+        QVERIFY(dialog->tileTransition()->isRunning(kBob));
+        QTRY_COMPARE(dialog->tileTransition()->value(kBob), 1.0);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->selection().memberIds, (QStringList{kAlice, kBob}), 15000);
         QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
         QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
