@@ -64,7 +64,7 @@ private slots:
             return HoverSubject{card, card->hoverTransition(), QStringLiteral("hovered")};
         }) << 150 << easeOut;
         QTest::newRow("dashboard card: shadow") << HoverFactory([](QWidget *parent) {
-            auto *card = new DashboardCard([] { return QStringLiteral("Card"); }, QString(), AppColorSlot::accent, {},
+            auto *card = new DashboardCard([] { return QStringLiteral("Card"); }, dashboard::iconPath("album.svg"), AppColorSlot::accent, {},
                                            parent);
             return HoverSubject{card, card->hoverTransition(), QStringLiteral("hovered")};
         }) << 150 << easeOut;
@@ -106,7 +106,7 @@ private slots:
     // The dashboard card's shadow deepens from 4 % black with a blur of 10 to 6 % and 12.
     void dashboardShadowDeepens() {
         QWidget window;
-        auto *card = new DashboardCard([] { return QStringLiteral("Card"); }, QString(), AppColorSlot::accent, {},
+        auto *card = new DashboardCard([] { return QStringLiteral("Card"); }, dashboard::iconPath("album.svg"), AppColorSlot::accent, {},
                                        &window);
         card->setGeometry(10, 10, 300, 300);
         window.resize(400, 400);

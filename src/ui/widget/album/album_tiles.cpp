@@ -408,6 +408,8 @@ AlbumListRow::AlbumListRow(std::function<void(const Album &)> onTap, QWidget *pa
     _image->setDecodeBox(QSize(56, 56));
     _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28));
     _fill = TransitionSet::forHover([this] { update(); }, this);
+    _fill->setTarget(u"hovered"_s, false);
+    _fill->setTarget(u"selected"_s, false);
 }
 
 void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount,

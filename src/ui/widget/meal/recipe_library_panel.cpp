@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -98,6 +99,7 @@ RecipeSortMenuEntry::RecipeSortMenuEntry(RecipeSortType type, QString label, boo
     setAccessibleName(_label);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString RecipeSortMenuEntry::arrowIcon() const {
@@ -116,7 +118,7 @@ void RecipeSortMenuEntry::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = AppTheme::colors();
-    if (_hovered) p.fillRect(rect(), c.quaternaryFill());
+    if (_hovered || hasFocus()) p.fillRect(rect(), c.quaternaryFill());
     const QRect slot = QStyle::visualRect(layoutDirection(), rect(), QRect(16, (height() - 16) / 2, 16, 16));
     if (const QString icon = arrowIcon(); !icon.isEmpty()) MaterialIcon::paint(p, QRectF(slot), icon, c.primary());
     QFont f = font();
@@ -131,6 +133,14 @@ void RecipeSortMenuEntry::paintEvent(QPaintEvent *) {
 
 void RecipeSortMenuEntry::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit chosen();
+}
+
+void RecipeSortMenuEntry::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit chosen();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RecipeSortMenuEntry::enterEvent(QEnterEvent *) {
