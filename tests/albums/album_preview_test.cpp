@@ -91,18 +91,18 @@ private slots:
         key(dialog, Qt::Key_Right);
         QVERIFY(!left);
         QVERIFY(dialog->isChangingPage());
-        QTest::qWait(100);
+        // At the start the new page waits beside the view on the right, the still of the old one
+        // fills it; at the end the new page fills it alone.
         auto *still = dialog->findChild<QWidget *>(QStringLiteral("previewOutgoingPage"));
         QVERIFY(still);
-        QVERIFY(dialog->currentPage()->x() > 0 && dialog->currentPage()->x() < host->width());
-        QVERIFY(still->x() < 0);
+        QCOMPARE(still->geometry(), host->rect());
+        QCOMPARE(dialog->currentPage()->x(), host->width());
         QTRY_VERIFY(!dialog->isChangingPage());
         QTRY_VERIFY(!dialog->findChild<QWidget *>(QStringLiteral("previewOutgoingPage")));
         QCOMPARE(dialog->currentPage()->geometry(), host->rect());
         // Back: the page comes in from the left.
         key(dialog, Qt::Key_Left);
-        QTest::qWait(100);
-        QVERIFY(dialog->currentPage()->x() < 0);
+        QCOMPARE(dialog->currentPage()->x(), -host->width());
         QTRY_COMPARE(dialog->currentPage()->geometry(), host->rect());
     }
 

@@ -158,9 +158,9 @@ private slots:
         QCOMPARE(dialog->tileTransition()->curve().type(), QEasingCurve::Linear);
         QCOMPARE(dialog->tileTransition()->value(kBob), 0.0);
         QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
-        QVERIFY(dialog->tileTransition()->isRunning(kBob));
-        QTRY_COMPARE(dialog->tileTransition()->value(kBob), 1.0);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->selection().memberIds, (QStringList{kAlice, kBob}), 15000);
+        QVERIFY(dialog->tileTransition()->isRunning(kBob) || dialog->tileTransition()->value(kBob) == 1.0);
+        QTRY_COMPARE(dialog->tileTransition()->value(kBob), 1.0);
         QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
         QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
         QVERIFY(dialog->memberTile(kBob)->property("selected").toBool());

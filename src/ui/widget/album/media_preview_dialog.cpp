@@ -430,12 +430,14 @@ void MediaPreviewDialog::showPage(int index) {
     updateChrome();
 }
 
-bool MediaPreviewDialog::isChangingPage() const { return _slide->isRunning(u"page"_s); }
+bool MediaPreviewDialog::isChangingPage() const { return _outgoing != nullptr; }
 
 void MediaPreviewDialog::placePages() {
     const QRect area = _pageHost->rect();
     const double v = _slide->value(u"page"_s);
-    if (!_outgoing || !isChangingPage() || v >= 1.0) {
+    // The slide's first step comes before its animation counts as running: only the end, where the
+    // value reaches 1, ends the change.
+    if (!_outgoing || v >= 1.0) {
         delete _outgoing.data();
         if (_page) _page->setGeometry(area);
         return;
