@@ -41,4 +41,13 @@ inline QColor withAlpha(QColor color, qreal opacity)
     return color;
 }
 
+// The colour `t` (0..1) of the way from `from` to `to`, each channel and the alpha alike: a step
+// of an animated change of colour.
+inline QColor blendColors(const QColor& from, const QColor& to, qreal t)
+{
+    const auto channel = [t](qreal a, qreal b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())), float(channel(from.alphaF(), to.alphaF())));
+}
+
 }  // namespace kivelo

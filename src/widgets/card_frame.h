@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -27,6 +29,17 @@ public:
     // Draws the frame over `size` at the painter's origin.
     static void paint(QPainter &painter, QSize size, qreal radius, const QColor &border, const QColor &fill,
                       qreal devicePixelRatio);
+};
+
+// A soft shadow under a rounded card: a few widening, faint rounded rectangles that together look
+// like a blur of `blur` pixels, moved by `offset`. Drawn once per size and look into a pixmap that
+// reaches `margin()` beyond the card on every side; paint() places it around `card`.
+class CardShadow {
+public:
+    static int margin(qreal blur, QPointF offset);
+    // `opacity` scales the colour's own alpha (a shadow that comes and goes with a hover).
+    static void paint(QPainter &painter, const QRectF &card, qreal radius, const QColor &color, qreal blur,
+                      QPointF offset, qreal devicePixelRatio, qreal opacity = 1.0);
 };
 
 } // namespace kivelo

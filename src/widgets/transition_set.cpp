@@ -9,6 +9,10 @@ namespace kivelo {
 TransitionSet::TransitionSet(int durationMs, QEasingCurve curve, std::function<void()> onStep, QObject *parent)
     : QObject(parent), _durationMs(durationMs), _curve(std::move(curve)), _onStep(std::move(onStep)) {}
 
+TransitionSet *TransitionSet::forHover(std::function<void()> onStep, QObject *parent) {
+    return new TransitionSet(kHoverMs, hoverCurve(), std::move(onStep), parent);
+}
+
 void TransitionSet::setTarget(const QString &key, bool on) {
     auto it = _entries.find(key);
     if (it == _entries.end()) {

@@ -20,7 +20,13 @@ class TransitionSet : public QObject {
     Q_OBJECT
 
 public:
+    // A hover's change (a fill, a border, a shadow under the pointer): 150 ms, easing out.
+    static constexpr int kHoverMs = 150;
+    static QEasingCurve hoverCurve() { return QEasingCurve::OutCubic; }
+
     TransitionSet(int durationMs, QEasingCurve curve, std::function<void()> onStep, QObject *parent);
+    // The set for hover changes.
+    static TransitionSet *forHover(std::function<void()> onStep, QObject *parent);
 
     // Moves the key's value towards 1 (on) or 0 (off); a key seen for the first time starts
     // there without moving, so what is first shown does not animate.
@@ -31,6 +37,9 @@ public:
     // Forgets the keys not in `keys` (rows that went away).
     void keepOnly(const QList<QString> &keys);
     int duration() const { return _durationMs; }
+    const QEasingCurve &curve() const { return _curve; }
+    // The value of `key` carried between two numbers (a width, an alpha, a blur).
+    double between(const QString &key, double off, double on) const { return off + (on - off) * value(key); }
 
 private:
     struct Entry {

@@ -73,6 +73,8 @@ public:
     // Grid mode: tiles of this size, as many to a line as fit, mirrored right to left. An invalid
     // size (the default) is list mode: rows as wide as the view.
     void setTileSize(const QSize &size);
+    bool gridMode() const { return _tile.isValid(); }
+    QSize tileSize() const { return _tile; }
     // How far beyond the view rows are built, in pixels above and below.
     void setOverscan(int pixels);
 
@@ -108,7 +110,6 @@ private:
         int height = 0;
     };
 
-    bool gridMode() const { return _tile.isValid(); }
     int columns() const;
     void relayout();
     void relayoutRows(const QList<int> &changed);

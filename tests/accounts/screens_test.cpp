@@ -34,9 +34,11 @@
 #include <QTextEdit>
 #include <QClipboard>
 #include <QTextDocument>
+#include <QEnterEvent>
 #include <QtTest>
 
 #include "common/demo_ids.h"
+#include "widgets/transition_set.h"
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
@@ -415,6 +417,16 @@ private slots:
         QVERIFY(current->property("isCurrent").toBool() && !other->property("isCurrent").toBool());
         QVERIFY(current->findChild<QWidget*>(QStringLiteral("currentMark")));
         saveScreenshot(&switcher, QStringLiteral("group_switcher"));
+        // A row's background changes over 200 ms under the pointer.
+        auto* fill = other->findChild<TransitionSet*>();
+        QVERIFY(fill);
+        QCOMPARE(fill->duration(), 200);
+        QCOMPARE(fill->curve().type(), QEasingCurve::Linear);
+        const QPointF centre(other->width() / 2.0, other->height() / 2.0);
+        QEnterEvent enter(centre, centre, other->mapToGlobal(centre));
+        QCoreApplication::sendEvent(other, &enter);
+        QVERIFY(fill->isRunning(QStringLiteral("hovered")));
+        QTRY_COMPARE(fill->value(QStringLiteral("hovered")), 1.0);
 
         // A switch cannot be abandoned half-way: closing is refused until both ids are saved.
         QTest::mouseClick(other, Qt::LeftButton);

@@ -22,6 +22,7 @@
 #include "widgets/network_image_cache.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
+#include "widgets/transition_set.h"
 
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -32,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QEnterEvent>
 #include <QtTest>
 
 using namespace kivelo;
@@ -139,12 +141,32 @@ private slots:
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("albumTitle"))->text(), QStringLiteral("Summer trip"));
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
 
-        panel->tabs()->setCurrentIndex(1);
+        // The chosen tab's line slides to a newly chosen tab over 300 ms.
+        QCOMPARE(panel->tabTransition()->duration(), 300);
+        QCOMPARE(panel->tabTransition()->curve().type(), QEasingCurve::OutCubic);
+        QCOMPARE(panel->tabIndicator()->x(), panel->tabs()->tabRect(0).x());
+        QTest::mouseClick(panel->tabs(), Qt::LeftButton, {}, panel->tabs()->tabRect(1).center());
+        QCOMPARE(panel->tabs()->currentIndex(), 1);
+        QVERIFY(panel->tabTransition()->isRunning(QStringLiteral("second")));
+        QTRY_COMPARE(panel->tabIndicator()->geometry().x(), panel->tabs()->tabRect(1).x());
+        QCOMPARE(panel->tabIndicator()->width(), panel->tabs()->tabRect(1).width());
         QTRY_VERIFY(panel->childrenTab()->grid()->rowFor(kBeachDay));
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("childAlbumsCount"))->text(), QStringLiteral("Child albums (1)"));
+        // A child album's card takes its border and shadow over 150 ms under the pointer.
+        auto *card = qobject_cast<ChildAlbumCard *>(panel->childrenTab()->grid()->rowFor(kBeachDay));
+        QVERIFY(card);
+        QCOMPARE(card->hoverTransition()->duration(), 150);
+        const QPointF centre(card->width() / 2.0, card->height() / 2.0);
+        QEnterEvent enter(centre, centre, card->mapToGlobal(centre));
+        QCoreApplication::sendEvent(card, &enter);
+        QVERIFY(card->hoverTransition()->isRunning(QStringLiteral("hovered")));
+        QTRY_COMPARE(card->hoverTransition()->value(QStringLiteral("hovered")), 1.0);
         QTest::mouseClick(panel->childrenTab()->grid()->rowFor(kBeachDay), Qt::LeftButton);
         QCOMPARE(panel->currentAlbum().id(), kBeachDay);
         QCOMPARE(panel->tabs()->currentIndex(), 0);
+        // Opening a child album goes back to the photos at once.
+        QVERIFY(!panel->tabTransition()->isRunning(QStringLiteral("second")));
+        QCOMPARE(panel->tabIndicator()->x(), panel->tabs()->tabRect(0).x());
         QVERIFY(panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
         QTRY_COMPARE(tiles().size(), kBeachDayRows);
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("albumCrumb0")), Qt::LeftButton);
@@ -320,6 +342,13 @@ private slots:
             screenshot(_window.get(), QStringLiteral("album_grid") + suffix);
             _page->detailPanel()->tabs()->setCurrentIndex(1);
             QTRY_VERIFY(_page->detailPanel()->childrenTab()->grid()->rowFor(kBeachDay));
+            {
+                // The card under the pointer, with its accent border and shadow.
+                QWidget *card = _page->detailPanel()->childrenTab()->grid()->rowFor(kBeachDay);
+                const QPointF centre(card->width() / 2.0, card->height() / 2.0);
+                QEnterEvent enter(centre, centre, card->mapToGlobal(centre));
+                QCoreApplication::sendEvent(card, &enter);
+            }
             QTest::qWait(500);
             screenshot(_window.get(), QStringLiteral("album_children") + suffix);
             _page->detailPanel()->tabs()->setCurrentIndex(0);

@@ -8,8 +8,10 @@
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/widget/album/media_preview_dialog.h"
+#include "widgets/transition_set.h"
 
 #include <QPushButton>
+#include <QPointer>
 #include <QSlider>
 #include <QtTest>
 
@@ -74,6 +76,34 @@ private slots:
         QPointer<MediaPreviewDialog> guard(dialog);
         key(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!guard || !guard->isVisible());
+    }
+
+    // A page change slides over 300 ms, easing in and out: the new page comes in from the side
+    // paged towards, the old one (a still of it; the page itself is gone at once) leaves by the other.
+    void pageChangeSlides() {
+        auto *dialog = open(2);
+        auto *host = dialog->findChild<QWidget *>(QStringLiteral("previewPageHost"));
+        QCOMPARE(dialog->pageTransition()->duration(), 300);
+        QCOMPARE(dialog->pageTransition()->curve().type(), QEasingCurve::InOutCubic);
+        QVERIFY(!dialog->isChangingPage());
+        QCOMPARE(dialog->currentPage()->geometry(), host->rect());
+        QPointer<QWidget> left = dialog->currentPage();
+        key(dialog, Qt::Key_Right);
+        QVERIFY(!left);
+        QVERIFY(dialog->isChangingPage());
+        // At the start the new page waits beside the view on the right, the still of the old one
+        // fills it; at the end the new page fills it alone.
+        auto *still = dialog->findChild<QWidget *>(QStringLiteral("previewOutgoingPage"));
+        QVERIFY(still);
+        QCOMPARE(still->geometry(), host->rect());
+        QCOMPARE(dialog->currentPage()->x(), host->width());
+        QTRY_VERIFY(!dialog->isChangingPage());
+        QTRY_VERIFY(!dialog->findChild<QWidget *>(QStringLiteral("previewOutgoingPage")));
+        QCOMPARE(dialog->currentPage()->geometry(), host->rect());
+        // Back: the page comes in from the left.
+        key(dialog, Qt::Key_Left);
+        QCOMPARE(dialog->currentPage()->x(), -host->width());
+        QTRY_COMPARE(dialog->currentPage()->geometry(), host->rect());
     }
 
     // The first row is a video: it starts playing once loaded; the control pauses and plays, the

@@ -25,6 +25,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
 #include "foundation/core/app_clock.h"
+#include "widgets/transition_set.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,8 +154,14 @@ private slots:
         QCOMPARE(dialog->formulaText(), QString());
 
         dialog->collaborativeBox()->click();
+        // A tile changes its look over 150 ms.
+        QCOMPARE(dialog->tileTransition()->duration(), 150);
+        QCOMPARE(dialog->tileTransition()->curve().type(), QEasingCurve::Linear);
+        QCOMPARE(dialog->tileTransition()->value(kBob), 0.0);
         QTest::mouseClick(dialog->memberTile(kBob), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->selection().memberIds, (QStringList{kAlice, kBob}), 15000);
+        QVERIFY(dialog->tileTransition()->isRunning(kBob) || dialog->tileTransition()->value(kBob) == 1.0);
+        QTRY_COMPARE(dialog->tileTransition()->value(kBob), 1.0);
         QCOMPARE(dialog->pointsText(), QStringLiteral("7 pt"));
         QCOMPARE(dialog->formulaText(), QStringLiteral("15 pt ÷ 2 people = 7 pt/person"));
         QVERIFY(dialog->memberTile(kBob)->property("selected").toBool());

@@ -1,6 +1,6 @@
-// Album: open the summer trip, preview a photo, then play the demo video, pause it and close the
-// preview. The video plays through whichever media backend this machine can start (a plain Debian
-// install has no GStreamer plugins: the player once crashed the client there).
+// Album: open the summer trip, preview a photo and page on (the next item slides in), then play the
+// demo video, pause it and close the preview. The video plays through whichever media backend this
+// machine can start (a plain Debian install has no GStreamer plugins: the player once crashed the client there).
 
 #include "journeys/journey.h"
 
@@ -8,6 +8,7 @@
 #include "ui/widget/album/video_player.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -43,6 +44,24 @@ private slots:
         QVERIFY(preview);
         QVERIFY(journey.waitFind(u"previewImage"_s));
         journey.screenshot(u"photo"_s);
+
+        // Paging slides the next item in over 300 ms, the photo out, and then shows it alone.
+        const int before = preview->currentIndex();
+        const bool forward = preview->hasNext();
+        QPointer<QWidget> leaving = preview->currentPage();
+        QVERIFY(journey.click(forward ? u"previewNext"_s : u"previewPrevious"_s));
+        QVERIFY(!leaving);
+        QCOMPARE(preview->currentIndex(), before + (forward ? 1 : -1));
+        QVERIFY(preview->isChangingPage());
+        auto *host = preview->findChild<QWidget *>(u"previewPageHost"_s);
+        QVERIFY(host && preview->currentPage()->geometry() != host->rect());
+        QVERIFY(preview->findChild<QWidget *>(u"previewOutgoingPage"_s));
+        journey.screenshot(u"page_change"_s);
+        QVERIFY(journey.waitUntil([&] { return !preview->isChangingPage(); }, u"the page change ends"_s, 2000));
+        QVERIFY(journey.waitUntil([&] { return preview->findChild<QWidget *>(u"previewOutgoingPage"_s) == nullptr; },
+                                  u"the old page is gone"_s));
+        QCOMPARE(preview->currentPage()->geometry(), host->rect());
+        QCOMPARE(preview->counterText(), u"%1 / "_s.arg(before + (forward ? 2 : 0)) + preview->counterText().section(u" / "_s, 1));
         QVERIFY(journey.press(Qt::Key_Escape));
         QVERIFY(journey.waitUntil([] { return !QApplication::activePopupWidget(); }, u"no pop-up"_s));
         QVERIFY(journey.waitUntil([&] { return journey.find(u"mediaPreviewDialog"_s) == nullptr; },

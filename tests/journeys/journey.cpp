@@ -487,7 +487,10 @@ bool Journey::type(const QString &text) {
 }
 
 bool Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget *focused = QApplication::focusWidget();
+    // An open pop-up menu takes the keys, as it does from the keyboard.
+    QWidget *focused = QApplication::activePopupWidget();
+    if (focused != nullptr && focused->focusWidget() != nullptr) focused = focused->focusWidget();
+    if (focused == nullptr) focused = QApplication::focusWidget();
     if (focused == nullptr) focused = userScope();
     if (focused == nullptr) return fail(QStringLiteral("no window to press a key in"));
     QPointer<QWidget> target(focused);

@@ -145,7 +145,8 @@ public:
     bool typeInto(QWidget *field, const QString &text);
     // Types into the widget that has the keyboard focus.
     bool type(const QString &text);
-    // One key with modifiers to the widget with the keyboard focus (Enter, Esc, Ctrl+B, ...).
+    // One key with modifiers to the widget with the keyboard focus, an open pop-up menu first (Enter,
+    // Esc, Ctrl+B, ...).
     bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Clicks the tab showing `text` on a visible tab bar in the user's scope.
     bool clickTab(const QString &text);

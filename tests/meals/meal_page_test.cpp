@@ -4,6 +4,7 @@
 
 #include "common/page_test_fixture.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -189,6 +192,178 @@ private slots:
         panel->chooseSort(RecipeSortType::cookingTime);
         QCOMPARE(_container->read(recipeSortAscendingProvider), false);
         _container->set(recipeSortTypeProvider, RecipeSortType::updatedAt);
+    }
+
+    // The sort menu, worked by the mouse: the entry of the order in force shows its direction's
+    // arrow (the others none); choosing it again turns the direction round, choosing another one
+    // marks that one descending; the menu closes on a choice.
+    void sortMenuMarksTheOrder_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("typeAfter");
+        QTest::addColumn<bool>("ascendingAfter");
+        const auto n = [](RecipeSortType type) { return static_cast<int>(type); };
+        QTest::newRow("marked descending again: ascending")
+            << n(RecipeSortType::updatedAt) << false << n(RecipeSortType::updatedAt) << n(RecipeSortType::updatedAt) << true;
+        QTest::newRow("marked ascending again: descending")
+            << n(RecipeSortType::title) << true << n(RecipeSortType::title) << n(RecipeSortType::title) << false;
+        QTest::newRow("another from ascending: descending")
+            << n(RecipeSortType::updatedAt) << true << n(RecipeSortType::title) << n(RecipeSortType::title) << false;
+        QTest::newRow("another from descending: descending")
+            << n(RecipeSortType::cookingTime) << false << n(RecipeSortType::lastUsedAt) << n(RecipeSortType::lastUsedAt)
+            << false;
+    }
+    void sortMenuMarksTheOrder() {
+        QFETCH(int, type);
+        QFETCH(bool, ascending);
+        QFETCH(int, chosen);
+        QFETCH(int, typeAfter);
+        QFETCH(bool, ascendingAfter);
+        openPage();
+        _container->set(recipeSortTypeProvider, static_cast<RecipeSortType>(type));
+        _container->set(recipeSortAscendingProvider, ascending);
+        RecipeLibraryPanel *panel = _page->library();
+        auto *button = panel->findChild<QPushButton *>(QStringLiteral("sortButton"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Sort"));
+        const auto openMenu = [&]() -> QList<RecipeSortMenuEntry *> {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QMenu *menu = panel->sortMenu();
+            if (!menu || !QTest::qWaitForWindowExposed(menu)) return {};
+            return menu->findChildren<RecipeSortMenuEntry *>();
+        };
+        const auto arrowsOf = [](const QList<RecipeSortMenuEntry *> &entries) {
+            QStringList arrows;
+            for (RecipeSortMenuEntry *e : entries) arrows.append(e->arrowIcon());
+            return arrows;
+        };
+        const auto expected = [](int marked, bool up) {
+            QStringList arrows(4);
+            arrows[marked] = up ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward");
+            return arrows;
+        };
+        QList<RecipeSortMenuEntry *> entries = openMenu();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.at(1)->accessibleName(), QStringLiteral("Title"));
+        for (RecipeSortMenuEntry *e : entries) QCOMPARE(e->height(), 48);
+        QCOMPARE(arrowsOf(entries), expected(type, ascending));
+        QPointer<QMenu> menu = panel->sortMenu();
+        QTest::mouseClick(entries.at(chosen), Qt::LeftButton);
+        QTRY_VERIFY(!menu);
+        QCOMPARE(static_cast<int>(_container->read(recipeSortTypeProvider)), typeAfter);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), ascendingAfter);
+        entries = openMenu();
+        QCOMPARE(arrowsOf(entries), expected(typeAfter, ascendingAfter));
+        // Dismissing it changes nothing.
+        menu = panel->sortMenu();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu);
+        QCOMPARE(_container->read(recipeSortAscendingProvider), ascendingAfter);
+        _container->set(recipeSortTypeProvider, RecipeSortType::updatedAt);
+        _container->set(recipeSortAscendingProvider, false);
+    }
+
+    // The view toggle shows the mode on show; its tooltip names the one a press leads to.
+    void viewToggleShowsTheMode() {
+        openPage();
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+        RecipeLibraryPanel *panel = _page->library();
+        auto *toggle = panel->findChild<QPushButton *>(QStringLiteral("viewToggle"));
+        QCOMPARE(panel->viewToggleIcon(), QStringLiteral("grid_view"));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("List view"));
+        QVERIFY(panel->list()->gridMode());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(_container->read(recipeViewModeProvider) == RecipeViewMode::list);
+        QCOMPARE(panel->viewToggleIcon(), QStringLiteral("view_list"));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Grid view"));
+        QVERIFY(!panel->list()->gridMode());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(_container->read(recipeViewModeProvider) == RecipeViewMode::grid);
+        QCOMPARE(panel->viewToggleIcon(), QStringLiteral("grid_view"));
+    }
+
+    // Grid cards are squares at most 180 px wide, 12 px apart, filling the width, a favourite's
+    // heart badge in the top right corner; list tiles hold an 80 px picture and end with the heart.
+    void cardsAndTilesLaidOut() {
+        openPage();
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+        RecipeLibraryPanel *panel = _page->library();
+        QTRY_VERIFY(panel->list()->rows().size() > 3);
+        const auto cards = [&] {
+            QList<RecipeCard *> all;
+            for (QWidget *row : panel->list()->rows()) all.append(static_cast<RecipeCard *>(row));
+            std::sort(all.begin(), all.end(), [&](RecipeCard *a, RecipeCard *b) {
+                return panel->list()->indexOf(a->recipe()->id()) < panel->list()->indexOf(b->recipe()->id());
+            });
+            return all;
+        };
+        QList<RecipeCard *> grid = cards();
+        const QRect first = grid.at(0)->cardRect().translated(grid.at(0)->pos());
+        const QRect second = grid.at(1)->cardRect().translated(grid.at(1)->pos());
+        QCOMPARE(first.width(), first.height());
+        QVERIFY(first.width() <= 180 && first.width() > 120);
+        QCOMPARE(second.y(), first.y());
+        QCOMPARE(second.x() - (first.x() + first.width()), 12);
+        // No room for one more card of the same size: the cards fill the line.
+        const int columns = (panel->list()->viewport()->width() + 12) / (first.width() + 12);
+        QVERIFY((columns + 1) * (first.width() + 12) - 12 > panel->list()->viewport()->width() - 2 * RecipeCard::kShadowMargin);
+        bool sawFavourite = false;
+        for (RecipeCard *card : grid) {
+            QCOMPARE(card->look(), RecipeCard::Look::gridCard);
+            const QRect badge = card->favoriteRect();
+            QCOMPARE(badge.isEmpty(), !card->recipe()->isFavorite());
+            if (badge.isEmpty()) continue;
+            sawFavourite = true;
+            QCOMPARE(card->cardRect().right() - badge.right(), 6);
+            QCOMPARE(badge.top() - card->cardRect().top(), 6);
+        }
+        QVERIFY(sawFavourite);
+
+        _container->set(recipeViewModeProvider, RecipeViewMode::list);
+        QTRY_VERIFY(!panel->list()->gridMode() && cards().at(0)->look() == RecipeCard::Look::listTile);
+        for (RecipeCard *tile : cards()) {
+            QCOMPARE(tile->height(), RecipeCard::kListHeight);
+            QCOMPARE(tile->pictureRect().size(), QSize(80, 80));
+            if (tile->recipe()->isFavorite()) QVERIFY(tile->favoriteRect().x() > tile->width() / 2);
+        }
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+    }
+
+    // The library (grid and list, the sort menu open) and the recipe choice, each light, dark and
+    // in Arabic.
+    void recipeScreensLook_data() { addScreenshotVariantRows(); }
+    void recipeScreensLook() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        const QString suffix = variant.suffix();
+        openPage();
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+        QVERIFY(waitForPictures());
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("meal_library_grid_") + suffix);
+        RecipeLibraryPanel *panel = _page->library();
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("sortButton")), Qt::LeftButton);
+        QTRY_VERIFY(panel->sortMenu() && panel->sortMenu()->isVisible());
+        QTest::qWait(100);
+        panel->sortMenu()->grab().save(variant.dir() + QStringLiteral("/meal_sort_menu_") + suffix + QStringLiteral(".png"));
+        panel->sortMenu()->close();
+        _container->set(recipeViewModeProvider, RecipeViewMode::list);
+        QTRY_VERIFY(!panel->list()->gridMode());
+        QTest::qWait(300);
+        screenshot(_window.get(), QStringLiteral("meal_library_list_") + suffix);
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
+
+        auto *dialog = new RecipeSelectDialog(*_container, monday(), MealSlot::dinner, _window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        dialog->showAllRecipes(true);
+        QTRY_VERIFY(dialog->list()->rows().size() > 3);
+        QTest::qWait(600);
+        const auto *card = static_cast<RecipeCard *>(dialog->list()->rows().first());
+        QCOMPARE(card->look(), RecipeCard::Look::choiceCard);
+        QCOMPARE(card->cardRect().width(), card->cardRect().height());
+        screenshot(_window.get(), QStringLiteral("meal_recipe_choice_") + suffix);
+        dialog->reject();
     }
 
     // The list area and the week area show the shared loading and error views, and the library

@@ -12,6 +12,7 @@
 #include "ui/auth/scheme_colors.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/plain_label.h"
+#include "widgets/transition_set.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -25,13 +26,17 @@ namespace kivelo {
 
 namespace {
 
+constexpr int kGroupRowFillMs = 200;
+
 // One household of the list: its picture, its name and, for the current one, a check mark.
 class GroupListItem : public GroupRowButton {
 public:
     GroupListItem(const Group& group, bool isCurrent, const SchemeColors& scheme, QWidget* parent)
         : GroupRowButton(group, QStringLiteral("groupItem"), QMargins(10, 8, 10, 8), 10, 32, parent),
-          _isCurrent(isCurrent), _scheme(scheme) {
+          _isCurrent(isCurrent), _scheme(scheme),
+          _hover(new TransitionSet(kGroupRowFillMs, QEasingCurve::Linear, [this] { update(); }, this)) {
         setProperty("isCurrent", isCurrent);
+        _hover->setTarget(QStringLiteral("hovered"), false);
         avatar()->setFill(isCurrent ? scheme.primary : withAlpha(scheme.primary, 0.15));
         avatar()->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), isCurrent ? Qt::white : scheme.primary,
                                     32 * 0.45);
@@ -56,13 +61,20 @@ protected:
         QAbstractButton::resizeEvent(event);
         _name->setText(_name->fontMetrics().elidedText(_fullName, Qt::ElideRight, qMax(0, _name->width())));
     }
+    void enterEvent(QEnterEvent* event) override {
+        _hover->setTarget(QStringLiteral("hovered"), !_isCurrent);
+        GroupRowButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        _hover->setTarget(QStringLiteral("hovered"), false);
+        GroupRowButton::leaveEvent(event);
+    }
+    // The row's background changes over 200 ms (a row under the pointer shades a little).
     QColor fill() const override {
         const QColor fill = _isCurrent ? withAlpha(_scheme.primary, 0.10)
                                        : (_scheme.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
-        if (!_isCurrent && underMouse()) {
-            return _scheme.dark ? fill.lighter(125) : fill.darker(105);
-        }
-        return fill;
+        const QColor hovered = _scheme.dark ? fill.lighter(125) : fill.darker(105);
+        return blendColors(fill, hovered, _hover->value(QStringLiteral("hovered")));
     }
 
 private:
@@ -70,6 +82,7 @@ private:
     SchemeColors _scheme;
     QLabel* _name;
     QString _fullName;
+    TransitionSet* _hover;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/widget/album/album_creation_dialog.h"
 #include "ui/widget/album/album_download.h"
 #include "ui/widget/album/album_tiles.h"
+#include "widgets/transition_set.h"
 #include "ui/widget/album/media_preview_dialog.h"
 #include "ui/widget/album/upload_progress_dialog.h"
 #include "ui/components/ui_kit.h"
@@ -28,6 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+
+#include <cmath>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -67,6 +70,9 @@ QWidget *stateView(const QString &icon, int iconSize, AppColorSlot iconSlot, std
 }
 
 // Tiles at most `maxTile` wide, as many to a line as that needs, filling the width exactly.
+// The chosen tab's line takes this long to slide to another tab.
+constexpr int kTabChangeMs = 300;
+
 QSize tileFor(int width, int maxTile, int spacing, double heightOverWidth) {
     const int available = std::max(1, width);
     const int columns = std::max(1, (available + spacing + maxTile - 1) / (maxTile + spacing));
@@ -367,9 +373,12 @@ AlbumChildrenTab::AlbumChildrenTab(ProviderContainer &container, QWidget *parent
     _grid = new VirtualList(_cards.get(), _stack);
     _grid->setObjectName(u"childAlbumGrid"_s);
     _grid->setFrameShape(QFrame::NoFrame);
-    _grid->setContentMargins(QMargins(16, 8, 16, 16));
-    _grid->setSpacing(16);
-    _grid->setTileSize(QSize(160, 188));
+    // Each card keeps room around its box for its hover shadow: the boxes stand 16 px apart and
+    // 16 px from the sides (8 px from the header) all the same.
+    constexpr int m = ChildAlbumCard::kShadowMargin;
+    _grid->setContentMargins(QMargins(16 - m, 8 - m, 16 - m, 16 - m));
+    _grid->setSpacing(16 - 2 * m);
+    _grid->setTileSize(QSize(160 + 2 * m, 188 + 2 * m));
     _grid->viewport()->installEventFilter(this);
     _empty = stateView(u"folder_open"_s, 64, AppColorSlot::quaternaryLabel, [] { return t().album().noChildAlbums(); },
                        AppColorSlot::tertiaryLabel, [] { return t().album().noChildAlbumsHint(); }, _stack);
@@ -442,7 +451,8 @@ bool AlbumChildrenTab::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void AlbumChildrenTab::fitCards() {
-    const QSize card = tileFor(_grid->viewport()->width() - 32, 200, 16, 1 / 0.85);
+    const QSize card = tileFor(_grid->viewport()->width() - 32, 200, 16, 1 / 0.85) +
+                       QSize(2 * ChildAlbumCard::kShadowMargin, 2 * ChildAlbumCard::kShadowMargin);
     if (card != _cardSize) {
         _cardSize = card;
         _grid->setTileSize(card);
@@ -566,9 +576,22 @@ AlbumDetailPanel::AlbumDetailPanel(ProviderContainer &container, QWidget *parent
             "QTabBar { background: %1; border-bottom: 1px solid %2; }"
             "QTabBar::tab { background: transparent; color: %3; padding: 10px 16px; "
             "border: none; border-bottom: 2px solid transparent; }"
-            "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %5; }")
+            "QTabBar::tab:selected { color: %4; }")
                                 .arg(UiKit::hex(c.background()), UiKit::hex(c.separator()),
-                                     UiKit::hex(c.secondaryLabel()), UiKit::hex(c.label()), UiKit::hex(c.accent())));
+                                     UiKit::hex(c.secondaryLabel()), UiKit::hex(c.label())));
+    });
+    // The accent line under the chosen tab slides to the tab chosen next.
+    _tabIndicator = new QWidget(_tabs);
+    _tabIndicator->setObjectName(u"albumTabIndicator"_s);
+    _tabIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _tabIndicator->setAutoFillBackground(true);
+    ThemeBinding::bindColor(_tabIndicator, QPalette::Window, AppColorSlot::accent);
+    _tabSlide = new TransitionSet(kTabChangeMs, QEasingCurve::OutCubic, [this] { placeTabIndicator(); }, this);
+    _tabSlide->setTarget(u"second"_s, false);
+    _tabs->installEventFilter(this);
+    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        _tabSlide->setTarget(u"second"_s, index == 1);
+        placeTabIndicator();
     });
     auto *tabRow = new QWidget(this);
     tabRow->setAutoFillBackground(true);
@@ -606,14 +629,38 @@ void AlbumDetailPanel::setAlbum(const Album &album) {
         return;
     }
     _stack = {album};
-    _tabs->setCurrentIndex(0);
+    chooseTabAtOnce(0);
     render();
 }
 
 void AlbumDetailPanel::navigateToChild(const Album &album) {
     _stack.append(album);
-    _tabs->setCurrentIndex(0);
+    chooseTabAtOnce(0);
     render();
+}
+
+void AlbumDetailPanel::chooseTabAtOnce(int index) {
+    _tabSlide->keepOnly({});
+    _tabSlide->setTarget(u"second"_s, index == 1);
+    _tabs->setCurrentIndex(index);
+    placeTabIndicator();
+}
+
+void AlbumDetailPanel::placeTabIndicator() {
+    const QRect first = _tabs->tabRect(0);
+    const QRect second = _tabs->tabRect(1);
+    const double v = _tabSlide->value(u"second"_s);
+    const int x = int(std::lround(first.x() + (second.x() - first.x()) * v));
+    const int width = int(std::lround(first.width() + (second.width() - first.width()) * v));
+    _tabIndicator->setGeometry(x, _tabs->height() - 2, width, 2);
+    _tabIndicator->raise();
+}
+
+bool AlbumDetailPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _tabs && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        placeTabIndicator();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AlbumDetailPanel::navigateBack() {

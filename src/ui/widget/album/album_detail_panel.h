@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace kivelo {
 
+class TransitionSet;
+
 class VirtualList;
 
 // The photos and videos of an album and of its direct child albums: a paged grid of tiles, with
@@ -122,6 +124,9 @@ public:
     const QList<Album> &stack() const { return _stack; }
     const Album &currentAlbum() const { return _stack.last(); }
     QTabBar *tabs() const { return _tabs; }
+    // The accent line under the chosen tab, which slides to a newly chosen one.
+    QWidget *tabIndicator() const { return _tabIndicator; }
+    const TransitionSet *tabTransition() const { return _tabSlide; }
     AlbumPhotosTab *photosTab() const { return _photos; }
     AlbumChildrenTab *childrenTab() const { return _children; }
 
@@ -137,7 +142,13 @@ public:
     using FilePicker = std::function<QStringList(QWidget *parent)>;
     static void setFilePicker(FilePicker picker);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeTabIndicator();
+    // Chooses a tab without the slide (opening another album starts on its photos).
+    void chooseTabAtOnce(int index);
     void render();
     static QCoro::Task<void> save(QPointer<AlbumDetailPanel> panel, QPointer<QWidget> dialog, Album album,
                                   QString title, std::optional<QString> description);
@@ -152,6 +163,8 @@ private:
     QLabel *_title;
     QLabel *_description;
     QTabBar *_tabs;
+    QWidget *_tabIndicator;
+    TransitionSet *_tabSlide;
     QStackedWidget *_views;
     AlbumPhotosTab *_photos;
     AlbumChildrenTab *_children;

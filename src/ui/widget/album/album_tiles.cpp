@@ -9,7 +9,9 @@
 #include "reactive/reactive.h"
 #include "repository/album_repository.h"
 #include "ui/components/ui_kit.h"
+#include "foundation/color_util.h"
 #include "widgets/bounded_text.h"
+#include "widgets/card_frame.h"
 #include "widgets/network_image.h"
 #include "widgets/transition_set.h"
 #include "widgets/network_image_cache.h"
@@ -312,6 +314,12 @@ ChildAlbumCard::ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std:
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setDecodeBox(QSize(kTileDecodeSide, kTileDecodeSide));
     _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48));
+    _hover = TransitionSet::forHover([this] { update(); }, this);
+    _hover->setTarget(u"hovered"_s, false);
+}
+
+QRect ChildAlbumCard::boxRect() const {
+    return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
 }
 
 int ChildAlbumCard::textHeight() const {
@@ -341,7 +349,8 @@ void ChildAlbumCard::setAlbum(const Album &album) {
 }
 
 void ChildAlbumCard::resizeEvent(QResizeEvent *) {
-    _image->setGeometry(1, 1, width() - 2, height() - textHeight() - 1);
+    const QRect box = boxRect();
+    _image->setGeometry(box.x() + 1, box.y() + 1, box.width() - 2, box.height() - textHeight() - 1);
     _image->setDecodeBox(_image->size());
 }
 
@@ -349,12 +358,19 @@ void ChildAlbumCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = UiKit::colors();
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(_hovered ? c.accent() : c.border(), _hovered ? 2 : 1));
+    const QRect outer = boxRect();
+    // Under the pointer the border turns into a wider accent line and a shadow comes up, both
+    // over the hover's time.
+    const double hovered = _hover->value(u"hovered"_s);
+    CardShadow::paint(p, QRectF(outer), 12, QColor(0, 0, 0, 31), kShadowBlur, QPointF(0, 2), devicePixelRatioF(),
+                      hovered);
+    const double borderWidth = _hover->between(u"hovered"_s, 1, 2);
+    const QRectF box = QRectF(outer).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
+    p.setPen(QPen(blendColors(c.border(), c.accent(), hovered), borderWidth));
     p.setBrush(c.background());
     p.drawRoundedRect(box, 12, 12);
     if (!_album) return;
-    const QRect text(12, height() - textHeight() + 12, width() - 24, textHeight() - 24);
+    const QRect text(outer.x() + 12, outer.bottom() + 1 - textHeight() + 12, outer.width() - 24, textHeight() - 24);
     QFont font = p.font();
     font.setPixelSize(14);
     font.setWeight(QFont::DemiBold);
@@ -373,15 +389,9 @@ void ChildAlbumCard::paintEvent(QPaintEvent *) {
     }
 }
 
-void ChildAlbumCard::enterEvent(QEnterEvent *) {
-    _hovered = true;
-    update();
-}
+void ChildAlbumCard::enterEvent(QEnterEvent *) { _hover->setTarget(u"hovered"_s, true); }
 
-void ChildAlbumCard::leaveEvent(QEvent *) {
-    _hovered = false;
-    update();
-}
+void ChildAlbumCard::leaveEvent(QEvent *) { _hover->setTarget(u"hovered"_s, false); }
 
 void ChildAlbumCard::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && _album && _onTap) _onTap(*_album);
@@ -397,13 +407,21 @@ AlbumListRow::AlbumListRow(std::function<void(const Album &)> onTap, QWidget *pa
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setDecodeBox(QSize(56, 56));
     _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28));
+    _fill = TransitionSet::forHover([this] { update(); }, this);
+    _fill->setTarget(u"hovered"_s, false);
+    _fill->setTarget(u"selected"_s, false);
 }
 
 void AlbumListRow::setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount,
                             bool selected) {
-    _album = album;
     _count = imageCount;
+    // A row bound to another album starts in its own look; the same album's row changes over
+    // the hover's time.
+    if (!_album || _album->id() != album.id()) _fill->keepOnly({});
+    _album = album;
     _selected = selected;
+    _fill->setTarget(u"selected"_s, _selected);
+    _fill->setTarget(u"hovered"_s, _hovered && !_selected);
     setObjectName(u"albumListRow_"_s + album.id());
     setAccessibleName(album.title());
     if (thumbnailUrl) {
@@ -420,7 +438,11 @@ void AlbumListRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors c = UiKit::colors();
-    if (_selected || _hovered) p.fillRect(rect(), _selected ? c.secondaryFill() : c.quaternaryFill());
+    // Transparent, the hover fill or the selection fill, each change over the hover's time.
+    const QColor clear(c.quaternaryFill().red(), c.quaternaryFill().green(), c.quaternaryFill().blue(), 0);
+    const QColor fill = blendColors(blendColors(clear, c.quaternaryFill(), _fill->value(u"hovered"_s)), c.secondaryFill(),
+                                    _fill->value(u"selected"_s));
+    if (fill.alpha() > 0) p.fillRect(rect(), fill);
     const QRect thumb = QStyle::visualRect(layoutDirection(), rect(), QRect(16, 8, 56, 56));
     if (_image->geometry() != thumb) _image->setGeometry(thumb);
     if (!_album) return;
@@ -448,12 +470,12 @@ void AlbumListRow::paintEvent(QPaintEvent *) {
 
 void AlbumListRow::enterEvent(QEnterEvent *) {
     _hovered = true;
-    update();
+    _fill->setTarget(u"hovered"_s, !_selected);
 }
 
 void AlbumListRow::leaveEvent(QEvent *) {
     _hovered = false;
-    update();
+    _fill->setTarget(u"hovered"_s, false);
 }
 
 void AlbumListRow::mouseReleaseEvent(QMouseEvent *event) {

@@ -76,8 +76,15 @@ public:
     ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std::function<void(const Album &)> onTap,
                    QWidget *parent);
 
+    // The room the card keeps around its box for the shadow it casts while hovered.
+    static constexpr qreal kShadowBlur = 8;
+    static constexpr int kShadowMargin = 7;
+
     void setAlbum(const Album &album);
     const std::optional<Album> &album() const { return _album; }
+    // The card's box inside the widget, and its border and shadow change under the pointer.
+    QRect boxRect() const;
+    const TransitionSet *hoverTransition() const { return _hover; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -92,7 +99,7 @@ private:
     std::shared_ptr<AlbumRepository> _repository;
     std::function<void(const Album &)> _onTap;
     std::optional<Album> _album;
-    bool _hovered = false;
+    TransitionSet *_hover;
     NetworkImage *_image;
 };
 
@@ -107,6 +114,8 @@ public:
 
     void setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount, bool selected);
     const std::optional<Album> &album() const { return _album; }
+    // The fill's change between transparent, hovered and selected.
+    const TransitionSet *fillTransition() const { return _fill; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -120,6 +129,7 @@ private:
     int _count = 0;
     bool _selected = false;
     bool _hovered = false;
+    TransitionSet *_fill;
     NetworkImage *_image;
 };
 

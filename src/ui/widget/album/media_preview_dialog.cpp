@@ -13,6 +13,7 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/progress_ring.h"
+#include "widgets/transition_set.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,8 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kPageChangeMs = 300;
 
 QPushButton *whiteIconButton(const QString &icon, int size, QWidget *parent) {
     auto *button = new QPushButton(parent);
@@ -346,8 +349,9 @@ MediaPreviewDialog::MediaPreviewDialog(ProviderContainer &container, QJsonArray 
     _content->setPalette(palette);
     cardLayout()->addWidget(_content);
     _pageHost = new QWidget(_content);
-    auto *hostLayout = new QVBoxLayout(_pageHost);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
+    _pageHost->setObjectName(u"previewPageHost"_s);
+    // A page change slides the new page in over 300 ms, the old one out to the other side.
+    _slide = new TransitionSet(kPageChangeMs, QEasingCurve::InOutCubic, [this] { placePages(); }, this);
 
     // The top bar on a gradient that fades into the picture.
     auto *bar = new QWidget(_content);
@@ -393,8 +397,21 @@ bool MediaPreviewDialog::hasNext() const { return _current < _images.size() - 1;
 
 void MediaPreviewDialog::showPage(int index) {
     if (index < 0 || index >= _images.size()) return;
+    const int from = _current;
     _current = index;
-    // One page at a time: leaving a video page disposes its player, which stops it.
+    // The page left behind slides out as a picture of itself: the page goes at once, so leaving
+    // a video page disposes its player, which stops it.
+    delete _outgoing.data();
+    if (_page && from != index && isVisible() && !_pageHost->size().isEmpty()) {
+        auto *still = new QLabel(_pageHost);
+        still->setObjectName(u"previewOutgoingPage"_s);
+        still->setAttribute(Qt::WA_TransparentForMouseEvents);
+        still->setPixmap(_page->grab());
+        still->setGeometry(_page->geometry());
+        still->show();
+        _outgoing = still;
+        _forward = index > from;
+    }
     delete _page.data();
     const QJsonObject row = _images.at(index).toObject();
     const QString imageId = AlbumMediaRow::imageId(row);
@@ -403,8 +420,35 @@ void MediaPreviewDialog::showPage(int index) {
     } else {
         _page = new ZoomImageView(_source, imageId, _pageHost);
     }
-    _pageHost->layout()->addWidget(_page);
+    _page->show();
+    _slide->keepOnly({});
+    if (_outgoing) {
+        _slide->setTarget(u"page"_s, false);
+        _slide->setTarget(u"page"_s, true);
+    }
+    placePages();
     updateChrome();
+}
+
+bool MediaPreviewDialog::isChangingPage() const { return _outgoing != nullptr; }
+
+void MediaPreviewDialog::placePages() {
+    const QRect area = _pageHost->rect();
+    const double v = _slide->value(u"page"_s);
+    // The slide's first step comes before its animation counts as running: only the end, where the
+    // value reaches 1, ends the change.
+    if (!_outgoing || v >= 1.0) {
+        delete _outgoing.data();
+        if (_page) _page->setGeometry(area);
+        return;
+    }
+    // The next page comes in from the side the user paged towards (the right, or the left in a
+    // right-to-left language), the old one leaves by the other.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int side = (_forward != rtl) ? 1 : -1;
+    const int shift = int(std::lround(v * area.width()));
+    _outgoing->setGeometry(area.translated(-side * shift, 0));
+    if (_page) _page->setGeometry(area.translated(side * (area.width() - shift), 0));
 }
 
 void MediaPreviewDialog::updateChrome() {
@@ -413,6 +457,7 @@ void MediaPreviewDialog::updateChrome() {
     _next->setVisible(hasNext());
     const QSize size = _content->size();
     _pageHost->setGeometry(_content->rect());
+    placePages();
     auto *bar = _content->findChild<QWidget *>(u"previewTopBar"_s);
     bar->setGeometry(0, 0, size.width(), 64);
     bar->raise();

@@ -15,6 +15,7 @@ class QStackedLayout;
 namespace kivelo {
 
 class AlbumDataSource;
+class TransitionSet;
 class ProviderContainer;
 class VideoPlayer;
 
@@ -35,6 +36,9 @@ public:
     void showPage(int index);
     // The page shown now (a picture or a video page widget).
     QWidget *currentPage() const { return _page; }
+    // Whether a page change is still sliding, and its timing.
+    bool isChangingPage() const;
+    const TransitionSet *pageTransition() const { return _slide; }
 
     // "mm:ss", or "h:mm:ss" from one hour on.
     static QString formatDuration(qint64 milliseconds);
@@ -45,6 +49,7 @@ protected:
 
 private:
     void updateChrome();
+    void placePages();
 
     std::shared_ptr<AlbumDataSource> _source;
     QJsonArray _images;
@@ -52,6 +57,9 @@ private:
     QWidget *_content;
     QWidget *_pageHost;
     QPointer<QWidget> _page;
+    QPointer<QWidget> _outgoing;
+    bool _forward = true;
+    TransitionSet *_slide;
     QLabel *_counter;
     QPushButton *_previous;
     QPushButton *_next;

@@ -1,6 +1,7 @@
 #include "ui/widget/chore/chore_completion_dialog.h"
 
 #include "design_system/app_theme.h"
+#include "foundation/color_util.h"
 #include "design_system/theme_binding.h"
 #include "foundation/core/exception.h"
 #include "i18n/locale_settings.h"
@@ -15,6 +16,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
+#include "widgets/transition_set.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -39,8 +41,13 @@ void invalidateAfterCompletion(const WidgetRef &ref) {
     ref.invalidate(choreStatsProvider);
 }
 
+namespace {
+constexpr int kMemberTileChangeMs = 150;
+} // namespace
+
 ChoreCompletionDialog::ChoreCompletionDialog(ProviderContainer &container, Chore chore, QWidget *parent)
-    : DialogFrame(480, parent, 16), _ref(container, this), _chore(std::move(chore)) {
+    : DialogFrame(480, parent, 16), _ref(container, this), _chore(std::move(chore)),
+      _tileLook(new TransitionSet(kMemberTileChangeMs, QEasingCurve::Linear, [this] { styleTiles(); }, this)) {
     setObjectName(u"choreCompletionDialog"_s);
     setCardMaximumHeight(500);
     QVBoxLayout *layout = cardLayout();
@@ -244,26 +251,36 @@ void ChoreCompletionDialog::renderSelection() {
     _formula->setText(showFormula ? t().chore().collaborativeFormula({.points = _chore.points(), .count = count,
                                                                       .perPerson = share})
                                   : QString());
-    const AppColors c = UiKit::colors();
-    QColor wash = c.accent();
-    wash.setAlphaF(0.1);
     for (auto it = _tiles.begin(); it != _tiles.end(); ++it) {
         const bool selected = _selection.memberIds.contains(it.key());
+        it.value()->setProperty("selected", selected);
+        _tileLook->setTarget(it.key(), selected);
+    }
+    styleTiles();
+    _complete->setEnabled(!_selection.memberIds.isEmpty() && !_processing);
+    _skip->setEnabled(!_processing);
+}
+
+// Each tile's look goes between not selected and selected over the tile's change time.
+void ChoreCompletionDialog::styleTiles() {
+    const AppColors c = UiKit::colors();
+    const QColor wash = withAlpha(c.accent(), 0.1);
+    const QColor noBorder = withAlpha(c.accent(), 0);
+    for (auto it = _tiles.begin(); it != _tiles.end(); ++it) {
+        const double look = _tileLook->value(it.key());
+        const bool selected = it.value()->property("selected").toBool();
         QWidget *tile = it.value();
-        tile->setProperty("selected", selected);
         tile->setStyleSheet(u"#choreMemberTile { background: %1; border: 2px solid %2; border-radius: 12px; }"_s.arg(
-            (selected ? wash : c.secondaryBackground()).name(QColor::HexArgb),
-            selected ? c.accent().name(QColor::HexArgb) : u"transparent"_s));
+            blendColors(c.secondaryBackground(), wash, look).name(QColor::HexArgb),
+            blendColors(noBorder, c.accent(), look).name(QColor::HexArgb)));
         if (auto *check = tile->findChild<QWidget *>(u"choreMemberCheck"_s)) check->setVisible(selected);
         if (auto *name = tile->findChild<QLabel *>(u"choreMemberName"_s)) {
             QFont font = name->font();
             font.setBold(selected);
             name->setFont(font);
-            UiKit::setLabelColor(name, selected ? c.accent() : c.label());
+            UiKit::setLabelColor(name, blendColors(c.label(), c.accent(), look));
         }
     }
-    _complete->setEnabled(!_selection.memberIds.isEmpty() && !_processing);
-    _skip->setEnabled(!_processing);
 }
 
 QString ChoreCompletionDialog::pointsText() const { return _points->text(); }

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace kivelo {
 
 class FlowLayout;
+class TransitionSet;
 
 // Asks who did a chore: the members taking part in chores as tiles, preselected from the chore's
 // assignment; one doer, or several who split the points (collaborative). Complete credits them
@@ -35,6 +36,8 @@ public:
     QString pointsText() const;
     QString formulaText() const;
     QWidget *memberTile(const QString &memberId) const { return _tiles.value(memberId); }
+    // The member tiles' change between their looks (not selected, selected).
+    const TransitionSet *tileTransition() const { return _tileLook; }
     QCheckBox *collaborativeBox() const { return _collaborative; }
     QPushButton *completeButton() const { return _complete; }
     QPushButton *skipButton() const { return _skip; }
@@ -50,6 +53,7 @@ signals:
 private:
     void renderMembers();
     void renderSelection();
+    void styleTiles();
     void setProcessing(bool processing);
     static QCoro::Task<void> complete(ChoreCompletionDialog *self);
     static QCoro::Task<void> skip(ChoreCompletionDialog *self);
@@ -65,6 +69,7 @@ private:
     QCheckBox *_collaborative = nullptr;
     QLabel *_formula = nullptr;
     QHash<QString, QWidget *> _tiles;
+    TransitionSet *_tileLook;
     QPushButton *_complete = nullptr;
     QPushButton *_skip = nullptr;
     QPushButton *_cancel = nullptr;

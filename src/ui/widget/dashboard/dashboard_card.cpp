@@ -1,6 +1,7 @@
 #include "ui/widget/dashboard/dashboard_card.h"
 
 #include "design_system/app_theme.h"
+#include "foundation/color_util.h"
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
@@ -11,6 +12,7 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
+#include "widgets/transition_set.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -120,13 +122,16 @@ DashboardCard::DashboardCard(std::function<QString()> title, QString iconPath, A
     _shadow = new QGraphicsDropShadowEffect(this);
     _shadow->setOffset(0, 2);
     setGraphicsEffect(_shadow);
+    _hover = TransitionSet::forHover([this] { applyShadow(); }, this);
+    _hover->setTarget(u"hovered"_s, false);
     applyShadow();
     showLoading();
 }
 
 void DashboardCard::applyShadow() {
-    _shadow->setBlurRadius(_hovered ? 12 : 10);
-    _shadow->setColor(QColor(0, 0, 0, _hovered ? 15 : 10)); // 6 % and 4 % black
+    // 4 % black with a blur of 10, deepening to 6 % and 12 under the pointer.
+    _shadow->setBlurRadius(_hover->between(u"hovered"_s, 10, 12));
+    _shadow->setColor(QColor::fromRgbF(0, 0, 0, float(_hover->between(u"hovered"_s, 0.04, 0.06))));
 }
 
 void DashboardCard::setBody(QWidget *body, Body kind) {
@@ -192,14 +197,12 @@ void DashboardCard::paintEvent(QPaintEvent *) {
 }
 
 void DashboardCard::enterEvent(QEnterEvent *event) {
-    _hovered = true;
-    applyShadow();
+    _hover->setTarget(u"hovered"_s, true);
     QFrame::enterEvent(event);
 }
 
 void DashboardCard::leaveEvent(QEvent *event) {
-    _hovered = false;
-    applyShadow();
+    _hover->setTarget(u"hovered"_s, false);
     QFrame::leaveEvent(event);
 }
 
@@ -260,29 +263,30 @@ void DashboardSeeAllButton::leaveEvent(QEvent *event) {
 
 // --- rows ------------------------------------------------------------------------------------
 
-DashboardRow::DashboardRow(std::function<void()> action, QWidget *parent) : QWidget(parent), _action(std::move(action)) {
+DashboardRow::DashboardRow(std::function<void()> action, QWidget *parent)
+    : QWidget(parent), _action(std::move(action)), _hover(TransitionSet::forHover([this] { update(); }, this)) {
     setAttribute(Qt::WA_Hover);
     if (_action) setCursor(Qt::PointingHandCursor);
+    _hover->setTarget(u"hovered"_s, false);
 }
 
 void DashboardRow::paintEvent(QPaintEvent *) {
-    if (!_hovered) return;
+    const double hovered = _hover->value(u"hovered"_s);
+    if (hovered <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colors().quaternaryFill());
+    painter.setBrush(withAlpha(colors().quaternaryFill(), hovered));
     painter.drawRoundedRect(rect(), 8, 8);
 }
 
 void DashboardRow::enterEvent(QEnterEvent *event) {
-    _hovered = true;
-    update();
+    _hover->setTarget(u"hovered"_s, true);
     QWidget::enterEvent(event);
 }
 
 void DashboardRow::leaveEvent(QEvent *event) {
-    _hovered = false;
-    update();
+    _hover->setTarget(u"hovered"_s, false);
     QWidget::leaveEvent(event);
 }
 

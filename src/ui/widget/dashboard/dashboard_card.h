@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace kivelo {
 
 class ProviderContainer;
+class TransitionSet;
 
 // The frame every dashboard card shares: an icon and a title that lead to the feature's page, a
 // "See all" action that does the same, a divider and a body that is the loading indicator, an
@@ -49,6 +50,9 @@ public:
     QAbstractButton *seeAllButton() const { return _seeAll; }
     QAbstractButton *retryButton() const { return _retry; }
     QWidget *content() const { return _body == Body::content ? _bodyWidget : nullptr; }
+    // The shadow's change under the pointer, and the shadow as it stands.
+    const TransitionSet *hoverTransition() const { return _hover; }
+    const QGraphicsDropShadowEffect *shadow() const { return _shadow; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,7 +72,7 @@ private:
     Body _body = Body::loading;
     QString _errorMessage;
     QString _emptyMessage;
-    bool _hovered = false;
+    TransitionSet *_hover = nullptr;
 };
 
 // "See all" and a chevron in the accent colour, drawn lighter while the pointer is over it.
@@ -102,9 +106,13 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+public:
+    // The fill's change under the pointer.
+    const TransitionSet *hoverTransition() const { return _hover; }
+
 private:
     std::function<void()> _action;
-    bool _hovered = false;
+    TransitionSet *_hover;
 };
 
 // An SVG resource with every shape filled in a theme colour.

@@ -21,15 +21,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace kivelo {
 
 namespace {
-constexpr QSize kTile(180, 200);
+// Grid cards are square, at most this wide, this far apart; the grid fills the width.
+constexpr int kRecipeCardMaxWidth = 180;
+constexpr int kRecipeCardGap = 12;
+constexpr int kSortEntryHeight = 48;
 
 // The library without a recipe (in this tab, under this search and these filters).
 QWidget *buildEmptyState(QWidget *parent) {
@@ -70,7 +79,8 @@ public:
     }
     void bindRow(QWidget *row, int index) override {
         const Recipe &r = recipes.at(index);
-        static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()), grid);
+        static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()),
+                                                  grid ? RecipeCard::Look::gridCard : RecipeCard::Look::listTile);
     }
     int rowHeight(int, int) override { return RecipeCard::kListHeight; }
 
@@ -81,6 +91,67 @@ public:
 private:
     RecipeLibraryPanel *_panel;
 };
+
+RecipeSortMenuEntry::RecipeSortMenuEntry(RecipeSortType type, QString label, bool marked, bool ascending,
+                                         QWidget *parent)
+    : QWidget(parent), _type(type), _label(std::move(label)), _marked(marked), _ascending(ascending) {
+    setObjectName(QStringLiteral("sortEntry_%1").arg(static_cast<int>(type)));
+    setAccessibleName(_label);
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString RecipeSortMenuEntry::arrowIcon() const {
+    if (!_marked) return {};
+    return _ascending ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward");
+}
+
+QSize RecipeSortMenuEntry::sizeHint() const {
+    QFont bold = font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    return {16 + 16 + 12 + QFontMetrics(bold).horizontalAdvance(_label) + 24, kSortEntryHeight};
+}
+
+void RecipeSortMenuEntry::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors c = AppTheme::colors();
+    if (_hovered || hasFocus()) p.fillRect(rect(), c.quaternaryFill());
+    const QRect slot = QStyle::visualRect(layoutDirection(), rect(), QRect(16, (height() - 16) / 2, 16, 16));
+    if (const QString icon = arrowIcon(); !icon.isEmpty()) MaterialIcon::paint(p, QRectF(slot), icon, c.primary());
+    QFont f = font();
+    f.setPixelSize(14);
+    f.setBold(_marked);
+    p.setFont(f);
+    p.setPen(_marked ? c.primary() : c.label());
+    const QRect text = QStyle::visualRect(layoutDirection(), rect(), QRect(44, 0, width() - 44 - 16, height()));
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(f).elidedText(_label, Qt::ElideRight, text.width()));
+}
+
+void RecipeSortMenuEntry::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit chosen();
+}
+
+void RecipeSortMenuEntry::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit chosen();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RecipeSortMenuEntry::enterEvent(QEnterEvent *) {
+    _hovered = true;
+    update();
+}
+
+void RecipeSortMenuEntry::leaveEvent(QEvent *) {
+    _hovered = false;
+    update();
+}
 
 RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this), _cards(std::make_unique<Cards>(this)) {
@@ -126,6 +197,7 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     _list = new VirtualList(_cards.get(), area);
     _list->setObjectName(QStringLiteral("recipeLibraryList"));
     _list->setSpacing(12);
+    _list->installEventFilter(this);
     _listArea->addWidget(_list);
     _loading = new LoadingView(area);
     _loading->setObjectName(QStringLiteral("recipeLibraryLoading"));
@@ -223,6 +295,7 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     _sort = new QPushButton(bar);
     _sort->setObjectName(QStringLiteral("sortButton"));
     _sort->setAutoDefault(false);
+    _sort->setFlat(true);
     connect(_sort, &QPushButton::clicked, this, [this] { showSortMenu(); });
     row->addWidget(_sort);
     _viewToggle = new QPushButton(bar);
@@ -247,19 +320,47 @@ void RecipeLibraryPanel::createRecipe() {
     launch(showRecipeFormDialog(this, _ref.container(), std::nullopt), QStringLiteral("RecipeLibraryPanel"));
 }
 
-void RecipeLibraryPanel::showSortMenu() {
-    QMenu menu(this);
+QMenu *RecipeLibraryPanel::showSortMenu() {
+    if (_sortMenu) return _sortMenu;
+    // Opened without a loop of its own (popup, not exec), so the window stays responsive and a
+    // choice lands where every other input does.
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("recipeSortMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const AppColors c = AppTheme::colors();
+    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;border:1px solid %2;border-radius:8px;padding:4px 0;}")
+                            .arg(UiKit::hex(c.secondaryGroupedBackground()), UiKit::hex(c.separator())));
+    const RecipeSortType current = _ref.read(recipeSortTypeProvider);
+    const bool ascending = _ref.read(recipeSortAscendingProvider);
     const auto add = [&](const QString &text, RecipeSortType type) {
-        QAction *a = menu.addAction(text);
-        a->setCheckable(true);
-        a->setChecked(_ref.read(recipeSortTypeProvider) == type);
-        connect(a, &QAction::triggered, this, [this, type] { chooseSort(type); });
+        auto *action = new QWidgetAction(menu);
+        auto *entry = new RecipeSortMenuEntry(type, text, type == current, ascending, menu);
+        action->setDefaultWidget(entry);
+        action->setText(text);
+        menu->addAction(action);
+        // A click on the entry, or Enter on the entry the keyboard reached.
+        connect(entry, &RecipeSortMenuEntry::chosen, action, &QAction::trigger);
+        connect(action, &QAction::triggered, this, [this, menu, type] {
+            menu->close();
+            chooseSort(type);
+        });
     };
     add(t().meal().sort().updatedAt(), RecipeSortType::updatedAt);
     add(t().meal().sort().titleSort(), RecipeSortType::title);
     add(t().meal().sort().cookingTime(), RecipeSortType::cookingTime);
     add(t().meal().sort().lastUsedAt(), RecipeSortType::lastUsedAt);
-    menu.exec(_sort->mapToGlobal(QPoint(0, _sort->height())));
+    _sortMenu = menu;
+    const QPoint below = layoutDirection() == Qt::RightToLeft ? QPoint(_sort->width() - menu->sizeHint().width(), _sort->height())
+                                                              : QPoint(0, _sort->height());
+    menu->popup(_sort->mapToGlobal(below));
+    return menu;
+}
+
+QMenu *RecipeLibraryPanel::sortMenu() const { return _sortMenu; }
+
+QString RecipeLibraryPanel::viewToggleIcon() const {
+    return _ref.read(recipeViewModeProvider) == RecipeViewMode::grid ? QStringLiteral("grid_view")
+                                                                     : QStringLiteral("view_list");
 }
 
 void RecipeLibraryPanel::chooseSort(RecipeSortType type) {
@@ -289,14 +390,14 @@ void RecipeLibraryPanel::renderChrome() {
                                     .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.onAccent()),
                                          UiKit::hex(fillUnderWhiteText(c.primary()))));
     }
+    // The toggle shows the mode on show; its tooltip names the mode a press leads to.
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
-    _viewToggle->setIcon(QIcon(MaterialIcon::pixmap(grid ? QStringLiteral("view_list") : QStringLiteral("grid_view"),
-                                                    20, c.secondaryLabel(), devicePixelRatioF())));
+    _viewToggle->setIcon(QIcon(MaterialIcon::pixmap(viewToggleIcon(), 20, c.secondaryLabel(), devicePixelRatioF())));
     _viewToggle->setToolTip(grid ? t().meal().sort().listView() : t().meal().sort().gridView());
-    _sort->setText(t().meal().sort().title());
-    _sort->setIcon(QIcon(MaterialIcon::pixmap(_ref.read(recipeSortAscendingProvider) ? QStringLiteral("arrow_upward")
-                                                                                      : QStringLiteral("arrow_downward"),
-                                              16, c.secondaryLabel(), devicePixelRatioF())));
+    _viewToggle->setAccessibleName(_viewToggle->toolTip());
+    _sort->setToolTip(t().meal().sort().title());
+    _sort->setAccessibleName(t().meal().sort().title());
+    _sort->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("sort"), 20, c.secondaryLabel(), devicePixelRatioF())));
     renderChips();
 }
 
@@ -367,14 +468,43 @@ QList<QPushButton *> RecipeLibraryPanel::filterChips() const {
     return chips;
 }
 
+// As many square cards to a line as keep each at most 180 px wide, filling the width. The width
+// counted leaves room for the scroll bar whether it shows or not, so its coming and going does not
+// change the number of columns back and forth.
+void RecipeLibraryPanel::fitTiles() {
+    if (!_cards->grid) return;
+    const int bar = _list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _list);
+    // Before the first layout the list has no width yet: one card's width until it has.
+    const int room = std::max(kRecipeCardMaxWidth,
+                              _list->width() - 2 * _list->frameWidth() - bar - 2 * RecipeCard::kShadowMargin);
+    const int columns = std::max(1, (room + kRecipeCardGap + kRecipeCardMaxWidth + kRecipeCardGap - 1) /
+                                        (kRecipeCardMaxWidth + kRecipeCardGap));
+    const int card = std::max(40, (room - (columns - 1) * kRecipeCardGap) / columns);
+    const QSize tile(card + 2 * RecipeCard::kShadowMargin, card + 2 * RecipeCard::kShadowMargin);
+    if (_list->gridMode() && _list->tileSize() == tile) return;
+    _list->setTileSize(tile);
+}
+
+bool RecipeLibraryPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _list && event->type() == QEvent::Resize) fitTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget *RecipeLibraryPanel::listAreaShown() const { return _listArea->currentWidget(); }
 
 void RecipeLibraryPanel::render() {
     const auto &value = _ref.read(tabRecipesProvider(_limit));
     const auto &count = _ref.read(tabRecipesCountProvider);
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
-    _cards->grid = grid;
-    _list->setTileSize(grid ? kTile : QSize());
+    if (grid != _cards->grid || grid != _list->gridMode()) {
+        _cards->grid = grid;
+        _list->setSpacing(grid ? kRecipeCardGap - 2 * RecipeCard::kShadowMargin : 8);
+        if (grid) {
+            fitTiles();
+        } else {
+            _list->setTileSize(QSize());
+        }
+    }
     // The list stays on show while a larger page or a reload comes.
     const QList<Recipe> recipes = value.valueOrNull() ? *value.valueOrNull() : QList<Recipe>();
     QStringList ids;

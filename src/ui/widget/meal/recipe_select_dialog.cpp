@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kivelo {
@@ -33,7 +34,7 @@ public:
     }
     void bindRow(QWidget *row, int index) override {
         const Recipe &r = recipes.at(index);
-        static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()), true);
+        static_cast<RecipeCard *>(row)->setRecipe(r, pictures.value(r.id()), RecipeCard::Look::choiceCard);
     }
     int rowHeight(int, int) override { return 0; }
 
@@ -45,6 +46,9 @@ private:
 };
 
 namespace {
+
+constexpr int kChoiceColumns = 3;
+constexpr int kChoiceCardGap = 10;
 
 // The memo of a plan without a recipe: a few lines typed over the select dialog. Add hands over
 // the trimmed text and does nothing while that is empty.
@@ -173,8 +177,9 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     _list = new VirtualList(_cards.get(), area);
     _list->setObjectName(QStringLiteral("recipeSelectList"));
     _list->setMinimumHeight(360);
-    _list->setTileSize(QSize(176, 190));
-    _list->setSpacing(8);
+    _list->setSpacing(kChoiceCardGap - 2 * RecipeCard::kShadowMargin);
+    _list->installEventFilter(this);
+    fitChoiceTiles();
     _empty = new QWidget(area);
     _empty->setObjectName(QStringLiteral("recipeSelectEmpty"));
     auto *emptyColumn = new QVBoxLayout(_empty);
@@ -225,6 +230,21 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
 }
 
 RecipeSelectDialog::~RecipeSelectDialog() { delete _list; }
+
+// Three square cards to a line across the width (the scroll bar's room kept free, so its coming
+// and going does not resize the cards).
+void RecipeSelectDialog::fitChoiceTiles() {
+    const int bar = _list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _list);
+    const int room = std::max(300, _list->width() - 2 * _list->frameWidth() - bar - 2 * RecipeCard::kShadowMargin);
+    const int card = (room - (kChoiceColumns - 1) * kChoiceCardGap) / kChoiceColumns;
+    const QSize tile(card + 2 * RecipeCard::kShadowMargin, card + 2 * RecipeCard::kShadowMargin);
+    if (_list->tileSize() != tile) _list->setTileSize(tile);
+}
+
+bool RecipeSelectDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _list && event->type() == QEvent::Resize) fitChoiceTiles();
+    return DialogFrame::eventFilter(watched, event);
+}
 
 void RecipeSelectDialog::showAllRecipes(bool all) {
     _showAll = all;

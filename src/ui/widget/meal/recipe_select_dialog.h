@@ -45,8 +45,12 @@ public:
     // Opens the memo dialog over this one; its Add ends this dialog with the memo.
     DialogFrame *openMemoDialog();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Cards;
+    void fitChoiceTiles();
     void render();
     void choose(const Recipe &recipe);
     void chooseMemo(const QString &memo);

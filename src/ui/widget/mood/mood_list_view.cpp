@@ -9,7 +9,9 @@
 #include "ui/components/ui_kit.h"
 #include "ui/widget/mood/mood_detail_dialog.h"
 #include "ui/widget/mood/mood_icon.h"
+#include "foundation/color_util.h"
 #include "widgets/progress_ring.h"
+#include "widgets/transition_set.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -66,9 +68,10 @@ QStringList diaryLines(const QString &text, const QFont &font, int width) {
 
 } // namespace
 
-MoodListCard::MoodListCard(QWidget *parent) : QWidget(parent) {
+MoodListCard::MoodListCard(QWidget *parent) : QWidget(parent), _hover(TransitionSet::forHover([this] { update(); }, this)) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    _hover->setTarget(u"hovered"_s, false);
 }
 
 void MoodListCard::setMood(const DailyMood &mood, bool isFirst) {
@@ -95,7 +98,7 @@ void MoodListCard::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     p.setPen(_first ? QPen(colors.accent(), 1.5) : Qt::NoPen);
-    p.setBrush(_hovered ? colors.secondaryFill() : colors.secondaryBackground());
+    p.setBrush(blendColors(colors.secondaryBackground(), colors.secondaryFill(), _hover->value(u"hovered"_s)));
     p.drawRoundedRect(box, 12, 12);
 
     const Qt::LayoutDirection dir = layoutDirection();
@@ -143,15 +146,9 @@ void MoodListCard::paintEvent(QPaintEvent *) {
     }
 }
 
-void MoodListCard::enterEvent(QEnterEvent *) {
-    _hovered = true;
-    update();
-}
+void MoodListCard::enterEvent(QEnterEvent *) { _hover->setTarget(u"hovered"_s, true); }
 
-void MoodListCard::leaveEvent(QEvent *) {
-    _hovered = false;
-    update();
-}
+void MoodListCard::leaveEvent(QEvent *) { _hover->setTarget(u"hovered"_s, false); }
 
 void MoodListCard::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) emit tapped();

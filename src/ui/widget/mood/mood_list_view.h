@@ -12,6 +12,8 @@ class QStackedLayout;
 
 namespace kivelo {
 
+class TransitionSet;
+
 // One card of the list: the mood's picture, its local date and time, up to three lines of the
 // diary and the private mark; the newest card is framed in the primary action colour.
 class MoodListCard : public QWidget {
@@ -21,6 +23,8 @@ public:
     explicit MoodListCard(QWidget *parent = nullptr);
     void setMood(const DailyMood &mood, bool isFirst);
     const std::optional<DailyMood> &mood() const { return _mood; }
+    // The fill's change under the pointer.
+    const TransitionSet *hoverTransition() const { return _hover; }
     static int heightFor(const DailyMood &mood, int width, const QFont &font);
 
 signals:
@@ -35,7 +39,7 @@ protected:
 private:
     std::optional<DailyMood> _mood;
     bool _first = false;
-    bool _hovered = false;
+    TransitionSet *_hover;
 };
 
 // The selected member's moods of the shown month, newest first, as cards in the shared list; an
