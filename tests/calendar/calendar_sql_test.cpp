@@ -250,8 +250,9 @@ insert into public.event_recurrences (event_id, recurrence_type, interval_count,
   ('7f000000-0000-4000-8000-000000000104', 'yearly', 1, null);
 -- Thirty more daily rules from 1900: the read still costs only the asked month.
 insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
-select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'filler', '1900-01-01T05:00:00Z',
-       '1900-01-01T06:00:00Z', '8BC34A', '%1', '%2' from generate_series(1, 30) n;
+select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'filler',
+       '1900-01-01T05:00:00Z'::timestamptz + n * interval '1 day', '1900-01-01T06:00:00Z'::timestamptz + n * interval '1 day',
+       '8BC34A', '%1', '%2' from generate_series(1, 30) n;
 insert into public.event_recurrences (event_id, recurrence_type, interval_count)
 select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'daily', 1 from generate_series(1, 30) n;
 )SQL")

@@ -93,7 +93,8 @@ class RowSecurityTest : public QObject {
   void groupsOfEachAccount_data() {
     QTest::addColumn<QString>("who");
     QTest::addColumn<QStringList>("groups");
-    QTest::newRow("alice") << "alice" << QStringList{kSato, kOldClub};
+    // Alice's member row in the deleted Old club no longer counts.
+    QTest::newRow("alice") << "alice" << QStringList{kSato};
     QTest::newRow("bob, in two groups") << "bob" << QStringList{kSato, kGreen};
     QTest::newRow("carol") << "carol" << QStringList{kGreen};
     QTest::newRow("dave, in none") << "dave" << QStringList{};
@@ -217,14 +218,15 @@ class RowSecurityTest : public QObject {
     QString error;
     _client->sql(
         "insert into public.todos (id, title, group_id, created_user_id) values"
-        " ('" + kAlicesTodo + "', 't', '" + kSato + "', '" + kAliceSato + "')"
-        " on conflict (id) do update set group_id = excluded.group_id;"
-        "insert into public.todo_assignees (todo_id, user_id) values ('" + kAlicesTodo + "', '" + kBobSato + "')"
+        " ('" + kAlicesTodo + "', 't', '" + kSato + "', '" + kBobSato + "')"
+        " on conflict (id) do update set group_id = excluded.group_id, created_user_id = excluded.created_user_id;"
+        "insert into public.todo_assignees (todo_id, user_id) values ('" + kAlicesTodo + "', '" + kAliceSato + "')"
         " on conflict do nothing;",
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const auto reply = _client->rest("PATCH", "/rest/v1/todos?id=eq." + kAlicesTodo, _alice,
-                                     QJsonDocument(QJsonObject{{"group_id", kOldClub}}).toJson(QJsonDocument::Compact),
+    // Bob lives in both households; Alice, the assignee, only in Sato.
+    const auto reply = _client->rest("PATCH", "/rest/v1/todos?id=eq." + kAlicesTodo, _bob,
+                                     QJsonDocument(QJsonObject{{"group_id", kGreen}}).toJson(QJsonDocument::Compact),
                                      {{"Prefer", "return=minimal"}});
     QCOMPARE(reply.status, 204);
     QCOMPARE(_client->sql("select count(*) from public.todo_assignees where todo_id = '" + kAlicesTodo + "'"),
