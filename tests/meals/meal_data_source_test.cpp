@@ -3,6 +3,7 @@
 // household boundary, and a recipe with steps, ingredients and pictures created, edited and
 // saved through an injected failure without being lost, half made or duplicated.
 
+#include "foundation/core/household_zone.h"
 #include "meal_backend_fixture.h"
 #include "common/optional_rpc_path.h"
 #include "data/recipe_library_read.h"
@@ -264,7 +265,7 @@ private slots:
                  QStringLiteral("2031-03-07"));
         const auto week = awaitTask(data().fetchMealPlans(QDate(2031, 3, 3), QDate(2031, 3, 9)));
         QCOMPARE(week.size(), 1);
-        QCOMPARE(week.first().date().toDateTime(), QDateTime(QDate(2031, 3, 7), QTime(0, 0)));
+        QCOMPARE(week.first().date().toDateTime(), HouseholdZone::at(QDate(2031, 3, 7), QTime(0, 0)));
         awaitTask(data().deleteMealPlan(stored.id()));
         QVERIFY(awaitTask(data().fetchMealPlans(QDate(2031, 3, 3), QDate(2031, 3, 9))).isEmpty());
     }

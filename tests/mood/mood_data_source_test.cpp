@@ -3,6 +3,7 @@
 // pictures in one transaction, edits and deletes by the author only, comments and bookmarks, and a
 // failed picture upload that leaves neither a mood nor a stored picture behind.
 
+#include "foundation/core/household_zone.h"
 #include "common/optional_rpc_path.h"
 #include "common/test_helpers.h"
 #include "data/image_data_source.h"
@@ -192,7 +193,7 @@ private slots:
         auto &notifier = container.notifier(moodNotifierProvider);
         const QString red = MoodBackendFixture::pictureFile(_files, QStringLiteral("red.png"), Qt::red);
         const QString blue = MoodBackendFixture::pictureFile(_files, QStringLiteral("blue.png"), Qt::blue);
-        const QDateTime at(QDate(2026, 2, 14), QTime(20, 15));
+        const QDateTime at = HouseholdZone::at(QDate(2026, 2, 14), QTime(20, 15));
         QVERIFY(awaitTask(notifier.createMood(QStringLiteral("Valentine's 💝"), false, 2, {red, blue}, at)));
         QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("save_daily_mood")),
                  expectedOptionalPath());
@@ -250,7 +251,7 @@ private slots:
         auto &notifier = container.notifier(moodNotifierProvider);
         const QString before = _fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily));
         const QString good = MoodBackendFixture::pictureFile(_files, QStringLiteral("good.png"), Qt::green);
-        const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+        const QDateTime at = HouseholdZone::at(QDate(2026, 1, 5), QTime(9, 0));
         QVERIFY(!awaitTask(notifier.createMood(std::nullopt, false, 0, {good, _files.filePath(QStringLiteral("gone.png"))}, at)));
         QVERIFY(container.read(moodNotifierProvider).hasError());
         QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
@@ -273,7 +274,7 @@ private slots:
         _fx->signInAsAlice();
         ProviderContainer container;
         auto &notifier = container.notifier(moodNotifierProvider);
-        const QDateTime at(QDate(2026, 1, 7), QTime(8, 0));
+        const QDateTime at = HouseholdZone::at(QDate(2026, 1, 7), QTime(8, 0));
         std::optional<DailyMood> existing;
         if (edit) {
             QVERIFY(awaitTask(notifier.createMood(QStringLiteral("as it was"), false, 1, {}, at)));
@@ -382,10 +383,10 @@ private slots:
     }
 
     void monthBoundsAreLocalDays() {
-        const QDateTime feb(QDate(2028, 2, 10), QTime(12, 0));
-        QCOMPARE(MoodDataSource::monthStart(feb), QDateTime(QDate(2028, 2, 1), QTime(0, 0)));
-        QCOMPARE(MoodDataSource::monthEnd(feb), QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999)));
-        QCOMPARE(MoodDataSource::monthEnd(QDateTime(QDate(2026, 12, 3), QTime(1, 0))).date(), QDate(2026, 12, 31));
+        const QDateTime feb = HouseholdZone::at(QDate(2028, 2, 10), QTime(12, 0));
+        QCOMPARE(MoodDataSource::monthStart(feb), HouseholdZone::at(QDate(2028, 2, 1), QTime(0, 0)));
+        QCOMPARE(MoodDataSource::monthEnd(feb), HouseholdZone::at(QDate(2028, 2, 29), QTime(23, 59, 59, 999)));
+        QCOMPARE(MoodDataSource::monthEnd(HouseholdZone::at(QDate(2026, 12, 3), QTime(1, 0))).date(), QDate(2026, 12, 31));
         QVERIFY(MoodDataSource::wireTime(feb).endsWith(QStringLiteral(".000Z")));
     }
 };
