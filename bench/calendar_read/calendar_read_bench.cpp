@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ constexpr int kRuns = 9;
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
 QList<double> timed(const std::function<void()> &work, int runs = kRuns) {
@@ -108,6 +109,13 @@ int main(int argc, char **argv) {
         qsizetype occurrences = 0;
         qsizetype bytes = 0;
     };
+    // An error answer (the stand-in's statement time limit at a large scale) is no month to map: it
+    // is reported, the other steps still run, and the benchmark fails at its end with the message.
+    QStringList failures;
+    const auto fail = [&failures](const QString &what) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(what));
+        failures.append(what);
+    };
     // One form of the answer: the function as the member, through the gateway, parsed, mapped.
     const auto measure = [&](const QString &function) {
         Read read;
@@ -123,17 +131,28 @@ int main(int argc, char **argv) {
         }
         read.functionMs = median(functionMs);
         QByteArray body;
+        int status = 0;
         read.gatewayMs = median(timed([&] {
-            body = fx.backend->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, token, args).body;
+            const auto reply = fx.backend->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, token, args);
+            status = reply.status;
+            body = reply.body;
         }));
         read.bytes = body.size();
+        if (status < 200 || status >= 300) {
+            fail(QStringLiteral("%1 answered %2: %3").arg(function).arg(status).arg(QString::fromUtf8(body.left(300))));
+            return read;
+        }
         QJsonDocument document;
         read.parseMs = median(timed([&] { document = QJsonDocument::fromJson(body); }));
         QList<Event> events;
-        read.mapMs = median(timed([&] {
-            events = document.isArray() ? CalendarDataSource::eventsFromRpcRows(document.array())
-                                        : CalendarDataSource::eventsFromOccurrences(document.object());
-        }));
+        try {
+            read.mapMs = median(timed([&] {
+                events = document.isArray() ? CalendarDataSource::eventsFromRpcRows(document.array())
+                                            : CalendarDataSource::eventsFromOccurrences(document.object());
+            }));
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("%1's answer could not be read: %2").arg(function, QString::fromUtf8(e.what())));
+        }
         read.occurrences = events.size();
         return read;
     };
@@ -142,9 +161,14 @@ int main(int argc, char **argv) {
 
     CalendarDataSource source;
     QList<Event> events;
-    const auto endToEndMs = timed([&] {
-        events = awaitTask(source.fetchCalendarEvents(*Timestamp::tryParse(start), *Timestamp::tryParse(end)));
-    });
+    QList<double> endToEndMs;
+    try {
+        endToEndMs = timed([&] {
+            events = awaitTask(source.fetchCalendarEvents(*Timestamp::tryParse(start), *Timestamp::tryParse(end)));
+        });
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("fetchCalendarEvents failed: %1").arg(QString::fromUtf8(e.what())));
+    }
 
     std::printf("scale x%d: %d one-off and %d repeating events\n", bench::benchScale(), bench::scaled(2000),
                 bench::scaled(300));
@@ -170,5 +194,9 @@ int main(int argc, char **argv) {
     bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
+    if (!failures.isEmpty()) {
+        std::printf("FAILED: %s\n", qPrintable(failures.join(QStringLiteral("; "))));
+        return 1;
+    }
     return 0;
 }

@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
     int rebound = 0;
     int created = 0;
     QList<qint64> ticks;
+    QList<long> residentAfterTick; // KiB, after each tick: a repeated tick must not keep growing
     QString itemId;
     for (QWidget *row : list->rows()) {
         auto *r = static_cast<ShoppingItemRow *>(row);
@@ -127,6 +128,7 @@ int main(int argc, char **argv) {
         rebound = std::max(rebound, list->stats().bound);
         created = std::max(created, list->stats().created);
         list->ensureVisible(QStringLiteral("item:") + itemId);
+        residentAfterTick.append(memoryKiB().first);
     }
     page = {};
 
@@ -140,6 +142,13 @@ int main(int argc, char **argv) {
     reportFigure("shopping", "page open", static_cast<double>(median(opened.ms)), "ms");
     reportFigure("shopping", "memory after open", (opened.withPage.first - opened.before.first) / 1024.0, "MiB");
     if (!ticks.isEmpty()) reportFigure("shopping", "tick one row", median(ticks) / 1000.0, "ms");
+    if (residentAfterTick.size() > 1) {
+        const double first = residentAfterTick.first() / 1024.0;
+        const double last = residentAfterTick.last() / 1024.0;
+        std::printf("\nresident after tick 1: %.1f MiB, after tick %lld: %.1f MiB (%+.1f %%)\n", first,
+                    qlonglong(residentAfterTick.size()), last, (last / first - 1) * 100);
+        reportFigure("shopping", "memory after the last tick against the first", (last / first - 1) * 100, "%");
+    }
     fx.restoreSeed();
     return 0;
 }

@@ -70,6 +70,7 @@ int main(int argc, char **argv) {
     if (openPage(container, page, todoListOf) < 0) return 1;
     VirtualList *list = page.page->todoList();
     QList<qint64> ticks;
+    QList<long> residentAfterTick; // KiB, after each tick: a repeated tick must not keep growing
     int rebound = 0;
     int built = 0;
     for (int run = 0; run < 5; ++run) {
@@ -97,6 +98,7 @@ int main(int argc, char **argv) {
         built = std::max(built, list->stats().created);
         card->removeEventFilter(&probe);
         QTest::qWait(300); // the colour change ends
+        residentAfterTick.append(memoryKiB().first);
     }
 
     // Scrolling: 200 steps of 120 px down the list, each painted at once.
@@ -151,6 +153,13 @@ int main(int argc, char **argv) {
     reportFigure("todos", "page open", static_cast<double>(median(opened.ms)), "ms");
     reportFigure("todos", "memory after open", (opened.withPage.first - opened.before.first) / 1024.0, "MiB");
     reportFigure("todos", "tick one row", median(ticks) / 1000.0, "ms");
+    if (residentAfterTick.size() > 1) {
+        const double first = residentAfterTick.first() / 1024.0;
+        const double last = residentAfterTick.last() / 1024.0;
+        std::printf("\nresident after tick 1: %.1f MiB, after tick %lld: %.1f MiB (%+.1f %%)\n", first,
+                    qlonglong(residentAfterTick.size()), last, (last / first - 1) * 100);
+        reportFigure("todos", "memory after the last tick against the first", (last / first - 1) * 100, "%");
+    }
     reportFigure("todos", "scroll step", frames.at(frames.size() / 2) / 1000.0, "ms");
     fx.restoreSeed();
     return 0;

@@ -23,6 +23,8 @@
 #include "ui/widget/calendar/calendar_settings_dialog.h"
 #include "ui/widget/calendar/holiday_settings_dialog.h"
 #include "ui/components/empty_view.h"
+#include "ui/components/error_view.h"
+#include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view.h"
@@ -71,6 +73,42 @@ std::optional<Event> shownEvent(CalendarView *view, const QString &id) {
 }
 
 bool shows(CalendarView *view, const QString &id) { return shownEvent(view, id).has_value(); }
+
+// Every read of a month answers as a statement past the backend's time limit does (500, code
+// 57014): the two range functions are swapped for ones raising that error, and the stored rows'
+// read meets a policy raising it. `restoreMonthReads` puts everything back.
+const QString kRangeFunctions = QStringLiteral("array['get_recurring_events_v5', 'get_calendar_occurrences']");
+const QString kRangeSignature = QStringLiteral("(uuid, timestamptz, timestamptz, uuid, integer)");
+
+QString cancelMonthReads() {
+    return QStringLiteral(
+               "create or replace function public.test_statement_cancelled() returns boolean language plpgsql as "
+               "$f$ begin raise exception 'canceling statement due to statement timeout' using errcode = '57014'; end $f$;"
+               "grant execute on function public.test_statement_cancelled() to authenticated;"
+               "create policy events_test_cancelled on public.events as restrictive for select to authenticated "
+               "using (public.test_statement_cancelled());"
+               "do $$ declare f text; begin foreach f in array %1 loop "
+               "if to_regprocedure('public.' || f || '%2') is not null then "
+               "execute format('alter function public.%I%2 rename to %I', f, f || '_kept'); "
+               "execute format('create function public.%I(input_group_id uuid, input_start_date timestamptz, "
+               "input_end_date timestamptz, input_user_id uuid, input_timezone_offset integer) returns jsonb "
+               "language plpgsql as $g$ begin perform public.test_statement_cancelled(); return null; end $g$', f); "
+               "execute format('grant execute on function public.%I%2 to authenticated', f); "
+               "end if; end loop; end $$;")
+        .arg(kRangeFunctions, kRangeSignature);
+}
+
+QString restoreMonthReads() {
+    return QStringLiteral(
+               "drop policy if exists events_test_cancelled on public.events;"
+               "do $$ declare f text; begin foreach f in array %1 loop "
+               "if to_regprocedure('public.' || f || '_kept%2') is not null then "
+               "execute format('drop function if exists public.%I%2', f); "
+               "execute format('alter function public.%I%2 rename to %I', f || '_kept', f); "
+               "end if; end loop; end $$;"
+               "drop function if exists public.test_statement_cancelled();")
+        .arg(kRangeFunctions, kRangeSignature);
+}
 
 Event makeEvent(const QString &color, bool holiday) {
     Event::Fields f;
@@ -122,7 +160,27 @@ private slots:
 
     void cleanup() {
         _fx->sql(QStringLiteral("grant update on public.events to authenticated"));
+        _fx->sql(restoreMonthReads());
         tearDownPage();
+    }
+
+    // A month whose reads all end in the backend's statement time limit: the page shows its
+    // failure with the backend's message instead of an empty month, and the month after Retry.
+    void statementTimeLimitShowsTheFailure() {
+        _fx->sql(cancelMonthReads());
+        buildPage(QSize(1100, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        auto *cover = _page->findChild<PageFailureCover *>();
+        QVERIFY(cover);
+        QTRY_VERIFY_WITH_TIMEOUT(cover->isCovering(), 10000);
+        QVERIFY2(cover->errorView()->message().contains(QStringLiteral("statement timeout")),
+                 qPrintable(cover->errorView()->message()));
+        QVERIFY(!shows(_page->calendarView(), kDentist));
+
+        _fx->sql(restoreMonthReads());
+        QVERIFY(cover->errorView()->retryButton());
+        QTest::mouseClick(cover->errorView()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!cover->isCovering() && shows(_page->calendarView(), kDentist), 10000);
     }
 
     void cleanupTestCase() {
