@@ -120,6 +120,9 @@ int main(int argc, char **argv) {
         };
         const bench::UserWait::Figures settled = wait.until(filled, 20000);
         if (!waits.add(QStringLiteral("household chosen to every card painted"), settled)) {
+            for (DashboardCard *c : page->cards()) {
+                std::fprintf(stderr, "card %s: body %d\n", qPrintable(c->objectName()), int(c->body()));
+            }
             std::fprintf(stderr, "the dashboard was not filled: %lld covers of %lld\n",
                          static_cast<long long>(covers.size()),
                          static_cast<long long>(container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()

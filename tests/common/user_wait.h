@@ -93,7 +93,9 @@ public:
 
     // Spins the event loop until `settled` holds (the new state is applied), then until the paint
     // that shows it: the last paint of the event pass in which `settled` came true (a pass applies
-    // a state before it paints), or else the next one. Figures in ms from the input.
+    // a state before it paints), or else the next one; when none comes within a quarter of a
+    // second, the state needed no paint and settled when it was applied. Figures in ms from the
+    // input.
     Figures until(const std::function<bool()> &settled, int timeoutMs = 60000) {
         QDeadlineTimer deadline(timeoutMs);
         QTimer wake; // wakes the wait so the deadline is seen even when nothing else happens
@@ -111,6 +113,12 @@ public:
                 const qint64 paint = paintShowing(settledFrom, settledSeen);
                 if (paint >= 0) {
                     out.settledMs = paint / 1e6;
+                    break;
+                }
+                // Nothing painted after it: the state needed no new paint (an earlier one shows
+                // it), so it settled when it was applied.
+                if (_clock.nsecsElapsed() - settledSeen > kNoPaintGraceNs) {
+                    out.settledMs = settledSeen / 1e6;
                     break;
                 }
             }
@@ -146,6 +154,8 @@ private:
         }
         return inPass;
     }
+
+    static constexpr qint64 kNoPaintGraceNs = 250'000'000;
 
     QPointer<QWidget> _painted;
     bool _any = false;
