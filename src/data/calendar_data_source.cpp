@@ -145,13 +145,14 @@ QList<PostgrestFilter> sameColorFilters(const QString &digits) {
 }
 
 QCoro::Task<QList<Event>> calendarRangeViaOccurrences(SupabaseClient *client, const QJsonObject &args) {
-    const PostgrestResponse answer = co_await client->rpc(kOccurrenceRange, args).execute();
-    co_return CalendarDataSource::eventsFromOccurrences(answer.data);
+    // Read into events where the answer is parsed (a worker thread for a busy month).
+    QList<Event> events = co_await client->rpc(kOccurrenceRange, args).dataAs(&CalendarDataSource::eventsFromOccurrences);
+    co_return events;
 }
 
 QCoro::Task<QList<Event>> calendarRangeViaExpandedRows(SupabaseClient *client, const QJsonObject &args) {
-    const QJsonArray rows = co_await client->rpc(kExpandedRange, args).rows();
-    co_return CalendarDataSource::eventsFromRpcRows(rows);
+    QList<Event> events = co_await client->rpc(kExpandedRange, args).rowsAs(&CalendarDataSource::eventsFromRpcRows);
+    co_return events;
 }
 
 // The position of an occurrence's event: a whole number naming one of `count` events.
@@ -230,7 +231,15 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
 
 QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer) {
     if (!answer.isObject()) throw RecordFormatException(QString(), JsonReader::mismatch("object", answer));
-    const JsonReader reader(answer.toObject());
+    const QJsonObject object = answer.toObject();
+    // The backend's error ({code, message}, e.g. a statement past its time limit) handed on as the
+    // answer is that error, not a month this client cannot read.
+    if (!object.contains(u"events"_s) && object.value(u"code"_s).isString() && object.value(u"message"_s).isString()) {
+        throw SupabaseException(SupabaseException::Kind::backend, object.value(u"message"_s).toString(), 0,
+                                object.value(u"code"_s).toString(), object.value(u"details"_s).toString(),
+                                object.value(u"hint"_s).toString());
+    }
+    const JsonReader reader(object);
     const QJsonArray memberRows = reader.array(u"members"_s);
     const QJsonArray eventRows = reader.array(u"events"_s);
     const QJsonArray occurrenceRows = reader.array(u"occurrences"_s);

@@ -95,7 +95,8 @@ public:
     // each event and each member comes once, and each occurrence names its event by position with
     // its own times. The result equals eventsFromRpcRows of the same range's expanded rows. An
     // event or occurrence this client cannot read is left out and reported, like an unreadable
-    // row; an answer without the three lists fails as a whole.
+    // row; an answer without the three lists fails as a whole, and a backend error object
+    // ({code, message}) fails as that backend error.
     static QList<Event> eventsFromOccurrences(const QJsonValue &answer);
     // A row of the plain events read (members under joined_users[].user, notes under
     // notes[].note, alerts and rules as lists) in the shape the Event reader takes.

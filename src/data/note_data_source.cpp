@@ -224,6 +224,25 @@ QString withPictureUrls(const QString &content, QJsonArray ops, const QHash<QStr
     return changed ? encodeOps(ops) : content;
 }
 
+// The note of a read for opening (at most one row) with its pictures.
+std::optional<Note> noteToOpenFrom(const QJsonArray &rows) {
+    std::optional<QJsonObject> row = PostgrestQuery::atMostOne(rows);
+    if (!row) return std::nullopt;
+    const QJsonArray pictureRows = row->value(kNoteImages).toArray();
+    row->remove(kNoteImages);
+    const Note note = Note::fromJson(*row);
+    QList<NoteImages> images;
+    for (const QJsonValue &picture : pictureRows) {
+        try {
+            images.append(NoteImages::fromJson(picture.toObject()));
+        } catch (const std::exception &e) {
+            // The text opens all the same; the picture is looked up by its id when it is shown.
+            qCInfo(lcNotes) << "[NoteDataSource] picture row skipped:" << e.what();
+        }
+    }
+    return images.isEmpty() ? note : note.copyWithNoteImages(images);
+}
+
 } // namespace
 
 NoteDataSource::NoteDataSource(PreferencesService preferences, SupabaseClient *client)
@@ -540,26 +559,16 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
 QCoro::Task<Note> NoteDataSource::fetchNoteToOpen(QString id) { return runFetchNoteToOpen(*this, std::move(id)); }
 
 QCoro::Task<Note> NoteDataSource::runFetchNoteToOpen(NoteDataSource self, QString id) {
-    auto row = co_await self.client()
-                   ->from(kNotes)
-                   .select(kNoteToOpen)
-                   .eq(u"id"_s, id)
-                   .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last, kNoteImages)
-                   .maybeSingle();
-    if (!row) throw Exception(u"Note not found"_s);
-    const QJsonArray pictureRows = row->value(kNoteImages).toArray();
-    row->remove(kNoteImages);
-    const Note note = Note::fromJson(*row);
-    QList<NoteImages> images;
-    for (const QJsonValue &picture : pictureRows) {
-        try {
-            images.append(NoteImages::fromJson(picture.toObject()));
-        } catch (const std::exception &e) {
-            // The text opens all the same; the picture is looked up by its id when it is shown.
-            qCInfo(lcNotes) << "[NoteDataSource] picture row skipped:" << e.what();
-        }
-    }
-    co_return images.isEmpty() ? note : note.copyWithNoteImages(images);
+    // A note may hold megabytes of text: it is read into the note where the answer is parsed (a
+    // worker thread for a large one).
+    std::optional<Note> found = co_await self.client()
+                                    ->from(kNotes)
+                                    .select(kNoteToOpen)
+                                    .eq(u"id"_s, id)
+                                    .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last, kNoteImages)
+                                    .rowsAs(&noteToOpenFrom);
+    if (!found) throw Exception(u"Note not found"_s);
+    co_return *found;
 }
 
 QCoro::Task<QHash<QString, QString>> NoteDataSource::fetchPicturePaths(QStringList ids) {

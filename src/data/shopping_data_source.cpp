@@ -275,35 +275,39 @@ QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::runFetchItems(ShoppingD
     if (!groupId) {
         co_return QList<ShoppingListItem>{};
     }
-    QJsonArray rows;
+    // Read into items where the answer is parsed (a worker thread for a large one).
+    const auto readItems = [](const QJsonArray &rows) {
+        QList<ShoppingListItem> items;
+        items.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonValue row = rows.at(i);
+            try {
+                if (!row.isObject()) {
+                    throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", row));
+                }
+                items.append(itemFromRow(row.toObject()));
+            } catch (const std::exception &e) {
+                // The row's id only: the rest is what members typed.
+                qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error parsing item:" << e.what()
+                                                << ", id=" << row.toObject().value(u"id"_s).toString();
+                throw;
+            }
+        }
+        return items;
+    };
+    QList<ShoppingListItem> items;
     try {
-        rows = co_await self.client()
-                   ->from(kItems)
-                   .select(kItemSelect)
-                   .eq(u"group_id"_s, *groupId)
-                   .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
-                   .rows();
+        items = co_await self.client()
+                    ->from(kItems)
+                    .select(kItemSelect)
+                    .eq(u"group_id"_s, *groupId)
+                    .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
+                    .rowsAs(readItems);
     } catch (const std::exception &e) {
         qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error:" << e.what();
         throw;
     }
-    qCDebug(lcShopping).noquote() << "fetchShoppingListItems: response count=" << rows.size();
-    QList<ShoppingListItem> items;
-    items.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonValue row = rows.at(i);
-        try {
-            if (!row.isObject()) {
-                throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", row));
-            }
-            items.append(itemFromRow(row.toObject()));
-        } catch (const std::exception &e) {
-            // The row's id only: the rest is what members typed.
-            qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error parsing item:" << e.what()
-                                            << ", id=" << row.toObject().value(u"id"_s).toString();
-            throw;
-        }
-    }
+    qCDebug(lcShopping).noquote() << "fetchShoppingListItems: items=" << items.size();
     co_return items;
 }
 

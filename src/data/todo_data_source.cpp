@@ -239,14 +239,17 @@ QCoro::Task<QList<Todo>> TodoDataSource::runFetchTodos(TodoDataSource self, bool
     if (!groupId) {
         co_return QList<Todo>{};
     }
-    const QJsonArray rows = co_await self.client()
-                                ->rpc(u"fetch_todo_by_date_v3"_s, todoGroupArguments(*groupId))
-                                .rows();
-    QList<Todo> todos = todosFromRows(rows);
-    qCDebug(lcTodos) << "[TodoDataSource] fetchTodos rows:" << todos.size();
-    if (!includeCompleted) {
-        todos.removeIf([](const Todo &todo) { return todo.isCompleted(); });
-    }
+    // Read into todos where the answer is parsed (a worker thread for a large one).
+    QList<Todo> todos = co_await self.client()
+                            ->rpc(u"fetch_todo_by_date_v3"_s, todoGroupArguments(*groupId))
+                            .rowsAs([includeCompleted](const QJsonArray &rows) {
+                                QList<Todo> read = todosFromRows(rows);
+                                if (!includeCompleted) {
+                                    read.removeIf([](const Todo &todo) { return todo.isCompleted(); });
+                                }
+                                return read;
+                            });
+    qCDebug(lcTodos) << "[TodoDataSource] fetchTodos todos:" << todos.size();
     co_return todos;
 }
 

@@ -264,33 +264,48 @@ QCoro::Task<std::optional<QJsonObject>> PostgrestQuery::maybeSingle() const {
     return runMaybeSingle(*this);
 }
 
-QCoro::Task<PostgrestResponse> PostgrestQuery::run(PostgrestQuery query, Shape shape) {
+QCoro::Task<HttpAnswer> PostgrestQuery::answer(PostgrestQuery query, Shape shape) {
     if (query._http == nullptr) {
         throw SupabaseException(SupabaseException::Kind::network, QStringLiteral("The backend client is not set up."));
     }
-    const auto answer = co_await query._http->send(query.request(shape));
-    if (!answer.isSuccess()) {
-        throw SupabaseHttp::errorFrom(answer);
+    HttpAnswer received = co_await query._http->send(query.request(shape));
+    if (!received.isSuccess()) {
+        throw SupabaseHttp::errorFrom(received);
     }
-    PostgrestResponse response;
-    response.status = answer.status;
+    co_return received;
+}
+
+QCoro::Task<PostgrestResponse> PostgrestQuery::run(PostgrestQuery query, Shape shape) {
     const bool head = query._head && !query._isMutation && !query._isRpc;
-    response.data = head ? QJsonValue(QJsonValue::Null) : SupabaseHttp::parseJson(answer.body);
-    if (query._count != PostgrestCount::none) {
-        response.count = countFromContentRange(answer.header("content-range"));
+    const bool counted = query._count != PostgrestCount::none;
+    HttpAnswer received = co_await answer(std::move(query), shape);
+    PostgrestResponse response;
+    response.status = received.status;
+    if (counted) {
+        response.count = countFromContentRange(received.header("content-range"));
     }
+    QByteArray body = head ? QByteArray() : std::move(received.body);
+    response.data = co_await AnswerReader::read<QJsonValue>(std::move(body), &SupabaseHttp::parseJson);
     co_return response;
+}
+
+QJsonArray PostgrestQuery::rowsOf(const QJsonValue& data) {
+    if (data.isNull()) {
+        return QJsonArray();
+    }
+    if (!data.isArray()) {
+        throw unexpectedShape();
+    }
+    return data.toArray();
+}
+
+QJsonValue PostgrestQuery::parseData(const QByteArray& body) {
+    return SupabaseHttp::parseJson(body);
 }
 
 QCoro::Task<QJsonArray> PostgrestQuery::runRows(PostgrestQuery query) {
     const auto response = co_await run(std::move(query), Shape::rows);
-    if (response.data.isNull()) {
-        co_return QJsonArray();
-    }
-    if (!response.data.isArray()) {
-        throw unexpectedShape();
-    }
-    co_return response.data.toArray();
+    co_return rowsOf(response.data);
 }
 
 QCoro::Task<QJsonObject> PostgrestQuery::runSingle(PostgrestQuery query) {
@@ -303,8 +318,12 @@ QCoro::Task<QJsonObject> PostgrestQuery::runSingle(PostgrestQuery query) {
 
 QCoro::Task<std::optional<QJsonObject>> PostgrestQuery::runMaybeSingle(PostgrestQuery query) {
     const auto rows = co_await runRows(std::move(query));
+    co_return atMostOne(rows);
+}
+
+std::optional<QJsonObject> PostgrestQuery::atMostOne(const QJsonArray& rows) {
     if (rows.isEmpty()) {
-        co_return std::nullopt;
+        return std::nullopt;
     }
     if (rows.size() > 1) {
         throw SupabaseException(SupabaseException::Kind::backend,
@@ -315,7 +334,7 @@ QCoro::Task<std::optional<QJsonObject>> PostgrestQuery::runMaybeSingle(Postgrest
     if (!rows.first().isObject()) {
         throw unexpectedShape();
     }
-    co_return rows.first().toObject();
+    return rows.first().toObject();
 }
 
 }  // namespace kivelo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "supabase/answer_reader.h"
+#include "supabase/http_answer.h"
 #include "supabase/http_call.h"
 #include "supabase/postgrest_filter.h"
 #include "supabase/postgrest_options.h"
@@ -12,7 +14,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace kivelo {
 
@@ -78,6 +82,18 @@ public:
     QCoro::Task<QJsonObject> single() const;
     // At most one row; several is an error.
     QCoro::Task<std::optional<QJsonObject>> maybeSingle() const;
+    // Runs it and reads the rows (as rows() gives them) with `map` where they are parsed: for a
+    // large answer both happen on a worker thread and only map's value comes back (AnswerReader),
+    // in the order the answers arrived. `map` may run on another thread: it must touch nothing
+    // but the rows and what it holds itself.
+    template<typename Map>
+    auto rowsAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>>;
+    // The same for the whole answer (execute()'s data: rows, one object or null).
+    template<typename Map>
+    auto dataAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>>;
+
+    // maybeSingle()'s row out of the rows: none, or the one object; several fail as there.
+    static std::optional<QJsonObject> atMostOne(const QJsonArray& rows);
 
     enum class Shape { rows, singleObject };
     // The HTTP request these steps make (without key and token).
@@ -91,7 +107,14 @@ private:
     void setBody(const QJsonValue& values);
     void setParameter(const QString& name, const QString& value);
 
+    // Sends the request; an error answer throws.
+    static QCoro::Task<HttpAnswer> answer(PostgrestQuery query, Shape shape);
     static QCoro::Task<PostgrestResponse> run(PostgrestQuery query, Shape shape);
+    // The answer's data as rows(): null is none, anything but an array fails.
+    static QJsonArray rowsOf(const QJsonValue& data);
+    static QJsonValue parseData(const QByteArray& body);
+    template<typename Result>
+    static QCoro::Task<Result> readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map);
     static QCoro::Task<QJsonArray> runRows(PostgrestQuery query);
     static QCoro::Task<QJsonObject> runSingle(PostgrestQuery query);
     static QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(PostgrestQuery query);
@@ -109,5 +132,26 @@ private:
     // (referenced table, "column.asc.nullslast"), in call order.
     QList<QPair<QString, QString>> _orders;
 };
+
+template<typename Map>
+auto PostgrestQuery::dataAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>> {
+    using Result = std::invoke_result_t<Map &, const QJsonValue &>;
+    std::function<Result(const QJsonValue&)> read = std::move(map);
+    return readAnswer<Result>(*this, std::move(read));
+}
+
+template<typename Map>
+auto PostgrestQuery::rowsAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>> {
+    return dataAs([map = std::move(map)](const QJsonValue& data) mutable { return map(rowsOf(data)); });
+}
+
+template<typename Result>
+QCoro::Task<Result> PostgrestQuery::readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map) {
+    HttpAnswer received = co_await answer(std::move(query), Shape::rows);
+    QByteArray body = std::move(received.body);
+    auto read = [map = std::move(map)](const QByteArray& bytes) { return map(parseData(bytes)); };
+    Result value = co_await AnswerReader::read<Result>(std::move(body), std::move(read));
+    co_return value;
+}
 
 }  // namespace kivelo

@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kivelo {
@@ -16,6 +17,10 @@ namespace kivelo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHttp, "kivelo.supabase.http")
+
+// A length announced beyond this is not trusted for reserving memory ahead; the body still grows
+// as it arrives.
+constexpr qint64 kLargestReservedBody = qint64(256) * 1024 * 1024;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
@@ -108,7 +113,29 @@ QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         call.method == "HEAD" ? _network->head(request)
                               : _network->sendCustomRequest(request, call.method, call.body));
+    // The body is taken in as it arrives, into one buffer sized by the announced length where
+    // there is one: a large answer is then never copied whole in one step at its end.
+    QByteArray body;
+    const auto takeIn = [&body, source = reply.get()] {
+        const qint64 available = source->bytesAvailable();
+        if (available <= 0) {
+            return;
+        }
+        if (body.isEmpty()) {
+            bool known = false;
+            const qint64 announced = source->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > available && announced <= kLargestReservedBody) {
+                body.reserve(announced);
+            }
+        }
+        const qsizetype at = body.size();
+        body.resize(at + available);
+        const qint64 read = source->read(body.data() + at, available);
+        body.resize(at + std::max<qint64>(read, 0));
+    };
+    const auto arriving = connect(reply.get(), &QIODevice::readyRead, reply.get(), takeIn);
     const bool finished = co_await qCoro(reply.get()).waitForFinished(_timeout);
+    disconnect(arriving);
     if (!finished) {
         reply->abort();
         qCWarning(lcHttp) << call.method << logLabel(call.url) << "timed out";
@@ -128,7 +155,8 @@ QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         answer.headers.insert(name.toLower(), value);
     }
-    answer.body = reply->readAll();
+    takeIn();
+    answer.body = std::move(body);
     qCDebug(lcHttp) << call.method << logLabel(call.url) << answer.status;
     co_return answer;
 }

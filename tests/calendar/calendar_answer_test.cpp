@@ -3,6 +3,7 @@
 // such an answer this client cannot read.
 #include "data/calendar_data_source.h"
 #include "foundation/core/record_format_exception.h"
+#include "supabase/supabase_exception.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -192,6 +193,23 @@ private slots:
     void answerWithoutItsListsFails() {
         QFETCH(QJsonValue, answer);
         QVERIFY_THROWS_EXCEPTION(RecordFormatException, CalendarDataSource::eventsFromOccurrences(answer));
+    }
+
+    // The backend's error handed on as the answer (a statement past the time limit) fails as that
+    // error with its message, not as a month without its lists.
+    void backendErrorObjectFailsAsThatError() {
+        QJsonObject error;
+        error.insert(u"code"_s, u"57014"_s);
+        error.insert(u"message"_s, u"canceling statement due to statement timeout"_s);
+        error.insert(u"details"_s, QJsonValue::Null);
+        error.insert(u"hint"_s, QJsonValue::Null);
+        try {
+            CalendarDataSource::eventsFromOccurrences(error);
+            QFAIL("an error object was read as a month");
+        } catch (const SupabaseException &e) {
+            QCOMPARE(e.code(), u"57014"_s);
+            QCOMPARE(e.message(), u"canceling statement due to statement timeout"_s);
+        }
     }
 };
 

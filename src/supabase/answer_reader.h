@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace kivelo {
+
+// Turns the body of a backend answer into a value (JSON parsed, rows mapped into records). A small
+// body is read where it arrived, on the window's thread: handing it to another thread would cost
+// more than reading it. From `kWorkerFrom` bytes on (a list of thousands of rows, a note of
+// megabytes, a busy month) it is read on a worker thread and only the finished value comes back,
+// so the window keeps painting and taking input meanwhile.
+//
+// The values come back on the calling thread in the order the bodies were handed in: a small
+// answer that arrived after a large one waits until the large one has been handed over, so what
+// the user sees is never put together from answers applied out of turn. A failure of `read` (an
+// unreadable body, a row no record can hold) is thrown to the caller in its turn, as the same
+// failure on the calling thread would have been.
+class AnswerReader {
+public:
+    static constexpr qsizetype kWorkerFrom = 256 * 1024;
+
+    template<typename Result, typename Read>
+    static QCoro::Task<Result> read(QByteArray body, Read read);
+
+    // For tests and measurements: called on the thread that reads each body of `kWorkerFrom`
+    // bytes or more, just before it is read. Set it while no answer is being read.
+    static void setLargeReadHook(std::function<void(qsizetype bytes)> hook);
+
+private:
+    // Runs `work(body)` here or on the worker by the body's size and returns once it has run and
+    // every body handed in earlier has been handed back. `work` never throws.
+    static QCoro::Task<void> run(QByteArray body, std::function<void(const QByteArray &)> work);
+};
+
+template<typename Result, typename Read>
+QCoro::Task<Result> AnswerReader::read(QByteArray body, Read read) {
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::function<void(const QByteArray &)> work = [outcome, read = std::move(read)](const QByteArray &bytes) {
+        try {
+            outcome->value.emplace(read(bytes));
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+    };
+    co_await run(std::move(body), std::move(work));
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    Result value = std::move(*outcome->value);
+    co_return value;
+}
+
+} // namespace kivelo
