@@ -149,10 +149,13 @@ int main(int argc, char **argv) {
     VirtualList *grid = page->detailPanel()->photosTab()->grid();
     NetworkImageCache &cache = NetworkImageCache::instance();
 
+    bench::UserWaits waits("albums");
+    bench::UserWait wait(page);
     QElapsedTimer timer;
     timer.start();
     page->selectAlbum(garden);
-    if (!bench::waitWithoutNaps([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000)) {
+    if (!waits.add(QStringLiteral("open an album (chosen to its first tiles painted)"),
+                   wait.until([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
         std::fprintf(stderr, "the grid was not shown\n");
         return 1;
     }
@@ -187,6 +190,9 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
         frames.append(frame.nsecsElapsed() / 1000);
+        // The step holds the window from the scroll to its paint: its time is its block.
+        waits.add(QStringLiteral("scroll step of 120 px (scroll to painted, answers handled in it)"),
+                  {frames.last() / 1000.0, frames.last() / 1000.0});
         if (page->detailPanel()->photosTab()->rows().size() > rowsBefore) pageSteps.append(frames.last());
         collectVisible(grid, inView);
         const auto &state = container.read(paginatedAlbumImagesProvider(kGarden));
@@ -301,6 +307,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(revisitFirstPage), static_cast<long long>(revisitMs), revisitPictures);
     std::printf("| revisit: network requests / thumbnail downloads | %d (%s) / %d |\n", revisitRequests,
                 qPrintable(counter.kinds()), revisitDownloads);
+    waits.print();
     fx.restoreAlbumSeed();
     bench::reportFigure("albums", "page open", static_cast<double>(firstPage), "ms");
     bench::reportFigure("albums", "scroll step", percentile(frames, 50), "ms");

@@ -2,8 +2,12 @@
 // the calendar is painted with the month's events, first with nothing loaded (the backend answers
 // on the way) and again with the container's data source already holding the month, as when the
 // user comes back to the page; then month navigation once the months are loaded: each step from
-// the button's action until the new month is painted.
+// the button's action until the new month is painted. Besides the demo events the household has
+// 2,000 one-off and 300 repeating events over the year around this month (both times
+// KIVELO_BENCH_SCALE), and each step is also timed as the member waits for it: from the input until
+// the month with all its events is painted, with the longest block of the window meanwhile.
 
+#include "../common/bench_support.h"
 #include "calendar_page/calendar_page_fixture.h"
 #include "design_system/app_style.h"
 #include "state/calendar/calendar_state.h"
@@ -35,7 +39,38 @@ struct Switch {
     double built = -1;  // page built, shown and painted once
     double month = -1;  // painted with the demo month's events
     double loaded = -1; // the range's reload from the backend finished
+    bench::UserWait::Figures settled; // built to painted with the whole month loaded
 };
+
+// One-off events every 4.38 hours over the year around this month and repeating ones of several
+// kinds starting before it, by Alice, a third of them with her as a member: both times the scale.
+QString fillSql() {
+    return QStringLiteral(R"SQL(
+delete from public.events where title like 'Bench %';
+insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
+select ('7e000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
+       date_trunc('month', now()) - interval '6 months' + (n * 4.38 / %3) * interval '1 hour',
+       date_trunc('month', now()) - interval '6 months' + (n * 4.38 / %3 + 1) * interval '1 hour', n % 10 = 0,
+       '8BC34A', '%1', '%2'
+from generate_series(1, 2000 * %3) n;
+insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
+select ('7e100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench series ' || n,
+       date_trunc('month', now()) - interval '1 year' + ((n - 1) % 300 + 1) * interval '1 day' + interval '8 hours',
+       date_trunc('month', now()) - interval '1 year' + ((n - 1) % 300 + 1) * interval '1 day' + interval '9 hours',
+       '00aad6', '%1', '%2'
+from generate_series(1, 300 * %3) n;
+insert into public.event_recurrences (event_id, recurrence_type, interval_count, monthly_by_day, weekly_days)
+select ('7e100000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid,
+       case when k <= 150 then 'weekly' else 'monthly' end, 1, false,
+       case when k <= 150 then array[k % 7, (k + 3) % 7] end
+from generate_series(1, 300 * %3) n, lateral (select (n - 1) % 300 + 1 as k) kind;
+insert into public.event_users (event_id, user_id)
+select id, '%2' from public.events where title like 'Bench %' and (substring(title from '\d+$')::int) % 3 = 0;
+analyze;
+)SQL")
+        .arg(kSatoGroup, kAliceMember)
+        .arg(bench::benchScale());
+}
 
 // From building the page: its first paint, its paint with the demo month, the end of its load.
 Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &window) {
@@ -44,6 +79,7 @@ Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &wind
     window->resize(1280, 800);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    bench::UserWait wait(window.get());
     QElapsedTimer timer;
     timer.start();
     auto *page = new DesktopCalendarPage(container, window.get());
@@ -51,11 +87,17 @@ Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &wind
     window->show();
     page->calendarView()->repaint();
     out.built = timer.nsecsElapsed() / 1e6;
-    if (!QTest::qWaitFor([&] { return holdsDemoMonth(page->calendarView()); }, 10000)) return out;
-    page->calendarView()->repaint();
-    out.month = timer.nsecsElapsed() / 1e6;
-    if (!QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000)) return out;
-    out.loaded = timer.nsecsElapsed() / 1e6;
+    double monthAt = -1;
+    double loadedAt = -1;
+    out.settled = wait.until(
+        [&] {
+            if (monthAt < 0 && holdsDemoMonth(page->calendarView())) monthAt = timer.nsecsElapsed() / 1e6;
+            if (loadedAt < 0 && monthAt >= 0 && !page->calendarView()->isLoading()) loadedAt = timer.nsecsElapsed() / 1e6;
+            return loadedAt >= 0;
+        },
+        30000);
+    out.month = monthAt;
+    out.loaded = loadedAt;
     return out;
 }
 
@@ -77,6 +119,8 @@ int main(int argc, char **argv) {
     }
     fx.restoreSeed();
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
+    fx.sql(fillSql());
+    bench::UserWaits waits("calendar page");
 
     std::vector<Switch> cold;
     std::vector<Switch> warm;
@@ -87,9 +131,15 @@ int main(int argc, char **argv) {
         (void)QTest::qWaitFor([&] { return container.notifier(desktopCalendarPageProvider).settingsLoaded(); }, 5000);
         std::unique_ptr<QWidget> window;
         cold.push_back(switchToPage(container, window));
+        if (!waits.add(QStringLiteral("page switch, nothing loaded (built to the month painted with all its events)"),
+                       cold.back().settled)) {
+            return 1;
+        }
         window.reset();
         for (int again = 0; again < 3; ++again) {
             warm.push_back(switchToPage(container, window));
+            waits.add(QStringLiteral("page switch, month held (built to the month painted with all its events)"),
+                      warm.back().settled);
             window.reset();
         }
     }
@@ -109,6 +159,7 @@ int main(int argc, char **argv) {
     }
     std::vector<double> steps;
     for (int i = 0; i < 16; ++i) {
+        bench::UserWait wait(page->calendarView());
         QElapsedTimer timer;
         timer.start();
         if (i < 8) {
@@ -118,8 +169,10 @@ int main(int argc, char **argv) {
         }
         page->calendarView()->repaint();
         steps.push_back(timer.nsecsElapsed() / 1e6);
-        // The reload of the range the step asked for, outside the measured step.
-        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        // The reload of the range the step asked for: outside the step's own figure, inside what
+        // the member waits for.
+        waits.add(QStringLiteral("month step, months loaded before (click to the month painted after its reload)"),
+                  wait.until([&] { return !page->calendarView()->isLoading(); }, 30000));
     }
 
     auto row = [](const char *what, const std::vector<Switch> &runs, double Switch::*field) {
@@ -136,5 +189,7 @@ int main(int argc, char **argv) {
     row("page switch, month held: range reload finished", warm, &Switch::loaded);
     std::printf("| month step, months loaded (16 steps) | %.2f ms | %.2f ms |\n", median(steps),
                 *std::max_element(steps.begin(), steps.end()));
+    waits.print();
+    fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
     return 0;
 }

@@ -37,18 +37,20 @@ qint64 openPage(ProviderContainer &container, Page &out) {
         container, out, [](DesktopChorePage *page) { return page->taskTab()->choreList(); }, PaintWait::withoutNaps);
 }
 
-// From choosing the tab to the first paint of its content, in microseconds.
-qint64 switchTo(Page &page, DesktopChorePage::Tab tab) {
+// From choosing the tab to the first paint of its content, in microseconds; `settled` gets the
+// wait until its content (not its loading view) is painted.
+qint64 switchTo(Page &page, DesktopChorePage::Tab tab, UserWait::Figures &settled) {
     PaintProbe probe;
     QElapsedTimer timer;
+    UserWait wait(page.page);
     timer.start();
     page.page->setCurrentTab(tab);
     QWidget *content = page.page->tabWidget(tab);
     content->installEventFilter(&probe);
-    const bool done = waitWithoutNaps([&] { return probe.painted; }, 5000);
-    const qint64 us = timer.nsecsElapsed() / 1000;
+    settled = wait.until([&] { return probe.painted && !showsLoading(content); }, 20000);
+    const qint64 us = probe.painted ? timer.nsecsElapsed() / 1000 : -1;
     content->removeEventFilter(&probe);
-    return done ? us : -1;
+    return us;
 }
 
 } // namespace
@@ -113,6 +115,7 @@ int main(int argc, char **argv) {
     std::sort(oneRead.begin(), oneRead.end());
     std::sort(shared.begin(), shared.end());
 
+    UserWaits waits("chore page");
     QList<qint64> opens;
     QList<qint64> listsMade;
     QList<qint64> shown;
@@ -127,6 +130,7 @@ int main(int argc, char **argv) {
             return 1;
         }
         opens.append(ms);
+        waits.add(QStringLiteral("page open (built to task list painted)"), {double(ms), page.longestBlockMs});
         listsMade.append(page.listAt);
         shown.append(page.shownAt);
         rows = page.page->taskTab()->choreList()->items().size();
@@ -168,7 +172,9 @@ int main(int argc, char **argv) {
     int dutyRows = 0;
     int dutyBuilt = 0;
     for (Switch &s : switches) {
-        s.us = switchTo(page, s.tab);
+        UserWait::Figures settled;
+        s.us = switchTo(page, s.tab, settled);
+        waits.add(QStringLiteral("tab switch: %1 (to its content painted)").arg(QLatin1String(s.what)), settled);
         if (auto *duty = static_cast<ChoreDutyTab *>(page.page->tabWidget(DesktopChorePage::duty));
             duty && duty->dateList()) {
             dutyRows = static_cast<int>(duty->dateList()->items().size());
@@ -196,16 +202,16 @@ int main(int argc, char **argv) {
         const int wasAt = choreList->indexOf(ticked);
         choreList->resetStats();
         todayAt = pendingAt = -1;
+        UserWait wait(choreList);
         clock.start();
         container.invalidate(todayChoresProvider);
         container.invalidate(pendingChoresProvider);
-        if (!waitWithoutNaps([&] { return todayAt >= 0 && pendingAt >= 0 && choreList->indexOf(ticked) != wasAt; },
-                             20000)) {
-            std::fprintf(stderr, "the list did not show the completion\n");
+        const UserWait::Figures tick = wait.until(
+            [&] { return todayAt >= 0 && pendingAt >= 0 && choreList->indexOf(ticked) != wasAt; }, 20000);
+        if (!waits.add(QStringLiteral("complete a chore (lists reloaded to the list painted with it moved)"), tick)) {
             return 1;
         }
-        choreList->viewport()->repaint();
-        ticks.append((clock.nsecsElapsed() - std::max(todayAt, pendingAt)) / 1000);
+        ticks.append(qint64(tick.settledMs * 1000) - std::max(todayAt, pendingAt) / 1000);
         tickMeasured = std::max(tickMeasured, choreList->stats().measured);
         tickBound = std::max(tickBound, choreList->stats().bound);
         QTest::qWait(200);
@@ -255,6 +261,7 @@ int main(int argc, char **argv) {
 
     std::printf("\nTask list scroll step (120 px, painted): %lld steps, median %.2f ms, 95th percentile %.2f ms.\n",
                 static_cast<long long>(scrollSteps.size()), scrollMedian, scrollP95);
+    waits.print();
     reportFigure("chore page", "page open", static_cast<double>(opens.at(1)), "ms");
     reportFigure("chore page", "tab switch, first time", switches.first().us / 1000.0, "ms");
     reportFigure("chore page", "dashboard tab, first time", switches.at(1).us / 1000.0, "ms");

@@ -2,7 +2,10 @@
 
 // What the page benchmarks share: the data size they seed, the figures they hand to the scale run,
 // the process's memory, a probe that notes when a widget paints, a wait that does not nap, and the
-// median.
+// median, and the table of what the member waited for in each step (input to settled, longest
+// block; see tests/common/user_wait.h).
+
+#include "common/user_wait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,6 +14,8 @@
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QMap>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
@@ -117,5 +122,59 @@ bool waitWithoutNaps(Predicate done, int timeoutMs) {
     }
     return true;
 }
+
+using test::BlockMeter;
+using test::UserWait;
+
+// What the member waited for in each step of a benchmark, over its runs: input to settled (the
+// new state painted) and the longest event-loop block during the step. print() gives the table
+// and hands each figure's median to the scale run as "<step>: input to settled" and
+// "<step>: longest block".
+class UserWaits {
+public:
+    explicit UserWaits(const char *benchmark) : _benchmark(benchmark) {}
+
+    // False (with a line on stderr) when the new state was not painted.
+    bool add(const QString &step, const UserWait::Figures &figures) {
+        if (!figures.ok()) {
+            std::fprintf(stderr, "%s: %s: the new state was not painted\n", _benchmark, qPrintable(step));
+            return false;
+        }
+        if (!_steps.contains(step)) _order.append(step);
+        _steps[step].settled.append(figures.settledMs);
+        _steps[step].blocks.append(figures.longestBlockMs);
+        return true;
+    }
+
+    void print() const {
+        std::printf("\nWhat the member waits for (x%d): input to the new state painted, and the longest time the window "
+                    "could not paint or take input during the step.\n\n",
+                    benchScale());
+        std::printf("| step | runs | input to settled: median / slowest | longest block: median / slowest |\n");
+        std::printf("|---|---|---|---|\n");
+        for (const QString &step : _order) {
+            const Step &s = _steps[step];
+            const double settled = median(s.settled);
+            const double block = median(s.blocks);
+            std::printf("| %s | %lld | %.1f / %.1f ms | %.1f / %.1f ms |\n", qPrintable(step),
+                        static_cast<long long>(s.settled.size()), settled,
+                        *std::max_element(s.settled.begin(), s.settled.end()), block,
+                        *std::max_element(s.blocks.begin(), s.blocks.end()));
+            reportFigure(_benchmark, qPrintable(step + QStringLiteral(": input to settled")), settled, "ms");
+            reportFigure(_benchmark, qPrintable(step + QStringLiteral(": longest block")), block, "ms");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+private:
+    struct Step {
+        QList<double> settled;
+        QList<double> blocks;
+    };
+    const char *_benchmark;
+    QList<QString> _order;
+    QMap<QString, Step> _steps;
+};
 
 } // namespace kivelo::bench

@@ -48,6 +48,7 @@ struct BenchPage {
     Page *page = nullptr;
     qint64 shownAt = -1; // ms from the clock's start until the page was made and shown
     qint64 listAt = -1;  // ms until the list existed (the data had arrived)
+    double longestBlockMs = -1; // the longest the window could not paint or take input meanwhile
 };
 
 // How openPage waits: through QTest::qWaitFor's passes (with its short naps), or without naps.
@@ -61,7 +62,9 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
                 PaintWait wait = PaintWait::qWaitFor) {
     out.window = test::pageWindow(QSize(1200, 800));
     PaintProbe probe;
+    BlockMeter blocks;
     QElapsedTimer timer;
+    blocks.start();
     timer.start();
     out.page = test::showPage<Page>(*out.window, container);
     out.shownAt = timer.elapsed();
@@ -77,8 +80,10 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
         return probe.painted;
     };
     const bool done = wait == PaintWait::withoutNaps ? waitWithoutNaps(painted, 120000) : QTest::qWaitFor(painted, 120000);
+    const qint64 elapsed = timer.elapsed();
+    out.longestBlockMs = blocks.stop();
     if (list) list->viewport()->removeEventFilter(&probe);
-    return done ? timer.elapsed() : -1;
+    return done ? elapsed : -1;
 }
 
 // What opening a page a few times over took: each opening in ms (sorted), the process's memory
@@ -86,6 +91,7 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
 // built.
 struct Openings {
     QList<qint64> ms;
+    QList<double> blocks; // the longest block of each opening
     std::pair<long, long> before{0, 0};
     std::pair<long, long> withPage{0, 0};
     std::pair<long, long> after{0, 0};
@@ -109,6 +115,7 @@ Openings openFresh(int runs, Prepare prepare, ListOf listOf, PaintWait wait = Pa
             return {};
         }
         out.ms.append(ms);
+        out.blocks.append(page.longestBlockMs);
         out.listed = listOf(page.page)->items().size();
         out.built = listOf(page.page)->stats().created;
         if (run == 0) out.withPage = memoryKiB();
@@ -120,6 +127,13 @@ Openings openFresh(int runs, Prepare prepare, ListOf listOf, PaintWait wait = Pa
 
 // The opening table of a list benchmark: the list's rows listed and built (under the given
 // headings), the read alone (`readMs`, median), the openings, and the memory.
+// The openings as steps of `waits` (page built to its list painted).
+inline void addOpenings(UserWaits &waits, const QString &step, const Openings &o) {
+    for (qsizetype i = 0; i < o.ms.size() && i < o.blocks.size(); ++i) {
+        waits.add(step, {double(o.ms.at(i)), o.blocks.at(i)});
+    }
+}
+
 inline void printOpenings(const char *listedHeading, const char *builtHeading, qint64 readMs, const Openings &o) {
     std::printf("| %s | %s | read + mapping (median) | page opened to list painted: fastest / median / slowest | "
                 "memory added by the page | RSS after %lld runs | peak RSS |\n",

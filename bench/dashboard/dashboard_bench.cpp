@@ -1,13 +1,17 @@
 // The dashboard of the demo household: the time from choosing the household (its id saved, a new
 // state container, the page built) to the page painted with every card filled and the recent
 // pictures decoded, and the number of requests that took (backend and media worker; picture downloads apart).
-// The first run starts with empty picture caches; the later ones find the pictures on disk.
+// The first run starts with empty picture caches; the later ones find the pictures on disk. The
+// covers count when they are decoded at the size the cards show them (scaledImageReady), at full
+// size, or failed; the step ends at the paint that follows the last of them.
 
+#include "../common/bench_support.h"
 #include "dashboard/dashboard_fixture.h"
 #include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/page/desktop_dashboard_page.h"
 #include "ui/widget/dashboard/dashboard_card.h"
+#include "ui/widget/dashboard/dashboard_rules.h"
 #include "widgets/network_image_cache.h"
 
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -69,6 +74,7 @@ int main(int argc, char **argv) {
     NetworkImageCache &cache = NetworkImageCache::instance();
     RequestCounter counter;
 
+    bench::UserWaits waits("dashboard");
     QList<Run> runs;
     for (int i = 0; i < kRuns; ++i) {
         cache.clearMemory();
@@ -82,11 +88,17 @@ int main(int argc, char **argv) {
         window.show();
         QCoreApplication::processEvents();
 
-        int ready = 0;
-        const auto readyConnection = QObject::connect(&cache, &NetworkImageCache::imageReady, [&ready] { ++ready; });
-        const auto failedConnection = QObject::connect(&cache, &NetworkImageCache::imageFailed, [&ready] { ++ready; });
+        // The covers that arrived (or failed), by their key.
+        QSet<QString> covers;
+        const auto readyConnection =
+            QObject::connect(&cache, &NetworkImageCache::imageReady, [&covers](const QString &key) { covers.insert(key); });
+        const auto scaledConnection = QObject::connect(
+            &cache, &NetworkImageCache::scaledImageReady, [&covers](const QString &key) { covers.insert(key); });
+        const auto failedConnection =
+            QObject::connect(&cache, &NetworkImageCache::imageFailed, [&covers](const QString &key) { covers.insert(key); });
         const int requestsBefore = counter.count;
         const int picturesBefore = cache.networkRequestCount();
+        bench::UserWait wait(&window);
         QElapsedTimer timer;
         timer.start();
         awaitTask(PreferencesService().saveGroupId(kSatoFamily));
@@ -104,20 +116,28 @@ int main(int argc, char **argv) {
             const auto &photos = container->read(recentPhotosProvider(kSatoFamily));
             return std::all_of(page->cards().cbegin(), page->cards().cend(),
                                [](DashboardCard *c) { return c->body() == DashboardCard::Body::content; }) &&
-                   photos.valueOrNull() && ready >= photos.valueOrNull()->size();
+                   photos.valueOrNull() && covers.size() >= std::min<qsizetype>(photos.valueOrNull()->size(), kivelo::dashboard::kMaxPhotos);
         };
-        if (!QTest::qWaitFor(filled, 20000)) {
-            std::fprintf(stderr, "the dashboard was not filled\n");
+        const bench::UserWait::Figures settled = wait.until(filled, 20000);
+        if (!waits.add(QStringLiteral("household chosen to every card painted"), settled)) {
+            for (DashboardCard *c : page->cards()) {
+                std::fprintf(stderr, "card %s: body %d\n", qPrintable(c->objectName()), int(c->body()));
+            }
+            std::fprintf(stderr, "the dashboard was not filled: %lld covers of %lld\n",
+                         static_cast<long long>(covers.size()),
+                         static_cast<long long>(container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()
+                                                    ? container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()->size()
+                                                    : -1));
             return 1;
         }
-        window.repaint();
-        run.ms = timer.elapsed();
+        run.ms = qint64(settled.settledMs);
         QTest::qWait(200); // late answers still count
         run.requests = counter.count - requestsBefore;
         run.pictureLoads = cache.networkRequestCount() - picturesBefore;
         run.pictures = int(container->read(recentPhotosProvider(kSatoFamily)).valueOrNull()->size());
         runs.append(run);
         QObject::disconnect(readyConnection);
+        QObject::disconnect(scaledConnection);
         QObject::disconnect(failedConnection);
         fx.signIn(QStringLiteral("alice@kivelo.test"), QString(), kAlice);
     }
@@ -142,5 +162,6 @@ int main(int argc, char **argv) {
     std::sort(times.begin(), times.end());
     std::printf("\nmedian %lld ms, slowest %lld ms\n", static_cast<long long>(times.at(times.size() / 2)),
                 static_cast<long long>(times.last()));
+    waits.print();
     return 0;
 }

@@ -74,57 +74,42 @@ int main(int argc, char **argv) {
                .arg(kAlice, kSatoFamily)
                .arg(entryCount));
 
+    UserWaits waits("household");
     QList<qint64> opens;
     QList<qint64> switches;
     for (int run = 0; run < 5; ++run) {
         ProviderContainer container;
         const std::unique_ptr<QWidget> window = pageWindow(QSize(1200, 800));
+        BlockMeter blocks;
         QElapsedTimer timer;
+        blocks.start();
         timer.start();
         auto *page = showPage<DesktopHouseholdPage>(*window, container);
         const qint64 ms = waitForPaintedRows(page, timer, nullptr, QString());
+        const double block = blocks.stop();
         if (ms < 0) {
             std::fprintf(stderr, "the month was not painted\n");
             return 1;
         }
         opens.append(ms);
+        waits.add(QStringLiteral("page open (built to the month's rows painted)"), {double(ms), block});
         if (run > 0) continue;
         for (int step = 0; step < 10; ++step) {
             // The header is built anew for every month.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             auto *previous = page->findChild<QWidget *>(QStringLiteral("householdPreviousMonth"));
-            // The content may be rebuilt while the month loads, so paints of whichever category list
-            // is shown are noted.
-            PaintProbe probe;
-            QElapsedTimer switchTimer;
-            probe.clock = &switchTimer;
-            probe.accepts = [](QObject *watched) {
-                return watched->parent() && watched->parent()->objectName() == QLatin1String("householdCategoryRows");
-            };
-            qApp->installEventFilter(&probe);
-            switchTimer.start();
+            // The list is kept; its rows are rebound for the new month and painted (the content may
+            // be rebuilt while the month loads, so paints anywhere in the page count).
+            UserWait wait(page);
             QTest::mouseClick(previous, Qt::LeftButton, {}, previous->rect().center());
-            // The list is kept; its rows are rebound for the new month and painted.
-            qint64 readAt = -1;
-            const bool done = waitWithoutNaps(
+            const UserWait::Figures settled = wait.until(
                 [&] {
-                    if (readAt < 0) {
-                        const auto &value = container.read(monthlyExpensesAndBudgetsProvider);
-                        if (value.hasValue() && !value.isReloading() && !value.isRefreshing() && rowsOf(page))
-                            readAt = switchTimer.nsecsElapsed();
-                    }
-                    return readAt >= 0;
+                    const auto &value = container.read(monthlyExpensesAndBudgetsProvider);
+                    return value.hasValue() && !value.isReloading() && !value.isRefreshing() && rowsOf(page);
                 },
                 60000);
-            // The rebound rows are painted in a later event pass.
-            waitWithoutNaps([&] { return probe.paintAfter(readAt) >= 0; }, 1000);
-            qApp->removeEventFilter(&probe);
-            if (!done) {
-                std::fprintf(stderr, "the month did not switch\n");
-                return 1;
-            }
-            const qint64 paintedAt = probe.paintAfter(readAt);
-            switches.append((paintedAt >= 0 ? paintedAt : readAt) / 1000000);
+            if (!waits.add(QStringLiteral("previous month (click to the month's rows painted)"), settled)) return 1;
+            switches.append(qint64(settled.settledMs));
         }
     }
     std::printf("## Household page, %d entries over three years\n\n", entryCount);
@@ -136,6 +121,7 @@ int main(int argc, char **argv) {
                 qPrintable(o.join(QStringLiteral(", "))));
     std::printf("| previous month to rows (ms) | %lld | %s |\n", static_cast<long long>(median(switches)),
                 qPrintable(s.join(QStringLiteral(", "))));
+    waits.print();
     reportFigure("household", "page open", static_cast<double>(median(opens)), "ms");
     reportFigure("household", "previous month", static_cast<double>(median(switches)), "ms");
     return 0;

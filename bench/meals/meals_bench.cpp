@@ -115,14 +115,17 @@ int main(int argc, char **argv) {
 
     // First page: from building the page (in a fresh container, nothing read yet) to its first
     // cards painted, three times.
+    bench::UserWaits waits("meals");
     QList<qint64> opens;
     for (int run = 0; run < 3; ++run) {
         auto container = freshContainer();
+        bench::UserWait wait;
         QElapsedTimer timer;
         timer.start();
         Page p = openPage(*container);
         VirtualList *list = p.page->library()->list();
-        if (!bench::waitWithoutNaps([&] { return !list->rows().isEmpty(); }, 20000)) {
+        if (!waits.add(QStringLiteral("page open (built to the first cards painted)"),
+                       wait.until([&] { return !list->rows().isEmpty(); }, 20000))) {
             std::fprintf(stderr, "the library was not shown\n");
             return 1;
         }
@@ -166,17 +169,18 @@ int main(int argc, char **argv) {
     const QString typed = QStringLiteral("Bench recipe 1999");
     for (const QChar ch : typed) {
         arrivedAt = -1;
+        bench::UserWait wait(list);
         const qint64 pressedAt = clock.nsecsElapsed();
         QTest::keyClick(search, ch.toLatin1());
-        (void)bench::waitWithoutNaps(
+        // The key to the list painted with the rows that arrived for it.
+        const bench::UserWait::Figures settled = wait.until(
             [&] {
                 const auto &value = container->read(tabRecipesProvider(panel->limit()));
-                return value.hasValue() && !value.isLoading();
+                return arrivedAt >= pressedAt && value.hasValue() && !value.isLoading();
             },
-            5000);
-        QCoreApplication::processEvents();
-        list->viewport()->repaint();
-        const qint64 paintedAt = clock.nsecsElapsed();
+            10000);
+        waits.add(QStringLiteral("search keystroke (key to the list painted with its rows)"), settled);
+        const qint64 paintedAt = pressedAt + qint64(std::max(0.0, settled.settledMs) * 1e6);
         keystrokes.append((paintedAt - pressedAt) / 1000);
         if (arrivedAt >= pressedAt) {
             arrivals.append((arrivedAt - pressedAt) / 1000);
@@ -322,6 +326,7 @@ int main(int argc, char **argv) {
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
                 static_cast<long long>(cards), firstViewRequests, secondViewRequests);
+    waits.print();
     bench::reportFigure("meals", "page open", static_cast<double>(opens.at(1)), "ms");
     bench::reportFigure("meals", "search keystroke", keystrokes.at(keystrokes.size() / 2) / 1000.0, "ms");
     fx.restoreSeed();

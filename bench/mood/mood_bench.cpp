@@ -4,6 +4,7 @@
 // a return visit (the month held), each a new page as the layout builds it; the month's read alone
 // through the data source; and the time of one repaint.
 
+#include "../common/bench_support.h"
 #include "design_system/app_style.h"
 #include "mood/mood_backend_fixture.h"
 #include "platform/await_task.h"
@@ -97,14 +98,17 @@ int main(int argc, char **argv) {
         double built = -1;
         double arrived = -1;
         double painted = -1;
+        double longestBlock = -1;
     };
     QList<double> repaints;
     int shownMoods = 0;
     const auto switchToPage = [&](ProviderContainer &container) {
         Switch out;
         PaintWatch watch;
+        bench::BlockMeter blocks;
         QElapsedTimer timer;
         watch.timer = &timer;
+        blocks.start();
         timer.start();
         auto *page = new DesktopMoodPage(container, &window);
         layout->addWidget(page);
@@ -122,6 +126,7 @@ int main(int argc, char **argv) {
             if (!held && out.arrived < 0 && source->moods().size() >= moods.toInt()) out.arrived = timer.nsecsElapsed() / 1e6;
         }
         out.painted = watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt;
+        out.longestBlock = blocks.stop();
         shownMoods = int(source->moods().size());
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer paint;
@@ -137,10 +142,15 @@ int main(int argc, char **argv) {
 
     // First visits: each in a fresh state container, so neither the members nor the month are held
     // (the process-wide caches and the open connection to the backend stay, as in a running client).
+    bench::UserWaits waits("mood");
     QList<double> firstBuilt, firstArrived, firstPainted;
     for (int run = 0; run < kFirstVisits; ++run) {
         ProviderContainer container;
         const Switch s = switchToPage(container);
+        if (run > 0) { // the process's first switch is reported on its own below
+            waits.add(QStringLiteral("page switch, first visit (built to the timeline painted with every mood)"),
+                      {s.painted, s.longestBlock});
+        }
         firstBuilt.append(s.built);
         firstArrived.append(s.arrived);
         firstPainted.append(s.painted);
@@ -150,7 +160,12 @@ int main(int argc, char **argv) {
     {
         ProviderContainer container;
         switchToPage(container);
-        for (int run = 0; run < kSwitches; ++run) returnPainted.append(switchToPage(container).painted);
+        for (int run = 0; run < kSwitches; ++run) {
+            const Switch s = switchToPage(container);
+            returnPainted.append(s.painted);
+            waits.add(QStringLiteral("page switch, return visit (built to the timeline painted with every mood)"),
+                      {s.painted, s.longestBlock});
+        }
     }
     // The month's read alone, through the data source (request, answer, records), as the page asks.
     QList<double> reads;
@@ -181,5 +196,6 @@ int main(int argc, char **argv) {
                 median(firstPainted), *std::min_element(firstPainted.cbegin(), firstPainted.cend()),
                 *std::max_element(firstPainted.cbegin(), firstPainted.cend()), processFirst, median(reads),
                 median(returnPainted), median(repaints));
+    waits.print();
     return 0;
 }

@@ -308,16 +308,20 @@ int main(int argc, char **argv) {
             takes.append(timer.nsecsElapsed() / 1e6);
         }
     }
+    UserWaits waits("notes");
     QList<double> opens;
     QList<double> screens;
     QList<double> allPictures;
     for (int run = 0; run < 3; ++run) {
         ProviderContainer container;
         Page page;
-        openPage(container, page);
-        if (!waitForList(page)) {
-            std::fprintf(stderr, "the list was not painted\n");
-            return 1;
+        {
+            UserWait wait;
+            openPage(container, page);
+            if (!waits.add(QStringLiteral("page open (built to list painted)"),
+                           wait.until([&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); }))) {
+                return 1;
+            }
         }
         QTest::qWait(200);
         NoteEditorPanel *editor = page.page->editor();
@@ -330,11 +334,12 @@ int main(int argc, char **argv) {
             const auto &value = container.read(selectedNoteProvider);
             if (value.hasValue() && !value.isLoading()) arrivedAt = clock.nsecsElapsed();
         });
+        UserWait wait(editor);
         clock.start();
         page.page->selectNote(kLongNote);
-        if (!waitWithoutNaps([&] { return editor->titleField()->text() == kLongTitle && !probe.paints.isEmpty(); },
-                             60000)) {
-            std::fprintf(stderr, "the note was not painted\n");
+        if (!waits.add(QStringLiteral("open the long note (click to its text painted)"),
+                       wait.until([&] { return editor->titleField()->text() == kLongTitle && !probe.paints.isEmpty(); },
+                                  60000))) {
             return 1;
         }
         const qint64 paintedAt = probe.paints.first();
@@ -387,6 +392,13 @@ int main(int argc, char **argv) {
             body->viewport()->repaint();
             if (n >= 20) keys.append(clock.nsecsElapsed() / 1e6); // the first keys warm the caches
             QCoreApplication::processEvents();
+        }
+        // The same keys as the member sees them: the key to the next paint of the text, the event
+        // loop's own way.
+        for (int n = 0; n < 20; ++n) {
+            UserWait wait(body);
+            QTest::keyClick(body, Qt::Key_B);
+            waits.add(QStringLiteral("a keystroke in the long note (key to the text painted)"), wait.until([] { return true; }));
         }
         for (int n = 0; n < 20; ++n) {
             clock.start();
@@ -442,6 +454,9 @@ int main(int argc, char **argv) {
         }
         editor->body()->viewport()->removeEventFilter(&probe);
         hugeOpens.append({probe.paints.first() / 1e6, watch.longest / 1e6});
+        waits.add(id == kWordNote ? QStringLiteral("open a note of one 400 KB word (click to first paint)")
+                                  : QStringLiteral("open the 60,000-line note (click to first paint)"),
+                  {probe.paints.first() / 1e6, watch.longest / 1e6});
     }
 
     std::printf("| open the long note: click to first paint (each of 3 runs; median) | backend read (median) | "
@@ -477,6 +492,7 @@ int main(int argc, char **argv) {
     std::printf("|---|---|\n");
     std::printf("| %.0f / %.0f ms | %.0f / %.0f ms |\n", hugeOpens.at(0).first, hugeOpens.at(0).second,
                 hugeOpens.at(1).first, hugeOpens.at(1).second);
+    waits.print();
     reportFigure("notes", "open one note", median(opens), "ms");
     reportFigure("notes", "edit: key to repaint", median(keys), "ms");
     reportFigure("notes", "scroll step", median(warm.ms), "ms");

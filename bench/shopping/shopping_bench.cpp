@@ -78,6 +78,8 @@ int main(int argc, char **argv) {
         3, [](ProviderContainer &c) { c.set(shoppingListSortTypeProvider, ShoppingListSortType::category); },
         itemListOf);
     if (opened.ms.isEmpty()) return 1;
+    UserWaits waits("shopping");
+    addOpenings(waits, QStringLiteral("page open (built to list painted)"), opened);
 
     // Ticking the first visible open item five times (open, done, open, ...): from the reloaded
     // list's arrival to the row's next paint.
@@ -109,22 +111,16 @@ int main(int argc, char **argv) {
         if (!before) break;
         list->resetStats();
         arrivedAt = -1;
+        UserWait wait(list);
         clock.start();
         QTest::mouseClick(page.page->rowFor(itemId)->check(), Qt::LeftButton);
-        // The ticked item moves to the completed section (and back): the paint that counts is the
-        // list's viewport after the data came.
-        // Done when the list has moved the item between the open and the completed section; the
-        // frame is then painted at once.
+        // The ticked item moves to the completed section (and back): done when the list has moved
+        // it and then painted; the old figure is the arrival of the data to that paint.
         const int wasAt = list->indexOf(QStringLiteral("item:") + itemId);
-        if (!waitWithoutNaps(
-                [&] { return arrivedAt >= 0 && list->indexOf(QStringLiteral("item:") + itemId) != wasAt; },
-                20000)) {
-            std::fprintf(stderr, "the list did not show the tick\n");
-            return 1;
-        }
-        list->viewport()->repaint();
-        const qint64 paintedAt = clock.nsecsElapsed();
-        ticks.append((paintedAt - arrivedAt) / 1000);
+        const UserWait::Figures tick = wait.until(
+            [&] { return arrivedAt >= 0 && list->indexOf(QStringLiteral("item:") + itemId) != wasAt; }, 20000);
+        if (!waits.add(QStringLiteral("tick an item (click to the list painted with it moved)"), tick)) return 1;
+        ticks.append(qint64(tick.settledMs * 1000) - arrivedAt / 1000);
         rebound = std::max(rebound, list->stats().bound);
         created = std::max(created, list->stats().created);
         list->ensureVisible(QStringLiteral("item:") + itemId);
@@ -133,6 +129,7 @@ int main(int argc, char **argv) {
     page = {};
 
     printOpenings("entries listed", "rows built", median(reads), opened);
+    waits.print();
     if (!ticks.isEmpty()) {
         std::printf("| tick one item: data to repaint (median / slowest) | rows rebound | rows built |\n");
         std::printf("|---|---|---|\n");

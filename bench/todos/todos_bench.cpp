@@ -55,6 +55,8 @@ int main(int argc, char **argv) {
     const Openings opened = openFresh<DesktopTodoPage>(
         3, [](ProviderContainer &c) { c.set(includeCompletedProvider, true); }, todoListOf);
     if (opened.ms.isEmpty()) return 1;
+    UserWaits waits("todos");
+    addOpenings(waits, QStringLiteral("page open (built to list painted)"), opened);
 
     // Ticking: a sub-task's circle of the first card that has one, five times; from the reloaded list's arrival (a
     // listener registered before the page's own) to the card's next paint.
@@ -85,12 +87,13 @@ int main(int argc, char **argv) {
         card->installEventFilter(&probe);
         list->resetStats();
         arrivedAt = -1;
+        UserWait wait(list);
         clock.start();
         QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("todoSubTaskToggle")), Qt::LeftButton);
         // The circle repaints at once (its colour change); the reload's paint comes after the data.
         // Waited for without QTest::qWaitFor's 10 ms naps, which could hold back that paint.
-        if (!waitWithoutNaps([&] { return arrivedAt >= 0 && probe.paintAfter(arrivedAt) >= 0; }, 20000)) {
-            std::fprintf(stderr, "the ticked card was not repainted\n");
+        if (!waits.add(QStringLiteral("tick a sub-task (click to card repainted with the reload)"),
+                       wait.until([&] { return arrivedAt >= 0 && probe.paintAfter(arrivedAt) >= 0; }, 20000))) {
             return 1;
         }
         ticks.append((probe.paintAfter(arrivedAt) - arrivedAt) / 1000);
@@ -141,6 +144,7 @@ int main(int argc, char **argv) {
     std::sort(huge.begin(), huge.end());
 
     printOpenings("todos shown", "cards built", median(reads), opened);
+    waits.print();
     std::printf("| tick one sub-task: data to repaint (median / slowest) | cards rebound | cards built | scroll frame: median / "
                 "95th percentile / slowest | 3.9 MiB title: read + mapping (median) | 3.9 MiB title: opened to painted (fastest / "
                 "median / slowest) |\n");

@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kivelo {
 
@@ -83,9 +84,10 @@ void VirtualList::setItems(QList<Item> items) {
             _items.size(), items.size(), [&](qsizetype i, qsizetype j) { return _items.at(i).id == items.at(j).id; },
             kFewListEdits)) {
         const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
-        const bool measured = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
+        const bool laidOut = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
         const QList<Item> old = std::exchange(_items, std::move(items));
-        const QList<int> oldTops = measured ? std::exchange(_tops, {}) : QList<int>();
+        const QList<int> oldHeights = laidOut ? std::exchange(_rowHeights, {}) : QList<int>();
+        const QList<RowHeight> oldKnown = laidOut ? std::exchange(_rowKnown, {}) : QList<RowHeight>();
         // The records that left their place go out of the index first, so that one that moved
         // is put back at its new place below.
         QList<QString> gone;
@@ -99,9 +101,13 @@ void VirtualList::setItems(QList<Item> items) {
             if (r < runs->size()) oldAt = runs->at(r).from + runs->at(r).length;
         }
         // Each record of the new list, from the one at `previous` in the old list (-1: new):
-        // indexed when new or shifted, its height taken from the previous layout unless its
-        // revision changed.
-        if (measured) _tops.resize(_items.size() + 1);
+        // indexed when new or shifted, its height taken from the previous layout (a guess until
+        // it is measured again when its revision changed, as it comes into view).
+        if (laidOut) {
+            _tops.resize(_items.size() + 1);
+            _rowHeights.resize(_items.size());
+            _rowKnown.resize(_items.size());
+        }
         int y = _margins.top();
         const auto settle = [&](qsizetype j, qsizetype previous) {
             const Item &item = _items.at(j);
@@ -111,20 +117,18 @@ void VirtualList::setItems(QList<Item> items) {
             } else if (previous != j) {
                 _index[item.id] = int(j);
             }
-            if (!measured) return;
-            int height = 0;
+            if (!laidOut) return;
+            std::pair<int, RowHeight> height;
             if (previous >= 0 && old.at(previous).revision == item.revision) {
-                height = oldTops.at(previous + 1) - oldTops.at(previous) - _spacing;
+                height = {oldHeights.at(previous), oldKnown.at(previous)};
             } else {
-                Height &cached = _heights[item.id];
-                if (cached.width != width || cached.revision != item.revision) {
-                    cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(j), width))};
-                    ++_stats.measured;
-                }
-                height = cached.height;
+                height = knownHeight(item, width);
+                if (previous >= 0 && height.second != measured) height = {oldHeights.at(previous), guessed};
             }
             _tops[j] = y;
-            y += height + _spacing;
+            _rowHeights[j] = height.first;
+            _rowKnown[j] = height.second;
+            y += height.first + _spacing;
         };
         qsizetype newAt = 0;
         for (qsizetype r = 0; r <= runs->size(); ++r) {
@@ -139,7 +143,7 @@ void VirtualList::setItems(QList<Item> items) {
             _heights.remove(id);
             release(id);
         }
-        if (measured) {
+        if (laidOut) {
             const qsizetype count = _items.size();
             _tops[count] = y;
             _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
@@ -186,7 +190,7 @@ void VirtualList::setChanged(const QList<Change> &changes) {
 void VirtualList::setTail(int keep, QList<Item> tail) {
     keep = std::clamp(keep, 0, int(_items.size()));
     const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
-    const bool measured = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
+    const bool laidOut = !gridMode() && isVisible() && width == _layoutWidth && _tops.size() == _items.size() + 1;
     for (qsizetype i = keep; i < _items.size(); ++i) {
         const QString &id = _items.at(i).id;
         _index.remove(id);
@@ -200,10 +204,11 @@ void VirtualList::setTail(int keep, QList<Item> tail) {
         _items.append(std::move(item));
     }
     _stats.indexed += int(tail.size());
-    if (!measured) {
+    if (!laidOut) {
         relayout();
     } else {
-        // Only the new records are measured; the ones kept keep their tops.
+        // Only the new records are laid out (measured as they come into view); the ones kept
+        // keep their tops.
         stackRows(keep, _tops.at(keep), width);
         updateScrollBar();
     }
@@ -211,7 +216,8 @@ void VirtualList::setTail(int keep, QList<Item> tail) {
 }
 
 void VirtualList::refreshRows() {
-    _heights.clear();
+    // The heights known so far stay as guesses until each row is measured again in view.
+    for (Height &height : _heights) height.exact = false;
     for (Built &built : _built) {
         built.revision = ~built.revision; // differs from the record's: rebound when placed
     }
@@ -252,7 +258,17 @@ QRect VirtualList::itemRect(int index) const {
 }
 
 void VirtualList::ensureVisible(const QString &id) {
-    const QRect rect = itemRect(indexOf(id));
+    const int index = indexOf(id);
+    // The row's own height, not an estimate, decides how far to scroll.
+    if (index >= 0 && !gridMode() && _tops.size() == _items.size() + 1 && _rowKnown.at(index) != measured) {
+        const int height = measure(index, _layoutWidth);
+        if (height != _rowHeights.at(index)) {
+            _rowHeights[index] = height;
+            restackFrom(index);
+            updateScrollBar();
+        }
+    }
+    const QRect rect = itemRect(index);
     if (rect.isNull()) return;
     const int scroll = verticalScrollBar()->value();
     const int height = viewport()->height();
@@ -267,9 +283,15 @@ void VirtualList::relayout() {
     // Before the list is shown its width is a guess: measuring every row for it would be wasted.
     if (!isVisible()) {
         _tops.clear();
+        _rowHeights.clear();
+        _rowKnown.clear();
         return;
     }
     const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    if (width != _layoutWidth) {
+        _measuredSum = 0;
+        _measuredCount = 0;
+    }
     _layoutWidth = width;
     const qsizetype count = _items.size();
     if (gridMode()) {
@@ -283,24 +305,114 @@ void VirtualList::relayout() {
     updateScrollBar();
 }
 
-// Stacks the rows from `from` on, starting at `top`: a row is measured only when its width or
-// revision changed since its height was cached.
+namespace {
+// The height a row is given before any row of the list was measured.
+constexpr int kFirstRowEstimate = 48;
+} // namespace
+
+int VirtualList::estimate() const {
+    return _measuredCount > 0 ? int(_measuredSum / _measuredCount) : kFirstRowEstimate;
+}
+
+// The record's height at the width as far as it is known without measuring: its own when its
+// revision was measured at that width, the one it had at another width or before refreshRows()
+// as a guess, else the estimate.
+std::pair<int, VirtualList::RowHeight> VirtualList::knownHeight(const Item &item, int width) const {
+    const auto it = _heights.constFind(item.id);
+    if (it != _heights.cend() && it->revision == item.revision) {
+        return {it->height, it->width == width && it->exact ? measured : guessed};
+    }
+    return {estimate(), estimated};
+}
+
+int VirtualList::measure(qsizetype index, int width) {
+    const Item &item = _items.at(index);
+    const int height = std::max(0, _delegate->rowHeight(int(index), width));
+    ++_stats.measured;
+    _heights.insert(item.id, {item.revision, width, height, true});
+    _measuredSum += height;
+    ++_measuredCount;
+    _rowKnown[index] = measured;
+    return height;
+}
+
+// Stacks the rows from `from` on, starting at `top`, with the heights known for them: nothing is
+// measured here (rows are measured as they come into view).
 void VirtualList::stackRows(qsizetype from, int top, int width) {
     const qsizetype count = _items.size();
     _tops.resize(count + 1);
+    _rowHeights.resize(count);
+    _rowKnown.resize(count);
     int y = top;
     for (qsizetype i = from; i < count; ++i) {
-        const Item &item = _items.at(i);
-        Height &cached = _heights[item.id];
-        if (cached.width != width || cached.revision != item.revision) {
-            cached = {item.revision, width, std::max(0, _delegate->rowHeight(int(i), width))};
-            ++_stats.measured;
-        }
+        const auto [height, known] = knownHeight(_items.at(i), width);
         _tops[i] = y;
-        y += cached.height + _spacing;
+        _rowHeights[i] = height;
+        _rowKnown[i] = known;
+        y += height + _spacing;
     }
     _tops[count] = y;
     _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+    _stackedEstimate = estimate();
+}
+
+// Puts the rows from `from` on at their heights again, the ones only estimated at today's
+// estimate.
+void VirtualList::restackFrom(qsizetype from) {
+    const qsizetype count = _items.size();
+    const int guess = estimate();
+    int y = _tops.at(from);
+    for (qsizetype i = from; i < count; ++i) {
+        if (_rowKnown.at(i) == estimated) _rowHeights[i] = guess;
+        _tops[i] = y;
+        y += _rowHeights.at(i) + _spacing;
+    }
+    _tops[count] = y;
+    _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+    _stackedEstimate = guess;
+}
+
+// Measures the rows in view (and the margin) that are not measured yet, walking from the first
+// visible row down to the end of the margin below and up to the margin above, so that the rows
+// measured are the ones that will be shown once corrected; the first visible row keeps its place
+// on screen when the rows above it change height.
+void VirtualList::measureShown() {
+    if (gridMode() || _items.isEmpty() || _tops.size() != _items.size() + 1) return;
+    QScrollBar *bar = verticalScrollBar();
+    for (int pass = 0; pass < 4; ++pass) {
+        const int scroll = bar->value();
+        const int first = firstIndexAt(scroll);
+        if (first < 0) return;
+        const int delta = _tops.at(first) - scroll;
+        qsizetype changedFrom = -1;
+        const auto measureRow = [&](qsizetype i) {
+            if (_rowKnown.at(i) == measured) return;
+            const int height = measure(i, _layoutWidth);
+            if (height == _rowHeights.at(i)) return;
+            _rowHeights[i] = height;
+            if (changedFrom < 0 || i < changedFrom) changedFrom = i;
+        };
+        // Down from the first visible row to the end of the margin below, in screen pixels.
+        const int below = viewport()->height() + _overscan;
+        int y = delta;
+        for (qsizetype i = first; i < _items.size() && y < below; ++i) {
+            measureRow(i);
+            y += _rowHeights.at(i) + _spacing;
+        }
+        // Up from it to the end of the margin above.
+        y = delta;
+        for (qsizetype i = first - 1; i >= 0 && y > -_overscan; --i) {
+            measureRow(i);
+            y -= _rowHeights.at(i) + _spacing;
+        }
+        // The rows not measured yet move to a new estimate only when it differs by more than a
+        // tenth: a drifting average would otherwise shift thousands of them at every step.
+        const bool reestimate = std::abs(estimate() - _stackedEstimate) * 10 > _stackedEstimate;
+        if (changedFrom < 0 && !reestimate) return;
+        restackFrom(reestimate ? 0 : changedFrom);
+        updateScrollBar();
+        bar->setValue(_tops.at(first) - delta);
+    }
 }
 
 void VirtualList::relayoutRows(const QList<int> &changed) {
@@ -311,27 +423,19 @@ void VirtualList::relayoutRows(const QList<int> &changed) {
         relayout();
         return;
     }
-    // Only the changed rows are measured; the rows below shift by what those grew or shrank.
-    QList<std::pair<int, int>> deltas; // index, height change
+    // The changed rows keep their height as a guess; those in view are measured when placed, the
+    // others when they come into view. The rows below shift only by what a known height changed.
+    qsizetype changedFrom = -1;
     for (int i : changed) {
-        const Item &item = _items.at(i);
-        Height &cached = _heights[item.id];
-        if (cached.width == width && cached.revision == item.revision) continue;
-        const int height = std::max(0, _delegate->rowHeight(i, width));
-        ++_stats.measured;
-        const int old = _tops.at(i + 1) - _tops.at(i) - _spacing;
-        cached = {item.revision, width, height};
-        if (height != old) deltas.append({i, height - old});
+        const auto [height, known] = knownHeight(_items.at(i), width);
+        _rowKnown[i] = known == measured ? measured : guessed;
+        if (known == measured && height != _rowHeights.at(i)) {
+            _rowHeights[i] = height;
+            if (changedFrom < 0) changedFrom = i;
+        }
     }
-    if (deltas.isEmpty()) return;
-    int shift = 0;
-    qsizetype next = 0;
-    for (qsizetype i = deltas.first().first + 1; i < _tops.size(); ++i) {
-        while (next < deltas.size() && deltas.at(next).first < i) shift += deltas.at(next++).second;
-        _tops[i] += shift;
-    }
-    const qsizetype count = _items.size();
-    _contentHeight = (count > 0 ? _tops.at(count) - _spacing : _tops.at(count)) + _margins.bottom();
+    if (changedFrom < 0) return;
+    restackFrom(changedFrom);
     updateScrollBar();
 }
 
@@ -387,6 +491,7 @@ void VirtualList::release(const QString &id) {
 void VirtualList::place() {
     if (_placing || !isVisible()) return;
     _placing = true;
+    measureShown();
     const int scroll = verticalScrollBar()->value();
     const int from = std::max(0, scroll - _overscan);
     const int to = scroll + viewport()->height() + _overscan;

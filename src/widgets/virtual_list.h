@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <utility>
+
 namespace kivelo {
 
 // A scrolling list (or grid of equal tiles) of records that builds row widgets only for what is
@@ -17,7 +19,10 @@ namespace kivelo {
 // The owner describes records by id and revision (anything that changes when the record's
 // content does, e.g. its hash) and supplies a Delegate that makes, fills and measures rows.
 // Rows leaving the view are hidden and reused for other records, so bindRow() must show the
-// given record completely. Rows read their colours when painting; call refreshRows() when
+// given record completely. Only the rows that come into view (with the margin) are measured: the
+// others take the height they had before (another width, an earlier text) or the average of the
+// rows measured so far, and are corrected when they come into view, the first visible row keeping
+// its place on screen. Rows read their colours when painting; call refreshRows() when
 // their texts change (a language change) and heights may have changed.
 class VirtualList : public QAbstractScrollArea {
     Q_OBJECT
@@ -36,8 +41,9 @@ public:
         // Shows the record at `index` in the row (a fresh one, one reused from another record, or
         // the record's own row after its revision changed).
         virtual void bindRow(QWidget *row, int index) = 0;
-        // The row's height at the width (list mode; tiles have the tile size). Asked again only
-        // when the record's revision or the width changes, or after refreshRows().
+        // The row's height at the width (list mode; tiles have the tile size). Asked when the row
+        // comes into view, and again only when the record's revision or the width changes, or
+        // after refreshRows().
         virtual int rowHeight(int index, int width) = 0;
     };
 
@@ -85,7 +91,8 @@ public:
     QWidget *rowFor(const QString &id) const;
     // The built rows in record order (visible ones, the margin, and a row that holds the focus).
     QList<QWidget *> rows() const;
-    // Where the record's row lies in the content (scrolled position not applied).
+    // Where the record's row lies in the content (scrolled position not applied); a row not yet
+    // in view has an estimated height.
     QRect itemRect(int index) const;
     // Scrolls as little as needed to show the record whole.
     void ensureVisible(const QString &id);
@@ -108,12 +115,20 @@ private:
         size_t revision = 0;
         int width = -1;
         int height = 0;
+        bool exact = true; // false: the texts changed since (refreshRows), a guess until measured again
     };
+    // How sure a row's height in the layout is.
+    enum RowHeight : quint8 { estimated, guessed, measured };
 
     int columns() const;
     void relayout();
     void relayoutRows(const QList<int> &changed);
     void stackRows(qsizetype from, int top, int width);
+    void restackFrom(qsizetype from);
+    std::pair<int, RowHeight> knownHeight(const Item &item, int width) const;
+    int measure(qsizetype index, int width);
+    int estimate() const;
+    void measureShown();
     void place();
     void updateScrollBar();
     QWidget *takeRow();
@@ -137,6 +152,11 @@ private:
     QHash<QString, Height> _heights;
     QList<QWidget *> _pool;
     QList<int> _tops; // list mode: top of each row, then the end of the content
+    QList<int> _rowHeights; // list mode: each row's height as laid out
+    QList<RowHeight> _rowKnown; // list mode: how each of those heights was found
+    qint64 _measuredSum = 0; // the rows measured at the layout's width, for the estimate
+    int _measuredCount = 0;
+    int _stackedEstimate = 0; // the estimate the rows not measured were laid out with
     QMargins _margins;
     int _spacing = 0;
     QSize _tile;

@@ -1,5 +1,6 @@
 #include "journeys/journey.h"
 
+#include "common/user_wait.h"
 #include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "app/desktop_theme.h"
@@ -550,6 +551,8 @@ bool Journey::openPage(DesktopPage page) {
         if (item->accessibleName() == label && shown(item)) entry = item;
     }
     if (entry == nullptr) return fail(QStringLiteral("no sidebar entry \"%1\"").arg(label));
+    UserWait wait(window());
+    _lastPageWait = {};
     _lastPageMs = timeToPaint(
         page, [&] { return click(entry); },
         [&] {
@@ -558,7 +561,33 @@ bool Journey::openPage(DesktopPage page) {
                    now->currentPageWidget()->isVisible();
         },
         QStringLiteral("the page \"%1\"").arg(label));
-    return _lastPageMs >= 0;
+    if (_lastPageMs < 0) return false;
+    // Its first paint is often its loading view: the member waits until the page shows its data.
+    const UserWait::Figures settled = wait.until(
+        [&] {
+            DesktopLayout *now = layout();
+            QWidget *shown = now != nullptr && now->currentPage() == page ? now->currentPageWidget() : nullptr;
+            return shown != nullptr && shown->isVisible() && !showsLoading(shown);
+        },
+        kWaitMs);
+    _lastPageWait = {settled.settledMs, settled.longestBlockMs};
+    qInfo("wait: page %s: click to first paint %lld ms, to settled (no loading view, painted) %.0f ms, longest block "
+          "%.0f ms",
+          qPrintable(desktopPageName(page)), _lastPageMs, settled.settledMs, settled.longestBlockMs);
+    return true;
+}
+
+Journey::Wait Journey::measure(const QString &step, const std::function<bool()> &input,
+                               const std::function<bool()> &settled, int timeoutMs) {
+    UserWait wait(window());
+    if (!input()) {
+        fail(QStringLiteral("the input of \"%1\"").arg(step));
+        return {};
+    }
+    const UserWait::Figures figures = wait.until(settled, timeoutMs);
+    qInfo("wait: %s: input to settled %.0f ms, longest block %.0f ms", qPrintable(step), figures.settledMs,
+          figures.longestBlockMs);
+    return {figures.settledMs, figures.longestBlockMs};
 }
 
 qint64 Journey::timeToPaint(DesktopPage page, const std::function<bool()> &action, const std::function<bool()> &done,

@@ -36,7 +36,10 @@
 // are found by their object name (often "<kind>_<record id>") or accessible name.
 //
 // Timing: start() and openPage() note how long the member waited until the page's first paint
-// (launchMs(), lastPageMs()); residentKiB() gives the process's resident memory.
+// (launchMs(), lastPageMs()); openPage() also notes, and prints, how long until the page settled
+// (no loading view left, painted) and the longest time the window could not paint or take input
+// meanwhile (lastPageWait()); measure() does the same for any step. residentKiB() gives the
+// process's resident memory.
 //
 // Variants: addVariantRows() adds the rows "light", "dark" and "arabic" (column "variant"); the
 // journey then runs in that theme and locale. Screenshots go to
@@ -170,6 +173,19 @@ public:
     void atEnd(const QString &statements) { _cleanUp.append(statements); }
 
     // --- what the user waits for ---------------------------------------------------------------
+    // From an input to its new state painted, and the longest event-loop block meanwhile (ms; -1
+    // when the state was not painted in time).
+    struct Wait {
+        double settledMs = -1;
+        double longestBlockMs = -1;
+    };
+    // Runs `input` (false: the step failed) and waits until `settled` holds and is painted; prints
+    // "wait: <step>: input to settled ... ms, longest block ... ms". A step that never settles
+    // gives settledMs -1 (printed, not a failure: the journey's own checks decide).
+    Wait measure(const QString &step, const std::function<bool()> &input, const std::function<bool()> &settled,
+                 int timeoutMs = kWaitMs);
+    // The last openPage(): the click to the page shown with no loading view left, painted.
+    Wait lastPageWait() const { return _lastPageWait; }
     // Milliseconds from building the client to the first paint of the dashboard (start()), and
     // from the last openPage() click to the first paint of that page; -1 before either.
     qint64 launchMs() const { return _launchMs; }
@@ -200,6 +216,7 @@ private:
     qint64 _launchMs = -1;
     int _failures = 0;
     qint64 _lastPageMs = -1;
+    Wait _lastPageWait;
     QString _backendError;
     QString _prefix;
     QStringList _cleanUp;

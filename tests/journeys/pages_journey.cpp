@@ -1,8 +1,9 @@
 // The first thing a new member does: open every page from the sidebar, in the light and dark
 // theme and in Arabic. Each page must be the feature's own (no placeholder) and come up without a
 // crash; a picture of each goes to the screenshots. It also reports what the member waited for:
-// launch to the painted dashboard, each page's first visit to its first paint, and the resident
-// memory once every page was built (docs/benchmarks.md has the Release figures).
+// launch to the painted dashboard, each page's first and second visit to its first paint and to its
+// data painted (with the longest block of the window), and the resident memory once every page was
+// built (docs/benchmarks.md has the Release figures).
 
 #include "journeys/journey.h"
 
@@ -33,6 +34,12 @@ private slots:
             journey.screenshot(desktopPageName(page));
         }
         qInfo("wait: resident memory after every page %lld KiB", Journey::residentKiB());
+        // A second visit of each page (printed by openPage): what a member waits for coming back.
+        if (journey.variant() == Journey::Variant::light) {
+            for (DesktopPage page : allDesktopPages()) {
+                if (page != DesktopPage::dashboard) QVERIFY(journey.openPage(page));
+            }
+        }
         // And back home.
         QVERIFY(journey.openPage(DesktopPage::dashboard));
     }

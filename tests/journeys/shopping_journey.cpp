@@ -50,7 +50,17 @@ private slots:
             const QString expected = done ? QStringLiteral("t") : QStringLiteral("f");
             row = journey.waitFind(QStringLiteral("shoppingItem_") + id);
             QVERIFY(row);
-            QVERIFY(journey.click(journey.findInside(row, QStringLiteral("shoppingToggle"))));
+            QWidget *toggle = journey.findInside(row, QStringLiteral("shoppingToggle"));
+            // Click to the row's circle showing the stored state (the write answered), painted.
+            const Journey::Wait wait = journey.measure(
+                done ? QStringLiteral("shopping: tick an item") : QStringLiteral("shopping: untick an item"),
+                [&] { return journey.click(toggle); },
+                [&] {
+                    QWidget *shown = journey.find(QStringLiteral("shoppingItem_") + id);
+                    auto *check = shown ? qobject_cast<ShoppingCheck *>(journey.findInside(shown, QStringLiteral("shoppingToggle"))) : nullptr;
+                    return check != nullptr && check->isDone() == done && check->isEnabled();
+                });
+            QVERIFY(wait.longestBlockMs >= 0);
             QVERIFY(journey.waitStored(QStringLiteral("select completed") + where, expected));
             QVERIFY(journey.waitUntil(
                 [&] {

@@ -65,7 +65,11 @@ private slots:
 
         // Tick it on its card.
         QWidget *tick = card->findChild<QWidget *>(QStringLiteral("todoToggle"));
-        QVERIFY(journey.click(tick));
+        // Click to the list painted without the card (completed todos are hidden).
+        const Journey::Wait ticked = journey.measure(
+            QStringLiteral("todos: tick a todo"), [&] { return journey.click(tick); },
+            [&] { return journey.find(QStringLiteral("todoCard_") + id) == nullptr; });
+        QVERIFY(ticked.longestBlockMs >= 0);
         QVERIFY(journey.waitStored(QStringLiteral("select completed") + where, QStringLiteral("t")));
 
         // Completed todos are hidden until the switch shows them.

@@ -241,7 +241,7 @@ private slots:
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 41, 10000);
         QCOMPARE(list->stats().indexed, 21);
-        QCOMPARE(list->stats().measured, 21);
+        QVERIFY(list->stats().measured <= 21); // the new rows in view, the others when they come into view
         QCOMPARE(list->itemRect(9), tenth);
         QCOMPARE(list->items().at(20).id, _container->read(paginatedNotesProvider(std::nullopt)).notes.at(20).id());
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());

@@ -146,8 +146,8 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    // A tick in a long list moves the item's row to the completed section and back: the rows it
-    // passes are neither re-keyed nor measured again.
+    // A long list's first layout measures only the rows it shows; a tick moves the item's row to the
+    // completed section and back: the rows it passes are neither re-keyed nor measured again.
     void aTickMovesOnlyItsRow() {
         _fx->sql(QStringLiteral("insert into public.shopping_list_todo_items (id, group_id, content, completed, "
                                 "created_at, updated_at, created_by_id) "
@@ -161,6 +161,9 @@ private slots:
         QVERIFY(list && list->items().size() > 400);
         // The scroll bar comes after the first layout and narrows the rows once: not the tick's.
         QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        // The rows shown were measured, at most once more for that narrower width; none below.
+        QVERIFY2(list->stats().measured <= 2 * list->rows().size(),
+                 qPrintable(QStringLiteral("%1 measured, %2 shown").arg(list->stats().measured).arg(list->rows().size())));
         const QString id = kCarrots;
         const QString key = QStringLiteral("item:") + id;
         const int openAt = list->indexOf(key);

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -200,6 +201,26 @@ private slots:
         // The list heard of the one changed todo: nothing re-indexed, one height measured at most.
         QCOMPARE(list->stats().indexed, 0);
         QVERIFY(list->stats().measured <= 1);
+    }
+
+    // A long list's first layout measures only the cards it shows (at most once more when the
+    // scroll bar's arrival narrows them); the others are measured as they come into view.
+    void firstLayoutMeasuresOnlyTheShownCards() {
+        _fx->fillBenchHousehold(400);
+        signInFresh();
+        openPage();
+        QVERIFY(waitForList());
+        VirtualList *list = _page->todoList();
+        QTRY_VERIFY(list->items().size() >= 300);
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        const qsizetype shown = list->rows().size();
+        QVERIFY(shown < 60);
+        QVERIFY2(list->stats().measured <= 2 * shown,
+                 qPrintable(QStringLiteral("%1 measured, %2 shown").arg(list->stats().measured).arg(shown)));
+        list->resetStats();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(list->stats().measured > 0);
+        QVERIFY(list->stats().measured <= list->rows().size() + 1);
     }
 
     // A theme change reaches the shown page and the dialog open on it.

@@ -1,5 +1,6 @@
-// The visible-rows-only list: which rows exist, which are rebound on a new list, where they lie
-// (variable heights, grid tiles, right to left), and that scroll position and focus survive a reload.
+// The visible-rows-only list: which rows exist, which are measured and rebound on a new list, where
+// they lie (variable heights, grid tiles, right to left), and that scroll position and focus survive
+// a reload.
 #include "widgets/list_alignment.h"
 #include "widgets/record_revisions.h"
 #include "widgets/virtual_list.h"
@@ -32,9 +33,13 @@ public:
         static_cast<QLineEdit *>(row)->setText(records.at(index).id);
         bound.append(records.at(index).id);
     }
-    int rowHeight(int index, int) override { return records.at(index).height; }
+    int rowHeight(int index, int) override {
+        measured.insert(index);
+        return records.at(index).height;
+    }
 
     QStringList bound;
+    QSet<int> measured; // the indexes asked for their height
 };
 
 QList<Record> numbered(int count, int height = 40) {
@@ -148,8 +153,9 @@ private slots:
         }
     }
 
-    // Told of one changed record in a long list, the list measures and rebinds that row alone,
-    // re-keys nothing, shifts the rows below it and keeps the first visible row where it was.
+    // Told of one changed record in a long list, the list measures and rebinds that row alone when
+    // it is in view (a row above the view is measured when it comes into view), re-keys nothing,
+    // shifts the rows below it and keeps the first visible row where it was.
     void aChangedRowCostsOnlyThatRow() {
         QList<Record> records = numbered(20000);
         show(records);
@@ -161,19 +167,95 @@ private slots:
             records[index].height = 70;
             _rows->records = records;
             _list->setChanged({{index, 7}, {-1, 8}, {20000, 9}}); // out of range: ignored
-            QCOMPARE(_list->stats().measured, 1);
+            QCOMPARE(_list->stats().measured, index == 5002 ? 1 : 0);
             QCOMPARE(_list->stats().indexed, 0);
             QCOMPARE(_list->stats().created, 0);
             QCOMPARE(_rows->bound, index == 5002 ? QStringList{QStringLiteral("r5002")} : QStringList{});
             QCOMPARE(_list->items().at(index).revision, size_t(7));
             QCOMPARE(_list->rowFor(QStringLiteral("r5000"))->geometry(), anchor);
         }
-        QCOMPARE(_list->itemRect(5003).top(), 5003 * 40 + 30 * 2);
+        QCOMPARE(_list->itemRect(5003).top() - _list->itemRect(5000).top(), 40 * 2 + 70);
         QCOMPARE(_list->rowFor(QStringLiteral("r5003"))->y() - _list->rowFor(QStringLiteral("r5002"))->y(), 70);
+
+        // Scrolled up to it, the row above is measured; the first visible row stays where it is.
+        _list->resetStats();
+        _list->verticalScrollBar()->setValue(40 * 99);
+        QCOMPARE(_list->rowFor(QStringLiteral("r99"))->y(), 0);
+        QCOMPARE(_list->itemRect(100).height(), 70);
+        QCOMPARE(_list->rowFor(QStringLiteral("r101"))->y() - _list->rowFor(QStringLiteral("r100"))->y(), 70);
 
         // A new list re-keys its records.
         reload(numbered(10));
         QCOMPARE(_list->stats().indexed, 10);
+    }
+
+    // The first layout, a jump far down and a scroll back up measure only the rows that come into
+    // view (with the margin); the others are estimated from the rows measured so far, and as rows
+    // are corrected the first visible row keeps its place on screen.
+    void measuresOnlyTheRowsItShows_data() {
+        QTest::addColumn<QList<int>>("heights"); // repeated over the records
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("equal rows") << QList<int>{40} << 0;
+        QTest::newRow("mixed, spaced") << QList<int>{30, 120, 45, 200, 10, 64} << 6;
+        QTest::newRow("taller than a first guess") << QList<int>{180, 220} << 0;
+        QTest::newRow("shorter than a first guess") << QList<int>{12, 20, 16} << 2;
+    }
+    void measuresOnlyTheRowsItShows() {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, spacing);
+        QList<Record> records;
+        for (int i = 0; i < 20000; ++i) records.append({QStringLiteral("r%1").arg(i), heights.at(i % heights.size()), 0});
+        _list->setSpacing(spacing);
+        const auto builtIndexes = [&] {
+            QSet<int> built;
+            for (QWidget *row : _list->rows()) built.insert(_list->indexOf(textOf(row)));
+            return built;
+        };
+        // The built rows lie one below the other at their own heights.
+        const auto checkBuilt = [&] {
+            QWidget *previous = nullptr;
+            for (QWidget *row : _list->rows()) {
+                const int index = _list->indexOf(textOf(row));
+                QCOMPARE(row->height(), records.at(index).height);
+                if (previous) QCOMPARE(row->y(), previous->geometry().bottom() + 1 + spacing);
+                previous = row;
+            }
+        };
+
+        show(records);
+        QCOMPARE(_rows->measured, builtIndexes());
+        QVERIFY(_rows->measured.size() < 60);
+        checkBuilt();
+
+        // A jump to the middle: only the rows now in view are measured.
+        _rows->measured.clear();
+        QScrollBar *bar = _list->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(!_rows->measured.isEmpty());
+        QVERIFY(builtIndexes().contains(_rows->measured));
+        checkBuilt();
+
+        // Scrolling up a little measures the rows coming in above; the first row that was visible
+        // moves by the scroll alone.
+        for (int step = 0; step < 20; ++step) {
+            const QString first = firstVisibleId();
+            const int y = _list->rowFor(first)->y();
+            _rows->measured.clear();
+            bar->setValue(bar->value() - 25);
+            QCOMPARE(_list->rowFor(first)->y(), y + 25);
+            QVERIFY(builtIndexes().contains(_rows->measured));
+            checkBuilt();
+        }
+
+        // Scrolled to its end (as far as the corrected heights let it), the last record is shown
+        // whole at the bottom of the view.
+        for (int tries = 0; tries < 5 && !_list->rowFor(records.last().id); ++tries) bar->setValue(bar->maximum());
+        bar->setValue(bar->maximum());
+        QWidget *last = _list->rowFor(records.last().id);
+        QVERIFY(last);
+        QCOMPARE(last->geometry().bottom() + 1, _list->viewport()->height());
+        checkBuilt();
+        QVERIFY(_list->stats().measured < 1000);
     }
 
     // The changed positions of a reload that keeps the records and their order; nothing when the
@@ -237,6 +319,7 @@ private slots:
         for (int i = 0; i < heights.size(); ++i) records.append({QStringLiteral("r%1").arg(i), heights.at(i), 0});
         _list->setSpacing(spacing);
         _list->setContentMargins(QMargins(5, 7, 5, 9));
+        _list->setOverscan(1000); // every row in range, so every row is measured
         show(records, QSize(200, 100));
         int y = 7;
         for (int i = 0; i < heights.size(); ++i) {
@@ -353,7 +436,8 @@ private slots:
     }
 
     // A tick that sends a row of a long list to another section far below: the row is re-keyed
-    // and measured alone, the rows it passed shift up, nothing is built, and the view stays.
+    // alone and measured when it comes into view, the rows it passed shift up, nothing is built,
+    // and the view stays.
     void aRowMovedFarCostsOnlyThatRow() {
         QList<Record> records = numbered(20000);
         show(records);
@@ -366,7 +450,7 @@ private slots:
         records.insert(15001, Record{QStringLiteral("heading"), 20, 0}); // and a new row
         records.removeAt(2); // and one gone
         reload(records);
-        QCOMPARE(_list->stats().measured, 2);
+        QCOMPARE(_list->stats().measured, 0);
         QCOMPARE(_list->stats().indexed, 2);
         QCOMPARE(_list->stats().created, 0);
         QCOMPARE(_rows->bound, QStringList{});
@@ -376,6 +460,11 @@ private slots:
             QCOMPARE(_list->indexOf(records.at(i).id), int(i));
         }
         QCOMPARE(_list->indexOf(QStringLiteral("r2")), -1);
+        QCOMPARE(_list->itemRect(14999).top(), 14999 * 40);
+        // Brought into view, the moved row and the new one are measured.
+        _rows->measured.clear();
+        _list->ensureVisible(ticked.id);
+        QVERIFY(_rows->measured.contains(14999) && _rows->measured.contains(15000));
         QCOMPARE(_list->itemRect(14999).top(), 14999 * 40);
         QCOMPARE(_list->itemRect(14999).height(), 60);
         QCOMPARE(_list->itemRect(15000).top(), 14999 * 40 + 60);
