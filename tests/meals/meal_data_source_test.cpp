@@ -162,7 +162,7 @@ private slots:
 
     // The library's page and count through the server function and as the plain table read: the
     // same rows in the same order and the same count, for search text full of pattern and quoting
-    // characters, the filters and every sort. On the parts profile the data source takes the
+    // characters, the filters and every sort. On the hosted profile the data source takes the
     // table read, which is then held against itself; on the default profile against the function.
     void bothReadsGiveTheSamePage_data() {
         QTest::addColumn<QString>("search");

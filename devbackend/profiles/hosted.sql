@@ -1,6 +1,6 @@
--- The "parts" profile: the backend as a hosted project offers it without our optional migration.
+-- The "hosted" profile: the backend as a hosted project offers it without our optional migration.
 -- Loaded after every file of sql/ (and the demo seed), in the same transaction, by
--- `scripts/backend start --profile parts`. It takes away what a hosted project may lack and opens
+-- `scripts/backend start --profile hosted`. It takes away what a hosted project may lack and opens
 -- the plain table writes a client then makes instead; row security by household stays as it is.
 --
 -- Nothing here names the functions or triggers it removes: whatever sql/ adds later is removed as
