@@ -323,64 +323,8 @@ end
 $$;
 grant execute on function private.event_notes_json(uuid) to authenticated, service_role;
 
--- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read.
-create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
-returns json
-language sql stable set search_path = ''
-as $$
-  select json_build_object(
-    'id', e.id,
-    'title', e.title,
-    'description', e.description,
-    'start_datetime', occ_start,
-    'end_datetime', occ_end,
-    'all_day', e.all_day,
-    'color', e.color,
-    'created_at', e.created_at,
-    'updated_at', e.updated_at,
-    'deleted_at', e.deleted_at,
-    'group_id', e.group_id,
-    'created_user_id', e.created_user_id,
-    'is_private', e.is_private,
-    'event_alerts', coalesce((select json_agg(json_build_object(
-                                'id', a.id, 'event_id', a.event_id, 'alert_time', a.alert_time,
-                                'created_at', a.created_at, 'updated_at', a.updated_at,
-                                'deleted_at', a.deleted_at) order by a.alert_time, a.id)
-                              from public.event_alerts a
-                              where a.event_id = e.id and a.deleted_at is null), '[]'::json),
-    'joined_users', coalesce((select json_agg(to_jsonb(u) || jsonb_build_object(
-                                'avatar', (select to_jsonb(av) from public.avatars av where av.id = u.avatar_id))
-                                order by u.created_at, u.id)
-                              from public.event_users eu join public.users u on u.id = eu.user_id
-                              where eu.event_id = e.id), '[]'::json),
-    'notes', case when exists (select 1 from public.event_notes en where en.event_id = e.id)
-                  then private.event_notes_json(e.id) else '[]'::json end,
-    'is_recurring_event', r.event_id is not null,
-    'recurrence_info', case when r.event_id is null then null else json_build_object(
-                         'event_id', r.event_id,
-                         'recurrence_type', r.recurrence_type,
-                         'interval_count', r.interval_count,
-                         'monthly_by_day', coalesce(r.monthly_by_day, false),
-                         'yearly_month', r.yearly_month,
-                         'yearly_day', r.yearly_day,
-                         'recurrence_end_date', r.recurrence_end_date,
-                         'weekly_days', to_json(r.weekly_days),
-                         'monthly_week_number', r.monthly_week_number,
-                         'monthly_weekday', r.monthly_weekday) end,
-    'location', e.location,
-    'is_holiday', false,
-    'is_original_occurrence', occ_start = e.start_datetime,
-    'external_event_id', e.external_event_id,
-    'external_calendar_id', e.external_calendar_id)
-  from (select 1) one
-  left join lateral (select * from public.event_recurrences rr where rr.event_id = e.id
-                     order by rr.id limit 1) r on true
-$$;
-grant execute on function private.event_json(public.events, timestamptz, timestamptz) to authenticated, service_role;
-
--- Many events at their stored times, each as private.event_json gives it (a JSON object's keys in
--- any order), but built in one pass per kind of detail: the alerts, members and rules of all the
--- events are read and grouped once, not looked up event by event. A range read of a busy month
+-- Events at their stored times in the shape the clients read, built in one pass per kind of detail:
+-- the alerts, members and rules of all the events are read and grouped once, not looked up event by event. A range read of a busy month
 -- shapes a thousand events; one by one that costs most of a second. Without `with_members` the
 -- members' rows are left out ("joined_users" empty) for a caller that lists them apart.
 create or replace function private.events_json(event_ids uuid[], with_members boolean default true)
@@ -455,6 +399,18 @@ as $$
   where e.id = any (event_ids)
 $$;
 grant execute on function private.events_json(uuid[], boolean) to authenticated, service_role;
+
+-- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read.
+create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
+returns json
+language sql stable set search_path = ''
+as $$
+  select (j.body || jsonb_build_object('start_datetime', occ_start, 'end_datetime', occ_end,
+                                       'is_original_occurrence', occ_start = j.start_datetime))::json
+  from private.events_json(array[e.id]) j
+$$;
+grant execute on function private.event_json(public.events, timestamptz, timestamptz) to authenticated, service_role;
+
 
 -- True when the local day `d` is a day on which the rule repeats an event that starts on local day
 -- `s` (the rule's end and the skipped occurrences are checked by the caller).

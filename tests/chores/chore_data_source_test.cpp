@@ -341,7 +341,9 @@ private slots:
 
     // Grandma's credits sum beyond what this client holds (stored before points were bounded): her
     // balance is left out, and the household's other balances still come back.
-    void unreadableBalanceLeavesOnlyThatMemberOut() {
+    // A balance past what 32 bits hold (21,475 completions of 100,000 points) is read whole, and the
+    // other members' balances with it.
+    void balancePastThirtyTwoBitsIsReadWhole() {
         const QString grandma = QStringLiteral("20000000-0000-4000-8000-000000000005");
         _fx->sql(QStringLiteral("insert into public.chore_completion_logs (group_id, title, points, completed_by, completed_at) "
                                 "select '%1', 'huge', 100000, '%2', '2020-01-01T00:00:00' from generate_series(1, 21475)")
@@ -349,8 +351,12 @@ private slots:
         const QList<UserPointBalance> all = awaitTask(source().fetchAllUserPointBalances());
         _fx->sql(QStringLiteral("delete from public.chore_completion_logs where title = 'huge'"));
         QStringList members;
-        for (const auto &b : all) members.append(b.userId());
-        QVERIFY(!members.contains(grandma));
+        qint64 grandmasEarned = 0;
+        for (const auto &b : all) {
+            members.append(b.userId());
+            if (b.userId() == grandma) grandmasEarned = b.totalEarned();
+        }
+        QVERIFY(grandmasEarned >= 2147500000LL);
         QVERIFY(members.contains(kAlice) && members.contains(kBob));
     }
 

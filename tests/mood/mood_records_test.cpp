@@ -170,9 +170,9 @@ private slots:
         QFETCH(QTime, at);
         const QDate day(2026, 3, 10);
         const CalendarAppointment a =
-            MoodCalendarDataSource::appointmentOf(mood(QStringLiteral("m"), QStringLiteral("u"), QDateTime(day, at)));
-        QCOMPARE(a.start, QDateTime(day, at));
-        QCOMPARE(a.end, QDateTime(day, QTime(23, 59)));
+            MoodCalendarDataSource::appointmentOf(mood(QStringLiteral("m"), QStringLiteral("u"), HouseholdZone::at(day, at)));
+        QCOMPARE(a.start, HouseholdZone::at(day, at));
+        QCOMPARE(a.end, HouseholdZone::at(day, QTime(23, 59)));
         QCOMPARE(calendar_layout::daySpan(a), (calendar_layout::DaySpan{day, day}));
     }
 };

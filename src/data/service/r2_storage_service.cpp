@@ -359,7 +359,7 @@ QCoro::Task<QJsonObject> R2StorageService::runComplete(R2StorageService self, st
         list.append(part.toJson().toJsonObject());
     }
     QJsonObject body{{QStringLiteral("uploadId"), uploadId}, {QStringLiteral("key"), key},
-                     {QStringLiteral("hosted"), list}};
+                     {QStringLiteral("parts"), list}};
     if (bucket) {
         body.insert(QStringLiteral("bucket"), *bucket);
     }
