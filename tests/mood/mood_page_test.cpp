@@ -28,6 +28,7 @@
 #include "widgets/calendar/calendar_view_source.h"
 #include "widgets/snack_bar.h"
 #include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(form->recordedAt().time(), initial.time());
         // A picked day keeps the time of day.
         form->applyPickedDate(QDate(2024, 7, 7));
-        QCOMPARE(form->recordedAt(), QDateTime(QDate(2024, 7, 7), QTime(initial.time().hour(), initial.time().minute())));
+        QCOMPARE(form->recordedAt(), HouseholdZone::at(QDate(2024, 7, 7), QTime(initial.time().hour(), initial.time().minute())));
         delete form;
     }
 

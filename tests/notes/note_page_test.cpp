@@ -255,10 +255,10 @@ private slots:
         const Note note = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
         NoteEditorPanel *editor = openEditor();
         editor->setNote(note, true);
-        // The text is there at once; the picture, not signed yet, keeps its room at the size it
-        // is shown (560 wide at most).
+        // The text is there at once; the picture, not signed yet and stored without a size, keeps
+        // a placeholder's room until it arrives.
         QVERIFY(editor->body()->toPlainText().contains(u"After"_s));
-        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(560, 373));
+        QCOMPARE(pictureIn(editor, pictureId).size(), QSize(160, 100));
         QVERIFY(pictureIn(editor, pictureId).pixelColor(10, 10) != kPictureColour);
         QCOMPARE(editor->storedContent(), stored);
 

@@ -337,19 +337,21 @@ private slots:
         QCOMPARE(done->background(), AppTheme::colors().green());
     }
 
-    // A todo row of the wrong shape shows the error view in place of the list; the panel stays.
-    void wrongRowsShowTheErrorView() {
+    // A todo row of the wrong shape is left out (and logged): the page shows the rest, here none,
+    // never its error view; the panel stays.
+    void wrongRowsAreLeftOut() {
         _fx->sql(QStringLiteral(
             "alter function public.fetch_todo_by_date_v3(uuid) rename to fetch_todo_by_date_v3_kept;"
             "create function public.fetch_todo_by_date_v3(_group_id uuid) returns setof json language sql as "
             "$$ select json_build_object('todo', json_build_object('id', 1, 'title', 'x')) $$;"
             "grant execute on function public.fetch_todo_by_date_v3(uuid) to authenticated;"));
         openPage();
-        const bool shown = QTest::qWaitFor([&] { return _page->findChild<QWidget *>(QStringLiteral("todoErrorView")); },
+        const bool shown = QTest::qWaitFor([&] { return _page->findChild<QWidget *>(QStringLiteral("todoEmptyView")); },
                                            10000);
         _fx->sql(QStringLiteral("drop function public.fetch_todo_by_date_v3(uuid);"
                                 "alter function public.fetch_todo_by_date_v3_kept(uuid) rename to fetch_todo_by_date_v3;"));
         QVERIFY(shown);
+        QVERIFY(!_page->findChild<QWidget *>(QStringLiteral("todoErrorView")));
         QVERIFY(_page->findChild<QWidget *>(QStringLiteral("todoCategoryItemAll")));
     }
 
