@@ -178,8 +178,10 @@ private slots:
             QVERIFY(list->stats().created <= 1);
             QCOMPARE(list->stats().indexed, 1);
             // The item (busy, then moved), the completed heading's count, and the neighbours
-            // whose last-in-section line changed.
-            QVERIFY2(list->stats().measured <= 6, qPrintable(QString::number(list->stats().measured)));
+            // whose last-in-section line changed. The local move and the re-read may land in one
+            // render or two, so the moved row may be measured twice; a list that re-measured the
+            // rows it passes would count dozens here.
+            QVERIFY2(list->stats().measured <= 8, qPrintable(QString::number(list->stats().measured)));
             QCOMPARE(_page->itemList(), list);
             if (!done) QCOMPARE(list->indexOf(key), openAt);
             list->ensureVisible(key);
