@@ -4,6 +4,7 @@
 
 #include "albums/album_fixture.h"
 #include "common/optional_rpc_path.h"
+#include "foundation/core/app_clock.h"
 #include "foundation/core/exception.h"
 #include "repository/album_repository.h"
 
@@ -304,9 +305,10 @@ private slots:
             made.id(), UpdateAlbum({.title = QStringLiteral("Seedlings 2026"), .description = std::nullopt})));
         QCOMPARE(edited.title(), QStringLiteral("Seedlings 2026"));
         QCOMPARE(edited.description(), std::nullopt);
-        QCOMPARE(_fx->sql(QStringLiteral("select abs(extract(epoch from now() - updated_at)) < 120 from public.albums "
-                                         "where id = '%1'")
-                              .arg(made.id())),
+        // The edit is stamped with the client's own clock (which a test run may have moved).
+        QCOMPARE(_fx->sql(QStringLiteral("select abs(extract(epoch from '%2'::timestamptz - updated_at)) < 120 "
+                                         "from public.albums where id = '%1'")
+                              .arg(made.id(), AppClock::nowUtc().toString(Qt::ISODateWithMs))),
                  QStringLiteral("t"));
 
         awaitTask(source.deleteAlbum(kSummerTrip));

@@ -4,6 +4,7 @@
 #include "journeys/journey.h"
 
 #include "ui/widget/shopping/shopping_item_row.h"
+#include "widgets/virtual_list.h"
 
 #include <QtTest>
 
@@ -51,16 +52,22 @@ private slots:
             row = journey.waitFind(QStringLiteral("shoppingItem_") + id);
             QVERIFY(row);
             QWidget *toggle = journey.findInside(row, QStringLiteral("shoppingToggle"));
-            // Click to the row's circle showing the stored state (the write answered), painted.
+            auto *list = qobject_cast<VirtualList *>(journey.find(QStringLiteral("shoppingList")));
+            QVERIFY(list);
+            const QString key = QStringLiteral("item:") + id;
+            const int was = list->indexOf(key);
+            // Click to the list painted with the stored state (the write answered): the row's circle
+            // shows it, or the row has moved to its section out of view (ticked items go last).
             const Journey::Wait wait = journey.measure(
                 done ? QStringLiteral("shopping: tick an item") : QStringLiteral("shopping: untick an item"),
                 [&] { return journey.click(toggle); },
                 [&] {
                     QWidget *shown = journey.find(QStringLiteral("shoppingItem_") + id);
                     auto *check = shown ? qobject_cast<ShoppingCheck *>(journey.findInside(shown, QStringLiteral("shoppingToggle"))) : nullptr;
-                    return check != nullptr && check->isDone() == done && check->isEnabled();
+                    if (check == nullptr) return list->indexOf(key) != was;
+                    return check->isDone() == done && check->isEnabled();
                 });
-            QVERIFY(wait.longestBlockMs >= 0);
+            QVERIFY2(wait.settledMs >= 0, "the tick never settled");
             QVERIFY(journey.waitStored(QStringLiteral("select completed") + where, expected));
             QVERIFY(journey.waitUntil(
                 [&] {
