@@ -3,6 +3,7 @@
 // transfer; nothing parsed), the JSON parse of that answer, the client's mapping into records, and
 // the data source's fetchTodos end to end. Medians of several runs.
 
+#include "../common/bench_support.h"
 #include "data/todo_data_source.h"
 #include "foundation/core/json_reader.h"
 #include "todos/todo_backend_fixture.h"
@@ -17,12 +18,16 @@
 #include <cstdio>
 #include <functional>
 
+#ifdef KIVELO_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
+
 using namespace kivelo;
 using namespace kivelo::test;
 
 namespace {
 
-constexpr int kTodos = 2000;
+constexpr int kTodos = 2000; // × KIVELO_BENCH_SCALE
 constexpr int kRuns = 9;
 const QString kAliceAccount = QStringLiteral("00000000-0000-4000-8000-000000000001");
 
@@ -79,6 +84,29 @@ Todo previousTodoFromRow(const QJsonObject &element) {
     return Todo(std::move(f));
 }
 
+#ifdef KIVELO_BENCH_SIMDJSON
+// Visits every value of the answer with simdjson's on-demand parser and copies every string into a
+// QString, as a mapping would have to: the parser's share of a read, to set beside QJsonDocument's.
+qsizetype visit(simdjson::ondemand::value value) {
+    qsizetype strings = 0;
+    switch (value.type().value()) {
+    case simdjson::ondemand::json_type::array:
+        for (auto element : value.get_array()) strings += visit(element.value());
+        break;
+    case simdjson::ondemand::json_type::object:
+        for (auto field : value.get_object()) strings += visit(field.value());
+        break;
+    case simdjson::ondemand::json_type::string: {
+        const std::string_view text = value.get_string().value();
+        strings += QString::fromUtf8(text.data(), qsizetype(text.size())).isEmpty() ? 0 : 1;
+        break;
+    }
+    default: break; // a value not read is stepped over by the iteration
+    }
+    return strings;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -89,7 +117,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    fx.fillBenchHousehold(kTodos);
+    fx.fillBenchHousehold(kivelo::bench::scaled(kTodos));
 
     // The function as the signed-in member would run it, timed by the database itself.
     QList<double> database;
@@ -118,6 +146,34 @@ int main(int argc, char **argv) {
 
     QJsonArray rows;
     const QList<double> parse = timed([&] { rows = QJsonDocument::fromJson(body).array(); });
+    // QJsonDocument's parse followed by reading every string out as QString, the same work as the
+    // simdjson row below.
+    const QList<double> parseAndRead = timed([&] {
+        const QJsonArray parsed = QJsonDocument::fromJson(body).array();
+        qsizetype strings = 0;
+        std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &value) {
+            if (value.isArray()) {
+                for (const QJsonValue &element : value.toArray()) walk(element);
+            } else if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                for (auto it = object.begin(); it != object.end(); ++it) walk(it.value());
+            } else if (value.isString()) {
+                strings += value.toString().isEmpty() ? 0 : 1;
+            }
+        };
+        for (const QJsonValue &row : parsed) walk(row);
+        Q_UNUSED(strings);
+    });
+#ifdef KIVELO_BENCH_SIMDJSON
+    simdjson::ondemand::parser parser;
+    const QList<double> simd = timed([&] {
+        const simdjson::padded_string padded(body.constData(), size_t(body.size()));
+        auto document = parser.iterate(padded);
+        qsizetype strings = 0;
+        for (auto row : document.get_array()) strings += visit(row.value());
+        Q_UNUSED(strings);
+    });
+#endif
 
     // The two mappings take turns so that both see the same machine load.
     qsizetype mapped = 0;
@@ -137,6 +193,12 @@ int main(int argc, char **argv) {
     std::printf("| database function (execution time) | %.1f |\n", median(database));
     std::printf("| through the gateway (HTTP, nothing parsed) | %.1f |\n", median(gateway));
     std::printf("| JSON parse of the answer | %.1f |\n", median(parse));
+    std::printf("| QJsonDocument: parse and read every string | %.1f |\n", median(parseAndRead));
+#ifdef KIVELO_BENCH_SIMDJSON
+    std::printf("| simdjson on-demand: parse and read every string | %.1f |\n", median(simd));
+#else
+    std::printf("| simdjson on-demand: parse and read every string | not built (libsimdjson-dev absent) |\n");
+#endif
     std::printf("| mapping into records | %.1f |\n", median(mapping));
     std::printf("| mapping as it was before | %.1f |\n", median(previousMapping));
     std::printf("| fetchTodos end to end | %.1f |\n", median(endToEnd));
