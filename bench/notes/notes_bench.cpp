@@ -305,6 +305,11 @@ int main(int argc, char **argv) {
             QElapsedTimer timer;
             timer.start();
             editor->setNote(note, false);
+            // A long note is read on a worker: taken when its document is in place.
+            if (!waitWithoutNaps([&] { return !editor->isLoading(); }, 60000)) {
+                std::fprintf(stderr, "the editor did not take the note\n");
+                return 1;
+            }
             takes.append(timer.nsecsElapsed() / 1e6);
         }
     }
@@ -338,7 +343,10 @@ int main(int argc, char **argv) {
         clock.start();
         page.page->selectNote(kLongNote);
         if (!waits.add(QStringLiteral("open the long note (click to its text painted)"),
-                       wait.until([&] { return editor->titleField()->text() == kLongTitle && !probe.paints.isEmpty(); },
+                       wait.until([&] {
+                               return editor->titleField()->text() == kLongTitle && !editor->isLoading() &&
+                                      !probe.paints.isEmpty();
+                           },
                                   60000))) {
             return 1;
         }
@@ -371,7 +379,8 @@ int main(int argc, char **argv) {
         Page page;
         openPage(container, page);
         NoteEditorPanel *editor = page.page->editor();
-        if (!QTest::qWaitFor([&] { return editor->isVisible() && editor->titleField()->text() == kLongTitle; }, 60000)) {
+        if (!QTest::qWaitFor([&] { return editor->isVisible() && editor->titleField()->text() == kLongTitle && !editor->isLoading(); },
+                             60000)) {
             std::fprintf(stderr, "the note did not open\n");
             return 1;
         }
@@ -448,7 +457,8 @@ int main(int argc, char **argv) {
         LoopWatch watch;
         clock.start();
         page.page->selectNote(id);
-        if (!waitWithoutNaps([&] { return editor->titleField()->text() == title && !probe.paints.isEmpty(); }, 300000)) {
+        if (!waitWithoutNaps([&] { return editor->titleField()->text() == title && !editor->isLoading() && !probe.paints.isEmpty(); },
+                             300000)) {
             std::fprintf(stderr, "the long note was not painted\n");
             return 1;
         }

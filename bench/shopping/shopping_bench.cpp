@@ -29,6 +29,9 @@ using namespace kivelo::test::shopping;
 
 namespace {
 
+// Ticks in a row: enough for memory that grows with each reload to show.
+constexpr int kTicks = 10;
+
 constexpr int kCategories = 20;
 
 VirtualList *itemListOf(DesktopShoppingPage *page) { return page->itemList(); }
@@ -105,7 +108,7 @@ int main(int argc, char **argv) {
             itemId = r->entry().item->id();
         }
     }
-    for (int run = 0; run < 5 && !itemId.isEmpty(); ++run) {
+    for (int run = 0; run < kTicks && !itemId.isEmpty(); ++run) {
         QTest::qWait(200);
         QWidget *before = page.page->rowFor(itemId);
         if (!before) break;

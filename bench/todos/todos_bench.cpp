@@ -29,6 +29,9 @@ using namespace kivelo::test;
 
 namespace {
 
+// Ticks in a row: enough for memory that grows with each reload to show.
+constexpr int kTicks = 10;
+
 VirtualList *todoListOf(DesktopTodoPage *page) { return page->todoList(); }
 
 } // namespace
@@ -58,7 +61,8 @@ int main(int argc, char **argv) {
     UserWaits waits("todos");
     addOpenings(waits, QStringLiteral("page open (built to list painted)"), opened);
 
-    // Ticking: a sub-task's circle of the first card that has one, five times; from the reloaded list's arrival (a
+    // Ticking: a sub-task's circle of the first card that has one, ten times (memory after the last
+    // tick against after the first: a repeated tick must stay flat); from the reloaded list's arrival (a
     // listener registered before the page's own) to the card's next paint.
     ProviderContainer container;
     container.set(includeCompletedProvider, true);
@@ -75,7 +79,7 @@ int main(int argc, char **argv) {
     QList<long> residentAfterTick; // KiB, after each tick: a repeated tick must not keep growing
     int rebound = 0;
     int built = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kTicks; ++run) {
         // A sub-task keeps its card in place (a completed todo moves down the list).
         QWidget *card = nullptr;
         for (QWidget *row : list->rows()) {

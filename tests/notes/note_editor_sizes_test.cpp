@@ -1,6 +1,7 @@
 // Notes as large as the backend accepts open in the editor in bounded time: 60,000 bullet lines,
 // laid out completely, took minutes with the window frozen meanwhile, a word of 400 KB seconds.
 // Such a note shows its beginning with a line saying so, and is neither edited nor saved there.
+#include "common/user_wait.h"
 #include "reactive/provider_container.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "widgets/rich_text/delta_document.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThreadPool>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace kivelo;
@@ -96,6 +99,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
         const QSizeF size = body->document()->documentLayout()->documentSize(); // every line laid out
         const qint64 elapsed = timer.elapsed();
         QVERIFY(size.height() > 100);
@@ -124,10 +128,73 @@ private slots:
         QVERIFY(!panel.isBusy());
         // The next note, short, is shown whole again and can be edited.
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000002"), bullets(3)), false);
+        QVERIFY(!panel.isLoading()); // a short note is in place at once
         QVERIFY(!panel.isShownInPart());
         QVERIFY(!panel.partNotice()->isVisibleTo(&panel));
         panel.enterEditMode();
         QVERIFY(panel.isEditMode());
+    }
+
+    // A long note is read away from the window's thread: the window keeps turning meanwhile, the
+    // editor says it is loading, and nothing typed or asked for then is taken (it would be lost
+    // when the document arrives, or saved over the note as an empty text).
+    void longNoteLoadsWithoutHoldingTheWindow() {
+        ProviderContainer container;
+        NoteEditorPanel panel(container);
+        panel.resize(900, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000003"), bullets(3)), false);
+        const QString content = bullets(1900); // shown whole, so it could be edited once in place
+        test::BlockMeter meter;
+        meter.start();
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
+        QVERIFY(panel.isLoading());
+        QVERIFY(test::showsLoading(&panel));
+        QCOMPARE(panel.titleField()->text(), QStringLiteral("big"));
+        QVERIFY(panel.body()->document()->isEmpty()); // nothing of the previous note
+        QVERIFY(!panel.editButton()->isEnabled());
+        panel.enterEditMode();
+        QVERIFY(!panel.isEditMode());
+        QVERIFY(panel.titleField()->isReadOnly());
+        QVERIFY(panel.body()->isReadOnly());
+        panel.save();
+        QVERIFY(!panel.isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
+        // Building the same document in place took about a second on a loaded machine; a bound
+        // this generous only fails when the build is back on the window's thread.
+        const double longest = meter.stop();
+        QVERIFY2(longest < 400, qPrintable(QString::number(longest)));
+        QVERIFY(!test::showsLoading(&panel));
+        QVERIFY(panel.body()->isVisible());
+        QVERIFY(panel.editButton()->isEnabled());
+        QVERIFY(!panel.hasUnsavedChanges());
+        QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(panel.body()->document()).toUtf8()),
+                 QJsonDocument::fromJson(content.toUtf8()));
+        panel.enterEditMode();
+        QVERIFY(panel.isEditMode());
+        QVERIFY(!panel.body()->isReadOnly());
+    }
+
+    // A note opened while a long one is still being read wins: the late document is dropped.
+    void noteOpenedDuringLoadWins() {
+        ProviderContainer container;
+        NoteEditorPanel panel(container);
+        panel.resize(900, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), bullets(60000)), false);
+        QVERIFY(panel.isLoading());
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000002"), bullets(3)), false);
+        QVERIFY(!panel.isLoading());
+        // The long read finishes and its answer is delivered.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QTest::qWait(50);
+        QCOMPARE(panel.note()->id(), QStringLiteral("8d000000-0000-4000-8000-000000000002"));
+        QCOMPARE(panel.body()->document()->firstBlock().text(), QStringLiteral("item 0"));
+        QVERIFY(panel.body()->document()->blockCount() <= 4);
+        QVERIFY(!panel.isShownInPart());
+        QVERIFY(!test::showsLoading(&panel));
     }
 };
 

@@ -9,7 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -112,12 +112,54 @@ private slots:
         window.resize(400, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(card->shadow()->blurRadius(), 10.0);
-        QCOMPARE(card->shadow()->color().alpha(), 10);
+        QCOMPARE(card->shadowBlur(), 10.0);
+        QCOMPARE(card->shadowColor().alpha(), 10);
         sendEnter(card);
         QTRY_VERIFY(!card->hoverTransition()->isRunning(QStringLiteral("hovered")));
-        QCOMPARE(card->shadow()->blurRadius(), 12.0);
-        QCOMPARE(card->shadow()->color().alpha(), 15);
+        QCOMPARE(card->shadowBlur(), 12.0);
+        QCOMPARE(card->shadowColor().alpha(), 15);
+    }
+
+    // The backdrop under the cards paints their shadows: faint just outside a card (a little more
+    // below it, where the shadow falls), gone a blur's reach away, deeper under the pointer, and
+    // following a card that moves (the window's own pixels, not a fresh render, are read).
+    void dashboardShadowOnBackdrop() {
+        DashboardCardBackdrop backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette palette = backdrop.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        backdrop.setPalette(palette);
+        // The row is as large as its card, as the page's rows are: the shadow lies outside both.
+        auto *row = new QWidget(&backdrop);
+        row->setGeometry(40, 60, 300, 300);
+        auto *card = new DashboardCard([] { return QStringLiteral("Card"); }, dashboard::iconPath("album.svg"),
+                                       AppColorSlot::accent, {}, row);
+        card->setGeometry(0, 0, 300, 300);
+        backdrop.resize(400, 440);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return backdrop.screen()->grabWindow(backdrop.winId()).toImage();
+        };
+        const auto darkness = [](const QImage &image, int x, int y) { return 255 - qGray(image.pixel(x, y)); };
+        const int bottom = 60 + 300; // the card's lower edge in the backdrop
+        QImage image = shown();
+        const int below = darkness(image, 190, bottom + 2);
+        QVERIFY2(below >= 3 && below <= 20, qPrintable(QString::number(below)));
+        QVERIFY(darkness(image, 190, bottom + 2) > darkness(image, 190, 60 - 3));
+        QCOMPARE(darkness(image, 190, bottom + 30), 0);
+        QCOMPARE(darkness(image, 10, 200), 0);
+
+        sendEnter(card);
+        QTRY_VERIFY(!card->hoverTransition()->isRunning(QStringLiteral("hovered")));
+        image = shown();
+        QVERIFY(darkness(image, 190, bottom + 2) > below);
+
+        // The row moves up with its card: the shadow goes along, none is left where it was.
+        row->move(40, 20);
+        QTRY_COMPARE(darkness(shown(), 190, bottom + 2), 0);
+        QVERIFY(darkness(shown(), 190, bottom - 40 + 2) > 0);
     }
 };
 

@@ -53,7 +53,7 @@ DesktopDashboardPage::DesktopDashboardPage(ProviderContainer &container, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget();
+    auto *column = new DashboardCardBackdrop();
     column->setAutoFillBackground(true);
     ThemeBinding::bindColor(column, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *layout = new QVBoxLayout(column);

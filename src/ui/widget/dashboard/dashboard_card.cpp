@@ -10,14 +10,15 @@
 #include "ui/components/ui_kit.h"
 #include "ui/layout/sidebar_item.h"
 #include "widgets/bounded_text.h"
+#include "widgets/card_frame.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
 #include "widgets/transition_set.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -39,6 +40,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 AppColors colors() { return AppTheme::instance().colors(); }
+
+// The shadow at rest and under the pointer: a blur radius and black's alpha.
+constexpr double kRestBlur = 10;
+constexpr double kHoverBlur = 12;
+constexpr double kRestAlpha = 0.04;
+constexpr double kHoverAlpha = 0.06;
+const QPointF kShadowOffset(0, 2);
+// The shadow is drawn at this strength and then copied at the look's alpha over it: a few percent
+// spread over the rings of a drawn shadow would round away in eight-bit pixels.
+constexpr double kDrawnAlpha = 0.5;
+
+// The drawn shadow's rings spread as far as a blur of that radius did (measured against it: one
+// or two levels of 255 apart on the light and the dark theme).
+double drawnBlur(double radius) { return radius; }
 
 // A body state centred in the card: an icon over a message, and below it an optional button.
 QWidget *centredMessage(const QString &icon, AppColorSlot iconSlot, const QString &message, QWidget *parent) {
@@ -119,19 +134,83 @@ DashboardCard::DashboardCard(std::function<QString()> title, QString iconPath, A
     _bodyLayout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(_bodyLayout, 1);
 
-    _shadow = new QGraphicsDropShadowEffect(this);
-    _shadow->setOffset(0, 2);
-    setGraphicsEffect(_shadow);
-    _hover = TransitionSet::forHover([this] { applyShadow(); }, this);
+    _hover = TransitionSet::forHover([this] { updateShadow(); }, this);
     _hover->setTarget(u"hovered"_s, false);
-    applyShadow();
     showLoading();
 }
 
-void DashboardCard::applyShadow() {
-    // 4 % black with a blur of 10, deepening to 6 % and 12 under the pointer.
-    _shadow->setBlurRadius(_hover->between(u"hovered"_s, 10, 12));
-    _shadow->setColor(QColor::fromRgbF(0, 0, 0, float(_hover->between(u"hovered"_s, 0.04, 0.06))));
+double DashboardCard::shadowBlur() const { return _hover->between(u"hovered"_s, kRestBlur, kHoverBlur); }
+
+QColor DashboardCard::shadowColor() const {
+    return QColor::fromRgbF(0, 0, 0, float(_hover->between(u"hovered"_s, kRestAlpha, kHoverAlpha)));
+}
+
+int DashboardCard::shadowMargin() { return CardShadow::margin(drawnBlur(kHoverBlur), kShadowOffset); }
+
+void DashboardCard::paintShadow(QPainter &painter, const QRectF &card, qreal devicePixelRatio) const {
+    // The resting and the hovered shadow, each drawn once per card size, fade into each other.
+    const double hovered = _hover->value(u"hovered"_s);
+    const QColor drawn = QColor::fromRgbF(0, 0, 0, float(kDrawnAlpha));
+    if (hovered < 1) {
+        CardShadow::paint(painter, card, kRadius, drawn, drawnBlur(kRestBlur), kShadowOffset, devicePixelRatio,
+                          (1 - hovered) * kRestAlpha / kDrawnAlpha);
+    }
+    if (hovered > 0) {
+        CardShadow::paint(painter, card, kRadius, drawn, drawnBlur(kHoverBlur), kShadowOffset, devicePixelRatio,
+                          hovered * kHoverAlpha / kDrawnAlpha);
+    }
+}
+
+void DashboardCard::updateShadow() {
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *backdrop = qobject_cast<DashboardCardBackdrop *>(w)) {
+            const int m = shadowMargin();
+            backdrop->update(QRect(mapTo(backdrop, QPoint(0, 0)), size()).adjusted(-m, -m, m, m));
+            return;
+        }
+    }
+}
+
+// --- backdrop --------------------------------------------------------------------------------
+
+DashboardCardBackdrop::DashboardCardBackdrop(QWidget *parent) : QWidget(parent) {}
+
+void DashboardCardBackdrop::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    const int m = DashboardCard::shadowMargin();
+    const qreal dpr = devicePixelRatioF();
+    for (DashboardCard *card : findChildren<DashboardCard *>()) {
+        if (!card->isVisible()) continue;
+        const QRect box(card->mapTo(this, QPoint(0, 0)), card->size());
+        if (!event->rect().intersects(box.adjusted(-m, -m, m, m))) continue;
+        card->paintShadow(painter, QRectF(box), dpr);
+    }
+}
+
+void DashboardCardBackdrop::showEvent(QShowEvent *event) {
+    watchCards();
+    QWidget::showEvent(event);
+}
+
+void DashboardCardBackdrop::watchCards() {
+    // Installing a filter again only moves it to the front: no widget reports twice.
+    for (DashboardCard *card : findChildren<DashboardCard *>()) {
+        for (QWidget *w = card; w && w != this; w = w->parentWidget()) w->installEventFilter(this);
+    }
+}
+
+bool DashboardCardBackdrop::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardCard::setBody(QWidget *body, Body kind) {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsDropShadowEffect;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace kivelo {
@@ -50,9 +50,15 @@ public:
     QAbstractButton *seeAllButton() const { return _seeAll; }
     QAbstractButton *retryButton() const { return _retry; }
     QWidget *content() const { return _body == Body::content ? _bodyWidget : nullptr; }
-    // The shadow's change under the pointer, and the shadow as it stands.
+    // The shadow's change under the pointer, and the shadow as it stands: its blur radius and
+    // colour (black at 4 % with a blur of 10, deepening to 6 % and 12 under the pointer).
     const TransitionSet *hoverTransition() const { return _hover; }
-    const QGraphicsDropShadowEffect *shadow() const { return _shadow; }
+    double shadowBlur() const;
+    QColor shadowColor() const;
+    // The room the shadow takes beyond the card on every side.
+    static int shadowMargin();
+    // Paints the card's shadow around `card` (the card's rectangle in the painter's coordinates).
+    void paintShadow(QPainter &painter, const QRectF &card, qreal devicePixelRatio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,18 +67,39 @@ protected:
 
 private:
     void setBody(QWidget *body, Body kind);
-    void applyShadow();
+    // Asks the backdrop under the card to paint its shadow again.
+    void updateShadow();
 
     QWidget *_header = nullptr;
     QAbstractButton *_seeAll = nullptr;
     QAbstractButton *_retry = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
     QWidget *_bodyWidget = nullptr;
-    QGraphicsDropShadowEffect *_shadow = nullptr;
     Body _body = Body::loading;
     QString _errorMessage;
     QString _emptyMessage;
     TransitionSet *_hover = nullptr;
+};
+
+// The surface the dashboard cards lie on: it paints their shadows, which reach past the cards
+// (a card cannot paint outside itself). A shadow is drawn once per card size and copied after
+// that; a blur effect on each card would render and blur the card again on every repaint inside
+// it (each frame of its loading ring, each hover fade of a row).
+class DashboardCardBackdrop : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DashboardCardBackdrop(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // A card (or the row holding it) that moves, resizes, shows or hides takes its shadow along:
+    // the shadow reaches past the area such a change repaints on its own.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchCards();
 };
 
 // "See all" and a chevron in the accent colour, drawn lighter while the pointer is over it.

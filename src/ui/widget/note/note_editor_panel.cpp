@@ -10,6 +10,7 @@
 #include "repository/note_repository.h"
 #include "state/note/note_state.h"
 #include "supabase/supabase_client.h"
+#include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
@@ -36,17 +37,29 @@
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+#include <utility>
+
 #include <qcoro/qcorosignal.h>
 
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
+
+// A note's document as the editor shows it, with what the unsaved mark compares against.
+struct BuiltNoteDocument {
+    SafeTextDocument *document = nullptr;
+    bool whole = true;
+    QString initialContent;
+    int initialLength = 0;
+};
 
 namespace {
 
@@ -243,6 +256,31 @@ QString shownContent(const QString &content, bool *whole) {
     return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
 }
 
+// Built on any thread: the document has no parent and is handed to `home`'s thread when done.
+BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home) {
+    BuiltNoteDocument built;
+    auto *document = new SafeTextDocument();
+    document->setDocumentMargin(16);
+    // A word longer than a line (a long link) wraps instead of running past the edge.
+    QTextOption wrap = document->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(wrap);
+    // A document handed to the editor keeps its own default font: give it the body's.
+    document->setDefaultFont(font);
+    DeltaDocument::read(shownContent(content, &built.whole), document);
+    document->clearUndoRedoStacks();
+    built.initialContent = DeltaDocument::writeText(document);
+    built.initialLength = document->characterCount();
+    if (document->thread() != home) document->moveToThread(home);
+    built.document = document;
+    return built;
+}
+
+// Stored text up to this length is read into its document at once; a longer note is read on a
+// worker thread while the editor shows that it is loading (60,000 list lines held the window for
+// a second).
+constexpr qsizetype kReadInPlace = 20000;
+
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
     auto *button = UiKit::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
     button->setToolTip(tip);
@@ -359,7 +397,12 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     });
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     connect(_body, &QTextEdit::cursorPositionChanged, this, [this] { refreshToolbarState(); });
-    layout->addWidget(_body, 1);
+    _bodyStack = new QStackedWidget(this);
+    _bodyStack->addWidget(_body); // 0
+    auto *loading = new LoadingView(_bodyStack);
+    loading->setObjectName(u"noteBodyLoading"_s);
+    _bodyStack->addWidget(loading); // 1
+    layout->addWidget(_bodyStack, 1);
 
     TextBinding::bind(this, [this] {
         _title->setPlaceholderText(t().note().titlePlaceholder());
@@ -590,46 +633,70 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         const QSignalBlocker block(_title);
         _title->setText(note.title());
     }
+    const int load = ++_documentLoad;
+    const QString content = note.content().value_or(QString());
     // Built apart from the editor and then shown whole: an editor showing the document while it
     // is built would lay it out and report it again for every piece (a long note took 100 times
     // as long).
-    auto *document = new SafeTextDocument(this);
-    document->setDocumentMargin(16);
-    // A word longer than a line (a long link) wraps instead of running past the edge.
-    QTextOption wrap = document->defaultTextOption();
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(wrap);
-    // A document handed to the editor keeps its own default font: give it the body's.
-    document->setDefaultFont(_body->font());
-    bool whole = true;
-    DeltaDocument::read(shownContent(note.content().value_or(QString()), &whole), document);
-    document->clearUndoRedoStacks();
-    _shownInPart = !whole;
+    if (content.size() <= kReadInPlace) {
+        _loading = false;
+        showDocument(buildNoteDocument(content, _body->font(), thread()));
+        return;
+    }
+    // Nothing of the previous note stays behind meanwhile, and nothing can be typed or saved
+    // until the whole document is in place.
+    _loading = true;
+    showDocument(buildNoteDocument(QString(), _body->font(), thread()));
+    auto *watcher = new QFutureWatcher<std::shared_ptr<BuiltNoteDocument>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        const std::shared_ptr<BuiltNoteDocument> built = watcher->result();
+        if (load != _documentLoad || !built->document) return; // another note was opened meanwhile
+        _loading = false;
+        showDocument(std::exchange(*built, {}));
+    });
+    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()] {
+        // Shared so that a result nobody takes (the editor closed, another note opened) still
+        // frees its document, on the document's own thread.
+        return std::shared_ptr<BuiltNoteDocument>(new BuiltNoteDocument(buildNoteDocument(content, font, home)),
+                                                  [](BuiltNoteDocument *built) {
+                                                      if (built->document) built->document->deleteLater();
+                                                      delete built;
+                                                  });
+    }));
+}
+
+void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
+    _shownInPart = !built.whole;
     // A note shown in part is not edited here: a save would write back only what is shown.
     if (_shownInPart) _editMode = false;
     _partNotice->setVisible(_shownInPart);
-    _edit->setEnabled(!_shownInPart);
+    _edit->setEnabled(!_shownInPart && !_loading);
+    SafeTextDocument *document = built.document;
+    document->setParent(this);
     // The pictures the cache holds (and the room of the others) are in place before the first
     // layout; the rest fill in after the text is on screen.
-    loadPictures(note, document);
+    loadPictures(*_note, document);
     SafeTextDocument *previous = _document;
     _document = document;
     _body->setDocument(_document);
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     previous->disconnect(this);
     previous->deleteLater();
-    _initialContent = DeltaDocument::writeText(_document);
-    _initialLength = _document->characterCount();
+    _initialContent = std::move(built.initialContent);
+    _initialLength = built.initialLength;
     _dirty = false;
     _ref.set(hasUnsavedNoteChangesProvider, false);
-    _title->setReadOnly(!_editMode);
-    _body->setReadOnly(!_editMode);
-    _body->setTextInteractionFlags(_editMode ? Qt::TextEditorInteraction
-                                             : Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    _body->setPlaceholderText(_editMode ? t().note().contentPlaceholder() : QString());
+    const bool editable = _editMode && !_loading;
+    _title->setReadOnly(!editable);
+    _body->setReadOnly(!editable);
+    _body->setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                            : Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    _body->setPlaceholderText(editable ? t().note().contentPlaceholder() : QString());
+    _bodyStack->setCurrentIndex(_loading ? 1 : 0);
     _modes->setCurrentIndex(_editMode ? 1 : 0);
     updateStatus();
-    if (_editMode) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
+    if (editable) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
 }
 
 void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
@@ -761,7 +828,7 @@ QString NoteEditorPanel::storedContent() const {
 }
 
 void NoteEditorPanel::enterEditMode() {
-    if (_shownInPart) return;
+    if (_shownInPart || _loading) return;
     _editMode = true;
     _title->setReadOnly(false);
     _body->setReadOnly(false);
@@ -804,7 +871,7 @@ void NoteEditorPanel::updateStatus() {
 }
 
 void NoteEditorPanel::save() {
-    if (_busy || !_note || _shownInPart) return;
+    if (_busy || !_note || _shownInPart || _loading) return;
     launch(runSave(this), u"NoteEditor"_s);
 }
 

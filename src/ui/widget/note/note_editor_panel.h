@@ -23,6 +23,7 @@ class QComboBox;
 namespace kivelo {
 
 class SafeTextDocument;
+struct BuiltNoteDocument;
 
 // The editor of the selected note: view mode (read-only, an Edit button) or edit mode (the
 // formatting toolbar, picture insert, the unsaved mark and Save). The body is a rich-text document
@@ -44,6 +45,9 @@ public:
     const std::optional<Note> &note() const { return _note; }
 
     bool isEditMode() const { return _editMode; }
+    // A long note's document is still being read (away from the window's thread): the editor
+    // shows that it is loading, and takes no edits, no edit mode and no save until it is in place.
+    bool isLoading() const { return _loading; }
     // The note is too long to lay out without holding the window: only its beginning is shown,
     // with a line saying so, and it is neither edited nor saved here (its stored text stays whole).
     bool isShownInPart() const { return _shownInPart; }
@@ -63,6 +67,8 @@ public:
 
 private:
     QWidget *buildToolbar();
+    // Puts a read document in the editor, with its part notice, mode and unsaved mark.
+    void showDocument(BuiltNoteDocument built);
     void updateStatus();
     void onContentChanged();
     // Gives every picture of the new document what can be shown at once (the picture when the
@@ -96,6 +102,9 @@ private:
     std::optional<Note> _note;
     bool _editMode = false;
     bool _shownInPart = false;
+    bool _loading = false;
+    // Counts the documents asked for: a document read for an earlier note is dropped.
+    int _documentLoad = 0;
     bool _dirty = false;
     bool _busy = false;
     int _uploads = 0;
@@ -113,6 +122,7 @@ private:
     QStackedWidget *_modes = nullptr;
     QLineEdit *_title = nullptr;
     QTextEdit *_body = nullptr;
+    QStackedWidget *_bodyStack = nullptr;
     QPushButton *_save = nullptr;
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
