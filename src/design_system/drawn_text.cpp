@@ -19,23 +19,13 @@ bool drawnByFirstFace(const QString &text) {
     });
 }
 
-struct LineSpan {
-    qreal ascent;
-    qreal descent;
-};
-
-LineSpan spanOf(const QFontMetricsF &metrics, const QString &text) {
-    const QRectF ink = metrics.tightBoundingRect(text);
-    return {std::max(metrics.ascent(), -ink.top()), std::max(metrics.descent(), ink.bottom())};
-}
-
 } // namespace
 
 qreal DrawnText::lineHeight(const QFont &font, const QString &text) {
     const QFontMetricsF metrics(font);
     if (text.isEmpty() || drawnByFirstFace(text)) return metrics.height();
-    const LineSpan span = spanOf(metrics, text);
-    return span.ascent + span.descent;
+    const QRectF ink = metrics.tightBoundingRect(text);
+    return std::max(metrics.ascent(), -ink.top()) + std::max(metrics.descent(), ink.bottom());
 }
 
 void DrawnText::draw(QPainter &painter, const QRectF &box, int flags, const QString &text) {
@@ -43,33 +33,37 @@ void DrawnText::draw(QPainter &painter, const QRectF &box, int flags, const QStr
     const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QChar::LineSeparator) &&
                          (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextDontClip)) == 0 &&
                          ((flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) == 0 || !text.contains(QLatin1Char('&')));
-    if (!oneLine || (box.height() >= metrics.height() && drawnByFirstFace(text))) {
+    if (!oneLine || (box.height() >= metrics.height() && drawnByFirstFace(text) &&
+                     metrics.horizontalAdvance(text) <= box.width())) {
         painter.drawText(box, flags, text);
         return;
     }
-    const QRectF laid = painter.boundingRect(box, flags, text);
-    if (box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(laid)) {
-        painter.drawText(box, flags, text);
-        return;
+    QRectF laid = painter.boundingRect(box, flags, text);
+    // Wider than the box: cut with an ellipsis at its end, as the client cuts any label, rather
+    // than clipped in the middle of a letter. The width asked for shrinks until the line fits.
+    QString shown = text;
+    for (qreal asked = box.width(); laid.width() > box.width() + 0.5 && !shown.isEmpty();) {
+        asked = std::min(asked, laid.width()) - 1;
+        shown = asked > 0 ? metrics.elidedText(text, Qt::ElideRight, asked) : QString();
+        laid = painter.boundingRect(box, flags, shown);
     }
-    // Wider than the box: cut at its sides as Qt cuts it, never at the top or bottom.
-    const bool tooWide = laid.width() > box.width() + 0.5;
-    if (tooWide) {
-        painter.save();
-        painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3), Qt::IntersectClip);
-    }
-    const LineSpan span = spanOf(metrics, text);
+    if (shown.isEmpty()) return;
+    const QRectF ink = metrics.tightBoundingRect(shown);
+    const qreal ascent = std::max(metrics.ascent(), -ink.top());
+    const qreal descent = std::max(metrics.descent(), ink.bottom());
     qreal baseline;
     if (flags & Qt::AlignVCenter) {
-        baseline = box.top() + (box.height() - span.ascent - span.descent) / 2 + span.ascent;
+        baseline = box.top() + (box.height() - ascent - descent) / 2 + ascent;
     } else if (flags & Qt::AlignBottom) {
-        baseline = box.bottom() - span.descent;
+        baseline = box.bottom() - descent;
     } else {
-        baseline = box.top() + span.ascent;
+        baseline = box.top() + ascent;
     }
+    // A box lower than the line still holds the glyphs themselves where they are lower than it:
+    // move the line just enough to bring them in.
+    if (ink.height() <= box.height()) baseline = std::clamp(baseline, box.top() - ink.top(), box.bottom() - ink.bottom());
     // Qt's own layout gives the line's left edge for the alignment and the writing direction.
-    painter.drawText(QPointF(laid.left(), baseline), text);
-    if (tooWide) painter.restore();
+    painter.drawText(QPointF(laid.left(), baseline), shown);
 }
 
 } // namespace kivelo

@@ -10,12 +10,14 @@
 //   const QStringList cuts = test::paintedTextCuts(window);
 //   QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
 //
-// Text an editor draws (fields and text areas scroll what they hold on purpose) is left out, and so
+// Text an editor draws (fields and text areas scroll what they hold, and their placeholders, on
+// purpose) is left out, and so
 // is text without characters (glyph runs of rich text, icons drawn from an icon font as pictures).
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QPaintDevice>
+#include <QPlainTextEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +45,9 @@ inline QString widgetName(const QWidget *widget) {
 
 inline bool isEditor(const QWidget *widget) {
     for (const QWidget *w = widget; w != nullptr; w = w->parentWidget()) {
-        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)) return true;
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+            qobject_cast<const QPlainTextEdit *>(w))
+            return true;
         if (w->isWindow()) break;
     }
     return false;
@@ -73,6 +77,8 @@ public:
         if (ink.isEmpty()) return;
         QRectF allowed = QRectF(widget->rect());
         if (p->hasClipping()) allowed = allowed.intersected(world.mapRect(p->clipBoundingRect()));
+        // A view that scrolls its own content sideways shows a column cut at its edge on purpose.
+        if (scrollsSideways.contains(widget->objectName())) allowed.adjust(-1e6, 0, 1e6, 0);
         const QRectF slack = allowed.adjusted(-1.0, -1.0, 1.0, 1.0);
         if (slack.contains(ink)) return;
         const QString problem = QStringLiteral("%1 \"%2\": ink %3..%4 x %5..%6 drawn where %7..%8 x %9..%10 shows")
@@ -93,6 +99,7 @@ public:
 
     QStringList problems;
     QSet<QString> seen;
+    QStringList scrollsSideways;
 };
 
 class Device : public QPaintDevice {
@@ -127,9 +134,12 @@ private:
 
 } // namespace painted_text_detail
 
-// Every text `root` and the visible widgets inside it draw with part of its ink cut off.
-inline QStringList paintedTextCuts(QWidget *root) {
+// Every text `root` and the visible widgets inside it draw with part of its ink cut off. The widgets
+// named in `scrollsSideways` paint content scrolled sideways themselves: for them only a cut at the
+// top or bottom counts.
+inline QStringList paintedTextCuts(QWidget *root, const QStringList &scrollsSideways = {}) {
     painted_text_detail::Device device(root->size());
+    device.engine().scrollsSideways = scrollsSideways;
     root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine().problems;
 }

@@ -121,7 +121,8 @@ private:
         // Pictures and late answers arrive after the page settles; let them be drawn.
         QTest::qWait(400);
         journey.screenshot(u"labels-"_s + tag.replace(u'/', u'-'));
-        return paintedTextCuts(journey.window());
+        // The mood timeline scrolls through the month's days: the day at its edge shows in part.
+        return paintedTextCuts(journey.window(), {u"moodTimeline"_s});
     }
 
     std::unique_ptr<Journey> _journey;
