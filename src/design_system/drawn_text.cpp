@@ -33,8 +33,11 @@ void DrawnText::draw(QPainter &painter, const QRectF &box, int flags, const QStr
     const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QChar::LineSeparator) &&
                          (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextDontClip)) == 0 &&
                          ((flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) == 0 || !text.contains(QLatin1Char('&')));
-    if (!oneLine || (box.height() >= metrics.height() && drawnByFirstFace(text) &&
-                     metrics.horizontalAdvance(text) <= box.width())) {
+    // Pictures from the colour emoji face have no outline to measure (their bounds come back at the
+    // size of the face's bitmaps), so they are placed as Qt places them.
+    const bool pictures = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    if (!oneLine || pictures ||
+        (box.height() >= metrics.height() && drawnByFirstFace(text) && metrics.horizontalAdvance(text) <= box.width())) {
         painter.drawText(box, flags, text);
         return;
     }
@@ -49,6 +52,10 @@ void DrawnText::draw(QPainter &painter, const QRectF &box, int flags, const QStr
     }
     if (shown.isEmpty()) return;
     const QRectF ink = metrics.tightBoundingRect(shown);
+    if (ink.isEmpty() || ink.height() > 3 * metrics.height()) {
+        painter.drawText(box, flags, shown);
+        return;
+    }
     const qreal ascent = std::max(metrics.ascent(), -ink.top());
     const qreal descent = std::max(metrics.descent(), ink.bottom());
     qreal baseline;

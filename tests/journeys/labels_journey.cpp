@@ -86,6 +86,9 @@ private slots:
             _journey.reset();
             _journey = std::make_unique<Journey>(static_cast<Journey::Variant>(variant));
             QVERIFY2(_journey->start(), qPrintable(_journey->backendError()));
+            // "New" stores an untitled note at once: the ones made here go when the client does.
+            const QString since = _journey->sql(u"select now()"_s);
+            _journey->atEnd(u"delete from public.notes where created_at >= '%1'"_s.arg(since));
         }
         Journey &journey = *_journey;
         // A row that failed half-way may have left a form open.
