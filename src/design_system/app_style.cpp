@@ -1,6 +1,7 @@
 #include "design_system/app_style.h"
 
 #include "design_system/app_theme.h"
+#include "design_system/drawn_text.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -46,6 +47,21 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
   if (metric == PM_ScrollBarSliderMin) return kMinimumSlider;
   if (metric == PM_ScrollView_ScrollBarOverlap) return 0;
   return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const {
+  if (text.isEmpty()) return;
+  const QPen saved = painter->pen();
+  if (textRole != QPalette::NoRole) painter->setPen(QPen(palette.brush(textRole), saved.widthF()));
+  if (!enabled && proxy()->styleHint(SH_EtchDisabledText)) {
+    const QPen pen = painter->pen();
+    painter->setPen(palette.light().color());
+    DrawnText::draw(*painter, QRectF(rect.adjusted(1, 1, 1, 1)), flags, text);
+    painter->setPen(pen);
+  }
+  DrawnText::draw(*painter, QRectF(rect), flags, text);
+  painter->setPen(saved);
 }
 
 int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

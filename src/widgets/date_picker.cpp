@@ -1,5 +1,6 @@
 #include "widgets/date_picker.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
@@ -133,7 +134,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
   titleFont.setWeight(QFont::DemiBold);
   painter.setFont(titleFont);
   painter.setPen(colors.label());
-  painter.drawText(QRect(kPadding + 40, kPadding, width() - 2 * kPadding - 80, kHeader), Qt::AlignCenter, title());
+  DrawnText::draw(painter, QRectF(QRect(kPadding + 40, kPadding, width() - 2 * kPadding - 80, kHeader)), Qt::AlignCenter, title());
   const bool canGoBack = _month > _minimum;
   const bool canGoOn = _month.addMonths(1) <= _maximum;
   const auto arrow = [&](const QRect& rect, bool back, bool enabled) {
@@ -155,7 +156,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
     QRect cell = cellRect(0, column);
     cell.moveTop(kPadding + kHeader);
     cell.setHeight(kWeekdays);
-    painter.drawText(cell, Qt::AlignCenter, _locale.standaloneDayName(day, QLocale::NarrowFormat));
+    DrawnText::draw(painter, QRectF(cell), Qt::AlignCenter, _locale.standaloneDayName(day, QLocale::NarrowFormat));
   }
 
   QFont dayFont = font();
@@ -188,7 +189,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
     dayFont.setWeight(selected || date == today ? QFont::DemiBold : QFont::Normal);
     painter.setFont(dayFont);
     painter.setPen(text);
-    painter.drawText(cell, Qt::AlignCenter, _locale.toString(date.day()));
+    DrawnText::draw(painter, QRectF(cell), Qt::AlignCenter, _locale.toString(date.day()));
   }
 }
 

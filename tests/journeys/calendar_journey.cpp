@@ -118,6 +118,7 @@ private slots:
         QVERIFY(openFromDayList(journey, renamed));
         QVERIFY(journey.click(QStringLiteral("eventDetailDelete")));
         QVERIFY(journey.waitFind(QStringLiteral("recurringDeleteDialog")));
+        journey.screenshot(QStringLiteral("series-delete-choices"));
         QVERIFY(journey.click(QStringLiteral("deleteThisAndFuture")));
         QVERIFY(journey.waitStored(QStringLiteral("select (r.recurrence_end_date at time zone 'Asia/Tokyo')::date < '%2'"
                                                   " from public.event_recurrences r join public.events e on e.id = r.event_id"

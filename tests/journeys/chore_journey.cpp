@@ -159,6 +159,10 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("choreAdd_createSchedule")));
         QVERIFY(journey.waitFind(QStringLiteral("choreScheduleFormDialog")));
         QVERIFY(journey.typeInto(QStringLiteral("choreTitleField"), title));
+        // Weekly first: the form waits for the days before it says anything about them.
+        QVERIFY(journey.click(QStringLiteral("choreRecurrence_weekly")));
+        QTest::qWait(300); // the segments' tint moves over 200 ms
+        journey.screenshot(QStringLiteral("schedule-form-weekly"));
         QVERIFY(journey.click(QStringLiteral("choreRecurrence_daily")));
         journey.screenshot(QStringLiteral("schedule-form"));
         QVERIFY(journey.click(QStringLiteral("choreFormSubmit")));

@@ -83,6 +83,7 @@ private slots:
         QVERIFY(journey.click(u"householdEntrySave"_s));
         QTest::qWait(300);
         QVERIFY(journey.find(u"householdEntrySave"_s));
+        journey.screenshot(u"amount_refused"_s);
         QCOMPARE(journey.sql(u"select count(*) from public.expenses where name = '%1'"_s.arg(lunch)), u"0"_s);
         QVERIFY(journey.typeInto(u"householdEntryAmount"_s, u"1280"_s));
         QVERIFY(journey.click(u"householdAddReceipt"_s));

@@ -161,6 +161,7 @@ QString Journey::variantName(Variant variant) {
     case Variant::light: return QStringLiteral("light");
     case Variant::dark: return QStringLiteral("dark");
     case Variant::arabic: return QStringLiteral("arabic");
+    case Variant::japanese: return QStringLiteral("japanese");
     }
     return {};
 }
@@ -186,7 +187,8 @@ Journey::~Journey() {
     _backend.reset();
     // The next row starts in the light theme and English, as a fresh start does.
     DesktopTheme::apply(false);
-    if (_variant == Variant::arabic) awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
+    if (_variant == Variant::arabic || _variant == Variant::japanese)
+        awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
     _translations.reset();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
@@ -197,7 +199,9 @@ bool Journey::start() {
     _backend->signIn(QString::fromLatin1(kAlice), demo::kSato, demo::kAliceInSato);
 
     // The locale is chosen before the first screen is built, as the start-up does.
-    awaitTask(LocaleSettings::instance().setLocale(_variant == Variant::arabic ? AppLocale::ar : AppLocale::en));
+    awaitTask(LocaleSettings::instance().setLocale(_variant == Variant::arabic     ? AppLocale::ar
+                                                   : _variant == Variant::japanese ? AppLocale::ja
+                                                                                   : AppLocale::en));
     _translations = std::make_unique<TranslationProvider>(LocaleSettings::instance());
     QLocale::setDefault(_translations->qLocale());
     // No theme mode is stored, so the client follows the desktop's preference: dark at once.

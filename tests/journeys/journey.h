@@ -78,7 +78,8 @@ namespace test {
 
 class Journey {
 public:
-    enum class Variant { light, dark, arabic };
+    // Japanese is not among the rows every journey runs in; a journey about texts asks for it.
+    enum class Variant { light, dark, arabic, japanese };
 
     // Rows "light", "dark" and "arabic" in a column "variant" (call from a test's _data()).
     static void addVariantRows();

@@ -1,5 +1,6 @@
 #include "ui/components/avatar_image.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
 #include "foundation/core/exception.h"
@@ -265,7 +266,7 @@ void AvatarImage::paintLetter(QPainter& painter, const QRectF& rect) const {
     font.setWeight(QFont::Bold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect, Qt::AlignCenter, letterOf(name));
+    DrawnText::draw(painter, QRectF(rect), Qt::AlignCenter, letterOf(name));
 }
 
 void AvatarImage::paintLoading(QPainter& painter, const QRectF& rect) const {

@@ -20,9 +20,12 @@ QString elideToWidth(const QFontMetricsF& metrics, const QString& text, qreal wi
     if (metrics.horizontalAdvance(text) <= width) {
         return text;
     }
+    // The width asked for shrinks by a pixel each round: elidedText() may give the same text back
+    // for a width just below its advance, and asking again with that advance never ended.
     QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-    while (!shown.isEmpty() && metrics.horizontalAdvance(shown) > width) {
-        shown = metrics.elidedText(text, Qt::ElideRight, metrics.horizontalAdvance(shown) - 1);
+    for (qreal asked = width; !shown.isEmpty() && metrics.horizontalAdvance(shown) > width;) {
+        asked = std::min(asked, metrics.horizontalAdvance(shown)) - 1;
+        shown = asked > 0 ? metrics.elidedText(text, Qt::ElideRight, asked) : QString();
     }
     return shown;
 }

@@ -1,5 +1,6 @@
 #include "widgets/calendar/calendar_view.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "widgets/bounded_text.h"
@@ -604,7 +605,7 @@ void CalendarView::paintMonth(QPainter& p) const {
     const int day = (int(_settings.firstDayOfWeek) - 1 + column) % 7 + 1;
     const QRectF header(column * columnWidth, 0, columnWidth, kMonthHeader);
     p.setPen(day >= Qt::Saturday ? colors.tertiaryLabel() : colors.secondaryLabel());
-    p.drawText(visual(header), Qt::AlignCenter, locale.dayName(day, QLocale::ShortFormat));
+    DrawnText::draw(p, QRectF(visual(header)), Qt::AlignCenter, locale.dayName(day, QLocale::ShortFormat));
   }
   p.setPen(QPen(colors.separator(), 0.5));
   p.drawLine(QPointF(0, kMonthHeader), QPointF(width(), kMonthHeader));
@@ -643,7 +644,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     p.drawLine(visual(QRectF(kRuler, y, width() - kRuler, 0)).topLeft(),
                visual(QRectF(kRuler, y, width() - kRuler, 0)).topRight());
     p.setPen(colors.secondaryLabel());
-    p.drawText(visual(QRectF(0, y + 2, kRuler - 8, 16)),
+    DrawnText::draw(p, QRectF(visual(QRectF(0, y + 2, kRuler - 8, 16))),
                QStyle::visualAlignment(layoutDirection(), Qt::AlignTrailing) | Qt::AlignTop,
                layout::slotLabel(slot, locale));
   }
@@ -684,7 +685,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
   const QFont bandFont = sized(base, 10);
   p.setFont(bandFont);
   p.setPen(colors.secondaryLabel());
-  p.drawText(visual(QRectF(1, kDayHeader, kRuler - 5, band)),
+  DrawnText::draw(p, QRectF(visual(QRectF(1, kDayHeader, kRuler - 5, band))),
              QStyle::visualAlignment(layoutDirection(), Qt::AlignTrailing) | Qt::AlignVCenter,
              BoundedText::lines(t().common().allDay(), bandFont, kRuler - 6, 2).join(u'\n'));
   const int bandLanes = std::min(kBandLanes, _band.lanesNeeded.empty() ? 0 : _band.lanesNeeded[0]);
@@ -709,7 +710,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     const QRectF more(dayX(day) + 4, kDayHeader + 3 + (capacityLanes - 1) * kBandLaneStep, columnWidth - 8,
                       kBandLaneStep - 3);
     p.setPen(colors.secondaryLabel());
-    p.drawText(visual(more), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
+    DrawnText::draw(p, QRectF(visual(more)), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
                QStringLiteral("+") + locale.toString(hidden));
     std::vector<int> all;
     for (size_t k = 0; k < _bandIndex.size(); ++k) {
@@ -729,7 +730,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     const QRectF header(dayX(day), 0, columnWidth, kDayHeader);
     p.setFont(sized(base, 11));
     p.setPen(isWeekend(date) ? colors.tertiaryLabel() : colors.secondaryLabel());
-    p.drawText(visual(QRectF(header.left(), 4, header.width(), 16)), Qt::AlignCenter,
+    DrawnText::draw(p, QRectF(visual(QRectF(header.left(), 4, header.width(), 16))), Qt::AlignCenter,
                locale.dayName(date.dayOfWeek(), QLocale::ShortFormat));
     const QRectF circle(header.center().x() - 13, 22, 26, 26);
     QColor number = isWeekend(date) ? colors.tertiaryLabel() : colors.label();
@@ -741,7 +742,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
     }
     p.setFont(sized(base, 15, date == today ? QFont::Bold : QFont::Normal));
     p.setPen(number);
-    p.drawText(visual(circle), Qt::AlignCenter, locale.toString(date.day()));
+    DrawnText::draw(p, QRectF(visual(circle)), Qt::AlignCenter, locale.toString(date.day()));
     if (date == selected) paintSelection(p, header);
     addHit({header, CalendarTap::Element::viewHeader, date, {}});
   }
@@ -822,7 +823,7 @@ void CalendarView::paintTimeline(QPainter& p) const {
       if (shown < count) {
         p.setFont(moreFont);
         p.setPen(colors.secondaryLabel());
-        p.drawText(visual(QRectF(cell.left() + 4, cell.top() + 3 + shown * kLaneStep, cell.width() - 8, kLaneHeight)),
+        DrawnText::draw(p, QRectF(visual(QRectF(cell.left() + 4, cell.top() + 3 + shown * kLaneStep, cell.width() - 8, kLaneHeight))),
                    QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
                    QStringLiteral("+") + locale.toString(count - shown));
       }
@@ -845,10 +846,10 @@ void CalendarView::paintTimeline(QPainter& p) const {
     // Both header lines are small and quiet: the rows are what the timeline is about.
     p.setFont(sized(base, 10, date == today ? QFont::Bold : QFont::Normal));
     p.setPen(date == today ? QColor(Qt::white) : colors.secondaryLabel());
-    p.drawText(visual(QRectF(header.left(), 3, header.width(), 22)), Qt::AlignCenter, locale.toString(date.day()));
+    DrawnText::draw(p, QRectF(visual(QRectF(header.left(), 3, header.width(), 22))), Qt::AlignCenter, locale.toString(date.day()));
     p.setFont(sized(base, 10));
     p.setPen(colors.secondaryLabel());
-    p.drawText(visual(QRectF(header.left(), 25, header.width(), 16)), Qt::AlignCenter,
+    DrawnText::draw(p, QRectF(visual(QRectF(header.left(), 25, header.width(), 16))), Qt::AlignCenter,
                locale.dayName(date.dayOfWeek(), QLocale::ShortFormat));
     addHit({header, CalendarTap::Element::viewHeader, date, {}});
   }
@@ -871,7 +872,7 @@ void CalendarView::paintTimeline(QPainter& p) const {
         const QFont nameFont = sized(base, 12);
         p.setFont(nameFont);
         p.setPen(colors.label());
-        p.drawText(details.bounds.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+        DrawnText::draw(p, QRectF(details.bounds.adjusted(4, 0, -4, 0)), Qt::AlignCenter,
                    BoundedText::elided(details.resource.displayName, nameFont, panel - 8));
       }
       p.restore();
@@ -894,7 +895,7 @@ void CalendarView::paintSchedule(QPainter& p) const {
   if (_schedule.empty()) {
     p.setFont(sized(base, 14));
     p.setPen(colors.secondaryLabel());
-    p.drawText(rect(), Qt::AlignCenter, t().calendar().noEvents());
+    DrawnText::draw(p, QRectF(rect()), Qt::AlignCenter, t().calendar().noEvents());
     return;
   }
   const QFont headerFont = sized(base, 13, QFont::Bold);
@@ -912,7 +913,7 @@ void CalendarView::paintSchedule(QPainter& p) const {
       p.fillRect(visual(row), colors.secondaryBackground());
       p.setFont(headerFont);
       p.setPen(line.date == today ? colors.accent() : colors.label());
-      p.drawText(visual(row.adjusted(16, 0, -16, 0)), leading, locale.toString(line.date, QLocale::LongFormat));
+      DrawnText::draw(p, QRectF(visual(row.adjusted(16, 0, -16, 0))), leading, locale.toString(line.date, QLocale::LongFormat));
       if (line.date == _controller->selectedDate()) paintSelection(p, row);
       addHit({row, CalendarTap::Element::cell, line.date, {}});
       continue;
@@ -924,7 +925,7 @@ void CalendarView::paintSchedule(QPainter& p) const {
                              ? t().common().allDay()
                              : (a.start.date() == line.date ? locale.toString(a.start.time(), QStringLiteral("HH:mm"))
                                                             : locale.toString(QTime(0, 0), QStringLiteral("HH:mm")));
-    p.drawText(visual(QRectF(16, row.top(), kScheduleTime - 20, lineHeight)), leading,
+    DrawnText::draw(p, QRectF(visual(QRectF(16, row.top(), kScheduleTime - 20, lineHeight))), leading,
                BoundedText::elided(when, timeFont, kScheduleTime - 20));
     const QRectF box(kScheduleTime, row.top() + 4, width() - kScheduleTime - 16, lineHeight - 8);
     const QColor fill = a.color.isValid() ? a.color : colors.accent();
@@ -934,7 +935,7 @@ void CalendarView::paintSchedule(QPainter& p) const {
     // The schedule's subject: white, 12 px, regular weight.
     p.setFont(subjectFont);
     p.setPen(Qt::white);
-    p.drawText(visual(box.adjusted(8, 0, -8, 0)), leading,
+    DrawnText::draw(p, QRectF(visual(box.adjusted(8, 0, -8, 0))), leading,
                BoundedText::elided(a.subject, subjectFont, int(box.width()) - 16));
     addHit({box, CalendarTap::Element::appointment, line.date, {line.appointment}});
   }

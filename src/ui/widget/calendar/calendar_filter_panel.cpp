@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_filter_panel.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "foundation/color_util.h"
@@ -97,7 +98,7 @@ void CalendarFilterChip::paintEvent(QPaintEvent *) {
         p.setPen(_hidden ? colors.secondaryLabel() : colors.label());
         const double w = width() - x - 10;
         const QString shown = QFontMetricsF(f).elidedText(text(), Qt::ElideRight, w);
-        p.drawText(QRectF(place(x, w), 0, w, height()), int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+        DrawnText::draw(p, QRectF(place(x, w), 0, w, height()), int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
                    shown);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_page_event_list.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "foundation/color_util.h"
@@ -133,17 +134,17 @@ void CalendarPageEventCard::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(badge, 4, 4);
         p.setFont(f);
         p.setPen(c);
-        p.drawText(badge, Qt::AlignCenter, text);
+        DrawnText::draw(p, QRectF(badge), Qt::AlignCenter, text);
     } else {
         p.setFont(sized(font(), 12, QFont::Normal));
         p.setPen(colors.secondaryLabel());
-        p.drawText(logical(left, y, w, kLine1), leading | Qt::AlignVCenter, timeText());
+        DrawnText::draw(p, QRectF(logical(left, y, w, kLine1)), leading | Qt::AlignVCenter, timeText());
     }
     y += kLine1 + 4;
     p.setFont(titleFont());
     p.setPen(colors.label());
     for (const QString &line : _titleLines) {
-        p.drawText(logical(left, y, w, kTitleLine), leading | Qt::AlignVCenter, line);
+        DrawnText::draw(p, QRectF(logical(left, y, w, kTitleLine)), leading | Qt::AlignVCenter, line);
         y += kTitleLine;
     }
     if (hasLocation(*_event)) {
@@ -153,7 +154,7 @@ void CalendarPageEventCard::paintEvent(QPaintEvent *) {
         p.setFont(f);
         p.setPen(colors.tertiaryLabel());
         const QString text = QFontMetricsF(f).elidedText(*_event->location(), Qt::ElideRight, w - 18);
-        p.drawText(logical(left + 18, y, w - 18, kLocation), leading | Qt::AlignVCenter, text);
+        DrawnText::draw(p, QRectF(logical(left + 18, y, w - 18, kLocation)), leading | Qt::AlignVCenter, text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_page_painters.h"
 
+#include "design_system/drawn_text.h"
 #include "foundation/color_util.h"
 #include "ui/widget/calendar/calendar_page_view_source.h"
 
@@ -58,7 +59,7 @@ void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, const DesktopC
     font.setWeight(cell.isToday ? QFont::Bold : QFont::Normal);
     p.setFont(font);
     p.setPen(number);
-    p.drawText(box, Qt::AlignCenter, QLocale().toString(cell.date.day()));
+    DrawnText::draw(p, QRectF(box), Qt::AlignCenter, QLocale().toString(cell.date.day()));
     p.restore();
 }
 
@@ -120,7 +121,7 @@ void paintAppointment(QPainter &p, const CalendarAppointmentDetails &details, co
     p.setPen(look.text);
     const QRectF text = details.bounds.adjusted(2, 0, -2, 0);
     const QString elided = QFontMetricsF(font).elidedText(event->title(), Qt::ElideRight, text.width());
-    p.drawText(text, int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter),
+    DrawnText::draw(p, QRectF(text), int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter),
                elided);
     p.restore();
 }

@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_page_panels.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 
@@ -164,7 +165,7 @@ void CalendarPageToggleStrip::paintEvent(QPaintEvent *) {
         p.setFont(f);
         p.setPen(colors.accent());
         for (const QChar ch : _name) {
-            p.drawText(QRectF(0, y, width(), line), Qt::AlignCenter, QString(ch));
+            DrawnText::draw(p, QRectF(0, y, width(), line), Qt::AlignCenter, QString(ch));
             y += line;
         }
     };

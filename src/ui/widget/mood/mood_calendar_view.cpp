@@ -1,5 +1,6 @@
 #include "ui/widget/mood/mood_calendar_view.h"
 
+#include "design_system/drawn_text.h"
 #include "i18n/locale_settings.h"
 #include "design_system/app_theme.h"
 #include "state/calendar/calendar_state.h"
@@ -43,7 +44,7 @@ void paintMemberHeader(QPainter &p, const CalendarResourceDetails &details, cons
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(disc, Qt::AlignCenter, AvatarImage::letterOf(name));
+        DrawnText::draw(p, QRectF(disc), Qt::AlignCenter, AvatarImage::letterOf(name));
     }
     QFont font = p.font();
     font.setPixelSize(10);
@@ -51,7 +52,8 @@ void paintMemberHeader(QPainter &p, const CalendarResourceDetails &details, cons
     p.setFont(font);
     p.setPen(colors.label());
     const QRectF line(box.left() + 2, disc.bottom() + 4, box.width() - 4, 14);
-    p.drawText(line, Qt::AlignHCenter | Qt::AlignTop, QFontMetrics(font).elidedText(name, Qt::ElideRight, int(line.width())));
+    DrawnText::draw(p, line, Qt::AlignHCenter | Qt::AlignTop,
+                    QFontMetrics(font).elidedText(name, Qt::ElideRight, int(line.width())));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/widget/mood/mood_list_view.h"
 
+#include "design_system/drawn_text.h"
 #include "i18n/locale_settings.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -111,12 +112,12 @@ void MoodListCard::paintEvent(QPaintEvent *) {
     const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time) + 2;
     p.setFont(timeFont);
     p.setPen(colors.tertiaryLabel());
-    p.drawText(visual(QRect(width() - kListPadding - timeWidth, kListPadding, timeWidth, 32)), Qt::AlignVCenter | Qt::AlignRight, time);
+    DrawnText::draw(p, QRectF(visual(QRect(width() - kListPadding - timeWidth, kListPadding, timeWidth, 32))), Qt::AlignVCenter | Qt::AlignRight, time);
     const QFont dateFont = sized(font(), 16, QFont::DemiBold);
     p.setFont(dateFont);
     p.setPen(colors.label());
     const QRect dateRect(kListPadding + 44, kListPadding, inner - 44 - timeWidth - 8, 32);
-    p.drawText(visual(dateRect), Qt::AlignVCenter | Qt::AlignLeading,
+    DrawnText::draw(p, QRectF(visual(dateRect)), Qt::AlignVCenter | Qt::AlignLeading,
                QFontMetrics(dateFont).elidedText(UiKit::formatDate(at, u"yMMMEd"_s), Qt::ElideRight, dateRect.width()));
     int y = kListPadding + 32;
     if (hasDiary(*_mood)) {
@@ -130,7 +131,7 @@ void MoodListCard::paintEvent(QPaintEvent *) {
         for (const QString &line : diaryLines(*_mood->diaryText(), diary, inner)) {
             p.save();
             p.setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-            p.drawText(visual(QRect(kListPadding, y, inner, lineHeight)), Qt::AlignVCenter | leading, line);
+            DrawnText::draw(p, QRectF(visual(QRect(kListPadding, y, inner, lineHeight))), Qt::AlignVCenter | leading, line);
             p.restore();
             y += lineHeight;
         }
@@ -142,7 +143,7 @@ void MoodListCard::paintEvent(QPaintEvent *) {
         MaterialIcon::paint(p, visual(QRect(kListPadding, y, 12, h)), u"lock"_s, colors.tertiaryLabel());
         p.setFont(small);
         p.setPen(colors.tertiaryLabel());
-        p.drawText(visual(QRect(kListPadding + 16, y, inner - 16, h)), Qt::AlignVCenter | Qt::AlignLeading, t().mood().private_());
+        DrawnText::draw(p, QRectF(visual(QRect(kListPadding + 16, y, inner - 16, h))), Qt::AlignVCenter | Qt::AlignLeading, t().mood().private_());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widget/mood/mood_personal_calendar_view.h"
 
+#include "design_system/drawn_text.h"
 #include "i18n/locale_settings.h"
 #include "design_system/app_theme.h"
 #include "i18n/text_binding.h"
@@ -50,7 +51,7 @@ MoodPersonalCalendarView::MoodPersonalCalendarView(ProviderContainer &container,
         p.setFont(font);
         p.setPen(cell.isToday ? colors.accent() : colors.secondaryLabel());
         const QRectF number(box.left(), box.top() + 4, box.width(), 14);
-        p.drawText(number, Qt::AlignHCenter | Qt::AlignTop, QLocale().toString(cell.date.day()));
+        DrawnText::draw(p, QRectF(number), Qt::AlignHCenter | Qt::AlignTop, QLocale().toString(cell.date.day()));
         const QRectF rest(box.left(), number.bottom() + 2, box.width(), box.bottom() - number.bottom() - 2);
         const double side = std::min({40.0, rest.width(), rest.height()});
         const QRectF badge(rest.center().x() - side / 2, rest.center().y() - side / 2, side, side);

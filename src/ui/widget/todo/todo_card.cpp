@@ -1,5 +1,6 @@
 #include "ui/widget/todo/todo_card.h"
 
+#include "design_system/drawn_text.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "ui/components/avatar_image.h"
@@ -303,7 +304,7 @@ void TodoCard::paintEvent(QPaintEvent *) {
     const int lineSpacing = QFontMetrics(title).lineSpacing();
     for (qsizetype i = 0; i < _layout.titleLines.size(); ++i) {
         const QRect line(_layout.title.x(), _layout.title.y() + int(i) * lineSpacing, _layout.title.width(), lineSpacing);
-        p.drawText(mirrored(line), align, _layout.titleLines.at(i));
+        DrawnText::draw(p, QRectF(mirrored(line)), align, _layout.titleLines.at(i));
     }
 
     p.setFont(factFont());
@@ -311,7 +312,7 @@ void TodoCard::paintEvent(QPaintEvent *) {
         const QColor color = factColor(fact.kind);
         MaterialIcon::paint(p, mirrored(fact.iconRect), fact.icon, color);
         p.setPen(color);
-        p.drawText(mirrored(fact.textRect), align, fact.text);
+        DrawnText::draw(p, QRectF(mirrored(fact.textRect)), align, fact.text);
     }
 
     if (!_layout.subTaskBox.isNull()) {
@@ -324,14 +325,14 @@ void TodoCard::paintEvent(QPaintEvent *) {
             sub.setStrikeOut(subDone);
             p.setFont(sub);
             p.setPen(subDone ? faded(c) : c.label());
-            p.drawText(mirrored(_layout.subTaskTitleRects.at(i)), align, _layout.subTaskTitles.at(i));
+            DrawnText::draw(p, QRectF(mirrored(_layout.subTaskTitleRects.at(i))), align, _layout.subTaskTitles.at(i));
         }
     }
 
     if (!_layout.caption.isEmpty()) {
         p.setFont(captionFont());
         p.setPen(c.secondaryLabel());
-        p.drawText(mirrored(_layout.captionRect), Qt::AlignHCenter | Qt::AlignTop, _layout.caption);
+        DrawnText::draw(p, QRectF(mirrored(_layout.captionRect)), Qt::AlignHCenter | Qt::AlignTop, _layout.caption);
     }
 }
 

@@ -1,0 +1,135 @@
+// Every page and the forms most used, in English, Japanese and Arabic, with the demo household's
+// data at the default window size: no text is drawn with part of its strokes cut off. Arabic takes
+// its glyphs from a face with deeper descents than the Japanese face the client names first, so a
+// box measured with the first face's line height cuts the lower strokes; Japanese and English show
+// the ones cut at their sides.
+
+#include "journeys/journey.h"
+
+#include "common/painted_text_check.h"
+#include "design_system/app_font.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace kivelo;
+using namespace kivelo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What to click (each found by its name) to open a form on a page.
+struct Screen {
+    const char *name;
+    DesktopPage page;
+    QStringList clicks;
+    QString shownWhenOpen;
+    // Typed into the field with the focus once the form is open (a long title).
+    QString typed;
+    // At the window's least width rather than the default size.
+    bool narrowest = false;
+};
+
+Screen screenOf(const char *name, DesktopPage page, const QStringList &clicks = {}, const QString &shownWhenOpen = {},
+                const QString &typed = {}, bool narrowest = false) {
+    return Screen{name, page, clicks, shownWhenOpen, typed, narrowest};
+}
+
+QList<Screen> screens() {
+    QList<Screen> list;
+    for (DesktopPage page : allDesktopPages()) list.append(screenOf(nullptr, page));
+    list.append(screenOf("calendar_form", DesktopPage::calendar, {u"calendarAddButton"_s}, u"eventFormSave"_s));
+    list.append(screenOf("todo_form", DesktopPage::todo, {u"todoAddButton"_s}, u"todoFormSave"_s));
+    list.append(screenOf("shopping_form", DesktopPage::shopping, {u"shoppingAddButton"_s}, u"shoppingItemSave"_s));
+    list.append(screenOf("expense_form", DesktopPage::household, {u"householdRegisterExpense"_s}, u"householdEntrySave"_s));
+    list.append(screenOf("schedule_form", DesktopPage::chore, {u"choreAddButton"_s, u"choreAdd_createSchedule"_s},
+                         u"choreFormSubmit"_s));
+    const QString longTitle = u"Notes from the parents' evening about the school trip and the winter timetable"_s;
+    // Last of each language: it ends with the window at its least width.
+    list.append(screenOf("note_editor", DesktopPage::note, {u"noteNewButton"_s}, u"noteSaveButton"_s, longTitle, true));
+    return list;
+}
+
+} // namespace
+
+class LabelsJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The faces the client draws with, as its start-up installs them.
+        AppFont::install();
+    }
+
+    // One client per language, kept from row to row: each row opens its page afresh and closes
+    // what it opened, so signing in is paid three times, not once per row.
+    void noTextIsCut_data() {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("variant");
+        const QList<Screen> all = screens();
+        for (Journey::Variant variant : {Journey::Variant::light, Journey::Variant::japanese, Journey::Variant::arabic}) {
+            for (int i = 0; i < all.size(); ++i) {
+                const QString name =
+                    all[i].name != nullptr ? QString::fromLatin1(all[i].name) : desktopPageName(all[i].page);
+                const QString language =
+                    variant == Journey::Variant::light ? u"english"_s : Journey::variantName(variant);
+                QTest::newRow(qPrintable(name + u'/' + language)) << i << static_cast<int>(variant);
+            }
+        }
+    }
+    void noTextIsCut() {
+        QFETCH(int, screen);
+        QFETCH(int, variant);
+        const Screen shown = screens().at(screen);
+        if (!_journey || _journey->variant() != static_cast<Journey::Variant>(variant)) {
+            _journey.reset();
+            _journey = std::make_unique<Journey>(static_cast<Journey::Variant>(variant));
+            QVERIFY2(_journey->start(), qPrintable(_journey->backendError()));
+            // "New" stores an untitled note at once: the ones made here go when the client does.
+            const QString since = _journey->sql(u"select now()"_s);
+            _journey->atEnd(u"delete from public.notes where created_at >= '%1'"_s.arg(since));
+        }
+        Journey &journey = *_journey;
+        // A row that failed half-way may have left a form open.
+        for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
+            journey.press(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        if (journey.layout()->currentPage() != shown.page) QVERIFY(journey.openPage(shown.page));
+        for (const QString &name : shown.clicks) QVERIFY(journey.click(name));
+        if (!shown.shownWhenOpen.isEmpty()) QVERIFY(journey.waitFind(shown.shownWhenOpen));
+        if (!shown.typed.isEmpty()) QVERIFY(journey.type(shown.typed));
+        QStringList cuts = check(journey, QString::fromLatin1(QTest::currentDataTag()));
+        if (shown.narrowest) {
+            // And at the window's least width.
+            QWidget *window = journey.window();
+            window->resize(window->minimumWidth(), window->height());
+            QTRY_COMPARE(window->width(), window->minimumWidth());
+            cuts += check(journey, QString::fromLatin1(QTest::currentDataTag()) + u"-narrowest"_s);
+            // The client does not outlive a row that changes its size.
+            _journey.reset();
+        }
+        for (int i = 0; _journey && i < 3 && journey.userScope() != journey.window(); ++i) {
+            journey.press(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+
+    void cleanupTestCase() { _journey.reset(); }
+
+private:
+    static QStringList check(Journey &journey, QString tag) {
+        // Pictures and late answers arrive after the page settles; let them be drawn.
+        QTest::qWait(400);
+        journey.screenshot(u"labels-"_s + tag.replace(u'/', u'-'));
+        // The mood timeline scrolls through the month's days: the day at its edge shows in part.
+        return paintedTextCuts(journey.window(), {u"moodTimeline"_s});
+    }
+
+    std::unique_ptr<Journey> _journey;
+};
+
+QTEST_MAIN(LabelsJourney)
+#include "labels_journey.moc"
