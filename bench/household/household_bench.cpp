@@ -52,7 +52,7 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     const int entryCount = scaled(20000);
     const auto fixture = signedInStandIn<HouseholdFixture>();
@@ -73,6 +73,8 @@ int main(int argc, char **argv) {
                "analyze;")
                .arg(kAlice, kSatoFamily)
                .arg(entryCount));
+
+    answerErrorsIfAsked();
 
     UserWaits waits("household");
     QList<qint64> opens;
@@ -125,4 +127,8 @@ int main(int argc, char **argv) {
     reportFigure("household", "page open", static_cast<double>(median(opens)), "ms");
     reportFigure("household", "previous month", static_cast<double>(median(switches)), "ms");
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

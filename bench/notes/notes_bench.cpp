@@ -208,7 +208,7 @@ QList<double> pageAllIn(ProviderContainer &container) {
     return loads;
 }
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
     // (a Release build starts in prod).
@@ -308,6 +308,7 @@ int main(int argc, char **argv) {
             takes.append(timer.nsecsElapsed() / 1e6);
         }
     }
+    answerErrorsIfAsked();
     UserWaits waits("notes");
     QList<double> opens;
     QList<double> screens;
@@ -503,4 +504,8 @@ int main(int argc, char **argv) {
     reportFigure("notes", "resident with all notes listed", memoryListed / 1024.0, "MiB");
     fx.restoreNotes();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -3,6 +3,7 @@
 // transfer; nothing parsed), the JSON parse of that answer, the client's mapping into records, and
 // the data source's fetchTodos end to end. Medians of several runs.
 
+#include "../common/bench_support.h"
 #include "data/todo_data_source.h"
 #include "foundation/core/json_reader.h"
 #include "todos/todo_backend_fixture.h"
@@ -81,7 +82,7 @@ Todo previousTodoFromRow(const QJsonObject &element) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QString error;
     TodoBackendFixture fx(&error);
@@ -90,6 +91,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     fx.fillBenchHousehold(kTodos);
+    bench::answerErrorsIfAsked();
 
     // The function as the signed-in member would run it, timed by the database itself.
     QList<double> database;
@@ -142,4 +144,8 @@ int main(int argc, char **argv) {
     std::printf("| fetchTodos end to end | %.1f |\n", median(endToEnd));
     fx.restoreSeed();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }
