@@ -44,9 +44,12 @@ struct Switch {
 
 // One-off events every 4.38 hours over the year around this month and repeating ones of several
 // kinds starting before it, by Alice, a third of them with her as a member: both times the scale.
+// The household's calendar bounds (repeating events, events starting on one day) are off for the
+// fill: at a large scale the benchmark reads far beyond what one household may store.
 QString fillSql() {
     return QStringLiteral(R"SQL(
 delete from public.events where title like 'Bench %';
+set session_replication_role = replica;
 insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
 select ('7e000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
        date_trunc('month', now()) - interval '6 months' + (n * 4.38 / %3) * interval '1 hour',

@@ -560,8 +560,9 @@ declare
   range_last date := ((input_end_date at time zone 'UTC') + off)::date;
 begin
   return query
+  -- Only the columns the expansion needs: a busy household's every event passes through here.
   with visible as (
-    select e.*
+    select e.id, e.start_datetime, e.end_datetime
     from public.events e
     where e.group_id = input_group_id and e.deleted_at is null
       and (not e.is_private or e.created_user_id = viewer
