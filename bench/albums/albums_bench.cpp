@@ -157,7 +157,7 @@ static int measure(int argc, char **argv) {
     timer.start();
     page->selectAlbum(garden);
     if (!waits.add(QStringLiteral("open an album (chosen to its first tiles painted)"),
-                   wait.until([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
+                   bench::settleOrFail(wait, page, [&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
         std::fprintf(stderr, "the grid was not shown\n");
         return 1;
     }

@@ -126,7 +126,7 @@ static int measure(int argc, char **argv) {
         Page p = openPage(*container);
         VirtualList *list = p.page->library()->list();
         if (!waits.add(QStringLiteral("page open (built to the first cards painted)"),
-                       wait.until([&] { return !list->rows().isEmpty(); }, 20000))) {
+                       bench::settleOrFail(wait, p.page, [&] { return !list->rows().isEmpty(); }, 20000))) {
             std::fprintf(stderr, "the library was not shown\n");
             return 1;
         }

@@ -320,7 +320,9 @@ static int measure(int argc, char **argv) {
             UserWait wait;
             openPage(container, page);
             if (!waits.add(QStringLiteral("page open (built to list painted)"),
-                           wait.until([&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); }))) {
+                           settleOrFail(wait, page.page,
+                                        [&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); },
+                                        60000))) {
                 return 1;
             }
         }
