@@ -65,7 +65,7 @@ static int measure(int argc, char **argv) {
         return 1;
     }
     // Three more members (eight live ones in all) and a mood for each on every day of this month
-    // (KIVELO_BENCH_SCALE of them a day, 40 minutes apart from noon).
+    // (KIVELO_BENCH_SCALE of them a day, 40 minutes apart up to noon UTC: all within the household's day).
     fx.sql(QStringLiteral(
         "insert into public.users (id, group_id, name, is_virtual, profile_type) values "
         "('20000000-0000-4000-8000-000000000091', '%1', 'Kenji', true, 'child'),"
@@ -74,7 +74,7 @@ static int measure(int argc, char **argv) {
         "delete from public.daily_moods where group_id = '%1';"
         "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
         "select gen_random_uuid(), u.id, '%1', (d + k + length(u.name)) % 5 - 2, 'Bench day ' || d, "
-        "date_trunc('month', now()) + (d - 1) * interval '1 day' + interval '12 hours' + (k - 1) * interval '40 minutes' "
+        "date_trunc('month', now()) + (d - 1) * interval '1 day' + interval '12 hours' - (k - 1) * interval '40 minutes' "
         "from public.users u, generate_series(1, extract(day from date_trunc('month', now()) + interval '1 month' - interval '1 day')::int) d, "
         "generate_series(1, %2) k "
         "where u.group_id = '%1' and u.deleted_at is null;"
@@ -132,8 +132,14 @@ static int measure(int argc, char **argv) {
         }
         out.painted = watch.paintedAt;
         if (watch.paintedAt < 0) {
-            bench::fail(shown.isEmpty() ? QStringLiteral("the timeline was not painted with every mood")
-                                        : QStringLiteral("the page shows an error: ") + shown);
+            bench::fail(shown.isEmpty()
+                            ? QStringLiteral("the timeline was not painted with every mood (%1 of %2 moods read, %3 "
+                                             "members, %4 appointments)")
+                                  .arg(source->moods().size())
+                                  .arg(moods)
+                                  .arg(source->members().size())
+                                  .arg(calendar->appointments().size())
+                            : QStringLiteral("the page shows an error: ") + shown);
         }
         out.longestBlock = blocks.stop();
         shownMoods = int(source->moods().size());
