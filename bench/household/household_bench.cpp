@@ -34,8 +34,11 @@ VirtualList *rowsOf(QWidget *page) {
 qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList *old, const QString &firstId) {
     PaintProbe probe;
     QPointer<VirtualList> list;
+    QString shown; // the error the page shows instead of its rows
     const bool done = waitWithoutNaps(
         [&] {
+            shown = shownError(page);
+            if (!shown.isEmpty()) return true;
             VirtualList *now = rowsOf(page);
             if (now && now != list) {
                 if (list) list->viewport()->removeEventFilter(&probe);
@@ -47,6 +50,10 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
         },
         60000);
     if (list) list->viewport()->removeEventFilter(&probe);
+    if (!shown.isEmpty()) {
+        fail(QStringLiteral("the page shows an error: ") + shown);
+        return -1;
+    }
     return done ? timer.elapsed() : -1;
 }
 

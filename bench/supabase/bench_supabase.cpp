@@ -125,11 +125,16 @@ static int measure(int argc, char* argv[]) {
         secrets->values().insert(client->auth().sessionStorageKey(),
                                  QJsonDocument(backend->session(QStringLiteral("alice@kivelo.test"))).toJson());
         await(client->initialize().then([] { return true; }));
+        bench::answerErrorsIfAsked();
         // Measure parsing on the stand-in's own answer.
         const auto call = benchQuery(client.get()).request();
-        answer = backend->rest("GET", call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded),
-                               client->auth().currentSession()->accessToken())
-                     .body;
+        const auto reply = backend->rest("GET", call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded),
+                                         client->auth().currentSession()->accessToken());
+        if (const QString error = bench::answerError(reply.status, reply.body, reply.networkError); !error.isEmpty()) {
+            bench::fail(QStringLiteral("the rows' read answered ") + error);
+            return 1;
+        }
+        answer = reply.body;
     }
 
     // 1. Building the request.
