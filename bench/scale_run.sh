@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
 read -r -a scales <<<"${KIVELO_BENCH_SCALES:-1 4 16}"
-read -r -a names <<<"${KIVELO_BENCH_ONLY:-todos shopping notes meals albums household chore_page chores calendar_read calendar_view}"
+read -r -a names <<<"${KIVELO_BENCH_ONLY:-todos shopping notes meals albums household chore_page chores calendar_page calendar_read calendar_view mood dashboard}"
 for scale in "${scales[@]}"; do
   if ! [[ $scale =~ ^[0-9]+$ ]] || ((scale < 1 || scale > 64)); then
     echo "scale_run: a scale is a whole number from 1 to 64, not \"$scale\"" >&2

@@ -101,7 +101,7 @@ std::optional<Album> albumNamed(ProviderContainer &container, const QString &id)
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     // A picture cache of its own, empty at the start: every run downloads the pictures it shows, so
     // the figures of two runs (and two sizes) compare, whatever an earlier run left on disk.
     QTemporaryDir cacheHome;
@@ -149,13 +149,15 @@ int main(int argc, char **argv) {
     VirtualList *grid = page->detailPanel()->photosTab()->grid();
     NetworkImageCache &cache = NetworkImageCache::instance();
 
+    bench::answerErrorsIfAsked();
+
     bench::UserWaits waits("albums");
     bench::UserWait wait(page);
     QElapsedTimer timer;
     timer.start();
     page->selectAlbum(garden);
     if (!waits.add(QStringLiteral("open an album (chosen to its first tiles painted)"),
-                   wait.until([&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
+                   bench::settleOrFail(wait, page, [&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
         std::fprintf(stderr, "the grid was not shown\n");
         return 1;
     }
@@ -317,4 +319,8 @@ int main(int argc, char **argv) {
     bench::reportFigure("albums", "rows loaded in the scroll", loaded, "rows");
     bench::reportFigure("albums", "memory after scrolling to the end", rss / 1024.0, "MiB");
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -44,9 +44,12 @@ struct Switch {
 
 // One-off events every 4.38 hours over the year around this month and repeating ones of several
 // kinds starting before it, by Alice, a third of them with her as a member: both times the scale.
+// The household's calendar bounds (repeating events, events starting on one day) are off for the
+// fill: at a large scale the benchmark reads far beyond what one household may store.
 QString fillSql() {
     return QStringLiteral(R"SQL(
 delete from public.events where title like 'Bench %';
+set session_replication_role = replica;
 insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, created_user_id)
 select ('7e000000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Bench event ' || n,
        date_trunc('month', now()) - interval '6 months' + (n * 4.38 / %3) * interval '1 hour',
@@ -89,13 +92,14 @@ Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &wind
     out.built = timer.nsecsElapsed() / 1e6;
     double monthAt = -1;
     double loadedAt = -1;
-    out.settled = wait.until(
+    out.settled = bench::settleOrFail(
+        wait, page,
         [&] {
             if (monthAt < 0 && holdsDemoMonth(page->calendarView())) monthAt = timer.nsecsElapsed() / 1e6;
             if (loadedAt < 0 && monthAt >= 0 && !page->calendarView()->isLoading()) loadedAt = timer.nsecsElapsed() / 1e6;
             return loadedAt >= 0;
         },
-        30000);
+        60000);
     out.month = monthAt;
     out.loaded = loadedAt;
     return out;
@@ -108,7 +112,7 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     AppStyle::install();
     QString error;
@@ -120,6 +124,7 @@ int main(int argc, char **argv) {
     fx.restoreSeed();
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
     fx.sql(fillSql());
+    bench::answerErrorsIfAsked();
     bench::UserWaits waits("calendar page");
 
     std::vector<Switch> cold;
@@ -138,8 +143,10 @@ int main(int argc, char **argv) {
         window.reset();
         for (int again = 0; again < 3; ++again) {
             warm.push_back(switchToPage(container, window));
-            waits.add(QStringLiteral("page switch, month held (built to the month painted with all its events)"),
-                      warm.back().settled);
+            if (!waits.add(QStringLiteral("page switch, month held (built to the month painted with all its events)"),
+                           warm.back().settled)) {
+                return 1;
+            }
             window.reset();
         }
     }
@@ -151,11 +158,11 @@ int main(int argc, char **argv) {
     // Load the months around once (four ahead, four back).
     for (int i = 0; i < 4; ++i) {
         page->showNextMonth();
-        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 60000);
     }
     for (int i = 0; i < 8; ++i) {
         page->showPreviousMonth();
-        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !page->calendarView()->isLoading(); }, 60000);
     }
     std::vector<double> steps;
     for (int i = 0; i < 16; ++i) {
@@ -171,8 +178,10 @@ int main(int argc, char **argv) {
         steps.push_back(timer.nsecsElapsed() / 1e6);
         // The reload of the range the step asked for: outside the step's own figure, inside what
         // the member waits for.
-        waits.add(QStringLiteral("month step, months loaded before (click to the month painted after its reload)"),
-                  wait.until([&] { return !page->calendarView()->isLoading(); }, 30000));
+        if (!waits.add(QStringLiteral("month step, months loaded before (click to the month painted after its reload)"),
+                       bench::settleOrFail(wait, page, [&] { return !page->calendarView()->isLoading(); }, 60000))) {
+            return 1;
+        }
     }
 
     auto row = [](const char *what, const std::vector<Switch> &runs, double Switch::*field) {
@@ -192,4 +201,8 @@ int main(int argc, char **argv) {
     waits.print();
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

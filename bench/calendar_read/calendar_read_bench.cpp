@@ -84,7 +84,7 @@ analyze;
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QString error;
     CalendarBackendFixture fx(&error);
@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
     fx.sql(fillSql());
+    bench::answerErrorsIfAsked();
 
     // The month view of March 2026 in a zone 9 hours ahead: 23 February to 6 April (6 weeks).
     const QString start = QStringLiteral("2026-02-22T15:00:00.000Z");
@@ -111,11 +112,7 @@ int main(int argc, char **argv) {
     };
     // An error answer (the stand-in's statement time limit at a large scale) is no month to map: it
     // is reported, the other steps still run, and the benchmark fails at its end with the message.
-    QStringList failures;
-    const auto fail = [&failures](const QString &what) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(what));
-        failures.append(what);
-    };
+    const auto fail = [](const QString &what) { bench::fail(what); };
     // One form of the answer: the function as the member, through the gateway, parsed, mapped.
     const auto measure = [&](const QString &function) {
         Read read;
@@ -138,8 +135,8 @@ int main(int argc, char **argv) {
             body = reply.body;
         }));
         read.bytes = body.size();
-        if (status < 200 || status >= 300) {
-            fail(QStringLiteral("%1 answered %2: %3").arg(function).arg(status).arg(QString::fromUtf8(body.left(300))));
+        if (const QString error = bench::answerError(status, body); !error.isEmpty()) {
+            fail(function + QStringLiteral(" answered ") + error);
             return read;
         }
         QJsonDocument document;
@@ -194,9 +191,9 @@ int main(int argc, char **argv) {
     bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));
-    if (!failures.isEmpty()) {
-        std::printf("FAILED: %s\n", qPrintable(failures.join(QStringLiteral("; "))));
-        return 1;
-    }
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

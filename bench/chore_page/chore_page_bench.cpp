@@ -55,7 +55,7 @@ qint64 switchTo(Page &page, DesktopChorePage::Tab tab, UserWait::Figures &settle
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     const int choreCount = scaled(500);
     const auto fixture = signedInStandIn<ChoreBackendFixture>();
@@ -114,6 +114,8 @@ int main(int argc, char **argv) {
     std::sort(twoReads.begin(), twoReads.end());
     std::sort(oneRead.begin(), oneRead.end());
     std::sort(shared.begin(), shared.end());
+
+    answerErrorsIfAsked();
 
     UserWaits waits("chore page");
     QList<qint64> opens;
@@ -269,4 +271,8 @@ int main(int argc, char **argv) {
     reportFigure("chore page", "task list scroll step", scrollMedian, "ms");
     if (!ticks.isEmpty()) reportFigure("chore page", "complete a chore", median(ticks) / 1000.0, "ms");
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -83,7 +83,7 @@ QCoro::Task<int> perMemberBalances(SupabaseClient *client, QString groupId) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QString error;
     ChoreBackendFixture fx(&error);
@@ -134,6 +134,7 @@ int main(int argc, char **argv) {
         QThread::msleep(250);
     }
 
+    bench::answerErrorsIfAsked();
     ChoreDataSource source;
     const QDateTime now = AppClock::now();
     qsizetype members = 0;
@@ -190,4 +191,8 @@ int main(int argc, char **argv) {
     fx.sql(dropBenchMembers);
     fx.restoreChoreSeed();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -3,9 +3,13 @@
 // What the page benchmarks share: the data size they seed, the figures they hand to the scale run,
 // the process's memory, a probe that notes when a widget paints, a wait that does not nap, and the
 // median, and the table of what the member waited for in each step (input to settled, longest
-// block; see tests/common/user_wait.h).
+// block; see tests/common/user_wait.h); and how a benchmark meets an error answer (below,
+// "Error answers").
 
+#include "common/backend_test_client.h"
 #include "common/user_wait.h"
+#include "foundation/core/exception.h"
+#include "ui/components/error_view.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,13 +18,18 @@
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -133,6 +142,13 @@ using test::UserWait;
 class UserWaits {
 public:
     explicit UserWaits(const char *benchmark) : _benchmark(benchmark) {}
+    // A benchmark stopped early (an error answer, a step that never settled) still shows the
+    // steps it measured.
+    ~UserWaits() {
+        if (!_printed && !_order.isEmpty()) print();
+    }
+    UserWaits(const UserWaits &) = delete;
+    UserWaits &operator=(const UserWaits &) = delete;
 
     // False (with a line on stderr) when the new state was not painted.
     bool add(const QString &step, const UserWait::Figures &figures) {
@@ -147,6 +163,7 @@ public:
     }
 
     void print() const {
+        _printed = true;
         std::printf("\nWhat the member waits for (x%d): input to the new state painted, and the longest time the window "
                     "could not paint or take input during the step.\n\n",
                     benchScale());
@@ -175,6 +192,131 @@ private:
     const char *_benchmark;
     QList<QString> _order;
     QMap<QString, Step> _steps;
+    mutable bool _printed = false;
 };
+
+// --- Error answers ---------------------------------------------------------------------------
+//
+// An error answer (the backend's error object, an HTTP error status, a time-out, a body no record
+// can be read from) is reported with its message on stderr ("error: ..."), and the benchmark goes
+// on with what it can still measure or stops; either way it prints what it measured and exits
+// non-zero, never with an uncaught exception. Every benchmark's main runs through runBenchmark().
+//
+// KIVELO_BENCH_ERROR_ANSWERS=<path prefix> (e.g. "/rest/v1/") makes the stand-in answer every request
+// under that path with its error object (HTTP 500) from the first measured step on, to see that a
+// benchmark does so (answerErrorsIfAsked()).
+
+inline QStringList &failureList() {
+    static QStringList failures;
+    return failures;
+}
+
+// Notes a failure with its message; the benchmark exits non-zero at its end.
+inline void fail(const QString &what) {
+    std::fprintf(stderr, "error: %s\n", qPrintable(what));
+    std::fflush(stderr);
+    failureList().append(what);
+}
+
+inline bool failed() { return !failureList().isEmpty(); }
+
+// The error an answer carries: an HTTP status outside 2xx (or none at all: no answer in time), or a
+// body that is the backend's error object ({"code", "message"}) instead of data. Empty for data.
+inline QString answerError(int status, const QByteArray &body, const QString &networkError = {}) {
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QString message = object.value(QStringLiteral("message")).toString();
+    const bool errorObject = object.value(QStringLiteral("code")).isString() && !message.isEmpty();
+    if (status == 0) return networkError.isEmpty() ? QStringLiteral("no answer") : networkError;
+    if (status >= 200 && status < 300 && !errorObject) return {};
+    if (errorObject) {
+        return QStringLiteral("HTTP %1, %2: %3").arg(status).arg(object.value(QStringLiteral("code")).toString(), message);
+    }
+    return QStringLiteral("HTTP %1: %2").arg(status).arg(QString::fromUtf8(body.left(300)));
+}
+
+// Runs one step (a read, a call); an exception out of it (the client's error for an error answer, a
+// time-out, an unreadable answer) is noted as a failure of `what` with its message. True when the
+// step ran through.
+template <typename Step>
+bool attempt(const QString &what, Step &&step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        fail(what + QStringLiteral(": ") + Exception::textOf(e));
+    }
+    return false;
+}
+
+// The message of the error a page shows in place of its content (its error view); empty while it
+// shows none.
+inline QString shownError(const QWidget *page) {
+    if (page == nullptr) return {};
+    for (const ErrorView *view : page->findChildren<ErrorView *>()) {
+        if (view->isVisible()) return view->message();
+    }
+    return {};
+}
+
+// UserWait::until that also ends when `page` shows an error in place of the new state: the error
+// is noted with its message and the figures say the state was not painted.
+inline UserWait::Figures settleOrFail(UserWait &wait, const QWidget *page, const std::function<bool()> &settled,
+                                      int timeoutMs) {
+    QString shown;
+    UserWait::Figures figures = wait.until(
+        [&] {
+            if (settled()) return true;
+            shown = shownError(page);
+            return !shown.isEmpty();
+        },
+        timeoutMs);
+    if (!shown.isEmpty()) {
+        fail(QStringLiteral("the page shows an error: ") + shown);
+        figures.settledMs = -1;
+    }
+    return figures;
+}
+
+// From here on the stand-in answers the requests under KIVELO_BENCH_ERROR_ANSWERS's path with its
+// error object; nothing when it is unset. Called once the benchmark's data is in place.
+inline void answerErrorsIfAsked() {
+    const QString path = qEnvironmentVariable("KIVELO_BENCH_ERROR_ANSWERS");
+    if (path.isEmpty()) return;
+    QString error;
+    BackendTestClient backend(BackendTestEnv::fromEnvironment(&error));
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    QJsonObject fault;
+    fault.insert(QStringLiteral("path"), path);
+    fault.insert(QStringLiteral("status"), 500);
+    fault.insert(QStringLiteral("count"), 1000000);
+    const auto reply = backend.send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                                    QJsonDocument(fault).toJson(QJsonDocument::Compact));
+    if (reply.status != 204) fail(QStringLiteral("the stand-in did not take the error answers: ") + answerError(reply.status, reply.body));
+    std::fprintf(stderr, "every request under %s now answers the stand-in's error\n", qPrintable(path));
+}
+
+// A benchmark's main: `body` measures and prints; an exception that escapes it is reported with its
+// message instead of ending the process, and any failure makes the exit status non-zero after
+// "FAILED: ..." on stdout.
+inline int runBenchmark(const std::function<int()> &body) {
+    int code = 1;
+    try {
+        code = body();
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("stopped: ") + Exception::textOf(e));
+    } catch (...) {
+        fail(QStringLiteral("stopped by an exception of unknown kind"));
+    }
+    std::fflush(stdout);
+    if (failed()) {
+        std::printf("\nFAILED: %s\n", qPrintable(failureList().join(QStringLiteral("; "))));
+        std::fflush(stdout);
+        return code != 0 ? code : 1;
+    }
+    return code;
+}
 
 } // namespace kivelo::bench

@@ -69,6 +69,7 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
     out.page = test::showPage<Page>(*out.window, container);
     out.shownAt = timer.elapsed();
     VirtualList *list = nullptr;
+    QString shown; // the error the page shows instead of its list
     const auto painted = [&] {
         if (!list) {
             list = listOf(out.page);
@@ -77,12 +78,17 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
                 list->viewport()->installEventFilter(&probe);
             }
         }
-        return probe.painted;
+        if (!probe.painted) shown = shownError(out.page);
+        return probe.painted || !shown.isEmpty();
     };
     const bool done = wait == PaintWait::withoutNaps ? waitWithoutNaps(painted, 120000) : QTest::qWaitFor(painted, 120000);
     const qint64 elapsed = timer.elapsed();
     out.longestBlockMs = blocks.stop();
     if (list) list->viewport()->removeEventFilter(&probe);
+    if (!probe.painted && !shown.isEmpty()) {
+        fail(QStringLiteral("the page shows an error instead of its list: ") + shown);
+        return -1;
+    }
     return done ? elapsed : -1;
 }
 

@@ -1,4 +1,4 @@
-// The dashboard of the demo household: the time from choosing the household (its id saved, a new
+// The dashboard of the demo household (its rows behind the cards KIVELO_BENCH_SCALE times over): the time from choosing the household (its id saved, a new
 // state container, the page built) to the page painted with every card filled and the recent
 // pictures decoded, and the number of requests that took (backend and media worker; picture downloads apart).
 // The first run starts with empty picture caches; the later ones find the pictures on disk. The
@@ -58,9 +58,45 @@ private:
     QList<QNetworkAccessManager *> _seen;
 };
 
+// The rows behind the cards (events, todos, chores, shopping items, notes, expenses, incomes) of
+// the demo household, each copied KIVELO_BENCH_SCALE - 1 times more: a household as many times as
+// busy. A copy's id is derived from its original's and its number, so the copies can be taken out
+// again (`insert` false) without keeping a list. The household's bounds (triggers) are off for the
+// copy, as in the other benchmarks' fills.
+QString copiesSql(bool insert) {
+    return QStringLiteral(R"SQL(
+set session_replication_role = replica;
+do $$
+declare
+  t text;
+  columns text;
+  copied text;
+begin
+  foreach t in array array['events', 'todos', 'chores', 'shopping_list_todo_items', 'notes', 'expenses', 'incomes'] loop
+    execute format('delete from public.%I where id in (select md5(x.id::text || n)::uuid from public.%I x, '
+                   'generate_series(2, 64) n where x.group_id = %L)', t, t, '%1');
+    if %3 and %2 > 1 then
+      select string_agg(quote_ident(c.column_name), ', ' order by c.ordinal_position),
+             string_agg(case when c.column_name = 'id' then 'md5(x.id::text || n)::uuid'
+                             else 'x.' || quote_ident(c.column_name) end, ', ' order by c.ordinal_position)
+        into columns, copied
+      from information_schema.columns c
+      where c.table_schema = 'public' and c.table_name = t and c.is_generated = 'NEVER';
+      execute format('insert into public.%I (%s) select %s from public.%I x, generate_series(2, %s) n '
+                     'where x.group_id = %L', t, columns, copied, t, %2, '%1');
+    end if;
+  end loop;
+end $$;
+analyze;
+)SQL")
+        .arg(kSatoFamily)
+        .arg(bench::benchScale())
+        .arg(insert ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     AppStyle::install();
     QString error;
@@ -71,8 +107,12 @@ int main(int argc, char **argv) {
     }
     fx.signIn(QStringLiteral("alice@kivelo.test"), QString(), kAlice);
     fx.addTomorrowEvent();
+    fx.sql(copiesSql(false));
+    fx.sql(copiesSql(true));
     NetworkImageCache &cache = NetworkImageCache::instance();
     RequestCounter counter;
+
+    bench::answerErrorsIfAsked();
 
     bench::UserWaits waits("dashboard");
     QList<Run> runs;
@@ -118,7 +158,7 @@ int main(int argc, char **argv) {
                                [](DashboardCard *c) { return c->body() == DashboardCard::Body::content; }) &&
                    photos.valueOrNull() && covers.size() >= std::min<qsizetype>(photos.valueOrNull()->size(), kivelo::dashboard::kMaxPhotos);
         };
-        const bench::UserWait::Figures settled = wait.until(filled, 20000);
+        const bench::UserWait::Figures settled = bench::settleOrFail(wait, page, filled, 60000);
         if (!waits.add(QStringLiteral("household chosen to every card painted"), settled)) {
             for (DashboardCard *c : page->cards()) {
                 std::fprintf(stderr, "card %s: body %d\n", qPrintable(c->objectName()), int(c->body()));
@@ -142,6 +182,7 @@ int main(int argc, char **argv) {
         fx.signIn(QStringLiteral("alice@kivelo.test"), QString(), kAlice);
     }
     fx.removeTomorrowEvent();
+    fx.sql(copiesSql(false));
 
     std::printf("| run | household chosen to every card painted | backend and media worker requests | picture downloads | pictures |\n"
                 "|---|---|---|---|---|\n");
@@ -164,4 +205,8 @@ int main(int argc, char **argv) {
                 static_cast<long long>(times.last()));
     waits.print();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

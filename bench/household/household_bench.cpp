@@ -34,8 +34,11 @@ VirtualList *rowsOf(QWidget *page) {
 qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList *old, const QString &firstId) {
     PaintProbe probe;
     QPointer<VirtualList> list;
+    QString shown; // the error the page shows instead of its rows
     const bool done = waitWithoutNaps(
         [&] {
+            shown = shownError(page);
+            if (!shown.isEmpty()) return true;
             VirtualList *now = rowsOf(page);
             if (now && now != list) {
                 if (list) list->viewport()->removeEventFilter(&probe);
@@ -47,12 +50,16 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
         },
         60000);
     if (list) list->viewport()->removeEventFilter(&probe);
+    if (!shown.isEmpty()) {
+        fail(QStringLiteral("the page shows an error: ") + shown);
+        return -1;
+    }
     return done ? timer.elapsed() : -1;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     const int entryCount = scaled(20000);
     const auto fixture = signedInStandIn<HouseholdFixture>();
@@ -73,6 +80,8 @@ int main(int argc, char **argv) {
                "analyze;")
                .arg(kAlice, kSatoFamily)
                .arg(entryCount));
+
+    answerErrorsIfAsked();
 
     UserWaits waits("household");
     QList<qint64> opens;
@@ -125,4 +134,8 @@ int main(int argc, char **argv) {
     reportFigure("household", "page open", static_cast<double>(median(opens)), "ms");
     reportFigure("household", "previous month", static_cast<double>(median(switches)), "ms");
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -73,7 +73,7 @@ void scrollThrough(VirtualList *list) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     // An empty picture cache for this run, so that the first view downloads what it shows.
     QTemporaryDir cacheHome;
     qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
@@ -115,6 +115,7 @@ int main(int argc, char **argv) {
 
     // First page: from building the page (in a fresh container, nothing read yet) to its first
     // cards painted, three times.
+    bench::answerErrorsIfAsked();
     bench::UserWaits waits("meals");
     QList<qint64> opens;
     for (int run = 0; run < 3; ++run) {
@@ -125,7 +126,7 @@ int main(int argc, char **argv) {
         Page p = openPage(*container);
         VirtualList *list = p.page->library()->list();
         if (!waits.add(QStringLiteral("page open (built to the first cards painted)"),
-                       wait.until([&] { return !list->rows().isEmpty(); }, 20000))) {
+                       bench::settleOrFail(wait, p.page, [&] { return !list->rows().isEmpty(); }, 20000))) {
             std::fprintf(stderr, "the library was not shown\n");
             return 1;
         }
@@ -332,4 +333,8 @@ int main(int argc, char **argv) {
     fx.restoreSeed();
     fx.sql(QStringLiteral("delete from public.app_images where id::text like '78910000-%';"));
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -2,6 +2,7 @@
 // picture, the second (a new cache over the same folder, as after a restart, with every URL
 // signed anew) must come from the disk without a single network request.
 
+#include "../common/bench_support.h"
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
 #include "data/image_data_source.h"
@@ -90,7 +91,7 @@ Load loadGrid(NetworkImageCache& cache, const QStringList& ids, const QHash<QStr
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int measure(int argc, char** argv) {
     QApplication app(argc, argv);
     QString error;
     const auto env = BackendTestEnv::fromEnvironment(&error);
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         ids.append(awaitTask(images.uploadImage(path)).id());
     }
 
+    kivelo::bench::answerErrorsIfAsked();
     const QString cacheDir = work.filePath(QStringLiteral("cache"));
     QElapsedTimer signing;
     signing.start();
@@ -160,4 +162,8 @@ int main(int argc, char** argv) {
         << " ms; URLs that changed between the runs: " << changed << "/" << kCount << ".\n";
     out.flush();
     return second.downloads == 0 && second.loaded == kCount && first.loaded == kCount ? 0 : 2;
+}
+
+int main(int argc, char** argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

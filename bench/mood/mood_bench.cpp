@@ -1,5 +1,5 @@
 // The member timeline with eight members and a mood for every member on every day of the month
-// (every third with a picture): the time from switching to the mood page to the timeline painted
+// (KIVELO_BENCH_SCALE moods a member a day; every third day's with a picture): the time from switching to the mood page to the timeline painted
 // with every mood, on a first visit (nothing held yet: the members and the month are read) and on
 // a return visit (the month held), each a new page as the layout builds it; the month's read alone
 // through the data source; and the time of one repaint.
@@ -55,7 +55,7 @@ double median(QList<double> values) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     AppStyle::install();
     QString error;
@@ -64,7 +64,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // Three more members (eight live ones in all) and a mood for each on every day of this month.
+    // Three more members (eight live ones in all) and a mood for each on every day of this month
+    // (KIVELO_BENCH_SCALE of them a day, 40 minutes apart up to noon UTC: all within the household's day).
     fx.sql(QStringLiteral(
         "insert into public.users (id, group_id, name, is_virtual, profile_type) values "
         "('20000000-0000-4000-8000-000000000091', '%1', 'Kenji', true, 'child'),"
@@ -72,15 +73,17 @@ int main(int argc, char **argv) {
         "('20000000-0000-4000-8000-000000000093', '%1', 'Taro', true, 'human') on conflict do nothing;"
         "delete from public.daily_moods where group_id = '%1';"
         "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
-        "select gen_random_uuid(), u.id, '%1', (d + length(u.name)) % 5 - 2, 'Bench day ' || d, "
-        "date_trunc('month', now()) + (d - 1) * interval '1 day' + interval '12 hours' "
-        "from public.users u, generate_series(1, extract(day from date_trunc('month', now()) + interval '1 month' - interval '1 day')::int) d "
+        "select gen_random_uuid(), u.id, '%1', (d + k + length(u.name)) % 5 - 2, 'Bench day ' || d, "
+        "date_trunc('month', now()) + (d - 1) * interval '1 day' + interval '12 hours' - (k - 1) * interval '40 minutes' "
+        "from public.users u, generate_series(1, extract(day from date_trunc('month', now()) + interval '1 month' - interval '1 day')::int) d, "
+        "generate_series(1, %2) k "
         "where u.group_id = '%1' and u.deleted_at is null;"
         "insert into public.daily_mood_images (daily_mood_id, image_id, display_order) "
         "select m.id, '84800000-0000-4000-8000-000000000001', 0 from public.daily_moods m "
         "where m.group_id = '%1' and extract(day from m.recorded_at)::int %% 3 = 0;"
         "analyze;")
                .arg(kSatoFamily)
+               .arg(bench::benchScale())
                .replace(QStringLiteral("%%"), QStringLiteral("%")));
     fx.signInAsAlice();
     const QString members = fx.count(QStringLiteral("public.users where group_id = '%1' and deleted_at is null").arg(kSatoFamily));
@@ -121,11 +124,23 @@ int main(int argc, char **argv) {
                    calendar->appointments().size() >= moods.toInt();
         };
         calendar->installEventFilter(&watch);
-        while (watch.paintedAt < 0 && timer.elapsed() < 20000) {
+        QString shown; // the error the page shows instead of the timeline
+        while (watch.paintedAt < 0 && shown.isEmpty() && timer.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown = bench::shownError(page);
             if (!held && out.arrived < 0 && source->moods().size() >= moods.toInt()) out.arrived = timer.nsecsElapsed() / 1e6;
         }
-        out.painted = watch.paintedAt < 0 ? timer.nsecsElapsed() / 1e6 : watch.paintedAt;
+        out.painted = watch.paintedAt;
+        if (watch.paintedAt < 0) {
+            bench::fail(shown.isEmpty()
+                            ? QStringLiteral("the timeline was not painted with every mood (%1 of %2 moods read, %3 "
+                                             "members, %4 appointments)")
+                                  .arg(source->moods().size())
+                                  .arg(moods)
+                                  .arg(source->members().size())
+                                  .arg(calendar->appointments().size())
+                            : QStringLiteral("the page shows an error: ") + shown);
+        }
         out.longestBlock = blocks.stop();
         shownMoods = int(source->moods().size());
         for (int i = 0; i < 5; ++i) {
@@ -142,11 +157,13 @@ int main(int argc, char **argv) {
 
     // First visits: each in a fresh state container, so neither the members nor the month are held
     // (the process-wide caches and the open connection to the backend stay, as in a running client).
+    bench::answerErrorsIfAsked();
     bench::UserWaits waits("mood");
     QList<double> firstBuilt, firstArrived, firstPainted;
     for (int run = 0; run < kFirstVisits; ++run) {
         ProviderContainer container;
         const Switch s = switchToPage(container);
+        if (s.painted < 0) return 1;
         if (run > 0) { // the process's first switch is reported on its own below
             waits.add(QStringLiteral("page switch, first visit (built to the timeline painted with every mood)"),
                       {s.painted, s.longestBlock});
@@ -159,9 +176,10 @@ int main(int argc, char **argv) {
     QList<double> returnPainted;
     {
         ProviderContainer container;
-        switchToPage(container);
+        if (switchToPage(container).painted < 0) return 1;
         for (int run = 0; run < kSwitches; ++run) {
             const Switch s = switchToPage(container);
+            if (s.painted < 0) return 1;
             returnPainted.append(s.painted);
             waits.add(QStringLiteral("page switch, return visit (built to the timeline painted with every mood)"),
                       {s.painted, s.longestBlock});
@@ -198,4 +216,8 @@ int main(int argc, char **argv) {
                 median(returnPainted), median(repaints));
     waits.print();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

@@ -208,7 +208,7 @@ QList<double> pageAllIn(ProviderContainer &container) {
     return loads;
 }
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
     // (a Release build starts in prod).
@@ -313,6 +313,7 @@ int main(int argc, char **argv) {
             takes.append(timer.nsecsElapsed() / 1e6);
         }
     }
+    answerErrorsIfAsked();
     UserWaits waits("notes");
     QList<double> opens;
     QList<double> screens;
@@ -324,7 +325,9 @@ int main(int argc, char **argv) {
             UserWait wait;
             openPage(container, page);
             if (!waits.add(QStringLiteral("page open (built to list painted)"),
-                           wait.until([&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); }))) {
+                           settleOrFail(wait, page.page,
+                                        [&] { return page.page->noteList() && !page.page->noteList()->rows().isEmpty(); },
+                                        60000))) {
                 return 1;
             }
         }
@@ -513,4 +516,8 @@ int main(int argc, char **argv) {
     reportFigure("notes", "resident with all notes listed", memoryListed / 1024.0, "MiB");
     fx.restoreNotes();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

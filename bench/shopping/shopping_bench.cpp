@@ -38,7 +38,7 @@ VirtualList *itemListOf(DesktopShoppingPage *page) { return page->itemList(); }
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     const int itemCount = scaled(2000);
     const auto fixture = signedInStandIn<ShoppingFixture>();
@@ -81,6 +81,7 @@ int main(int argc, char **argv) {
         3, [](ProviderContainer &c) { c.set(shoppingListSortTypeProvider, ShoppingListSortType::category); },
         itemListOf);
     if (opened.ms.isEmpty()) return 1;
+    answerErrorsIfAsked();
     UserWaits waits("shopping");
     addOpenings(waits, QStringLiteral("page open (built to list painted)"), opened);
 
@@ -151,4 +152,8 @@ int main(int argc, char **argv) {
     }
     fx.restoreSeed();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

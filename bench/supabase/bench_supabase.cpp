@@ -1,8 +1,10 @@
 // What the backend client itself costs per request for a 500-row answer (building the request,
 // reading the JSON), beside the time of the whole round trip through the local stand-in.
 // Without the stand-in's environment (KIVELO_BACKEND_*) only the client's own share is measured.
+#include "../common/bench_support.h"
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
+#include "platform/await_task.h"
 #include "platform/fake_url_opener.h"
 #include "platform/memory_secret_store.h"
 #include "supabase/supabase_client.h"
@@ -89,24 +91,16 @@ QByteArray synthesizedAnswer() {
     return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
 
+// The task's result; its exception (an error answer, a time-out) is rethrown here, where
+// runBenchmark reports it, instead of leaving the wait without an end.
 template<typename T>
 T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<> {
-        *out = co_await t;
-        l->quit();
-    };
-    runner(std::move(task), &result, &loop);
-    if (!result.has_value()) {
-        loop.exec();
-    }
-    return std::move(*result);
+    return test::awaitTask(std::move(task));
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+static int measure(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kivelo.*.debug=false\nkivelo.*.info=false"));
     QTextStream out(stdout);
@@ -131,11 +125,16 @@ int main(int argc, char* argv[]) {
         secrets->values().insert(client->auth().sessionStorageKey(),
                                  QJsonDocument(backend->session(QStringLiteral("alice@kivelo.test"))).toJson());
         await(client->initialize().then([] { return true; }));
+        bench::answerErrorsIfAsked();
         // Measure parsing on the stand-in's own answer.
         const auto call = benchQuery(client.get()).request();
-        answer = backend->rest("GET", call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded),
-                               client->auth().currentSession()->accessToken())
-                     .body;
+        const auto reply = backend->rest("GET", call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded),
+                                         client->auth().currentSession()->accessToken());
+        if (const QString error = bench::answerError(reply.status, reply.body, reply.networkError); !error.isEmpty()) {
+            bench::fail(QStringLiteral("the rows' read answered ") + error);
+            return 1;
+        }
+        answer = reply.body;
     }
 
     // 1. Building the request.
@@ -206,4 +205,8 @@ int main(int argc, char* argv[]) {
                .arg(100.0 * (buildStats.medianUs + parseStats.medianUs) / roundStats.medianUs, 0, 'f', 1);
     backend->sql(QStringLiteral("drop table if exists public.bench_probe_rows cascade;"));
     return 0;
+}
+
+int main(int argc, char* argv[]) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

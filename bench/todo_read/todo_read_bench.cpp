@@ -109,7 +109,7 @@ qsizetype visit(simdjson::ondemand::value value) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QString error;
     TodoBackendFixture fx(&error);
@@ -117,7 +117,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    fx.fillBenchHousehold(kivelo::bench::scaled(kTodos));
+    fx.fillBenchHousehold(bench::scaled(kTodos));
+    bench::answerErrorsIfAsked();
 
     // The function as the signed-in member would run it, timed by the database itself.
     QList<double> database;
@@ -204,4 +205,8 @@ int main(int argc, char **argv) {
     std::printf("| fetchTodos end to end | %.1f |\n", median(endToEnd));
     fx.restoreSeed();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

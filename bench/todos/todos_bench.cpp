@@ -36,7 +36,7 @@ VirtualList *todoListOf(DesktopTodoPage *page) { return page->todoList(); }
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     const auto fixture = signedInStandIn<TodoBackendFixture>();
     if (!fixture) return 1;
@@ -58,6 +58,7 @@ int main(int argc, char **argv) {
     const Openings opened = openFresh<DesktopTodoPage>(
         3, [](ProviderContainer &c) { c.set(includeCompletedProvider, true); }, todoListOf);
     if (opened.ms.isEmpty()) return 1;
+    answerErrorsIfAsked();
     UserWaits waits("todos");
     addOpenings(waits, QStringLiteral("page open (built to list painted)"), opened);
 
@@ -171,4 +172,8 @@ int main(int argc, char **argv) {
     reportFigure("todos", "scroll step", frames.at(frames.size() / 2) / 1000.0, "ms");
     fx.restoreSeed();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return kivelo::bench::runBenchmark([&] { return measure(argc, argv); });
 }

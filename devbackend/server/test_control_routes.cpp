@@ -82,12 +82,14 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                 controls.setDelay(intIn(b, "ms", 0, 600000), b.value("path").toString().toStdString());
                 noContent(res);
               }));
-  // {"path": prefix, "status": N, "method": "POST"?}: the next matching request answers N.
+  // {"path": prefix, "status": N, "method": "POST"?, "count": C?}: the next matching request (the
+  // next C of them) answers N.
   server.Post("/test/v1/faults/fail-once",
               guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 const auto b = body(req);
                 controls.failOnce(b.value("method").toString().toUpper().toStdString(), textIn(b, "path"),
-                                  intIn(b, "status", 400, 599));
+                                  intIn(b, "status", 400, 599),
+                                  b.contains("count") ? intIn(b, "count", 1, 1000000) : 1);
                 noContent(res);
               }));
   server.Delete("/test/v1/faults", [&controls](const httplib::Request&, httplib::Response& res) {

@@ -52,9 +52,9 @@ int TestControls::delayFor(const std::string& path) const {
   return _delayMs > 0 && startsWith(path, _delayPrefix) ? _delayMs : 0;
 }
 
-void TestControls::failOnce(const std::string& method, const std::string& pathPrefix, int status) {
+void TestControls::failOnce(const std::string& method, const std::string& pathPrefix, int status, int count) {
   std::lock_guard lock(_mutex);
-  _failures.push_back({method, pathPrefix, status});
+  _failures.push_back({method, pathPrefix, status, count});
 }
 
 std::optional<int> TestControls::takeFailure(const std::string& method, const std::string& path) {
@@ -62,7 +62,7 @@ std::optional<int> TestControls::takeFailure(const std::string& method, const st
   for (auto it = _failures.begin(); it != _failures.end(); ++it) {
     if ((it->method.empty() || it->method == method) && startsWith(path, it->pathPrefix)) {
       const int status = it->status;
-      _failures.erase(it);
+      if (--it->count <= 0) _failures.erase(it);
       return status;
     }
   }

@@ -27,8 +27,9 @@ class TestControls {
   void setDelay(int ms, const std::string& pathPrefix);
   int delayFor(const std::string& path) const;
 
-  // The next request with this method ("" = any) and path prefix answers `status`, once.
-  void failOnce(const std::string& method, const std::string& pathPrefix, int status);
+  // The next request with this method ("" = any) and path prefix answers `status`, once, or the
+  // next `count` such requests.
+  void failOnce(const std::string& method, const std::string& pathPrefix, int status, int count = 1);
   std::optional<int> takeFailure(const std::string& method, const std::string& path);
 
   // A failure taken for a request whose body is not read yet waits for its handler, so the
@@ -84,6 +85,7 @@ class TestControls {
     std::string method;
     std::string pathPrefix;
     int status;
+    int count;
   };
 
   mutable std::mutex _mutex;

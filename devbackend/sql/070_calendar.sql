@@ -446,10 +446,13 @@ as $$
 $$;
 
 -- The local days from `lo` to `hi` (both within the rule's reach, `lo` not before the first day `s`)
--- that may hold an occurrence: the days of the repeat periods (days, weeks, months or years counted
--- from the first occurrence's) that fall in the window and are a multiple of the interval. The first
--- such period is computed, not walked to, so the cost is that of the window whatever the event's
--- age; private.rule_hits then picks the days the rule really repeats on.
+-- that may hold an occurrence: in each repeat period (days, weeks, months or years counted from the
+-- first occurrence's) that falls in the window and is a multiple of the interval, only the days the
+-- rule can name there: the week's chosen weekdays, the month's date or its days of the chosen
+-- weekday, the year's date. The first such period is computed, not walked to, so the cost is that of
+-- the window whatever the event's age, and a busy month expands a few candidates per occurrence
+-- instead of every day of every period; private.rule_hits then picks the days the rule really
+-- repeats on.
 create or replace function private.rule_candidate_days(r public.event_recurrences, s date, lo date, hi date)
 returns setof date
 language sql immutable
@@ -457,14 +460,19 @@ as $$
   with k as (select greatest(coalesce(r.interval_count, 1), 1) as n,
                     s - extract(dow from s)::integer as week0,
                     date_trunc('month', s)::date as month0,
-                    date_trunc('year', s)::date as year0)
+                    date_trunc('year', s)::date as year0,
+                    coalesce(r.monthly_by_day, false) and r.monthly_week_number is not null
+                      and r.monthly_weekday is not null as by_weekday)
   select (s + i)::date
   from k cross join generate_series(((lo - s) + k.n - 1) / k.n * k.n, hi - s, k.n) i
   where r.recurrence_type = 'daily' and lo <= hi
   union all
-  select (k.week0 + i * 7 + d)::date
+  select (k.week0 + i * 7 + wd.d)::date
   from k cross join generate_series(((lo - k.week0) / 7 + k.n - 1) / k.n * k.n, (hi - k.week0) / 7, k.n) i
-         cross join generate_series(0, 6) d
+         cross join (select distinct x as d
+                     from unnest(case when coalesce(cardinality(r.weekly_days), 0) = 0
+                                      then array[extract(dow from s)::integer] else r.weekly_days end) x
+                     where x between 0 and 6) wd
   where r.recurrence_type = 'weekly' and lo <= hi
   union all
   select (m.first + d)::date
@@ -474,18 +482,26 @@ as $$
          ((extract(year from hi) - extract(year from s)) * 12 + extract(month from hi) - extract(month from s))::integer,
          k.n) i
        cross join lateral (select (k.month0 + make_interval(months => i))::date as first) m
-       cross join lateral generate_series(0, ((m.first + interval '1 month')::date - m.first) - 1) d
+       cross join lateral (
+         -- The month's date, or each of its days on the chosen weekday.
+         select extract(day from s)::integer - 1 as d where not k.by_weekday
+         union all
+         select (r.monthly_weekday - extract(dow from m.first)::integer + 7) % 7 + w * 7
+         from generate_series(0, 4) w where k.by_weekday
+       ) d
   where r.recurrence_type = 'monthly' and lo <= hi
+    and d.d between 0 and ((m.first + interval '1 month')::date - m.first) - 1
   union all
-  select (m.first + d)::date
+  select (m.first + d.d)::date
   from k cross join lateral generate_series(
          ((extract(year from lo) - extract(year from s))::integer + k.n - 1) / k.n * k.n,
          (extract(year from hi) - extract(year from s))::integer, k.n) i
        cross join lateral (select (k.year0 + make_interval(years => i,
                                     months => coalesce(r.yearly_month, extract(month from s)::integer) - 1))::date
                                   as first) m
-       cross join lateral generate_series(0, ((m.first + interval '1 month')::date - m.first) - 1) d
+       cross join lateral (select coalesce(r.yearly_day, extract(day from s)::integer) - 1 as d) d
   where r.recurrence_type = 'yearly' and lo <= hi
+    and d.d between 0 and ((m.first + interval '1 month')::date - m.first) - 1
 $$;
 
 -- The member whose private events a range read lists, after the range's checks: only a member of
@@ -544,8 +560,9 @@ declare
   range_last date := ((input_end_date at time zone 'UTC') + off)::date;
 begin
   return query
+  -- Only the columns the expansion needs: a busy household's every event passes through here.
   with visible as (
-    select e.*
+    select e.id, e.start_datetime, e.end_datetime
     from public.events e
     where e.group_id = input_group_id and e.deleted_at is null
       and (not e.is_private or e.created_user_id = viewer

@@ -98,6 +98,24 @@ QString cancelMonthReads() {
         .arg(kRangeFunctions, kRangeSignature);
 }
 
+// Every expanding read of a month answers only after `seconds`: the two range functions are
+// wrapped in ones that sleep first. `restoreMonthReads` puts them back.
+QString slowMonthReads(double seconds) {
+    return QStringLiteral(
+               "do $$ declare f text; begin foreach f in array %1 loop "
+               "if to_regprocedure('public.' || f || '%2') is not null then "
+               "execute format('alter function public.%I%2 rename to %I', f, f || '_kept'); "
+               "execute format('create function public.%I(input_group_id uuid, input_start_date timestamptz, "
+               "input_end_date timestamptz, input_user_id uuid, input_timezone_offset integer) returns json "
+               "language plpgsql security definer set search_path = '''' as $g$ begin perform pg_sleep(%3); "
+               "return public.%I(input_group_id, input_start_date, input_end_date, input_user_id, "
+               "input_timezone_offset); end $g$', f, f || '_kept'); "
+               "execute format('grant execute on function public.%I%2 to authenticated', f); "
+               "end if; end loop; end $$;")
+        .arg(kRangeFunctions, kRangeSignature)
+        .arg(seconds);
+}
+
 QString restoreMonthReads() {
     return QStringLiteral(
                "drop policy if exists events_test_cancelled on public.events;"
@@ -181,6 +199,26 @@ private slots:
         QVERIFY(cover->errorView()->retryButton());
         QTest::mouseClick(cover->errorView()->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!cover->isCovering() && shows(_page->calendarView(), kDentist), 10000);
+    }
+
+    // Month reads that take longer than the client waits: each read gives up, falls back to the
+    // stored rows, and the months stepped through meanwhile, with reads out, still load and show
+    // their one-off events.
+    void slowMonthReadsFallBackToStoredRows() {
+        _fx->sql(slowMonthReads(3));
+        _fx->client->http().setTimeout(std::chrono::milliseconds(1500));
+        openPage();
+        // Fewer reads out at once than the client's connections to the backend: a read queued
+        // behind them would time out before it is sent.
+        _page->showNextMonth();
+        QTest::qWait(300);
+        _page->showPreviousMonth();
+        QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading() && shows(_page->calendarView(), kDentist), 30000);
+        auto *cover = _page->findChild<PageFailureCover *>();
+        QVERIFY(cover && !cover->isCovering());
+        // The reads given up on still answer later: nothing of theirs may reach the page.
+        QTest::qWait(3000);
+        QVERIFY(shows(_page->calendarView(), kDentist));
     }
 
     void cleanupTestCase() {

@@ -97,6 +97,10 @@ class TestControlsTest : public QObject {
     QVERIFY(backend.control("faults/fail-once", {{"path", "/releases/"}, {"status", 500}}));
     QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 500);
     QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
+    // With a count, that many of the next matching requests fail, then they answer again.
+    QVERIFY(backend.control("faults/fail-once", {{"path", "/releases/"}, {"status", 503}, {"count", 3}}));
+    for (int i = 0; i < 3; ++i) QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 503);
+    QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
 
     QVERIFY(backend.control("faults/delay", {{"ms", 400}, {"path", "/releases/"}}));
     QElapsedTimer timer;
