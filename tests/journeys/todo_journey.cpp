@@ -50,6 +50,16 @@ private slots:
         QVERIFY(journey.waitFind(QStringLiteral("memberPickerDialog")));
         QVERIFY(journey.click(QStringLiteral("Bob")));
         QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        // A sub-task, added with the form's own button: its new row comes into view.
+        QVERIFY(journey.typeInto(QStringLiteral("todoSubTaskInput"), QStringLiteral("Bring the receipt")));
+        QVERIFY(journey.click(QStringLiteral("todoSubTaskAdd")));
+        QVERIFY2(journey.waitUntil(
+                     [&] {
+                         QWidget *added = journey.find(QStringLiteral("todoSubTaskTitle"));
+                         return added != nullptr && !added->visibleRegion().isEmpty();
+                     },
+                     QStringLiteral("the new sub-task row in view")),
+                 "the new sub-task row is not in view");
         journey.screenshot(QStringLiteral("form-filled"));
         QVERIFY(journey.click(QStringLiteral("todoFormSave")));
         QVERIFY(journey.waitStored(
@@ -59,6 +69,9 @@ private slots:
             QStringLiteral("%1|%2|%3").arg(due.toString(Qt::ISODate), kErrands, demo::kBobInSato)));
         QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
         const QString id = journey.sql(QStringLiteral("select id") + where);
+        QVERIFY(journey.waitStored(
+            QStringLiteral("select string_agg(title, ',') from public.todo_subtasks where todo_id = '%1'").arg(id),
+            QStringLiteral("Bring the receipt")));
         QWidget *card = journey.waitFind(QStringLiteral("todoCard_") + id);
         QVERIFY(card);
         journey.screenshot(QStringLiteral("added"));

@@ -4,6 +4,7 @@
 #include "model/core/calendar/event_color.h"
 #include "reactive/object_guard.h"
 
+#include <QHashFunctions>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -13,7 +14,21 @@ namespace {
 
 constexpr qint64 kDayMicros = 86'400'000'000LL;
 
-QString identity(const Event &event) { return event.id() + QLatin1Char('_') + event.startDatetime().toIso8601(); }
+// One occurrence: its event and its start. A key of values, not a formatted string: it is taken for
+// every held event on every load.
+struct Occurrence {
+    QString id;
+    qint64 startMicros;
+    bool startUtc;
+    bool operator==(const Occurrence &) const = default;
+};
+
+size_t qHash(const Occurrence &key, size_t seed = 0) { return qHashMulti(seed, key.id, key.startMicros, key.startUtc); }
+
+Occurrence identity(const Event &event) {
+    const Timestamp &start = event.startDatetime();
+    return {event.id(), start.microsecondsSinceEpoch(), start.isUtc()};
+}
 
 QString errorText(const std::exception &e) {
     if (const auto *ours = dynamic_cast<const Exception *>(&e)) return ours->toString();
@@ -107,11 +122,17 @@ QList<Event> DesktopAppointmentDataSource::getEventsForDate(const QDate &day) co
 
 QList<Event> DesktopAppointmentDataSource::eventsOnDay(const QList<Event> &events, const QDate &day) {
     QList<Event> out;
+    // Compared as household wall-clock microseconds: building a zoned QDateTime per event made
+    // this the costliest part of every load once many months were held.
+    const QDate next = day.addDays(1);
+    const qint64 dayStart = Timestamp::local(day.year(), day.month(), day.day()).microsecondsSinceEpoch();
+    const qint64 nextStart = Timestamp::local(next.year(), next.month(), next.day()).microsecondsSinceEpoch();
     for (const auto &event : events) {
-        const QDateTime start = appointmentStart(event).toDateTime();
-        const QDateTime end = appointmentEnd(event).toDateTime();
-        // The day of the end counts also for an end at exactly 00:00 of it.
-        if (start.date() <= day && end.date() >= day) out.append(event);
+        const qint64 start = appointmentStart(event).microsecondsSinceEpoch();
+        const qint64 end = appointmentEnd(event).microsecondsSinceEpoch();
+        // Starts on or before the day and ends on or after it; the day of the end counts also
+        // for an end at exactly 00:00 of it.
+        if (start < nextStart && end >= dayStart) out.append(event);
     }
     return out;
 }
@@ -163,15 +184,14 @@ QStringList DesktopAppointmentDataSource::appointmentResourceIds(const Event &ev
 }
 
 QList<Event> DesktopAppointmentDataSource::deduplicated(const QList<Event> &events) {
-    QSet<QString> seen;
+    QSet<Occurrence> seen;
     seen.reserve(events.size());
     QList<Event> out;
     out.reserve(events.size());
     for (const auto &event : events) {
-        if (!seen.contains(identity(event))) {
-            seen.insert(identity(event));
-            out.append(event);
-        }
+        const qsizetype before = seen.size();
+        seen.insert(identity(event));
+        if (seen.size() != before) out.append(event);
     }
     return out;
 }

@@ -5,6 +5,10 @@
 #include "state/calendar/desktop_appointment_data_source.h"
 #include "widgets/calendar/calendar_layout.h"
 
+#include <QHash>
+
+#include <utility>
+
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
@@ -34,11 +38,32 @@ void CalendarPageViewSource::rebuild() const {
     if (_builtRevision == _events->revision()) return;
     _builtRevision = _events->revision();
     const QList<Event> &shown = _events->shownEvents();
-    _all.clear();
-    _firstDays.clear();
-    _lastDays.clear();
+    // A load replaces one range and keeps the others as they were: an occurrence held unchanged
+    // keeps the appointment built for it, so a step costs what the new range brings, not every
+    // month held so far.
+    QHash<std::pair<QString, qint64>, qsizetype> before;
+    before.reserve(_all.size());
+    for (qsizetype i = 0; i < _all.size(); ++i) {
+        if (const EventPtr event = _all[i].payload.value<EventPtr>())
+            before.insert({event->id(), event->startDatetime().microsecondsSinceEpoch()}, i);
+    }
+    const QList<CalendarAppointment> previous = std::exchange(_all, {});
+    const QList<QDate> previousFirst = std::exchange(_firstDays, {});
+    const QList<QDate> previousLast = std::exchange(_lastDays, {});
     _all.reserve(shown.size());
+    _firstDays.reserve(shown.size());
+    _lastDays.reserve(shown.size());
     for (const Event &event : shown) {
+        const auto kept = before.constFind({event.id(), event.startDatetime().microsecondsSinceEpoch()});
+        if (kept != before.cend()) {
+            const EventPtr held = previous[*kept].payload.value<EventPtr>();
+            if (held && *held == event) {
+                _all.append(previous[*kept]);
+                _firstDays.append(previousFirst[*kept]);
+                _lastDays.append(previousLast[*kept]);
+                continue;
+            }
+        }
         CalendarAppointment a;
         a.id = event.id();
         a.subject = event.title();
