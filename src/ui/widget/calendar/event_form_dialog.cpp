@@ -156,7 +156,10 @@ QWidget *EventFormDialog::buildBody() {
     _title = new QLineEdit(body);
     _title->setObjectName(u"eventTitleField"_s);
     TextBinding::bind(_title, [this] { _title->setPlaceholderText(t().calendar().event().titleHint()); });
-    connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) { form().updateTitle(text); });
+    connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) {
+        _titleEdited = true;
+        form().updateTitle(text);
+    });
     layout->addWidget(_title);
     _titleError = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, body);
     _titleError->setObjectName(u"eventTitleError"_s);
@@ -442,7 +445,8 @@ QCoro::Task<void> EventFormDialog::initialise(EventFormDialog *self, std::option
     if (event) {
         co_await self->form().initForEdit(*event);
         if (!guard) co_return;
-        self->_title->setText(event->title());
+        // The state's title reached the field already; what the member typed since stays.
+        if (!self->_titleEdited) self->_title->setText(event->title());
         {
             const QSignalBlocker block(self->_memo);
             self->_memo->setPlainText(event->description().value_or(QString()));
