@@ -296,6 +296,16 @@ QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
 
 QList<Chore> choresFrom(const QJsonArray &rows) { return listedRows(rows, &Chore::fromJson, "Chore"); }
 
+// The household's chores narrowed by `narrow`, mapped where the answer is parsed: a long list is
+// read into chores off the window's thread.
+QCoro::Task<QList<Chore>> householdChores(PreferencesService preferences, SupabaseClient *own, NarrowQuery narrow) {
+    const auto groupId = co_await preferences.loadGroupId();
+    if (!groupId) co_return QList<Chore>();
+    PostgrestQuery query = kChoreRows.groupRead(dataSourceClient(own), *groupId);
+    narrow(query);
+    co_return co_await query.rowsAs(&choresFrom);
+}
+
 // The household's live members in order of joining.
 void liveMembersByJoining(PostgrestQuery &query) {
     query.isNull(u"deleted_at"_s).order(u"created_at"_s, SortOrder::ascending, NullsOrder::last);
@@ -308,9 +318,10 @@ NarrowQuery orderedBy(const QString &column, SortOrder direction = SortOrder::as
 
 qint64 int64At(const QJsonObject &row, const QString &key) { return JsonReader(row).int64(key); }
 
+// The day's thousands of chores are mapped where the answer is parsed, off the window's thread
+// for a large answer.
 QCoro::Task<ChoreTaskLists> taskListsViaFunction(SupabaseClient *client, const QJsonObject &args) {
-    const QJsonArray rows = co_await client->rpc(u"fetch_chore_task_lists"_s, args).rows();
-    co_return ChoreDataSource::taskListsFromRows(rows);
+    co_return co_await client->rpc(u"fetch_chore_task_lists"_s, args).rowsAs(&ChoreDataSource::taskListsFromRows);
 }
 
 // The three sums of each member given, in that order.
@@ -462,7 +473,7 @@ QCoro::Task<QList<Chore>> ChoreDataSource::fetchPendingChores() {
     const NarrowQuery narrow = [](PostgrestQuery &query) {
         query.eq(u"status"_s, u"pending"_s).order(u"due_date"_s, SortOrder::ascending, NullsOrder::last);
     };
-    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
+    co_return co_await householdChores(_preferences, _client, narrow);
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
@@ -472,7 +483,7 @@ QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
             .neq(u"status"_s, u"skipped"_s)
             .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last);
     };
-    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
+    co_return co_await householdChores(_preferences, _client, narrow);
 }
 
 QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
@@ -497,7 +508,7 @@ QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp star
             .order(u"due_date"_s, SortOrder::ascending, NullsOrder::last)
             .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last);
     };
-    co_return choresFrom(co_await householdRows(_preferences, _client, kChoreRows, narrow));
+    co_return co_await householdChores(_preferences, _client, narrow);
 }
 
 QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {

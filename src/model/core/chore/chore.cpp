@@ -34,19 +34,22 @@ const auto kChoreFields = record::describe<ChoreFields>(
 
 } // namespace
 
-Chore::Chore(Fields fields) : _f(std::move(fields)) {}
+Chore::Chore(Fields fields)
+    : _f(std::make_shared<const Fields>(std::move(fields))), _contentHash(kChoreFields.hash(*_f, 0)) {}
 
 Chore Chore::fromJson(const QJsonObject &json) { return Chore(kChoreFields.readNamed(json)); }
 std::optional<QString> Chore::scheduledTimeLabel() const {
-    if (!_f.scheduledHour) {
+    if (!_f->scheduledHour) {
         return std::nullopt;
     }
-    return QStringLiteral("%1:%2").arg(*_f.scheduledHour).arg(_f.scheduledMinute.value_or(0), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(*_f->scheduledHour).arg(_f->scheduledMinute.value_or(0), 2, 10, QLatin1Char('0'));
 }
 
-OrderedJsonObject Chore::toJson() const { return kChoreFields.toJson(_f); }
-QString Chore::toString() const { return kChoreFields.toString(_f); }
-bool Chore::operator==(const Chore &other) const { return kChoreFields.equal(_f, other._f); }
+OrderedJsonObject Chore::toJson() const { return kChoreFields.toJson(*_f); }
+QString Chore::toString() const { return kChoreFields.toString(*_f); }
+bool Chore::operator==(const Chore &other) const {
+    return _f == other._f || kChoreFields.equal(*_f, *other._f);
+}
 size_t qHash(const Chore &value, size_t seed) { return kChoreFields.hash(value.fields(), seed); }
 
 } // namespace kivelo

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kivelo {
@@ -50,30 +51,36 @@ public:
     QString toString() const;
     bool operator==(const Chore &other) const;
 
-    const Fields &fields() const { return _f; }
-    const QString &id() const { return _f.id; }
-    const std::optional<QString> &scheduleId() const { return _f.scheduleId; }
-    const QString &groupId() const { return _f.groupId; }
-    const QString &title() const { return _f.title; }
-    const std::optional<QString> &description() const { return _f.description; }
-    const int &points() const { return _f.points; }
-    const Timestamp &dueDate() const { return _f.dueDate; }
-    const std::optional<int> &scheduledHour() const { return _f.scheduledHour; }
-    const std::optional<int> &scheduledMinute() const { return _f.scheduledMinute; }
-    const ChoreStatus &status() const { return _f.status; }
-    const std::optional<Timestamp> &completedAt() const { return _f.completedAt; }
-    const std::optional<QString> &completedBy() const { return _f.completedBy; }
-    const std::optional<QJsonObject> &completedByUserJson() const { return _f.completedByUserJson; }
-    const std::optional<QString> &categoryId() const { return _f.categoryId; }
-    const std::optional<ChoreCategory> &category() const { return _f.category; }
-    const QList<ChoreAssignee> &assignees() const { return _f.assignees; }
-    const bool &assignedToAll() const { return _f.assignedToAll; }
-    const std::optional<QString> &createdBy() const { return _f.createdBy; }
-    const std::optional<Timestamp> &createdAt() const { return _f.createdAt; }
-    const std::optional<Timestamp> &updatedAt() const { return _f.updatedAt; }
+    const Fields &fields() const { return *_f; }
+    const QString &id() const { return _f->id; }
+    const std::optional<QString> &scheduleId() const { return _f->scheduleId; }
+    const QString &groupId() const { return _f->groupId; }
+    const QString &title() const { return _f->title; }
+    const std::optional<QString> &description() const { return _f->description; }
+    const int &points() const { return _f->points; }
+    const Timestamp &dueDate() const { return _f->dueDate; }
+    const std::optional<int> &scheduledHour() const { return _f->scheduledHour; }
+    const std::optional<int> &scheduledMinute() const { return _f->scheduledMinute; }
+    const ChoreStatus &status() const { return _f->status; }
+    const std::optional<Timestamp> &completedAt() const { return _f->completedAt; }
+    const std::optional<QString> &completedBy() const { return _f->completedBy; }
+    const std::optional<QJsonObject> &completedByUserJson() const { return _f->completedByUserJson; }
+    const std::optional<QString> &categoryId() const { return _f->categoryId; }
+    const std::optional<ChoreCategory> &category() const { return _f->category; }
+    const QList<ChoreAssignee> &assignees() const { return _f->assignees; }
+    const bool &assignedToAll() const { return _f->assignedToAll; }
+    const std::optional<QString> &createdBy() const { return _f->createdBy; }
+    const std::optional<Timestamp> &createdAt() const { return _f->createdAt; }
+    const std::optional<Timestamp> &updatedAt() const { return _f->updatedAt; }
+
+    // A hash of every field, worked out when the chore is made (off the window's thread for a
+    // long answer): a reloaded list of thousands tells its changed chores by this number alone.
+    size_t contentHash() const { return _contentHash; }
 
 private:
-    Fields _f;
+    // Shared: the day's lists of thousands of chores are copied, sorted and compared on every reload.
+    std::shared_ptr<const Fields> _f;
+    size_t _contentHash = 0;
 };
 
 size_t qHash(const Chore &value, size_t seed = 0);

@@ -30,7 +30,10 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kivelo {
 
@@ -155,8 +158,10 @@ ChoreTaskTab::ChoreTaskTab(ProviderContainer &container, QWidget *parent)
     QWidget *header = buildHeader();
     _listArea = _categories->layOutPage(this, header, buildSummary());
 
-    _ref.watch(todayChoresProvider, [this] { renderChores(); });
-    _ref.watch(pendingChoresProvider, [this] { renderChores(); });
+    // Both lists arrive from one read, usually in the same turn: the list is put together once
+    // they are both in, not once for each.
+    _ref.watch(todayChoresProvider, [this] { renderSoon(); });
+    _ref.watch(pendingChoresProvider, [this] { renderSoon(); });
     // A failed load leaves the panel empty below its title.
     _categories->follow(container, choreCategoriesProvider, [](const QList<ChoreCategory> &list) {
         QList<CategorySidePanel::Item> items;
@@ -292,7 +297,19 @@ void ChoreTaskTab::setOverdueOpen(bool open) {
     renderChores();
 }
 
+void ChoreTaskTab::renderSoon() {
+    if (_renderQueued) return;
+    _renderQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_renderQueued) renderChores();
+        },
+        Qt::QueuedConnection);
+}
+
 void ChoreTaskTab::renderChores() {
+    _renderQueued = false;
     const auto &today = _ref.read(todayChoresProvider);
     const auto &pending = _ref.read(pendingChoresProvider);
     // While a list loads again after a refresh, what is on show stays.
@@ -326,8 +343,8 @@ void ChoreTaskTab::renderChores() {
     }
     QList<RowEntry> entries;
     QList<VirtualList::Item> items;
-    // A chore equal to the one shown keeps its revision (comparing is cheaper than hashing, which
-    // formats every field, and cannot collide).
+    // A chore whose content hash (worked out when it was read) matches the one shown keeps its
+    // revision: one number per chore, where comparing every field of thousands held up the window.
     QList<Chore> shownChores;
     QList<qsizetype> choreSlots;
     const auto addChore = [&](const Chore &chore) {
@@ -358,10 +375,14 @@ void ChoreTaskTab::renderChores() {
         _listArea->addWidget(_list);
     }
     const QList<VirtualList::Item> revised = _revisions.items(
-        shownChores, [](const Chore &chore) { return chore.id(); }, [](const Chore &a, const Chore &b) { return a == b; });
+        shownChores, [](const Chore &chore) -> const QString & { return chore.id(); },
+        [](const Chore &a, const Chore &b) { return a.contentHash() == b.contentHash(); });
     for (qsizetype i = 0; i < revised.size(); ++i) items[choreSlots.at(i)].revision = revised.at(i).revision;
-    _rows->entries = std::move(entries);
+    QList<RowEntry> previous = std::exchange(_rows->entries, std::move(entries));
     _list->setItems(std::move(items));
+    // The rows shown before may hold the last references to thousands of chores: they are freed
+    // on a worker thread, so that it does not hold up the repaint.
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
 }
 
 void ChoreTaskTab::showInPlaceOfList(QWidget *view) {

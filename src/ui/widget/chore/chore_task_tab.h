@@ -56,6 +56,8 @@ private:
     QWidget *buildHeader();
     QWidget *buildSummary();
     void renderChores();
+    // renderChores() once the current turn is over (several changes in one turn render once).
+    void renderSoon();
     void showInPlaceOfList(QWidget *view);
     void showList();
 
@@ -65,6 +67,7 @@ private:
 
     WidgetRef _ref;
     bool _overdueOpen = false;
+    bool _renderQueued = false;
     CategorySidePanel *_categories = nullptr;
     QLabel *_date = nullptr;
     QPushButton *_add = nullptr;
