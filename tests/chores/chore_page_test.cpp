@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
@@ -136,6 +137,40 @@ private slots:
         // The fourth tab is the reward tab.
         _page->setCurrentTab(DesktopChorePage::reward);
         QVERIFY(qobject_cast<ChoreRewardTab *>(_page->tabWidget(DesktopChorePage::reward)));
+    }
+
+    // A reload after a chore was completed elsewhere updates the list in place: the chore moves
+    // behind the open ones, its row alone is rebound, and every row still shows its own chore.
+    void reloadMovesCompletedChoreInPlace() {
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_COMPARE(tasks()->rowIds(), (QStringList{QStringLiteral("heading"), chores::kBathroomToday,
+                                                     chores::kGroceriesToday, chores::kRubbishToday,
+                                                     QStringLiteral("overdue")}));
+        VirtualList *list = tasks()->choreList();
+        QWidget *groceriesRow = list->rowFor(chores::kGroceriesToday);
+        list->resetStats();
+        _fx->sql(QStringLiteral("update public.chores set status = 'done', completed_at = now(), completed_by = '%1' "
+                                "where id = '%2'")
+                     .arg(kAlice, chores::kBathroomToday));
+        _container->invalidate(todayChoresProvider);
+        _container->invalidate(pendingChoresProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("2 / 3"), 15000);
+
+        QCOMPARE(tasks()->choreList(), list);
+        const QStringList ids = tasks()->rowIds();
+        QCOMPARE(ids.size(), 5);
+        QCOMPARE(ids.mid(0, 2), (QStringList{QStringLiteral("heading"), chores::kGroceriesToday}));
+        QCOMPARE(QSet<QString>(ids.begin() + 2, ids.begin() + 4),
+                 (QSet<QString>{chores::kBathroomToday, chores::kRubbishToday}));
+        QCOMPARE(ids.last(), QStringLiteral("overdue"));
+        for (const QString &id : ids.mid(1, 3)) {
+            ChoreCard *card = tasks()->card(id);
+            QVERIFY2(card && card->chore() && card->chore()->id() == id, qPrintable(id));
+            QCOMPARE(card->checkMark()->isDone(), id != chores::kGroceriesToday);
+        }
+        QCOMPARE(list->rowFor(chores::kGroceriesToday), groceriesRow);
+        QCOMPARE(list->stats().bound, 1);
     }
 
     // Alice and Bob clean the bathroom together: each is credited the 7 points the dialog showed;

@@ -255,6 +255,39 @@ private slots:
         QCOMPARE(ChoreStats::empty(), ChoreStats(ChoreStats::Fields{}));
     }
 
+    // The task list tells a changed chore from the one shown by its content hash alone: the same
+    // row read again keeps it, a change to any field the card shows (or to its category or
+    // completion) gives another.
+    void contentHashTellsChangedChores_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("status") << QStringLiteral("status") << QJsonValue(QStringLiteral("done"));
+        QTest::newRow("title") << QStringLiteral("title") << QJsonValue(QStringLiteral("Vacuum upstairs"));
+        QTest::newRow("points") << QStringLiteral("points") << QJsonValue(11);
+        QTest::newRow("hour") << QStringLiteral("scheduled_hour") << QJsonValue(8);
+        QTest::newRow("completed at") << QStringLiteral("completed_at") << QJsonValue(QStringLiteral("2025-01-06T09:00:00Z"));
+        QTest::newRow("completing member")
+            << QStringLiteral("completed_by_user") << QJsonValue(parse(R"({"id":"u1","display_name":"Alice"})"));
+        QTest::newRow("category") << QStringLiteral("category")
+                                  << QJsonValue(parse(R"({"id":"k1","group_id":"g","name":"Cleaning"})"));
+        QTest::newRow("assignees") << QStringLiteral("assignees")
+                                   << QJsonValue(QJsonDocument::fromJson(R"([{"chore_id":"c1","user_id":"a"}])").array());
+    }
+
+    void contentHashTellsChangedChores() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        const Chore shown = Chore::fromJson(choreRow());
+        QCOMPARE(Chore::fromJson(choreRow()).contentHash(), shown.contentHash());
+        const Chore changed = Chore::fromJson(with(choreRow(), key, value));
+        QVERIFY(!(changed == shown));
+        QVERIFY(changed.contentHash() != shown.contentHash());
+        // Copies share the chore's fields and stay equal to it.
+        const Chore copy = changed;
+        QCOMPARE(copy, changed);
+        QCOMPARE(&copy.fields(), &changed.fields());
+    }
+
     void writersAndTextForms() {
         const Chore chore = Chore::fromJson(with(with(choreRow(), "status", "done"), "assignees",
                                                  QJsonDocument::fromJson(R"([{"chore_id":"c1","user_id":"a"}])").array()));
