@@ -203,7 +203,7 @@ $$;
 -- (insert and update), `insert_check` conditions a new row meets. `creator` names the column of
 -- the member who made the row: a new row names the caller's own member or nobody, and the trigger
 -- `<table>_member_ids` keeps it from being changed to another member. `read_access` replaces the
--- membership check of reads by an equivalent one (e.g. one evaluated once per statement);
+-- membership check of reads (the caller's groups, asked once per statement) by another one;
 -- `deletable` false leaves out the delete policy (rows are retired by an update). Called by the
 -- feature files while they are loaded; nobody else may run it.
 create or replace procedure private.create_household_policies(
@@ -218,6 +218,8 @@ language plpgsql set search_path = ''
 as $$
 declare
   member constant text := 'private.is_group_member(group_id)';
+  -- The same test for reads, asked once per statement instead of once per row.
+  member_read constant text := 'group_id in (select private.caller_group_ids())';
   written constant text := member || coalesce(' and ' || write_check, '');
   inserted constant text := member
     || coalesce(' and ' || insert_check, '')
@@ -227,11 +229,11 @@ declare
 begin
   if one_policy then
     execute format('create policy %I on public.%I for all to authenticated using (%s) with check (%s)',
-                   tbl || '_all', tbl, member, written);
+                   tbl || '_all', tbl, member_read, written);
     return;
   end if;
   execute format('create policy %I on public.%I for select to authenticated using (%s)',
-                 tbl || '_read', tbl, coalesce(read_access, member));
+                 tbl || '_read', tbl, coalesce(read_access, member_read));
   execute format('create policy %I on public.%I for insert to authenticated with check (%s)',
                  tbl || '_insert', tbl, inserted);
   execute format('create policy %I on public.%I for update to authenticated using (%s) with check (%s)',
@@ -308,7 +310,7 @@ create policy groups_read on public.groups for select to authenticated
   using (private.is_group_member(id));
 
 create policy users_read on public.users for select to authenticated
-  using (user_id = auth.uid() or private.is_group_member(group_id));
+  using (user_id = auth.uid() or group_id in (select private.caller_group_ids()));
 
 -- A read of many pictures (a month of moods, a recipe grid) asks for the caller's groups once.
 create policy app_images_read on public.app_images for select to authenticated

@@ -97,7 +97,7 @@ $$;
 grant execute on function private.is_category_of_group(uuid, uuid) to authenticated, service_role;
 
 create policy todo_categories_read on public.todo_categories for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy todo_categories_insert on public.todo_categories for insert to authenticated
   with check (private.is_group_member(group_id)
               and (created_user_id is null or private.is_own_member(created_user_id, group_id)));
@@ -110,7 +110,7 @@ create trigger todo_categories_member_ids before update on public.todo_categorie
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
 
 create policy todos_read on public.todos for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy todos_insert on public.todos for insert to authenticated
   with check (private.is_group_member(group_id)
               and (created_user_id is null or private.is_own_member(created_user_id, group_id))
@@ -159,11 +159,31 @@ create policy todo_subtasks_all on public.todo_subtasks for all to authenticated
 -- of the household gets anything: that is checked once, up front, instead of by the policies on
 -- every todo, sub-task and assignee row (which cost most of the time for a large household); the
 -- related rows all hang off the household's own todos, and a member row is shown on the terms of
--- its own policy, so the answer is exactly what the policies would let the member read.
+-- its own policy, so the answer is exactly what the policies would let the member read. The
+-- sub-tasks and assignees are gathered for the whole household in one pass each rather than looked
+-- up todo by todo, and the sort gets the memory to stay off the disk for a large household.
 create or replace function public.fetch_todo_by_date_v3(_group_id uuid)
 returns setof json
-language sql stable security definer set search_path = ''
+language sql stable security definer set search_path = '' set work_mem = '64MB'
 as $$
+  with own as (
+    select t.* from public.todos t
+    where (private.is_group_member(_group_id) or auth.role() = 'service_role') and t.group_id = _group_id),
+  steps as (
+    select s.todo_id, json_agg(json_build_object('id', s.id, 'title', s.title, 'completed', s.completed,
+                                                 'sort_order', s.sort_order)
+                               order by s.sort_order, s.created_at, s.id) as list
+    from public.todo_subtasks s join own on own.id = s.todo_id
+    group by s.todo_id),
+  visible_members as (
+    select u.* from public.users u
+    where u.user_id = auth.uid() or u.group_id in (select private.caller_group_ids())),
+  assignees as (
+    select a.todo_id, json_agg(json_build_object('user_id', a.user_id, 'user', to_json(u))
+                               order by u.created_at) as list
+    from public.todo_assignees a join own on own.id = a.todo_id
+    left join visible_members u on u.id = a.user_id
+    group by a.todo_id)
   select json_build_object('todo', json_build_object(
     'id', t.id,
     'title', t.title,
@@ -176,22 +196,14 @@ as $$
     'updated_at', t.updated_at,
     'completed_at', t.completed_at,
     'assigned_to_all', t.assigned_to_all,
-    'category', (select json_build_object('id', c.id, 'name', c.name, 'color', c.color)
-                 from public.todo_categories c where c.id = t.category_id),
-    'subtasks', coalesce((select json_agg(json_build_object('id', s.id, 'title', s.title,
-                                                            'completed', s.completed,
-                                                            'sort_order', s.sort_order)
-                                          order by s.sort_order, s.created_at, s.id)
-                          from public.todo_subtasks s where s.todo_id = t.id), '[]'::json),
-    'todo_assignees', coalesce((select json_agg(json_build_object('user_id', a.user_id,
-                                                                  'user', to_json(u))
-                                                order by u.created_at)
-                                from public.todo_assignees a
-                                left join public.users u on u.id = a.user_id
-                                  and (u.user_id = auth.uid() or private.is_group_member(u.group_id))
-                                where a.todo_id = t.id), '[]'::json)))
-  from public.todos t
-  where (private.is_group_member(_group_id) or auth.role() = 'service_role') and t.group_id = _group_id
+    'category', case when c.id is not null
+                     then json_build_object('id', c.id, 'name', c.name, 'color', c.color) end,
+    'subtasks', coalesce(steps.list, '[]'::json),
+    'todo_assignees', coalesce(assignees.list, '[]'::json)))
+  from own t
+  left join public.todo_categories c on c.id = t.category_id
+  left join steps on steps.todo_id = t.id
+  left join assignees on assignees.todo_id = t.id
   order by t.created_at desc, t.id
 $$;
 revoke execute on function public.fetch_todo_by_date_v3(uuid) from public, anon;

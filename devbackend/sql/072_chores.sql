@@ -219,10 +219,14 @@ call private.create_household_policies('chore_categories', one_policy => true);
 call private.create_household_policies('chore_schedules', creator => 'created_by',
   write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
+-- A read of many links asks for the caller's groups once (the policies of a select are all checked,
+-- the write policy's too), where the membership function would run once per row.
 create policy chore_schedule_assignees_read on public.chore_schedule_assignees for select to authenticated
-  using (private.is_chore_schedule_member(schedule_id));
+  using (exists (select 1 from public.chore_schedules s
+                 where s.id = schedule_id and s.group_id in (select private.caller_group_ids())));
 create policy chore_schedule_assignees_write on public.chore_schedule_assignees for all to authenticated
-  using (private.is_chore_schedule_member(schedule_id))
+  using (exists (select 1 from public.chore_schedules s
+                 where s.id = schedule_id and s.group_id in (select private.caller_group_ids())))
   with check (private.is_chore_schedule_member(schedule_id)
               and exists (select 1 from public.chore_schedules s
                           where s.id = schedule_id and private.is_live_member_of(user_id, s.group_id)));
@@ -256,16 +260,18 @@ create trigger chores_guard_completion before update on public.chores
   for each row execute function private.chores_guard_completion();
 
 create policy chore_assignees_read on public.chore_assignees for select to authenticated
-  using (private.is_chore_member(chore_id));
+  using (exists (select 1 from public.chores c
+                 where c.id = chore_id and c.group_id in (select private.caller_group_ids())));
 create policy chore_assignees_write on public.chore_assignees for all to authenticated
-  using (private.is_chore_member(chore_id))
+  using (exists (select 1 from public.chores c
+                 where c.id = chore_id and c.group_id in (select private.caller_group_ids())))
   with check (private.is_chore_member(chore_id)
               and exists (select 1 from public.chores c
                           where c.id = chore_id and private.is_live_member_of(user_id, c.group_id)));
 
 -- Read only: the credits are written by complete_chore and removed by undo_chore_completion.
 create policy chore_completion_logs_read on public.chore_completion_logs for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 
 call private.create_household_policies('chore_presets', one_policy => true,
   write_check => 'private.is_chore_category_of_group(category_id, group_id)');

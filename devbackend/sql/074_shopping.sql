@@ -79,7 +79,7 @@ $$;
 grant execute on function private.is_inventory_item_of_group(uuid, uuid) to authenticated, service_role;
 
 create policy shopping_categories_read on public.shopping_list_todo_categories for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy shopping_categories_insert on public.shopping_list_todo_categories for insert to authenticated
   with check (private.is_group_member(group_id)
               and (created_by_id is null or private.is_own_member(created_by_id, group_id))
@@ -93,7 +93,7 @@ create trigger shopping_categories_member_ids before update on public.shopping_l
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_by_id', 'updated_by_id');
 
 create policy shopping_items_read on public.shopping_list_todo_items for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy shopping_items_insert on public.shopping_list_todo_items for insert to authenticated
   with check (private.is_group_member(group_id)
               and (created_by_id is null or private.is_own_member(created_by_id, group_id))
@@ -121,7 +121,7 @@ create policy item_images_all on public.shopping_list_todo_item_images for all t
                       where i.id = image_id and private.is_group_member(i.group_id)));
 
 create policy inventory_items_read on public.inventory_items for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy inventory_items_insert on public.inventory_items for insert to authenticated
   with check (private.is_group_member(group_id));
 create policy inventory_items_update on public.inventory_items for update to authenticated
@@ -135,7 +135,7 @@ create policy shopping_notifications_insert on public.shopping_list_notification
   with check (private.is_group_member(group_id)
               and (created_by_id is null or private.is_own_member(created_by_id, group_id)));
 create policy shopping_notifications_read on public.shopping_list_notifications for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 
 -- Changes a stock row by `_delta` in one statement, never below 0, and answers the new stock. Two
 -- members completing linked items at the same time both count. Runs with the caller's rights, so

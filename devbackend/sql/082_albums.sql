@@ -65,7 +65,7 @@ grant execute on function private.is_image_of_group(uuid, uuid) to authenticated
 
 
 create policy albums_read on public.albums for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy albums_insert on public.albums for insert to authenticated
   with check (private.is_group_member(group_id)
               and private.is_own_member(created_by_user_id, group_id)
@@ -107,7 +107,7 @@ create trigger albums_parent_loop_household_guard before insert or update of par
   for each row execute function private.albums_no_parent_loop();
 
 create policy album_images_read on public.album_images for select to authenticated
-  using (private.is_group_member(group_id));
+  using (group_id in (select private.caller_group_ids()));
 create policy album_images_insert on public.album_images for insert to authenticated
   with check (private.is_group_member(group_id)
               and (added_by_user_id is null or private.is_own_member(added_by_user_id, group_id))

@@ -133,6 +133,70 @@ class RowSecurityTest : public QObject {
     QCOMPARE(values(reply.body, "id"), QStringList{kSato});
   }
 
+  // Every read of a household's rows answers exactly the rows of the caller's live households
+  // (and, for members, the caller's own member rows anywhere): counted against the same rule
+  // worked out here from the data, for accounts in one, two and no households, and for a member
+  // who has left one of them.
+  void readsFollowTheCallersHouseholds_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("household");
+    const QString chore = "(select c.group_id from public.chores c where c.id = r.chore_id)";
+    const QString schedule = "(select s.group_id from public.chore_schedules s where s.id = r.schedule_id)";
+    QTest::newRow("members") << "users" << "r.group_id";
+    QTest::newRow("todos") << "todos" << "r.group_id";
+    QTest::newRow("todo categories") << "todo_categories" << "r.group_id";
+    QTest::newRow("shopping items") << "shopping_list_todo_items" << "r.group_id";
+    QTest::newRow("shopping categories") << "shopping_list_todo_categories" << "r.group_id";
+    QTest::newRow("stock") << "inventory_items" << "r.group_id";
+    QTest::newRow("albums") << "albums" << "r.group_id";
+    QTest::newRow("album pictures") << "album_images" << "r.group_id";
+    QTest::newRow("chores") << "chores" << "r.group_id";
+    QTest::newRow("chore categories") << "chore_categories" << "r.group_id";
+    QTest::newRow("chore schedules") << "chore_schedules" << "r.group_id";
+    QTest::newRow("chore assignees") << "chore_assignees" << chore;
+    QTest::newRow("chore schedule assignees") << "chore_schedule_assignees" << schedule;
+    QTest::newRow("chore credits") << "chore_completion_logs" << "r.group_id";
+  }
+
+  void readsFollowTheCallersHouseholds() {
+    QFETCH(QString, table);
+    QFETCH(QString, household);
+    struct Caller {
+      QString name;
+      QString token;
+      QString account;
+      QStringList households;
+    };
+    const QList<Caller> callers{
+        {"alice", _alice, "00000000-0000-4000-8000-000000000001", {kSato}},
+        {"bob", _bob, "00000000-0000-4000-8000-000000000002", {kSato, kGreen}},
+        {"carol", _carol, "00000000-0000-4000-8000-000000000003", {kGreen}},
+        {"dave", _dave, "00000000-0000-4000-8000-000000000004", {}},
+    };
+    const auto expected = [&](const Caller& caller) {
+      QString rule = household + " in ('" + (caller.households.isEmpty() ? QString() : caller.households.join("', '")) +
+                     "')";
+      if (table == "users") rule += " or r.user_id = '" + caller.account + "'";
+      return _client->sql("select count(*) from public." + table + " r where " + rule).toInt();
+    };
+    const auto answered = [&](const QString& token) {
+      const auto reply = _client->rest("GET", "/rest/v1/" + table + "?select=*", token);
+      return reply.status == 200 ? int(reply.json().array().size()) : -reply.status;
+    };
+    QVERIFY2(expected(callers.first()) > 0, "the demo seed has rows of the Sato family");
+    for (const Caller& caller : callers) QCOMPARE(answered(caller.token), expected(caller));
+
+    // Bob leaves the Green house: its rows go, the Sato family's stay.
+    QString error;
+    _client->sql("update public.users set deleted_at = now() where id = '" + kBobGreen + "'", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int afterLeaving = answered(_bob);
+    _client->sql("update public.users set deleted_at = null where id = '" + kBobGreen + "'");
+    Caller left = callers.at(1);
+    left.households = {kSato};
+    QCOMPARE(afterLeaving, expected(left));
+  }
+
   void writesStayInOwnGroups() {
     auto image = [](const QString& id, const QString& group, const QString& member) {
       QJsonObject o{{"id", id}, {"group_id", group}, {"file_path", group + "/" + id}};
