@@ -6,6 +6,7 @@
 #include "widgets/calendar/calendar_layout.h"
 
 #include <QHash>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -31,39 +32,19 @@ QCoro::Task<void> loadRange(CalendarPageViewSource *self, DesktopAppointmentData
 CalendarPageViewSource::CalendarPageViewSource(std::shared_ptr<DesktopAppointmentDataSource> events, QObject *parent)
     : CalendarViewSource(parent), _events(std::move(events)) {
     // `changed` comes once the shown list is whole again (after its removal and addition).
-    connect(_events.get(), &DesktopAppointmentDataSource::changed, this, [this] { emit resetted(); });
+    connect(_events.get(), &DesktopAppointmentDataSource::changed, this, [this] {
+        dropChangedDays();
+        emit resetted();
+    });
 }
 
-void CalendarPageViewSource::rebuild() const {
-    if (_builtRevision == _events->revision()) return;
-    _builtRevision = _events->revision();
-    const QList<Event> &shown = _events->shownEvents();
-    // A load replaces one range and keeps the others as they were: an occurrence held unchanged
-    // keeps the appointment built for it, so a step costs what the new range brings, not every
-    // month held so far.
-    QHash<std::pair<QString, qint64>, qsizetype> before;
-    before.reserve(_all.size());
-    for (qsizetype i = 0; i < _all.size(); ++i) {
-        if (const EventPtr event = _all[i].payload.value<EventPtr>())
-            before.insert({event->id(), event->startDatetime().microsecondsSinceEpoch()}, i);
-    }
-    const QList<CalendarAppointment> previous = std::exchange(_all, {});
-    const QList<QDate> previousFirst = std::exchange(_firstDays, {});
-    const QList<QDate> previousLast = std::exchange(_lastDays, {});
-    _all.reserve(shown.size());
-    _firstDays.reserve(shown.size());
-    _lastDays.reserve(shown.size());
+CalendarPageViewSource::BuiltDay CalendarPageViewSource::build(const QList<Event> &shown, quint64 revision) {
+    BuiltDay out;
+    out.revision = revision;
+    out.all.reserve(shown.size());
+    out.firstDays.reserve(shown.size());
+    out.lastDays.reserve(shown.size());
     for (const Event &event : shown) {
-        const auto kept = before.constFind({event.id(), event.startDatetime().microsecondsSinceEpoch()});
-        if (kept != before.cend()) {
-            const EventPtr held = previous[*kept].payload.value<EventPtr>();
-            if (held && *held == event) {
-                _all.append(previous[*kept]);
-                _firstDays.append(previousFirst[*kept]);
-                _lastDays.append(previousLast[*kept]);
-                continue;
-            }
-        }
         CalendarAppointment a;
         a.id = event.id();
         a.subject = event.title();
@@ -74,17 +55,38 @@ void CalendarPageViewSource::rebuild() const {
         a.resourceIds = DesktopAppointmentDataSource::appointmentResourceIds(event);
         a.payload = QVariant::fromValue(std::make_shared<const Event>(event));
         const calendar_layout::DaySpan span = calendar_layout::daySpan(a);
-        _firstDays.append(span.first);
-        _lastDays.append(span.last);
-        _all.append(std::move(a));
+        out.firstDays.append(span.first);
+        out.lastDays.append(span.last);
+        out.all.append(std::move(a));
     }
+    return out;
+}
+
+void CalendarPageViewSource::dropChangedDays() {
+    const DesktopAppointmentDataSource::Days &days = _events->days();
+    QList<BuiltDay> gone;
+    for (auto it = _built.begin(); it != _built.end();) {
+        const auto held = days.find(it.key());
+        if (held == days.end() || held->second.revision != it->revision) {
+            gone.append(std::move(*it));
+            it = _built.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A busy month's appointments take a while to free: not on the window's thread.
+    if (!gone.isEmpty()) QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.clear(); });
 }
 
 QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &first, const QDate &last) const {
-    rebuild();
     QList<CalendarAppointment> result;
-    for (qsizetype i = 0; i < _all.size(); ++i) {
-        if (_firstDays[i].isValid() && _firstDays[i] <= last && _lastDays[i] >= first) result.append(_all[i]);
+    for (const auto &[key, day] : _events->daysTouching(first, last)) {
+        auto built = _built.find(key);
+        if (built == _built.end() || built->revision != day->revision) built = _built.insert(key, build(day->shown, day->revision));
+        for (qsizetype i = 0; i < built->all.size(); ++i) {
+            if (built->firstDays[i].isValid() && built->firstDays[i] <= last && built->lastDays[i] >= first)
+                result.append(built->all[i]);
+        }
     }
     return result;
 }

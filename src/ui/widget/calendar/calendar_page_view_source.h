@@ -3,6 +3,7 @@
 #include "model/core/calendar/event.h"
 #include "widgets/calendar/calendar_view_source.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -15,6 +16,8 @@ class DesktopAppointmentDataSource;
 // Feeds the calendar view from the page's appointment data source: the view asks for the shown
 // days, the data source loads by range. Every change of the data source's shown list reaches the
 // view as one reset, after the list is complete, so the view never draws a half-replaced list.
+// Appointments are built per held day and kept until that day changes: a load rebuilds the days
+// of its own range, and a request looks only at the days it touches.
 class CalendarPageViewSource : public CalendarViewSource {
     Q_OBJECT
 
@@ -31,14 +34,20 @@ public:
     DesktopAppointmentDataSource *events() const { return _events.get(); }
 
 private:
-    void rebuild() const;
+    // One held day's shown events as appointments, with the first and last day each is drawn on.
+    struct BuiltDay {
+        quint64 revision = 0;
+        QList<CalendarAppointment> all;
+        QList<QDate> firstDays;
+        QList<QDate> lastDays;
+    };
+
+    static BuiltDay build(const QList<Event> &shown, quint64 revision);
+    // Lets go of what was built for days that changed or went.
+    void dropChangedDays();
 
     std::shared_ptr<DesktopAppointmentDataSource> _events;
-    // The shown list turned into appointments, rebuilt when the data source's revision moves.
-    mutable quint64 _builtRevision = ~quint64(0);
-    mutable QList<CalendarAppointment> _all;
-    mutable QList<QDate> _firstDays;
-    mutable QList<QDate> _lastDays;
+    mutable QHash<qint64, BuiltDay> _built; // by the data source's day key
 };
 
 } // namespace kivelo
