@@ -3,11 +3,17 @@
 #include "model/core/calendar/event.h"
 #include "widgets/calendar/calendar_view_source.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kivelo {
 
@@ -17,7 +23,9 @@ class DesktopAppointmentDataSource;
 // days, the data source loads by range. Every change of the data source's shown list reaches the
 // view as one reset, after the list is complete, so the view never draws a half-replaced list.
 // Appointments are built per held day and kept until that day changes: a load rebuilds the days
-// of its own range, and a request looks only at the days it touches.
+// of its own range, and a request looks only at the days it touches. When a change brings many
+// appointments for the days on show, they are built on a worker; the days keep what they showed
+// until then, and the load counts as finished only once they are in.
 class CalendarPageViewSource : public CalendarViewSource {
     Q_OBJECT
 
@@ -42,12 +50,33 @@ private:
         QList<QDate> lastDays;
     };
 
+    struct PendingDay {
+        qint64 key;
+        quint64 revision;
+        QList<Event> shown;
+    };
+
     static BuiltDay build(const QList<Event> &shown, quint64 revision);
-    // Lets go of what was built for days that changed or went.
-    void dropChangedDays();
+    // After a change of the data source: lets go of what was built for days that changed or went
+    // and builds the days on show again, here or on a worker.
+    void eventsChanged();
+    static QCoro::Task<void> buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
+                                            quint64 generation);
+    // Finished once no appointments are being built on a worker.
+    QFuture<void> appointmentsBuilt() const;
+
+    friend QCoro::Task<void> loadRangeOf(CalendarPageViewSource *, DesktopAppointmentDataSource *, Timestamp,
+                                         Timestamp);
 
     std::shared_ptr<DesktopAppointmentDataSource> _events;
     mutable QHash<qint64, BuiltDay> _built; // by the data source's day key
+    // The days the view asked for last.
+    mutable QDate _askedFirst;
+    mutable QDate _askedLast;
+    // Days being built on a worker: until then they show what was built for them before.
+    QSet<qint64> _stale;
+    quint64 _buildGeneration = 0;
+    std::shared_ptr<QPromise<void>> _building;
 };
 
 } // namespace kivelo
