@@ -70,6 +70,7 @@ CalendarPageViewSource::BuiltDay CalendarPageViewSource::build(const QList<Event
 }
 
 void CalendarPageViewSource::eventsChanged() {
+    ++_changes;
     const DesktopAppointmentDataSource::Days &days = _events->days();
     std::vector<PendingDay> pending;
     qsizetype count = 0;
@@ -127,6 +128,7 @@ QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource 
     });
     co_await finished;
     if (!guard) co_return;
+    ++self->_changes;
     const DesktopAppointmentDataSource::Days &held = self->_events->days();
     for (auto &[key, day] : *built) {
         const auto current = held.find(key);
@@ -146,6 +148,7 @@ QFuture<void> CalendarPageViewSource::appointmentsBuilt() const {
 }
 
 QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &first, const QDate &last) const {
+    if (first == _askedFirst && last == _askedLast && _answerChanges == _changes) return _answer;
     _askedFirst = first;
     _askedLast = last;
     QList<CalendarAppointment> result;
@@ -164,6 +167,8 @@ QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &fir
                 result.append(built->all[i]);
         }
     }
+    _answer = result;
+    _answerChanges = _changes;
     return result;
 }
 
@@ -173,6 +178,11 @@ void CalendarPageViewSource::handleLoadMore(const QDate &first, const QDate &las
     // Up to the last shown day's end.
     const Timestamp end = Timestamp::local(after.year(), after.month(), after.day()).addMicroseconds(-1);
     launch(loadRangeOf(this, _events.get(), start, end), u"CalendarPageViewSource"_s);
+}
+
+const Event *CalendarPageViewSource::eventOf(const CalendarAppointment &appointment) {
+    if (appointment.payload.metaType() != QMetaType::fromType<EventPtr>()) return nullptr;
+    return static_cast<const EventPtr *>(appointment.payload.constData())->get();
 }
 
 std::optional<Event> CalendarPageViewSource::eventIn(const CalendarAppointment &appointment) {

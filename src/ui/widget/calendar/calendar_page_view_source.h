@@ -38,6 +38,9 @@ public:
 
     // The event an appointment handed out by this source stands for; none for other appointments.
     static std::optional<Event> eventIn(const CalendarAppointment &appointment);
+    // The same without a copy, for painting (a busy day's cell looks at hundreds): valid while the
+    // appointment is.
+    static const Event *eventOf(const CalendarAppointment &appointment);
 
     DesktopAppointmentDataSource *events() const { return _events.get(); }
 
@@ -73,6 +76,11 @@ private:
     // The days the view asked for last.
     mutable QDate _askedFirst;
     mutable QDate _askedLast;
+    // The last answer, handed out again while neither the days asked for nor what is built for
+    // them changed (the view asks again when its load finishes).
+    quint64 _changes = 0;
+    mutable quint64 _answerChanges = ~quint64(0);
+    mutable QList<CalendarAppointment> _answer;
     // Days being built on a worker: until then they show what was built for them before.
     QSet<qint64> _stale;
     quint64 _buildGeneration = 0;
