@@ -320,6 +320,15 @@ private slots:
         QVERIFY(std::is_sorted(shown.begin(), shown.end(), [](const Event &a, const Event &b) {
             return a.startDatetime().date() < b.startDatetime().date();
         }));
+
+        // The filters change while a busy load is sorted into days: its days follow the new ones.
+        for (qsizetype i = 0; i < busy.size(); i += 2) busy[i] = makeEvent(busy[i].id(), busy[i].startDatetime(), {}, "#E53935");
+        loads.next = busy;
+        QCoro::Task<void> load = source->loadData(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 4, 1));
+        loads.colors = {"e53935"};
+        source->changedFilter();
+        awaitTask(std::move(load));
+        QCOMPARE(source->shownEvents().size(), 1 + 2900 / 2);
     }
 
     // A filter change re-applies the filters to every held day, and removing them shows all again.

@@ -176,8 +176,8 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     turn->start();
     const QFuture<void> earlier = std::exchange(self->_lastTurn, turn->future());
     auto prepared = std::make_shared<std::map<qint64, PreparedDay>>();
+    const Filter filter = self->currentFilter();
     if (!failure) {
-        const Filter filter = self->currentFilter();
         if (fresh.size() < kPrepareElsewhereFrom) {
             *prepared = prepare(fresh, filter);
         } else {
@@ -200,13 +200,13 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     if (failure) {
         // What was held for this range may be out of date: show it no longer, say why.
         self->_lastError = failure;
-        self->replaceRange({}, start, end);
+        self->replaceRange({}, start, end, filter);
         turn->finish();
         emit self->loadFailed(*failure);
         co_return;
     }
     self->_lastError.reset();
-    self->replaceRange(std::move(*prepared), start, end);
+    self->replaceRange(std::move(*prepared), start, end, filter);
     turn->finish();
 }
 
@@ -227,7 +227,11 @@ DesktopAppointmentDataSource::Filter DesktopAppointmentDataSource::currentFilter
 }
 
 void DesktopAppointmentDataSource::replaceRange(std::map<qint64, PreparedDay> fresh, const Timestamp &start,
-                                                const Timestamp &end) {
+                                                const Timestamp &end, const Filter &preparedWith) {
+    // The filters may have changed while the load was sorted into days: then its days are
+    // filtered again here.
+    const Filter filter = currentFilter();
+    const bool filteredAlike = filter.colors == preparedWith.colors && filter.members == preparedWith.members;
     const Timestamp from = start.addMicroseconds(-kDayMicros);
     const Timestamp to = end.addMicroseconds(kDayMicros);
     QList<QList<Event>> released;
@@ -258,7 +262,7 @@ void DesktopAppointmentDataSource::replaceRange(std::map<qint64, PreparedDay> fr
             if (held == _days.end() || key < firstKey || key > lastKey) touched.push_back(key);
             Day &target = _days[key];
             released.append(std::exchange(target.loaded, std::move(day.loaded)));
-            ready.emplace(key, std::move(day));
+            if (filteredAlike) ready.emplace(key, std::move(day));
             continue;
         }
         if (key < firstKey || key > lastKey) touched.push_back(key);
@@ -275,7 +279,7 @@ void DesktopAppointmentDataSource::replaceRange(std::map<qint64, PreparedDay> fr
         released.append(std::move(day.shown));
     }
     std::sort(touched.begin(), touched.end());
-    showDays(touched, currentFilter(), std::move(released), std::move(ready));
+    showDays(touched, filter, std::move(released), std::move(ready));
 }
 
 void DesktopAppointmentDataSource::showDays(const std::vector<qint64> &keys, const Filter &filter,

@@ -120,8 +120,10 @@ private:
     static std::map<qint64, PreparedDay> prepare(const QList<Event> &fresh, const Filter &filter);
     static QCoro::Task<void> runLoad(DesktopAppointmentDataSource *self, Timestamp start, Timestamp end);
     Filter currentFilter() const;
-    // `fresh` put in place of what was held between start and end, each widened by a day.
-    void replaceRange(std::map<qint64, PreparedDay> fresh, const Timestamp &start, const Timestamp &end);
+    // `fresh` (filtered with `preparedWith`) put in place of what was held between start and end,
+    // each widened by a day.
+    void replaceRange(std::map<qint64, PreparedDay> fresh, const Timestamp &start, const Timestamp &end,
+                      const Filter &preparedWith);
     // Shows the days whose keys are given again from what they hold, drops the emptied ones and
     // announces the change.
     // `released`: lists given up on the way, let go off the window's thread; `ready`: days whose
