@@ -1,14 +1,18 @@
 // The calendar's settings and view state: defaults and stored values read back (table), the page
-// notifier's setters and filters through a container, the appointment list's window, de-duplication
-// and filters, the per-appointment values, and the day list.
+// notifier's setters and filters through a container, the appointment list's window (held by day:
+// a load's range, a failed load, repeats, an event over several days, a filter change),
+// de-duplication and filters, the per-appointment values, and the day list.
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
 #include "platform/await_task.h"
 #include "state/calendar/calendar_state.h"
 #include "state/calendar/manage_labels_notifier.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace kivelo;
 using kivelo::test::awaitTask;
@@ -40,6 +44,26 @@ QStringList ids(const QList<Event> &events) {
     return out;
 }
 
+// A data source over the hooks alone: with no household chosen the backend read brings nothing,
+// and the holiday hook brings `next` for every load (or fails when `fails` is set).
+struct Loads {
+    QList<Event> next;
+    bool fails = false;
+    QStringList colors;
+    QStringList members;
+
+    std::shared_ptr<DesktopAppointmentDataSource> source() {
+        DesktopAppointmentDataSource::PageHooks hooks;
+        hooks.hiddenColors = [this] { return colors; };
+        hooks.hiddenMemberIds = [this] { return members; };
+        hooks.holidayEvents = [this](Timestamp, Timestamp) -> QCoro::Task<QList<Event>> {
+            if (fails) throw std::runtime_error("statement timeout");
+            co_return next;
+        };
+        return std::make_shared<DesktopAppointmentDataSource>(std::make_shared<CalendarDataSource>(), std::move(hooks));
+    }
+};
+
 void waitForSettings(ProviderContainer &container) {
     container.read(desktopCalendarPageProvider);
     QTRY_VERIFY(container.notifier(desktopCalendarPageProvider).settingsLoaded());
@@ -48,6 +72,7 @@ void waitForSettings(ProviderContainer &container) {
 } // namespace
 
 Q_DECLARE_METATYPE(StoredCalendarSettings)
+Q_DECLARE_METATYPE(kivelo::Event)
 Q_DECLARE_METATYPE(DesktopCalendarPageState)
 
 class CalendarStateTest : public QObject {
@@ -174,21 +199,164 @@ private slots:
         QCOMPARE(e.groupId(), QString("holidays"));
     }
 
-    void loadWindow() {
+    // Loads through a data source whose backend part brings nothing (no household chosen) and
+    // whose holiday hook brings the table's events: the holding by day, seen from outside.
+    void loadWindow_data() {
+        QTest::addColumn<QList<Event>>("held");
+        QTest::addColumn<QList<Event>>("fresh");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("shown");
         const Timestamp start = Timestamp::local(2025, 3, 1);
         const Timestamp end = Timestamp::local(2025, 4, 1);
-        const QList<Event> held = {
+        const QList<Event> around = {
+            makeEvent("january", Timestamp::local(2025, 1, 15, 9)),
             makeEvent("day-before-exactly", start.addMicroseconds(-86'400'000'000LL)),
             makeEvent("just-inside", start.addMicroseconds(-86'399'000'000LL)),
             makeEvent("inside", Timestamp::local(2025, 3, 10)),
+            makeEvent("last-day", Timestamp::local(2025, 4, 1, 23, 59)),
             makeEvent("after-window", end.addMicroseconds(86'400'000'000LL)),
-            makeEvent("kept-occurrence", Timestamp::local(2025, 2, 1)),
+            makeEvent("may", Timestamp::local(2025, 5, 3)),
         };
-        const QList<Event> fresh = {makeEvent("new", Timestamp::local(2025, 3, 5)),
-                                    makeEvent("kept-occurrence", Timestamp::local(2025, 2, 1)),
-                                    makeEvent("kept-occurrence", Timestamp::local(2025, 3, 1))};
-        QCOMPARE(ids(DesktopAppointmentDataSource::merged(held, fresh, start, end)),
-                 (QStringList{"day-before-exactly", "after-window", "kept-occurrence", "new", "kept-occurrence"}));
+        QTest::newRow("the range widened by a day is replaced, the other months stay")
+            << around << QList<Event>{makeEvent("new", Timestamp::local(2025, 3, 5))} << false
+            << QStringList{"january", "day-before-exactly", "new", "after-window", "may"};
+        QTest::newRow("a failed load drops only its range")
+            << around << QList<Event>{} << true << QStringList{"january", "day-before-exactly", "after-window", "may"};
+        QTest::newRow("an occurrence held outside the window keeps its place, the repeat is dropped")
+            << QList<Event>{makeEvent("series", Timestamp::local(2025, 2, 27, 8)),
+                            makeEvent("other", Timestamp::local(2025, 2, 27, 9))}
+            << QList<Event>{makeEvent("series", Timestamp::local(2025, 2, 27, 8)),
+                            makeEvent("series", Timestamp::local(2025, 3, 6, 8))}
+            << false << QStringList{"series", "other", "series"};
+        QTest::newRow("the same occurrence twice is shown once, two on one day both")
+            << QList<Event>{}
+            << QList<Event>{makeEvent("twice", Timestamp::local(2025, 3, 6, 8)),
+                            makeEvent("twice", Timestamp::local(2025, 3, 6, 8)),
+                            makeEvent("twice", Timestamp::local(2025, 3, 6, 18)),
+                            makeEvent("twice", Timestamp::utc(2025, 3, 6, 8))}
+            << false << QStringList{"twice", "twice", "twice"};
+    }
+
+    void loadWindow() {
+        QFETCH(QList<Event>, held);
+        QFETCH(QList<Event>, fresh);
+        QFETCH(bool, fails);
+        QFETCH(QStringList, shown);
+        Loads loads;
+        auto source = loads.source();
+        loads.next = held;
+        awaitTask(source->loadData(Timestamp::local(2025, 1, 1), Timestamp::local(2025, 6, 1)));
+        const auto mayRevision = source->daysTouching(QDate(2025, 5, 3), QDate(2025, 5, 3));
+        QSignalSpy removed(source.get(), &DesktopAppointmentDataSource::appointmentsRemoved);
+        QSignalSpy added(source.get(), &DesktopAppointmentDataSource::appointmentsAdded);
+        loads.next = fresh;
+        loads.fails = fails;
+        awaitTask(source->loadData(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 4, 1)));
+        QCOMPARE(ids(source->shownEvents()), shown);
+        QCOMPARE(source->lastError().has_value(), fails);
+        // Only the days the load touched are announced and get a new revision.
+        const QStringList announced = removed.isEmpty() ? QStringList() : ids(removed.first().first().value<QList<Event>>());
+        QVERIFY2(!announced.contains("january") && !announced.contains("may"), qPrintable(announced.join(", ")));
+        if (!mayRevision.empty()) {
+            const auto again = source->daysTouching(QDate(2025, 5, 3), QDate(2025, 5, 3));
+            QCOMPARE(again.size(), size_t(1));
+            QCOMPARE(again.front().second->revision, mayRevision.front().second->revision);
+        }
+        // Reloading the first range again gives the same as loading it afresh.
+        loads.next = held;
+        loads.fails = false;
+        awaitTask(source->loadData(Timestamp::local(2025, 1, 1), Timestamp::local(2025, 6, 1)));
+        Loads fresher;
+        auto reference = fresher.source();
+        fresher.next = held;
+        awaitTask(reference->loadData(Timestamp::local(2025, 1, 1), Timestamp::local(2025, 6, 1)));
+        QCOMPARE(ids(source->shownEvents()), ids(reference->shownEvents()));
+    }
+
+    // An event over several days is held once, on its first day, and found from each later one,
+    // also across a month's end and after the later month is loaded again.
+    void spanningEvent() {
+        Loads loads;
+        auto source = loads.source();
+        const Event across = makeEvent("across", Timestamp::local(2025, 1, 30, 20), Timestamp::local(2025, 2, 3, 0));
+        loads.next = {across, makeEvent("plain", Timestamp::local(2025, 2, 2, 9))};
+        awaitTask(source->loadData(Timestamp::local(2025, 1, 1), Timestamp::local(2025, 2, 1)));
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 1, 29))), QStringList());
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 2, 2))), (QStringList{"across", "plain"}));
+        // An end at exactly 00:00 still counts for its day.
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 2, 3))), QStringList{"across"});
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 2, 4))), QStringList());
+        QStringList days;
+        for (const auto &[key, day] : source->daysTouching(QDate(2025, 2, 1), QDate(2025, 2, 28)))
+            days << QDate::fromJulianDay(key).toString(Qt::ISODate);
+        QCOMPARE(days, (QStringList{"2025-01-30", "2025-02-02"}));
+        // February loaded: the backend brings the event again, and it is still shown once.
+        loads.next = {across};
+        awaitTask(source->loadData(Timestamp::local(2025, 2, 1), Timestamp::local(2025, 3, 1)));
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 2, 2))), QStringList{"across"});
+        QCOMPARE(ids(source->shownEvents()), QStringList{"across"});
+    }
+
+    // A busy month is sorted into days on a worker: the same result, repeats dropped, what was
+    // held on the days outside the range kept.
+    void largeLoad() {
+        Loads loads;
+        auto source = loads.source();
+        loads.next = {makeEvent("kept", Timestamp::local(2025, 2, 20, 9))};
+        awaitTask(source->loadData(Timestamp::local(2025, 2, 1), Timestamp::local(2025, 2, 28)));
+        QList<Event> busy;
+        int lastDay = 0;
+        for (int i = 0; i < 2900; ++i) {
+            busy.append(makeEvent(QStringLiteral("e%1").arg(i), Timestamp::local(2025, 3, 1 + i % 31, i % 24)));
+            if (i % 31 == 30) ++lastDay;
+        }
+        busy.append(busy.mid(0, 100)); // the same occurrences again
+        loads.next = busy;
+        awaitTask(source->loadData(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 4, 1)));
+        const QList<Event> shown = source->shownEvents();
+        QCOMPARE(shown.size(), 1 + 2900);
+        QCOMPARE(shown.first().id(), QString("kept"));
+        QCOMPARE(source->getEventsForDate(QDate(2025, 3, 31)).size(), lastDay);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end(), [](const Event &a, const Event &b) {
+            return a.startDatetime().date() < b.startDatetime().date();
+        }));
+
+        // The filters change while a busy load is sorted into days: its days follow the new ones.
+        for (qsizetype i = 0; i < busy.size(); i += 2) busy[i] = makeEvent(busy[i].id(), busy[i].startDatetime(), {}, "#E53935");
+        loads.next = busy;
+        QCoro::Task<void> load = source->loadData(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 4, 1));
+        loads.colors = {"e53935"};
+        source->changedFilter();
+        awaitTask(std::move(load));
+        QCOMPARE(source->shownEvents().size(), 1 + 2900 / 2);
+    }
+
+    // A filter change re-applies the filters to every held day, and removing them shows all again.
+    void filterChange() {
+        Loads loads;
+        auto source = loads.source();
+        loads.next = {makeEvent("green", Timestamp::local(2025, 3, 2)),
+                      makeEvent("red", Timestamp::local(2025, 3, 2, 10), {}, "#E53935"),
+                      makeEvent("alice", Timestamp::local(2025, 4, 20), {}, "8BC34A", {"alice"})};
+        awaitTask(source->loadData(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 5, 1)));
+        QSignalSpy changed(source.get(), &DesktopAppointmentDataSource::changed);
+        loads.colors = {"e53935"};
+        loads.members = {"alice"};
+        source->changedFilter();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(ids(source->shownEvents()), QStringList{"green"});
+        QVERIFY(source->daysTouching(QDate(2025, 4, 20), QDate(2025, 4, 20)).empty());
+        // Held but hidden: a load of another range keeps it, and it comes back with the filter.
+        loads.next = {};
+        awaitTask(source->loadData(Timestamp::local(2025, 6, 1), Timestamp::local(2025, 7, 1)));
+        loads.colors.clear();
+        loads.members.clear();
+        source->changedFilter();
+        QCOMPARE(ids(source->shownEvents()), (QStringList{"green", "red", "alice"}));
+        QCOMPARE(ids(source->loadedEvents()), (QStringList{"green", "red", "alice"}));
+        source->deleteEvent("red");
+        QCOMPARE(ids(source->loadedEvents()), (QStringList{"green", "alice"}));
+        QCOMPARE(ids(source->getEventsForDate(QDate(2025, 3, 2))), QStringList{"green"});
     }
 
     void filters_data() {

@@ -221,6 +221,43 @@ private slots:
         QVERIFY(shows(_page->calendarView(), kDentist));
     }
 
+    // A busy month (its appointments built on a worker): the loading indicator ends only once all
+    // of them are in the view, and a month stepped away from and back to still shows them all.
+    void busyMonth() {
+        const int count = 2600;
+        _fx->sql(QStringLiteral(
+                     "set session_replication_role = replica;"
+                     "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
+                     "select ('7e200000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Busy ' || n, "
+                     "date_trunc('month', now()) + interval '8 days' + (n % 12) * interval '1 day' + interval '9 hours', "
+                     "date_trunc('month', now()) + interval '8 days' + (n % 12) * interval '1 day' + interval '10 hours', "
+                     "'8BC34A', '%1', '%2' from generate_series(1, %3) n;")
+                     .arg(kSatoGroup, kAliceMember)
+                     .arg(count));
+        const auto busy = [this] {
+            const QList<CalendarAppointment> &all = _page->calendarView()->appointments();
+            return std::count_if(all.begin(), all.end(),
+                                 [](const CalendarAppointment &a) { return a.subject.startsWith(QStringLiteral("Busy ")); });
+        };
+        buildPage(QSize(1100, 760));
+        // What the view holds at the moment each load counts as finished.
+        QList<qsizetype> atFinish;
+        auto *source = _page->findChild<CalendarPageViewSource *>();
+        QVERIFY(source);
+        connect(source, &CalendarViewSource::loadFinished, this, [&] { atFinish.append(busy()); });
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(_page->calendarView(), kDentist) && !_page->calendarView()->isLoading(), 20000);
+        QCOMPARE(atFinish, QList<qsizetype>{count});
+        _page->showNextMonth();
+        QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading(), 20000);
+        _page->showPreviousMonth();
+        QCOMPARE(busy(), count);
+        QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading(), 20000);
+        QCOMPARE(atFinish.last(), count);
+        QCOMPARE(busy(), count);
+        _fx->sql(QStringLiteral("delete from public.events where title like 'Busy %';"));
+    }
+
     void cleanupTestCase() {
         if (_fx) _fx->restoreSeed();
     }

@@ -5,8 +5,16 @@
 #include "reactive/object_guard.h"
 
 #include <QHashFunctions>
+#include <QFuture>
+#include <QMetaMethod>
+#include <QPromise>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
+
+#include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 namespace kivelo {
 
@@ -14,25 +22,124 @@ namespace {
 
 constexpr qint64 kDayMicros = 86'400'000'000LL;
 
-// One occurrence: its event and its start. A key of values, not a formatted string: it is taken for
-// every held event on every load.
+// One occurrence: its event and its start as held. A key of values, not a formatted string: it is
+// taken for every event a load brings.
 struct Occurrence {
     QString id;
-    qint64 startMicros;
-    bool startUtc;
+    Timestamp start;
     bool operator==(const Occurrence &) const = default;
 };
 
-size_t qHash(const Occurrence &key, size_t seed = 0) { return qHashMulti(seed, key.id, key.startMicros, key.startUtc); }
+// Sets of occurrences are kept per day, where one event rarely starts twice: its id suffices.
+size_t qHash(const Occurrence &key, size_t seed = 0) { return qHash(key.id, seed); }
 
-Occurrence identity(const Event &event) {
-    const Timestamp &start = event.startDatetime();
-    return {event.id(), start.microsecondsSinceEpoch(), start.isUtc()};
+Occurrence identity(const Event &event) { return {event.id(), event.startDatetime()}; }
+
+// The local day a value falls on, as the key of the held days.
+qint64 dayKey(const Timestamp &at) { return at.toLocal().date().toJulianDay(); }
+
+// The last local day the shown events of the day `key` reach.
+qint64 reachOf(const QList<Event> &shown, qint64 key) {
+    qint64 reach = key;
+    for (const Event &event : shown) {
+        if (event.endDatetime()) reach = std::max(reach, dayKey(*event.endDatetime()));
+    }
+    return reach;
 }
 
 QString errorText(const std::exception &e) {
     if (const auto *ours = dynamic_cast<const Exception *>(&e)) return ours->toString();
     return QString::fromUtf8(e.what());
+}
+
+// Lets lists that were replaced go on a worker: freeing the events of a busy month costs more
+// than the window may wait. Their parts are shared with nothing the window still changes.
+void releaseElsewhere(QList<QList<Event>> lists) {
+    if (lists.isEmpty()) return;
+    QThreadPool::globalInstance()->start([lists = std::move(lists)]() mutable { lists.clear(); });
+}
+
+} // namespace
+
+// The page's filters, read once for a change and applied to each event it touches.
+struct DesktopAppointmentDataSource::Filter {
+    QSet<QString> colors; // normalised codes
+    QSet<QString> members;
+    // Codes are written in several forms ("#00AAD6", "00aad6"): each form met is normalised once.
+    mutable QHash<QString, bool> colorHidden;
+
+    Filter(const QStringList &hiddenColors, const QStringList &hiddenMemberIds)
+        : members(hiddenMemberIds.begin(), hiddenMemberIds.end()) {
+        for (const auto &code : hiddenColors) colors.insert(normalizedColorCode(code));
+    }
+
+    bool hidesNothing() const { return colors.isEmpty() && members.isEmpty(); }
+
+    bool shows(const Event &event) const {
+        if (!colors.isEmpty()) {
+            auto known = colorHidden.constFind(event.color());
+            if (known == colorHidden.cend())
+                known = colorHidden.insert(event.color(), colors.contains(normalizedColorCode(event.color())));
+            if (*known) return false;
+        }
+        if (members.isEmpty() || event.isHoliday() || event.externalCalendarId() || event.joinedUsers().isEmpty())
+            return true;
+        return std::any_of(event.joinedUsers().begin(), event.joinedUsers().end(),
+                           [&](const User &u) { return !members.contains(u.id()); });
+    }
+
+    QList<Event> apply(const QList<Event> &events) const {
+        if (hidesNothing()) return events;
+        QList<Event> out;
+        for (const auto &event : events) {
+            if (shows(event)) out.append(event);
+        }
+        return out;
+    }
+};
+
+// What a load brought, by the day its occurrences start on, without repeats and filtered.
+struct DesktopAppointmentDataSource::PreparedDay {
+    QList<Event> loaded;
+    QList<Event> shown;
+    qint64 reachesTo = 0;
+};
+
+std::map<qint64, DesktopAppointmentDataSource::PreparedDay>
+DesktopAppointmentDataSource::prepare(const QList<Event> &fresh, const Filter &filter) {
+    std::map<qint64, PreparedDay> days;
+    QHash<qint64, QSet<Occurrence>> seen;
+    for (const Event &event : fresh) {
+        const qint64 key = dayKey(event.startDatetime());
+        QSet<Occurrence> &known = seen[key];
+        const qsizetype before = known.size();
+        known.insert(identity(event));
+        if (known.size() != before) days[key].loaded.append(event);
+    }
+    for (auto &[key, day] : days) {
+        day.shown = filter.apply(day.loaded);
+        day.reachesTo = reachOf(day.shown, key);
+    }
+    return days;
+}
+
+namespace {
+
+// From this many events a load's days are put together on a worker: a busy month brings tens of
+// thousands, and sorting them into days would keep the window from painting.
+constexpr qsizetype kPrepareElsewhereFrom = 2000;
+
+QCoro::Task<void> runElsewhere(std::function<void()> work) {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> finished = done->future();
+    QThreadPool::globalInstance()->start([done, work = std::move(work)]() mutable {
+        work();
+        // What the work held is let go here too.
+        work = nullptr;
+        done->finish();
+    });
+    co_await finished;
 }
 
 } // namespace
@@ -63,29 +170,44 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
         failure = errorText(e);
     }
     if (!guard) co_return;
+    // Loads are applied in the order their reads finished, also when one is sorted into days on
+    // a worker meanwhile.
+    auto turn = std::make_shared<QPromise<void>>();
+    turn->start();
+    const QFuture<void> earlier = std::exchange(self->_lastTurn, turn->future());
+    auto prepared = std::make_shared<std::map<qint64, PreparedDay>>();
+    const Filter filter = self->currentFilter();
+    if (!failure) {
+        if (fresh.size() < kPrepareElsewhereFrom) {
+            *prepared = prepare(fresh, filter);
+        } else {
+            co_await runElsewhere([prepared, filter, fresh = std::move(fresh)]() mutable {
+                *prepared = prepare(fresh, filter);
+                fresh = {};
+            });
+        }
+    }
+    co_await earlier;
+    if (!guard) co_return;
     if (groupId != self->_groupId) {
         // Another household: nothing held belongs to it.
         self->dropAll();
         self->_groupId = groupId;
     }
+    // reset() tries this range again, also after a failure.
+    self->_lastStart = start;
+    self->_lastEnd = end;
     if (failure) {
         // What was held for this range may be out of date: show it no longer, say why.
-        self->_loaded = merged(self->_loaded, {}, start, end);
         self->_lastError = failure;
-        // reset() tries this range again.
-        self->_lastStart = start;
-        self->_lastEnd = end;
-        self->updateAppointments(filtered(self->_loaded, hooks.hiddenColors ? hooks.hiddenColors() : QStringList(),
-                                          hooks.hiddenMemberIds ? hooks.hiddenMemberIds() : QStringList()));
+        self->replaceRange({}, start, end, filter);
+        turn->finish();
         emit self->loadFailed(*failure);
         co_return;
     }
     self->_lastError.reset();
-    self->_loaded = merged(self->_loaded, fresh, start, end);
-    self->updateAppointments(filtered(self->_loaded, hooks.hiddenColors ? hooks.hiddenColors() : QStringList(),
-                                      hooks.hiddenMemberIds ? hooks.hiddenMemberIds() : QStringList()));
-    self->_lastStart = start;
-    self->_lastEnd = end;
+    self->replaceRange(std::move(*prepared), start, end, filter);
+    turn->finish();
 }
 
 QCoro::Task<void> DesktopAppointmentDataSource::handleLoadMore(Timestamp start, Timestamp end) {
@@ -99,61 +221,196 @@ QCoro::Task<void> DesktopAppointmentDataSource::reset() {
     return loadData(*_lastStart, *_lastEnd);
 }
 
+DesktopAppointmentDataSource::Filter DesktopAppointmentDataSource::currentFilter() const {
+    return Filter(_hooks.hiddenColors ? _hooks.hiddenColors() : QStringList(),
+                  _hooks.hiddenMemberIds ? _hooks.hiddenMemberIds() : QStringList());
+}
+
+void DesktopAppointmentDataSource::replaceRange(std::map<qint64, PreparedDay> fresh, const Timestamp &start,
+                                                const Timestamp &end, const Filter &preparedWith) {
+    // The filters may have changed while the load was sorted into days: then its days are
+    // filtered again here.
+    const Filter filter = currentFilter();
+    const bool filteredAlike = filter.colors == preparedWith.colors && filter.members == preparedWith.members;
+    const Timestamp from = start.addMicroseconds(-kDayMicros);
+    const Timestamp to = end.addMicroseconds(kDayMicros);
+    QList<QList<Event>> released;
+    std::vector<qint64> touched;
+    // The held events inside the window lie on its days; a day more each side for a value held in
+    // the other form, whose local day may differ from the instant's order near a clock change.
+    const qint64 firstKey = dayKey(from) - 1;
+    const qint64 lastKey = dayKey(to) + 1;
+    for (auto it = _days.lower_bound(firstKey); it != _days.end() && it->first <= lastKey; ++it) {
+        touched.push_back(it->first);
+        QList<Event> &loaded = it->second.loaded;
+        if (it->first > firstKey + 2 && it->first < lastKey - 2) {
+            // A day well inside the window: all of it goes.
+            released.append(std::exchange(loaded, {}));
+            continue;
+        }
+        loaded.removeIf([&](const Event &event) {
+            const Timestamp &s = event.startDatetime();
+            return s > from && s < to;
+        });
+    }
+    // An occurrence always falls on the same day: what a day holds is all a fresh event can repeat.
+    std::map<qint64, PreparedDay> ready;
+    for (auto &[key, day] : fresh) {
+        const auto held = _days.find(key);
+        if (held == _days.end() || held->second.loaded.isEmpty()) {
+            // Nothing held that day (any more): the day as prepared.
+            if (held == _days.end() || key < firstKey || key > lastKey) touched.push_back(key);
+            Day &target = _days[key];
+            released.append(std::exchange(target.loaded, std::move(day.loaded)));
+            if (filteredAlike) ready.emplace(key, std::move(day));
+            continue;
+        }
+        if (key < firstKey || key > lastKey) touched.push_back(key);
+        QList<Event> &loaded = held->second.loaded;
+        QSet<Occurrence> known;
+        known.reserve(loaded.size() + day.loaded.size());
+        for (const Event &e : std::as_const(loaded)) known.insert(identity(e));
+        for (const Event &e : std::as_const(day.loaded)) {
+            const qsizetype before = known.size();
+            known.insert(identity(e));
+            if (known.size() != before) loaded.append(e);
+        }
+        released.append(std::move(day.loaded));
+        released.append(std::move(day.shown));
+    }
+    std::sort(touched.begin(), touched.end());
+    showDays(touched, filter, std::move(released), std::move(ready));
+}
+
+void DesktopAppointmentDataSource::showDays(const std::vector<qint64> &keys, const Filter &filter,
+                                            QList<QList<Event>> released, std::map<qint64, PreparedDay> ready) {
+    const bool disposed = _hooks.pageDisposed && _hooks.pageDisposed();
+    // Only put together for someone listening: the view reads the days themselves.
+    const bool announce = isSignalConnected(QMetaMethod::fromSignal(&DesktopAppointmentDataSource::appointmentsRemoved)) ||
+                          isSignalConnected(QMetaMethod::fromSignal(&DesktopAppointmentDataSource::appointmentsAdded));
+    QList<Event> removed;
+    QList<Event> added;
+    for (const qint64 key : keys) {
+        const auto it = _days.find(key);
+        if (it == _days.end()) continue;
+        Day &day = it->second;
+        if (!disposed) {
+            if (announce) removed.append(day.shown);
+            const auto prepared = ready.find(key);
+            if (prepared != ready.end()) {
+                released.append(std::exchange(day.shown, std::move(prepared->second.shown)));
+                day.reachesTo = prepared->second.reachesTo;
+            } else {
+                released.append(std::exchange(day.shown, filter.apply(day.loaded)));
+                day.reachesTo = reachOf(day.shown, key);
+            }
+            day.revision = _nextDayRevision++;
+            if (announce) added.append(day.shown);
+        }
+        if (day.loaded.isEmpty() && day.shown.isEmpty()) _days.erase(it);
+    }
+    releaseElsewhere(std::move(released));
+    // Once the page has gone, nothing shown changes and nothing is announced.
+    if (disposed) return;
+    if (!removed.isEmpty()) emit appointmentsRemoved(removed);
+    if (!added.isEmpty()) emit appointmentsAdded(added);
+    ++_revision;
+    emit changed();
+}
+
 void DesktopAppointmentDataSource::changedFilter() {
-    updateAppointments(filtered(_loaded, _hooks.hiddenColors ? _hooks.hiddenColors() : QStringList(),
-                                _hooks.hiddenMemberIds ? _hooks.hiddenMemberIds() : QStringList()));
+    std::vector<qint64> keys;
+    keys.reserve(_days.size());
+    for (const auto &[key, day] : _days) keys.push_back(key);
+    showDays(keys, currentFilter());
 }
 
 void DesktopAppointmentDataSource::deleteEvent(const QString &id) {
-    _loaded.removeIf([&](const Event &e) { return e.id() == id; });
+    const bool disposed = _hooks.pageDisposed && _hooks.pageDisposed();
     QList<Event> removed;
-    for (const auto &e : std::as_const(_shown)) {
-        if (e.id() == id) removed.append(e);
+    for (auto it = _days.begin(); it != _days.end();) {
+        Day &day = it->second;
+        const auto matches = [&](const Event &e) { return e.id() == id; };
+        day.loaded.removeIf(matches);
+        if (!disposed && std::any_of(day.shown.cbegin(), day.shown.cend(), matches)) {
+            for (const auto &e : std::as_const(day.shown)) {
+                if (e.id() == id) removed.append(e);
+            }
+            day.shown.removeIf(matches);
+            day.reachesTo = reachOf(day.shown, it->first);
+            day.revision = _nextDayRevision++;
+        }
+        if (day.loaded.isEmpty() && day.shown.isEmpty()) {
+            it = _days.erase(it);
+        } else {
+            ++it;
+        }
     }
-    _shown.removeIf([&](const Event &e) { return e.id() == id; });
-    if (!removed.isEmpty() && !(_hooks.pageDisposed && _hooks.pageDisposed())) {
+    if (!removed.isEmpty() && !disposed) {
         ++_revision;
         emit appointmentsRemoved(removed);
         emit changed();
     }
 }
 
-QList<Event> DesktopAppointmentDataSource::getEventsForDate(const QDate &day) const { return eventsOnDay(_shown, day); }
-
-QList<Event> DesktopAppointmentDataSource::eventsOnDay(const QList<Event> &events, const QDate &day) {
-    QList<Event> out;
-    // Compared as household wall-clock microseconds: building a zoned QDateTime per event made
-    // this the costliest part of every load once many months were held.
-    const QDate next = day.addDays(1);
-    const qint64 dayStart = Timestamp::local(day.year(), day.month(), day.day()).microsecondsSinceEpoch();
-    const qint64 nextStart = Timestamp::local(next.year(), next.month(), next.day()).microsecondsSinceEpoch();
-    for (const auto &event : events) {
-        const qint64 start = appointmentStart(event).microsecondsSinceEpoch();
-        const qint64 end = appointmentEnd(event).microsecondsSinceEpoch();
-        // Starts on or before the day and ends on or after it; the day of the end counts also
-        // for an end at exactly 00:00 of it.
-        if (start < nextStart && end >= dayStart) out.append(event);
+std::vector<std::pair<qint64, const DesktopAppointmentDataSource::Day *>>
+DesktopAppointmentDataSource::daysTouching(const QDate &first, const QDate &last) const {
+    std::vector<std::pair<qint64, const Day *>> out;
+    if (!first.isValid() || !last.isValid()) return out;
+    const qint64 from = first.toJulianDay();
+    const qint64 to = last.toJulianDay();
+    // The days before the range are only looked at for their reach: one number each.
+    for (auto it = _days.cbegin(); it != _days.cend() && it->first <= to; ++it) {
+        if (it->second.shown.isEmpty()) continue;
+        if (it->first >= from || it->second.reachesTo >= from) out.emplace_back(it->first, &it->second);
     }
     return out;
 }
 
-void DesktopAppointmentDataSource::updateAppointments(const QList<Event> &events) {
-    if (_hooks.pageDisposed && _hooks.pageDisposed()) return;
-    const QList<Event> next = deduplicated(events);
-    const QList<Event> old = _shown;
-    _shown.clear();
-    if (!old.isEmpty()) emit appointmentsRemoved(old);
-    _shown = next;
-    if (!next.isEmpty()) emit appointmentsAdded(next);
-    ++_revision;
-    emit changed();
+QList<Event> DesktopAppointmentDataSource::shownEvents() const {
+    QList<Event> out;
+    for (const auto &[key, day] : _days) out.append(day.shown);
+    return out;
+}
+
+QList<Event> DesktopAppointmentDataSource::loadedEvents() const {
+    QList<Event> out;
+    for (const auto &[key, day] : _days) out.append(day.loaded);
+    return out;
+}
+
+QList<Event> DesktopAppointmentDataSource::getEventsForDate(const QDate &day) const {
+    QList<Event> candidates;
+    for (const auto &[key, held] : daysTouching(day, day)) candidates.append(held->shown);
+    return eventsOnDay(candidates, day);
+}
+
+QList<Event> DesktopAppointmentDataSource::eventsOnDay(const QList<Event> &events, const QDate &day) {
+    QList<Event> out;
+    // Compared as household wall-clock times: working out the instant of each event's local time
+    // made this the costliest part of every load once many months were held.
+    const QDate next = day.addDays(1);
+    const Timestamp dayStart = Timestamp::local(day.year(), day.month(), day.day());
+    const Timestamp nextStart = Timestamp::local(next.year(), next.month(), next.day());
+    for (const auto &event : events) {
+        // Starts on or before the day and ends on or after it; the day of the end counts also
+        // for an end at exactly 00:00 of it.
+        if (appointmentStart(event) < nextStart && appointmentEnd(event) >= dayStart) out.append(event);
+    }
+    return out;
 }
 
 void DesktopAppointmentDataSource::dropAll() {
-    _loaded.clear();
+    std::vector<qint64> keys;
+    keys.reserve(_days.size());
+    QList<QList<Event>> released;
+    for (auto &[key, day] : _days) {
+        keys.push_back(key);
+        released.append(std::exchange(day.loaded, {}));
+    }
     _lastStart.reset();
     _lastEnd.reset();
-    updateAppointments({});
+    showDays(keys, currentFilter(), std::move(released));
 }
 
 Timestamp DesktopAppointmentDataSource::appointmentStart(const Event &event) { return event.startDatetime().toLocal(); }
@@ -183,51 +440,9 @@ QStringList DesktopAppointmentDataSource::appointmentResourceIds(const Event &ev
     return ids;
 }
 
-QList<Event> DesktopAppointmentDataSource::deduplicated(const QList<Event> &events) {
-    QSet<Occurrence> seen;
-    seen.reserve(events.size());
-    QList<Event> out;
-    out.reserve(events.size());
-    for (const auto &event : events) {
-        const qsizetype before = seen.size();
-        seen.insert(identity(event));
-        if (seen.size() != before) out.append(event);
-    }
-    return out;
-}
-
 QList<Event> DesktopAppointmentDataSource::filtered(const QList<Event> &events, const QStringList &hiddenColors,
                                                     const QStringList &hiddenMemberIds) {
-    if (hiddenColors.isEmpty() && hiddenMemberIds.isEmpty()) return events;
-    // Codes are written in several forms ("#00AAD6", "00aad6"): compare them normalised.
-    QSet<QString> colors;
-    for (const auto &code : hiddenColors) colors.insert(normalizedColorCode(code));
-    const QSet<QString> members(hiddenMemberIds.begin(), hiddenMemberIds.end());
-    QList<Event> out;
-    for (const auto &event : events) {
-        if (colors.contains(normalizedColorCode(event.color()))) continue;
-        if (!event.isHoliday() && !event.externalCalendarId() && !event.joinedUsers().isEmpty()) {
-            const bool someoneShown = std::any_of(event.joinedUsers().begin(), event.joinedUsers().end(),
-                                                  [&](const User &u) { return !members.contains(u.id()); });
-            if (!someoneShown) continue;
-        }
-        out.append(event);
-    }
-    return out;
-}
-
-QList<Event> DesktopAppointmentDataSource::merged(const QList<Event> &held, const QList<Event> &fresh,
-                                                  const Timestamp &start, const Timestamp &end) {
-    const Timestamp from = start.addMicroseconds(-kDayMicros);
-    const Timestamp to = end.addMicroseconds(kDayMicros);
-    QList<Event> out;
-    out.reserve(held.size() + fresh.size());
-    for (const auto &event : held) {
-        const Timestamp &s = event.startDatetime();
-        if (!(s > from && s < to)) out.append(event);
-    }
-    out.append(fresh);
-    return deduplicated(out);
+    return Filter(hiddenColors, hiddenMemberIds).apply(events);
 }
 
 } // namespace kivelo

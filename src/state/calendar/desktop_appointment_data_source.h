@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,21 +15,33 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kivelo {
 
 // What the calendar view shows, independent of any widget: the group's events of every range
 // visited so far (holidays included), filtered by the page's hidden colours and members, without
-// duplicate occurrences. The view hears of changes through appointmentsRemoved/appointmentsAdded
-// (every change replaces the whole shown list) and reads each appointment's values with the
-// static helpers below; a page adapts this to its view's own appointment interface.
+// duplicate occurrences. The view reads the shown events by day (`daysTouching`) and each
+// appointment's values with the static helpers below; a page adapts this to its view's own
+// appointment interface.
 //
 // A load replaces what was held for its range widened by a day on each side and keeps the other
 // ranges. A load for another group than the one held first drops everything held, and a failed
 // load drops what was held for its range (so nothing stale is shown as current) and reports the
 // failure through loadFailed / lastError until the next successful load.
+//
+// Events are held by the local day their occurrence starts on, so a load, its filtering and its
+// de-duplication touch only the days of its own range, however many months were visited before:
+// an occurrence (an event id and a start) always falls on the same day, so the same occurrence
+// from two loads meets itself there. An event reaching over several days is held on its first
+// day and found from the later ones through the day's reach. A change announces the shown
+// events of the days it touched as removed and added again (appointmentsRemoved/Added), then
+// `changed`; each changed day gets a new revision, so a reader can keep what it built for the
+// others.
 class DesktopAppointmentDataSource : public QObject {
     Q_OBJECT
 
@@ -58,8 +71,24 @@ public:
     // midnight (after the start) ends the day before.
     QList<Event> getEventsForDate(const QDate &day) const;
 
-    const QList<Event> &shownEvents() const { return _shown; }
-    const QList<Event> &loadedEvents() const { return _loaded; }
+    // The events held for one local day: those whose occurrence starts on it.
+    struct Day {
+        QList<Event> loaded; // as loaded, holidays included
+        QList<Event> shown;  // `loaded` without what the filters hide
+        // The last local day a shown event of this day reaches (the day itself at least).
+        qint64 reachesTo = 0;
+        // Moves whenever `shown` changes; never the same for two days nor twice for one.
+        quint64 revision = 0;
+    };
+    using Days = std::map<qint64, Day>; // by the Julian day number
+
+    // The held days with a shown event on any day from `first` to `last`, in day order: the days
+    // themselves and earlier days whose events reach into them.
+    std::vector<std::pair<qint64, const Day *>> daysTouching(const QDate &first, const QDate &last) const;
+    const Days &days() const { return _days; }
+    // The whole lists, day by day: they are put together for each call.
+    QList<Event> shownEvents() const;
+    QList<Event> loadedEvents() const;
     const std::optional<QString> &lastError() const { return _lastError; }
     // Counts every change of the shown list or the error.
     quint64 revision() const { return _revision; }
@@ -74,13 +103,9 @@ public:
     static QStringList appointmentResourceIds(const Event &event);
 
     // The list steps, public for the table tests.
-    static QList<Event> deduplicated(const QList<Event> &events);
     static QList<Event> filtered(const QList<Event> &events, const QStringList &hiddenColors,
                                  const QStringList &hiddenMemberIds);
     static QList<Event> eventsOnDay(const QList<Event> &events, const QDate &day);
-    // `held` with what lies in the range's window replaced by `fresh`.
-    static QList<Event> merged(const QList<Event> &held, const QList<Event> &fresh, const Timestamp &start,
-                               const Timestamp &end);
 
 signals:
     void appointmentsRemoved(const QList<kivelo::Event> &events);
@@ -89,15 +114,31 @@ signals:
     void changed();
 
 private:
+    struct Filter;
+    struct PreparedDay;
+
+    static std::map<qint64, PreparedDay> prepare(const QList<Event> &fresh, const Filter &filter);
     static QCoro::Task<void> runLoad(DesktopAppointmentDataSource *self, Timestamp start, Timestamp end);
-    void updateAppointments(const QList<Event> &events);
+    Filter currentFilter() const;
+    // `fresh` (filtered with `preparedWith`) put in place of what was held between start and end,
+    // each widened by a day.
+    void replaceRange(std::map<qint64, PreparedDay> fresh, const Timestamp &start, const Timestamp &end,
+                      const Filter &preparedWith);
+    // Shows the days whose keys are given again from what they hold, drops the emptied ones and
+    // announces the change.
+    // `released`: lists given up on the way, let go off the window's thread; `ready`: days whose
+    // shown list was already worked out.
+    void showDays(const std::vector<qint64> &keys, const Filter &filter, QList<QList<Event>> released = {},
+                  std::map<qint64, PreparedDay> ready = {});
     void dropAll();
 
     std::shared_ptr<CalendarDataSource> _source;
     PageHooks _hooks;
     PreferencesService _preferences;
-    QList<Event> _loaded;
-    QList<Event> _shown;
+    Days _days;
+    quint64 _nextDayRevision = 1;
+    // Finished once the last load that finished reading has been applied.
+    QFuture<void> _lastTurn;
     std::optional<Timestamp> _lastStart;
     std::optional<Timestamp> _lastEnd;
     std::optional<QString> _groupId;

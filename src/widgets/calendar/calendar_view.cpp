@@ -549,6 +549,7 @@ void CalendarView::paintMonth(QPainter& p) const {
       details.isToday = date == today;
       details.inDisplayedMonth = date.month() == middle.month();
       if (_cellPainter) {
+        details.appointments.reserve(qsizetype(_cellIndices[size_t(cellIndex)].size()));
         for (int i : _cellIndices[size_t(cellIndex)]) details.appointments.append(_appointments.at(i));
         p.save();
         _cellPainter(p, details);

@@ -32,7 +32,7 @@ QColor colorFromHex(const QString &text) {
 
 QColor dayNumberColor(const CalendarCellDetails &cell, const DesktopCalendarPageState &state, const AppColors &colors) {
     for (const CalendarAppointment &a : cell.appointments) {
-        if (const auto event = CalendarPageViewSource::eventIn(a); event && event->isHoliday()) return colors.red();
+        if (const Event *event = CalendarPageViewSource::eventOf(a); event && event->isHoliday()) return colors.red();
     }
     if (cell.date.dayOfWeek() == Qt::Saturday && state.isSaturdayBlue) return colors.blue();
     if (cell.date.dayOfWeek() == Qt::Sunday && state.isSundayRed) return colors.red();
@@ -97,9 +97,9 @@ BlockLook blockLook(const Event &event, const DesktopCalendarPageState &state, c
 
 void paintAppointment(QPainter &p, const CalendarAppointmentDetails &details, const DesktopCalendarPageState &state,
                       const AppColors &colors) {
-    std::optional<Event> event;
+    const Event *event = nullptr;
     for (const CalendarAppointment &a : details.appointments) {
-        if ((event = CalendarPageViewSource::eventIn(a))) break;
+        if ((event = CalendarPageViewSource::eventOf(a))) break;
     }
     if (!event || details.bounds.width() < 1 || details.bounds.height() < 1) return;
     const BlockLook look = blockLook(*event, state, colors);

@@ -6,6 +6,11 @@
 #include "widgets/calendar/calendar_layout.h"
 
 #include <QHash>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -17,53 +22,36 @@ namespace {
 
 using EventPtr = std::shared_ptr<const Event>;
 
-// Holds neither object: the data source's hooks reach into the container that owns it, so it
-// must not outlive that container for a load in flight (its own load ends when it goes).
-QCoro::Task<void> loadRange(CalendarPageViewSource *self, DesktopAppointmentDataSource *events, Timestamp start,
-                            Timestamp end) {
-    ObjectGuard guard(self);
-    co_await events->handleLoadMore(start, end);
-    if (guard) emit self->loadFinished();
-}
+// From this many appointments for the days on show they are built on a worker: a busy month's
+// would keep the window from painting for longer than a frame or two.
+constexpr qsizetype kBuildElsewhereFrom = 2000;
 
 } // namespace
+
+// Holds neither object: the data source's hooks reach into the container that owns it, so it
+// must not outlive that container for a load in flight (its own load ends when it goes).
+QCoro::Task<void> loadRangeOf(CalendarPageViewSource *self, DesktopAppointmentDataSource *events, Timestamp start,
+                              Timestamp end) {
+    ObjectGuard guard(self);
+    co_await events->handleLoadMore(start, end);
+    if (!guard) co_return;
+    co_await self->appointmentsBuilt();
+    if (guard) emit self->loadFinished();
+}
 
 CalendarPageViewSource::CalendarPageViewSource(std::shared_ptr<DesktopAppointmentDataSource> events, QObject *parent)
     : CalendarViewSource(parent), _events(std::move(events)) {
     // `changed` comes once the shown list is whole again (after its removal and addition).
-    connect(_events.get(), &DesktopAppointmentDataSource::changed, this, [this] { emit resetted(); });
+    connect(_events.get(), &DesktopAppointmentDataSource::changed, this, &CalendarPageViewSource::eventsChanged);
 }
 
-void CalendarPageViewSource::rebuild() const {
-    if (_builtRevision == _events->revision()) return;
-    _builtRevision = _events->revision();
-    const QList<Event> &shown = _events->shownEvents();
-    // A load replaces one range and keeps the others as they were: an occurrence held unchanged
-    // keeps the appointment built for it, so a step costs what the new range brings, not every
-    // month held so far.
-    QHash<std::pair<QString, qint64>, qsizetype> before;
-    before.reserve(_all.size());
-    for (qsizetype i = 0; i < _all.size(); ++i) {
-        if (const EventPtr event = _all[i].payload.value<EventPtr>())
-            before.insert({event->id(), event->startDatetime().microsecondsSinceEpoch()}, i);
-    }
-    const QList<CalendarAppointment> previous = std::exchange(_all, {});
-    const QList<QDate> previousFirst = std::exchange(_firstDays, {});
-    const QList<QDate> previousLast = std::exchange(_lastDays, {});
-    _all.reserve(shown.size());
-    _firstDays.reserve(shown.size());
-    _lastDays.reserve(shown.size());
+CalendarPageViewSource::BuiltDay CalendarPageViewSource::build(const QList<Event> &shown, quint64 revision) {
+    BuiltDay out;
+    out.revision = revision;
+    out.all.reserve(shown.size());
+    out.firstDays.reserve(shown.size());
+    out.lastDays.reserve(shown.size());
     for (const Event &event : shown) {
-        const auto kept = before.constFind({event.id(), event.startDatetime().microsecondsSinceEpoch()});
-        if (kept != before.cend()) {
-            const EventPtr held = previous[*kept].payload.value<EventPtr>();
-            if (held && *held == event) {
-                _all.append(previous[*kept]);
-                _firstDays.append(previousFirst[*kept]);
-                _lastDays.append(previousLast[*kept]);
-                continue;
-            }
-        }
         CalendarAppointment a;
         a.id = event.id();
         a.subject = event.title();
@@ -74,18 +62,113 @@ void CalendarPageViewSource::rebuild() const {
         a.resourceIds = DesktopAppointmentDataSource::appointmentResourceIds(event);
         a.payload = QVariant::fromValue(std::make_shared<const Event>(event));
         const calendar_layout::DaySpan span = calendar_layout::daySpan(a);
-        _firstDays.append(span.first);
-        _lastDays.append(span.last);
-        _all.append(std::move(a));
+        out.firstDays.append(span.first);
+        out.lastDays.append(span.last);
+        out.all.append(std::move(a));
     }
+    return out;
+}
+
+void CalendarPageViewSource::eventsChanged() {
+    ++_changes;
+    const DesktopAppointmentDataSource::Days &days = _events->days();
+    std::vector<PendingDay> pending;
+    qsizetype count = 0;
+    if (_askedFirst.isValid()) {
+        for (const auto &[key, day] : _events->daysTouching(_askedFirst, _askedLast)) {
+            const auto built = _built.constFind(key);
+            if (built != _built.cend() && built->revision == day->revision) continue;
+            pending.push_back({key, day->revision, day->shown});
+            count += day->shown.size();
+        }
+    }
+    const bool elsewhere = count >= kBuildElsewhereFrom;
+    QList<BuiltDay> gone;
+    for (auto it = _built.begin(); it != _built.end();) {
+        const auto held = days.find(it.key());
+        const bool kept = held != days.end() && (held->second.revision == it->revision ||
+                                                 (elsewhere && std::any_of(pending.begin(), pending.end(),
+                                                                           [&](const PendingDay &p) {
+                                                                               return p.key == it.key();
+                                                                           })));
+        if (kept) {
+            ++it;
+        } else {
+            gone.append(std::move(*it));
+            it = _built.erase(it);
+        }
+    }
+    // A busy month's appointments take a while to free: not on the window's thread.
+    if (!gone.isEmpty()) QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.clear(); });
+    if (!elsewhere) {
+        // Built when the view asks, which it does now.
+        _stale.clear();
+        emit resetted();
+        return;
+    }
+    for (const PendingDay &day : pending) _stale.insert(day.key);
+    if (!_building) {
+        _building = std::make_shared<QPromise<void>>();
+        _building->start();
+    }
+    launch(buildElsewhere(this, std::move(pending), ++_buildGeneration), u"CalendarPageViewSource"_s);
+}
+
+QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
+                                                         quint64 generation) {
+    ObjectGuard guard(self);
+    auto built = std::make_shared<std::vector<std::pair<qint64, BuiltDay>>>();
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> finished = done->future();
+    QThreadPool::globalInstance()->start([built, done, days = std::move(days)]() mutable {
+        for (const PendingDay &day : days) built->emplace_back(day.key, build(day.shown, day.revision));
+        days.clear();
+        done->finish();
+    });
+    co_await finished;
+    if (!guard) co_return;
+    ++self->_changes;
+    const DesktopAppointmentDataSource::Days &held = self->_events->days();
+    for (auto &[key, day] : *built) {
+        const auto current = held.find(key);
+        // A day that changed again meanwhile is built by the later round.
+        if (current == held.end() || current->second.revision != day.revision) continue;
+        self->_built.insert(key, std::move(day));
+        if (generation == self->_buildGeneration) self->_stale.remove(key);
+    }
+    if (generation != self->_buildGeneration) co_return;
+    self->_stale.clear();
+    if (auto building = std::exchange(self->_building, nullptr)) building->finish();
+    emit self->resetted();
+}
+
+QFuture<void> CalendarPageViewSource::appointmentsBuilt() const {
+    return _building ? _building->future() : QFuture<void>();
 }
 
 QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &first, const QDate &last) const {
-    rebuild();
+    if (first == _askedFirst && last == _askedLast && _answerChanges == _changes) return _answer;
+    _askedFirst = first;
+    _askedLast = last;
     QList<CalendarAppointment> result;
-    for (qsizetype i = 0; i < _all.size(); ++i) {
-        if (_firstDays[i].isValid() && _firstDays[i] <= last && _lastDays[i] >= first) result.append(_all[i]);
+    for (const auto &[key, day] : _events->daysTouching(first, last)) {
+        auto built = _built.find(key);
+        if (built == _built.end() || built->revision != day->revision) {
+            if (_stale.contains(key)) {
+                // Being built on a worker: what it showed before, if anything, until then.
+                if (built == _built.end()) continue;
+            } else {
+                built = _built.insert(key, build(day->shown, day->revision));
+            }
+        }
+        for (qsizetype i = 0; i < built->all.size(); ++i) {
+            if (built->firstDays[i].isValid() && built->firstDays[i] <= last && built->lastDays[i] >= first)
+                result.append(built->all[i]);
+        }
     }
+    _answer = result;
+    _answerChanges = _changes;
     return result;
 }
 
@@ -94,7 +177,12 @@ void CalendarPageViewSource::handleLoadMore(const QDate &first, const QDate &las
     const QDate after = last.addDays(1);
     // Up to the last shown day's end.
     const Timestamp end = Timestamp::local(after.year(), after.month(), after.day()).addMicroseconds(-1);
-    launch(loadRange(this, _events.get(), start, end), u"CalendarPageViewSource"_s);
+    launch(loadRangeOf(this, _events.get(), start, end), u"CalendarPageViewSource"_s);
+}
+
+const Event *CalendarPageViewSource::eventOf(const CalendarAppointment &appointment) {
+    if (appointment.payload.metaType() != QMetaType::fromType<EventPtr>()) return nullptr;
+    return static_cast<const EventPtr *>(appointment.payload.constData())->get();
 }
 
 std::optional<Event> CalendarPageViewSource::eventIn(const CalendarAppointment &appointment) {
