@@ -579,7 +579,7 @@ private slots:
         cell.date = date;
         CalendarAppointment a;
         a.payload = QVariant::fromValue(std::make_shared<const Event>(makeEvent(QStringLiteral("FF5722"), holiday)));
-        cell.appointments = {a};
+        cell.appointments = {&a};
         DesktopCalendarPageState state;
         state.isSaturdayBlue = saturdayBlue;
         const AppColors colors = AppTheme::colors();

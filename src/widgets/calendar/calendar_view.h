@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -33,13 +35,54 @@ struct CalendarTap {
   QString resourceId;
 };
 
-// A month cell for the page's cell hook.
+// The appointments of one month cell, as references into the view's own list: a busy month paints
+// hundreds per cell, and copying each one for every cell on every paint held the window.
+class CalendarAppointmentRefs {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = CalendarAppointment;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CalendarAppointment*;
+    using reference = const CalendarAppointment&;
+    const_iterator() = default;
+    explicit const_iterator(std::vector<const CalendarAppointment*>::const_iterator at) : _at(at) {}
+    reference operator*() const { return **_at; }
+    pointer operator->() const { return *_at; }
+    const_iterator& operator++() {
+      ++_at;
+      return *this;
+    }
+    const_iterator operator++(int) { return const_iterator(_at++); }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    std::vector<const CalendarAppointment*>::const_iterator _at;
+  };
+
+  CalendarAppointmentRefs() = default;
+  // The appointments must outlive the references.
+  CalendarAppointmentRefs(std::initializer_list<const CalendarAppointment*> refs) : _refs(refs) {}
+  void reserve(qsizetype n) { _refs.reserve(size_t(n)); }
+  void append(const CalendarAppointment& a) { _refs.push_back(&a); }
+  qsizetype size() const { return qsizetype(_refs.size()); }
+  bool isEmpty() const { return _refs.empty(); }
+  const CalendarAppointment& at(qsizetype i) const { return *_refs.at(size_t(i)); }
+  const_iterator begin() const { return const_iterator(_refs.cbegin()); }
+  const_iterator end() const { return const_iterator(_refs.cend()); }
+
+ private:
+  std::vector<const CalendarAppointment*> _refs;
+};
+
+// A month cell for the page's cell hook; valid while the hook runs.
 struct CalendarCellDetails {
   QDate date;
   QRectF bounds;
   bool isToday = false;
   bool inDisplayedMonth = true;
-  QList<CalendarAppointment> appointments;  // all that touch the day, drawn or not
+  CalendarAppointmentRefs appointments;  // all that touch the day, drawn or not
 };
 
 // One drawn appointment block for the page's appointment hook: in the timeline the cell's
