@@ -57,17 +57,17 @@ QString DailyMoodImage::toString() const { return kImageFields.toString(_f); }
 bool DailyMoodImage::operator==(const DailyMoodImage &other) const { return kImageFields.equal(_f, other._f); }
 size_t qHash(const DailyMoodImage &link, size_t seed) { return kImageFields.hash(link.fields(), seed); }
 
-DailyMood::DailyMood() = default;
-DailyMood::DailyMood(Fields fields) : _f(std::move(fields)) {}
+DailyMood::DailyMood() : _f(std::make_shared<const Fields>()) {}
+DailyMood::DailyMood(Fields fields) : _f(std::make_shared<const Fields>(std::move(fields))) {}
 DailyMood DailyMood::fromJson(const QJsonObject &json) { return DailyMood(kDailyMoodFields.readNamed(json)); }
-OrderedJsonObject DailyMood::toJson() const { return kDailyMoodFields.toJson(_f); }
-QString DailyMood::toString() const { return kDailyMoodFields.toString(_f); }
-bool DailyMood::operator==(const DailyMood &other) const { return kDailyMoodFields.equal(_f, other._f); }
+OrderedJsonObject DailyMood::toJson() const { return kDailyMoodFields.toJson(*_f); }
+QString DailyMood::toString() const { return kDailyMoodFields.toString(*_f); }
+bool DailyMood::operator==(const DailyMood &other) const { return _f == other._f || kDailyMoodFields.equal(*_f, *other._f); }
 size_t qHash(const DailyMood &mood, size_t seed) { return kDailyMoodFields.hash(mood.fields(), seed); }
 
 QList<AppImage> DailyMood::images() const {
     QList<AppImage> out;
-    for (const DailyMoodImage &link : _f.moodImages) {
+    for (const DailyMoodImage &link : _f->moodImages) {
         if (link.image()) {
             out.append(*link.image());
         }
@@ -75,6 +75,6 @@ QList<AppImage> DailyMood::images() const {
     return out;
 }
 
-QDateTime DailyMood::recordedAtLocal() const { return HouseholdZone::toLocal(_f.recordedAt.toDateTime()); }
+QDateTime DailyMood::recordedAtLocal() const { return HouseholdZone::toLocal(_f->recordedAt.toDateTime()); }
 
 } // namespace kivelo

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kivelo {
@@ -72,19 +73,19 @@ public:
     QString toString() const;
     bool operator==(const DailyMood &other) const;
 
-    const Fields &fields() const { return _f; }
-    const QString &id() const { return _f.id; }
-    const QString &userId() const { return _f.userId; }
-    const QString &groupId() const { return _f.groupId; }
-    int moodType() const { return _f.moodType; }
-    const std::optional<QString> &diaryText() const { return _f.diaryText; }
-    bool isPrivate() const { return _f.isPrivate; }
-    const Timestamp &recordedAt() const { return _f.recordedAt; }
-    const std::optional<Timestamp> &createdAt() const { return _f.createdAt; }
-    const std::optional<Timestamp> &updatedAt() const { return _f.updatedAt; }
-    const std::optional<Timestamp> &deletedAt() const { return _f.deletedAt; }
-    const std::optional<User> &user() const { return _f.user; }
-    const QList<DailyMoodImage> &moodImages() const { return _f.moodImages; }
+    const Fields &fields() const { return *_f; }
+    const QString &id() const { return _f->id; }
+    const QString &userId() const { return _f->userId; }
+    const QString &groupId() const { return _f->groupId; }
+    int moodType() const { return _f->moodType; }
+    const std::optional<QString> &diaryText() const { return _f->diaryText; }
+    bool isPrivate() const { return _f->isPrivate; }
+    const Timestamp &recordedAt() const { return _f->recordedAt; }
+    const std::optional<Timestamp> &createdAt() const { return _f->createdAt; }
+    const std::optional<Timestamp> &updatedAt() const { return _f->updatedAt; }
+    const std::optional<Timestamp> &deletedAt() const { return _f->deletedAt; }
+    const std::optional<User> &user() const { return _f->user; }
+    const QList<DailyMoodImage> &moodImages() const { return _f->moodImages; }
 
     // The stored pictures of the links that carry one, in the links' order.
     QList<AppImage> images() const;
@@ -92,7 +93,8 @@ public:
     QDateTime recordedAtLocal() const;
 
 private:
-    Fields _f;
+    // Shared between copies: a month's moods are copied whole by every filter and view.
+    std::shared_ptr<const Fields> _f;
 };
 size_t qHash(const DailyMood &mood, size_t seed = 0);
 
