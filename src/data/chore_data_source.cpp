@@ -298,12 +298,9 @@ QList<Chore> choresFrom(const QJsonArray &rows) { return listedRows(rows, &Chore
 
 // The household's chores narrowed by `narrow`, mapped where the answer is parsed: a long list is
 // read into chores off the window's thread.
-QCoro::Task<QList<Chore>> householdChores(PreferencesService preferences, SupabaseClient *own, NarrowQuery narrow) {
-    const auto groupId = co_await preferences.loadGroupId();
-    if (!groupId) co_return QList<Chore>();
-    PostgrestQuery query = kChoreRows.groupRead(dataSourceClient(own), *groupId);
-    narrow(query);
-    co_return co_await query.rowsAs(&choresFrom);
+QCoro::Task<QList<Chore>> householdChores(const PreferencesService &preferences, SupabaseClient *own,
+                                          const NarrowQuery &narrow) {
+    return householdRowsAs(preferences, own, kChoreRows, narrow, &choresFrom);
 }
 
 // The household's live members in order of joining.

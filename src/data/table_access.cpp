@@ -26,15 +26,6 @@ QCoro::Task<std::optional<QJsonObject>> readBackRow(PostgrestQuery query) {
 
 QCoro::Task<int> readPlaceAfter(PostgrestQuery lastRow) { co_return TableAccess::placeAfter(co_await lastRow.rows()); }
 
-QCoro::Task<QJsonArray> runHouseholdRows(PreferencesService preferences, SupabaseClient *client, TableAccess table,
-                                         NarrowQuery narrow) {
-    const auto groupId = co_await preferences.loadGroupId();
-    if (!groupId) co_return QJsonArray();
-    PostgrestQuery query = table.groupRead(dataSourceClient(client), *groupId);
-    if (narrow) narrow(query);
-    co_return co_await query.rows();
-}
-
 } // namespace
 
 SupabaseClient *dataSourceClient(SupabaseClient *own) {
@@ -104,7 +95,7 @@ int TableAccess::placeAfter(const QJsonArray &lastRow) {
 
 QCoro::Task<QJsonArray> householdRows(const PreferencesService &preferences, SupabaseClient *client,
                                       const TableAccess &table, const NarrowQuery &narrow) {
-    return runHouseholdRows(preferences, client, table, narrow);
+    return householdRowsAs(preferences, client, table, narrow, [](const QJsonArray &rows) { return rows; });
 }
 
 } // namespace kivelo

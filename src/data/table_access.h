@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kivelo {
@@ -95,5 +96,18 @@ QCoro::Task<std::optional<Record>> TableAccess::readBackAs(SupabaseClient *clien
 using NarrowQuery = std::function<void(PostgrestQuery &)>;
 QCoro::Task<QJsonArray> householdRows(const PreferencesService &preferences, SupabaseClient *client,
                                       const TableAccess &table, const NarrowQuery &narrow);
+
+// The same rows read with `map` where they are parsed (PostgrestQuery::rowsAs: on a worker for a
+// large answer); without a household, map's empty value. The arguments are taken by value: the
+// callers' temporaries may be gone when it resumes.
+template<typename Map>
+auto householdRowsAs(PreferencesService preferences, SupabaseClient *client, TableAccess table, NarrowQuery narrow,
+                     Map map) -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>> {
+    const auto groupId = co_await preferences.loadGroupId();
+    if (!groupId) co_return std::invoke_result_t<Map &, const QJsonArray &>();
+    PostgrestQuery query = table.groupRead(dataSourceClient(client), *groupId);
+    if (narrow) narrow(query);
+    co_return co_await query.rowsAs(std::move(map));
+}
 
 } // namespace kivelo
