@@ -1,5 +1,6 @@
 #include "data/chore_table_calls.h"
 #include "data/listed_rows.h"
+#include "reactive/elsewhere.h"
 
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
@@ -395,8 +396,11 @@ QCoro::Task<ChoreTaskLists> taskLists(SupabaseClient *client, QString groupId, Q
                                 .eq(u"group_id"_s, groupId)
                                 .or_(either)
                                 .order(u"id"_s);
-    const QJsonArray rows = co_await allRows(chores);
-    co_return taskListsFromChores(listedRows(rows, &Chore::fromJson, "Chore"), day);
+    QJsonArray rows = co_await allRows(chores);
+    // Thousands of chores are read and sorted on a worker, as the function's answer is.
+    co_return co_await computeElsewhere([rows = std::move(rows), day] {
+        return taskListsFromChores(listedRows(rows, &Chore::fromJson, "Chore"), day);
+    });
 }
 
 } // namespace kivelo::chore_tables

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace kivelo {
+
+// Runs `work` on the shared thread pool and resumes the caller on its own thread once it has run:
+// for work on thousands of records that would keep the window from painting. `work` must touch
+// nothing the caller's thread uses meanwhile; what it holds is let go on the worker too.
+QCoro::Task<void> runElsewhere(std::function<void()> work);
+
+// The same for work with a value: the value, or what `work` threw, comes back to the caller.
+template<typename Work>
+auto computeElsewhere(Work work) -> QCoro::Task<std::invoke_result_t<Work &>> {
+    using Result = std::invoke_result_t<Work &>;
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    co_await runElsewhere([outcome, work = std::move(work)]() mutable {
+        try {
+            outcome->value.emplace(work());
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+    });
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    co_return std::move(*outcome->value);
+}
+
+} // namespace kivelo
