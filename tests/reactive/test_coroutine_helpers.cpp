@@ -1,5 +1,6 @@
 #include "reactive/cancel_token.h"
 #include "reactive/delay.h"
+#include "reactive/elsewhere.h"
 #include "reactive/fake_clock.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
@@ -8,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <stdexcept>
@@ -68,6 +70,27 @@ QCoro::Task<void> failAfter(FakeClock *clock, int kind) {
 
 QCoro::Task<int> answer() { co_return 42; }
 
+// Records where the work ran, what came back and where the caller resumed.
+struct ElsewhereOutcome {
+    QThread *workedOn = nullptr;
+    QThread *resumedOn = nullptr;
+    std::optional<int> value;
+    QString failure;
+};
+
+QCoro::Task<void> computeAndRecord(bool fail, ElsewhereOutcome *outcome) {
+    try {
+        outcome->value = co_await computeElsewhere([fail, outcome] {
+            outcome->workedOn = QThread::currentThread();
+            if (fail) throw Exception(QStringLiteral("Chore rows unreadable"));
+            return 7;
+        });
+    } catch (const Exception &e) {
+        outcome->failure = e.message();
+    }
+    outcome->resumedOn = QThread::currentThread();
+}
+
 } // namespace
 
 class TestCoroutineHelpers : public QObject {
@@ -79,6 +102,8 @@ private slots:
     void guardEndsTheCoroutineQuietlyWhenTheObjectIsGone();
     void launchLogsWhatEscapes_data();
     void launchLogsWhatEscapes();
+    void computeElsewhereRunsOnAWorkerAndHandsBack_data();
+    void computeElsewhereRunsOnAWorkerAndHandsBack();
 };
 
 void TestCoroutineHelpers::delayEndsOnTimeOrOnCancel() {
@@ -154,6 +179,26 @@ void TestCoroutineHelpers::launchLogsWhatEscapes() {
     launch(failAfter(&clock, kind), QStringLiteral("SaveButton"));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
     clock.advance(5ms);
+}
+
+void TestCoroutineHelpers::computeElsewhereRunsOnAWorkerAndHandsBack_data() {
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("value") << false;
+    QTest::newRow("failure") << true;
+}
+
+// The work runs off the caller's thread; its value or its failure comes back to the caller, which
+// resumes on its own thread.
+void TestCoroutineHelpers::computeElsewhereRunsOnAWorkerAndHandsBack() {
+    QFETCH(bool, fail);
+    ElsewhereOutcome outcome;
+    launch(computeAndRecord(fail, &outcome));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.resumedOn != nullptr, 5000);
+    QVERIFY(outcome.workedOn != nullptr);
+    QVERIFY(outcome.workedOn != QThread::currentThread());
+    QCOMPARE(outcome.resumedOn, QThread::currentThread());
+    QCOMPARE(outcome.value, fail ? std::optional<int>() : std::optional<int>(7));
+    QCOMPARE(outcome.failure, fail ? QStringLiteral("Chore rows unreadable") : QString());
 }
 
 QTEST_MAIN(TestCoroutineHelpers)
