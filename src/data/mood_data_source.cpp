@@ -310,16 +310,17 @@ QCoro::Task<QList<DailyMood>> MoodDataSource::fetchMoodsByDateRange(QString grou
 QCoro::Task<QList<DailyMood>> MoodDataSource::runRange(MoodDataSource self, QString groupId, QDateTime start,
                                                        QDateTime end) {
     const auto memberId = validMemberId(co_await self._preferences.loadUserId());
-    const QJsonArray rows = co_await self.client()
-                                ->from(kMoods)
-                                .select(kMoodSelect)
-                                .eq(u"group_id"_s, groupId)
-                                .gte(u"recorded_at"_s, wireTime(start))
-                                .lte(u"recorded_at"_s, wireTime(end))
-                                .or_(privacyFilter(memberId))
-                                .order(u"recorded_at"_s, SortOrder::descending, NullsOrder::last)
-                                .rows();
-    co_return listedRows(rows, &DailyMood::fromJson, "DailyMood");
+    // Read into moods where the answer is parsed: a busy month (thousands of moods) on a worker
+    // thread, so the window keeps painting meanwhile.
+    co_return co_await self.client()
+        ->from(kMoods)
+        .select(kMoodSelect)
+        .eq(u"group_id"_s, groupId)
+        .gte(u"recorded_at"_s, wireTime(start))
+        .lte(u"recorded_at"_s, wireTime(end))
+        .or_(privacyFilter(memberId))
+        .order(u"recorded_at"_s, SortOrder::descending, NullsOrder::last)
+        .rowsAs([](const QJsonArray &rows) { return listedRows(rows, &DailyMood::fromJson, "DailyMood"); });
 }
 
 QCoro::Task<QList<DailyMood>> MoodDataSource::fetchRecentMoods() { return runRecent(*this); }

@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(a.end, HouseholdZone::at(day, QTime(23, 59)));
         QCOMPARE(calendar_layout::daySpan(a), (calendar_layout::DaySpan{day, day}));
     }
+
+    // A new month's moods replace the shown ones whole: the view is told once, and what it asks
+    // for next is the new moods of the asked days only, none of the replaced ones left over.
+    void timelineSourceShowsOnlyTheReplacingMoods() {
+        const QDate day(2026, 3, 10);
+        const auto at = [&](int offset) { return HouseholdZone::at(day.addDays(offset), QTime(9, 0)); };
+        MoodCalendarDataSource source;
+        QSignalSpy resets(&source, &CalendarViewSource::resetted);
+        QSignalSpy added(&source, &CalendarViewSource::appointmentsAdded);
+        source.setMoods({mood(QStringLiteral("old"), QStringLiteral("u1"), at(0)),
+                         mood(QStringLiteral("kept"), QStringLiteral("u2"), at(1))});
+        source.setMoods({mood(QStringLiteral("kept"), QStringLiteral("u2"), at(1)),
+                         mood(QStringLiteral("new"), QStringLiteral("u1"), at(2)),
+                         mood(QStringLiteral("later"), QStringLiteral("u1"), at(20))});
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(added.size(), 0);
+        QStringList shown;
+        for (const CalendarAppointment &a : source.appointments(day, day.addDays(6))) shown.append(a.id);
+        QCOMPARE(shown, (QStringList{"kept", "new"}));
+        QVERIFY(source.moodById(QStringLiteral("old")) == nullptr);
+        QCOMPARE(source.moodById(QStringLiteral("new"))->userId(), QStringLiteral("u1"));
+        QCOMPARE(source.getLatestMoodsPerUser().value(QStringLiteral("u1")).id(), QStringLiteral("later"));
+        // The same moods again change nothing.
+        source.setMoods(source.moods());
+        QCOMPARE(resets.size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(MoodRecordsTest)

@@ -15,16 +15,20 @@ void MoodCalendarDataSource::setMemberResources(const QList<User> &members) {
 
 void MoodCalendarDataSource::setMoods(const QList<DailyMood> &moods) {
     if (moods == _moods) return;
-    QList<CalendarAppointment> removed;
-    for (const DailyMood &mood : std::as_const(_moods)) removed.append(appointmentOf(mood));
     _moods = moods;
     _index.clear();
-    for (qsizetype i = 0; i < _moods.size(); ++i) _index.insert(_moods.at(i).id(), i);
+    _index.reserve(_moods.size());
+    _appointments.clear();
+    _appointments.reserve(_moods.size());
+    for (qsizetype i = 0; i < _moods.size(); ++i) {
+        _index.insert(_moods.at(i).id(), i);
+        // Made once per change: the view asks again for every shown range, and a busy month holds
+        // thousands of moods whose local times each cost a zone conversion.
+        _appointments.append(appointmentOf(_moods.at(i)));
+    }
     _latest = mood_rules::latestPerMember(_moods);
-    if (!removed.isEmpty()) emit appointmentsRemoved(removed);
-    QList<CalendarAppointment> added;
-    for (const DailyMood &mood : std::as_const(_moods)) added.append(appointmentOf(mood));
-    if (!added.isEmpty()) emit appointmentsAdded(added);
+    // The month's moods are replaced whole: the view asks once for what it shows now.
+    emit resetted();
 }
 
 const DailyMood *MoodCalendarDataSource::moodById(const QString &id) const {
@@ -48,9 +52,9 @@ CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood)
 
 QList<CalendarAppointment> MoodCalendarDataSource::appointments(const QDate &first, const QDate &last) const {
     QList<CalendarAppointment> out;
-    for (const DailyMood &mood : _moods) {
-        const QDate day = mood.recordedAtLocal().date();
-        if (day >= first && day <= last) out.append(appointmentOf(mood));
+    for (const CalendarAppointment &appointment : _appointments) {
+        const QDate day = appointment.start.date(); // the mood's local day
+        if (day >= first && day <= last) out.append(appointment);
     }
     return out;
 }

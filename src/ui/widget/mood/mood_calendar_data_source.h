@@ -21,7 +21,7 @@ public:
 
     // One resource (timeline row) per member, in the members' order; the view is reset.
     void setMemberResources(const QList<User> &members);
-    // The moods to show (already filtered by the privacy rule); tells the view what went and came.
+    // The moods to show (already filtered by the privacy rule); the view is reset.
     void setMoods(const QList<DailyMood> &moods);
 
     const QList<User> &members() const { return _members; }
@@ -42,6 +42,7 @@ private:
     QList<DailyMood> _moods;
     QHash<QString, DailyMood> _latest;
     QHash<QString, qsizetype> _index;
+    QList<CalendarAppointment> _appointments; // one per mood, in the moods' order
 };
 
 } // namespace kivelo
