@@ -424,8 +424,8 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
         fn.returnsSet
             ? "select coalesce(json_agg(\"_s\".\"_f\"), '[]'::json)::text from " + source + " as \"_s\""
             : builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param);
-    const auto result = tx.exec(sql, builder.params());
-    tx.commit();
+    // The commit goes in the same pipeline: one round trip to the database, not two.
+    const auto result = tx.execAndCommit(sql, builder.params());
     res.status = 200;
     // Handed over, not copied: the value may be tens of megabytes.
     res.body = result.rows() > 0 ? result.text(0, 0) : std::string("null");
@@ -437,12 +437,11 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   std::optional<long long> rangeOffset;
   std::optional<long long> rangeLimit;
   parseRange(req, rangeOffset, rangeLimit);
-  const Page page = readPage(tx.exec(
+  const Page page = readPage(tx.execAndCommit(
       // Materialised, so the function runs once even when the total is counted as well.
       "with \"_rpc\" as materialized " + source + " " +
           builder.readStatement(rows, "\"_rpc\"", prefs.countExact, rangeOffset, rangeLimit),
       builder.params()));
-  tx.commit();
   setPreferenceApplied(res, prefs);
   res.status = 200;
   if (object || !fn.returnsSet) {
