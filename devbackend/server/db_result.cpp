@@ -30,6 +30,10 @@ std::string DbResult::text(int row, int column) const {
                      static_cast<std::size_t>(PQgetlength(_result, row, column)));
 }
 
+std::string_view DbResult::view(int row, int column) const {
+  return {PQgetvalue(_result, row, column), static_cast<std::size_t>(PQgetlength(_result, row, column))};
+}
+
 std::string DbResult::columnName(int column) const {
   return PQfname(_result, column);
 }

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <string>
+#include <string_view>
 
 namespace kivelo {
 
@@ -21,6 +22,8 @@ class DbResult {
   int columns() const;
   bool isNull(int row, int column) const;
   std::string text(int row, int column) const;
+  // The value where libpq holds it: valid while this result lives.
+  std::string_view view(int row, int column) const;
   std::string columnName(int column) const;
   long long affectedRows() const;  // rows an INSERT/UPDATE/DELETE touched
 

@@ -117,6 +117,27 @@ std::string soleElement(const std::string& array) {
   return array.substr(1, array.size() - 2);
 }
 
+// The first column of every row, each a JSON text (SQL NULL as null), as one JSON array in the
+// rows' order.
+std::string jsonArrayOfRows(const DbResult& result) {
+  const int rows = result.rows();
+  std::size_t size = 2;
+  for (int row = 0; row < rows; ++row) size += (result.isNull(row, 0) ? 4 : result.view(row, 0).size()) + 1;
+  std::string body;
+  body.reserve(size);
+  body += '[';
+  for (int row = 0; row < rows; ++row) {
+    if (row > 0) body += ',';
+    if (result.isNull(row, 0)) {
+      body += "null";
+    } else {
+      body += result.view(row, 0);
+    }
+  }
+  body += ']';
+  return body;
+}
+
 ApiError singleObjectError(long long rows) {
   return ApiError(406, "PGRST116", "Cannot coerce the result to a single JSON object",
                   "The result contains " + std::to_string(rows) + " rows");
@@ -419,13 +440,21 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
     return;
   }
   if (fn.resultColumns.empty()) {
-    // A scalar (or a set of scalars): its JSON value as is.
-    const std::string sql =
-        fn.returnsSet
-            ? "select coalesce(json_agg(\"_s\".\"_f\"), '[]'::json)::text from " + source + " as \"_s\""
-            : builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param);
-    const auto result = tx.exec(sql, builder.params());
-    tx.commit();
+    if (fn.returnsSet) {
+      // A set of scalars: each value's JSON text as the database writes it, one row each, joined
+      // into the array here. Aggregating them in the database (json_agg) took about as long again
+      // as a large household's todo function itself.
+      const auto result = tx.execAndCommit(
+          "select pg_catalog.to_json(\"_s\".\"_f\")::text from " + source + " as \"_s\"", builder.params());
+      res.status = 200;
+      res.body = jsonArrayOfRows(result);
+      res.set_header("Content-Type", kJson);
+      return;
+    }
+    // A scalar: its JSON value as is. The commit goes in the same pipeline: one round trip to the
+    // database, not two.
+    const auto result = tx.execAndCommit(builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param),
+                                         builder.params());
     res.status = 200;
     // Handed over, not copied: the value may be tens of megabytes.
     res.body = result.rows() > 0 ? result.text(0, 0) : std::string("null");
@@ -437,12 +466,11 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
   std::optional<long long> rangeOffset;
   std::optional<long long> rangeLimit;
   parseRange(req, rangeOffset, rangeLimit);
-  const Page page = readPage(tx.exec(
+  const Page page = readPage(tx.execAndCommit(
       // Materialised, so the function runs once even when the total is counted as well.
       "with \"_rpc\" as materialized " + source + " " +
           builder.readStatement(rows, "\"_rpc\"", prefs.countExact, rangeOffset, rangeLimit),
       builder.params()));
-  tx.commit();
   setPreferenceApplied(res, prefs);
   res.status = 200;
   if (object || !fn.returnsSet) {

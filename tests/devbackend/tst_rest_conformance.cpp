@@ -70,6 +70,11 @@ create function public.conformance_statement_timeout() returns text
   language sql stable as $$ select current_setting('statement_timeout') $$;
 create function public.conformance_sleep(seconds double precision) returns void
   language sql volatile as $$ select pg_sleep(seconds) $$;
+create function public.conformance_json_values(n integer) returns setof json
+  language sql stable as $$ select case when g % 3 <> 0 then json_build_object('n', g, 'text', 'a, [b]') end
+                            from generate_series(n, 1, -1) g $$;
+create function public.conformance_text_values() returns setof text
+  language sql stable as $$ values ('a, b'), (null), ('[1, 2]') $$;
 )SQL";
 
 constexpr const char* kDropFixture = R"SQL(
@@ -84,6 +89,8 @@ drop function if exists public.conformance_labels(integer);
 drop function if exists public.conformance_names();
 drop function if exists public.conformance_statement_timeout();
 drop function if exists public.conformance_sleep(double precision);
+drop function if exists public.conformance_json_values(integer);
+drop function if exists public.conformance_text_values();
 )SQL";
 
 const QByteArray kObject = "application/vnd.pgrst.object+json";
@@ -463,6 +470,14 @@ class RestConformanceTest : public QObject {
                                          R"([{"label":"y","sort_order":1},{"label":"x","sort_order":2}])");
     QTest::newRow("table of one column") << "conformance_names" << QByteArray("{}") << 200
                                          << QByteArray(R"([{"name":"alpha"},{"name":"beta"}])");
+    // A set of scalars: one array of their JSON values in the function's order, nulls included.
+    QTest::newRow("set of json values")
+        << "conformance_json_values" << QByteArray(R"({"n":4})") << 200
+        << QByteArray(R"([{"n":4,"text":"a, [b]"},null,{"n":2,"text":"a, [b]"},{"n":1,"text":"a, [b]"}])");
+    QTest::newRow("empty set of json values")
+        << "conformance_json_values" << QByteArray(R"({"n":0})") << 200 << QByteArray("[]");
+    QTest::newRow("set of text values") << "conformance_text_values" << QByteArray("{}") << 200
+                                        << QByteArray(R"(["a, b",null,"[1, 2]"])");
     QTest::newRow("argument with a long type name (double precision)")
         << "conformance_sleep" << QByteArray(R"({"seconds":0})") << 204 << QByteArray();
     QTest::newRow("missing required argument")
