@@ -33,8 +33,7 @@ namespace {
 using Page = BenchPage<DesktopChorePage>;
 
 qint64 openPage(ProviderContainer &container, Page &out) {
-    return bench::openPage(
-        container, out, [](DesktopChorePage *page) { return page->taskTab()->choreList(); }, PaintWait::withoutNaps);
+    return bench::openPage(container, out, [](DesktopChorePage *page) { return page->taskTab()->choreList(); });
 }
 
 // From choosing the tab to the first paint of its content, in microseconds; `settled` gets the

@@ -51,15 +51,11 @@ struct BenchPage {
     double longestBlockMs = -1; // the longest the window could not paint or take input meanwhile
 };
 
-// How openPage waits: through QTest::qWaitFor's passes (with its short naps), or without naps.
-enum class PaintWait { qWaitFor, withoutNaps };
-
 // Opens the page over `container` in a fresh 1200×800 window and waits until the list that
 // `listOf(page)` gives (null until it exists) first paints its viewport. The clock starts when the page is
 // constructed; the milliseconds to that paint, or -1 when it never came.
 template <typename Page, typename ListOf>
-qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listOf,
-                PaintWait wait = PaintWait::qWaitFor) {
+qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listOf) {
     out.window = test::pageWindow(QSize(1200, 800));
     PaintProbe probe;
     BlockMeter blocks;
@@ -81,7 +77,8 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
         if (!probe.painted) shown = shownError(out.page);
         return probe.painted || !shown.isEmpty();
     };
-    const bool done = wait == PaintWait::withoutNaps ? waitWithoutNaps(painted, 120000) : QTest::qWaitFor(painted, 120000);
+    // Without QTest::qWaitFor's naps: a nap while the answer or the paint is due is no wait of the member's.
+    const bool done = waitWithoutNaps(painted, 120000);
     const qint64 elapsed = timer.elapsed();
     out.longestBlockMs = blocks.stop();
     if (list) list->viewport()->removeEventFilter(&probe);
@@ -108,14 +105,14 @@ struct Openings {
 // Opens the page `runs` times, each over a fresh container that `prepare(container)` sets up as
 // the page is used, as openPage does. Empty `ms` (and a line on stderr) when a list never painted.
 template <typename Page, typename Prepare, typename ListOf>
-Openings openFresh(int runs, Prepare prepare, ListOf listOf, PaintWait wait = PaintWait::qWaitFor) {
+Openings openFresh(int runs, Prepare prepare, ListOf listOf) {
     Openings out;
     out.before = memoryKiB();
     for (int run = 0; run < runs; ++run) {
         ProviderContainer container;
         prepare(container);
         BenchPage<Page> page;
-        const qint64 ms = openPage(container, page, listOf, wait);
+        const qint64 ms = openPage(container, page, listOf);
         if (ms < 0) {
             std::fprintf(stderr, "the list was not painted\n");
             return {};

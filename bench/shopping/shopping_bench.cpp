@@ -77,10 +77,9 @@ static int measure(int argc, char **argv) {
         }
     }
 
-    // Waited for without naps, as the member's own event loop would (see the todo benchmark).
     const Openings opened = openFresh<DesktopShoppingPage>(
         3, [](ProviderContainer &c) { c.set(shoppingListSortTypeProvider, ShoppingListSortType::category); },
-        itemListOf, PaintWait::withoutNaps);
+        itemListOf);
     if (opened.ms.isEmpty()) return 1;
     answerErrorsIfAsked();
     UserWaits waits("shopping");

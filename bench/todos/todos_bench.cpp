@@ -54,11 +54,9 @@ static int measure(int argc, char **argv) {
         Q_UNUSED(todos);
     }
 
-    // Opening: three fresh pages; memory the first one added. Waited for without naps, as the
-    // member's own event loop would: a 10 ms nap while the answer or the paint is due is not theirs.
+    // Opening: three fresh pages; memory the first one added.
     const Openings opened = openFresh<DesktopTodoPage>(
-        3, [](ProviderContainer &c) { c.set(includeCompletedProvider, true); }, todoListOf,
-        PaintWait::withoutNaps);
+        3, [](ProviderContainer &c) { c.set(includeCompletedProvider, true); }, todoListOf);
     if (opened.ms.isEmpty()) return 1;
     answerErrorsIfAsked();
     UserWaits waits("todos");
