@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace kivelo {
