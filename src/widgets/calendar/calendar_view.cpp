@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -44,6 +45,8 @@ constexpr double kPixelsPerMinute = double(layout::kSlotHeight) / layout::kSlotM
 // Timeline.
 constexpr int kTimelineHeader = 44;
 constexpr int kTimelineMinColumn = 44;
+// From this many appointments a replaced list is freed on a worker.
+constexpr qsizetype kReleaseElsewhereFrom = 2000;
 // Schedule.
 constexpr int kScheduleHeader = 32;
 constexpr int kScheduleRow = 40;
@@ -246,13 +249,19 @@ void CalendarView::updateVisibleDates() {
 }
 
 void CalendarView::reloadAppointments() {
+  QList<CalendarAppointment> previous = std::move(_appointments);
+  _appointments = {};
   if (_source && !_visibleDates.isEmpty()) {
     // Only ever the shown days: a source is never asked for an open-ended range.
     _appointments = _source->appointments(_visibleDates.first(), _visibleDates.last());
     _resources = _source->resources();
   } else {
-    _appointments.clear();
     _resources.clear();
+  }
+  // A busy month's appointments take a while to free: not on the window's thread. Their values
+  // are implicitly shared with atomic counts, so any thread may let go of them.
+  if (previous.size() >= kReleaseElsewhereFrom && !previous.isSharedWith(_appointments)) {
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
   }
   invalidateData();
   update();

@@ -143,6 +143,9 @@ class CalendarView : public QWidget {
   QList<QDate> visibleDates() const { return _visibleDates; }
   // The appointments of the shown days as the source gave them.
   const QList<CalendarAppointment>& appointments() const { return _appointments; }
+  // Moves whenever the appointments, the shown days or the settings change: painters may keep
+  // what they work out from the appointments until it does.
+  int appointmentsVersion() const { return _dataVersion; }
   bool isLoading() const { return _loading; }
 
   // Where things are drawn (widget coordinates, mirrored right to left), for tests and pages.

@@ -63,6 +63,8 @@ private:
     // After a change of the data source: lets go of what was built for days that changed or went
     // and builds the days on show again, here or on a worker.
     void eventsChanged();
+    // Marks the days as being built and builds them on a worker; a reset follows.
+    void buildLater(std::vector<PendingDay> days) const;
     static QCoro::Task<void> buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
                                             quint64 generation);
     // Finished once no appointments are being built on a worker.
@@ -82,9 +84,9 @@ private:
     mutable quint64 _answerChanges = ~quint64(0);
     mutable QList<CalendarAppointment> _answer;
     // Days being built on a worker: until then they show what was built for them before.
-    QSet<qint64> _stale;
-    quint64 _buildGeneration = 0;
-    std::shared_ptr<QPromise<void>> _building;
+    mutable QSet<qint64> _stale;
+    mutable quint64 _buildGeneration = 0;
+    mutable std::shared_ptr<QPromise<void>> _building;
 };
 
 } // namespace kivelo
