@@ -162,7 +162,9 @@ CalendarView::CalendarView(CalendarController* controller, QWidget* parent)
   _spinner->setInterval(30);
   connect(_spinner, &QTimer::timeout, this, [this] {
     _spinAngle = (_spinAngle + 12) % 360;
-    update();
+    // Only the ring: a busy month painted whole at every turn of it kept the window busy while
+    // the month loads.
+    update(spinnerRect().toAlignedRect().adjusted(-2, -2, 2, 2));
   });
   if (_controller) {
     connect(_controller, &CalendarController::displayDateChanged, this, &CalendarView::updateVisibleDates);
@@ -435,7 +437,8 @@ void CalendarView::updateScrollBars() {
 
 // ---- painting ---------------------------------------------------------------------------------
 
-void CalendarView::paintEvent(QPaintEvent*) {
+void CalendarView::paintEvent(QPaintEvent* event) {
+  _exposed = event->rect();
   ensureLayout();
   _hits.clear();
   QPainter p(this);
@@ -557,13 +560,15 @@ void CalendarView::paintMonth(QPainter& p) const {
       details.bounds = visual(cell);
       details.isToday = date == today;
       details.inDisplayedMonth = date.month() == middle.month();
-      if (_cellPainter) {
+      // A cell outside what is painted again (the loading ring's turn) keeps its hits only.
+      const bool painted = details.bounds.intersects(QRectF(_exposed));
+      if (painted && _cellPainter) {
         details.appointments.reserve(qsizetype(_cellIndices[size_t(cellIndex)].size()));
         for (int i : _cellIndices[size_t(cellIndex)]) details.appointments.append(_appointments.at(i));
         p.save();
         _cellPainter(p, details);
         p.restore();
-      } else {
+      } else if (painted) {
         paintDefaultCell(p, details, base, locale);
       }
       addHit({cell, CalendarTap::Element::cell, date, _cellIndices[size_t(cellIndex)]});
@@ -580,7 +585,7 @@ void CalendarView::paintMonth(QPainter& p) const {
       details.view = CalendarViewKind::month;
       details.continuesBefore = piece.continuesBefore;
       details.continuesAfter = piece.continuesAfter;
-      paintAppointment(p, details);
+      if (details.bounds.intersects(QRectF(_exposed))) paintAppointment(p, details);
       addHit({bar, CalendarTap::Element::appointment, first.addDays(row * 7 + piece.firstColumn), {piece.appointment}});
     }
     if (_settings.showMoreIndicator) {
@@ -951,8 +956,10 @@ void CalendarView::paintSchedule(QPainter& p) const {
   }
 }
 
+QRectF CalendarView::spinnerRect() const { return QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28); }
+
 void CalendarView::paintLoading(QPainter& p) const {
-  const QRectF ring(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
+  const QRectF ring = spinnerRect();
   p.setPen(QPen(AppTheme::colors().accent(), 3, Qt::SolidLine, Qt::RoundCap));
   p.setBrush(Qt::NoBrush);
   p.drawArc(ring, -_spinAngle * 16, 270 * 16);

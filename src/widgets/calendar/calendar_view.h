@@ -208,6 +208,7 @@ class CalendarView : public QWidget {
   void paintTimeline(QPainter& p) const;
   void paintSchedule(QPainter& p) const;
   void paintLoading(QPainter& p) const;
+  QRectF spinnerRect() const;
   void paintAppointment(QPainter& p, const CalendarAppointmentDetails& details) const;
   void paintSelection(QPainter& p, const QRectF& logical) const;
   void addHit(Hit hit) const;
@@ -257,6 +258,8 @@ class CalendarView : public QWidget {
   mutable int _contentHeight = 0;
   mutable int _contentWidth = 0;
   mutable std::vector<Hit> _hits;
+  // What the paint in progress draws again (widget coordinates).
+  QRect _exposed;
 };
 
 }  // namespace kivelo
