@@ -24,8 +24,9 @@ class DesktopAppointmentDataSource;
 // view as one reset, after the list is complete, so the view never draws a half-replaced list.
 // Appointments are built per held day and kept until that day changes: a load rebuilds the days
 // of its own range, and a request looks only at the days it touches. When a change brings many
-// appointments for the days on show, they are built on a worker; the days keep what they showed
-// until then, and the load counts as finished only once they are in.
+// appointments for the days on show, or the view asks for days holding many that are not built
+// yet, they are built on a worker; the days keep what they showed until then (nothing, when
+// never built), a reset follows, and the load counts as finished only once they are in.
 class CalendarPageViewSource : public CalendarViewSource {
     Q_OBJECT
 
