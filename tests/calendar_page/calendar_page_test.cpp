@@ -586,6 +586,48 @@ private slots:
         QCOMPARE(calendar_page_paint::dayNumberColor(cell, state, colors), colors.color(AppColorSlot(slot)));
     }
 
+    // The holiday days the month's day numbers are coloured by are worked out once per change of
+    // the view's appointments: a holiday added, moved, lengthened or removed reaches them, a plain
+    // event on a day does not count, and days outside the shown weeks are never holiday days.
+    void holidayDaysFollowTheShownAppointments() {
+        CalendarController controller;
+        controller.setDisplayDate(QDate(2026, 5, 15));
+        CalendarView view(&controller);
+        view.resize(700, 560);
+        CalendarListViewSource source;
+        view.setDataSource(&source);
+        auto appointment = [](const QDate &first, int days, bool holiday) {
+            Event::Fields f = makeEvent(QStringLiteral("FF5722"), holiday).fields();
+            const QDate after = first.addDays(days);
+            f.startDatetime = Timestamp::local(first.year(), first.month(), first.day());
+            f.endDatetime = Timestamp::local(after.year(), after.month(), after.day());
+            CalendarAppointment a;
+            a.id = first.toString(Qt::ISODate);
+            a.start = f.startDatetime.toDateTime();
+            a.end = f.endDatetime->toDateTime();
+            a.allDay = true;
+            a.payload = QVariant::fromValue(std::make_shared<const Event>(Event(f)));
+            return a;
+        };
+        const QDate may4(2026, 5, 4);
+        const QDate may5(2026, 5, 5);
+        const QDate may7(2026, 5, 7);
+        calendar_page_paint::HolidayDays holidays;
+        source.setAppointments({appointment(may4, 1, true), appointment(may5, 1, false)});
+        QVERIFY(holidays.contains(view, may4));
+        QVERIFY(!holidays.contains(view, may5));
+        source.setAppointments({appointment(may5, 1, true)});
+        QVERIFY(!holidays.contains(view, may4));
+        QVERIFY(holidays.contains(view, may5));
+        source.setAppointments({appointment(may5, 3, true)});
+        QVERIFY(holidays.contains(view, may7));
+        QVERIFY(!holidays.contains(view, may7.addDays(1)));
+        source.setAppointments({});
+        QVERIFY(!holidays.contains(view, may5));
+        source.setAppointments({appointment(QDate(2026, 9, 1), 1, true)});
+        QVERIFY(!holidays.contains(view, QDate(2026, 9, 1)));
+    }
+
     // Label styles: a light holiday sits on its colour at 20 % with the holiday text colour.
     void blockLooks() {
         DesktopCalendarPageState state;

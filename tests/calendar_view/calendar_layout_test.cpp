@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <numeric>
+
 using namespace kivelo;
 namespace layout = kivelo::calendar_layout;
 
@@ -272,6 +274,39 @@ class CalendarLayoutTest : public QObject {
     }
     QCOMPARE(columns.size(), 200);
     QCOMPARE(bars.hiddenAt(0, 3), 196);
+  }
+
+  // A crowded month of one-day and several-day appointments: no two bars of a week share a lane
+  // on a day, and each bar sits in the lowest lane that no bar placed before it takes on any of
+  // its days (a lane left free below a bar would show as a gap in the week).
+  void crowdedMonthLanes() {
+    QList<CalendarAppointment> list;
+    quint32 seed = 7;
+    auto next = [&seed](int bound) {
+      seed = seed * 1103515245U + 12345U;
+      return int((seed >> 16) % quint32(bound));
+    };
+    for (int i = 0; i < 700; ++i) {
+      const QDate first = QDate(2026, 2, 22).addDays(next(42));
+      list << allDay(first, first.addDays(next(5) == 0 ? next(9) : 0), QString::number(i));
+    }
+    const layout::BarLayout bars = layout::layoutBars(QDate(2026, 3, 1), 6, 7, list, 100000, false);
+    QCOMPARE(qsizetype(std::accumulate(bars.hidden.begin(), bars.hidden.end(), 0)), qsizetype(0));
+    const std::vector<layout::BarPiece>& pieces = bars.pieces;
+    for (size_t j = 0; j < pieces.size(); ++j) {
+      const layout::BarPiece& p = pieces[j];
+      auto overlaps = [&p](const layout::BarPiece& q) {
+        return q.row == p.row && q.firstColumn <= p.lastColumn && q.lastColumn >= p.firstColumn;
+      };
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i != j && pieces[i].lane == p.lane) QVERIFY2(!overlaps(pieces[i]), qPrintable(QString::number(j)));
+      }
+      for (int lane = 0; lane < p.lane; ++lane) {
+        bool taken = false;
+        for (size_t i = 0; i < j && !taken; ++i) taken = pieces[i].lane == lane && overlaps(pieces[i]);
+        QVERIFY2(taken, qPrintable(QStringLiteral("piece %1 above a free lane %2").arg(j).arg(lane)));
+      }
+    }
   }
 
   void timeline() {

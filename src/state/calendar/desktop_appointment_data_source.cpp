@@ -159,13 +159,16 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     PageHooks hooks = self->_hooks;
     std::optional<QString> groupId;
     QList<Event> fresh;
+    // Kept apart until the events are sorted into days: appending them to a busy month's events
+    // moves every event into a larger list, which held the window for longer than a frame.
+    QList<Event> holidays;
     std::optional<QString> failure;
     try {
         groupId = co_await self->_preferences.loadGroupId();
         fresh = co_await source->fetchCalendarEvents(start, end);
         // The hooks reach into the container that owns this source: not once it has gone.
         if (!guard) co_return;
-        if (hooks.holidayEvents) fresh.append(co_await hooks.holidayEvents(start, end));
+        if (hooks.holidayEvents) holidays = co_await hooks.holidayEvents(start, end);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -178,13 +181,17 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     auto prepared = std::make_shared<std::map<qint64, PreparedDay>>();
     const Filter filter = self->currentFilter();
     if (!failure) {
-        if (fresh.size() < kPrepareElsewhereFrom) {
+        if (fresh.size() + holidays.size() < kPrepareElsewhereFrom) {
+            fresh.append(std::move(holidays));
             *prepared = prepare(fresh, filter);
         } else {
-            co_await runElsewhere([prepared, filter, fresh = std::move(fresh)]() mutable {
-                *prepared = prepare(fresh, filter);
-                fresh = {};
-            });
+            co_await runElsewhere(
+                [prepared, filter, fresh = std::move(fresh), holidays = std::move(holidays)]() mutable {
+                    fresh.append(std::move(holidays));
+                    *prepared = prepare(fresh, filter);
+                    fresh = {};
+                    holidays = {};
+                });
         }
     }
     co_await earlier;

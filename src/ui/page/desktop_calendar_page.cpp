@@ -151,8 +151,10 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
 
     // The calendar: drawn by the page's settings, fed by the appointment data source.
     ProviderContainer *c = &container;
-    _view->setCellPainter([c](QPainter &p, const CalendarCellDetails &cell) {
-        calendar_page_paint::paintMonthCell(p, cell, c->read(desktopCalendarPageProvider), AppTheme::colors());
+    _view->setCellPainter([c, view = _view, holidays = std::make_shared<calendar_page_paint::HolidayDays>()](
+                              QPainter &p, const CalendarCellDetails &cell) {
+        calendar_page_paint::paintMonthCell(p, cell, holidays->contains(*view, cell.date),
+                                            c->read(desktopCalendarPageProvider), AppTheme::colors());
     });
     _view->setAppointmentPainter([c](QPainter &p, const CalendarAppointmentDetails &details) {
         calendar_page_paint::paintAppointment(p, details, c->read(desktopCalendarPageProvider), AppTheme::colors());

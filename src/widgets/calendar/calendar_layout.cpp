@@ -167,6 +167,10 @@ BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<C
   for (int r = 0; r < rows; ++r) {
     const QDate rowFirst = firstDay.addDays(qint64(r) * columns);
     std::vector<std::uint64_t> lanes;
+    // Per column: every lane below this one is taken in the column. A busy week stacks hundreds
+    // of appointments a day, and looking for a free lane from the top for each of them made the
+    // layout quadratic; no lane below any of its columns' marks can be free for an appointment.
+    std::vector<size_t> firstFree(size_t(columns), 0);
     for (int k : rowItems[size_t(r)]) {
       const Item& item = items[size_t(k)];
       const int c0 = int(std::max<qint64>(0, rowFirst.daysTo(item.shown.first)));
@@ -174,9 +178,14 @@ BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<C
       const std::uint64_t mask = ((c1 - c0 + 1 == 64) ? ~std::uint64_t(0) : ((std::uint64_t(1) << (c1 - c0 + 1)) - 1))
                                  << c0;
       size_t lane = 0;
+      for (int c = c0; c <= c1; ++c) lane = std::max(lane, firstFree[size_t(c)]);
       while (lane < lanes.size() && (lanes[lane] & mask) != 0) ++lane;
       if (lane == lanes.size()) lanes.push_back(0);
       lanes[lane] |= mask;
+      for (int c = c0; c <= c1; ++c) {
+        size_t& free = firstFree[size_t(c)];
+        while (free < lanes.size() && ((lanes[free] >> c) & 1U) != 0) ++free;
+      }
       placed.push_back({k, r, c0, c1, int(lane)});
       for (int c = c0; c <= c1; ++c) ++layout.counts[size_t(r * columns + c)];
     }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -44,6 +45,8 @@ constexpr double kPixelsPerMinute = double(layout::kSlotHeight) / layout::kSlotM
 // Timeline.
 constexpr int kTimelineHeader = 44;
 constexpr int kTimelineMinColumn = 44;
+// From this many appointments a replaced list is freed on a worker.
+constexpr qsizetype kReleaseElsewhereFrom = 2000;
 // Schedule.
 constexpr int kScheduleHeader = 32;
 constexpr int kScheduleRow = 40;
@@ -159,7 +162,9 @@ CalendarView::CalendarView(CalendarController* controller, QWidget* parent)
   _spinner->setInterval(30);
   connect(_spinner, &QTimer::timeout, this, [this] {
     _spinAngle = (_spinAngle + 12) % 360;
-    update();
+    // Only the ring: a busy month painted whole at every turn of it kept the window busy while
+    // the month loads.
+    update(spinnerRect().toAlignedRect().adjusted(-2, -2, 2, 2));
   });
   if (_controller) {
     connect(_controller, &CalendarController::displayDateChanged, this, &CalendarView::updateVisibleDates);
@@ -246,13 +251,19 @@ void CalendarView::updateVisibleDates() {
 }
 
 void CalendarView::reloadAppointments() {
+  QList<CalendarAppointment> previous = std::move(_appointments);
+  _appointments = {};
   if (_source && !_visibleDates.isEmpty()) {
     // Only ever the shown days: a source is never asked for an open-ended range.
     _appointments = _source->appointments(_visibleDates.first(), _visibleDates.last());
     _resources = _source->resources();
   } else {
-    _appointments.clear();
     _resources.clear();
+  }
+  // A busy month's appointments take a while to free: not on the window's thread. Their values
+  // are implicitly shared with atomic counts, so any thread may let go of them.
+  if (previous.size() >= kReleaseElsewhereFrom && !previous.isSharedWith(_appointments)) {
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
   }
   invalidateData();
   update();
@@ -426,7 +437,8 @@ void CalendarView::updateScrollBars() {
 
 // ---- painting ---------------------------------------------------------------------------------
 
-void CalendarView::paintEvent(QPaintEvent*) {
+void CalendarView::paintEvent(QPaintEvent* event) {
+  _exposed = event->rect();
   ensureLayout();
   _hits.clear();
   QPainter p(this);
@@ -548,13 +560,15 @@ void CalendarView::paintMonth(QPainter& p) const {
       details.bounds = visual(cell);
       details.isToday = date == today;
       details.inDisplayedMonth = date.month() == middle.month();
-      if (_cellPainter) {
+      // A cell outside what is painted again (the loading ring's turn) keeps its hits only.
+      const bool painted = details.bounds.intersects(QRectF(_exposed));
+      if (painted && _cellPainter) {
         details.appointments.reserve(qsizetype(_cellIndices[size_t(cellIndex)].size()));
         for (int i : _cellIndices[size_t(cellIndex)]) details.appointments.append(_appointments.at(i));
         p.save();
         _cellPainter(p, details);
         p.restore();
-      } else {
+      } else if (painted) {
         paintDefaultCell(p, details, base, locale);
       }
       addHit({cell, CalendarTap::Element::cell, date, _cellIndices[size_t(cellIndex)]});
@@ -571,7 +585,7 @@ void CalendarView::paintMonth(QPainter& p) const {
       details.view = CalendarViewKind::month;
       details.continuesBefore = piece.continuesBefore;
       details.continuesAfter = piece.continuesAfter;
-      paintAppointment(p, details);
+      if (details.bounds.intersects(QRectF(_exposed))) paintAppointment(p, details);
       addHit({bar, CalendarTap::Element::appointment, first.addDays(row * 7 + piece.firstColumn), {piece.appointment}});
     }
     if (_settings.showMoreIndicator) {
@@ -942,8 +956,10 @@ void CalendarView::paintSchedule(QPainter& p) const {
   }
 }
 
+QRectF CalendarView::spinnerRect() const { return QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28); }
+
 void CalendarView::paintLoading(QPainter& p) const {
-  const QRectF ring(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
+  const QRectF ring = spinnerRect();
   p.setPen(QPen(AppTheme::colors().accent(), 3, Qt::SolidLine, Qt::RoundCap));
   p.setBrush(Qt::NoBrush);
   p.drawArc(ring, -_spinAngle * 16, 270 * 16);

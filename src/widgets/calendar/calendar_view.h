@@ -143,6 +143,9 @@ class CalendarView : public QWidget {
   QList<QDate> visibleDates() const { return _visibleDates; }
   // The appointments of the shown days as the source gave them.
   const QList<CalendarAppointment>& appointments() const { return _appointments; }
+  // Moves whenever the appointments, the shown days or the settings change: painters may keep
+  // what they work out from the appointments until it does.
+  int appointmentsVersion() const { return _dataVersion; }
   bool isLoading() const { return _loading; }
 
   // Where things are drawn (widget coordinates, mirrored right to left), for tests and pages.
@@ -205,6 +208,7 @@ class CalendarView : public QWidget {
   void paintTimeline(QPainter& p) const;
   void paintSchedule(QPainter& p) const;
   void paintLoading(QPainter& p) const;
+  QRectF spinnerRect() const;
   void paintAppointment(QPainter& p, const CalendarAppointmentDetails& details) const;
   void paintSelection(QPainter& p, const QRectF& logical) const;
   void addHit(Hit hit) const;
@@ -254,6 +258,8 @@ class CalendarView : public QWidget {
   mutable int _contentHeight = 0;
   mutable int _contentWidth = 0;
   mutable std::vector<Hit> _hits;
+  // What the paint in progress draws again (widget coordinates).
+  QRect _exposed;
 };
 
 }  // namespace kivelo

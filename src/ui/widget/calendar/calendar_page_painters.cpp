@@ -3,9 +3,11 @@
 #include "design_system/drawn_text.h"
 #include "foundation/color_util.h"
 #include "ui/widget/calendar/calendar_page_view_source.h"
+#include "widgets/calendar/calendar_layout.h"
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 #include <QLocale>
 #include <QPainter>
@@ -16,6 +18,11 @@ namespace kivelo::calendar_page_paint {
 namespace {
 
 bool isWeekend(const QDate &date) { return date.dayOfWeek() >= Qt::Saturday; }
+
+bool isHolidayAppointment(const CalendarAppointment &a) {
+    const Event *event = CalendarPageViewSource::eventOf(a);
+    return event && event->isHoliday();
+}
 
 } // namespace
 
@@ -31,15 +38,42 @@ QColor colorFromHex(const QString &text) {
 }
 
 QColor dayNumberColor(const CalendarCellDetails &cell, const DesktopCalendarPageState &state, const AppColors &colors) {
-    for (const CalendarAppointment &a : cell.appointments) {
-        if (const Event *event = CalendarPageViewSource::eventOf(a); event && event->isHoliday()) return colors.red();
-    }
-    if (cell.date.dayOfWeek() == Qt::Saturday && state.isSaturdayBlue) return colors.blue();
-    if (cell.date.dayOfWeek() == Qt::Sunday && state.isSundayRed) return colors.red();
-    return isWeekend(cell.date) ? colors.tertiaryLabel() : colors.label();
+    const bool holiday = std::any_of(cell.appointments.begin(), cell.appointments.end(), isHolidayAppointment);
+    return dayNumberColor(cell.date, holiday, state, colors);
 }
 
-void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, const DesktopCalendarPageState &state,
+QColor dayNumberColor(const QDate &date, bool holiday, const DesktopCalendarPageState &state, const AppColors &colors) {
+    if (holiday) return colors.red();
+    if (date.dayOfWeek() == Qt::Saturday && state.isSaturdayBlue) return colors.blue();
+    if (date.dayOfWeek() == Qt::Sunday && state.isSundayRed) return colors.red();
+    return isWeekend(date) ? colors.tertiaryLabel() : colors.label();
+}
+
+bool HolidayDays::contains(const CalendarView &view, const QDate &date) {
+    if (_view != &view || _version != view.appointmentsVersion()) {
+        _view = &view;
+        _version = view.appointmentsVersion();
+        const QList<QDate> shown = view.visibleDates();
+        _first = shown.isEmpty() ? QDate() : shown.first();
+        _days.assign(size_t(shown.size()), false);
+        if (!shown.isEmpty()) {
+            const QDate last = shown.last();
+            for (const CalendarAppointment &a : view.appointments()) {
+                if (!isHolidayAppointment(a)) continue;
+                const calendar_layout::DaySpan span = calendar_layout::daySpan(a);
+                if (!span.first.isValid() || span.last < _first || span.first > last) continue;
+                const qint64 from = std::max<qint64>(0, _first.daysTo(span.first));
+                const qint64 to = std::min<qint64>(qint64(_days.size()) - 1, _first.daysTo(span.last));
+                for (qint64 d = from; d <= to; ++d) _days[size_t(d)] = true;
+            }
+        }
+    }
+    if (!_first.isValid() || !date.isValid()) return false;
+    const qint64 at = _first.daysTo(date);
+    return at >= 0 && at < qint64(_days.size()) && _days[size_t(at)];
+}
+
+void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, bool holiday, const DesktopCalendarPageState &state,
                     const AppColors &colors) {
     p.save();
     p.setPen(QPen(colors.separator(), 0.5));
@@ -47,7 +81,7 @@ void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, const DesktopC
     p.drawRect(cell.bounds);
     const bool rtl = p.layoutDirection() == Qt::RightToLeft;
     const QRectF box(rtl ? cell.bounds.right() - 28 : cell.bounds.left() + 4, cell.bounds.top() + 4, 24, 24);
-    QColor number = dayNumberColor(cell, state, colors);
+    QColor number = dayNumberColor(cell.date, holiday, state, colors);
     if (cell.isToday) {
         p.setPen(Qt::NoPen);
         p.setBrush(colors.calendarSelection());

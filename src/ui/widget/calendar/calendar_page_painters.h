@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace kivelo {
@@ -25,8 +27,24 @@ QColor colorFromHex(const QString &text);
 // The day number's colour of a month cell that is not today: holiday red first, then Saturday
 // blue and Sunday red as the settings allow; else tertiary text at weekends, primary text.
 QColor dayNumberColor(const CalendarCellDetails &cell, const DesktopCalendarPageState &state, const AppColors &colors);
-void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, const DesktopCalendarPageState &state,
+QColor dayNumberColor(const QDate &date, bool holiday, const DesktopCalendarPageState &state, const AppColors &colors);
+// `holiday`: a holiday touches the cell's day.
+void paintMonthCell(QPainter &p, const CalendarCellDetails &cell, bool holiday, const DesktopCalendarPageState &state,
                     const AppColors &colors);
+
+// The shown days a holiday of the view's appointments touches, worked out again only when the
+// view's appointments change: looking through a busy month's appointments for every cell on
+// every paint held the window.
+class HolidayDays {
+public:
+    bool contains(const CalendarView &view, const QDate &date);
+
+private:
+    int _version = -1;
+    const CalendarView *_view = nullptr;
+    QDate _first;
+    std::vector<bool> _days; // by the day's distance from _first
+};
 
 struct BlockLook {
     QColor fill;   // invalid: no fill

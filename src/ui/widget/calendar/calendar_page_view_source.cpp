@@ -106,12 +106,17 @@ void CalendarPageViewSource::eventsChanged() {
         emit resetted();
         return;
     }
-    for (const PendingDay &day : pending) _stale.insert(day.key);
+    buildLater(std::move(pending));
+}
+
+void CalendarPageViewSource::buildLater(std::vector<PendingDay> days) const {
+    for (const PendingDay &day : days) _stale.insert(day.key);
     if (!_building) {
         _building = std::make_shared<QPromise<void>>();
         _building->start();
     }
-    launch(buildElsewhere(this, std::move(pending), ++_buildGeneration), u"CalendarPageViewSource"_s);
+    auto *self = const_cast<CalendarPageViewSource *>(this);
+    launch(buildElsewhere(self, std::move(days), ++_buildGeneration), u"CalendarPageViewSource"_s);
 }
 
 QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
@@ -151,8 +156,30 @@ QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &fir
     if (first == _askedFirst && last == _askedLast && _answerChanges == _changes) return _answer;
     _askedFirst = first;
     _askedLast = last;
+    const auto touching = _events->daysTouching(first, last);
+    // Days asked for with nothing built yet (a page opened on months held before, or a busy month
+    // shown again): when they hold many events they are built on a worker, and the view gets them
+    // with the reset that follows; building them here kept the window from painting.
+    std::vector<PendingDay> missing;
+    qsizetype missingCount = 0;
+    qsizetype capacity = 0;
+    for (const auto &[key, day] : touching) {
+        const auto built = _built.constFind(key);
+        if (built != _built.cend() && built->revision == day->revision) {
+            capacity += built->all.size();
+        } else if (!_stale.contains(key)) {
+            missing.push_back({key, day->revision, day->shown});
+            missingCount += day->shown.size();
+        }
+    }
+    if (missingCount >= kBuildElsewhereFrom) {
+        buildLater(std::move(missing));
+    } else {
+        capacity += missingCount;
+    }
     QList<CalendarAppointment> result;
-    for (const auto &[key, day] : _events->daysTouching(first, last)) {
+    result.reserve(capacity);
+    for (const auto &[key, day] : touching) {
         auto built = _built.find(key);
         if (built == _built.end() || built->revision != day->revision) {
             if (_stale.contains(key)) {

@@ -24,8 +24,9 @@ class DesktopAppointmentDataSource;
 // view as one reset, after the list is complete, so the view never draws a half-replaced list.
 // Appointments are built per held day and kept until that day changes: a load rebuilds the days
 // of its own range, and a request looks only at the days it touches. When a change brings many
-// appointments for the days on show, they are built on a worker; the days keep what they showed
-// until then, and the load counts as finished only once they are in.
+// appointments for the days on show, or the view asks for days holding many that are not built
+// yet, they are built on a worker; the days keep what they showed until then (nothing, when
+// never built), a reset follows, and the load counts as finished only once they are in.
 class CalendarPageViewSource : public CalendarViewSource {
     Q_OBJECT
 
@@ -63,6 +64,8 @@ private:
     // After a change of the data source: lets go of what was built for days that changed or went
     // and builds the days on show again, here or on a worker.
     void eventsChanged();
+    // Marks the days as being built and builds them on a worker; a reset follows.
+    void buildLater(std::vector<PendingDay> days) const;
     static QCoro::Task<void> buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
                                             quint64 generation);
     // Finished once no appointments are being built on a worker.
@@ -82,9 +85,9 @@ private:
     mutable quint64 _answerChanges = ~quint64(0);
     mutable QList<CalendarAppointment> _answer;
     // Days being built on a worker: until then they show what was built for them before.
-    QSet<qint64> _stale;
-    quint64 _buildGeneration = 0;
-    std::shared_ptr<QPromise<void>> _building;
+    mutable QSet<qint64> _stale;
+    mutable quint64 _buildGeneration = 0;
+    mutable std::shared_ptr<QPromise<void>> _building;
 };
 
 } // namespace kivelo
