@@ -2,6 +2,7 @@
 
 #include "foundation/color_util.h"
 #include "model/core/calendar/event_color.h"
+#include "reactive/elsewhere.h"
 #include "reactive/object_guard.h"
 
 #include <QHashFunctions>
@@ -128,19 +129,6 @@ namespace {
 // From this many events a load's days are put together on a worker: a busy month brings tens of
 // thousands, and sorting them into days would keep the window from painting.
 constexpr qsizetype kPrepareElsewhereFrom = 2000;
-
-QCoro::Task<void> runElsewhere(std::function<void()> work) {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    const QFuture<void> finished = done->future();
-    QThreadPool::globalInstance()->start([done, work = std::move(work)]() mutable {
-        work();
-        // What the work held is let go here too.
-        work = nullptr;
-        done->finish();
-    });
-    co_await finished;
-}
 
 } // namespace
 

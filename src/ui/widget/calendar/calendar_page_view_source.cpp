@@ -1,5 +1,6 @@
 #include "ui/widget/calendar/calendar_page_view_source.h"
 
+#include "reactive/elsewhere.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
 #include "state/calendar/desktop_appointment_data_source.h"
@@ -123,15 +124,9 @@ QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource 
                                                          quint64 generation) {
     ObjectGuard guard(self);
     auto built = std::make_shared<std::vector<std::pair<qint64, BuiltDay>>>();
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    const QFuture<void> finished = done->future();
-    QThreadPool::globalInstance()->start([built, done, days = std::move(days)]() mutable {
+    co_await runElsewhere([built, days = std::move(days)] {
         for (const PendingDay &day : days) built->emplace_back(day.key, build(day.shown, day.revision));
-        days.clear();
-        done->finish();
     });
-    co_await finished;
     if (!guard) co_return;
     ++self->_changes;
     const DesktopAppointmentDataSource::Days &held = self->_events->days();
