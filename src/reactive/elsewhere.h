@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QThreadPool>
 
 #include <exception>
 #include <functional>
@@ -15,6 +16,16 @@ namespace kivelo {
 // for work on thousands of records that would keep the window from painting. `work` must touch
 // nothing the caller's thread uses meanwhile; what it holds is let go on the worker too.
 QCoro::Task<void> runElsewhere(std::function<void()> work);
+
+// Lets go of `value` on the shared thread pool: the last references to thousands of records take
+// longer to free than the window may wait. Its parts must be shared with nothing the caller's
+// thread changes meanwhile (implicitly shared values count atomically, so any thread may let go).
+template<typename Value>
+void releaseElsewhere(Value value) {
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable {
+        [[maybe_unused]] const Value gone = std::move(value);
+    });
+}
 
 // The same for work with a value: the value, or what `work` threw, comes back to the caller.
 template<typename Work>

@@ -11,7 +11,6 @@
 #include <QPromise>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -51,13 +50,6 @@ qint64 reachOf(const QList<Event> &shown, qint64 key) {
 QString errorText(const std::exception &e) {
     if (const auto *ours = dynamic_cast<const Exception *>(&e)) return ours->toString();
     return QString::fromUtf8(e.what());
-}
-
-// Lets lists that were replaced go on a worker: freeing the events of a busy month costs more
-// than the window may wait. Their parts are shared with nothing the window still changes.
-void releaseElsewhere(QList<QList<Event>> lists) {
-    if (lists.isEmpty()) return;
-    QThreadPool::globalInstance()->start([lists = std::move(lists)]() mutable { lists.clear(); });
 }
 
 } // namespace
@@ -177,8 +169,6 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
                 [prepared, filter, fresh = std::move(fresh), holidays = std::move(holidays)]() mutable {
                     fresh.append(std::move(holidays));
                     *prepared = prepare(fresh, filter);
-                    fresh = {};
-                    holidays = {};
                 });
         }
     }
@@ -304,7 +294,8 @@ void DesktopAppointmentDataSource::showDays(const std::vector<qint64> &keys, con
         }
         if (day.loaded.isEmpty() && day.shown.isEmpty()) _days.erase(it);
     }
-    releaseElsewhere(std::move(released));
+    // The replaced lists hold a busy month's events, longer to free than the window may wait.
+    if (!released.isEmpty()) releaseElsewhere(std::move(released));
     // Once the page has gone, nothing shown changes and nothing is announced.
     if (disposed) return;
     if (!removed.isEmpty()) emit appointmentsRemoved(removed);

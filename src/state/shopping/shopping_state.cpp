@@ -1,9 +1,9 @@
 #include "state/shopping/shopping_state.h"
 
 #include "data/shopping_data_source.h"
+#include "reactive/elsewhere.h"
 #include "reactive/load_from.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -53,7 +53,7 @@ QCoro::Task<QList<ShoppingListItem>> loadItems(Ref ref) {
     if (!replaced.isEmpty()) {
         auto dropped = std::make_shared<QList<ShoppingListItem>>(std::move(replaced));
         QTimer::singleShot(kFreeReplacedAfter, [dropped]() mutable {
-            QThreadPool::globalInstance()->start([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+            releaseElsewhere(std::move(dropped));
         });
     }
     // A copy: QCoro's co_return moves from any non-const value it is given, the memo's too.

@@ -5,6 +5,7 @@
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "reactive/elsewhere.h"
 #include "reactive/object_guard.h"
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -414,7 +414,7 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries, boo
     } else {
         // The entries shown before may hold the last references to thousands of items: they are
         // freed on a worker thread, so that it does not hold up the repaint.
-        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+        releaseElsewhere(std::move(previous));
     }
     revealAddedItem();
 }

@@ -6,6 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "design_system/theme_binding.h"
+#include "reactive/elsewhere.h"
 #include "repository/todo_repository.h"
 #include "state/todo/todo_notifier.h"
 #include "state/todo/todo_state.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 
@@ -262,7 +262,7 @@ void DesktopTodoPage::showTodoList(const QList<Todo> &todos) {
     }
     // The list shown before is now held here alone: thousands of todos to free, which is done on
     // a worker thread so that it does not hold up the repaint.
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    releaseElsewhere(std::move(previous));
 }
 
 // --- writes -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "design_system/drawn_text.h"
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
+#include "reactive/elsewhere.h"
 #include "widgets/bounded_text.h"
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view_source.h"
@@ -16,7 +17,6 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QStyle>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -263,7 +263,7 @@ void CalendarView::reloadAppointments() {
   // A busy month's appointments take a while to free: not on the window's thread. Their values
   // are implicitly shared with atomic counts, so any thread may let go of them.
   if (previous.size() >= kReleaseElsewhereFrom && !previous.isSharedWith(_appointments)) {
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    releaseElsewhere(std::move(previous));
   }
   invalidateData();
   update();

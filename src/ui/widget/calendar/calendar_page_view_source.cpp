@@ -7,7 +7,6 @@
 #include "widgets/calendar/calendar_layout.h"
 
 #include <QHash>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -100,7 +99,7 @@ void CalendarPageViewSource::eventsChanged() {
         }
     }
     // A busy month's appointments take a while to free: not on the window's thread.
-    if (!gone.isEmpty()) QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.clear(); });
+    if (!gone.isEmpty()) releaseElsewhere(std::move(gone));
     if (!elsewhere) {
         // Built when the view asks, which it does now.
         _stale.clear();

@@ -6,6 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
+#include "reactive/elsewhere.h"
 #include "state/chore/chore_notifiers.h"
 #include "state/chore/chore_state.h"
 #include "ui/components/category_side_panel.h"
@@ -30,7 +31,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -382,7 +382,7 @@ void ChoreTaskTab::renderChores() {
     _list->setItems(std::move(items));
     // The rows shown before may hold the last references to thousands of chores: they are freed
     // on a worker thread, so that it does not hold up the repaint.
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
+    releaseElsewhere(std::move(previous));
 }
 
 void ChoreTaskTab::showInPlaceOfList(QWidget *view) {
