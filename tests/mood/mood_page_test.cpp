@@ -148,6 +148,50 @@ private slots:
         QTRY_VERIFY(_page->listView()->list()->rowFor(recorded->id()));
     }
 
+    // A second mood of the day, recorded through the form while the page is shown: the page reads
+    // the month again, both calendars show the day's first mood (the same one) and ring none, as
+    // the member's newest is the second; the list leads with the second.
+    void aSecondMoodOfTheDayIsStoredAndTheDayShowsItsFirst() {
+        const QDate today = AppClock::today();
+        openPage();
+        QVERIFY(timelineLoaded());
+        auto &notifier = _container->notifier(moodNotifierProvider);
+        QVERIFY(awaitTask(notifier.createMood(QStringLiteral("first of the day"), false, -1, {},
+                                              HouseholdZone::at(today, QTime(0, 0)))));
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodRecordButton")), Qt::LeftButton);
+        auto *form = shown<MoodFormDialog>();
+        QVERIFY(form);
+        auto *selector = form->findChild<MoodEmojiSelector *>();
+        QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(2).center());
+        auto *diary = form->findChild<QPlainTextEdit *>(QStringLiteral("moodFormDiary"));
+        diary->setFocus();
+        QTest::keyClicks(diary, QStringLiteral("second of the day"));
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<MoodFormDialog>(), 15000);
+
+        MoodCalendarDataSource *source = _page->timeline()->source();
+        std::optional<DailyMood> first;
+        std::optional<DailyMood> second;
+        QVERIFY(QTest::qWaitFor([&] {
+            first = find(source->moods(), QStringLiteral("first of the day"));
+            second = find(source->moods(), QStringLiteral("second of the day"));
+            return first && second;
+        }, 15000));
+        QList<CalendarAppointment> alicesDay;
+        for (const CalendarAppointment &a : source->appointments(today, today)) {
+            if (a.resourceIds.contains(kAlice)) alicesDay.append(a);
+        }
+        QCOMPARE(alicesDay.size(), 2);
+        QCOMPARE(source->dayFace(alicesDay)->id(), first->id());
+        QCOMPARE(source->getLatestMoodsPerUser().value(kAlice).id(), second->id());
+
+        _page->selectMember(kAlice);
+        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(today).id(), first->id(), 15000);
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodListMode")), Qt::LeftButton);
+        QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
+        QCOMPARE(_page->listView()->shownMoods().first().id(), second->id());
+    }
+
     void diaryLimitCountsWhatTheUserSees_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("visible");

@@ -67,21 +67,20 @@ QList<DailyMood> filterFor(const QList<DailyMood> &moods, const std::optional<QS
 
 QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods) {
     QHash<QString, DailyMood> latest;
-    for (const DailyMood &mood : moods) {
-        const auto it = latest.constFind(mood.userId());
-        if (it == latest.cend() || it->recordedAt().toDateTime() < mood.recordedAt().toDateTime()) {
-            latest.insert(mood.userId(), mood);
-        }
+    for (const DailyMood &mood : newestPerMember(moods, &DailyMood::userId, &DailyMood::recordedAt)) {
+        latest.insert(mood.userId(), mood);
     }
     return latest;
 }
 
-QMap<QDate, DailyMood> latestPerDay(const QList<DailyMood> &moods) {
+bool showsDayBefore(const DailyMood &mood, const DailyMood &other) { return mood.recordedAt() <= other.recordedAt(); }
+
+QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods) {
     QMap<QDate, DailyMood> days;
     for (const DailyMood &mood : moods) {
         const QDate day = mood.recordedAtLocal().date();
         const auto it = days.constFind(day);
-        if (it == days.cend() || it->recordedAt().toDateTime() < mood.recordedAt().toDateTime()) {
+        if (it == days.cend() || showsDayBefore(mood, *it)) {
             days.insert(day, mood);
         }
     }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kivelo {
@@ -76,10 +77,32 @@ bool isVisibleTo(const DailyMood &mood, const std::optional<QString> &myMemberId
 // member's visible moods. Keeps the order.
 QList<DailyMood> filterFor(const QList<DailyMood> &moods, const std::optional<QString> &selectedMemberId,
                            const std::optional<QString> &myMemberId);
-// Each member's latest mood (by recorded time; on a tie the one listed first).
+// Each member's newest mood (by recorded time; on a tie the one listed first), in the order in
+// which the members first appear. The one rule for "a member's mood" wherever moods are shown: the
+// ring of both calendars and the dashboard's card, whatever record each of them holds.
+template <typename Mood, typename MemberOf, typename TimeOf>
+QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf timeOf) {
+    QList<Mood> kept;
+    QHash<QString, qsizetype> position;
+    for (const Mood &mood : moods) {
+        const QString member = std::invoke(memberOf, mood);
+        const auto it = position.constFind(member);
+        if (it == position.cend()) {
+            position.insert(member, kept.size());
+            kept.append(mood);
+        } else if (std::invoke(timeOf, kept.at(*it)) < std::invoke(timeOf, mood)) {
+            kept[*it] = mood;
+        }
+    }
+    return kept;
+}
 QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods);
-// One mood per local day: the day's latest, which is also the one a month's ring can fall on.
-QMap<QDate, DailyMood> latestPerDay(const QList<DailyMood> &moods);
+// Whether `mood` rather than `other` shows their shared day: a day with several moods shows its
+// first one (the earlier recorded; on a tie the one listed later, `mood`). The month's newest mood
+// may so be hidden behind an earlier one of its day, and no day is ringed then.
+bool showsDayBefore(const DailyMood &mood, const DailyMood &other);
+// The mood that shows each local day (showsDayBefore), for one member's moods.
+QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods);
 // The moods sorted newest first (stable for equal times).
 QList<DailyMood> newestFirst(QList<DailyMood> moods);
 

@@ -1,18 +1,18 @@
 #include "model/core/mood/mood_scale.h"
 
-namespace kivelo::mood_scale {
+namespace kivelo {
 
 namespace {
 
-int clamped(int moodType) { return moodType < kWorst || moodType > kBest ? 0 : moodType; }
+int clamped(int moodType) { return moodType < mood_scale::kWorst || moodType > mood_scale::kBest ? 0 : moodType; }
 
 } // namespace
 
-QString svgPath(int moodType) {
+QString moodSvgPath(int moodType) {
     return QStringLiteral(":/mood/mood_%1.svg").arg(clamped(moodType) + 3);
 }
 
-QString label(int moodType) {
+QString moodLabel(int moodType) {
     switch (clamped(moodType)) {
     case 2: return QStringLiteral("最高");
     case 1: return QStringLiteral("良好");
@@ -22,7 +22,7 @@ QString label(int moodType) {
     }
 }
 
-QString emoji(int moodType) {
+QString moodEmoji(int moodType) {
     switch (clamped(moodType)) {
     case 2: return QStringLiteral("😄");
     case 1: return QStringLiteral("😊");
@@ -32,4 +32,4 @@ QString emoji(int moodType) {
     }
 }
 
-} // namespace kivelo::mood_scale
+} // namespace kivelo

@@ -11,16 +11,13 @@ namespace mood_scale {
 inline constexpr int kWorst = -2;
 inline constexpr int kBest = 2;
 
-// The mood's picture as a resource path (":/mood/mood_1.svg" … "mood_5.svg").
-QString svgPath(int moodType);
-// The fixed word of the mood; the same in every language.
-QString label(int moodType);
-// The emoji the dashboard shows for the mood.
-QString emoji(int moodType);
-
 } // namespace mood_scale
 
-// The scale's picture and word by the names the mood screens use.
-inline QString moodSvgPath(int moodType) { return mood_scale::svgPath(moodType); }
-inline QString moodLabel(int moodType) { return mood_scale::label(moodType); }
+// The mood's picture as a resource path (":/mood/mood_1.svg" … "mood_5.svg").
+QString moodSvgPath(int moodType);
+// The fixed word of the mood; the same in every language.
+QString moodLabel(int moodType);
+// The face the dashboard shows for the mood.
+QString moodEmoji(int moodType);
+
 } // namespace kivelo

@@ -190,7 +190,7 @@ void DashboardMoodCard::render() {
             layout->setContentsMargins(16, 12, 16, 16);
             if (list.isEmpty()) {
                 layout->addStretch();
-                layout->addWidget(emojiLabel(dashboard::moodEmoji(1), 40, body));
+                layout->addWidget(emojiLabel(moodEmoji(1), 40, body));
                 auto *message = UiKit::label(t().dashboard().noMoodRecords(), 13, QFont::Normal,
                                              AppColorSlot::tertiaryLabel, body);
                 message->setObjectName(u"dashboardCardMessage"_s);
@@ -222,7 +222,7 @@ void DashboardMoodCard::render() {
             name->setObjectName(u"dashboardMoodHeader"_s);
             name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // the face follows the name
             h->addWidget(name);
-            h->addWidget(emojiLabel(dashboard::moodEmoji(latest.first().moodType), 18, header));
+            h->addWidget(emojiLabel(moodEmoji(latest.first().moodType), 18, header));
             h->addStretch(1);
             layout->addWidget(header);
             layout->addSpacing(12);
@@ -236,12 +236,12 @@ void DashboardMoodCard::render() {
                 const DashboardMoodEntry &mood = latest.at(i);
                 auto *column = new QWidget(strip);
                 column->setObjectName(u"dashboardMoodMember"_s);
-                column->setProperty("moodEmoji", dashboard::moodEmoji(mood.moodType));
+                column->setProperty("moodEmoji", moodEmoji(mood.moodType));
                 auto *v = new QVBoxLayout(column);
                 v->setContentsMargins(0, 0, 0, 0);
                 v->setSpacing(4);
                 v->addWidget(new AvatarImage(mood.member, 40, column), 0, Qt::AlignHCenter);
-                v->addWidget(emojiLabel(dashboard::moodEmoji(mood.moodType), 18, column));
+                v->addWidget(emojiLabel(moodEmoji(mood.moodType), 18, column));
                 members->addWidget(column);
             }
             members->addStretch();

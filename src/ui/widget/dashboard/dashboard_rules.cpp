@@ -3,6 +3,7 @@
 #include "ui/widget/household/household_format.h"
 
 #include "i18n/locale_settings.h"
+#include "state/mood/mood_state.h"
 
 #include <QLocale>
 #include <QSet>
@@ -133,24 +134,7 @@ HouseholdLines householdLines(double income, double expense) {
 }
 
 QList<DashboardMoodEntry> latestMoodPerMember(const QList<DashboardMoodEntry> &moods) {
-    QList<DashboardMoodEntry> kept;
-    QSet<QString> seen;
-    for (const DashboardMoodEntry &mood : moods) {
-        if (seen.contains(mood.memberId)) continue;
-        seen.insert(mood.memberId);
-        kept.append(mood);
-    }
-    return kept;
-}
-
-QString moodEmoji(int moodType) {
-    switch (moodType) {
-    case 2: return QString::fromUtf8("\xF0\x9F\x98\x84");  // U+1F604
-    case 1: return QString::fromUtf8("\xF0\x9F\x98\x8A");  // U+1F60A
-    case -1: return QString::fromUtf8("\xF0\x9F\x98\x94"); // U+1F614
-    case -2: return QString::fromUtf8("\xF0\x9F\x98\xA2"); // U+1F622
-    default: return QString::fromUtf8("\xF0\x9F\x98\x90"); // U+1F610
-    }
+    return mood_rules::newestPerMember(moods, &DashboardMoodEntry::memberId, &DashboardMoodEntry::recordedAt);
 }
 
 QString memberMoodHeader(const DashboardMoodEntry &entry) {

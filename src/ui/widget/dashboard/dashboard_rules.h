@@ -2,6 +2,7 @@
 
 #include "model/core/calendar/event.h"
 #include "model/core/chore/chore.h"
+#include "model/core/mood/mood_scale.h"
 #include "model/core/shopping/shopping_list_item.h"
 #include "model/core/todo/todo.h"
 #include "state/dashboard/dashboard_moods.h"
@@ -97,10 +98,9 @@ struct HouseholdLines {
 };
 HouseholdLines householdLines(double income, double expense);
 
-// The newest mood of each member, in the order of first appearance (the list is newest first).
+// The newest mood of each member, in the order of first appearance (the list is newest first): the
+// rule the mood journal's calendars ring a member's mood by.
 QList<DashboardMoodEntry> latestMoodPerMember(const QList<DashboardMoodEntry> &moods);
-// The face for a mood on the -2..2 scale; anything else is the neutral face.
-QString moodEmoji(int moodType);
 // "<name>'s mood" for the newest entry; an absent member gives an empty name.
 QString memberMoodHeader(const DashboardMoodEntry &entry);
 

@@ -36,10 +36,19 @@ const DailyMood *MoodCalendarDataSource::moodById(const QString &id) const {
     return it == _index.cend() ? nullptr : &_moods.at(*it);
 }
 
+const DailyMood *MoodCalendarDataSource::dayFace(const QList<CalendarAppointment> &cell) const {
+    const DailyMood *face = nullptr;
+    for (const CalendarAppointment &appointment : cell) {
+        const DailyMood *mood = moodById(appointment.id);
+        if (mood && (!face || mood_rules::showsDayBefore(*mood, *face))) face = mood;
+    }
+    return face;
+}
+
 CalendarAppointment MoodCalendarDataSource::appointmentOf(const DailyMood &mood) {
     CalendarAppointment a;
     a.id = mood.id();
-    a.subject = mood_scale::label(mood.moodType());
+    a.subject = moodLabel(mood.moodType());
     a.start = mood.recordedAtLocal();
     // 23:59 of the household's day; a mood of that day's last minute ends before it starts, and the
     // calendar draws such an appointment as a short one at its start.

@@ -28,6 +28,9 @@ public:
     const QList<DailyMood> &moods() const { return _moods; }
     // The shown mood with this id, or null.
     const DailyMood *moodById(const QString &id) const;
+    // Of a cell's appointments (one member's day), the mood the day shows (mood_rules::facePerDay),
+    // or null when none of them is a shown mood.
+    const DailyMood *dayFace(const QList<CalendarAppointment> &cell) const;
     // Each member's latest shown mood.
     const QHash<QString, DailyMood> &getLatestMoodsPerUser() const { return _latest; }
 

@@ -75,8 +75,7 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
         paintMemberHeader(p, details, avatarOf(details.resource.id));
     });
     _calendar->setAppointmentPainter([this](QPainter &p, const CalendarAppointmentDetails &details) {
-        if (details.appointments.isEmpty()) return;
-        const DailyMood *mood = _source->moodById(details.appointments.first().id);
+        const DailyMood *mood = _source->dayFace(details.appointments);
         if (!mood) return;
         const auto latest = _source->getLatestMoodsPerUser().constFind(mood->userId());
         const bool isLatest = latest != _source->getLatestMoodsPerUser().cend() && latest->id() == mood->id();
@@ -90,7 +89,7 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
 
     connect(_calendar, &CalendarView::tapped, this, [this](const CalendarTap &tap) {
         if (tap.element == CalendarTap::Element::appointment && !tap.appointments.isEmpty()) {
-            if (const auto mood = _source->moodById(tap.appointments.first().id)) {
+            if (const auto mood = _source->dayFace(tap.appointments)) {
                 showMoodDetailDialog(_ref.container(), window(), *mood);
             }
         } else if (tap.element == CalendarTap::Element::cell && tap.date.isValid()) {

@@ -153,7 +153,7 @@ bool MoodEmojiSelector::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const auto mood = moodAt(help->pos())) {
-            QToolTip::showText(help->globalPos(), mood_scale::label(*mood), this, itemRect(*mood));
+            QToolTip::showText(help->globalPos(), moodLabel(*mood), this, itemRect(*mood));
         } else {
             QToolTip::hideText();
         }

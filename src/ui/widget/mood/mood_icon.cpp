@@ -20,7 +20,7 @@ namespace {
 
 QSvgRenderer *renderer(int moodType) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
-    const QString path = mood_scale::svgPath(moodType);
+    const QString path = moodSvgPath(moodType);
     auto it = renderers.find(path);
     if (it == renderers.end()) {
         initMoodIcons();

@@ -60,6 +60,8 @@ MoodPersonalCalendarView::MoodPersonalCalendarView(ProviderContainer &container,
             MoodIcon::paintBadge(p, badge, mood->moodType(), mood->id() == _latestId, int(side * 32 / 40),
                                  int(side * 28 / 40));
         } else {
+            // The theme's fill colour of inputs and placeholders (`tertiaryFill`), not the
+            // stronger `fill`.
             p.setPen(Qt::NoPen);
             p.setBrush(colors.tertiaryFill());
             p.drawEllipse(badge);
@@ -129,7 +131,7 @@ void MoodPersonalCalendarView::render() {
     for (const DailyMood &mood : *list) {
         if (selected && mood.userId() == *selected) own.append(mood);
     }
-    _days = mood_rules::latestPerDay(own);
+    _days = mood_rules::facePerDay(own);
     const QList<DailyMood> sorted = mood_rules::newestFirst(own);
     _latestId = sorted.isEmpty() ? QString() : sorted.first().id();
     _stack->setCurrentWidget(_calendar);
