@@ -209,30 +209,6 @@ revoke execute on function public.save_daily_mood(uuid, uuid, uuid, integer, tex
 grant execute on function public.save_daily_mood(uuid, uuid, uuid, integer, text, boolean, timestamptz, uuid[], uuid[])
   to authenticated, service_role;
 
--- Deletes a mood (its links, comments and bookmarks go with it) and answers the pictures it
--- showed that no other mood shows, as {"id", "file_path"} objects: the client removes their
--- stored files and rows. Only the author deletes; an unknown or foreign mood is refused.
-create or replace function public.delete_daily_mood(_id uuid)
-returns json
-language plpgsql security invoker set search_path = ''
-as $$
-declare
-  pictures json;
-begin
-  select coalesce(json_agg(json_build_object('id', i.id, 'file_path', i.file_path)), '[]'::json) into pictures
-  from public.daily_mood_images l join public.app_images i on i.id = l.image_id
-  where l.daily_mood_id = _id
-    and not exists (select 1 from public.daily_mood_images o where o.image_id = l.image_id and o.daily_mood_id <> _id);
-  delete from public.daily_moods where id = _id;
-  if not found then
-    raise exception 'mood % may only be deleted by its author', _id using errcode = '42501';
-  end if;
-  return pictures;
-end
-$$;
-revoke execute on function public.delete_daily_mood(uuid) from public, anon;
-grant execute on function public.delete_daily_mood(uuid) to authenticated, service_role;
-
 -- The pictures of a private mood are the author's too: their stored-image rows (and so their
 -- object paths, which are what a signed URL is asked for) stay hidden from the other members.
 -- A picture is hidden when a mood links it that the caller may not see (can_see_mood) and that is

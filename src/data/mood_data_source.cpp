@@ -32,7 +32,6 @@ const QString kComments = u"mood_comments"_s;
 const QString kBookmarks = u"mood_bookmarks"_s;
 const QString kMoodImages = u"daily_mood_images"_s;
 const QString kSaveMood = u"save_daily_mood"_s;
-const QString kDeleteMood = u"delete_daily_mood"_s;
 const QString kUserSelect =
     u"user:user_id(id,name,created_at,avatar_type,custom_avatar_image_id,avatar:avatars(id,name,type,url,created_at,updated_at))"_s;
 
@@ -104,19 +103,6 @@ QStringList imageIdsOf(const QJsonArray &links) {
     return ids;
 }
 
-// The pictures of `links` (with their embedded image) that none of `stillLinked` names.
-QList<ReleasedPicture> picturesNoLongerShown(const QJsonArray &links, const QStringList &stillLinked) {
-    QList<ReleasedPicture> out;
-    for (const QJsonValue &link : links) {
-        const QJsonObject image = link.toObject().value(u"image"_s).toObject();
-        const QString id = image.value(u"id"_s).toString();
-        if (!id.isEmpty() && !stillLinked.contains(id)) {
-            out.append(ReleasedPicture{id, image.value(u"file_path"_s).toString()});
-        }
-    }
-    return out;
-}
-
 QCoro::Task<QStringList> saveMoodByFunction(SupabaseClient *client, QJsonObject arguments) {
     const PostgrestResponse answer = co_await client->rpc(kSaveMood, arguments).execute();
     QStringList released;
@@ -124,16 +110,6 @@ QCoro::Task<QStringList> saveMoodByFunction(SupabaseClient *client, QJsonObject 
         released.append(id.toString());
     }
     co_return released;
-}
-
-QCoro::Task<QList<ReleasedPicture>> deleteMoodByFunction(SupabaseClient *client, QJsonObject arguments) {
-    const PostgrestResponse answer = co_await client->rpc(kDeleteMood, arguments).execute();
-    QList<ReleasedPicture> pictures;
-    for (const QJsonValue &row : answer.data.toArray()) {
-        const JsonReader r(row.toObject());
-        pictures.append(ReleasedPicture{r.string(u"id"_s), r.string(u"file_path"_s)});
-    }
-    co_return pictures;
 }
 
 // The steps of a save made as table calls, one request each.
@@ -169,6 +145,12 @@ QCoro::Task<void> deleteMoodImages(SupabaseClient *client, QString moodId, QStri
 QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write, QString groupId, QString userId,
                                         bool isNew) {
     const QJsonArray links = moodImageRows(write.id, write.addedImageIds);
+    if (isNew) {
+        // A new mood saved again after a failure part-way may be stored already (its links and
+        // their clean-up both failed): it is then changed as stored, never inserted a second time.
+        const QJsonArray stored = co_await client->from(kMoods).select(u"id"_s).eq(u"id"_s, write.id).rows();
+        isNew = stored.isEmpty();
+    }
     if (isNew) {
         co_await createDailyMood(client, moodRow(write, groupId, userId, true));
         std::exception_ptr failure;
@@ -214,36 +196,6 @@ QCoro::Task<QStringList> saveMoodByRows(SupabaseClient *client, MoodWrite write,
         if (!linked.contains(id)) released.append(id);
     }
     co_return released;
-}
-
-// A mood deleted without the server function: its pictures are read first, then the mood is
-// deleted (its links, comments and bookmarks go with it), and only then are the pictures that no
-// other visible mood shows handed back for removal.
-QCoro::Task<QList<ReleasedPicture>> deleteMoodByRows(SupabaseClient *client, QString id) {
-    const QJsonArray links = co_await client->from(kMoodImages)
-                                 .select(u"image_id,image:image_id(id,file_path)"_s)
-                                 .eq(u"daily_mood_id"_s, id)
-                                 .rows();
-    const QStringList imageIds = imageIdsOf(links);
-    QStringList elsewhere;
-    if (!imageIds.isEmpty()) {
-        elsewhere = imageIdsOf(co_await client->from(kMoodImages)
-                                   .select(u"image_id"_s)
-                                   .inList(u"image_id"_s, imageIds)
-                                   .neq(u"daily_mood_id"_s, id)
-                                   .rows());
-    }
-    const QJsonArray deleted = co_await client->from(kMoods).delete_().eq(u"id"_s, id).select(u"id"_s).rows();
-    if (deleted.isEmpty()) {
-        throw Exception(u"Only its author can delete this mood"_s);
-    }
-    co_return picturesNoLongerShown(links, elsewhere);
-}
-
-QJsonObject idArgument(const QString &id) {
-    QJsonObject o;
-    o.insert(u"_id"_s, id);
-    return o;
 }
 
 QJsonObject commentRow(const QString &id, const QString &moodId, const QString &groupId, const QString &userId,
@@ -398,17 +350,14 @@ QCoro::Task<QStringList> MoodDataSource::runSave(MoodDataSource self, MoodWrite 
         [&] { return saveMoodByRows(client, write, groupId, userId, isNew); });
 }
 
-QCoro::Task<QList<ReleasedPicture>> MoodDataSource::deleteDailyMood(QString id) {
-    return runDelete(*this, std::move(id));
-}
+QCoro::Task<void> MoodDataSource::deleteDailyMood(QString id) { return runDelete(*this, std::move(id)); }
 
-QCoro::Task<QList<ReleasedPicture>> MoodDataSource::runDelete(MoodDataSource self, QString id) {
-    SupabaseClient *client = self.client();
-    const QJsonObject arguments = idArgument(id);
-    co_return co_await OptionalRpc::call<QList<ReleasedPicture>>(
-        client, kDeleteMood,
-        [&] { return deleteMoodByFunction(client, arguments); },
-        [&] { return deleteMoodByRows(client, id); });
+QCoro::Task<void> MoodDataSource::runDelete(MoodDataSource self, QString id) {
+    const QJsonArray deleted =
+        co_await self.client()->from(kMoods).delete_().eq(u"id"_s, id).select(u"id"_s).rows();
+    if (deleted.isEmpty()) {
+        throw Exception(u"Only its author can delete this mood"_s);
+    }
 }
 
 QCoro::Task<void> MoodDataSource::createMoodComment(QString dailyMoodId, QString content) {

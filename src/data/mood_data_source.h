@@ -34,12 +34,6 @@ struct MoodWrite {
     QStringList removedImageIds;
 };
 
-// A stored picture that no mood shows any more: its row id and its object path in the bucket.
-struct ReleasedPicture {
-    QString id;
-    QString filePath;
-};
-
 // A save that stored the mood with its new pictures and then failed (removing the links the user
 // dropped, on a backend without the save function): the error is the failed step's, and the new
 // pictures are in use, so the caller keeps them (it removes uploads after any other failure).
@@ -80,9 +74,10 @@ public:
     // by one server function, or by those table calls where the backend lacks it. Fails with "Group or User not found" before anything is sent when either is
     // missing on a create. Answers the ids of unlinked pictures that no mood shows any more.
     QCoro::Task<QStringList> saveDailyMood(MoodWrite write, bool isNew);
-    // Deletes the mood with its links, comments and bookmarks; answers its pictures that no
-    // other mood shows (their files and rows are the caller's to remove).
-    QCoro::Task<QList<ReleasedPicture>> deleteDailyMood(QString id);
+    // Deletes the mood (one request; its links, comments and bookmarks go with it on the backend).
+    // Its stored pictures stay: another row may still name them. Fails when no mood was deleted
+    // (not the caller's, or gone).
+    QCoro::Task<void> deleteDailyMood(QString id);
 
     // Adds a comment of the current member. Nothing without a saved member or group.
     QCoro::Task<void> createMoodComment(QString dailyMoodId, QString content);
@@ -105,7 +100,7 @@ private:
     static QCoro::Task<QList<MoodComment>> runComments(MoodDataSource self, QString dailyMoodId);
     static QCoro::Task<QSet<QString>> runBookmarks(MoodDataSource self);
     static QCoro::Task<QStringList> runSave(MoodDataSource self, MoodWrite write, bool isNew);
-    static QCoro::Task<QList<ReleasedPicture>> runDelete(MoodDataSource self, QString id);
+    static QCoro::Task<void> runDelete(MoodDataSource self, QString id);
     static QCoro::Task<void> runCreateComment(MoodDataSource self, QString dailyMoodId, QString content);
     static QCoro::Task<void> runDeleteComment(MoodDataSource self, QString id);
     static QCoro::Task<void> runCreateBookmark(MoodDataSource self, QString dailyMoodId);

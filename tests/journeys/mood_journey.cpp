@@ -15,8 +15,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace kivelo;
@@ -93,6 +95,147 @@ private slots:
         QVERIFY(journey.click(u"moodDetailClose"_s));
         QVERIFY(journey.waitUntil([&] { return journey.find(u"moodDetailDialog"_s) == nullptr; },
                                   u"the detail closes"_s));
+    }
+
+    // An edit that swaps the mood's picture for a new one, failing at its last step (the old
+    // picture's link cannot be removed; on this backend the steps are separate requests): the new
+    // picture is stored with the mood already, and the form shows it as stored. Saving again
+    // removes the old picture and shows the new one once, uploaded once.
+    void editWithPictureFailingPartWayThenSavedAgain_data() { Journey::addVariantRows(); }
+    void editWithPictureFailingPartWayThenSavedAgain() {
+        Journey journey(Journey::variantRow());
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        const QString mood = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString old = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString untrigger = u"drop trigger if exists journey_refuse_unlink on public.daily_mood_images;"
+                                  "drop function if exists public.journey_refuse_unlink();"_s;
+        journey.atEnd(untrigger + cleanUp(journey));
+        journey.sql(u"insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, "
+                    "uploaded_by_user_id, mime_type) values ('%1', '%2', '%2/mood/%1.png', 64, 'png', now(), '%3', "
+                    "'image/png');"
+                    "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
+                    "values ('%4', '%3', '%2', 1, '%5', now());"
+                    "insert into public.daily_mood_images (daily_mood_id, image_id, display_order) values ('%4', '%1', 0);"_s
+                        .arg(old, demo::kSato, demo::kAliceInSato, mood, journey.prefix() + u"windy"_s));
+        journey.sql(u"create function public.journey_refuse_unlink() returns trigger language plpgsql as "
+                    "$$ begin raise exception 'refused'; end $$;"
+                    "create trigger journey_refuse_unlink before delete on public.daily_mood_images for each row "
+                    "when (old.daily_mood_id = '%1') execute function public.journey_refuse_unlink();"_s
+                        .arg(mood));
+        const QString photo = photoFile(u"new.png"_s, QColor(0xff, 0xa0, 0x40));
+        MoodFormDialog::setFilePicker([photo](QWidget *) { return QStringList{photo}; });
+        const auto restore = qScopeGuard([] { MoodFormDialog::setFilePicker({}); });
+        const QString links = u"select coalesce(string_agg(case when image_id = '%1' then 'old' else 'new' end, ',' "
+                              "order by image_id = '%1' desc), '') from public.daily_mood_images where daily_mood_id = '%2'"_s
+                                  .arg(old, mood);
+        const QString others = u"select count(*) from public.app_images where id <> '%1'"_s.arg(old);
+        const int before = journey.sql(others).toInt();
+
+        QVERIFY(journey.openPage(DesktopPage::mood));
+        QVERIFY(openMoodForm(journey, mood));
+        QVERIFY(journey.click(u"moodPictureRemove"_s));
+        QVERIFY(journey.click(u"moodFormAddPhoto"_s));
+        QPointer<MoodFormDialog> form = journey.find<MoodFormDialog>(u"moodFormDialog"_s);
+        QVERIFY(form);
+        QVERIFY(journey.waitUntil([&] { return form && form->newPictureFiles() == QStringList{photo}; },
+                                  u"the new photo in the form"_s));
+        QVERIFY(journey.click(u"moodFormSubmit"_s));
+        QVERIFY(journey.waitUntil([&] { return form && !form->isSaving() && errorShown(journey); }, u"the failed save is reported"_s, 15000));
+        QCOMPARE(journey.sql(links), u"old,new"_s);
+        // The new picture is stored with the mood: the form shows it as stored, not as a file to send.
+        QVERIFY(form->newPictureFiles().isEmpty());
+        QCOMPARE(form->existingPictures().size(), 2);
+        journey.screenshot(u"edit-failed-part-way"_s);
+        journey.sql(untrigger);
+
+        QVERIFY(journey.click(u"moodFormSubmit"_s));
+        QVERIFY(journey.waitGone(u"moodFormDialog"_s, 15000));
+        QVERIFY(journey.waitStored(links, u"new"_s));
+        QCOMPARE(journey.sql(others).toInt(), before + 1);
+    }
+
+    // A new mood whose picture cannot be linked, nor the half-saved mood removed again: the mood
+    // stands without its picture. Saving again completes that mood instead of adding a second.
+    void newMoodFailingPartWayThenSavedAgain_data() { Journey::addVariantRows(); }
+    void newMoodFailingPartWayThenSavedAgain() {
+        Journey journey(Journey::variantRow());
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        const QString diary = journey.prefix() + u"new shoes"_s;
+        const QString untrigger = u"drop trigger if exists journey_refuse_link on public.daily_mood_images;"
+                                  "drop trigger if exists journey_refuse_mood_delete on public.daily_moods;"
+                                  "drop function if exists public.journey_refuse_mood_write();"_s;
+        journey.atEnd(untrigger + cleanUp(journey));
+        journey.sql(u"create function public.journey_refuse_mood_write() returns trigger language plpgsql as $$ begin "
+                    "if tg_table_name = 'daily_moods' or exists (select 1 from public.daily_moods m "
+                    "where m.id = new.daily_mood_id and m.diary_text = '%1') then raise exception 'refused'; end if; "
+                    "return new; end $$;"
+                    "create trigger journey_refuse_link before insert on public.daily_mood_images for each row "
+                    "execute function public.journey_refuse_mood_write();"
+                    "create trigger journey_refuse_mood_delete before delete on public.daily_moods for each row "
+                    "when (old.diary_text = '%1') execute function public.journey_refuse_mood_write();"_s
+                        .arg(diary));
+        const QString photo = photoFile(u"shoes.png"_s, QColor(0x60, 0x40, 0xc0));
+        MoodFormDialog::setFilePicker([photo](QWidget *) { return QStringList{photo}; });
+        const auto restore = qScopeGuard([] { MoodFormDialog::setFilePicker({}); });
+        const QString stored = u"select count(distinct m.id) || '/' || count(i.image_id) from public.daily_moods m "
+                               "left join public.daily_mood_images i on i.daily_mood_id = m.id where m.diary_text = '%1'"_s
+                                   .arg(diary);
+
+        QVERIFY(journey.openPage(DesktopPage::mood));
+        QVERIFY(journey.click(u"moodRecordButton"_s));
+        auto *selector = qobject_cast<MoodEmojiSelector *>(journey.waitFind(u"moodFormSelector"_s));
+        QVERIFY(selector);
+        QVERIFY(journey.click(selector, selector->itemRect(2).center()));
+        QVERIFY(journey.typeInto(u"moodFormDiary"_s, diary));
+        QVERIFY(journey.click(u"moodFormAddPhoto"_s));
+        QPointer<MoodFormDialog> form = journey.find<MoodFormDialog>(u"moodFormDialog"_s);
+        QVERIFY(form);
+        QVERIFY(journey.click(u"moodFormSubmit"_s));
+        QVERIFY(journey.waitUntil([&] { return form && !form->isSaving() && errorShown(journey); }, u"the failed save is reported"_s, 15000));
+        QCOMPARE(journey.sql(stored), u"1/0"_s);
+        journey.sql(untrigger);
+
+        QVERIFY(journey.click(u"moodFormSubmit"_s));
+        QVERIFY(journey.waitGone(u"moodFormDialog"_s, 15000));
+        QVERIFY(journey.waitStored(stored, u"1/1"_s));
+        journey.screenshot(u"new-saved-again"_s);
+    }
+
+private:
+    QString photoFile(const QString &name, const QColor &colour) {
+        const QString path = _files.filePath(name);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        image.save(path);
+        return path;
+    }
+
+    static QString cleanUp(Journey &journey) {
+        return u"delete from public.app_images where id in (select image_id from public.daily_mood_images i "
+               "join public.daily_moods m on m.id = i.daily_mood_id where m.diary_text like '%1%%');"
+               "delete from public.daily_moods where diary_text like '%1%%';"_s.arg(journey.prefix());
+    }
+
+    static bool errorShown(Journey &journey) {
+        for (SnackBar *bar : journey.window()->findChildren<SnackBar *>()) {
+            if (bar->isVisible() && bar->text().contains(u"refused"_s)) return true; // the backend's reason
+        }
+        return false;
+    }
+
+    // Opens the mood's edit form from the member calendar: its detail, then the edit button.
+    static bool openMoodForm(Journey &journey, const QString &id) {
+        auto *page = qobject_cast<DesktopMoodPage *>(journey.currentPage());
+        if (!page) return false;
+        CalendarView *calendar = page->timeline()->calendar();
+        if (!journey.waitUntil([&] { return !calendar->appointmentRect(id).isEmpty(); },
+                               u"the mood shows in the calendar"_s, 15000)) {
+            return false;
+        }
+        return journey.click(calendar, calendar->appointmentRect(id).center()) &&
+               journey.waitFind(u"moodDetailDialog"_s) && journey.waitFind(u"moodDetailEdit"_s) &&
+               journey.click(u"moodDetailEdit"_s) &&
+               journey.waitFind(u"moodFormDialog"_s) && journey.waitFind(u"moodPictureRemove"_s);
     }
 };
 

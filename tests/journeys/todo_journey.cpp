@@ -6,6 +6,7 @@
 
 #include "i18n/locale_settings.h"
 
+#include <QUuid>
 #include <QtTest>
 
 using namespace kivelo;
@@ -118,6 +119,75 @@ private slots:
         QVERIFY(journey.waitStored(QStringLiteral("select count(*)") + where, QStringLiteral("0")));
         QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
         QVERIFY(journey.waitGone(QStringLiteral("todoCard_") + id));
+    }
+
+    // An edit of the sub-tasks that fails at its last step (removing one; on this backend the
+    // sub-tasks are stored by separate requests): the added sub-task and the tick are stored
+    // already. Cancelled and opened again, the form shows what is stored, and saving it keeps that.
+    void subTaskEditFailingPartWayThenSavedAgain_data() { Journey::addVariantRows(); }
+    void subTaskEditFailingPartWayThenSavedAgain() {
+        Journey journey(Journey::variantRow());
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString tick = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString drop = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString untrigger = QStringLiteral("drop trigger if exists journey_refuse_subtask_delete on public.todo_subtasks;"
+                                                 "drop function if exists public.journey_refuse_subtask_delete();");
+        journey.atEnd(untrigger + QStringLiteral("delete from public.todos where title like '%1%%'").arg(journey.prefix()));
+        journey.sql(QStringLiteral("insert into public.todos (id, title, group_id, created_user_id, due_date) values "
+                                   "('%1', '%2', '%3', '%4', current_date);"
+                                   "insert into public.todo_subtasks (id, todo_id, title, sort_order) values "
+                                   "('%5', '%1', 'Tick me', 0), ('%6', '%1', 'Drop me', 1);")
+                        .arg(id, journey.prefix() + QStringLiteral("pack the tent"), demo::kSato, demo::kAliceInSato,
+                             tick, drop));
+        journey.sql(QStringLiteral("create function public.journey_refuse_subtask_delete() returns trigger "
+                                   "language plpgsql as $$ begin raise exception 'refused'; end $$;"
+                                   "create trigger journey_refuse_subtask_delete before delete on public.todo_subtasks "
+                                   "for each row when (old.todo_id = '%1') execute function "
+                                   "public.journey_refuse_subtask_delete();")
+                        .arg(id));
+        const QString stored = QStringLiteral("select string_agg(title || ':' || completed, ',' order by title) "
+                                              "from public.todo_subtasks where todo_id = '%1'")
+                                   .arg(id);
+        const QString partWay = QStringLiteral("Added:false,Drop me:false,Tick me:true");
+        QVERIFY(journey.openPage(DesktopPage::todo));
+
+        QWidget *card = journey.waitFind(QStringLiteral("todoCard_") + id);
+        QVERIFY(card);
+        QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QVERIFY(journey.typeInto(QStringLiteral("todoSubTaskInput"), QStringLiteral("Added")));
+        QVERIFY(journey.click(QStringLiteral("todoSubTaskAdd")));
+        QWidget *tickRow = journey.waitFind(QStringLiteral("todoSubTaskRow_") + tick);
+        QVERIFY(tickRow);
+        QVERIFY(journey.click(journey.findInside(tickRow, QStringLiteral("todoSubTaskToggle"))));
+        QWidget *dropRow = journey.waitFind(QStringLiteral("todoSubTaskRow_") + drop);
+        QVERIFY(dropRow);
+        QVERIFY(journey.click(journey.findInside(dropRow, QStringLiteral("todoSubTaskRemove"))));
+        QVERIFY(journey.click(QStringLiteral("todoFormSave")));
+        QVERIFY(journey.waitUntil([&] { return !journey.textOf(QStringLiteral("todoFormError")).isEmpty(); },
+                                  QStringLiteral("the failed save is reported in the form")));
+        QCOMPARE(journey.sql(stored), partWay);
+        journey.screenshot(QStringLiteral("subtasks-failed-part-way"));
+        journey.sql(untrigger);
+
+        // Cancel: the page reads what was stored, and the form opened again starts from it.
+        QVERIFY(journey.click(QStringLiteral("todoFormCancel")));
+        QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
+        card = journey.waitFind(QStringLiteral("todoCard_") + id);
+        QVERIFY(card);
+        QVERIFY(journey.waitUntil(
+            [&] {
+                card = journey.find(QStringLiteral("todoCard_") + id);
+                return card && card->findChildren<QWidget *>(QStringLiteral("todoSubTaskToggle")).size() == 3;
+            },
+            QStringLiteral("the card shows the stored sub-tasks")));
+        QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
+        QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
+        QCOMPARE(journey.textOf(QStringLiteral("todoSubTaskBadge")), QStringLiteral("1/3"));
+        QVERIFY(journey.click(QStringLiteral("todoFormSave")));
+        QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
+        QCOMPARE(journey.sql(stored), partWay);
     }
 };
 

@@ -233,14 +233,15 @@ private slots:
         QVERIFY(!awaitTask(bobs.notifier(moodNotifierProvider).deleteMood(created.id())));
         QVERIFY(bobs.read(moodNotifierProvider).hasError());
 
+        // Deleting the mood takes its links; its stored picture stays, as another row may name it.
         _fx->signInAsAlice();
         const QString kept = moods.first().images().first().id();
         QVERIFY(awaitTask(notifier.deleteMood(created.id())));
-        QCOMPARE(OptionalRpc::of(_fx->client.get()).lastPath(QStringLiteral("delete_daily_mood")),
-                 expectedOptionalPath());
         QVERIFY(awaitTask(source().fetchMonthlyMoods(at)).isEmpty());
-        QCOMPARE(_fx->count(QStringLiteral("public.app_images where id = '%1'").arg(kept)), QStringLiteral("0"));
-        QCOMPARE(storedObjects(both), QStringLiteral("0"));
+        QCOMPARE(_fx->count(QStringLiteral("public.daily_mood_images where image_id = '%1'").arg(kept)), QStringLiteral("0"));
+        QCOMPARE(_fx->count(QStringLiteral("public.app_images where id = '%1'").arg(kept)), QStringLiteral("1"));
+        QCOMPARE(storedObjects(both), QStringLiteral("1"));
+        _fx->sql(QStringLiteral("delete from public.app_images where id = '%1'").arg(kept));
     }
 
     // The second picture cannot be read: the first one, already uploaded, is removed again and no
@@ -290,9 +291,10 @@ private slots:
                                                      {QStringLiteral("status"), 500}})
                                .toJson());
         const QString picture = MoodBackendFixture::pictureFile(_files, QStringLiteral("late.png"), Qt::yellow);
-        const bool saved = edit ? awaitTask(notifier.updateMood({}, QStringLiteral("changed"), existing->id(), true, -2,
-                                                                {picture}, at))
-                                : awaitTask(notifier.createMood(QStringLiteral("lost"), false, 0, {picture}, at));
+        const bool saved = (edit ? awaitTask(notifier.updateMood({}, QStringLiteral("changed"), existing->id(), true, -2,
+                                                                 {picture}, at))
+                                 : awaitTask(notifier.createMood(QStringLiteral("lost"), false, 0, {picture}, at)))
+                               .ok;
         _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
         QVERIFY(!saved);
         QVERIFY(container.read(moodNotifierProvider).hasError());
@@ -329,16 +331,77 @@ private slots:
                                                      {QStringLiteral("status"), 500}})
                                .toJson());
         const QString added = MoodBackendFixture::pictureFile(_files, QStringLiteral("new.png"), Qt::green);
-        const bool saved = awaitTask(
+        const MoodSaveResult saved = awaitTask(
             notifier.updateMood(existing.images(), QStringLiteral("changed"), existing.id(), false, 2, {added}, at));
         _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
         QVERIFY(!saved);
+        QCOMPARE(saved.storedPictures.size(), parts ? 1 : 0);
         const DailyMood stored = awaitTask(source().fetchMonthlyMoods(at)).value(0);
         QCOMPARE(stored.diaryText(), std::optional<QString>(parts ? QStringLiteral("changed") : QStringLiteral("as it was")));
         QCOMPARE(stored.images().size(), parts ? 2 : 1);
         QCOMPARE(_fx->count(QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily)).toInt(),
                  before.toInt() + (parts ? 1 : 0));
         QVERIFY(awaitTask(notifier.deleteMood(existing.id())));
+    }
+
+    // A save that failed part-way, tried again as the form does (the same new mood id; pictures the
+    // failed save stored count as stored, not as files to send): the stored mood is the one asked
+    // for, once, with each picture once. With the server function the first save fails whole.
+    void aSaveTriedAgainAfterAFailurePartWayStoresOnce_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QStringList>("failingWrites"); // on a backend without the function
+        QTest::newRow("edit swapping a picture, the old link's removal refused")
+            << true << QStringList{QStringLiteral("DELETE /rest/v1/daily_mood_images")};
+        QTest::newRow("new mood, its link and the clean-up refused")
+            << false << QStringList{QStringLiteral("POST /rest/v1/daily_mood_images"), QStringLiteral("DELETE /rest/v1/daily_moods")};
+    }
+    void aSaveTriedAgainAfterAFailurePartWayStoresOnce() {
+        QFETCH(bool, edit);
+        QFETCH(QStringList, failingWrites);
+        _fx->signInAsAlice();
+        ProviderContainer container;
+        auto &notifier = container.notifier(moodNotifierProvider);
+        const QDateTime at = HouseholdZone::at(QDate(2026, 1, 9), QTime(7, 30));
+        const QString id = Uuid::v4();
+        QList<AppImage> existing;
+        if (edit) {
+            const QString old = MoodBackendFixture::pictureFile(_files, QStringLiteral("before.png"), Qt::gray);
+            QVERIFY(awaitTask(notifier.createMood(QStringLiteral("before"), false, 0, {old}, at, id)));
+            existing = awaitTask(source().fetchMonthlyMoods(at)).value(0).images();
+            QCOMPARE(existing.size(), 1);
+        }
+        const QString pictures = QStringLiteral("public.app_images where group_id = '%1'").arg(kSatoFamily);
+        const int before = _fx->count(pictures).toInt();
+        if (!backendLacksOptionalFunctions()) failingWrites = QStringList{QStringLiteral("POST /rest/v1/rpc/save_daily_mood")};
+        for (const QString &write : std::as_const(failingWrites)) {
+            _fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                               QJsonDocument(QJsonObject{{QStringLiteral("method"), write.section(u' ', 0, 0)},
+                                                         {QStringLiteral("path"), write.section(u' ', 1)},
+                                                         {QStringLiteral("status"), 500}})
+                                   .toJson());
+        }
+        QStringList files{MoodBackendFixture::pictureFile(_files, QStringLiteral("after.png"), Qt::cyan)};
+        const auto save = [&] {
+            return edit ? awaitTask(notifier.updateMood(existing, QStringLiteral("after"), id, false, 2, files, at))
+                        : awaitTask(notifier.createMood(QStringLiteral("after"), false, 2, files, at, id));
+        };
+        const MoodSaveResult first = save();
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(!first);
+        for (const auto &[file, image] : first.storedPictures) files.removeOne(file);
+        QVERIFY(save());
+
+        const QList<DailyMood> moods = awaitTask(source().fetchMonthlyMoods(at));
+        QCOMPARE(moods.size(), 1);
+        QCOMPARE(moods.first().id(), id);
+        QCOMPARE(moods.first().diaryText(), std::optional<QString>(QStringLiteral("after")));
+        QCOMPARE(moods.first().images().size(), 1);
+        if (edit) QVERIFY(moods.first().images().first().id() != existing.first().id());
+        // The new picture is stored once; an edit's old one is gone.
+        QCOMPARE(_fx->count(pictures).toInt(), before + (edit ? 0 : 1));
+        const QString kept = moods.first().images().first().id();
+        QVERIFY(awaitTask(notifier.deleteMood(id)));
+        _fx->sql(QStringLiteral("delete from public.app_images where id = '%1'").arg(kept));
     }
 
     void commentsAreDeletedByTheirAuthorOnly() {

@@ -27,16 +27,6 @@ QCoro::Task<void> removeQuietly(std::shared_ptr<ImageDataSource> images, QList<A
     }
 }
 
-QCoro::Task<void> removeReleased(std::shared_ptr<ImageDataSource> images, QList<ReleasedPicture> pictures) {
-    for (const ReleasedPicture &picture : pictures) {
-        try {
-            co_await images->deleteImage(picture.id, picture.filePath);
-        } catch (const std::exception &e) {
-            qCWarning(lcMood) << "removing a deleted mood's picture failed:" << e.what();
-        }
-    }
-}
-
 } // namespace
 
 bool MoodNotifier::finish(std::exception_ptr failure) {
@@ -44,29 +34,30 @@ bool MoodNotifier::finish(std::exception_ptr failure) {
     return !failure;
 }
 
-QCoro::Task<bool> MoodNotifier::createMood(std::optional<QString> diaryText, bool isPrivate, int moodType,
-                                           QStringList newImageFiles, QDateTime recordedAt) {
-    return runSave(this, std::nullopt, {}, std::move(diaryText), isPrivate, moodType, std::move(newImageFiles),
-                   std::move(recordedAt));
-}
-
-QCoro::Task<bool> MoodNotifier::updateMood(QList<AppImage> deletedImages, std::optional<QString> diaryText, QString id,
-                                           bool isPrivate, int moodType, QStringList newImageFiles,
-                                           QDateTime recordedAt) {
-    return runSave(this, std::move(id), std::move(deletedImages), std::move(diaryText), isPrivate, moodType,
+QCoro::Task<MoodSaveResult> MoodNotifier::createMood(std::optional<QString> diaryText, bool isPrivate, int moodType,
+                                                     QStringList newImageFiles, QDateTime recordedAt,
+                                                     std::optional<QString> id) {
+    return runSave(this, id.value_or(Uuid::v4()), true, {}, std::move(diaryText), isPrivate, moodType,
                    std::move(newImageFiles), std::move(recordedAt));
 }
 
-QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QString> moodId,
-                                        QList<AppImage> deletedImages, std::optional<QString> diaryText,
-                                        bool isPrivate, int moodType, QStringList newImageFiles,
-                                        QDateTime recordedAt) {
+QCoro::Task<MoodSaveResult> MoodNotifier::updateMood(QList<AppImage> deletedImages, std::optional<QString> diaryText,
+                                                     QString id, bool isPrivate, int moodType,
+                                                     QStringList newImageFiles, QDateTime recordedAt) {
+    return runSave(this, std::move(id), false, std::move(deletedImages), std::move(diaryText), isPrivate, moodType,
+                   std::move(newImageFiles), std::move(recordedAt));
+}
+
+QCoro::Task<MoodSaveResult> MoodNotifier::runSave(MoodNotifier *self, QString moodId, bool isNew,
+                                                  QList<AppImage> deletedImages, std::optional<QString> diaryText,
+                                                  bool isPrivate, int moodType, QStringList newImageFiles,
+                                                  QDateTime recordedAt) {
     ObjectGuard guard(self);
     self->setState(AsyncStatus::loading());
     const auto source = self->ref().read(moodDataSourceProvider);
     const auto images = self->ref().read(imageDataSourceProvider);
     MoodWrite write;
-    write.id = moodId.value_or(Uuid::v4());
+    write.id = moodId;
     write.moodType = moodType;
     write.diaryText = diaryText;
     write.isPrivate = isPrivate;
@@ -77,6 +68,7 @@ QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QStrin
     QList<AppImage> uploaded;
     std::exception_ptr failure;
     QStringList released;
+    MoodSaveResult result;
     try {
         // Every picture is checked before the first is sent: one that is no picture fails the
         // save with nothing stored.
@@ -90,10 +82,13 @@ QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QStrin
             uploaded.append(image);
             write.addedImageIds.append(image.id());
         }
-        released = co_await source->saveDailyMood(write, !moodId.has_value());
+        released = co_await source->saveDailyMood(write, isNew);
     } catch (const MoodPicturesKeptError &) {
         // The mood shows the new pictures already: they stay although the save is reported failed.
         failure = std::current_exception();
+        for (qsizetype i = 0; i < uploaded.size(); ++i) {
+            result.storedPictures.append({newImageFiles.at(i), uploaded.at(i)});
+        }
         uploaded.clear();
     } catch (const std::exception &) {
         failure = std::current_exception();
@@ -109,7 +104,8 @@ QCoro::Task<bool> MoodNotifier::runSave(MoodNotifier *self, std::optional<QStrin
         }
         co_await removeQuietly(images, unused);
     }
-    co_return guard ? self->finish(failure) : !failure;
+    result.ok = guard ? self->finish(failure) : !failure;
+    co_return result;
 }
 
 QCoro::Task<bool> MoodNotifier::deleteMood(QString id) { return runDelete(this, std::move(id)); }
@@ -118,15 +114,12 @@ QCoro::Task<bool> MoodNotifier::runDelete(MoodNotifier *self, QString id) {
     ObjectGuard guard(self);
     self->setState(AsyncStatus::loading());
     const auto source = self->ref().read(moodDataSourceProvider);
-    const auto images = self->ref().read(imageDataSourceProvider);
     std::exception_ptr failure;
-    QList<ReleasedPicture> released;
     try {
-        released = co_await source->deleteDailyMood(id);
+        co_await source->deleteDailyMood(id);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    co_await removeReleased(images, released);
     co_return guard ? self->finish(failure) : !failure;
 }
 

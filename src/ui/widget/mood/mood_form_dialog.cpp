@@ -6,6 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "design_system/theme_binding.h"
 #include "foundation/core/timestamp.h"
+#include "foundation/core/uuid.h"
 #include "i18n/text_binding.h"
 #include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
@@ -62,6 +63,7 @@ MoodFormDialog::MoodFormDialog(ProviderContainer &container, std::optional<Daily
         _moodType = _mood->moodType();
         _existing = _mood->images();
     } else {
+        _newMoodId = Uuid::v4();
         _recordedAt = clampedToRange(initialDate.value_or(AppClock::now()));
     }
     TextBinding::bind(this, [this] { setWindowTitle(isEditing() ? t().mood().edit() : t().mood().record()); });
@@ -397,14 +399,25 @@ QCoro::Task<void> MoodFormDialog::runSubmit(MoodFormDialog *self) {
     const int moodType = *self->_moodType;
     const QStringList files = self->_newFiles;
     const QDateTime at = self->_recordedAt;
-    bool ok = false;
+    MoodSaveResult result;
     if (self->_mood) {
-        ok = co_await notifier.updateMood(self->_removed, diary, self->_mood->id(), isPrivate, moodType, files, at);
+        result = co_await notifier.updateMood(self->_removed, diary, self->_mood->id(), isPrivate, moodType, files, at);
     } else {
-        ok = co_await notifier.createMood(diary, isPrivate, moodType, files, at);
+        result = co_await notifier.createMood(diary, isPrivate, moodType, files, at, self->_newMoodId);
     }
     if (!guard) co_return;
-    self->finishWrite(ok);
+    if (!result.ok) self->keepStoredPictures(result.storedPictures);
+    self->finishWrite(result.ok);
+}
+
+void MoodFormDialog::keepStoredPictures(const QList<std::pair<QString, AppImage>> &stored) {
+    // Pictures the failed save stored with the mood are shown as stored ones from now on, so the
+    // next attempt neither uploads nor links them again.
+    for (const auto &[file, image] : stored) {
+        _newFiles.removeOne(file);
+        _existing.append(image);
+    }
+    if (!stored.isEmpty()) renderPictures();
 }
 
 void MoodFormDialog::handleDelete() {

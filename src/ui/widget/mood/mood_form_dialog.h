@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QHBoxLayout;
@@ -49,6 +50,8 @@ public:
     static void setFilePicker(std::function<QStringList(QWidget *)> picker);
     QStringList newPictureFiles() const { return _newFiles; }
     QList<AppImage> removedPictures() const { return _removed; }
+    // The stored pictures the form shows (those removed in it included).
+    QList<AppImage> existingPictures() const { return _existing; }
     void removeExistingPicture(const QString &imageId);
     bool isSaving() const { return _saving; }
     bool hasTypedInput() const;
@@ -69,12 +72,16 @@ private:
     void pickDate();
     void pickImages();
     void finishWrite(bool ok);
+    void keepStoredPictures(const QList<std::pair<QString, AppImage>> &stored);
     static QCoro::Task<void> runSubmit(MoodFormDialog *self);
     static QCoro::Task<void> runDelete(MoodFormDialog *self);
     static QCoro::Task<void> runPickDate(MoodFormDialog *self);
 
     WidgetRef _ref;
     std::optional<DailyMood> _mood;
+    // A new mood's id, made once: a save tried again after a failure part-way changes the mood
+    // that attempt stored instead of adding a second one.
+    QString _newMoodId;
     QDateTime _recordedAt;
     std::optional<int> _moodType;
     bool _saving = false;

@@ -581,13 +581,16 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
     const bool editing = self->isEditing();
     const bool ok = editing ? co_await self->form().updateTodo() : co_await self->form().createTodo();
     if (!guard) co_return;
+    // The page reads the todos again whatever the outcome: a save that failed part-way may have
+    // stored some of the edit (sub-tasks added or ticked), and a form opened again from the page
+    // must start from that, or its next save would undo it.
+    self->_ref.invalidate(filteredTodosProvider);
+    self->_ref.invalidate(todosProvider);
     if (!ok) {
-        // Nothing was stored (or not all of it): the dialog stays open with what was entered.
+        // Not all of it was stored: the dialog stays open with what was entered.
         self->showFormError(t().error().occurredGeneric());
         co_return;
     }
-    self->_ref.invalidate(filteredTodosProvider);
-    self->_ref.invalidate(todosProvider);
     QWidget *anchor = self->parentWidget();
     const QString fieldText = self->_title->text();
     self->accept();
