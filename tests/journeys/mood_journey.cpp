@@ -4,6 +4,8 @@
 
 #include "journeys/journey.h"
 
+#include "common/optional_rpc_path.h"
+
 #include "ui/page/desktop_mood_page.h"
 #include "ui/widget/mood/mood_calendar_view.h"
 #include "ui/widget/mood/mood_emoji_selector.h"
@@ -141,10 +143,12 @@ private slots:
                                   u"the new photo in the form"_s));
         QVERIFY(journey.click(u"moodFormSubmit"_s));
         QVERIFY(journey.waitUntil([&] { return form && !form->isSaving() && errorShown(journey); }, u"the failed save is reported"_s, 15000));
-        QCOMPARE(journey.sql(links), u"old,new"_s);
-        // The new picture is stored with the mood: the form shows it as stored, not as a file to send.
-        QVERIFY(form->newPictureFiles().isEmpty());
-        QCOMPARE(form->existingPictures().size(), 2);
+        // Without the server function the new picture is stored with the mood already: the form
+        // shows it as stored, not as a file to send. With it the edit failed whole.
+        const bool parts = backendLacksOptionalFunctions();
+        QCOMPARE(journey.sql(links), parts ? u"old,new"_s : u"old"_s);
+        QCOMPARE(form->newPictureFiles(), parts ? QStringList() : QStringList{photo});
+        QCOMPARE(form->existingPictures().size(), parts ? 2 : 1);
         journey.screenshot(u"edit-failed-part-way"_s);
         journey.sql(untrigger);
 
@@ -192,7 +196,7 @@ private slots:
         QVERIFY(form);
         QVERIFY(journey.click(u"moodFormSubmit"_s));
         QVERIFY(journey.waitUntil([&] { return form && !form->isSaving() && errorShown(journey); }, u"the failed save is reported"_s, 15000));
-        QCOMPARE(journey.sql(stored), u"1/0"_s);
+        QCOMPARE(journey.sql(stored), backendLacksOptionalFunctions() ? u"1/0"_s : u"0/0"_s);
         journey.sql(untrigger);
 
         QVERIFY(journey.click(u"moodFormSubmit"_s));

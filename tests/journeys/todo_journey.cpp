@@ -4,6 +4,8 @@
 
 #include "journeys/journey.h"
 
+#include "common/optional_rpc_path.h"
+
 #include "i18n/locale_settings.h"
 
 #include <QUuid>
@@ -149,7 +151,10 @@ private slots:
         const QString stored = QStringLiteral("select string_agg(title || ':' || completed, ',' order by title) "
                                               "from public.todo_subtasks where todo_id = '%1'")
                                    .arg(id);
-        const QString partWay = QStringLiteral("Added:false,Drop me:false,Tick me:true");
+        // With the server function the edit fails whole; without it the steps before the delete stay.
+        const bool parts = backendLacksOptionalFunctions();
+        const QString partWay = parts ? QStringLiteral("Added:false,Drop me:false,Tick me:true")
+                                      : QStringLiteral("Drop me:false,Tick me:false");
         QVERIFY(journey.openPage(DesktopPage::todo));
 
         QWidget *card = journey.waitFind(QStringLiteral("todoCard_") + id);
@@ -179,12 +184,12 @@ private slots:
         QVERIFY(journey.waitUntil(
             [&] {
                 card = journey.find(QStringLiteral("todoCard_") + id);
-                return card && card->findChildren<QWidget *>(QStringLiteral("todoSubTaskToggle")).size() == 3;
+                return card && card->findChildren<QWidget *>(QStringLiteral("todoSubTaskToggle")).size() == (parts ? 3 : 2);
             },
             QStringLiteral("the card shows the stored sub-tasks")));
         QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
         QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
-        QCOMPARE(journey.textOf(QStringLiteral("todoSubTaskBadge")), QStringLiteral("1/3"));
+        QCOMPARE(journey.textOf(QStringLiteral("todoSubTaskBadge")), parts ? QStringLiteral("1/3") : QStringLiteral("0/2"));
         QVERIFY(journey.click(QStringLiteral("todoFormSave")));
         QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
         QCOMPARE(journey.sql(stored), partWay);
