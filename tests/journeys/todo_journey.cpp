@@ -189,7 +189,9 @@ private slots:
             QStringLiteral("the card shows the stored sub-tasks")));
         QVERIFY(journey.click(card, QPoint(card->width() / 2, 12)));
         QVERIFY(journey.waitFind(QStringLiteral("todoFormDialog")));
-        QCOMPARE(journey.textOf(QStringLiteral("todoSubTaskBadge")), parts ? QStringLiteral("1/3") : QStringLiteral("0/2"));
+        const QString badge = parts ? QStringLiteral("1/3") : QStringLiteral("0/2");
+        QVERIFY(journey.waitUntil([&] { return journey.textOf(QStringLiteral("todoSubTaskBadge")) == badge; },
+                                  QStringLiteral("the form shows the stored sub-tasks")));
         QVERIFY(journey.click(QStringLiteral("todoFormSave")));
         QVERIFY(journey.waitGone(QStringLiteral("todoFormDialog")));
         QCOMPARE(journey.sql(stored), partWay);
