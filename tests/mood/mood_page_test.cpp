@@ -149,9 +149,9 @@ private slots:
     }
 
     // A second mood of the day, recorded through the form while the page is shown: the page reads
-    // the month again, both calendars show the day's first mood (the same one) and ring none, as
-    // the member's newest is the second; the list leads with the second.
-    void aSecondMoodOfTheDayIsStoredAndTheDayShowsItsFirst() {
+    // the month again, and both calendars, the ring and the list all show the second, as the
+    // dashboard does.
+    void aSecondMoodOfTheDayIsStoredAndTheDayShowsIt() {
         const QDate today = AppClock::today();
         openPage();
         QVERIFY(timelineLoaded());
@@ -182,11 +182,11 @@ private slots:
             if (a.resourceIds.contains(kAlice)) alicesDay.append(a);
         }
         QCOMPARE(alicesDay.size(), 2);
-        QCOMPARE(source->dayFace(alicesDay)->id(), first->id());
+        QCOMPARE(source->dayFace(alicesDay)->id(), second->id());
         QCOMPARE(source->getLatestMoodsPerUser().value(kAlice).id(), second->id());
 
         _page->selectMember(kAlice);
-        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(today).id(), first->id(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(_page->personalCalendar()->dayMoods().value(today).id(), second->id(), 15000);
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("moodListMode")), Qt::LeftButton);
         QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
         QCOMPARE(_page->listView()->shownMoods().first().id(), second->id());

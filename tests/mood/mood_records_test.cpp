@@ -144,9 +144,9 @@ private slots:
         QCOMPARE(ids(mood_rules::filterFor(moods, std::nullopt, std::nullopt)), QStringList{"bob"});
     }
 
-    // A day with two moods shows its first (the local day's); the ring goes to the member's newest
-    // mood, which is then not drawn, so no day is ringed. Equal times: the one listed later.
-    void aDayShowsItsFirstMood() {
+    // A day with two moods shows its latest (of the local day), so the member's newest mood, the
+    // ringed one, is always drawn. Equal times: the one listed later.
+    void aDayShowsItsLatestMood() {
         const QDate day(2026, 3, 10);
         const QDateTime morning = HouseholdZone::at(day, QTime(8, 0));
         const QList<DailyMood> moods{mood(QStringLiteral("evening"), QStringLiteral("u"), HouseholdZone::at(day, QTime(21, 0))),
@@ -155,17 +155,19 @@ private slots:
                                      mood(QStringLiteral("late"), QStringLiteral("u"),
                                           HouseholdZone::at(day.addDays(1), QTime(23, 59, 30)))};
         const auto days = mood_rules::facePerDay(moods);
-        QCOMPARE(days.value(day).id(), QStringLiteral("morning-too"));
+        QCOMPARE(days.value(day).id(), QStringLiteral("evening"));
         QCOMPARE(days.value(day.addDays(1)).id(), QStringLiteral("late"));
         QCOMPARE(mood_rules::latestPerMember(moods).value(QStringLiteral("u")).id(), QStringLiteral("late"));
         QCOMPARE(ids(mood_rules::newestFirst(moods)), (QStringList{"late", "evening", "morning", "morning-too"}));
         const QList<DailyMood> sameDay{moods.at(0), moods.at(1)};
         QCOMPARE(mood_rules::latestPerMember(sameDay).value(QStringLiteral("u")).id(), QStringLiteral("evening"));
-        QCOMPARE(mood_rules::facePerDay(sameDay).value(day).id(), QStringLiteral("morning"));
+        QCOMPARE(mood_rules::facePerDay(sameDay).value(day).id(), QStringLiteral("evening"));
+        const QList<DailyMood> tie{moods.at(1), moods.at(2)};
+        QCOMPARE(mood_rules::facePerDay(tie).value(day).id(), QStringLiteral("morning-too"));
         // The members' timeline draws the same mood in the member's cell of that day.
         MoodCalendarDataSource source;
         source.setMoods(sameDay);
-        QCOMPARE(source.dayFace(source.appointments(day, day))->id(), QStringLiteral("morning"));
+        QCOMPARE(source.dayFace(source.appointments(day, day))->id(), QStringLiteral("evening"));
     }
 
     // On the members' timeline a mood runs from its local time to 23:59 of that day; one of the

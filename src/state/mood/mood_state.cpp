@@ -73,7 +73,7 @@ QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods) {
     return latest;
 }
 
-bool showsDayBefore(const DailyMood &mood, const DailyMood &other) { return mood.recordedAt() <= other.recordedAt(); }
+bool showsDayBefore(const DailyMood &mood, const DailyMood &other) { return other.recordedAt() <= mood.recordedAt(); }
 
 QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods) {
     QMap<QDate, DailyMood> days;

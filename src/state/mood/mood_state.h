@@ -98,8 +98,8 @@ QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf 
 }
 QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods);
 // Whether `mood` rather than `other` shows their shared day: a day with several moods shows its
-// first one (the earlier recorded; on a tie the one listed later, `mood`). The month's newest mood
-// may so be hidden behind an earlier one of its day, and no day is ringed then.
+// latest one (the later recorded; on a tie the one listed later, `mood`), so the member's newest
+// mood, the one the calendars ring and the dashboard shows, is always the face of its day.
 bool showsDayBefore(const DailyMood &mood, const DailyMood &other);
 // The mood that shows each local day (showsDayBefore), for one member's moods.
 QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods);
