@@ -93,8 +93,8 @@ class DataLimitsTest : public QObject {
         << "description of chore_schedules holds at most 2000 characters";
     QTest::newRow("a note as long as a real one")
         << QString()
-        << QStringLiteral("insert into public.notes (title, content, group_id, created_user_id) values "
-                          "('limits note', repeat('n', 200000), '%1', '%2');")
+        << QStringLiteral("insert into public.notes (id, title, content, group_id, created_user_id) values "
+                          "(gen_random_uuid(), 'limits note', repeat('n', 200000), '%1', '%2');")
                .arg(kLimitsGroup, kLimitsAlice)
         << QString();
     // A row stored before the bound (here: written past it by the owner) still takes other changes.

@@ -387,7 +387,10 @@ class HouseholdLinksTest : public QObject {
     for (const QString& key : keys) filter += "&" + key + "=eq." + row.value(key).toVariant().toString();
     const auto reply = _client->rest("PATCH", base + "?" + filter.mid(1), token("bob"),
                                      linkJson({{"group_id", kGreenHome}}));
-    QVERIFY2(reply.status == 403 || reply.status == 400, qPrintable(QString::number(reply.status) + reply.body));
+    // Refused, or (where Bob may not change that row at all: no update policy, another author's row)
+    // nothing updated.
+    QVERIFY2(reply.status == 403 || reply.status == 400 || reply.status == 204,
+             qPrintable(QString::number(reply.status) + reply.body));
     const auto stored = _client->service("GET", base + "?select=group_id&" + filter.mid(1));
     QCOMPARE(stored.json().array().at(0).toObject().value("group_id").toString(), kSatoHome);
   }
