@@ -79,13 +79,13 @@ const QString kHouseholdRoom = QStringLiteral(
     "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null)")
                                    .arg(kSatoGroup);
 
-// Daily events written by `member` (on days of their own, one each) until the member has `upTo`
+// Daily events written by `member` (from 2020, each starting on a day of its own) until the member has `upTo`
 // (an SQL expression) live repeating events in the demo household.
 QString fillRepeating(const QString &member, const QString &upTo) {
     return QStringLiteral(
                "insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id) "
-               "select 'bounded', '2031-01-01T01:00:00Z'::timestamptz + n * interval '1 day', "
-               "'2031-01-01T02:00:00Z'::timestamptz + n * interval '1 day', '8BC34A', '%1', '%2' "
+               "select 'bounded', '2020-01-01T01:00:00Z'::timestamptz + n * interval '1 day', "
+               "'2020-01-01T02:00:00Z'::timestamptz + n * interval '1 day', '8BC34A', '%1', '%2' "
                "from generate_series(1, (%3) - (select count(distinct r.event_id) from public.event_recurrences r "
                "join public.events e on e.id = r.event_id where e.group_id = '%1' and e.created_user_id = '%2' "
                "and e.deleted_at is null)) n;"
