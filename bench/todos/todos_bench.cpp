@@ -121,8 +121,10 @@ static int measure(int argc, char **argv) {
     std::sort(frames.begin(), frames.end());
     page = {};
 
-    // The worst case: one todo with a 3.9 MiB title (and a sub-task of 1 MiB) among the 2,000.
+    // The worst case: one todo with a 3.9 MiB title (and a sub-task of 1 MiB) among the 2,000, as a
+    // backend without the stand-in's text bounds may hold it (so written with its triggers off).
     fx.sql(QStringLiteral(
+        "set session_replication_role = replica;"
         "insert into public.todos (id, title, group_id, created_user_id, created_at, updated_at) values "
         "('63000000-0000-4000-8000-000000000001', repeat('Huge title ', 372000), '%1', '%2', now(), now());"
         "insert into public.todo_subtasks (id, todo_id, title, sort_order) values (gen_random_uuid(), "

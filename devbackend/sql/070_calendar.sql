@@ -205,12 +205,14 @@ create policy event_notes_all on public.event_notes for all to authenticated
   using (private.can_see_event(event_id)) with check (private.can_see_event(event_id));
 
 -- What one household's calendar may hold. Every member's month read expands and sends these rows,
--- so one member must not be able to make it slow for all: an event keeps at most 10 alerts (the
--- alert picker offers 7 offsets), a household at most 100 live repeating events (each daily one
--- puts 42 occurrences into a six-week view) and at most 30 live events starting on one UTC day
--- (the day view lists them one under the other). Each check locks the event's (or household's)
--- row first, so two writers at once cannot both take the last place. Refusals are client errors
--- (23514, answered 400) with a message that says which bound was met.
+-- so no member may make it slow for all, nor take the places of the others: an event keeps at most
+-- 10 alerts (the alert picker offers 7 offsets); each member (the event's author) at most 50 live
+-- repeating events and at most 30 live events starting on one day of the household (Asia/Tokyo,
+-- the day the views show), the household as a whole at most 200 and 100. A private event counts for
+-- its author only, so events the others can neither see nor delete never take their places. Each
+-- check locks the event's (or household's) row first, so two writers at once cannot both take the
+-- last place. Refusals are client errors (23514, answered 400) with a message that says which
+-- bound was met.
 create or replace function private.event_alerts_bounded() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
@@ -229,17 +231,35 @@ $$;
 create trigger event_alerts_bounded before insert or update of event_id, deleted_at on public.event_alerts
   for each row execute function private.event_alerts_bounded();
 
--- Refuses a household's 101st live repeating event; `target_event` is the event that becomes one.
-create or replace function private.check_repeating_events_bound(target_group uuid, target_event uuid)
+-- The household's day (Asia/Tokyo) an instant falls on, as the half-open range of instants.
+create or replace function private.household_day_range(at_instant timestamptz, out day_start timestamptz,
+                                                       out day_end timestamptz)
+language sql immutable set search_path = ''
+as $$
+  select (at_instant at time zone 'Asia/Tokyo')::date::timestamp at time zone 'Asia/Tokyo',
+         ((at_instant at time zone 'Asia/Tokyo')::date + 1)::timestamp at time zone 'Asia/Tokyo'
+$$;
+
+-- Refuses a member's 51st (the household's 201st) live repeating event; `target_event` is the
+-- event that becomes one, written by `author`.
+create or replace function private.check_repeating_events_bound(target_group uuid, author uuid, target_event uuid)
 returns void
 language plpgsql security definer set search_path = ''
 as $$
+declare
+  own integer;
+  total integer;
 begin
   perform 1 from public.groups g where g.id = target_group for no key update;
-  if (select count(*) from public.events e
-      where e.group_id = target_group and e.deleted_at is null and e.id <> target_event
-        and exists (select 1 from public.event_recurrences r where r.event_id = e.id)) >= 100 then
-    raise exception 'a household holds at most 100 repeating events' using errcode = '23514';
+  select count(*) filter (where e.created_user_id = author), count(*) into own, total
+  from public.events e
+  where e.group_id = target_group and e.deleted_at is null and e.id <> target_event
+    and exists (select 1 from public.event_recurrences r where r.event_id = e.id);
+  if own >= 50 then
+    raise exception 'a member holds at most 50 repeating events' using errcode = '23514';
+  end if;
+  if total >= 200 then
+    raise exception 'a household holds at most 200 repeating events' using errcode = '23514';
   end if;
 end
 $$;
@@ -248,42 +268,53 @@ create or replace function private.events_bounded() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
 declare
-  day_start timestamptz := date_trunc('day', new.start_datetime at time zone 'UTC') at time zone 'UTC';
+  day record := private.household_day_range(new.start_datetime);
+  own integer;
+  total integer;
 begin
   if new.deleted_at is not null then
     return new;
   end if;
   if tg_op = 'UPDATE' and old.deleted_at is null and old.group_id = new.group_id
-     and old.start_datetime >= day_start and old.start_datetime < day_start + interval '1 day' then
+     and old.created_user_id = new.created_user_id
+     and old.start_datetime >= day.day_start and old.start_datetime < day.day_end then
     return new;
   end if;
   perform 1 from public.groups g where g.id = new.group_id for no key update;
-  if (select count(*) from public.events e
-      where e.group_id = new.group_id and e.deleted_at is null and e.id <> new.id
-        and e.start_datetime >= day_start and e.start_datetime < day_start + interval '1 day') >= 30 then
-    raise exception 'a household holds at most 30 events starting on one day' using errcode = '23514';
+  select count(*) filter (where e.created_user_id = new.created_user_id), count(*) into own, total
+  from public.events e
+  where e.group_id = new.group_id and e.deleted_at is null and e.id <> new.id
+    and e.start_datetime >= day.day_start and e.start_datetime < day.day_end;
+  if own >= 30 then
+    raise exception 'a member holds at most 30 events starting on one day' using errcode = '23514';
   end if;
-  -- An event brought back from deletion with its rule counts as a repeating event again.
-  if tg_op = 'UPDATE' and old.deleted_at is not null
+  if total >= 100 then
+    raise exception 'a household holds at most 100 events starting on one day' using errcode = '23514';
+  end if;
+  -- An event brought back from deletion (or given to another author) with its rule counts as a
+  -- repeating event again.
+  if tg_op = 'UPDATE' and (old.deleted_at is not null or old.created_user_id <> new.created_user_id)
      and exists (select 1 from public.event_recurrences r where r.event_id = new.id) then
-    perform private.check_repeating_events_bound(new.group_id, new.id);
+    perform private.check_repeating_events_bound(new.group_id, new.created_user_id, new.id);
   end if;
   return new;
 end
 $$;
-create trigger events_bounded before insert or update of start_datetime, deleted_at, group_id on public.events
+create trigger events_bounded
+  before insert or update of start_datetime, deleted_at, group_id, created_user_id on public.events
   for each row execute function private.events_bounded();
 
 create or replace function private.event_recurrences_bounded() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
 declare
-  target_group uuid;
+  target record;
 begin
-  select e.group_id into target_group from public.events e where e.id = new.event_id and e.deleted_at is null;
-  if target_group is not null
+  select e.group_id, e.created_user_id into target
+  from public.events e where e.id = new.event_id and e.deleted_at is null;
+  if target.group_id is not null
      and not exists (select 1 from public.event_recurrences r where r.event_id = new.event_id and r.id <> new.id) then
-    perform private.check_repeating_events_bound(target_group, new.event_id);
+    perform private.check_repeating_events_bound(target.group_id, target.created_user_id, new.event_id);
   end if;
   return new;
 end

@@ -219,6 +219,24 @@ call private.create_household_policies('chore_categories', one_policy => true);
 call private.create_household_policies('chore_schedules', creator => 'created_by',
   write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
+-- A household keeps at most 200 chore schedules (a busy family has a few dozen). Every schedule is
+-- expanded into chores on each read of the chores once the household's day turns, so one member
+-- must not be able to make those reads slow for everyone. Locks the household's row first, so two
+-- writers at once cannot both take the last place; refused as a client error (23514, answered 400).
+create or replace function private.chore_schedules_bounded() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  perform 1 from public.groups g where g.id = new.group_id for no key update;
+  if (select count(*) from public.chore_schedules s where s.group_id = new.group_id) >= 200 then
+    raise exception 'a household holds at most 200 chore schedules' using errcode = '23514';
+  end if;
+  return new;
+end
+$$;
+create trigger chore_schedules_bounded before insert on public.chore_schedules
+  for each row execute function private.chore_schedules_bounded();
+
 -- A read of many links asks for the caller's groups once (the policies of a select are all checked,
 -- the write policy's too), where the membership function would run once per row.
 create policy chore_schedule_assignees_read on public.chore_schedule_assignees for select to authenticated

@@ -143,7 +143,12 @@ create trigger chore_schedules_expansion_end before delete on public.chore_sched
   for each row execute function private.chore_schedule_deleted();
 
 -- Called by the gateway before it serves a read of a table or function (named by `relation`);
--- here the days that came into reach are added to the caller's households' schedules.
+-- here the days that came into reach are added to the caller's households' schedules. The work of
+-- one read is bounded: at most 500 schedules (more than two full households hold), those furthest
+-- behind first. The catch-up runs in the read's own transaction, so it must never be what makes
+-- the read fail: a read that timed out would roll its catch-up back and the next read would start
+-- it again from the same place. A backend with more schedules (one without the bound above) thus
+-- catches up over several reads, each keeping what it did.
 create or replace function private.before_read(relation text) returns void
 language plpgsql security definer set search_path = ''
 as $$
@@ -158,6 +163,8 @@ begin
     left join private.chore_schedule_expansions e on e.schedule_id = s.id
     where s.group_id in (select private.caller_group_ids()) and s.is_active
       and coalesce(e.expanded_through, '-infinity') < private.household_today() + 34
+    order by coalesce(e.expanded_through, '-infinity'), s.id
+    limit 500
   loop
     perform private.expand_chore_schedule(target);
   end loop;

@@ -68,6 +68,44 @@ QString asAccount(const QString &accountId) {
         .arg(accountId);
 }
 
+// Members without an account (a pet, an album-only grandmother), so the household's share can be
+// filled past the two members who sign in.
+const QString kPochiMember = QStringLiteral("20000000-0000-4000-8000-000000000004");
+const QString kGrandmaMember = QStringLiteral("20000000-0000-4000-8000-000000000005");
+
+// What is left of the household's 200 repeating places, as an SQL expression.
+const QString kHouseholdRoom = QStringLiteral(
+    "200 - (select count(distinct r.event_id) from public.event_recurrences r join public.events e "
+    "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null)")
+                                   .arg(kSatoGroup);
+
+// Daily events written by `member` (from 2020, each starting on a day of its own) until the member has `upTo`
+// (an SQL expression) live repeating events in the demo household.
+QString fillRepeating(const QString &member, const QString &upTo) {
+    return QStringLiteral(
+               "insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id) "
+               "select 'bounded', '2020-01-01T01:00:00Z'::timestamptz + n * interval '1 day', "
+               "'2020-01-01T02:00:00Z'::timestamptz + n * interval '1 day', '8BC34A', '%1', '%2' "
+               "from generate_series(1, (%3) - (select count(distinct r.event_id) from public.event_recurrences r "
+               "join public.events e on e.id = r.event_id where e.group_id = '%1' and e.created_user_id = '%2' "
+               "and e.deleted_at is null)) n;"
+               "insert into public.event_recurrences (event_id, recurrence_type) "
+               "select e.id, 'daily' from public.events e where e.title = 'bounded' and e.created_user_id = '%2' "
+               "and not exists (select 1 from public.event_recurrences r where r.event_id = e.id);")
+        .arg(kSatoGroup, member, upTo);
+}
+
+// `count` events of `member` starting on the household's day 2031-02-06 (Asia/Tokyo), ten minutes
+// apart from its first instant, 2031-02-05T15:00Z.
+QString fillDay(const QString &member, int count) {
+    return QStringLiteral(
+               "insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+               "select 'bounded', '2031-02-05T15:00:00Z'::timestamptz + n * interval '10 minutes', '8BC34A', '%1', '%2' "
+               "from generate_series(0, %3) n;")
+        .arg(kSatoGroup, member)
+        .arg(count - 1);
+}
+
 } // namespace
 
 class CalendarSqlTest : public QObject {
@@ -280,7 +318,8 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
 
     // What one household's calendar may hold: each case fills up to a bound (as the database owner,
     // counting the rows the demo already has), which is accepted, and then Alice's one more row is
-    // refused with the bound's own message. Everything is rolled back.
+    // refused with the bound's own message. Days are the household's (Asia/Tokyo): the full day
+    // 2031-02-06 runs from 2031-02-05T15:00Z to 2031-02-06T15:00Z. Everything is rolled back.
     void calendarHoldsWhatItsViewsShow_data() {
         QTest::addColumn<QString>("fill");
         QTest::addColumn<QString>("oneMore");
@@ -293,12 +332,12 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         const QString tenAlerts = QStringLiteral(
             "insert into public.event_alerts (event_id, alert_time) "
             "select '7f000000-0000-4000-8000-000000000301', n from generate_series(1, 10) n;");
-        const QString fullDay = QStringLiteral(
-            "insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id) "
-            "select 'bounded', '2031-02-03T00:00:00Z'::timestamptz + n * interval '40 minutes', "
-            "'2031-02-03T01:00:00Z'::timestamptz + n * interval '40 minutes', '8BC34A', '%1', '%2' "
-            "from generate_series(1, 30) n;")
-                                    .arg(kSatoGroup, kAliceMember);
+        const QString aliceMore = QStringLiteral(
+            "insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+            "values ('bounded', '2031-02-06T14:59:00Z', '8BC34A', '%1', '%2');")
+                                      .arg(kSatoGroup, kAliceMember);
+        const QString repeating = QStringLiteral("insert into public.event_recurrences (event_id, recurrence_type) "
+                                                 "values ('7f000000-0000-4000-8000-000000000301', 'weekly');");
         QTest::newRow("an eleventh alert")
             << event + tenAlerts
             << QStringLiteral("insert into public.event_alerts (event_id, alert_time) values "
@@ -312,32 +351,31 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             << QStringLiteral("update public.event_alerts set deleted_at = null "
                               "where id = '7f000000-0000-4000-8000-000000000302';")
             << QStringLiteral("at most 10 alerts");
-        QTest::newRow("a 101st repeating event")
-            << QStringLiteral(
-                   "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
-                   "select ('7f000000-0000-4000-8000-0000000004' || lpad(n::text, 2, '0'))::uuid, 'bounded', "
-                   "'2031-01-01T01:00:00Z'::timestamptz + n * interval '1 day', "
-                   "'2031-01-01T02:00:00Z'::timestamptz + n * interval '1 day', '8BC34A', '%1', '%2' "
-                   "from generate_series(0, 99 - (select count(distinct r.event_id) from public.event_recurrences r "
-                   "join public.events e on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null)) n;"
-                   "insert into public.event_recurrences (event_id, recurrence_type) "
-                   "select id, 'daily' from public.events where id::text like '7f000000-0000-4000-8000-0000000004%';")
-                       .arg(kSatoGroup, kAliceMember) +
-                   event
-            << QStringLiteral("insert into public.event_recurrences (event_id, recurrence_type) values "
-                              "('7f000000-0000-4000-8000-000000000301', 'weekly');")
-            << QStringLiteral("at most 100 repeating events");
-        QTest::newRow("a 31st event on one day")
-            << fullDay
-            << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
-                              "values ('bounded', '2031-02-03T23:59:00Z', '8BC34A', '%1', '%2');")
-                   .arg(kSatoGroup, kAliceMember)
-            << QStringLiteral("at most 30 events starting on one day");
-        QTest::newRow("an event moved onto a full day")
-            << fullDay + event
-            << QStringLiteral("update public.events set start_datetime = '2031-02-03T05:00:00Z', "
-                              "end_datetime = '2031-02-03T06:00:00Z' where id = '7f000000-0000-4000-8000-000000000301';")
-            << QStringLiteral("at most 30 events starting on one day");
+        QTest::newRow("a member's 51st repeating event")
+            << fillRepeating(kAliceMember, QStringLiteral("50")) + event << repeating
+            << QStringLiteral("a member holds at most 50 repeating events");
+        QTest::newRow("the household's 201st repeating event")
+            << fillRepeating(kAliceMember, QStringLiteral("20")) + fillRepeating(kBobMember, QStringLiteral("50")) +
+                   fillRepeating(kHanaMember, QStringLiteral("50")) + fillRepeating(kPochiMember, QStringLiteral("50")) +
+                   fillRepeating(kGrandmaMember, kHouseholdRoom) + event
+            << repeating << QStringLiteral("a household holds at most 200 repeating events");
+        // The last one starts on the same household day as the others but on the next UTC day.
+        QTest::newRow("a member's 31st event of one day")
+            << fillDay(kAliceMember, 30) << aliceMore << QStringLiteral("a member holds at most 30 events starting on one day");
+        QTest::newRow("an event moved onto a member's full day")
+            << fillDay(kAliceMember, 30) + event
+            << QStringLiteral("update public.events set start_datetime = '2031-02-06T05:00:00Z', "
+                              "end_datetime = '2031-02-06T06:00:00Z' where id = '7f000000-0000-4000-8000-000000000301';")
+            << QStringLiteral("a member holds at most 30 events starting on one day");
+        QTest::newRow("an event given to a member whose day is full")
+            << fillDay(kAliceMember, 30) + fillDay(kBobMember, 1)
+            << QStringLiteral("update public.events set created_user_id = '%1' where created_user_id = '%2' "
+                              "and title = 'bounded';")
+                   .arg(kAliceMember, kBobMember)
+            << QStringLiteral("a member holds at most 30 events starting on one day");
+        QTest::newRow("the household's 101st event of one day")
+            << fillDay(kBobMember, 30) + fillDay(kHanaMember, 30) + fillDay(kGrandmaMember, 30) + fillDay(kAliceMember, 10)
+            << aliceMore << QStringLiteral("a household holds at most 100 events starting on one day");
     }
 
     void calendarHoldsWhatItsViewsShow() {
@@ -352,27 +390,74 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         QVERIFY2(error.contains(refusal), qPrintable(error));
     }
 
+    // The bounds are each member's own: when Alice has filled her share (private events the others
+    // can neither see nor delete included), Bob still adds what a busy member adds. A Japan-morning
+    // event belongs to its own household day, not to the UTC day before it.
+    void othersKeepTheirPlaces_data() {
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("bobAdds");
+        const QString privateShare = fillRepeating(kAliceMember, QStringLiteral("50")) + fillDay(kAliceMember, 30) +
+                                     QStringLiteral("update public.events set is_private = true where title = 'bounded';");
+        QTest::newRow("a repeating event")
+            << privateShare
+            << QStringLiteral("insert into public.events (id, title, start_datetime, color, group_id, created_user_id) "
+                              "values ('7f000000-0000-4000-8000-000000000303', 'bob', '2031-02-06T01:00:00Z', "
+                              "'8BC34A', '%1', '%2');"
+                              "insert into public.event_recurrences (event_id, recurrence_type) values "
+                              "('7f000000-0000-4000-8000-000000000303', 'daily');")
+                   .arg(kSatoGroup, kBobMember);
+        QTest::newRow("thirty events on Alice's full day")
+            << privateShare
+            << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+                              "select 'bob', '2031-02-05T15:00:00Z'::timestamptz + n * interval '20 minutes', "
+                              "'8BC34A', '%1', '%2' from generate_series(0, 29) n;")
+                   .arg(kSatoGroup, kBobMember);
+        // Thirty events from 09:00 to 13:50 on the household's 6 February: an event at 08:00 on the
+        // 7th is on the same UTC day, but not on the same day of the household.
+        QTest::newRow("a Japan morning after a full day")
+            << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+                              "select 'bounded', '2031-02-06T00:00:00Z'::timestamptz + n * interval '10 minutes', "
+                              "'8BC34A', '%1', '%2' from generate_series(0, 29) n;")
+                   .arg(kSatoGroup, kBobMember)
+            << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
+                              "values ('bob', '2031-02-06T23:00:00Z', '8BC34A', '%1', '%2');")
+                   .arg(kSatoGroup, kBobMember);
+    }
+
+    void othersKeepTheirPlaces() {
+        QFETCH(QString, fill);
+        QFETCH(QString, bobAdds);
+        QString error;
+        _client->sql(QStringLiteral("begin;") + fill + asAccount(kBobAccount) + QStringLiteral("rollback;"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        _client->sql(QStringLiteral("begin;") + fill + asAccount(kBobAccount) + bobAdds + QStringLiteral("rollback;"),
+                     &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
     // A member floods the calendar as far as the stand-in lets them: twenty thousand alerts on a
     // daily event and four thousand daily events, each sent in one request. What is refused is
-    // refused whole; what fits the bounds stays. Another member's read of this month (the demo
-    // household's events plus the member's series) still answers within a second, timed from the
-    // request to the last byte.
-    void floodedMonthStillReadsWithinASecond() {
+    // refused whole; what fits the bounds stays. The rest of the household then fills it to the
+    // fullest it allows (200 daily events, 100 events on each day of the range), and another
+    // member's six-week read of it still answers, every series on every day. The time of that read
+    // is printed for the benchmarks, not checked here.
+    void fullestCalendarIsAcceptedAndRead() {
         const QString cleanup = QStringLiteral("delete from public.events where title like 'flood %';");
         _client->sql(cleanup);
         const QString alice = _client->accessToken(QStringLiteral("alice@kivelo.test"));
         const QString bob = _client->accessToken(QStringLiteral("bob@kivelo.test"));
         QVERIFY(!alice.isEmpty() && !bob.isEmpty());
-        const auto post = [&](const QString &table, const QJsonArray &rows) {
-            return _client->rest("POST", QStringLiteral("/rest/v1/") + table, alice,
+        const auto post = [&](const QString &token, const QString &table, const QJsonArray &rows) {
+            return _client->rest("POST", QStringLiteral("/rest/v1/") + table, token,
                                  QJsonDocument(rows).toJson(QJsonDocument::Compact));
         };
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime seriesStart(now.date().addDays(-60), QTime(1, 0), QTimeZone::utc());
-        const auto eventRow = [&](const QString &id, const QString &title, const QDateTime &start) {
+        const auto eventRow = [&](const QString &member, const QString &id, const QString &title,
+                                  const QDateTime &start) {
             return QJsonObject{{"id", id}, {"title", title}, {"start_datetime", start.toString(Qt::ISODate)},
                                {"end_datetime", start.addSecs(3600).toString(Qt::ISODate)}, {"color", "8BC34A"},
-                               {"group_id", kSatoGroup}, {"created_user_id", kAliceMember}};
+                               {"group_id", kSatoGroup}, {"created_user_id", member}};
         };
         const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
         const auto firstOf = [](const QJsonArray &rows, int n) {
@@ -380,51 +465,107 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             for (int i = 0; i < n && i < rows.size(); ++i) out.append(rows.at(i));
             return out;
         };
+        const auto ownRepeating = [&](const QString &member) {
+            return _client->sql(QStringLiteral(
+                "select count(distinct r.event_id) from public.event_recurrences r join public.events e "
+                "on e.id = r.event_id where e.group_id = '%1' and e.created_user_id = '%2' and e.deleted_at is null")
+                                    .arg(kSatoGroup, member)).toInt();
+        };
 
         // One daily event with 20,000 alerts.
         const QString daily = uuid();
-        QCOMPARE(post("events", {eventRow(daily, "flood daily", seriesStart)}).status, 201);
-        QCOMPARE(post("event_recurrences", {QJsonObject{{"event_id", daily}, {"recurrence_type", "daily"}}}).status, 201);
+        QCOMPARE(post(alice, "events", {eventRow(kAliceMember, daily, "flood daily", seriesStart)}).status, 201);
+        QCOMPARE(post(alice, "event_recurrences", {QJsonObject{{"event_id", daily}, {"recurrence_type", "daily"}}}).status, 201);
         QJsonArray alerts;
         for (int i = 0; i < 20000; ++i) alerts.append(QJsonObject{{"event_id", daily}, {"alert_time", i}});
-        auto reply = post("event_alerts", alerts);
+        auto reply = post(alice, "event_alerts", alerts);
         QVERIFY2(reply.status == 400 && reply.body.contains("at most 10 alerts"), reply.body.left(300).constData());
-        QCOMPARE(post("event_alerts", firstOf(alerts, 10)).status, 201);
+        QCOMPARE(post(alice, "event_alerts", firstOf(alerts, 10)).status, 201);
 
-        // 4,000 daily events, 20 starting on each of 200 days.
-        QJsonArray events;
-        QJsonArray rules;
-        for (int i = 0; i < 4000; ++i) {
-            const QString id = uuid();
-            events.append(eventRow(id, QStringLiteral("flood %1").arg(i), seriesStart.addDays(-(i / 20)).addSecs(i % 20 * 60)));
-            rules.append(QJsonObject{{"event_id", id}, {"recurrence_type", "daily"}});
+        // Alice and Bob each send 4,000 daily events, 20 starting on each of 200 days: the rules
+        // past their own fifty are refused whole, their fifty each accepted.
+        for (const auto &[token, member] : {std::pair{alice, kAliceMember}, std::pair{bob, kBobMember}}) {
+            QJsonArray events;
+            QJsonArray rules;
+            for (int i = 0; i < 4000; ++i) {
+                const QString id = uuid();
+                events.append(eventRow(member, id, QStringLiteral("flood %1").arg(i),
+                                       seriesStart.addDays(-(i / 20)).addSecs(i % 20 * 60)));
+                rules.append(QJsonObject{{"event_id", id}, {"recurrence_type", "daily"}});
+            }
+            QCOMPARE(post(token, "events", events).status, 201);
+            reply = post(token, "event_recurrences", rules);
+            QVERIFY2(reply.status == 400 && reply.body.contains("a member holds at most 50 repeating events"),
+                     reply.body.constData());
+            QCOMPARE(post(token, "event_recurrences", firstOf(rules, 50 - ownRepeating(member))).status, 201);
         }
-        QCOMPARE(post("events", events).status, 201);
-        reply = post("event_recurrences", rules);
-        QVERIFY2(reply.status == 400 && reply.body.contains("at most 100 repeating events"), reply.body.constData());
-        const int room = _client->sql(QStringLiteral(
-            "select 100 - count(distinct r.event_id) from public.event_recurrences r join public.events e "
-            "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null").arg(kSatoGroup)).toInt();
-        QVERIFY(room > 0);
-        QCOMPARE(post("event_recurrences", firstOf(rules, room)).status, 201);
+
+        // The members without an account fill the household's remaining repeating places, then every
+        // day of the range gets the household's 100 events, each member up to 30.
+        const QDate first(now.date().year(), now.date().month(), 1);
+        const QDateTime rangeStart(first.addDays(-7), QTime(0, 0), QTimeZone::utc());
+        const QDateTime rangeEnd(first.addDays(35), QTime(0, 0), QTimeZone::utc());
+        QString error;
+        _client->sql(QString(fillRepeating(kHanaMember, QStringLiteral("50")) + fillRepeating(kPochiMember, QStringLiteral("50")))
+                         .replace(QStringLiteral("'bounded'"), QStringLiteral("'flood series'")),
+                     &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        _client->sql(QStringLiteral(R"SQL(
+do $$
+declare
+  d date;
+  member uuid;
+  room integer;
+begin
+  for d in select generate_series('%2'::date, '%3'::date, interval '1 day')::date loop
+    foreach member in array array['%4', '%5', '%6', '%7']::uuid[] loop
+      select least(30 - count(*) filter (where e.created_user_id = member), 100 - count(*)) into room
+      from public.events e
+      where e.group_id = '%1' and e.deleted_at is null
+        and e.start_datetime >= d::timestamp at time zone 'Asia/Tokyo'
+        and e.start_datetime < (d + 1)::timestamp at time zone 'Asia/Tokyo';
+      insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id)
+      select 'flood day', d::timestamp at time zone 'Asia/Tokyo' + n * interval '5 minutes',
+             d::timestamp at time zone 'Asia/Tokyo' + n * interval '5 minutes' + interval '1 hour', '8BC34A', '%1', member
+      from generate_series(1, room) n;
+    end loop;
+  end loop;
+end
+$$;)SQL")
+                         .arg(kSatoGroup, rangeStart.date().toString(Qt::ISODate), rangeEnd.date().toString(Qt::ISODate),
+                              kAliceMember, kBobMember, kHanaMember, kPochiMember),
+                     &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(_client->sql(QStringLiteral("select count(distinct r.event_id) from public.event_recurrences r "
+                                             "join public.events e on e.id = r.event_id "
+                                             "where e.group_id = '%1' and e.deleted_at is null")
+                                  .arg(kSatoGroup))
+                     .toInt(),
+                 200);
 
         // Bob reads the six weeks around this month, as the month view asks them.
-        const QDate first(now.date().year(), now.date().month(), 1);
         const QJsonObject args{{"input_group_id", kSatoGroup},
-                               {"input_start_date", QDateTime(first.addDays(-7), QTime(0, 0), QTimeZone::utc()).toString(Qt::ISODate)},
-                               {"input_end_date", QDateTime(first.addDays(35), QTime(0, 0), QTimeZone::utc()).toString(Qt::ISODate)},
+                               {"input_start_date", rangeStart.toString(Qt::ISODate)},
+                               {"input_end_date", rangeEnd.toString(Qt::ISODate)},
                                {"input_user_id", kBobMember}, {"input_timezone_offset", 9}};
         QElapsedTimer timer;
         timer.start();
         reply = _client->rest("POST", "/rest/v1/rpc/get_calendar_occurrences", bob,
                               QJsonDocument(args).toJson(QJsonDocument::Compact));
-        const qint64 elapsed = timer.elapsed();
+        const qint64 leanMs = timer.restart();
+        const auto whole = _client->rest("POST", "/rest/v1/rpc/get_recurring_events_v5", bob,
+                                         QJsonDocument(args).toJson(QJsonDocument::Compact));
+        const qint64 wholeMs = timer.elapsed();
         _client->sql(cleanup);
         QCOMPARE(reply.status, 200);
-        // Every series (the demo's and the member's) shows each of the 42 days.
-        QVERIFY2(reply.json().object().value("occurrences").toArray().size() >= 90 * 40,
-                 qPrintable(QString::number(reply.json().object().value("occurrences").toArray().size())));
-        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QCOMPARE(whole.status, 200);
+        const qsizetype occurrences = reply.json().object().value("occurrences").toArray().size();
+        qInfo("fullest six-week read: %lld occurrences; get_calendar_occurrences %lld ms, %lld bytes; "
+              "get_recurring_events_v5 %lld ms, %lld bytes",
+              qlonglong(occurrences), qlonglong(leanMs), qlonglong(reply.body.size()), qlonglong(wholeMs),
+              qlonglong(whole.body.size()));
+        // Every series shows each of the 42 days, and most days hold their 100 one-off events.
+        QVERIFY2(occurrences >= 200 * 40 + 100 * 40, qPrintable(QString::number(occurrences)));
     }
 
     // The views show at most six weeks: a range of a century or an open one is refused at once

@@ -94,6 +94,8 @@ insert into storage.objects (service, bucket_id, name, content_type, size) value
   ('storage', 'app_images', '%S/moods/%37.png', 'image/png', 1);
 insert into public.daily_mood_images (daily_mood_id, image_id) values ('%80', '%37');
 insert into public.recipes (id, group_id, title) values ('%95', '%S', 'links curry');
+insert into public.mood_bookmarks (id, daily_mood_id, user_id, group_id) values ('%82', '%81', '%bS', '%S');
+insert into public.shopping_list_notifications (id, group_id, created_by_id) values ('%41', '%S', '%bS');
 )SQL")
       .replace("%S", kSatoHome)
       .replace("%G", kGreenHome)
@@ -127,6 +129,7 @@ QString cleanupSql() {
       "delete from public.incomes where name like 'links %';"
       "delete from public.income_categories where id::text like '7d%';"
       "delete from public.shopping_list_todo_items where id::text like '7d%';"
+      "delete from public.shopping_list_notifications where id::text like '7d%';"
       "delete from public.note_images where note_id::text like '7d%';"
       "delete from storage.objects where name like '%/7d000000-%' or name like '%/7d000000-%.png';"
       "delete from public.app_images where id::text like '7d%' or file_path like '%links-%';"
@@ -349,20 +352,46 @@ class HouseholdLinksTest : public QObject {
     }
   }
 
-  // Bob belongs to both households and may write in both, but a row does not change household.
+  // Bob belongs to both households and may write in both, but a row does not change household:
+  // every table with a household column, as the catalog lists them (so a table added later is
+  // tried too), but todos, which move on purpose. Bob tries to move a row of the Sato family he can
+  // read (the seed's or the fixture's) to the Green house.
   void rowsKeepTheirHousehold_data() {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("event") << "/rest/v1/events?id=eq." + kEventSato;
-    QTest::newRow("shopping item") << "/rest/v1/shopping_list_todo_items?id=eq." + kItemSato;
-    QTest::newRow("album") << "/rest/v1/albums?id=eq." + kAlbumSato;
-    QTest::newRow("stored image") << "/rest/v1/app_images?id=eq." + kImageSato;
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("keys");
+    const QString tables = _client->sql(
+        "select c.relname || ':' || string_agg(a.attname, ',' order by a.attnum) "
+        "from pg_index i join pg_class c on c.oid = i.indrelid "
+        "join pg_attribute a on a.attrelid = c.oid and a.attnum = any (i.indkey) "
+        "where i.indisprimary and c.relnamespace = 'public'::regnamespace and c.relname <> 'todos' "
+        "and exists (select 1 from pg_attribute g where g.attrelid = c.oid and g.attname = 'group_id' "
+        "and not g.attisdropped) "
+        "group by c.relname order by c.relname");
+    QVERIFY2(tables.count('\n') >= 20, qPrintable(tables));
+    for (const QString& line : tables.split('\n')) {
+      const QString table = line.section(':', 0, 0);
+      QTest::newRow(qPrintable(table)) << table << line.section(':', 1).split(',');
+    }
   }
 
   void rowsKeepTheirHousehold() {
-    QFETCH(QString, path);
-    const auto reply = _client->rest("PATCH", path, token("bob"), linkJson({{"group_id", kGreenHome}}));
-    QVERIFY2(reply.status == 403 || reply.status == 400, qPrintable(QString::number(reply.status) + reply.body));
-    const auto stored = _client->service("GET", path.replace("?id=", "?select=group_id&id="));
+    QFETCH(QString, table);
+    QFETCH(QStringList, keys);
+    const QString base = "/rest/v1/" + table;
+    const auto seen = _client->rest("GET", base + "?select=" + keys.join(',') + "&group_id=eq." + kSatoHome +
+                                               "&limit=1", token("bob"));
+    QCOMPARE(seen.status, 200);
+    const QJsonObject row = seen.json().array().at(0).toObject();
+    QVERIFY2(!row.isEmpty(), qPrintable("no row of " + table + " Bob can read in the Sato family: add one to the fixture"));
+    QString filter;
+    for (const QString& key : keys) filter += "&" + key + "=eq." + row.value(key).toVariant().toString();
+    const auto reply = _client->rest("PATCH", base + "?" + filter.mid(1), token("bob"),
+                                     linkJson({{"group_id", kGreenHome}}));
+    // Refused, or (where Bob may not change that row at all: no update policy, another author's row)
+    // nothing updated.
+    QVERIFY2(reply.status == 403 || reply.status == 400 || reply.status == 204,
+             qPrintable(QString::number(reply.status) + reply.body));
+    const auto stored = _client->service("GET", base + "?select=group_id&" + filter.mid(1));
     QCOMPARE(stored.json().array().at(0).toObject().value("group_id").toString(), kSatoHome);
   }
 
