@@ -9,7 +9,6 @@
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/household/household_state.h"
-#include "ui/components/household_currency.h"
 #include "ui/components/page_failure_cover.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
@@ -330,7 +329,7 @@ private:
                    row.emoji.isEmpty() ? (_isExpense ? kExpenseEmoji : kIncomeEmoji) : row.emoji);
         // Right: the total, and "/ budget" below it.
         p.setFont(pixelFont(15, QFont::Bold));
-        const QString total = HouseholdFormat::money(row.total);
+        const QString total = HouseholdFormat::yen(row.total);
         const QRect amounts = leading(this, inner, QRect(inner.right() - 200 - 24, r.top() + 10, 200, 22));
         p.setPen(_isExpense ? c.label() : c.green());
         p.drawText(amounts, Qt::AlignVCenter | Qt::AlignTrailing, total);
@@ -338,7 +337,7 @@ private:
             p.setFont(pixelFont(12));
             p.setPen(c.secondaryLabel());
             p.drawText(amounts.translated(0, 22), Qt::AlignVCenter | Qt::AlignTrailing,
-                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::money(*row.budget)));
+                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::yen(*row.budget)));
         }
         p.setFont(pixelFont(18));
         p.setPen(c.secondaryLabel());
@@ -362,7 +361,7 @@ private:
             p.setPen(remaining >= 0 ? c.green() : c.red());
             p.drawText(rem, Qt::AlignVCenter | Qt::AlignLeading,
                        t().household().budget().remaining() + u" "_s +
-                           HouseholdFormat::isolated(HouseholdFormat::money(remaining)));
+                           HouseholdFormat::isolated(HouseholdFormat::yen(remaining)));
         }
     }
 
@@ -456,7 +455,7 @@ private:
             p.setFont(pixelFont(15, k == 2 ? QFont::Bold : QFont::Normal));
             p.setPen(colours[k]);
             p.drawText(column.adjusted(0, 20, 0, 0), Qt::AlignTrailing | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(HouseholdFormat::money(values[k]), Qt::ElideLeft, column.width()));
+                       p.fontMetrics().elidedText(HouseholdFormat::yen(values[k]), Qt::ElideLeft, column.width()));
         }
     }
 
@@ -498,7 +497,7 @@ public:
             title->setText(expense ? t().household().expense().thisMonthExpense()
                                    : t().household().income().thisMonthIncome());
         });
-        _sum = UiKit::label(HouseholdFormat::money(0), 22, QFont::Bold,
+        _sum = UiKit::label(HouseholdFormat::yen(0), 22, QFont::Bold,
                              _state.isExpense ? AppColorSlot::orange : AppColorSlot::green, _summary);
         _sum->setObjectName(u"householdCategorySum"_s);
         left->addWidget(title);
@@ -510,7 +509,7 @@ public:
             auto *budgetTitle = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
             TextBinding::bind(budgetTitle, [budgetTitle] { budgetTitle->setText(t().household().budget().title()); });
             budgetTitle->setAlignment(Qt::AlignTrailing);
-            auto *budget = UiKit::label(HouseholdFormat::money(*_state.budget), 16, QFont::Normal,
+            auto *budget = UiKit::label(HouseholdFormat::yen(*_state.budget), 16, QFont::Normal,
                                          AppColorSlot::label, _summary);
             budget->setAlignment(Qt::AlignTrailing);
             right->addWidget(budgetTitle);
@@ -604,7 +603,7 @@ private:
         if (loaded) {
             for (const auto &r : rows) sum += r.amount;
         }
-        _sum->setText(HouseholdFormat::money(sum));
+        _sum->setText(HouseholdFormat::yen(sum));
         if (!loaded) {
             show(failed ? (_state.isExpense ? errorText(this) : new QWidget(this)) : new LoadingView(this));
             return;
@@ -708,13 +707,13 @@ private:
                        UiKit::formatDate(Timestamp::local(line.day.year(), line.day.month(), line.day.day()),
                                           u"MMMEd"_s));
             p.setPen(c.secondaryLabel());
-            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::money(line.daySum));
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::yen(line.daySum));
             return;
         }
         if (hovered) p.fillRect(r, c.secondaryFill());
         p.fillRect(QRectF(r.left(), r.bottom() + 0.5, r.width(), 0.5), c.separator());
         p.setFont(pixelFont(15, QFont::DemiBold));
-        const QString amount = HouseholdFormat::money(line.entry.amount);
+        const QString amount = HouseholdFormat::yen(line.entry.amount);
         const int amountWidth = p.fontMetrics().horizontalAdvance(amount) + 8;
         p.setPen(_state.isExpense ? c.orange() : c.green());
         const QRect amountRect = leading(this, inner, QRect(inner.right() - 24 - amountWidth, r.top(), amountWidth,
@@ -833,7 +832,7 @@ private:
                                           AppColorSlot::secondaryLabel, body);
         amountLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(amountLabel);
-        auto *amountValue = UiKit::label(HouseholdFormat::money(amount), 32, QFont::Bold,
+        auto *amountValue = UiKit::label(HouseholdFormat::yen(amount), 32, QFont::Bold,
                                           _isExpense ? AppColorSlot::orange : AppColorSlot::green, body);
         amountValue->setObjectName(u"householdItemAmount"_s);
         amountValue->setAlignment(Qt::AlignCenter);
@@ -1003,10 +1002,6 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
             renderContent();
         });
     }
-    connect(&HouseholdCurrency::instance(), &HouseholdCurrency::changed, this, [this] {
-        renderSummary();
-        renderContent();
-    });
 }
 
 DesktopHouseholdPage::~DesktopHouseholdPage() = default;
@@ -1296,7 +1291,7 @@ void DesktopHouseholdPage::renderSummary() {
         column->setSpacing(2);
         auto *l = UiKit::label(label, 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
         l->setAlignment(Qt::AlignTrailing);
-        auto *v = UiKit::label(HouseholdFormat::money(*value.valueOrNull()), 18, QFont::Bold, slot, box);
+        auto *v = UiKit::label(HouseholdFormat::yen(*value.valueOrNull()), 18, QFont::Bold, slot, box);
         v->setObjectName(name + u"Value"_s);
         v->setAlignment(Qt::AlignTrailing);
         column->addWidget(l);

@@ -181,7 +181,7 @@ void BudgetSettingDialog::render() {
         row->setSpacing(10);
         if (c.emoji() && !c.emoji()->isEmpty()) row->addWidget(UiKit::label(*c.emoji(), 20, QFont::Normal, AppColorSlot::label, line));
         row->addWidget(UiKit::label(c.name(), 14, QFont::Normal, AppColorSlot::label, line), 1);
-        _shown.insert(id, budget ? HouseholdFormat::money(*budget) : t().common().unset());
+        _shown.insert(id, budget ? HouseholdFormat::yen(*budget) : t().common().unset());
         if (!state.editing) {
             auto *chip = new QPushButton(_shown.value(id), line);
             chip->setObjectName(u"householdBudgetChip"_s);
@@ -194,7 +194,7 @@ void BudgetSettingDialog::render() {
             connect(chip, &QPushButton::clicked, this, [this, id] { startEditing(id); });
             row->addWidget(chip);
         } else {
-            auto *field = Kit::amountField(line, QString(), HouseholdCurrency::instance().symbol());
+            auto *field = Kit::amountField(line, QString(), QStringLiteral("¥"));
             field->setObjectName(u"householdBudgetField"_s);
             field->setFixedWidth(120);
             field->setText(state.text);
@@ -484,7 +484,7 @@ void FixedExpenseManageDialog::render() {
                                               AppColorSlot::tertiaryLabel, card));
             }
             row->addLayout(texts, 1);
-            row->addWidget(UiKit::label(HouseholdFormat::money(f.amount()), 16, QFont::DemiBold,
+            row->addWidget(UiKit::label(HouseholdFormat::yen(f.amount()), 16, QFont::DemiBold,
                                         isEnded ? AppColorSlot::secondaryLabel : AppColorSlot::label, card));
             column->addWidget(card);
         }
@@ -527,7 +527,7 @@ FixedExpenseFormDialog::FixedExpenseFormDialog(ProviderContainer &container, QLi
     _name->setObjectName(u"householdFixedName"_s);
     _name->setPlaceholderText(h.nameHint());
     Kit::addCaptioned(column, common.name(), _name);
-    _amount = Kit::amountField(body, QString(), HouseholdCurrency::instance().symbol());
+    _amount = Kit::amountField(body, QString(), QStringLiteral("¥"));
     _amount->setObjectName(u"householdFixedAmount"_s);
     if (_fixed) _amount->setText(Kit::amountText(_fixed->amount()));
     Kit::addCaptioned(column, common.amount(), _amount);
