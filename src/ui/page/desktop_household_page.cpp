@@ -774,7 +774,7 @@ private:
                 const auto &category = expense->expenseCategory();
                 show(detail(expense->amount(), expense->name(),
                             category ? category->emoji().value_or(QString()) + u" "_s + category->name() : u"-"_s,
-                            expense->date(), expense->note(), expense->images()));
+                            expense->date(), expense->note(), ExpenseExtension::images(*expense)));
             } else if (value.hasError() && !value.isReloading()) {
                 show(errorText(this));
             } else {
