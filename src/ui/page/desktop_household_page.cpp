@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -551,6 +552,22 @@ public:
     }
     ~CategoryDetailContent() override { delete _list; }
 
+    // The entries on show, as the register form opens.
+    QSet<QString> shownEntryIds() const {
+        QSet<QString> ids;
+        for (const Line &line : _lines) {
+            if (!line.header) ids.insert(line.entry.id);
+        }
+        return ids;
+    }
+    // Once the form has stored its entry: when the list reloads with an entry that was not among
+    // `before`, that row is scrolled into view. The list keeps its first visible row in place on a
+    // reload, so a new row above it would otherwise stay out of sight.
+    void revealNewEntry(QSet<QString> before) {
+        _revealAfter = std::move(before);
+        revealNew(false);
+    }
+
 private:
     struct Line {
         bool header = false;
@@ -588,6 +605,7 @@ private:
                 for (const Expense &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
+            revealNew(!value.isLoading());
         } else {
             const auto &value = _ref.read(incomeForMonthProvider(*_key));
             QList<EntryRow> rows;
@@ -595,7 +613,26 @@ private:
                 for (const Income &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
+            revealNew(!value.isLoading());
         }
+    }
+
+    static QString dayId(const QDate &day) { return u"day:"_s + day.toString(Qt::ISODate); }
+
+    // Shows the first entry that is not among those of revealNewEntry, with its day's heading when
+    // that is the line above it. A settled list without one ends the wait (the entry went to
+    // another category or month).
+    void revealNew(bool settled) {
+        if (!_revealAfter) return;
+        for (qsizetype i = 0; _list && i < _lines.size(); ++i) {
+            const Line &line = _lines.at(i);
+            if (line.header || _revealAfter->contains(line.entry.id)) continue;
+            if (i > 0 && _lines.at(i - 1).header) _list->ensureVisible(dayId(_lines.at(i - 1).day));
+            _list->ensureVisible(line.entry.id);
+            _revealAfter.reset();
+            return;
+        }
+        if (settled) _revealAfter.reset();
     }
 
     void showEntries(bool loaded, bool failed, const QList<EntryRow> &rows) {
@@ -625,7 +662,7 @@ private:
             double daySum = 0.0;
             for (const auto &e : it.value()) daySum += e.amount;
             _lines.append({true, it.key(), daySum, {}});
-            items.append({u"day:"_s + it.key().toString(Qt::ISODate), ::qHash(daySum) ^ ::qHash(it.key().toJulianDay())});
+            items.append({dayId(it.key()), ::qHash(daySum) ^ ::qHash(it.key().toJulianDay())});
             for (const auto &e : it.value()) {
                 _lines.append({false, it.key(), 0.0, e});
                 items.append({e.id, ::qHash(e.name) ^ ::qHash(e.amount)});
@@ -744,6 +781,7 @@ private:
     std::unique_ptr<HouseholdRows> _delegate;
     VirtualList *_list = nullptr;
     QList<Line> _lines;
+    std::optional<QSet<QString>> _revealAfter;
 };
 
 // --- one entry ------------------------------------------------------------------------------------
@@ -1243,11 +1281,17 @@ void DesktopHouseholdPage::renderHeader() {
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {
+            HouseholdEntryDialog *form = nullptr;
             if (state.isExpense) {
-                (new ExpenseFormPanel(_ref.container(), state.categoryId, window()))->open();
+                form = new ExpenseFormPanel(_ref.container(), state.categoryId, window());
             } else {
-                (new IncomeFormPanel(_ref.container(), state.categoryId, window()))->open();
+                form = new IncomeFormPanel(_ref.container(), state.categoryId, window());
             }
+            if (auto *detail = dynamic_cast<CategoryDetailContent *>(_content)) {
+                connect(form, &QDialog::accepted, detail,
+                        [detail, before = detail->shownEntryIds()] { detail->revealNewEntry(before); });
+            }
+            form->open();
         });
         row->addWidget(add);
     } else {
