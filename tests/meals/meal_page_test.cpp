@@ -25,6 +25,7 @@
 #include "widgets/virtual_list.h"
 #include "foundation/core/app_clock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QDir>
@@ -176,6 +177,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!chip(QStringLiteral("cuisineChip")), 10000);
         QVERIFY(chip(QStringLiteral("roleChip")) && chip(QStringLiteral("roleChip_") + kSoup));
         _fx->restoreSeed();
+    }
+
+    // The library's and the recipe choice's search fields carry their magnifier and take the
+    // theme's colours when it changes while they are shown: no light field in a dark window.
+    void searchFieldsFollowTheTheme() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        openPage();
+        auto *dialog = new RecipeSelectDialog(*_container, monday(), MealSlot::dinner, _window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        const QList<QLineEdit *> fields{_page->library()->findChild<QLineEdit *>(QStringLiteral("recipeSearch")),
+                                        dialog->searchField()};
+        const auto fill = [](QLineEdit *field) {
+            return field->grab().toImage().pixelColor(field->width() - 14, field->height() / 2);
+        };
+        for (QLineEdit *field : fields) {
+            QVERIFY(field && field->isVisible());
+            QVERIFY(field->findChild<QAction *>(QStringLiteral("searchFieldIcon")));
+            QVERIFY2(fill(field).lightness() > 200, qPrintable(field->objectName()));
+        }
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
+        for (QLineEdit *field : fields) QVERIFY2(fill(field).lightness() < 80, qPrintable(field->objectName()));
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        dialog->reject();
     }
 
     // Choosing the marked sort again turns it round; another one starts descending.
