@@ -384,9 +384,13 @@ void RecipeLibraryPanel::renderChrome() {
         QColor tint = c.primary();
         tint.setAlphaF(0.12);
         _tabs[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:6px 12px;color:%1;"
-                                               "background:transparent;font-weight:400;}"
-                                               "QPushButton:checked{color:%2;background:%3;font-weight:600;}")
+                                               "background:transparent;}"
+                                               "QPushButton:checked{color:%2;background:%3;}")
                                     .arg(UiKit::hex(c.label()), UiKit::hex(c.primary()), UiKit::hex(tint)));
+        // The weight through the font, so that the button is measured with it.
+        QFont font = _tabs[i]->font();
+        font.setWeight(i == tab ? QFont::DemiBold : QFont::Normal);
+        _tabs[i]->setFont(font);
     }
     // The toggle shows the mode on show; its tooltip names the mode a press leads to.
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
