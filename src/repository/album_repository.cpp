@@ -31,6 +31,8 @@ QCoro::Task<QList<Album>> AlbumRepository::fetchChildAlbums(QString albumId) {
     return _dataSource->fetchAlbums(std::move(albumId));
 }
 
+QCoro::Task<QList<RecentPhoto>> AlbumRepository::fetchRecentPhotos() { return _dataSource->fetchRecentPhotos(); }
+
 QCoro::Task<void> AlbumRepository::deleteAlbum(QString albumId) { return _dataSource->deleteAlbum(std::move(albumId)); }
 
 QCoro::Task<Album> AlbumRepository::updateAlbum(QString albumId, UpdateAlbum input) {

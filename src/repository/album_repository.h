@@ -21,6 +21,7 @@ public:
     QCoro::Task<Album> createAlbum(CreateAlbum input);
     QCoro::Task<AlbumListResult> fetchAlbumsWithThumbnails();
     QCoro::Task<QList<Album>> fetchChildAlbums(QString albumId);
+    QCoro::Task<QList<RecentPhoto>> fetchRecentPhotos();
     QCoro::Task<void> deleteAlbum(QString albumId);
     QCoro::Task<Album> updateAlbum(QString albumId, UpdateAlbum input);
     QCoro::Task<void> removeImageFromAlbum(QString rowId);

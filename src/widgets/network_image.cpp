@@ -51,6 +51,12 @@ void NetworkImage::setCircular(bool circular) {
     update();
 }
 
+void NetworkImage::setTopCornerRadius(qreal radius) {
+    if (qFuzzyCompare(radius + 1, _topRadius + 1)) return;
+    _topRadius = radius;
+    update();
+}
+
 void NetworkImage::setDecodeBox(QSize box) { _decodeBox = box; }
 
 bool NetworkImage::isInMemory(const QString& key) const { return !_cache->cached(key, decodeCovers()).isNull(); }
@@ -116,6 +122,12 @@ void NetworkImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect area = rect();
+    if (_topRadius > 0) {
+        // A rounded box taller by the radius, cut at the bottom: only the top corners round.
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(area).adjusted(0, 0, 0, _topRadius), _topRadius, _topRadius);
+        painter.setClipPath(rounded);
+    }
     if (_state != State::loaded || _image.isNull() || area.isEmpty()) {
         paintPlaceholder(painter, area);
         return;

@@ -29,6 +29,9 @@ public:
     void setSource(const QString& key, const QUrl& url);
     void clear();
     void setCircular(bool circular);
+    // Rounds the top corners of the picture and of its placeholder (a picture at the top of a
+    // rounded card, inside its border).
+    void setTopCornerRadius(qreal radius);
     // The largest box (in logical pixels) this view shows its picture in. When set, the picture is
     // decoded only as large as that box needs at the screen's pixel ratio, and only that copy is
     // kept: a photo shown as a thumbnail then takes kilobytes, not megabytes. Empty (the default):
@@ -65,6 +68,7 @@ private:
     QImage _image;
     QPixmap _scaled; // _image scaled to the current size and device pixel ratio
     bool _circular = false;
+    qreal _topRadius = 0;
     State _state = State::empty;
     PlaceholderPainter _placeholder;
 };

@@ -34,6 +34,38 @@ void VirtualList::setContentMargins(const QMargins &margins) {
     place();
 }
 
+void VirtualList::setFooter(QWidget *footer) {
+    if (_footer && _footer != footer) _footer->deleteLater();
+    _footer = footer;
+    if (_footer) {
+        _footer->setParent(viewport());
+        _footer->setVisible(_footerShown);
+    }
+    relayout();
+    place();
+}
+
+void VirtualList::setFooterShown(bool shown) {
+    if (shown == _footerShown) return;
+    _footerShown = shown;
+    if (_footer) _footer->setVisible(shown);
+    relayout();
+    place();
+}
+
+int VirtualList::footerRoom() const {
+    return _footer && _footerShown ? kFooterGap + _footer->sizeHint().height() : 0;
+}
+
+void VirtualList::placeFooter(int scroll) {
+    if (!_footer || !_footerShown) return;
+    const QSize hint = _footer->sizeHint();
+    const int room = viewport()->width() - _margins.left() - _margins.right();
+    const int width = std::min(hint.width(), room);
+    const int top = _contentHeight - _margins.bottom() - hint.height();
+    _footer->setGeometry(_margins.left() + (room - width) / 2, top - scroll, width, hint.height());
+}
+
 void VirtualList::setSpacing(int spacing) {
     _spacing = spacing;
     relayout();
@@ -146,7 +178,7 @@ void VirtualList::setItems(QList<Item> items) {
         if (laidOut) {
             const qsizetype count = _items.size();
             _tops[count] = y;
-            _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+            _contentHeight = (count > 0 ? y - _spacing : y) + footerRoom() + _margins.bottom();
             updateScrollBar();
         } else {
             relayout();
@@ -298,7 +330,7 @@ void VirtualList::relayout() {
         _tops.clear();
         const qsizetype lines = (count + columns() - 1) / columns();
         _contentHeight = _margins.top() + int(lines) * (_tile.height() + _spacing) - (lines > 0 ? _spacing : 0) +
-                         _margins.bottom();
+                         footerRoom() + _margins.bottom();
     } else {
         stackRows(0, _margins.top(), width);
     }
@@ -352,7 +384,7 @@ void VirtualList::stackRows(qsizetype from, int top, int width) {
         y += height + _spacing;
     }
     _tops[count] = y;
-    _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+    _contentHeight = (count > 0 ? y - _spacing : y) + footerRoom() + _margins.bottom();
     _stackedEstimate = estimate();
 }
 
@@ -368,7 +400,7 @@ void VirtualList::restackFrom(qsizetype from) {
         y += _rowHeights.at(i) + _spacing;
     }
     _tops[count] = y;
-    _contentHeight = (count > 0 ? y - _spacing : y) + _margins.bottom();
+    _contentHeight = (count > 0 ? y - _spacing : y) + footerRoom() + _margins.bottom();
     _stackedEstimate = guess;
 }
 
@@ -527,6 +559,7 @@ void VirtualList::place() {
         }
         if (it->row->isHidden()) it->row->show();
     }
+    placeFooter(scroll);
     _placing = false;
 }
 

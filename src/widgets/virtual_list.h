@@ -83,6 +83,11 @@ public:
     QSize tileSize() const { return _tile; }
     // How far beyond the view rows are built, in pixels above and below.
     void setOverscan(int pixels);
+    // A widget below the last row (a "load more" button), centred, scrolling with the rows, shown
+    // while setFooterShown(true); the list takes it over.
+    void setFooter(QWidget *footer);
+    void setFooterShown(bool shown);
+    QWidget *footer() const { return _footer; }
 
     // Rebinds and measures every record again (texts of the rows changed).
     void refreshRows();
@@ -121,6 +126,8 @@ private:
     enum RowHeight : quint8 { estimated, guessed, measured };
 
     int columns() const;
+    int footerRoom() const;
+    void placeFooter(int scroll);
     void relayout();
     void relayoutRows(const QList<int> &changed);
     void stackRows(qsizetype from, int top, int width);
@@ -164,6 +171,9 @@ private:
     int _contentHeight = 0;
     int _layoutWidth = -1;
     bool _placing = false;
+    QWidget *_footer = nullptr;
+    bool _footerShown = false;
+    static constexpr int kFooterGap = 12;
     Stats _stats;
 };
 

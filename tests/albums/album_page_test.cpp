@@ -24,6 +24,8 @@
 #include "widgets/virtual_list.h"
 #include "widgets/transition_set.h"
 
+#include <cstdlib>
+
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -161,6 +163,17 @@ private slots:
         QCoreApplication::sendEvent(card, &enter);
         QVERIFY(card->hoverTransition()->isRunning(QStringLiteral("hovered")));
         QTRY_COMPARE(card->hoverTransition()->value(QStringLiteral("hovered")), 1.0);
+        // Its picture stays inside the rounded border: the border's second pixel is still the
+        // accent, and the box's corner is not the picture's.
+        {
+            const QImage look = card->grab().toImage();
+            const QRect box = card->boxRect();
+            const auto near = [](const QColor &a, const QColor &b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+            };
+            QVERIFY(near(look.pixelColor(box.center().x(), box.top() + 1), AppTheme::colors().accent()));
+            QVERIFY(!near(look.pixelColor(box.left() + 1, box.top() + 1), look.pixelColor(box.left() + 24, box.top() + 24)));
+        }
         QTest::mouseClick(panel->childrenTab()->grid()->rowFor(kBeachDay), Qt::LeftButton);
         QCOMPARE(panel->currentAlbum().id(), kBeachDay);
         QCOMPARE(panel->tabs()->currentIndex(), 0);

@@ -3,7 +3,6 @@
 // summaries, the household lines and the latest mood of each member.
 
 #include "foundation/core/household_zone.h"
-#include "ui/components/household_currency.h"
 #include "i18n/locale_settings.h"
 #include "platform/await_task.h"
 #include "ui/widget/dashboard/dashboard_rules.h"
@@ -247,14 +246,12 @@ private slots:
         QTest::addColumn<bool>("showIncome");
         QTest::addColumn<QString>("balance");
         QTest::addColumn<bool>("negative");
-        QTest::addColumn<QString>("currency");
-        QTest::newRow("no income: the expense alone") << 0.0 << 12345.0 << false << QString() << true << u"USD"_s;
-        QTest::newRow("income above expense") << 300000.0 << 120000.0 << true << u"+$180,000"_s << false << u"USD"_s;
-        QTest::newRow("expense above income") << 100000.0 << 150000.0 << true << u"-$50,000"_s << true << u"USD"_s;
-        QTest::newRow("equal") << 5000.0 << 5000.0 << true << u"+$0"_s << false << u"USD"_s;
-        QTest::newRow("income not a number") << qQNaN() << 10.0 << false << QString() << false << u"USD"_s;
-        // The household's currency, not the interface language's: a yen household in English.
-        QTest::newRow("yen household") << 525000.0 << 25000.0 << true << u"+¥500,000"_s << false << u"JPY"_s;
+        // Yen in an English interface: never the interface language's currency.
+        QTest::newRow("no income: the expense alone") << 0.0 << 12345.0 << false << QString() << true;
+        QTest::newRow("income above expense") << 300000.0 << 120000.0 << true << u"+¥180,000"_s << false;
+        QTest::newRow("expense above income") << 100000.0 << 150000.0 << true << u"-¥50,000"_s << true;
+        QTest::newRow("equal") << 5000.0 << 5000.0 << true << u"+¥0"_s << false;
+        QTest::newRow("income not a number") << qQNaN() << 10.0 << false << QString() << false;
     }
     void householdLines() {
         QFETCH(double, income);
@@ -262,8 +259,6 @@ private slots:
         QFETCH(bool, showIncome);
         QFETCH(QString, balance);
         QFETCH(bool, negative);
-        QFETCH(QString, currency);
-        HouseholdCurrency::instance().setCode(currency);
         const HouseholdLines lines = dashboard::householdLines(income, expense);
         QCOMPARE(lines.showIncome, showIncome);
         QCOMPARE(lines.expense, formatAmount(expense));

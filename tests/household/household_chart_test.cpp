@@ -38,7 +38,7 @@ private slots:
         QCOMPARE(HouseholdFormat::yen(amount), yen);
     }
 
-    void chartAmounts() { QCOMPARE(HouseholdFormat::symbolAmount(QStringLiteral("¥"), -1234), QStringLiteral("¥-1,234")); }
+    void chartAmounts() { QCOMPARE(HouseholdFormat::chartYen(-1234), QStringLiteral("¥-1,234")); }
 
     void compact_data() {
         QTest::addColumn<double>("amount");

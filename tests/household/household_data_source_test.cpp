@@ -206,7 +206,7 @@ private slots:
         const auto expense = awaitTask(source().fetchExpense(kSupermarket));
         QVERIFY(expense);
         QCOMPARE(expense->expenseCategory()->name(), QStringLiteral("Food"));
-        QCOMPARE(expense->images().size(), 2);
+        QCOMPARE(ExpenseExtension::images(*expense).size(), 2);
         QVERIFY(!expense->expenseImages().first().expenseId());
         QVERIFY(!awaitTask(source().fetchExpense(QStringLiteral("73000000-0000-4000-8000-999999999999"))));
         const auto income = awaitTask(source().fetchIncome(QStringLiteral("74000000-0000-4000-8000-000000000001")));

@@ -22,12 +22,15 @@
 #include "widgets/network_image.h"
 #include "widgets/virtual_list.h"
 #include "foundation/core/app_clock.h"
+#include "platform/await_task.h"
 
 #include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -35,6 +38,7 @@ using kivelo::test::screenshot;
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::household;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -284,6 +288,55 @@ private slots:
             QVERIFY(!entries->rowFor(QStringLiteral("73000000-0000-4000-8000-000000000015")));
         }
         _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
+    }
+
+    // An expense registered from a category's detail comes into view in its list: on a reload the
+    // list keeps its first visible row in place, and the new row lands above it.
+    void registeredExpenseComesIntoView_data() {
+        QTest::addColumn<bool>("scrolledToEnd");
+        QTest::newRow("list at its top") << false;
+        QTest::newRow("list scrolled to its end") << true;
+    }
+    void registeredExpenseComesIntoView() {
+        QFETCH(bool, scrolledToEnd);
+        const QString prefix = u"Reveal "_s;
+        const auto removeRows = [this, prefix] {
+            _fx->sql(u"delete from public.expenses where group_id = '%1' and name like '%2%%';"_s.arg(kSatoFamily, prefix));
+        };
+        removeRows();
+        const auto guard = qScopeGuard(removeRows);
+        // Enough entries on the month's first day that the list scrolls.
+        _fx->sql(u"insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount) "
+                 "select gen_random_uuid(), '%1', '%2', '%3', '%4' || n, "
+                 "date_trunc('month', private.household_now()) + interval '1 hour', 100 + n "
+                 "from generate_series(1, 30) n;"_s.arg(kFood, kAlice, kSatoFamily, prefix + u"snack "_s));
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        click(rows->rowFor(kFood));
+        VirtualList *entries = waitForRows("householdEntryRows");
+        QVERIFY(entries);
+        QTRY_VERIFY(entries->items().size() > 30);
+        if (scrolledToEnd) {
+            entries->verticalScrollBar()->setValue(entries->verticalScrollBar()->maximum());
+            QVERIFY(entries->verticalScrollBar()->value() > 0);
+        }
+
+        click(find("householdCategoryRegister"));
+        ExpenseFormPanel *form = nullptr;
+        QTRY_VERIFY((form = _window->findChild<ExpenseFormPanel *>()) && form->isVisible());
+        form->nameField()->setText(prefix + u"lunch"_s);
+        form->amountField()->setText(u"1234"_s);
+        awaitTask(form->submit());
+        const QString id = _fx->sql(
+            u"select id from public.expenses where group_id = '%1' and name = '%2lunch'"_s.arg(kSatoFamily, prefix));
+        QVERIFY(!id.isEmpty());
+        const auto rowInView = [&] {
+            QWidget *row = entries->rowFor(id);
+            return row && row->isVisible() && entries->viewport()->rect().contains(row->geometry());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowInView(), 10000);
+        screenshot(_window.get(), QStringLiteral("household_registered_in_view"));
     }
 
     void arabic() {

@@ -135,7 +135,7 @@ private slots:
     }
 
     // The same two pictures in the other order make another expense; the same order is equal
-    // with an equal hash. Links without a picture are left out of images().
+    // with an equal hash. Links without a picture are left out of ExpenseExtension::images.
     void imageOrderMatters() {
         const QByteArray a = "{\"app_image\":" + kPicture + "}";
         const QByteArray b = "{\"app_image\":" + kPicture2 + "}";
@@ -147,8 +147,8 @@ private slots:
         QCOMPARE(qHash(ab), qHash(ab2));
         const Expense withEmpty =
             Expense::fromJson(parse(expense(",\"expense_images\":[{\"app_image\":null}," + b + "]")));
-        QCOMPARE(withEmpty.images().size(), 1);
-        QCOMPARE(withEmpty.images().first().id(), QStringLiteral("i2"));
+        QCOMPARE(ExpenseExtension::images(withEmpty).size(), 1);
+        QCOMPARE(ExpenseExtension::images(withEmpty).first().id(), QStringLiteral("i2"));
     }
 
     void categoryCopyWith() {

@@ -105,9 +105,9 @@ private slots:
                  QStringLiteral("2"));
         const auto stored = awaitTask(household()->fetchExpense(id));
         QVERIFY(stored);
-        QCOMPARE(stored->images().size(), 2);
-        QCOMPARE(stored->images().at(0).type(), QStringLiteral("png"));
-        QCOMPARE(stored->images().at(1).type(), QStringLiteral("jpeg"));
+        QCOMPARE(ExpenseExtension::images(*stored).size(), 2);
+        QCOMPARE(ExpenseExtension::images(*stored).at(0).type(), QStringLiteral("png"));
+        QCOMPARE(ExpenseExtension::images(*stored).at(1).type(), QStringLiteral("jpeg"));
     }
 
     // The second upload fails: the first picture is taken back and no row stays; pressing
@@ -132,7 +132,7 @@ private slots:
         awaitTask(notifier().createExpense(id, QStringLiteral("Retry me"), 500, Timestamp::now(), kFood, std::nullopt,
                                            std::nullopt, files));
         QCOMPARE(expensesNamed(QStringLiteral("Retry me")), 1);
-        QCOMPARE(awaitTask(household()->fetchExpense(id))->images().size(), 2);
+        QCOMPARE(ExpenseExtension::images(*awaitTask(household()->fetchExpense(id))).size(), 2);
     }
 
     // A failed link insert (the category is of another household, so the row itself is refused
@@ -174,8 +174,8 @@ private slots:
         awaitTask(notifier().createExpense(id, QStringLiteral("Edit me"), 300, Timestamp::now(), kFood, std::nullopt,
                                            kBob, {picture(QStringLiteral("e.png")), picture(QStringLiteral("f.png"))}));
         const Expense stored = *awaitTask(household()->fetchExpense(id));
-        const AppImage gone = stored.images().at(0);
-        const AppImage kept = stored.images().at(1);
+        const AppImage gone = ExpenseExtension::images(stored).at(0);
+        const AppImage kept = ExpenseExtension::images(stored).at(1);
         auto changes = std::make_shared<ExpenseReceiptChanges>();
         changes->removed = {gone};
         changes->added = {picture(QStringLiteral("g.png"))};
@@ -186,9 +186,9 @@ private slots:
         QCOMPARE(edited.name(), QStringLiteral("Edited"));
         QCOMPARE(edited.expenseCategoryId(), kRent);
         QCOMPARE(edited.payerId(), std::optional<QString>(kBob));
-        QCOMPARE(edited.images().size(), 2);
-        QCOMPARE(edited.images().at(0).id(), kept.id());
-        QVERIFY(edited.images().at(1).id() != gone.id());
+        QCOMPARE(ExpenseExtension::images(edited).size(), 2);
+        QCOMPARE(ExpenseExtension::images(edited).at(0).id(), kept.id());
+        QVERIFY(ExpenseExtension::images(edited).at(1).id() != gone.id());
         QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id = '%1'").arg(gone.id())),
                  QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'").arg(gone.filePath())),
@@ -197,10 +197,10 @@ private slots:
         awaitTask(notifier().deleteExpense(id));
         QCOMPARE(expensesNamed(QStringLiteral("Edited")), 0);
         QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id in ('%1', '%2')")
-                           .arg(edited.images().at(0).id(), edited.images().at(1).id())),
+                           .arg(ExpenseExtension::images(edited).at(0).id(), ExpenseExtension::images(edited).at(1).id())),
                  QStringLiteral("2"));
         QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'")
-                           .arg(edited.images().at(0).filePath())),
+                           .arg(ExpenseExtension::images(edited).at(0).filePath())),
                  QStringLiteral("1"));
     }
 

@@ -58,6 +58,31 @@ class HouseholdJourney : public QObject {
     }
 
 private slots:
+    // Money is yen whatever currency code the household's row stores: the dashboard's card and the
+    // household page's totals.
+    void amountsAreYenWhateverTheStoredCurrency_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("JPY") << u"JPY"_s;
+        QTest::newRow("USD") << u"USD"_s;
+        QTest::newRow("EUR") << u"EUR"_s;
+        QTest::newRow("not a code") << u"dollars"_s;
+    }
+    void amountsAreYenWhateverTheStoredCurrency() {
+        QFETCH(QString, code);
+        Journey journey;
+        QVERIFY2(journey.backendError().isEmpty(), qPrintable(journey.backendError()));
+        const QString stored =
+            journey.sql(u"select currency_code from public.groups where id = '%1'"_s.arg(demo::kSato));
+        journey.atEnd(u"update public.groups set currency_code = '%1' where id = '%2';"_s.arg(stored, demo::kSato));
+        journey.sql(u"update public.groups set currency_code = '%1' where id = '%2';"_s.arg(code, demo::kSato));
+        QVERIFY(journey.start());
+        QVERIFY(journey.waitUntil([&] { return journey.textOf(u"dashboardExpense"_s).startsWith(u"¥"_s); },
+                                  u"the dashboard's expense in yen"_s));
+        QVERIFY(journey.openPage(DesktopPage::household));
+        QVERIFY(journey.waitUntil([&] { return journey.textOf(u"householdTotalExpenseValue"_s).startsWith(u"¥"_s); },
+                                  u"the month's expense in yen"_s));
+    }
+
     void expenseIncomeAndMonths_data() { Journey::addVariantRows(); }
     void expenseIncomeAndMonths() {
         Journey journey(Journey::variantRow());

@@ -25,6 +25,7 @@
 #include "widgets/virtual_list.h"
 #include "foundation/core/app_clock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QDir>
@@ -32,6 +33,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -174,6 +177,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!chip(QStringLiteral("cuisineChip")), 10000);
         QVERIFY(chip(QStringLiteral("roleChip")) && chip(QStringLiteral("roleChip_") + kSoup));
         _fx->restoreSeed();
+    }
+
+    // The library's and the recipe choice's search fields carry their magnifier and take the
+    // theme's colours when it changes while they are shown: no light field in a dark window.
+    void searchFieldsFollowTheTheme() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        openPage();
+        auto *dialog = new RecipeSelectDialog(*_container, monday(), MealSlot::dinner, _window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        const QList<QLineEdit *> fields{_page->library()->findChild<QLineEdit *>(QStringLiteral("recipeSearch")),
+                                        dialog->searchField()};
+        const auto fill = [](QLineEdit *field) {
+            return field->grab().toImage().pixelColor(field->width() - 14, field->height() / 2);
+        };
+        for (QLineEdit *field : fields) {
+            QVERIFY(field && field->isVisible());
+            QVERIFY(field->findChild<QAction *>(QStringLiteral("searchFieldIcon")));
+            QVERIFY2(fill(field).lightness() > 200, qPrintable(field->objectName()));
+        }
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
+        for (QLineEdit *field : fields) QVERIFY2(fill(field).lightness() < 80, qPrintable(field->objectName()));
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        dialog->reject();
     }
 
     // Choosing the marked sort again turns it round; another one starts descending.
@@ -364,6 +391,48 @@ private slots:
         QCOMPARE(card->cardRect().width(), card->cardRect().height());
         screenshot(_window.get(), QStringLiteral("meal_recipe_choice_") + suffix);
         dialog->reject();
+    }
+
+    // 45 recipes: a page of 20 whose load-more button ends the scrolling list (below the last
+    // card or row, reached by scrolling), then 40, then all 45 and no button.
+    void loadMoreEndsTheList_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("grid") << true;
+        QTest::newRow("list") << false;
+    }
+    void loadMoreEndsTheList() {
+        QFETCH(bool, grid);
+        const auto removeExtras = [this] {
+            _fx->sql(QStringLiteral("delete from public.recipes where title like 'Extra dish %%'"));
+        };
+        removeExtras();
+        const auto guard = qScopeGuard(removeExtras);
+        _fx->sql(QStringLiteral("insert into public.recipes (id, group_id, title, updated_at) select gen_random_uuid(), "
+                                "'%1', 'Extra dish ' || n, now() - interval '1 year' - n * interval '1 minute' "
+                                "from generate_series(1, 25) n")
+                     .arg(demo::kSato));
+        openPage();
+        _container->set(recipeViewModeProvider, grid ? RecipeViewMode::grid : RecipeViewMode::list);
+        RecipeLibraryPanel *panel = _page->library();
+        VirtualList *list = panel->list();
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), RecipeLibraryPanel::kPageSize, 10000);
+        auto *more = panel->findChild<QPushButton *>(QStringLiteral("loadMore"));
+        QTRY_VERIFY(more->isVisible());
+        QCOMPARE(more->parentWidget(), list->viewport());
+        QCOMPARE(more->text(), QStringLiteral("Load more (20/45)"));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(list->rowFor(list->items().last().id));
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        QVERIFY(more->geometry().top() >= list->rowFor(list->items().last().id)->geometry().bottom());
+        QVERIFY(list->viewport()->rect().contains(more->geometry()));
+
+        more->click();
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 2 * RecipeLibraryPanel::kPageSize, 10000);
+        QTRY_COMPARE(more->text(), QStringLiteral("Load more (40/45)"));
+        more->click();
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 45, 10000);
+        QTRY_VERIFY(!more->isVisible());
+        _container->set(recipeViewModeProvider, RecipeViewMode::grid);
     }
 
     // The list area and the week area show the shared loading and error views, and the library

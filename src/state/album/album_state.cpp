@@ -174,8 +174,8 @@ QCoro::Task<QList<Album>> loadChildAlbums(Ref ref, QString albumId) {
 }
 
 QCoro::Task<QList<RecentPhoto>> loadRecentPhotos(Ref ref, QString) {
-    const std::shared_ptr<AlbumDataSource> dataSource = ref.watch(albumRepositoryProvider)->dataSource();
-    co_return co_await dataSource->fetchRecentPhotos();
+    const std::shared_ptr<AlbumRepository> repository = ref.watch(albumRepositoryProvider);
+    co_return co_await repository->fetchRecentPhotos();
 }
 
 } // namespace kivelo

@@ -9,7 +9,8 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 QList<ShoppingText::Piece> ShoppingText::split(const QString &text) {
-    // The full-width comma is what the Chinese and Japanese hints themselves use between items.
+    // Items end at a line break, a comma or the ideographic comma (、), which the Chinese and
+    // Japanese hints themselves use between items.
     static const QRegularExpression separators(u"[\n,、]"_s);
     static const QRegularExpression questionMarks(u"[?？]"_s);
     QList<Piece> out;

@@ -10,7 +10,9 @@
 #include "i18n/locale_settings.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -194,6 +196,26 @@ QScrollArea *UiKit::transparentScroll(QWidget *parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     return scroll;
+}
+
+QLineEdit *UiKit::searchField(AppColorSlot fill, int radius, QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setClearButtonEnabled(true);
+    auto *magnifier = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    magnifier->setObjectName(u"searchFieldIcon"_s);
+    ThemeBinding::bind(field, [field, magnifier, fill, radius] {
+        const AppColors c = AppTheme::colors();
+        magnifier->setIcon(QIcon(MaterialIcon::pixmap(u"search"_s, 18, c.secondaryLabel(), field->devicePixelRatioF())));
+        field->setStyleSheet(u"QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
+                             "padding:6px 8px;font-size:14px;}QLineEdit:focus{border:1px solid %5;}"_s
+                                 .arg(hex(c.color(fill)), hex(c.label()), hex(c.separator()))
+                                 .arg(radius)
+                                 .arg(hex(c.primary())));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
+        field->setPalette(palette);
+    });
+    return field;
 }
 
 std::optional<QColor> UiKit::categoryColor(const std::optional<QString> &text) {

@@ -15,6 +15,8 @@ class QPushButton;
 
 class QScrollArea;
 
+class QLineEdit;
+
 namespace kivelo {
 
 class Timestamp;
@@ -68,6 +70,10 @@ public:
     static QWidget *dot(const QColor &color, int diameter, QWidget *parent = nullptr);
     // A frameless, vertically scrolling area that lets its parent's background show through.
     static QScrollArea *transparentScroll(QWidget *parent);
+    // A one-line search field: a magnifier in front, a clear button at the end once it holds text,
+    // filled with `fill`, a border in the separator colour (the accent while it has the focus) and
+    // corners of `radius`; its colours follow the theme.
+    static QLineEdit *searchField(AppColorSlot fill, int radius, QWidget *parent);
 };
 
 } // namespace kivelo

@@ -5,7 +5,6 @@
 #include "design_system/app_theme.h"
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
-#include "ui/components/household_currency.h"
 #include "ui/layout/desktop_group_switcher.h"
 #include "ui/layout/page_leave_guard.h"
 #include "ui/layout/page_order.h"
@@ -252,8 +251,6 @@ QCoro::Task<void> DesktopLayout::runLoadCurrentGroup(QPointer<DesktopLayout> sel
     co_return;  // the title bar keeps what it shows
   }
   if (!self) co_return;
-  // Money on every page is written in the household's own currency.
-  if (group) HouseholdCurrency::instance().setCode(group->currencyCode());
   self->_currentGroup = group;
   self->_titleBar->setGroup(group);
   self->_sidebar->setGroup(group);

@@ -9,7 +9,6 @@
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/household/household_state.h"
-#include "ui/components/household_currency.h"
 #include "ui/components/page_failure_cover.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
@@ -36,6 +35,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -330,7 +330,7 @@ private:
                    row.emoji.isEmpty() ? (_isExpense ? kExpenseEmoji : kIncomeEmoji) : row.emoji);
         // Right: the total, and "/ budget" below it.
         p.setFont(pixelFont(15, QFont::Bold));
-        const QString total = HouseholdFormat::money(row.total);
+        const QString total = HouseholdFormat::yen(row.total);
         const QRect amounts = leading(this, inner, QRect(inner.right() - 200 - 24, r.top() + 10, 200, 22));
         p.setPen(_isExpense ? c.label() : c.green());
         p.drawText(amounts, Qt::AlignVCenter | Qt::AlignTrailing, total);
@@ -338,7 +338,7 @@ private:
             p.setFont(pixelFont(12));
             p.setPen(c.secondaryLabel());
             p.drawText(amounts.translated(0, 22), Qt::AlignVCenter | Qt::AlignTrailing,
-                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::money(*row.budget)));
+                       HouseholdFormat::isolated(u"/ "_s + HouseholdFormat::yen(*row.budget)));
         }
         p.setFont(pixelFont(18));
         p.setPen(c.secondaryLabel());
@@ -362,7 +362,7 @@ private:
             p.setPen(remaining >= 0 ? c.green() : c.red());
             p.drawText(rem, Qt::AlignVCenter | Qt::AlignLeading,
                        t().household().budget().remaining() + u" "_s +
-                           HouseholdFormat::isolated(HouseholdFormat::money(remaining)));
+                           HouseholdFormat::isolated(HouseholdFormat::yen(remaining)));
         }
     }
 
@@ -456,7 +456,7 @@ private:
             p.setFont(pixelFont(15, k == 2 ? QFont::Bold : QFont::Normal));
             p.setPen(colours[k]);
             p.drawText(column.adjusted(0, 20, 0, 0), Qt::AlignTrailing | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(HouseholdFormat::money(values[k]), Qt::ElideLeft, column.width()));
+                       p.fontMetrics().elidedText(HouseholdFormat::yen(values[k]), Qt::ElideLeft, column.width()));
         }
     }
 
@@ -498,7 +498,7 @@ public:
             title->setText(expense ? t().household().expense().thisMonthExpense()
                                    : t().household().income().thisMonthIncome());
         });
-        _sum = UiKit::label(HouseholdFormat::money(0), 22, QFont::Bold,
+        _sum = UiKit::label(HouseholdFormat::yen(0), 22, QFont::Bold,
                              _state.isExpense ? AppColorSlot::orange : AppColorSlot::green, _summary);
         _sum->setObjectName(u"householdCategorySum"_s);
         left->addWidget(title);
@@ -510,7 +510,7 @@ public:
             auto *budgetTitle = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, _summary);
             TextBinding::bind(budgetTitle, [budgetTitle] { budgetTitle->setText(t().household().budget().title()); });
             budgetTitle->setAlignment(Qt::AlignTrailing);
-            auto *budget = UiKit::label(HouseholdFormat::money(*_state.budget), 16, QFont::Normal,
+            auto *budget = UiKit::label(HouseholdFormat::yen(*_state.budget), 16, QFont::Normal,
                                          AppColorSlot::label, _summary);
             budget->setAlignment(Qt::AlignTrailing);
             right->addWidget(budgetTitle);
@@ -552,6 +552,22 @@ public:
     }
     ~CategoryDetailContent() override { delete _list; }
 
+    // The entries on show, as the register form opens.
+    QSet<QString> shownEntryIds() const {
+        QSet<QString> ids;
+        for (const Line &line : _lines) {
+            if (!line.header) ids.insert(line.entry.id);
+        }
+        return ids;
+    }
+    // Once the form has stored its entry: when the list reloads with an entry that was not among
+    // `before`, that row is scrolled into view. The list keeps its first visible row in place on a
+    // reload, so a new row above it would otherwise stay out of sight.
+    void revealNewEntry(QSet<QString> before) {
+        _revealAfter = std::move(before);
+        revealNew(false);
+    }
+
 private:
     struct Line {
         bool header = false;
@@ -589,6 +605,7 @@ private:
                 for (const Expense &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
+            revealNew(!value.isLoading());
         } else {
             const auto &value = _ref.read(incomeForMonthProvider(*_key));
             QList<EntryRow> rows;
@@ -596,7 +613,26 @@ private:
                 for (const Income &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
+            revealNew(!value.isLoading());
         }
+    }
+
+    static QString dayId(const QDate &day) { return u"day:"_s + day.toString(Qt::ISODate); }
+
+    // Shows the first entry that is not among those of revealNewEntry, with its day's heading when
+    // that is the line above it. A settled list without one ends the wait (the entry went to
+    // another category or month).
+    void revealNew(bool settled) {
+        if (!_revealAfter) return;
+        for (qsizetype i = 0; _list && i < _lines.size(); ++i) {
+            const Line &line = _lines.at(i);
+            if (line.header || _revealAfter->contains(line.entry.id)) continue;
+            if (i > 0 && _lines.at(i - 1).header) _list->ensureVisible(dayId(_lines.at(i - 1).day));
+            _list->ensureVisible(line.entry.id);
+            _revealAfter.reset();
+            return;
+        }
+        if (settled) _revealAfter.reset();
     }
 
     void showEntries(bool loaded, bool failed, const QList<EntryRow> &rows) {
@@ -604,7 +640,7 @@ private:
         if (loaded) {
             for (const auto &r : rows) sum += r.amount;
         }
-        _sum->setText(HouseholdFormat::money(sum));
+        _sum->setText(HouseholdFormat::yen(sum));
         if (!loaded) {
             show(failed ? (_state.isExpense ? errorText(this) : new QWidget(this)) : new LoadingView(this));
             return;
@@ -626,7 +662,7 @@ private:
             double daySum = 0.0;
             for (const auto &e : it.value()) daySum += e.amount;
             _lines.append({true, it.key(), daySum, {}});
-            items.append({u"day:"_s + it.key().toString(Qt::ISODate), ::qHash(daySum) ^ ::qHash(it.key().toJulianDay())});
+            items.append({dayId(it.key()), ::qHash(daySum) ^ ::qHash(it.key().toJulianDay())});
             for (const auto &e : it.value()) {
                 _lines.append({false, it.key(), 0.0, e});
                 items.append({e.id, ::qHash(e.name) ^ ::qHash(e.amount)});
@@ -708,13 +744,13 @@ private:
                        UiKit::formatDate(Timestamp::local(line.day.year(), line.day.month(), line.day.day()),
                                           u"MMMEd"_s));
             p.setPen(c.secondaryLabel());
-            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::money(line.daySum));
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, HouseholdFormat::yen(line.daySum));
             return;
         }
         if (hovered) p.fillRect(r, c.secondaryFill());
         p.fillRect(QRectF(r.left(), r.bottom() + 0.5, r.width(), 0.5), c.separator());
         p.setFont(pixelFont(15, QFont::DemiBold));
-        const QString amount = HouseholdFormat::money(line.entry.amount);
+        const QString amount = HouseholdFormat::yen(line.entry.amount);
         const int amountWidth = p.fontMetrics().horizontalAdvance(amount) + 8;
         p.setPen(_state.isExpense ? c.orange() : c.green());
         const QRect amountRect = leading(this, inner, QRect(inner.right() - 24 - amountWidth, r.top(), amountWidth,
@@ -745,6 +781,7 @@ private:
     std::unique_ptr<HouseholdRows> _delegate;
     VirtualList *_list = nullptr;
     QList<Line> _lines;
+    std::optional<QSet<QString>> _revealAfter;
 };
 
 // --- one entry ------------------------------------------------------------------------------------
@@ -775,7 +812,7 @@ private:
                 const auto &category = expense->expenseCategory();
                 show(detail(expense->amount(), expense->name(),
                             category ? category->emoji().value_or(QString()) + u" "_s + category->name() : u"-"_s,
-                            expense->date(), expense->note(), expense->images()));
+                            expense->date(), expense->note(), ExpenseExtension::images(*expense)));
             } else if (value.hasError() && !value.isReloading()) {
                 show(errorText(this));
             } else {
@@ -833,7 +870,7 @@ private:
                                           AppColorSlot::secondaryLabel, body);
         amountLabel->setAlignment(Qt::AlignCenter);
         column->addWidget(amountLabel);
-        auto *amountValue = UiKit::label(HouseholdFormat::money(amount), 32, QFont::Bold,
+        auto *amountValue = UiKit::label(HouseholdFormat::yen(amount), 32, QFont::Bold,
                                           _isExpense ? AppColorSlot::orange : AppColorSlot::green, body);
         amountValue->setObjectName(u"householdItemAmount"_s);
         amountValue->setAlignment(Qt::AlignCenter);
@@ -1003,10 +1040,6 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
             renderContent();
         });
     }
-    connect(&HouseholdCurrency::instance(), &HouseholdCurrency::changed, this, [this] {
-        renderSummary();
-        renderContent();
-    });
 }
 
 DesktopHouseholdPage::~DesktopHouseholdPage() = default;
@@ -1248,11 +1281,17 @@ void DesktopHouseholdPage::renderHeader() {
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {
+            HouseholdEntryDialog *form = nullptr;
             if (state.isExpense) {
-                (new ExpenseFormPanel(_ref.container(), state.categoryId, window()))->open();
+                form = new ExpenseFormPanel(_ref.container(), state.categoryId, window());
             } else {
-                (new IncomeFormPanel(_ref.container(), state.categoryId, window()))->open();
+                form = new IncomeFormPanel(_ref.container(), state.categoryId, window());
             }
+            if (auto *detail = dynamic_cast<CategoryDetailContent *>(_content)) {
+                connect(form, &QDialog::accepted, detail,
+                        [detail, before = detail->shownEntryIds()] { detail->revealNewEntry(before); });
+            }
+            form->open();
         });
         row->addWidget(add);
     } else {
@@ -1296,7 +1335,7 @@ void DesktopHouseholdPage::renderSummary() {
         column->setSpacing(2);
         auto *l = UiKit::label(label, 11, QFont::Normal, AppColorSlot::secondaryLabel, box);
         l->setAlignment(Qt::AlignTrailing);
-        auto *v = UiKit::label(HouseholdFormat::money(*value.valueOrNull()), 18, QFont::Bold, slot, box);
+        auto *v = UiKit::label(HouseholdFormat::yen(*value.valueOrNull()), 18, QFont::Bold, slot, box);
         v->setObjectName(name + u"Value"_s);
         v->setAlignment(Qt::AlignTrailing);
         column->addWidget(l);

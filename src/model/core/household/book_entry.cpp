@@ -65,4 +65,12 @@ const RecordTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCate
     return record::tableOf<kIncomeFields>();
 }
 
+QList<AppImage> ExpenseExtension::images(const Expense &expense) {
+    QList<AppImage> out;
+    for (const ExpenseImage &link : expense.expenseImages()) {
+        if (link.appImage()) out.append(*link.appImage());
+    }
+    return out;
+}
+
 } // namespace kivelo

@@ -113,17 +113,6 @@ public:
     {
         return this->fields().expenseImages;
     }
-
-    // The stored pictures of the receipt links that carry one, in link order.
-    QList<AppImage> images() const
-        requires isExpense
-    {
-        QList<AppImage> out;
-        for (const ExpenseImage &link : this->fields().expenseImages) {
-            if (link.appImage()) out.append(*link.appImage());
-        }
-        return out;
-    }
 };
 
 template<>
@@ -133,5 +122,11 @@ const RecordTable<BookEntryFields<BookCategoryKind::income>> &BookEntry<BookCate
 
 using Expense = BookEntry<BookCategoryKind::expense>;
 using Income = BookEntry<BookCategoryKind::income>;
+
+// What an expense offers beyond its fields.
+namespace ExpenseExtension {
+// The stored pictures of the receipt links that carry one, in link order.
+QList<AppImage> images(const Expense &expense);
+} // namespace ExpenseExtension
 
 } // namespace kivelo

@@ -16,6 +16,7 @@
 #include "widgets/transition_set.h"
 #include "widgets/network_image_cache.h"
 
+#include <QtMath>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -314,7 +315,12 @@ ChildAlbumCard::ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std:
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setDecodeBox(QSize(kTileDecodeSide, kTileDecodeSide));
     _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48));
-    _hover = TransitionSet::forHover([this] { update(); }, this);
+    _hover = TransitionSet::forHover(
+        [this] {
+            placeImage();
+            update();
+        },
+        this);
     _hover->setTarget(u"hovered"_s, false);
 }
 
@@ -349,9 +355,19 @@ void ChildAlbumCard::setAlbum(const Album &album) {
 }
 
 void ChildAlbumCard::resizeEvent(QResizeEvent *) {
-    const QRect box = boxRect();
-    _image->setGeometry(box.x() + 1, box.y() + 1, box.width() - 2, box.height() - textHeight() - 1);
+    placeImage();
     _image->setDecodeBox(_image->size());
+}
+
+// The picture fills the box inside its border (wider while hovered), its top corners rounded like
+// the box's, so it never covers the border.
+void ChildAlbumCard::placeImage() {
+    const QRect box = boxRect();
+    const int border = qCeil(_hover ? _hover->between(u"hovered"_s, 1, 2) : 1);
+    const QRect area(box.x() + border, box.y() + border, box.width() - 2 * border,
+                     box.height() - textHeight() - border);
+    if (_image->geometry() != area) _image->setGeometry(area);
+    _image->setTopCornerRadius(12 - border);
 }
 
 void ChildAlbumCard::paintEvent(QPaintEvent *) {

@@ -94,12 +94,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void placeImage();
     int textHeight() const;
 
     std::shared_ptr<AlbumRepository> _repository;
     std::function<void(const Album &)> _onTap;
     std::optional<Album> _album;
-    TransitionSet *_hover;
+    TransitionSet *_hover = nullptr;
     NetworkImage *_image;
 };
 

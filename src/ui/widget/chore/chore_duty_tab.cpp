@@ -211,7 +211,7 @@ int gapAfter(const DateRowEntry &entry) {
     return 0;
 }
 
-// The week strip: seven cells, today's filled with the accent colour.
+// The week strip: seven cells on the card colour, today's filled with the accent colour.
 class WeekStrip : public QWidget {
 public:
     explicit WeekStrip(QWidget *parent) : QWidget(parent) {
@@ -243,8 +243,7 @@ public:
 
     void showWeek(const QDate &monday, const QDate &today) {
         const AppColors c = UiKit::colors();
-        setStyleSheet(u"#dutyWeekStrip { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            hexArgb(c.tertiaryBackground()), hexArgb(c.separator())));
+        setStyleSheet(u"#dutyWeekStrip { background: %1; border-radius: 12px; }"_s.arg(hexArgb(c.secondaryBackground())));
         for (int i = 0; i < 7; ++i) {
             const QDate day = monday.addDays(i);
             const bool isToday = day == today;

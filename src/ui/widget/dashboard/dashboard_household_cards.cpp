@@ -8,7 +8,6 @@
 #include "state/chore/chore_state.h"
 #include "state/household/household_state.h"
 #include "state/shopping/shopping_state.h"
-#include "ui/components/household_currency.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/dashboard/dashboard_rules.h"
 
@@ -60,7 +59,6 @@ DashboardHouseholdCard::DashboardHouseholdCard(ProviderContainer &container, QWi
     _ref.watch(totalIncomeProvider, [this] { render(); });
     _ref.watch(totalExpenseProvider, [this] { render(); });
     TextBinding::bind(this, [this] { render(); });
-    connect(&HouseholdCurrency::instance(), &HouseholdCurrency::changed, this, [this] { render(); });
 }
 
 void DashboardHouseholdCard::render() {

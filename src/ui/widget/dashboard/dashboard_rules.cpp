@@ -115,9 +115,9 @@ ChoreSummary summarizeChores(const QList<Chore> &chores) {
 }
 
 QString formatAmount(double amount) {
-    // The household's own currency, as its page writes it: a yen household never reads in dollars
-    // because the interface is English.
-    return HouseholdFormat::money(amount);
+    // Yen, as the household page writes it: never the interface language's currency, nor the
+    // group's stored currency code.
+    return HouseholdFormat::yen(amount);
 }
 
 HouseholdLines householdLines(double income, double expense) {

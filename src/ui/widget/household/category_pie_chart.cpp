@@ -155,15 +155,15 @@ void CategoryPieChart::paintEvent(QPaintEvent *) {
     const Translations &tr = t();
     QStringList lines{_input.isExpense ? tr.household().expense().totalExpenseLabel()
                                        : tr.household().income().totalIncomeLabel(),
-                      HouseholdFormat::symbolAmount(_input.currencySymbol, _input.total)};
+                      HouseholdFormat::chartYen(_input.total)};
     const bool withBudget = _input.isExpense && _input.totalBudget;
     double remaining = 0.0;
     if (withBudget) {
         remaining = *_input.totalBudget - _input.total;
         lines << tr.household().budget().budgetAmount(
-                     HouseholdFormat::symbolAmount(_input.currencySymbol, *_input.totalBudget))
+                     HouseholdFormat::chartYen(*_input.totalBudget))
               << tr.household().budget().remainingAmount(
-                     HouseholdFormat::symbolAmount(_input.currencySymbol, remaining));
+                     HouseholdFormat::chartYen(remaining));
     }
     const int heights[] = {16, 28, 16, 16};
     int total = 0;
@@ -218,7 +218,7 @@ void CategoryPieChart::paintEvent(QPaintEvent *) {
         const QString shareText =
             faint ? QStringLiteral("(0.0%)")
                   : QStringLiteral("(%1%)").arg(HouseholdFormat::share(row.entry.amount, _input.total), 0, 'f', 1);
-        const QString amount = HouseholdFormat::symbolAmount(_input.currencySymbol, row.entry.amount);
+        const QString amount = HouseholdFormat::chartYen(row.entry.amount);
         p.setFont(pixelFont(11, QFont::Normal));
         const int shareWidth = p.fontMetrics().horizontalAdvance(shareText) + 4;
         p.setFont(pixelFont(13, QFont::DemiBold));
@@ -243,8 +243,8 @@ void CategoryPieChart::paintEvent(QPaintEvent *) {
             p.setPen(c.secondaryLabel());
             p.drawText(textRect.translated(0, 22), Qt::AlignVCenter | Qt::AlignLeading,
                        tr.household().budget().remainingAndBudget(
-                           {HouseholdFormat::symbolAmount(_input.currencySymbol, *row.entry.budget - row.entry.amount),
-                            HouseholdFormat::symbolAmount(_input.currencySymbol, *row.entry.budget)}));
+                           {HouseholdFormat::chartYen(*row.entry.budget - row.entry.amount),
+                            HouseholdFormat::chartYen(*row.entry.budget)}));
         }
         if (chevron) {
             p.setPen(c.secondaryLabel());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/components/household_currency.h"
 
 #include <QList>
 #include <QRect>
@@ -34,7 +33,6 @@ public:
         QList<CategoryChartData> entries;
         double total = 0.0;
         std::optional<double> totalBudget;
-        QString currencySymbol = HouseholdCurrency::instance().symbol();
         bool isExpense = true;
         QList<CategoryChartData> allEntries;
     };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/components/household_currency.h"
 #include "design_system/app_colors.h"
 
 #include <QString>
@@ -30,10 +29,9 @@ void styleFields(QWidget *body);
 QHBoxLayout *titleRow(QWidget *parent, const QString &title, QWidget *closeButton, int pixelSize = 18);
 // A caption over the field, added to `column`.
 QLabel *addCaptioned(QBoxLayout *column, const QString &caption, QWidget *field);
-// An amount field: the household currency's sign as prefix, `hint` as placeholder. It keeps the
-// text as typed or pasted; readAmount() refuses what is not a plain amount.
-QLineEdit *amountField(QWidget *parent, const QString &hint,
-                       const QString &prefix = HouseholdCurrency::instance().symbol() + QLatin1Char(' '));
+// An amount field: the yen sign as prefix, `hint` as placeholder. It keeps the text as typed or
+// pasted; readAmount() refuses what is not a plain amount.
+QLineEdit *amountField(QWidget *parent, const QString &hint, const QString &prefix = QStringLiteral("¥ "));
 // The largest amount a form accepts: far above any household's entry, and small enough that the
 // amount, and the sums of a month or a year of them, stay exact in the backend's floating-point
 // column (a 23-digit entry would be stored as another number).

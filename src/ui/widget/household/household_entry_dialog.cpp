@@ -442,7 +442,7 @@ void HouseholdEntryDialog::renderPayers() {
 int HouseholdEntryDialog::receiptCount() const {
     int stored = 0;
     if (_expense) {
-        for (const AppImage &image : _expense->images()) {
+        for (const AppImage &image : ExpenseExtension::images(*_expense)) {
             const bool removed = std::any_of(_receipts->removed.begin(), _receipts->removed.end(),
                                              [&](const AppImage &r) { return r.id() == image.id(); });
             if (!removed) ++stored;
@@ -475,7 +475,7 @@ void HouseholdEntryDialog::removePickedFile(int index) {
 
 void HouseholdEntryDialog::markStoredForRemoval(const QString &imageId) {
     if (!_expense) return;
-    for (const AppImage &image : _expense->images()) {
+    for (const AppImage &image : ExpenseExtension::images(*_expense)) {
         if (image.id() == imageId) {
             _receipts->removed.append(image);
             break;
@@ -492,7 +492,7 @@ void HouseholdEntryDialog::renderReceipts() {
     }
     int shown = 0;
     if (_expense) {
-        for (const AppImage &image : _expense->images()) {
+        for (const AppImage &image : ExpenseExtension::images(*_expense)) {
             const bool removed = std::any_of(_receipts->removed.begin(), _receipts->removed.end(),
                                              [&](const AppImage &r) { return r.id() == image.id(); });
             if (removed) continue;

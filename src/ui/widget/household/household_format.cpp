@@ -1,7 +1,5 @@
 #include "ui/widget/household/household_format.h"
 
-#include "ui/components/household_currency.h"
-
 #include <QRegularExpression>
 
 #include <array>
@@ -35,14 +33,7 @@ QString yen(double amount) {
     return QStringLiteral("¥") + text;
 }
 
-QString money(double amount) {
-    const QString symbol = HouseholdCurrency::instance().symbol();
-    const QString text = grouped(amount);
-    if (text.startsWith(u'-') && text.size() > 1) return QStringLiteral("-") + symbol + text.mid(1);
-    return symbol + text;
-}
-
-QString symbolAmount(const QString &symbol, double amount) { return symbol + grouped(amount); }
+QString chartYen(double amount) { return QStringLiteral("¥") + grouped(amount); }
 
 QString compact(double amount) {
     if (!std::isfinite(amount)) return QStringLiteral("-");

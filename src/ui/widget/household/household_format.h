@@ -15,12 +15,11 @@ namespace HouseholdFormat {
 // digits: 1234567 -> "1,234,567", -1234 -> "-1,234". Works for any finite double; not a number
 // gives "-".
 QString grouped(double amount);
-// The yen amount of the lists and headers: "¥12,345", "-¥800".
+// Every amount of money on show (lists, headers, dialogs, the dashboard): yen, the household's
+// currency whatever the group's stored currency code says: "¥12,345", "-¥800".
 QString yen(double amount);
-// The same in the household's own currency (HouseholdCurrency): what the screens show.
-QString money(double amount);
-// The charts' form: the symbol before the grouped amount, sign included: "¥-1,234".
-QString symbolAmount(const QString &symbol, double amount);
+// The charts' form: the sign before the grouped amount, minus included: "¥-1,234".
+QString chartYen(double amount);
 // The trend axis labels: 10000 and above in units of 10,000 with one decimal and "万" ("1.5万"),
 // below as a whole number without grouping ("9999").
 QString compact(double amount);

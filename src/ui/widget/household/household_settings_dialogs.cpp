@@ -1,5 +1,7 @@
 #include "ui/widget/household/household_settings_dialogs.h"
 
+#include "design_system/theme_binding.h"
+
 #include "data/household_data_source.h"
 #include "design_system/app_text_button.h"
 #include "foundation/core/exception.h"
@@ -72,8 +74,10 @@ QWidget *infoBox(QWidget *parent, QLabel *text) {
     auto *box = new QWidget(parent);
     box->setObjectName(u"householdInfoBox"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#householdInfoBox { background: %1; border-radius: 8px; }"_s.arg(
-        UiKit::hex(UiKit::colors().secondaryFill())));
+    ThemeBinding::bind(box, [box] {
+        box->setStyleSheet(u"#householdInfoBox { background: %1; border-radius: 8px; }"_s.arg(
+            UiKit::hex(UiKit::colors().tertiaryFill())));
+    });
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(UiKit::icon(u"info_outline"_s, 18, AppColorSlot::secondaryLabel, box), 0, Qt::AlignTop);
@@ -181,20 +185,22 @@ void BudgetSettingDialog::render() {
         row->setSpacing(10);
         if (c.emoji() && !c.emoji()->isEmpty()) row->addWidget(UiKit::label(*c.emoji(), 20, QFont::Normal, AppColorSlot::label, line));
         row->addWidget(UiKit::label(c.name(), 14, QFont::Normal, AppColorSlot::label, line), 1);
-        _shown.insert(id, budget ? HouseholdFormat::money(*budget) : t().common().unset());
+        _shown.insert(id, budget ? HouseholdFormat::yen(*budget) : t().common().unset());
         if (!state.editing) {
             auto *chip = new QPushButton(_shown.value(id), line);
             chip->setObjectName(u"householdBudgetChip"_s);
             chip->setAutoDefault(false);
             chip->setCursor(Qt::PointingHandCursor);
-            const AppColors colors = UiKit::colors();
-            chip->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 10px; font-size: 14px; }"_s
-                                    .arg(UiKit::hex(colors.tertiaryFill()),
-                                         UiKit::hex(budget ? colors.label() : colors.tertiaryLabel())));
+            ThemeBinding::bind(chip, [chip, hasBudget = budget.has_value()] {
+                const AppColors colors = UiKit::colors();
+                chip->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 10px; font-size: 14px; }"_s
+                                        .arg(UiKit::hex(colors.quaternaryFill()),
+                                             UiKit::hex(hasBudget ? colors.label() : colors.tertiaryLabel())));
+            });
             connect(chip, &QPushButton::clicked, this, [this, id] { startEditing(id); });
             row->addWidget(chip);
         } else {
-            auto *field = Kit::amountField(line, QString(), HouseholdCurrency::instance().symbol());
+            auto *field = Kit::amountField(line, QString(), QStringLiteral("¥"));
             field->setObjectName(u"householdBudgetField"_s);
             field->setFixedWidth(120);
             field->setText(state.text);
@@ -465,8 +471,10 @@ void FixedExpenseManageDialog::render() {
             auto *card = new Clickable([this, f] { openForm(f); }, body);
             card->setObjectName(u"householdFixedCard"_s);
             card->setAttribute(Qt::WA_StyledBackground);
-            card->setStyleSheet(u"#householdFixedCard { background: %1; border-radius: 8px; }"_s.arg(
-                UiKit::hex(isEnded ? UiKit::colors().tertiaryFill() : UiKit::colors().secondaryBackground())));
+            ThemeBinding::bind(card, [card, isEnded] {
+                card->setStyleSheet(u"#householdFixedCard { background: %1; border-radius: 8px; }"_s.arg(
+                    UiKit::hex(isEnded ? UiKit::colors().quaternaryFill() : UiKit::colors().secondaryBackground())));
+            });
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(12);
@@ -484,7 +492,7 @@ void FixedExpenseManageDialog::render() {
                                               AppColorSlot::tertiaryLabel, card));
             }
             row->addLayout(texts, 1);
-            row->addWidget(UiKit::label(HouseholdFormat::money(f.amount()), 16, QFont::DemiBold,
+            row->addWidget(UiKit::label(HouseholdFormat::yen(f.amount()), 16, QFont::DemiBold,
                                         isEnded ? AppColorSlot::secondaryLabel : AppColorSlot::label, card));
             column->addWidget(card);
         }
@@ -527,7 +535,7 @@ FixedExpenseFormDialog::FixedExpenseFormDialog(ProviderContainer &container, QLi
     _name->setObjectName(u"householdFixedName"_s);
     _name->setPlaceholderText(h.nameHint());
     Kit::addCaptioned(column, common.name(), _name);
-    _amount = Kit::amountField(body, QString(), HouseholdCurrency::instance().symbol());
+    _amount = Kit::amountField(body, QString(), QStringLiteral("¥"));
     _amount->setObjectName(u"householdFixedAmount"_s);
     if (_fixed) _amount->setText(Kit::amountText(_fixed->amount()));
     Kit::addCaptioned(column, common.amount(), _amount);

@@ -205,14 +205,21 @@ RecipeLibraryPanel::RecipeLibraryPanel(ProviderContainer &container, QWidget *pa
     _empty = buildEmptyState(area);
     _listArea->addWidget(_empty);
     layout->addWidget(area, 1);
-    _loadMore = new QPushButton(this);
+    // The next page's button ends the list, in the list or under the grid, and scrolls with it.
+    _loadMore = new QPushButton();
     _loadMore->setObjectName(QStringLiteral("loadMore"));
     _loadMore->setAutoDefault(false);
+    _loadMore->setCursor(Qt::PointingHandCursor);
     connect(_loadMore, &QPushButton::clicked, this, [this] { watchLimit(_limit + kPageSize); });
-    layout->addWidget(_loadMore, 0, Qt::AlignHCenter);
+    _list->setFooter(_loadMore);
 
     ThemeBinding::bind(this, [this] {
         renderChrome();
+        const AppColors c = AppTheme::colors();
+        _loadMore->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("expand_more"), 18, c.primary(), devicePixelRatioF())));
+        _loadMore->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:6px 14px;"
+                                                "color:%2;background:transparent;}")
+                                     .arg(UiKit::hex(c.separator()), UiKit::hex(c.primary())));
         _list->viewport()->update();
     });
     if (auto *translations = TranslationProvider::instance()) {
@@ -255,21 +262,9 @@ QWidget *RecipeLibraryPanel::buildToolbar() {
     column->setSpacing(8);
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
-    _search = new QLineEdit(bar);
+    _search = UiKit::searchField(AppColorSlot::secondaryBackground, 8, bar);
     _search->setObjectName(QStringLiteral("recipeSearch"));
-    _search->setClearButtonEnabled(true);
     TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
-    // The field takes the theme's colours (the platform style would keep it light in dark mode).
-    ThemeBinding::bind(_search, [this] {
-        const AppColors c = AppTheme::colors();
-        _search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                                              "padding:6px 8px;font-size:14px;}QLineEdit:focus{border:1px solid %4;}")
-                                   .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.label()),
-                                        UiKit::hex(c.separator()), UiKit::hex(c.primary())));
-        QPalette palette = _search->palette();
-        palette.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
-        _search->setPalette(palette);
-    });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _ref.set(recipeSearchQueryProvider, text);
     });
@@ -385,10 +380,17 @@ void RecipeLibraryPanel::renderChrome() {
     const auto tab = static_cast<int>(_ref.read(recipeLibraryTabProvider));
     for (int i = 0; i < 3; ++i) {
         _tabs[i]->setChecked(i == tab);
+        // The chosen tab: its label semi-bold in the accent colour on a light fill of it.
+        QColor tint = c.primary();
+        tint.setAlphaF(0.12);
         _tabs[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:6px 12px;color:%1;"
-                                               "background:transparent;}QPushButton:checked{color:%2;background:%3;}")
-                                    .arg(UiKit::hex(c.secondaryLabel()), UiKit::hex(c.onAccent()),
-                                         UiKit::hex(fillUnderWhiteText(c.primary()))));
+                                               "background:transparent;}"
+                                               "QPushButton:checked{color:%2;background:%3;}")
+                                    .arg(UiKit::hex(c.label()), UiKit::hex(c.primary()), UiKit::hex(tint)));
+        // The weight through the font, so that the button is measured with it.
+        QFont font = _tabs[i]->font();
+        font.setWeight(i == tab ? QFont::DemiBold : QFont::Normal);
+        _tabs[i]->setFont(font);
     }
     // The toggle shows the mode on show; its tooltip names the mode a press leads to.
     const bool grid = _ref.read(recipeViewModeProvider) == RecipeViewMode::grid;
@@ -525,6 +527,9 @@ void RecipeLibraryPanel::render() {
             _cards->pictures = pictures.valueOrNull() ? *pictures.valueOrNull() : QHash<QString, QString>();
         }
     }
+    const int total = count.valueOrNull() ? *count.valueOrNull() : 0;
+    _loadMore->setText(t().meal().recipe().loadMore({.current = recipes.size(), .total = total}));
+    _list->setFooterShown(!recipes.isEmpty() && total > recipes.size() && !(value.hasError() && !value.isLoading()));
     _cards->recipes = recipes;
     _list->setItems(items);
     _list->refreshRows();
@@ -546,9 +551,6 @@ void RecipeLibraryPanel::render() {
     } else {
         _listArea->setCurrentWidget(_list);
     }
-    const int total = count.valueOrNull() ? *count.valueOrNull() : 0;
-    _loadMore->setVisible(_listArea->currentWidget() == _list && !recipes.isEmpty() && total > recipes.size());
-    _loadMore->setText(t().meal().recipe().loadMore({.current = recipes.size(), .total = total}));
 }
 
 } // namespace kivelo

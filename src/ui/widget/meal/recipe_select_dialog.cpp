@@ -119,11 +119,21 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     : DialogFrame(600, parent), _ref(container, this), _cards(std::make_unique<Cards>(this)) {
     setObjectName(QStringLiteral("recipeSelectDialog"));
     setCardMaximumHeight(700);
-    auto *layout = cardLayout();
-    layout->setContentsMargins(20, 16, 20, 16);
+    auto *outer = cardLayout();
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The header band, tinted with the accent colour, takes the card's rounded top corners.
+    auto *band = new QWidget(card());
+    band->setObjectName(QStringLiteral("recipeSelectHeader"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(band);
+    auto *layout = new QVBoxLayout();
+    layout->setContentsMargins(20, 12, 20, 16);
     layout->setSpacing(12);
+    outer->addLayout(layout, 1);
 
-    auto *header = new QHBoxLayout();
+    auto *header = new QHBoxLayout(band);
+    header->setContentsMargins(20, 14, 12, 14);
     header->setSpacing(12);
     auto *emoji = new QLabel(MealTexts::slotEmoji(slot), card());
     emoji->setObjectName(QStringLiteral("recipeSelectEmoji"));
@@ -139,15 +149,13 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     titles->addWidget(_subtitle);
     header->addLayout(titles, 1);
     header->addWidget(DialogFrame::closeButton(card(), [this] { reject(); }));
-    layout->addLayout(header);
     TextBinding::bind(title, [this, title, day, slot] {
         title->setText(MealTexts::dayTitle(day) + QStringLiteral(" の ") + MealWeekGrid::slotLabel(slot));
         _subtitle->setText(t().meal().plan().selectRecipeForMealPlan());
     });
 
-    _search = new QLineEdit(card());
+    _search = UiKit::searchField(AppColorSlot::secondaryBackground, 12, card());
     _search->setObjectName(QStringLiteral("recipeSelectSearch"));
-    _search->setClearButtonEnabled(true);
     TextBinding::bind(_search, [this] { _search->setPlaceholderText(t().meal().recipe().searchHint()); });
     connect(_search, &QLineEdit::textChanged, this, [this] { render(); });
     layout->addWidget(_search);
@@ -202,15 +210,22 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     connect(memo, &QPushButton::clicked, this, [this] { openMemoDialog(); });
     layout->addWidget(memo);
 
-    ThemeBinding::bind(this, [this, emoji, emptyIcon, memo] {
+    ThemeBinding::bind(this, [this, band, emoji, emptyIcon, memo] {
         const AppColors c = AppTheme::colors();
+        QColor light = c.fill();
+        light.setAlphaF(light.alphaF() * 0.3);
         for (QPushButton *tab : {_recentTab, _allTab}) {
             tab->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:8px;color:%1;"
-                                              "background:%2;}QPushButton:checked{color:%3;background:%4;"
+                                              "background:%2;font-size:14px;}QPushButton:checked{color:%3;background:%4;"
                                               "font-weight:600;}")
-                                   .arg(UiKit::hex(c.label()), UiKit::hex(c.fill()), UiKit::hex(c.onAccent()),
+                                   .arg(UiKit::hex(c.label()), UiKit::hex(light), UiKit::hex(c.onAccent()),
                                         UiKit::hex(fillUnderWhiteText(c.primary()))));
         }
+        QColor headerTint = c.primary();
+        headerTint.setAlphaF(0.1);
+        band->setStyleSheet(QStringLiteral("#recipeSelectHeader{background:%1;border-top-left-radius:12px;"
+                                           "border-top-right-radius:12px;}")
+                                .arg(UiKit::hex(headerTint)));
         QColor tint = c.primary();
         tint.setAlphaF(0.2);
         emoji->setStyleSheet(QStringLiteral("QLabel{font-size:24px;border-radius:12px;background:%1;}")
