@@ -129,6 +129,87 @@ private:
     }
 
     std::unique_ptr<Journey> _journey;
+
+private slots:
+    // The calendar at the default window size with its filter panel open, in its month and its
+    // timeline view: the header's title, view buttons and today button are drawn whole, the
+    // closed filter tab writes its word whole (Arabic letters joined), and the timeline's titles
+    // are not cut to a few letters.
+    void calendarWithFilterAndTimelineReadable_data() {
+        QTest::addColumn<int>("variant");
+        for (Journey::Variant variant :
+             {Journey::Variant::light, Journey::Variant::dark, Journey::Variant::japanese, Journey::Variant::arabic}) {
+            QTest::newRow(qPrintable(Journey::variantName(variant))) << static_cast<int>(variant);
+        }
+    }
+
+    void calendarWithFilterAndTimelineReadable() {
+        QFETCH(int, variant);
+        _journey.reset();
+        Journey journey(static_cast<Journey::Variant>(variant));
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        QWidget *window = journey.window();
+        window->resize(1200, 800);
+        QTRY_COMPARE(window->size(), QSize(1200, 800));
+        QVERIFY(journey.openPage(DesktopPage::calendar));
+        QTest::qWait(400);
+
+        // The closed filter tab: its name whole, one letter under another or, where letters join,
+        // as one word.
+        QWidget *strip = journey.find(u"calendarFilterStrip"_s);
+        QVERIFY(strip);
+        QStringList stripRuns = runsOf(strip, u"calendarFilterStrip"_s);
+        QCOMPARE(stripRuns.join(QString()), strip->accessibleName());
+        if (journey.variant() == Journey::Variant::arabic) QCOMPARE(stripRuns.size(), 1);
+
+        QVERIFY(journey.click(u"calendarFilterStrip"_s));
+        QVERIFY(journey.waitFind(u"calendarFilterPanel"_s));
+        const QString tag = Journey::variantName(journey.variant());
+        QStringList problems = calendarProblems(journey, u"calendar-filter-open-"_s + tag, false);
+
+        QVERIFY(journey.click(u"calendarViewChip_timelineMonth"_s));
+        QTest::qWait(600);
+        problems += calendarProblems(journey, u"calendar-timeline-"_s + tag, true);
+        QVERIFY(journey.click(u"calendarViewChip_month"_s));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+private:
+    static QStringList runsOf(QWidget *root, const QString &widget) {
+        QStringList texts;
+        for (const auto &[name, text] : paintedTextRuns(root)) {
+            if (name.contains(widget)) texts.append(text);
+        }
+        return texts;
+    }
+
+    // Cut strokes anywhere, any text of the calendar's header drawn elided, and, in the timeline,
+    // a title cut to fewer than five letters.
+    static QStringList calendarProblems(Journey &journey, const QString &shot, bool timeline) {
+        QTest::qWait(400);
+        journey.screenshot(shot);
+        QStringList problems = paintedTextCuts(journey.window(), {u"moodTimeline"_s});
+        const QList<QPair<QString, QString>> runs = paintedTextRuns(journey.window());
+        const QChar ellipsis(0x2026);
+        int titles = 0;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const auto &[name, text] = runs.at(i);
+            if (name.contains(u"calendarView"_s) && !name.contains(u"calendarViewChip"_s)) ++titles;
+            if (!text.contains(ellipsis)) continue;
+            // An ellipsis from another face is a run of its own: what it cuts is the run before.
+            QString shown = text;
+            if (text.trimmed() == QString(ellipsis) && i > 0 && runs.at(i - 1).first == name) shown = runs.at(i - 1).second;
+            if (name.contains(u"calendarHeader"_s)) {
+                problems.append(u"header text drawn elided: "_s + name + u" \""_s + text + u'"');
+            } else if (timeline && name.contains(u"calendarView"_s)) {
+                QString letters = shown;
+                letters.remove(ellipsis);
+                if (letters.trimmed().size() < 5) problems.append(u"timeline title cut short: \""_s + text + u'"');
+            }
+        }
+        if (timeline && titles == 0) problems.append(u"the timeline drew no text"_s);
+        return problems;
+    }
 };
 
 QTEST_MAIN(LabelsJourney)
