@@ -11,6 +11,8 @@
 #include <QTextBoundaryFinder>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
