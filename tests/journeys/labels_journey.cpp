@@ -9,6 +9,7 @@
 #include "common/painted_text_check.h"
 #include "design_system/app_font.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -167,18 +168,38 @@ private slots:
         const QString tag = Journey::variantName(journey.variant());
         QStringList problems = calendarProblems(journey, u"calendar-filter-open-"_s + tag, false);
 
-        QVERIFY(journey.click(u"calendarViewChip_timelineMonth"_s));
+        QVERIFY(chooseView(journey, u"timelineMonth"_s, 4));
         QTest::qWait(600);
         problems += calendarProblems(journey, u"calendar-timeline-"_s + tag, true);
-        QVERIFY(journey.click(u"calendarViewChip_month"_s));
+        QVERIFY(chooseView(journey, u"month"_s, 1));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
 private:
+    // Chooses a view by its chip, or where the header shows the compact selector instead, by the
+    // selector's menu (the view's place in it, from 1) with the keyboard.
+    static bool chooseView(Journey &journey, const QString &view, int place) {
+        if (QWidget *chip = journey.find(u"calendarViewChip_"_s + view)) return journey.click(chip);
+        // The menu opens on the press and runs until an entry is chosen: the keys are sent from
+        // within it.
+        bool chosen = false;
+        QTimer::singleShot(300, [&journey, &chosen, place] {
+            for (int i = 0; i < place; ++i) journey.press(Qt::Key_Down);
+            chosen = journey.press(Qt::Key_Return);
+        });
+        if (!journey.click(u"calendarCompactViewSelector"_s)) return false;
+        return QTest::qWaitFor([&chosen] { return chosen; }, 3000);
+    }
+
+    // The runs of letters `widget` draws (the icons, glyphs of the icon face's private code
+    // points, left out).
     static QStringList runsOf(QWidget *root, const QString &widget) {
         QStringList texts;
         for (const auto &[name, text] : paintedTextRuns(root)) {
-            if (name.contains(widget)) texts.append(text);
+            if (!name.contains(widget)) continue;
+            QString letters = text;
+            letters.removeIf([](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
+            if (!letters.isEmpty()) texts.append(letters);
         }
         return texts;
     }
