@@ -209,7 +209,9 @@ private:
     static QStringList calendarProblems(Journey &journey, const QString &shot, bool timeline) {
         QTest::qWait(400);
         journey.screenshot(shot);
-        QStringList problems = paintedTextCuts(journey.window(), {u"moodTimeline"_s});
+        // The timeline scrolls its days sideways: a day at its edge shows in part.
+        QStringList problems =
+            paintedTextCuts(journey.window(), timeline ? QStringList{u"calendarView"_s} : QStringList{u"moodTimeline"_s});
         const QList<QPair<QString, QString>> runs = paintedTextRuns(journey.window());
         const QChar ellipsis(0x2026);
         int titles = 0;
