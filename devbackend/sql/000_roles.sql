@@ -53,13 +53,22 @@ grant usage on schema private to anon, authenticated, service_role;
 -- The household's wall clock and day: households live in Japan time, and the client writes local
 -- dates and times in that zone whatever its machine's zone. The server's own zone (and the
 -- connection's, which `localtimestamp` and `current_date` follow) plays no part.
+--
+-- A test run moves the client's clock to a household wall time (KIVELO_TEST_CLOCK); the test start
+-- of the stand-in moves this one alike, through the database setting kivelo.household_clock_shift
+-- (how far the household's wall clock runs from the real one), so both reckon the same household
+-- day and hour whenever the tests run. Unset (every other start), the real clock runs.
+create or replace function private.household_clock_shift() returns interval
+language sql stable set search_path = ''
+as $$ select coalesce(nullif(current_setting('kivelo.household_clock_shift', true), '')::interval, interval '0') $$;
+
 create or replace function private.household_now() returns timestamp
 language sql stable set search_path = ''
-as $$ select now() at time zone 'Asia/Tokyo' $$;
+as $$ select now() at time zone 'Asia/Tokyo' + private.household_clock_shift() $$;
 
 create or replace function private.household_today() returns date
 language sql stable set search_path = ''
-as $$ select (now() at time zone 'Asia/Tokyo')::date $$;
+as $$ select (now() at time zone 'Asia/Tokyo' + private.household_clock_shift())::date $$;
 
 -- A table someone forgets to protect must not be open: every new table in `public` starts with
 -- row-level security on (and so with no rows visible until a policy allows them).

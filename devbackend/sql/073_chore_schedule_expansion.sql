@@ -20,11 +20,7 @@ create table private.chore_schedule_expansions (
   expanded_through date not null
 );
 
-create or replace function private.household_today() returns date
-language sql stable set search_path = ''
-as $$
-  select (now() at time zone 'Asia/Tokyo')::date
-$$;
+-- The household's day is private.household_today() (000_roles.sql), which a test run's clock moves.
 
 -- Whether a schedule names a day. A daily schedule counts its interval from the day it was
 -- created; a weekly one without days repeats on the weekday it was created (1 Monday … 7 Sunday);

@@ -387,11 +387,7 @@ QJsonObject CalendarDataSource::eventRowFromTable(const QJsonObject &row) {
     return out;
 }
 
-QJsonObject CalendarDataSource::recurrenceRow(const EventRecurrence &rule) {
-    QJsonObject row = rule.toJson().toJsonObject();
-    if (rule.recurrenceEndDate()) row.insert(u"recurrence_end_date"_s, calendar_time::utcText(*rule.recurrenceEndDate()));
-    return row;
-}
+QJsonObject CalendarDataSource::recurrenceRow(const EventRecurrence &rule) { return rule.toJson().toJsonObject(); }
 
 // --- events -------------------------------------------------------------------------------------
 

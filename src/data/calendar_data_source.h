@@ -101,9 +101,10 @@ public:
     // A row of the plain events read (members under joined_users[].user, notes under
     // notes[].note, alerts and rules as lists) in the shape the Event reader takes.
     static QJsonObject eventRowFromTable(const QJsonObject &row);
-    // The rule row written with an event. Its end (the picker's local midnight of the last day)
-    // goes out as an instant in UTC with "Z" like the event's own times: a wall-clock text
-    // without offset would be read as UTC and lose the last day west of UTC.
+    // The rule row written with an event. Its end goes out as the picker gives it: the household's
+    // midnight of the last day, local and without offset. Read in any session zone from 15 hours
+    // west of UTC to the household's own, that text names an instant on the same household day,
+    // which is the day the backend reckons the series' end by.
     static QJsonObject recurrenceRow(const EventRecurrence &rule);
 
 private:

@@ -78,7 +78,7 @@ QJsonObject moodRow(const MoodWrite &w, const QString &groupId, const QString &u
     o.insert(u"is_private"_s, w.isPrivate);
     o.insert(u"recorded_at"_s, MoodDataSource::wireTime(w.recordedAt));
     if (!isNew) {
-        o.insert(u"updated_at"_s, MoodDataSource::wireTime(QDateTime::currentDateTimeUtc()));
+        o.insert(u"updated_at"_s, MoodDataSource::wireTime(AppClock::nowUtc()));
     }
     return o;
 }

@@ -317,6 +317,51 @@ private slots:
         }
     }
 
+    // The stand-in reckons the household's day and hour as the client does, also when a test run
+    // moves the client's clock (KIVELO_TEST_CLOCK): a backend on another day would pass the
+    // day-boundary tests only at some hours.
+    void standInKeepsTheClientsHouseholdDay() {
+        QCOMPARE(_fx->sql(QStringLiteral("select private.household_today()")), AppClock::today().toString(Qt::ISODate));
+        const QDateTime standIn = QDateTime::fromString(
+            _fx->sql(QStringLiteral("select to_char(private.household_now(), 'YYYY-MM-DD\"T\"HH24:MI:SS')")), Qt::ISODate);
+        QVERIFY(standIn.isValid());
+        const QDateTime client = AppClock::now();
+        const qint64 apart = qAbs(QDateTime(standIn.date(), standIn.time(), QTimeZone::utc())
+                                      .secsTo(QDateTime(client.date(), client.time(), QTimeZone::utc())));
+        QVERIFY2(apart < 30 * 60, qPrintable(QStringLiteral("stand-in %1, client %2").arg(standIn.toString(Qt::ISODate),
+                                                                                        client.toString(Qt::ISODate))));
+    }
+
+    // A series ends on the household day the picker gives (its midnight, sent without offset):
+    // stored, that is the household day of the end, and the range read repeats the Monday series
+    // up to that day and no further.
+    void seriesEndsOnTheHouseholdDayAskedFor_data() {
+        QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<QStringList>("occurrences");
+        QTest::newRow("ends on a Monday, that one included") << QDate(2025, 3, 24)
+                                                             << QStringList{"2025-03-03", "2025-03-10", "2025-03-17", "2025-03-24"};
+        QTest::newRow("ends on a Sunday") << QDate(2025, 3, 23) << QStringList{"2025-03-03", "2025-03-10", "2025-03-17"};
+    }
+
+    void seriesEndsOnTheHouseholdDayAskedFor() {
+        QFETCH(QDate, lastDay);
+        QFETCH(QStringList, occurrences);
+        EventRecurrence::Fields rule = weeklyRule().fields();
+        rule.recurrenceEndDate = Timestamp::local(lastDay.year(), lastDay.month(), lastDay.day());
+        CalendarDataSource source;
+        awaitTask(source.createFullEvent(weeklyEvent("Test series end"), {}, {}, EventRecurrence(rule)));
+        QCOMPARE(_fx->sql(QStringLiteral("select (recurrence_end_date at time zone 'Asia/Tokyo')::date "
+                                         "from public.event_recurrences where event_id = '%1'")
+                              .arg(kTestEvent)),
+                 lastDay.toString(Qt::ISODate));
+        const auto events = awaitTask(source.fetchCalendarEvents(Timestamp::local(2025, 3, 1), Timestamp::local(2025, 4, 15)));
+        QStringList days;
+        for (const auto &e : events) {
+            if (e.id() == kTestEvent) days << e.startDatetime().toLocal().date().toString(Qt::ISODate);
+        }
+        QCOMPARE(days, occurrences);
+    }
+
     void labels() {
         CalendarDataSource source;
         EventColor::Fields f;

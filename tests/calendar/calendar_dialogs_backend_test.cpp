@@ -134,7 +134,7 @@ private slots:
         window();
         std::optional<bool> result;
         launch([](CalendarDialogsBackendTest *self, std::optional<bool> *out) -> QCoro::Task<void> {
-            *out = co_await EventFormDialog::open(self->_window.get(), *self->_container, QDate(2030, 3, 4), QTime(10, 20));
+            *out = co_await EventFormDialog::open(self->_window.get(), *self->_container, Timestamp::local(2030, 3, 4, 10, 20));
         }(this, &result));
         auto *form = visibleDialog<EventFormDialog>(8000);
         QVERIFY(form);

@@ -4,6 +4,7 @@
 // form's defaults, title check, all-day switch and how it applies the pickers' reports.
 
 #include "test_times.h"
+#include "common/machine_zone.h"
 #include "common/test_helpers.h"
 #include "data/preferences_service.h"
 #include "design_system/app_style.h"
@@ -11,9 +12,11 @@
 #include "i18n/locale_settings.h"
 #include "platform/await_task.h"
 #include "state/calendar/add_event_notifier.h"
+#include "state/calendar/calendar_state.h"
 #include "state/navigation_state.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/calendar/alert_picker_dialog.h"
+#include "ui/widget/calendar/calendar_page_panels.h"
 #include "ui/widget/calendar/color_label_picker.h"
 #include "ui/widget/calendar/event_detail_dialog.h"
 #include "ui/widget/calendar/event_form_dialog.h"
@@ -159,7 +162,8 @@ private slots:
                                      "eventDetailLocationRow", "eventDetailMemoRow"}) {
                 QVERIFY2(!plain.findChild<QWidget *>(QLatin1String(name)), name);
             }
-            QCOMPARE(plain.findChild<QLabel *>(u"eventDetailAlerts"_s)->text(), u"None"_s);
+            // The same no-alert text as the form's alert row.
+            QCOMPARE(plain.findChild<QLabel *>(u"eventDetailAlerts"_s)->text(), u"通知なし"_s);
             QCOMPARE(plain.findChild<QLabel *>(u"eventDetailRepeat"_s)->text(), u"繰り返しなし"_s);
             QCOMPARE(plain.findChild<QLabel *>(u"eventDetailTitle"_s)->textFormat(), Qt::PlainText);
         }
@@ -507,6 +511,49 @@ private slots:
         form->applyPickedDate(true, QDate(2025, 5, 20));
         QCOMPARE(text("eventEndDate"), u"Tue, May 20, 2025"_s);
         QCOMPARE(text("eventEndTime"), u"15:00"_s);
+    }
+
+    // The closed filter tab stacks letters that stand alone, by what a reader takes for one letter,
+    // and keeps a word whose letters join whole.
+    void filterTabLetters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("letters");
+        QTest::newRow("english") << u"Filter"_s << QStringList{u"F"_s, u"i"_s, u"l"_s, u"t"_s, u"e"_s, u"r"_s};
+        QTest::newRow("japanese") << u"フィルター"_s << QStringList{u"フ"_s, u"ィ"_s, u"ル"_s, u"タ"_s, u"ー"_s};
+        QTest::newRow("accent as a mark") << u"Filtre\u0301"_s
+                                          << QStringList{u"F"_s, u"i"_s, u"l"_s, u"t"_s, u"r"_s, u"e\u0301"_s};
+        QTest::newRow("arabic") << u"تصفية"_s << QStringList{};
+        QTest::newRow("hindi") << u"फ़िल्टर"_s << QStringList{};
+    }
+
+    void filterTabLetters() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, letters);
+        QCOMPARE(CalendarPageToggleStrip::stackedLetters(name), letters);
+    }
+
+    // The page's selected moment starts as the household's now: the new event is proposed at the
+    // household's hour, whatever the machine's zone (one west of UTC, one east of the household).
+    void newEventAtTheHouseholdHour_data() {
+        QTest::addColumn<QByteArray>("machineZone");
+        QTest::newRow("west of UTC") << QByteArray("America/Los_Angeles");
+        QTest::newRow("east of the household") << QByteArray("Pacific/Kiritimati");
+    }
+
+    void newEventAtTheHouseholdHour() {
+        QFETCH(QByteArray, machineZone);
+        const test::ScopedMachineZone zone(machineZone);
+        AppClock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 17), QTimeZone::utc())); // 19:17 household time
+        const auto resetClock = qScopeGuard([] { AppClock::reset(); });
+        launch(EventFormDialog::open(window(), *_container, _container->read(selectedDateProvider)), u"test"_s);
+        auto *form = visibleDialog<EventFormDialog>(3000);
+        QVERIFY(form);
+        QTRY_VERIFY(form->isInitialised());
+        const auto text = [&](const char *name) { return form->findChild<QPushButton *>(QLatin1String(name))->text(); };
+        QCOMPARE(text("eventStartDate"), u"Mon, Dec 14, 2026"_s);
+        QCOMPARE(text("eventStartTime"), u"19:00"_s);
+        QCOMPARE(text("eventEndTime"), u"20:00"_s);
+        form->reject();
     }
 
     // A blank title is refused and nothing is sent; members chosen in the dialog are applied in two

@@ -148,27 +148,27 @@ private slots:
         QVERIFY(!form.state().isLoading);
     }
 
-    // The picker's end is the household's midnight of the last day; the row must name that
-    // instant, in the UTC form of the event's own times, so the backend finds the same day again,
-    // whatever the machine's zone.
-    void ruleEndGoesOutAsInstant_data() {
+    // The picker's end is the household's midnight of the last day; the row sends it as that
+    // local text without offset, the same whatever the machine's zone, and read back it is the
+    // same household day.
+    void ruleEndGoesOutAsLocalDay_data() {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("lastDay");
         QTest::addColumn<QString>("sent");
         const QDate day(2025, 3, 5);
-        QTest::newRow("new york") << QByteArray("America/New_York") << day << "2025-03-04T15:00:00.000Z";
+        QTest::newRow("new york") << QByteArray("America/New_York") << day << "2025-03-05T00:00:00.000";
         QTest::newRow("new york, day summer time starts") << QByteArray("America/New_York") << QDate(2025, 3, 9)
-                                                          << "2025-03-08T15:00:00.000Z";
+                                                          << "2025-03-09T00:00:00.000";
         QTest::newRow("los angeles summer") << QByteArray("America/Los_Angeles") << QDate(2025, 7, 31)
-                                            << "2025-07-30T15:00:00.000Z";
-        QTest::newRow("st johns, half hour west") << QByteArray("America/St_Johns") << day << "2025-03-04T15:00:00.000Z";
-        QTest::newRow("utc") << QByteArray("UTC") << day << "2025-03-04T15:00:00.000Z";
-        QTest::newRow("tokyo") << QByteArray("Asia/Tokyo") << day << "2025-03-04T15:00:00.000Z";
+                                            << "2025-07-31T00:00:00.000";
+        QTest::newRow("st johns, half hour west") << QByteArray("America/St_Johns") << day << "2025-03-05T00:00:00.000";
+        QTest::newRow("utc") << QByteArray("UTC") << day << "2025-03-05T00:00:00.000";
+        QTest::newRow("tokyo") << QByteArray("Asia/Tokyo") << day << "2025-03-05T00:00:00.000";
         QTest::newRow("kiritimati, fourteen hours east") << QByteArray("Pacific/Kiritimati") << day
-                                                         << "2025-03-04T15:00:00.000Z";
+                                                         << "2025-03-05T00:00:00.000";
     }
 
-    void ruleEndGoesOutAsInstant() {
+    void ruleEndGoesOutAsLocalDay() {
         QFETCH(QByteArray, zone);
         QFETCH(QDate, lastDay);
         QFETCH(QString, sent);

@@ -386,21 +386,59 @@ private slots:
         QCOMPARE(_page->controller()->selectedDate(), today);
     }
 
-    // The add button and the empty day's button ask for a new event on the selected day.
+    // The header keeps the month title and every button's text whole as the open side panels
+    // narrow it: the today button drops its label first, then the chips give way to the compact
+    // selector; nothing is pushed past the header's end.
+    void headerKeepsItsTextsWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("filterOpen");
+        QTest::newRow("1127, filter open") << 1127 << true;
+        QTest::newRow("1000, filter open") << 1000 << true;
+        QTest::newRow("760, filter open") << 760 << true;
+        QTest::newRow("1400") << 1400 << false;
+    }
+    void headerKeepsItsTextsWhole() {
+        QFETCH(int, width);
+        QFETCH(bool, filterOpen);
+        openPage(width);
+        _page->setFilterPanelOpen(filterOpen);
+        auto *header = _page->findChild<QWidget *>(QStringLiteral("calendarHeader"));
+        QTRY_VERIFY(header->width() < width);
+        QCoreApplication::processEvents();
+        auto *title = _page->findChild<QLabel *>(QStringLiteral("calendarMonthTitle"));
+        QVERIFY(title->width() >= QFontMetrics(title->font()).horizontalAdvance(title->text()));
+        int shownSelectors = 0;
+        for (QWidget *w : header->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(header) || w->parentWidget() == nullptr) continue;
+            const QRect box(w->mapTo(header, QPoint(0, 0)), w->size());
+            QVERIFY2(box.right() < header->width(), qPrintable(w->objectName()));
+            if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty()) {
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+            }
+            if (w->objectName() == QStringLiteral("calendarViewChips") ||
+                w->objectName() == QStringLiteral("calendarCompactViewSelector")) {
+                ++shownSelectors;
+            }
+        }
+        QCOMPARE(shownSelectors, 1);
+        if (width == 1400) QVERIFY(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header));
+    }
+
+    // The add button and the empty day's button ask for a new event at the selected moment.
     void addRequests() {
         openPage();
         QSignalSpy create(_page, &DesktopCalendarPage::eventCreateRequested);
         const QDate empty = AppClock::today().addMonths(7);
-        _container->set(selectedDateProvider, Timestamp::local(empty.year(), empty.month(), empty.day()));
+        const Timestamp moment = Timestamp::local(empty.year(), empty.month(), empty.day(), 14, 35);
+        _container->set(selectedDateProvider, moment);
         QTRY_VERIFY(_page->eventList()->emptyView());
         QCOMPARE(_page->eventList()->emptyView()->message(), t().calendar().noEvents());
         QTest::mouseClick(_page->eventList()->emptyView()->button(), Qt::LeftButton);
         QCOMPARE(create.count(), 1);
-        QCOMPARE(create.at(0).at(0).toDate(), empty);
-        QVERIFY(!create.at(0).at(1).value<std::optional<QTime>>().has_value());
+        QCOMPARE(create.at(0).at(0).value<Timestamp>(), moment);
         QTest::mouseClick(_page->addButton(), Qt::LeftButton);
         QCOMPARE(create.count(), 2);
-        QCOMPARE(create.at(1).at(0).toDate(), empty);
+        QCOMPARE(create.at(1).at(0).value<Timestamp>(), moment);
 
         QSignalSpy labels(_page, &DesktopCalendarPage::labelManagerRequested);
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("calendarLabelsButton")), Qt::LeftButton);

@@ -330,6 +330,18 @@ class CalendarLayoutTest : public QObject {
     const layout::TimelineLayout single = layout::layoutTimeline(QDate(2026, 3, 1), 31, {}, list);
     QCOMPARE(single.rows, 1);
     QCOMPARE(single.cell(0, 1).size(), size_t(4));
+
+    // As bars: each row's appointments over their days in lanes, named by their index in the list.
+    const std::vector<layout::BarLayout> bars = layout::layoutTimelineBars(rows, QDate(2026, 3, 1), list, 2);
+    QCOMPARE(bars.size(), size_t(2));
+    QCOMPARE(bars[1].pieces, (std::vector<layout::BarPiece>{{1, 0, 1, 2, 0, false, false}}));
+    // Ann's busy day: what the lanes hold and "+n" for the rest count each appointment once.
+    int drawnOnDay = 0;
+    for (const layout::BarPiece& piece : bars[0].pieces) {
+      if (piece.firstColumn <= 1 && piece.lastColumn >= 1) ++drawnOnDay;
+    }
+    QVERIFY(bars[0].hiddenAt(0, 1) > 0);
+    QCOMPARE(drawnOnDay + bars[0].hiddenAt(0, 1), 3);
   }
 
   void schedule() {

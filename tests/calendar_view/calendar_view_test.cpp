@@ -5,6 +5,7 @@
 // Arabic.
 #include "foundation/core/household_zone.h"
 #include "common/screenshot_variants.h"
+#include "common/machine_zone.h"
 #include "calendar_view/calendar_samples.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -191,6 +193,42 @@ class CalendarViewTest : public QObject {
     QVERIFY(camp.bottom() < meeting.top());
   }
 
+  // The "now" line of the week view is at the household's wall time in the household's day,
+  // whatever the machine's zone: level with an appointment that starts at that minute.
+  void nowLineAtTheHouseholdTime_data() {
+    QTest::addColumn<QByteArray>("machineZone");
+    QTest::newRow("west of UTC") << QByteArray("America/Los_Angeles");
+    QTest::newRow("east of the household") << QByteArray("Pacific/Kiritimati");
+  }
+
+  void nowLineAtTheHouseholdTime() {
+    QFETCH(QByteArray, machineZone);
+    const ScopedMachineZone zone(machineZone);
+    AppClock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 17), QTimeZone::utc()));  // Monday 19:17 there
+    const auto resetClock = qScopeGuard([] { AppClock::reset(); });
+    Fixture f;
+    f.controller.setView(CalendarViewKind::week);
+    f.controller.setDisplayDate(QDate(2026, 12, 14));
+    f.view->setSettings({Qt::Monday, true, 60, 60, false});
+    const QDate tuesday(2026, 12, 15);
+    f.source.setAppointments({sampleAppointment("mark", "Mark", HouseholdZone::at(tuesday, QTime(19, 17)),
+                                                HouseholdZone::at(tuesday, QTime(20, 17)), Qt::blue)});
+    QVERIFY(f.show());
+    f.view->setVerticalScroll(18 * 120);
+    f.view->grab();
+    const QRect mark = f.view->appointmentRect(QStringLiteral("mark"));
+    QVERIFY(!mark.isEmpty());
+    const QImage image = f.view->grab().toImage();
+    const int mondayX = mark.center().x() - (f.view->width() - 56) / 7;
+    int lineY = -1;  // the first reddish pixel down today's column
+    for (int y = 0; y < image.height() && lineY < 0; ++y) {
+      const QColor c = image.pixelColor(mondayX, y);
+      if (c.red() - std::max(c.green(), c.blue()) > 60) lineY = y;
+    }
+    QVERIFY2(lineY >= 0, "no now line in today's column");
+    QVERIFY2(qAbs(lineY - mark.top()) <= 3, qPrintable(QStringLiteral("line at %1, 19:17 at %2").arg(lineY).arg(mark.top())));
+  }
+
   void timelineRows() {
     Fixture f;
     f.controller.setView(CalendarViewKind::timelineMonth);
@@ -199,8 +237,10 @@ class CalendarViewTest : public QObject {
     CalendarAppointment mood = sampleAppointment("m1", "Good", HouseholdZone::at(QDate(2026, 3, 4), QTime(8, 0)),
                                                  HouseholdZone::at(QDate(2026, 3, 4), QTime(8, 0)), Qt::blue);
     mood.resourceIds = {"bob"};
-    f.source.setAppointments({mood});
-    f.view->setSettings({Qt::Sunday, true, 64, 60, true});
+    CalendarAppointment trip = sampleAllDay("t1", "Trip", QDate(2026, 3, 4), QDate(2026, 3, 5), Qt::red);
+    trip.resourceIds = {"bob"};
+    f.source.setAppointments({mood, trip});
+    f.view->setSettings({Qt::Sunday, true, 64, 60, true, true, 120});
     QStringList drawn;
     f.view->setAppointmentPainter([&drawn](QPainter&, const CalendarAppointmentDetails& details) {
       drawn << details.appointments.first().id;
@@ -208,10 +248,17 @@ class CalendarViewTest : public QObject {
     QVERIFY(f.show());
     drawn.clear();
     f.view->grab();
-    QCOMPARE(drawn, QStringList{"m1"});
+    drawn.sort();
+    QCOMPARE(drawn, (QStringList{"m1", "t1"}));
+    // Each appointment is a one-line bar over its days, in a lane of its own where they meet:
+    // a day is wide enough for a title, and the trip covers two of them.
     const QRect cell = f.view->appointmentRect(QStringLiteral("m1"));
-    QVERIFY(!cell.isEmpty());
-    QCOMPARE(cell.height(), 64);
+    const QRect tripBar = f.view->appointmentRect(QStringLiteral("t1"));
+    QVERIFY(!cell.isEmpty() && !tripBar.isEmpty());
+    QVERIFY2(cell.height() < 64 / 2, "a bar, not the whole row");
+    QVERIFY(cell.width() >= 110);
+    QVERIFY(qAbs(tripBar.width() - 2 * (cell.width() + 4)) <= 6);
+    QVERIFY(!cell.intersects(tripBar));
 
     CalendarTap tap = f.view->tapAt(cell.center());
     QCOMPARE(tap.element, CalendarTap::Element::appointment);

@@ -70,6 +70,7 @@ public:
         QPainter *p = painter();
         auto *widget = p != nullptr ? dynamic_cast<QWidget *>(p->device()) : nullptr;
         if (widget == nullptr || isEditor(widget)) return;
+        runs.append({widgetName(widget), text});
         QPainterPath glyphs;
         glyphs.addText(at, item.font(), text);
         const QTransform world = p->transform();
@@ -98,6 +99,7 @@ public:
     }
 
     QStringList problems;
+    QList<QPair<QString, QString>> runs; // (widget, text) of every run drawn, in order
     QSet<QString> seen;
     QStringList scrollsSideways;
 };
@@ -142,6 +144,16 @@ inline QStringList paintedTextCuts(QWidget *root, const QStringList &scrollsSide
     device.engine().scrollsSideways = scrollsSideways;
     root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine().problems;
+}
+
+// Every run of text `root` and the visible widgets inside it draw (editors left out, as above), in
+// drawing order, each with the widget that drew it named as the cuts name it. A text drawn elided
+// shows as a run holding "…" (or as the run before a run of "…" alone, where the ellipsis comes
+// from another face).
+inline QList<QPair<QString, QString>> paintedTextRuns(QWidget *root) {
+    painted_text_detail::Device device(root->size());
+    root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return device.engine().runs;
 }
 
 } // namespace kivelo::test

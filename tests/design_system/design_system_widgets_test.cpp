@@ -2,12 +2,17 @@
 #include "design_system/app_text.h"
 #include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
+#include "design_system/drawn_text.h"
+#include "design_system/own_direction_text.h"
 #include "design_system/material_icon.h"
 #include "design_system/paragraph_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QtTest>
+
+#include <limits>
+#include <vector>
 
 using namespace kivelo;
 
@@ -47,6 +52,8 @@ private slots:
     void buttonWithActionIsFilledAndRuns();
     void buttonWithoutActionIsFadedAndIgnoresPresses();
     void buttonOfASlotFollowsTheThemeAndTheKeyboard();
+    void textKeepsItsOwnDirection_data();
+    void textKeepsItsOwnDirection();
 };
 
 void DesignSystemWidgetsTest::cleanup()
@@ -175,6 +182,97 @@ void DesignSystemWidgetsTest::buttonOfASlotFollowsTheThemeAndTheKeyboard()
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(50, 20));
     QTest::qWait(150);  // longer than the pressed look of a key press
     QCOMPARE(presses, 2);
+}
+
+void DesignSystemWidgetsTest::textKeepsItsOwnDirection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    // Trailing neutrals (the ellipsis, a closing bracket) are where the text's own direction puts them.
+    QTest::newRow("latin, elided") << QStringLiteral("Swimming less\u2026") << int(Qt::AlignLeading);
+    QTest::newRow("latin, elided, trailing side") << QStringLiteral("Swimming less\u2026") << int(Qt::AlignTrailing);
+    QTest::newRow("arabic, elided") << QStringLiteral("\u0633\u0628\u0627\u062D\u0629\u2026") << int(Qt::AlignLeading);
+}
+
+// A line drawn in its own direction has the same glyphs whatever the painter's direction (a
+// trailing ellipsis or bracket stays at the text's end), at the side of the box that the
+// painter's direction names.
+void DesignSystemWidgetsTest::textKeepsItsOwnDirection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    struct Ink {
+        QImage image;
+        int left = -1;
+        int right = -1;
+    };
+    const auto drawn = [&](Qt::LayoutDirection direction, bool own) {
+        QImage image(240, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setLayoutDirection(direction);
+            p.setPen(Qt::black);
+            QFont font = p.font();
+            font.setPixelSize(14);
+            p.setFont(font);
+            const int flags = alignment | Qt::AlignVCenter;
+            if (own) OwnDirectionText::draw(p, QRectF(0, 0, 240, 24), flags, text);
+            else DrawnText::draw(p, QRectF(0, 0, 240, 24), flags, text);
+        }
+        Ink ink;
+        ink.left = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+        if (ink.right >= 0) ink.image = image.copy(ink.left, 0, ink.right - ink.left + 1, image.height());
+        return ink;
+    };
+    const bool rtlText = text.isRightToLeft();
+    const Ink expected = drawn(rtlText ? Qt::RightToLeft : Qt::LeftToRight, false);
+    QVERIFY(!expected.image.isNull());
+    const Qt::LayoutDirection other = rtlText ? Qt::LeftToRight : Qt::RightToLeft;
+    const Ink own = drawn(other, true);
+    // The same glyphs in the same order (placed a fraction of a pixel apart at the other side,
+    // so compared by their ink, not pixel by pixel); drawn plainly in the other direction, the
+    // trailing neutral goes to the other end of the line.
+    // Each line's ink by column, smoothed over three columns so that a fraction of a pixel does
+    // not count, compared at the best of three shifts.
+    const auto profile = [](const QImage &image) {
+        std::vector<qint64> columns(size_t(image.width()) + 2, 0);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) columns[size_t(x) + 1] += 255 - qGray(image.pixel(x, y));
+        std::vector<qint64> smooth(columns.size(), 0);
+        for (size_t x = 1; x + 1 < columns.size(); ++x) smooth[x] = columns[x - 1] + columns[x] + columns[x + 1];
+        return smooth;
+    };
+    const std::vector<qint64> wanted = profile(expected.image);
+    const auto difference = [&](const QImage &a) {
+        const std::vector<qint64> got = profile(a);
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int shift = -1; shift <= 1; ++shift) {
+            qint64 sum = 0;
+            const int n = int(std::max(got.size(), wanted.size())) + 1;
+            for (int x = 0; x < n; ++x) {
+                const int xs = x + shift;
+                const qint64 g = xs >= 0 && xs < int(got.size()) ? got[size_t(xs)] : 0;
+                const qint64 w = x < int(wanted.size()) ? wanted[size_t(x)] : 0;
+                sum += std::abs(g - w);
+            }
+            best = std::min(best, sum);
+        }
+        return best;
+    };
+    const qint64 ownDifference = difference(own.image);
+    const qint64 plainDifference = difference(drawn(other, false).image);
+    QVERIFY2(ownDifference * 3 < plainDifference,
+             qPrintable(QStringLiteral("own direction %1, painter's %2").arg(ownDifference).arg(plainDifference)));
+    // Leading in a right-to-left painter is the right side, in a left-to-right one the left.
+    const bool atRight = (alignment == int(Qt::AlignLeading)) == (other == Qt::RightToLeft);
+    QVERIFY(atRight ? own.right > 200 : own.left < 40);
 }
 
 QTEST_MAIN(DesignSystemWidgetsTest)

@@ -9,6 +9,7 @@
 #include "common/painted_text_check.h"
 #include "design_system/app_font.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -129,6 +130,109 @@ private:
     }
 
     std::unique_ptr<Journey> _journey;
+
+private slots:
+    // The calendar at the default window size with its filter panel open, in its month and its
+    // timeline view: the header's title, view buttons and today button are drawn whole, the
+    // closed filter tab writes its word whole (Arabic letters joined), and the timeline's titles
+    // are not cut to a few letters.
+    void calendarWithFilterAndTimelineReadable_data() {
+        QTest::addColumn<int>("variant");
+        for (Journey::Variant variant :
+             {Journey::Variant::light, Journey::Variant::dark, Journey::Variant::japanese, Journey::Variant::arabic}) {
+            QTest::newRow(qPrintable(Journey::variantName(variant))) << static_cast<int>(variant);
+        }
+    }
+
+    void calendarWithFilterAndTimelineReadable() {
+        QFETCH(int, variant);
+        _journey.reset();
+        Journey journey(static_cast<Journey::Variant>(variant));
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        QWidget *window = journey.window();
+        window->resize(1200, 800);
+        QTRY_COMPARE(window->size(), QSize(1200, 800));
+        QVERIFY(journey.openPage(DesktopPage::calendar));
+        QTest::qWait(400);
+
+        // The closed filter tab: its name whole, one letter under another or, where letters join,
+        // as one word.
+        QWidget *strip = journey.find(u"calendarFilterStrip"_s);
+        QVERIFY(strip);
+        QStringList stripRuns = runsOf(strip, u"calendarFilterStrip"_s);
+        QCOMPARE(stripRuns.join(QString()), strip->accessibleName());
+        if (journey.variant() == Journey::Variant::arabic) QCOMPARE(stripRuns.size(), 1);
+
+        QVERIFY(journey.click(u"calendarFilterStrip"_s));
+        QVERIFY(journey.waitFind(u"calendarFilterPanel"_s));
+        const QString tag = Journey::variantName(journey.variant());
+        QStringList problems = calendarProblems(journey, u"calendar-filter-open-"_s + tag, false);
+
+        QVERIFY(chooseView(journey, u"timelineMonth"_s, 4));
+        QTest::qWait(600);
+        problems += calendarProblems(journey, u"calendar-timeline-"_s + tag, true);
+        QVERIFY(chooseView(journey, u"month"_s, 1));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+private:
+    // Chooses a view by its chip, or where the header shows the compact selector instead, by the
+    // selector's menu (the view's place in it, from 1) with the keyboard.
+    static bool chooseView(Journey &journey, const QString &view, int place) {
+        if (QWidget *chip = journey.find(u"calendarViewChip_"_s + view)) return journey.click(chip);
+        // The menu opens on the press and runs until an entry is chosen: the keys are sent from
+        // within it.
+        bool chosen = false;
+        QTimer::singleShot(300, [&journey, &chosen, place] {
+            for (int i = 0; i < place; ++i) journey.press(Qt::Key_Down);
+            chosen = journey.press(Qt::Key_Return);
+        });
+        if (!journey.click(u"calendarCompactViewSelector"_s)) return false;
+        return QTest::qWaitFor([&chosen] { return chosen; }, 3000);
+    }
+
+    // The runs of letters `widget` draws (the icons, glyphs of the icon face's private code
+    // points, left out).
+    static QStringList runsOf(QWidget *root, const QString &widget) {
+        QStringList texts;
+        for (const auto &[name, text] : paintedTextRuns(root)) {
+            if (!name.contains(widget)) continue;
+            QString letters = text;
+            letters.removeIf([](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
+            if (!letters.isEmpty()) texts.append(letters);
+        }
+        return texts;
+    }
+
+    // Cut strokes anywhere, any text of the calendar's header drawn elided, and, in the timeline,
+    // a title cut to fewer than five letters.
+    static QStringList calendarProblems(Journey &journey, const QString &shot, bool timeline) {
+        QTest::qWait(400);
+        journey.screenshot(shot);
+        // The timeline scrolls its days sideways: a day at its edge shows in part.
+        QStringList problems =
+            paintedTextCuts(journey.window(), timeline ? QStringList{u"calendarView"_s} : QStringList{u"moodTimeline"_s});
+        const QList<QPair<QString, QString>> runs = paintedTextRuns(journey.window());
+        const QChar ellipsis(0x2026);
+        int titles = 0;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const auto &[name, text] = runs.at(i);
+            if (name.contains(u"calendarView"_s) && !name.contains(u"calendarViewChip"_s)) ++titles;
+            if (!text.contains(ellipsis)) continue;
+            // An ellipsis from another face is a run of its own: what it cuts is the run before.
+            QString shown = text;
+            if (text.trimmed() == QString(ellipsis) && i > 0 && runs.at(i - 1).first == name) shown = runs.at(i - 1).second;
+            if (name.contains(u"calendarHeader"_s)) {
+                problems.append(u"header text drawn elided: "_s + name + u" \""_s + text + u'"');
+            } else if (timeline && name.contains(u"calendarView"_s)) {
+                QString letters = shown;
+                letters.remove(ellipsis);
+                if (letters.trimmed().size() < 5) problems.append(u"timeline title cut short: \""_s + text + u'"');
+            }
+        }
+        if (timeline && titles == 0) problems.append(u"the timeline drew no text"_s);
+        return problems;
+    }
 };
 
 QTEST_MAIN(LabelsJourney)

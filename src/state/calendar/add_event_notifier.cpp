@@ -244,12 +244,14 @@ void AddEventNotifier::toggleAlertTime(int minutes) {
     });
 }
 
-QString AddEventNotifier::getAlertText() const {
-    if (state().selectedAlertTimes.isEmpty()) return QStringLiteral("通知なし");
+QString alertListText(const QList<int> &minutes, bool isAllDay) {
+    if (minutes.isEmpty()) return QStringLiteral("通知なし");
     QStringList texts;
-    for (const int minutes : state().selectedAlertTimes) texts.append(getAlertTimeText(minutes, state().isAllDay));
+    for (const int value : minutes) texts.append(getAlertTimeText(value, isAllDay));
     return texts.join(QStringLiteral("、"));
 }
+
+QString AddEventNotifier::getAlertText() const { return alertListText(state().selectedAlertTimes, state().isAllDay); }
 
 void AddEventNotifier::updateRecurrence(const std::optional<EventRecurrence> &rule) {
     update([&](auto &s) { s.setRecurrence = rule; });

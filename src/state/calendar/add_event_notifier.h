@@ -46,6 +46,9 @@ const QList<QPair<QString, int>> &timedAlertOptions();
 const QList<QPair<QString, int>> &allDayAlertOptions();
 QString getLocalizedAlertTime(const QString &optionName);
 QString getAlertTimeText(int minutes, bool isAllDay);
+// The summary of a list of alerts, in its order ("通知なし" when empty): one text for one value in
+// the form and the detail.
+QString alertListText(const QList<int> &minutes, bool isAllDay);
 // The fixed summary of a rule for an event starting on `date`.
 QString getRecurrenceDescription(const std::optional<EventRecurrence> &rule, const QDate &date);
 // The name of a built-in colour, whatever the case and "#" of the code; none for other codes.

@@ -31,6 +31,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -39,6 +40,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kivelo {
 
@@ -90,6 +93,23 @@ private:
     std::function<int()> _inset;
 };
 
+// Runs `resized` whenever the watched widget changes its size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget *watched, std::function<void()> resized) : QObject(watched), _resized(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) _resized();
+        return false;
+    }
+
+private:
+    std::function<void()> _resized;
+};
+
 } // namespace
 
 DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *parent)
@@ -121,6 +141,13 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     column->setSpacing(0);
     column->addWidget(buildHeader());
     _view = new CalendarView(_controller, _column);
+    {
+        // The timeline shows events as bars over their days, a day wide enough for a title.
+        CalendarViewSettings settings = _view->settings();
+        settings.timelineBars = true;
+        settings.timelineDayWidth = 120;
+        _view->setSettings(settings);
+    }
     column->addWidget(_view, 1);
     row->addWidget(_column, 3);
 
@@ -265,6 +292,7 @@ QWidget *DesktopCalendarPage::buildHeader() {
         chip->setObjectName(u"calendarViewChip_"_s + storedViewName(view));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, view] { chooseView(view); });
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chipRow->addWidget(chip);
         _chipButtons.append(chip);
     }
@@ -289,6 +317,7 @@ QWidget *DesktopCalendarPage::buildHeader() {
 
     _todayWide = UiKit::textButton(u"today"_s, QString(), AppColorSlot::accent, _header);
     _todayWide->setObjectName(u"calendarTodayButton"_s);
+    _todayWide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(_todayWide, &QPushButton::clicked, this, &DesktopCalendarPage::showToday);
     _headerLayout->addWidget(_todayWide);
     _todayNarrow = UiKit::iconButton(u"today"_s, 20, AppColorSlot::accent, _header);
@@ -310,7 +339,39 @@ QWidget *DesktopCalendarPage::buildHeader() {
     _eventListButton->setObjectName(u"calendarEventListButton"_s);
     connect(_eventListButton, &QAbstractButton::clicked, this, [this] { showEventListSheet(); });
     _headerLayout->addWidget(_eventListButton);
+    new ResizeWatcher(_header, [this] { fitHeader(); });
     return _header;
+}
+
+// Outside the narrow layout, the header keeps the month title and every button's text whole:
+// where the row (narrowed by the open side panels) cannot hold the title, the four view chips and
+// the labelled today button, the today button gives up its label (its icon and tooltip stay), and
+// then the chips give way to the compact view selector.
+void DesktopCalendarPage::fitHeader() {
+    if (_layout == Layout::narrow || !_header) return;
+    const QMargins margins = _headerLayout->contentsMargins();
+    const int titleWidth = int(std::ceil(QFontMetricsF(_title->font()).horizontalAdvance(_title->text()))) + 2;
+    const auto needed = [&] {
+        int width = margins.left() + margins.right();
+        for (int i = 0; i < _headerLayout->count(); ++i) {
+            QWidget *w = _headerLayout->itemAt(i)->widget();
+            if (!w || w->isHidden()) continue;
+            width += w == _title ? titleWidth : w->sizeHint().width();
+        }
+        return width;
+    };
+    const auto show = [&](bool chips, bool todayLabel) {
+        _chips->setVisible(chips);
+        _compact->setVisible(!chips);
+        _todayWide->setVisible(todayLabel);
+        _todayNarrow->setVisible(!todayLabel);
+    };
+    const int available = _header->width();
+    show(true, true);
+    if (needed() <= available) return;
+    show(true, false);
+    if (needed() <= available) return;
+    show(false, false);
 }
 
 void DesktopCalendarPage::retranslate() {
@@ -338,6 +399,7 @@ QString DesktopCalendarPage::titleText() const { return _title->text(); }
 void DesktopCalendarPage::renderTitle() {
     const Timestamp month = _ref.read(displayedMonthProvider).toLocal();
     _title->setText(UiKit::formatDate(month, _layout == Layout::narrow ? u"yM"_s : u"yMMMM"_s));
+    fitHeader();
 }
 
 void DesktopCalendarPage::renderViewSelector() {
@@ -405,6 +467,7 @@ void DesktopCalendarPage::applyLayout() {
     f.setPixelSize(narrow ? 14 : 16);
     _title->setFont(f);
     renderTitle();
+    fitHeader();
     if (_placeAddButton) _placeAddButton();
 }
 
@@ -480,7 +543,7 @@ void DesktopCalendarPage::onTap(const CalendarTap &tap) {
 }
 
 void DesktopCalendarPage::requestCreate() {
-    emit eventCreateRequested(_ref.read(selectedDateProvider).toLocal().toDateTime().date(), std::nullopt);
+    emit eventCreateRequested(_ref.read(selectedDateProvider));
 }
 
 // --- day list and sheets -------------------------------------------------------------------------
@@ -548,8 +611,8 @@ void DesktopCalendarPage::openEventDialogsOnRequest() {
         launch(showEventDetailDialog(window(), *container, event), u"DesktopCalendarPage"_s);
     });
     connect(this, &DesktopCalendarPage::eventCreateRequested, this,
-            [this, container](QDate date, std::optional<QTime> time) {
-                launch(EventFormDialog::open(window(), *container, date, time), u"DesktopCalendarPage"_s);
+            [this, container](const Timestamp &moment) {
+                launch(EventFormDialog::open(window(), *container, moment), u"DesktopCalendarPage"_s);
             });
     connect(this, &DesktopCalendarPage::labelManagerRequested, this,
             [this, container] { showManageLabelsDialog(window(), *container); });

@@ -91,7 +91,7 @@ public:
 
 signals:
     void eventOpenRequested(const kivelo::Event &event);
-    void eventCreateRequested(QDate date, std::optional<QTime> time);
+    void eventCreateRequested(const kivelo::Timestamp &moment);
     void labelManagerRequested();
 
 protected:
@@ -103,6 +103,7 @@ private:
     void applySettings();
     void renderTitle();
     void renderViewSelector();
+    void fitHeader();
     void renderEventList();
     void retranslate();
     void onTap(const CalendarTap &tap);

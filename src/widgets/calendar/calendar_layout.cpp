@@ -1,5 +1,7 @@
 #include "widgets/calendar/calendar_layout.h"
 
+#include <QSet>
+
 #include <QLocale>
 #include <QTime>
 
@@ -321,6 +323,32 @@ TimelineLayout layoutTimeline(const QDate& firstDay, int days, const QList<Calen
     }
   }
   return layout;
+}
+
+std::vector<BarLayout> layoutTimelineBars(const TimelineLayout& timeline, const QDate& firstDay,
+                                          const QList<CalendarAppointment>& appointments, int maxLanes) {
+  std::vector<BarLayout> rows;
+  rows.reserve(size_t(std::max(timeline.rows, 0)));
+  for (int row = 0; row < timeline.rows; ++row) {
+    // The row's appointments, each once, in the order the cells hold them.
+    std::vector<int> indices;
+    QSet<int> seen;
+    for (int column = 0; column < timeline.columns; ++column) {
+      for (int i : timeline.cell(row, column)) {
+        if (!seen.contains(i)) {
+          seen.insert(i);
+          indices.push_back(i);
+        }
+      }
+    }
+    QList<CalendarAppointment> own;
+    own.reserve(qsizetype(indices.size()));
+    for (int i : indices) own.append(appointments.at(i));
+    BarLayout bars = layoutBars(firstDay, 1, timeline.columns, own, maxLanes, true);
+    for (BarPiece& piece : bars.pieces) piece.appointment = indices[size_t(piece.appointment)];
+    rows.push_back(std::move(bars));
+  }
+  return rows;
 }
 
 std::vector<ScheduleLine> layoutSchedule(const QDate& first, const QDate& last,

@@ -115,6 +115,13 @@ struct TimelineLayout {
 TimelineLayout layoutTimeline(const QDate& firstDay, int days, const QList<CalendarResource>& resources,
                               const QList<CalendarAppointment>& appointments);
 
+// The timeline's appointments as bars, one layout per row: each row's appointments over the days
+// they touch, placed in lanes as the month's weeks place theirs (`layoutBars` with one row of the
+// timeline's columns, at most `maxLanes` lanes, the last one giving way to "+n" where a day holds
+// more). The pieces name appointments by their index in `appointments`.
+std::vector<BarLayout> layoutTimelineBars(const TimelineLayout& timeline, const QDate& firstDay,
+                                          const QList<CalendarAppointment>& appointments, int maxLanes);
+
 // The schedule: for each day from `first` to `last` with appointments, a header line and the
 // appointments in order (all-day first, then by start).
 struct ScheduleLine {

@@ -44,7 +44,10 @@ constexpr int kInitialScrollHour = 8;
 constexpr double kPixelsPerMinute = double(layout::kSlotHeight) / layout::kSlotMinutes;
 // Timeline.
 constexpr int kTimelineHeader = 44;
+// The scroll step sideways; a day is at least as wide as the settings say.
 constexpr int kTimelineMinColumn = 44;
+// The bars' lanes start this far below a row's top.
+constexpr int kTimelineLaneTop = 3;
 // From this many appointments a replaced list is freed on a worker.
 constexpr qsizetype kReleaseElsewhereFrom = 2000;
 // Schedule.
@@ -330,7 +333,7 @@ int CalendarView::allDayBandHeight() const {
 
 double CalendarView::timelineColumnWidth() const {
   const int days = std::max(1, int(_visibleDates.size()));
-  return std::max<double>(kTimelineMinColumn, double(width() - _settings.resourcePanelWidth) / days);
+  return std::max<double>(std::max(1, _settings.timelineDayWidth), double(width() - _settings.resourcePanelWidth) / days);
 }
 
 void CalendarView::ensureLayout() const {
@@ -399,6 +402,13 @@ void CalendarView::ensureLayout() const {
       if (!sameData) _timeline = layout::layoutTimeline(first, days, _resources, _appointments);
       const int rowHeight = _resources.isEmpty() ? std::max(_settings.resourceRowHeight, height() - kTimelineHeader)
                                                  : _settings.resourceRowHeight;
+      const int lanes = std::max(1, (rowHeight - kTimelineLaneTop - 2) / kLaneStep);
+      if (!_settings.timelineBars) {
+        _timelineBars.clear();
+      } else if (!sameData || lanes != _timelineLanes || _timelineBars.size() != size_t(_timeline.rows)) {
+        _timelineBars = layout::layoutTimelineBars(_timeline, first, _appointments, lanes);
+        _timelineLanes = lanes;
+      }
       _contentHeight = _timeline.rows * rowHeight;
       _contentWidth = int(std::ceil(days * timelineColumnWidth()));
       viewportHeight = height() - kTimelineHeader;
@@ -683,7 +693,7 @@ void CalendarView::paintTimeSlots(QPainter& p) const {
   // Now, as a line across today.
   const qint64 todayColumn = first.daysTo(today);
   if (todayColumn >= 0 && todayColumn < days) {
-    const QTime now = QTime::currentTime();
+    const QTime now = AppClock::now().time();
     const double y = originY + (now.hour() * 60 + now.minute()) * kPixelsPerMinute;
     p.setPen(QPen(colors.red(), 1.5));
     const QRectF line = visual(QRectF(dayX(int(todayColumn)), y, columnWidth, 0));
@@ -802,45 +812,91 @@ void CalendarView::paintTimeline(QPainter& p) const {
     p.drawLine(QPointF(0, y), QPointF(width(), y));
   }
   const QFont moreFont = sized(base, 11, QFont::DemiBold);
-  for (int row = firstRow; row <= lastRow; ++row) {
-    const QString resourceId = _resources.isEmpty() ? QString() : _resources.at(row).id;
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-      const QRectF cell(originX + column * columnWidth, originY + row * rowHeight, columnWidth, rowHeight);
-      const std::vector<int>& indices = _timeline.cell(row, column);
-      const QDate date = first.addDays(column);
-      Hit cellHit{cell, indices.empty() ? CalendarTap::Element::cell : CalendarTap::Element::appointment, date, indices};
-      cellHit.resourceRow = row;
-      addHit(std::move(cellHit));
-      if (indices.empty()) continue;
-      if (_appointmentPainter) {
-        CalendarAppointmentDetails details;
-        for (int i : indices) details.appointments.append(_appointments.at(i));
-        details.bounds = visual(cell.adjusted(1, 1, -1, -1));
-        details.view = _controller->view();
-        paintAppointment(p, details);
-        continue;
+  if (_settings.timelineBars) {
+    // Each row's appointments as bars over their days, in lanes from the row's top, one line of
+    // title each; a day holding more than the lanes shows "+n" in its last one.
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const double rowTop = originY + row * rowHeight;
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const QRectF cell(originX + column * columnWidth, rowTop, columnWidth, rowHeight);
+        const std::vector<int>& indices = _timeline.cell(row, column);
+        Hit cellHit{cell, CalendarTap::Element::cell, first.addDays(column), indices};
+        cellHit.resourceRow = row;
+        addHit(std::move(cellHit));
       }
-      // The plain look: the cell's appointments as stacked bars, "+n" for those that do not fit.
-      const int fit = std::max(1, int((rowHeight - 6) / kLaneStep));
-      const int count = int(indices.size());
-      const int shown = count > fit ? fit - 1 : count;
-      for (int k = 0; k < shown; ++k) {
-        const QRectF bar(cell.left() + 2, cell.top() + 3 + k * kLaneStep, cell.width() - 4, kLaneHeight);
+      if (size_t(row) >= _timelineBars.size()) continue;
+      const layout::BarLayout& bars = _timelineBars[size_t(row)];
+      for (const layout::BarPiece& piece : bars.pieces) {
+        if (piece.lastColumn < firstColumn || piece.firstColumn > lastColumn) continue;
+        const QRectF bar(originX + piece.firstColumn * columnWidth + 2, rowTop + kTimelineLaneTop + piece.lane * kLaneStep,
+                         (piece.lastColumn - piece.firstColumn + 1) * columnWidth - 4, kLaneHeight);
         CalendarAppointmentDetails details;
-        details.appointments = {_appointments.at(indices[size_t(k)])};
+        details.appointments = {_appointments.at(piece.appointment)};
         details.bounds = visual(bar);
         details.view = _controller->view();
+        details.continuesBefore = piece.continuesBefore;
+        details.continuesAfter = piece.continuesAfter;
         paintAppointment(p, details);
-        Hit hit{bar, CalendarTap::Element::appointment, date, {indices[size_t(k)]}};
+        Hit hit{bar, CalendarTap::Element::appointment, first.addDays(piece.firstColumn), {piece.appointment}};
         hit.resourceRow = row;
         addHit(std::move(hit));
       }
-      if (shown < count) {
-        p.setFont(moreFont);
+      p.setFont(moreFont);
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const int hidden = bars.hiddenAt(0, column);
+        if (hidden == 0) continue;
+        const QRectF more(originX + column * columnWidth + 4, rowTop + kTimelineLaneTop + (_timelineLanes - 1) * kLaneStep,
+                          columnWidth - 8, kLaneHeight);
         p.setPen(colors.secondaryLabel());
-        DrawnText::draw(p, QRectF(visual(QRectF(cell.left() + 4, cell.top() + 3 + shown * kLaneStep, cell.width() - 8, kLaneHeight))),
-                   QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
-                   QStringLiteral("+") + locale.toString(count - shown));
+        DrawnText::draw(p, QRectF(visual(more)), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
+                        QStringLiteral("+") + locale.toString(hidden));
+        Hit hit{more, CalendarTap::Element::moreIndicator, first.addDays(column), _timeline.cell(row, column)};
+        hit.resourceRow = row;
+        addHit(std::move(hit));
+      }
+    }
+  } else {
+    // Each day's cell drawn whole with the appointments it holds.
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const QString resourceId = _resources.isEmpty() ? QString() : _resources.at(row).id;
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const QRectF cell(originX + column * columnWidth, originY + row * rowHeight, columnWidth, rowHeight);
+        const std::vector<int>& indices = _timeline.cell(row, column);
+        const QDate date = first.addDays(column);
+        Hit cellHit{cell, indices.empty() ? CalendarTap::Element::cell : CalendarTap::Element::appointment, date, indices};
+        cellHit.resourceRow = row;
+        addHit(std::move(cellHit));
+        if (indices.empty()) continue;
+        if (_appointmentPainter) {
+          CalendarAppointmentDetails details;
+          for (int i : indices) details.appointments.append(_appointments.at(i));
+          details.bounds = visual(cell.adjusted(1, 1, -1, -1));
+          details.view = _controller->view();
+          paintAppointment(p, details);
+          continue;
+        }
+        // The plain look: the cell's appointments as stacked bars, "+n" for those that do not fit.
+        const int fit = std::max(1, int((rowHeight - 6) / kLaneStep));
+        const int count = int(indices.size());
+        const int shown = count > fit ? fit - 1 : count;
+        for (int k = 0; k < shown; ++k) {
+          const QRectF bar(cell.left() + 2, cell.top() + 3 + k * kLaneStep, cell.width() - 4, kLaneHeight);
+          CalendarAppointmentDetails details;
+          details.appointments = {_appointments.at(indices[size_t(k)])};
+          details.bounds = visual(bar);
+          details.view = _controller->view();
+          paintAppointment(p, details);
+          Hit hit{bar, CalendarTap::Element::appointment, date, {indices[size_t(k)]}};
+          hit.resourceRow = row;
+          addHit(std::move(hit));
+        }
+        if (shown < count) {
+          p.setFont(moreFont);
+          p.setPen(colors.secondaryLabel());
+          DrawnText::draw(p, QRectF(visual(QRectF(cell.left() + 4, cell.top() + 3 + shown * kLaneStep, cell.width() - 8, kLaneHeight))),
+                     QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter,
+                     QStringLiteral("+") + locale.toString(count - shown));
+        }
       }
     }
   }

@@ -111,6 +111,11 @@ struct CalendarViewSettings {
   int resourcePanelWidth = 60;
   // A tapped cell shows no selection border.
   bool transparentSelection = false;
+  // Timeline: each row's appointments as bars of one title line over the days they cover, in
+  // lanes (otherwise each day's cell is drawn whole with its appointments, a picture a day), and
+  // the least width of a day (a month wider than the view scrolls sideways).
+  bool timelineBars = false;
+  int timelineDayWidth = 44;
 };
 
 // Our calendar: month grid, day and week time slots with an all-day band, the timeline (one row
@@ -254,6 +259,8 @@ class CalendarView : public QWidget {
   mutable int _monthLanes = 0;
   mutable std::vector<calendar_layout::TimedPiece> _timed;
   mutable calendar_layout::TimelineLayout _timeline;
+  mutable std::vector<calendar_layout::BarLayout> _timelineBars;  // per timeline row
+  mutable int _timelineLanes = 0;
   mutable std::vector<calendar_layout::ScheduleLine> _schedule;
   mutable int _contentHeight = 0;
   mutable int _contentWidth = 0;

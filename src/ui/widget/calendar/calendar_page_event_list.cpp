@@ -1,6 +1,7 @@
 #include "ui/widget/calendar/calendar_page_event_list.h"
 
 #include "design_system/drawn_text.h"
+#include "design_system/own_direction_text.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "foundation/color_util.h"
@@ -144,7 +145,7 @@ void CalendarPageEventCard::paintEvent(QPaintEvent *) {
     p.setFont(titleFont());
     p.setPen(colors.label());
     for (const QString &line : _titleLines) {
-        DrawnText::draw(p, QRectF(logical(left, y, w, kTitleLine)), leading | Qt::AlignVCenter, line);
+        OwnDirectionText::draw(p, QRectF(logical(left, y, w, kTitleLine)), leading | Qt::AlignVCenter, line);
         y += kTitleLine;
     }
     if (hasLocation(*_event)) {

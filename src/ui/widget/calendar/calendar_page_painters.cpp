@@ -1,6 +1,7 @@
 #include "ui/widget/calendar/calendar_page_painters.h"
 
 #include "design_system/drawn_text.h"
+#include "design_system/own_direction_text.h"
 #include "foundation/color_util.h"
 #include "ui/widget/calendar/calendar_page_view_source.h"
 #include "widgets/calendar/calendar_layout.h"
@@ -155,8 +156,7 @@ void paintAppointment(QPainter &p, const CalendarAppointmentDetails &details, co
     p.setPen(look.text);
     const QRectF text = details.bounds.adjusted(2, 0, -2, 0);
     const QString elided = QFontMetricsF(font).elidedText(event->title(), Qt::ElideRight, text.width());
-    DrawnText::draw(p, QRectF(text), int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter),
-               elided);
+    OwnDirectionText::draw(p, QRectF(text), int(Qt::AlignLeading | Qt::AlignVCenter), elided);
     p.restore();
 }
 

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace kivelo {
 
@@ -107,6 +110,31 @@ void CalendarPageBottomSheet::keyPressEvent(QKeyEvent *event) {
 
 // --- toggle strip --------------------------------------------------------------------------------
 
+QStringList CalendarPageToggleStrip::stackedLetters(const QString &name) {
+    for (const QChar c : name) {
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+        case QChar::Script_Bopomofo: break;
+        default: return {};
+        }
+    }
+    // By what a reader takes for one letter (a letter with its marks stays whole).
+    QStringList letters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    for (qsizetype start = 0, end = finder.toNextBoundary(); end != -1; start = end, end = finder.toNextBoundary()) {
+        letters.append(name.mid(start, end - start));
+    }
+    return letters;
+}
+
 CalendarPageToggleStrip::CalendarPageToggleStrip(bool leading, const QString &icon, QWidget *parent)
     : QWidget(parent), _leading(leading), _icon(icon) {
     setCursor(Qt::PointingHandCursor);
@@ -156,7 +184,12 @@ void CalendarPageToggleStrip::paintEvent(QPaintEvent *) {
     f.setWeight(QFont::Medium);
     const QFontMetricsF metrics(f);
     const double line = 11 * 1.2;
-    const double textHeight = line * _name.size();
+    // Letters one under the other where each stands alone (Latin, kana, kanji); a word whose
+    // letters join (Arabic) would fall apart into its letters' isolated forms, so it is drawn
+    // whole, turned to run up the strip.
+    const QStringList letters = stackedLetters(_name);
+    const double wordLength = std::ceil(metrics.horizontalAdvance(_name));
+    const double textHeight = letters.isEmpty() ? wordLength : line * letters.size();
     const double total = 18 + 8 + textHeight + 8 + 14;
     double y = (height() - total) / 2.0;
     QColor faded = colors.accent();
@@ -164,8 +197,17 @@ void CalendarPageToggleStrip::paintEvent(QPaintEvent *) {
     auto drawText = [&] {
         p.setFont(f);
         p.setPen(colors.accent());
-        for (const QChar ch : _name) {
-            DrawnText::draw(p, QRectF(0, y, width(), line), Qt::AlignCenter, QString(ch));
+        if (letters.isEmpty()) {
+            p.save();
+            p.translate(cx, y + wordLength / 2.0);
+            p.rotate(-90);
+            DrawnText::draw(p, QRectF(-wordLength / 2.0 - 2, -line / 2.0 - 2, wordLength + 4, line + 4), Qt::AlignCenter, _name);
+            p.restore();
+            y += wordLength;
+            return;
+        }
+        for (const QString &letter : letters) {
+            DrawnText::draw(p, QRectF(0, y, width(), line), Qt::AlignCenter, letter);
             y += line;
         }
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -56,6 +57,10 @@ public:
     void setOpen(bool open);
     bool isOpen() const { return _open; }
     void setTexts(const QString &name, const QString &openTip, const QString &closeTip);
+
+    // The closed strip's name as letters to stack one under another, or none when its letters
+    // join into a word (Arabic): that is drawn whole, turned along the strip.
+    static QStringList stackedLetters(const QString &name);
 
 signals:
     void toggled();

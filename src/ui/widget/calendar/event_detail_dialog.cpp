@@ -256,15 +256,9 @@ QWidget *EventDetailDialog::buildBody() {
     auto *alerts = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::label, nullptr);
     alerts->setObjectName(u"eventDetailAlerts"_s);
     alerts->setWordWrap(true);
-    TextBinding::bind(alerts, [alerts, e] {
-        if (e.eventAlerts().isEmpty()) {
-            alerts->setText(t().calendar().notification().none());
-            return;
-        }
-        QStringList texts;
-        for (const EventAlert &alert : e.eventAlerts()) texts.append(getAlertTimeText(alert.alertTime(), e.allDay()));
-        alerts->setText(texts.join(u"、"_s));
-    });
+    QList<int> alertMinutes;
+    for (const EventAlert &alert : e.eventAlerts()) alertMinutes.append(alert.alertTime());
+    alerts->setText(alertListText(alertMinutes, e.allDay()));
     addRow(iconRow(u"notifications"_s, alerts, false, u"eventDetailAlertRow"_s, body));
     auto *repeat = UiKit::label(getRecurrenceDescription(e.recurrenceInfo(), e.startDatetime().toLocal().date()), 14,
                                 QFont::Normal, AppColorSlot::label, nullptr);

@@ -535,10 +535,8 @@ QCoro::Task<std::optional<bool>> showEditEventDialog(QWidget *parent, ProviderCo
     return runForm(new EventFormDialog(container, std::move(event), std::nullopt, parent));
 }
 
-QCoro::Task<std::optional<bool>> EventFormDialog::open(QWidget *window, ProviderContainer &container, QDate date,
-                                                       std::optional<QTime> time) {
-    const QTime at = time.value_or(QTime::currentTime());
-    return showAddEventDialog(window, container, Timestamp::local(date.year(), date.month(), date.day(), at.hour(), at.minute()));
+QCoro::Task<std::optional<bool>> EventFormDialog::open(QWidget *window, ProviderContainer &container, Timestamp moment) {
+    return showAddEventDialog(window, container, moment);
 }
 
 QCoro::Task<std::optional<bool>> EventFormDialog::open(QWidget *window, ProviderContainer &container, Event event) {

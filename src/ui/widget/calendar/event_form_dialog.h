@@ -36,10 +36,9 @@ public:
                     QWidget *parent);
 
     using QDialog::open;
-    // A new event on `date`, starting at the whole hour of `time` (the current time when none).
-    // Completes with true after a successful save, none otherwise.
-    static QCoro::Task<std::optional<bool>> open(QWidget *window, ProviderContainer &container, QDate date,
-                                                 std::optional<QTime> time);
+    // A new event starting at the whole hour of `moment` (the page's selected moment, household
+    // time). Completes with true after a successful save, none otherwise.
+    static QCoro::Task<std::optional<bool>> open(QWidget *window, ProviderContainer &container, Timestamp moment);
     // The event (or occurrence) to edit; true after a successful save.
     static QCoro::Task<std::optional<bool>> open(QWidget *window, ProviderContainer &container, Event event);
 

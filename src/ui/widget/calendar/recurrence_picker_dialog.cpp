@@ -29,6 +29,10 @@ namespace Parts = CalendarDialogParts;
 
 namespace {
 
+// A series ends on a day: the household's midnight of it. Sent without offset, a later hour could
+// be read (in a UTC session) on the next household day.
+Timestamp householdMidnight(const QDate &date) { return Timestamp::local(date.year(), date.month(), date.day()); }
+
 int weekdayIndex(const QDate &date) { return date.dayOfWeek() % 7; } // Sunday 0
 
 QString weekdayLabel(int index) {
@@ -106,7 +110,7 @@ int RecurrencePickerDialog::weekNumberOf(const QDate &date) { return (date.day()
 RecurrencePickerDialog::RecurrencePickerDialog(std::optional<EventRecurrence> recurrence, Timestamp startDate,
                                                Receiver onChanged, QWidget *parent)
     : DialogFrame(480, parent, 16), _start(startDate.toLocal()), _onChanged(std::move(onChanged)),
-      _endDate(Timestamp::fromDateTime(AppClock::now().addDays(365))) {
+      _endDate(householdMidnight(AppClock::today().addDays(365))) {
     setObjectName(u"recurrencePickerDialog"_s);
     setCardMaximumHeight(600);
     initialise(recurrence);
@@ -164,7 +168,8 @@ void RecurrencePickerDialog::initialise(const std::optional<EventRecurrence> &ru
     }
     if (rule->recurrenceEndDate()) {
         _hasEndDate = true;
-        _endDate = *rule->recurrenceEndDate();
+        // A stored end comes back as an instant (UTC): the series ends on its household day.
+        _endDate = householdMidnight(rule->recurrenceEndDate()->toLocal().date());
     }
 }
 
@@ -365,7 +370,7 @@ QDate RecurrencePickerDialog::lastEndDate() const { return _start.date().addDays
 
 void RecurrencePickerDialog::applyPickedEndDate(const QDate &date) {
     if (!date.isValid() || date < firstEndDate() || date > lastEndDate()) return;
-    _endDate = Timestamp::local(date.year(), date.month(), date.day());
+    _endDate = householdMidnight(date);
     render();
 }
 
