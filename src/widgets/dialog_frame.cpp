@@ -91,7 +91,9 @@ void restackFrames(QWidget* window) {
 }  // namespace
 
 DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
-    : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), _cardWidth(cardWidth) {
+    : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
+      _cardWidth(cardWidth),
+      _opener(parent) {
   if (parent) {
     // A child of the window: drawn by us over the window's content, no window manager involved.
     setWindowFlags(Qt::Widget);
@@ -208,9 +210,39 @@ void DialogFrame::showEvent(QShowEvent* event) {
     setFocus(Qt::PopupFocusReason);
 }
 
+// The widget that had the keyboard before the frame opened, while it can still take it. It may be
+// gone, hidden or in a frame that closed meanwhile (a dialog that closed itself to open this one):
+// then the opener, or the frame the opener lies in, or the topmost frame still open. Left without
+// the focus, the window gave Escape to nobody, so the dialog underneath no longer closed on it,
+// and the first click on the page below went to taking the focus back.
+QWidget* DialogFrame::focusAfterClose() const {
+  const auto usable = [this](QWidget* w) {
+    return w != nullptr && w != this && !isAncestorOf(w) && w->isVisible() && w->isEnabled();
+  };
+  if (usable(_focusBefore)) return _focusBefore;
+  QWidget* window = parentWidget();
+  if (usable(_opener)) {
+    for (QWidget* w = _opener; w && w != window; w = w->parentWidget()) {
+      if (auto* frame = qobject_cast<DialogFrame*>(w)) {
+        QWidget* inside = frame->focusWidget();
+        return usable(inside) && frame->isAncestorOf(inside) ? inside : frame;
+      }
+    }
+    return _opener;
+  }
+  if (window == nullptr) return nullptr;
+  DialogFrame* top = nullptr;
+  for (DialogFrame* frame : window->findChildren<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (frame == this || !frame->isVisible()) continue;
+    if (!top || frame->property("kiveloOpenOrder").toInt() > top->property("kiveloOpenOrder").toInt()) top = frame;
+  }
+  return top ? static_cast<QWidget*>(top) : window;
+}
+
 void DialogFrame::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (_focusBefore) _focusBefore->setFocus(Qt::PopupFocusReason);
+  if (isWindow()) return;
+  if (QWidget* target = focusAfterClose()) target->setFocus(Qt::PopupFocusReason);
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
