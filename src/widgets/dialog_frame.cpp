@@ -93,6 +93,7 @@ void restackFrames(QWidget* window) {
 DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
     : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
       _cardWidth(cardWidth),
+      _cornerRadius(cornerRadius),
       _opener(parent) {
   if (parent) {
     // A child of the window: drawn by us over the window's content, no window manager involved.
@@ -279,14 +280,16 @@ void DialogFrame::paintEvent(QPaintEvent*) {
   if (isWindow()) return;
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0, 0, 0, 138));
-  // A soft shadow under the card: rings of a faint dark, widening and dropping a little.
+  // A soft shadow under the card: rings of a faint dark, widening and dropping a little, rounded
+  // like the card (with tighter corners than a card of 16 px corners, the rings' corners showed
+  // past the card's as a grey strip along its bottom edge).
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const QRectF card = QRectF(_card->geometry());
   for (int i = kShadowSteps; i >= 1; --i) {
     painter.setBrush(QColor(0, 0, 0, 8));
     const QRectF ring = card.adjusted(-i, -i + 4, i, i + 4);
-    painter.drawRoundedRect(ring, 12 + i, 12 + i);
+    painter.drawRoundedRect(ring, _cornerRadius + i, _cornerRadius + i);
   }
 }
 

@@ -88,6 +88,7 @@ class DialogFrame : public QDialog {
   QWidget* _card;
   QVBoxLayout* _cardLayout;
   int _cardWidth;
+  int _cornerRadius;
   int _cardMaximumHeight = QWIDGETSIZE_MAX;
   bool _dismissible = true;
   std::function<bool()> _unsavedInput;
