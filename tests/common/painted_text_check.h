@@ -10,6 +10,8 @@
 //   const QStringList cuts = test::paintedTextCuts(window);
 //   QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
 //
+// `paintedElisions` names the texts drawn shortened with an ellipsis instead.
+//
 // Text an editor draws (fields and text areas scroll what they hold, and their placeholders, on
 // purpose) is left out, and so
 // is text without characters (glyph runs of rich text, icons drawn from an icon font as pictures).
@@ -70,6 +72,10 @@ public:
         QPainter *p = painter();
         auto *widget = p != nullptr ? dynamic_cast<QWidget *>(p->device()) : nullptr;
         if (widget == nullptr || isEditor(widget)) return;
+        if (text.contains(QChar(0x2026))) {
+            const QString shortened = QStringLiteral("%1 \"%2\"").arg(widgetName(widget), text);
+            if (!elided.contains(shortened)) elided.append(shortened);
+        }
         QPainterPath glyphs;
         glyphs.addText(at, item.font(), text);
         const QTransform world = p->transform();
@@ -98,6 +104,7 @@ public:
     }
 
     QStringList problems;
+    QStringList elided;
     QSet<QString> seen;
     QStringList scrollsSideways;
 };
@@ -142,6 +149,14 @@ inline QStringList paintedTextCuts(QWidget *root, const QStringList &scrollsSide
     device.engine().scrollsSideways = scrollsSideways;
     root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine().problems;
+}
+
+// Every text `root` and the visible widgets inside it draw shortened with an ellipsis (…), with
+// the widget that drew it: for places where every text must show whole at the size given.
+inline QStringList paintedElisions(QWidget *root) {
+    painted_text_detail::Device device(root->size());
+    root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return device.engine().elided;
 }
 
 } // namespace kivelo::test
