@@ -104,6 +104,10 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
     // Opened with open() and forgotten: it goes once closed (see done()).
     setAttribute(Qt::WA_DeleteOnClose);
   }
+  // Where the keyboard was when the dialog was made: a field of it given the focus before it shows
+  // takes the keyboard at once (the window is active), so by showEvent() it is already gone.
+  if (QWidget* focused = QApplication::focusWidget(); parent && focused && focused->window() == parent->window())
+    _focusBefore = focused;
   setModal(true);
   setFocusPolicy(Qt::ClickFocus);
   auto* outer = new QVBoxLayout(this);
