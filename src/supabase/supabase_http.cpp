@@ -7,7 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <memory>
@@ -86,7 +88,43 @@ void SupabaseHttp::setAccessTokenSource(std::function<QCoro::Task<QString>()> so
     _accessTokenSource = std::move(source);
 }
 
+std::optional<std::chrono::milliseconds> SupabaseHttp::retryAfter(const QByteArray& header, const QDateTime& now) {
+    const QByteArray text = header.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool isNumber = false;
+    const qlonglong seconds = text.toLongLong(&isNumber);
+    if (isNumber) {
+        if (seconds < 0) return std::nullopt;
+        // Far beyond any bound: kept from overflowing.
+        return std::chrono::seconds(std::min<qlonglong>(seconds, 24 * 3600));
+    }
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!at.isValid()) return std::nullopt;
+    const qint64 ms = now.msecsTo(at);
+    return std::chrono::milliseconds(std::clamp<qint64>(ms, 0, qint64(24) * 3600 * 1000));
+}
+
+bool SupabaseHttp::mayRepeat(const QByteArray& method, int status) {
+    if (!SupabaseException::isBusyStatus(status)) return false;
+    if (method == "GET" || method == "HEAD") return true;
+    if (method == "PUT" || method == "DELETE") return status != 504;
+    return false;
+}
+
 QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
+    QPointer<SupabaseHttp> self(this);
+    HttpAnswer answer = co_await sendOnce(call);
+    if (!self || !mayRepeat(answer.method, answer.status)) co_return answer;
+    const auto wait = retryAfter(answer.header("retry-after"), QDateTime::currentDateTimeUtc());
+    if (!wait.has_value()) co_return answer;
+    qCInfo(lcHttp) << call.method << logLabel(call.url) << answer.status << "busy; trying once more in"
+                   << std::min(*wait, _longestBusyWait).count() << "ms";
+    co_await QCoro::sleepFor(std::min(*wait, _longestBusyWait));
+    if (!self) co_return answer;
+    co_return co_await sendOnce(call);
+}
+
+QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     QString bearer;
     if (call.bearer.has_value()) {
         bearer = *call.bearer;
@@ -151,6 +189,7 @@ QCoro::Task<HttpAnswer> SupabaseHttp::send(HttpCall call) {
     }
 
     HttpAnswer answer;
+    answer.method = call.method;
     answer.status = statusAttribute.toInt();
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         answer.headers.insert(name.toLower(), value);
@@ -169,9 +208,11 @@ SupabaseException SupabaseHttp::errorFrom(const HttpAnswer& answer) {
     if (message.isEmpty()) {
         message = QStringLiteral("The server answered with status %1.").arg(answer.status);
     }
-    return SupabaseException(SupabaseException::Kind::backend, message, answer.status, code,
-                             detailsText(object.value(QLatin1StringView("details"))),
-                             object.value(QLatin1StringView("hint")).toString());
+    SupabaseException error(SupabaseException::Kind::backend, message, answer.status, code,
+                            detailsText(object.value(QLatin1StringView("details"))),
+                            object.value(QLatin1StringView("hint")).toString());
+    error.setFromRead(answer.method == "GET" || answer.method == "HEAD");
+    return error;
 }
 
 QJsonValue SupabaseHttp::parseJson(const QByteArray& body) {

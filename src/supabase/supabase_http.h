@@ -4,6 +4,7 @@
 #include "supabase/http_call.h"
 #include "supabase/supabase_exception.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QObject>
 #include <QUrl>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -25,6 +27,8 @@ class SupabaseHttp : public QObject {
 
 public:
     static constexpr std::chrono::seconds kDefaultTimeout{30};
+    // The longest a busy answer's Retry-After is waited before the one repeat.
+    static constexpr std::chrono::seconds kDefaultLongestBusyWait{10};
 
     SupabaseHttp(QUrl baseUrl, QString anonKey, QObject* parent = nullptr);
     ~SupabaseHttp() override;
@@ -38,8 +42,19 @@ public:
     void setAccessTokenSource(std::function<QCoro::Task<QString>()> source);
     void setTimeout(std::chrono::milliseconds timeout) { _timeout = timeout; }
     std::chrono::milliseconds timeout() const { return _timeout; }
+    void setLongestBusyWait(std::chrono::milliseconds wait) { _longestBusyWait = wait; }
 
+    // Sends the call. A busy answer (503, 504, 429) that says when to come back (Retry-After) is
+    // tried once more after that wait, at most the longest busy wait, when repeating the request
+    // is safe: a read (GET, HEAD) always; an idempotent write (PUT, DELETE) only when the backend
+    // says it did not take it on (503, 429), never after a gateway time-out (504), which may come
+    // after the write was done. Other writes are never repeated.
     QCoro::Task<HttpAnswer> send(HttpCall call);
+
+    // The wait a Retry-After header asks for (delta seconds or an HTTP date, relative to `now`),
+    // or nothing when it is absent or unreadable. A date in the past is no wait.
+    static std::optional<std::chrono::milliseconds> retryAfter(const QByteArray& header, const QDateTime& now);
+    static bool mayRepeat(const QByteArray& method, int status);
 
     // The backend's error answer as an exception: PostgREST ({code, message, details, hint}),
     // auth ({error, error_description} or {code, msg}) and storage ({statusCode, error, message}).
@@ -53,6 +68,9 @@ private:
     QNetworkAccessManager* _network;
     std::function<QCoro::Task<QString>()> _accessTokenSource;
     std::chrono::milliseconds _timeout = kDefaultTimeout;
+    std::chrono::milliseconds _longestBusyWait = kDefaultLongestBusyWait;
+
+    QCoro::Task<HttpAnswer> sendOnce(const HttpCall& call);
 };
 
 }  // namespace kivelo

@@ -91,7 +91,10 @@ void restackFrames(QWidget* window) {
 }  // namespace
 
 DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
-    : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), _cardWidth(cardWidth) {
+    : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
+      _cardWidth(cardWidth),
+      _cornerRadius(cornerRadius),
+      _opener(parent) {
   if (parent) {
     // A child of the window: drawn by us over the window's content, no window manager involved.
     setWindowFlags(Qt::Widget);
@@ -101,6 +104,10 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
     // Opened with open() and forgotten: it goes once closed (see done()).
     setAttribute(Qt::WA_DeleteOnClose);
   }
+  // Where the keyboard was when the dialog was made: a field of it given the focus before it shows
+  // takes the keyboard at once (the window is active), so by showEvent() it is already gone.
+  if (QWidget* focused = QApplication::focusWidget(); parent && focused && focused->window() == parent->window())
+    _focusBefore = focused;
   setModal(true);
   setFocusPolicy(Qt::ClickFocus);
   auto* outer = new QVBoxLayout(this);
@@ -208,9 +215,39 @@ void DialogFrame::showEvent(QShowEvent* event) {
     setFocus(Qt::PopupFocusReason);
 }
 
+// The widget that had the keyboard before the frame opened, while it can still take it. It may be
+// gone, hidden or in a frame that closed meanwhile (a dialog that closed itself to open this one):
+// then the opener, or the frame the opener lies in, or the topmost frame still open. Left without
+// the focus, the window gave Escape to nobody, so the dialog underneath no longer closed on it,
+// and the first click on the page below went to taking the focus back.
+QWidget* DialogFrame::focusAfterClose() const {
+  const auto usable = [this](QWidget* w) {
+    return w != nullptr && w != this && !isAncestorOf(w) && w->isVisible() && w->isEnabled();
+  };
+  if (usable(_focusBefore)) return _focusBefore;
+  QWidget* window = parentWidget();
+  if (usable(_opener)) {
+    for (QWidget* w = _opener; w && w != window; w = w->parentWidget()) {
+      if (auto* frame = qobject_cast<DialogFrame*>(w)) {
+        QWidget* inside = frame->focusWidget();
+        return usable(inside) && frame->isAncestorOf(inside) ? inside : frame;
+      }
+    }
+    return _opener;
+  }
+  if (window == nullptr) return nullptr;
+  DialogFrame* top = nullptr;
+  for (DialogFrame* frame : window->findChildren<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (frame == this || !frame->isVisible()) continue;
+    if (!top || frame->property("kiveloOpenOrder").toInt() > top->property("kiveloOpenOrder").toInt()) top = frame;
+  }
+  return top ? static_cast<QWidget*>(top) : window;
+}
+
 void DialogFrame::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (_focusBefore) _focusBefore->setFocus(Qt::PopupFocusReason);
+  if (isWindow()) return;
+  if (QWidget* target = focusAfterClose()) target->setFocus(Qt::PopupFocusReason);
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -247,14 +284,16 @@ void DialogFrame::paintEvent(QPaintEvent*) {
   if (isWindow()) return;
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0, 0, 0, 138));
-  // A soft shadow under the card: rings of a faint dark, widening and dropping a little.
+  // A soft shadow under the card: rings of a faint dark, widening and dropping a little, rounded
+  // like the card (with tighter corners than a card of 16 px corners, the rings' corners showed
+  // past the card's as a grey strip along its bottom edge).
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const QRectF card = QRectF(_card->geometry());
   for (int i = kShadowSteps; i >= 1; --i) {
     painter.setBrush(QColor(0, 0, 0, 8));
     const QRectF ring = card.adjusted(-i, -i + 4, i, i + 4);
-    painter.drawRoundedRect(ring, 12 + i, 12 + i);
+    painter.drawRoundedRect(ring, _cornerRadius + i, _cornerRadius + i);
   }
 }
 

@@ -82,14 +82,19 @@ class DialogFrame : public QDialog {
   // the window's bottom.
   void placeCard(bool centre);
   void disarmDefaultButtons();
+  // Where the keyboard goes when the frame closes: see hideEvent().
+  QWidget* focusAfterClose() const;
 
   QWidget* _card;
   QVBoxLayout* _cardLayout;
   int _cardWidth;
+  int _cornerRadius;
   int _cardMaximumHeight = QWIDGETSIZE_MAX;
   bool _dismissible = true;
   std::function<bool()> _unsavedInput;
   QPointer<QWidget> _focusBefore;
+  // What opened the frame (the parent given), kept for when the focus before it is gone.
+  QPointer<QWidget> _opener;
   QPointer<QAbstractButton> _mainAction;
   bool _escapeCancels = false;
   int _cardTop = -1;

@@ -10,6 +10,8 @@
 //   const QStringList cuts = test::paintedTextCuts(window);
 //   QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
 //
+// `paintedElisions` names the texts drawn shortened with an ellipsis instead.
+//
 // Text an editor draws (fields and text areas scroll what they hold, and their placeholders, on
 // purpose) is left out, and so
 // is text without characters (glyph runs of rich text, icons drawn from an icon font as pictures).
@@ -154,6 +156,18 @@ inline QList<QPair<QString, QString>> paintedTextRuns(QWidget *root) {
     painted_text_detail::Device device(root->size());
     root->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine().runs;
+}
+
+// Every text `root` and the visible widgets inside it draw shortened with an ellipsis (…), with
+// the widget that drew it, each once: for places where every text must show whole at the size given.
+inline QStringList paintedElisions(QWidget *root) {
+    QStringList elided;
+    for (const auto &[widget, text] : paintedTextRuns(root)) {
+        if (!text.contains(QChar(0x2026))) continue;
+        const QString shortened = QStringLiteral("%1 \"%2\"").arg(widget, text);
+        if (!elided.contains(shortened)) elided.append(shortened);
+    }
+    return elided;
 }
 
 } // namespace kivelo::test

@@ -8,6 +8,13 @@
 
 #include "common/painted_text_check.h"
 #include "design_system/app_font.h"
+#include "widgets/dialog_frame.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QTimer>
 #include <QtTest>
@@ -118,9 +125,157 @@ private slots:
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     }
 
+    // At the default window size, in every look: the meal page's sort menu opens whole inside the
+    // window (towards the inside in Arabic too) with every label whole; all ten pages of the
+    // sidebar fit its height; the todo page's category names show whole; the chore and schedule
+    // dialogs end at their card's edge, with no scroll bar while their content fits.
+    void shownWholeAtDefaultSize_data() {
+        QTest::addColumn<QString>("check");
+        const QStringList checks{u"meal-sort-menu"_s, u"sidebar"_s, u"todo-categories"_s, u"chore-addToday"_s,
+                                 u"chore-createSchedule"_s, u"chore-manageSchedules"_s};
+        for (const char *look : {"english", "dark", "japanese", "arabic"}) {
+            for (const QString &check : checks)
+                QTest::newRow(qPrintable(check + u'/' + QLatin1StringView(look))) << check;
+        }
+    }
+    void shownWholeAtDefaultSize() {
+        QFETCH(QString, check);
+        Journey *journey = journeyFor(QTest::currentDataTag());
+        QVERIFY(journey);
+        QCOMPARE(journey->window()->size(), QSize(1200, 800));
+        QStringList faults;
+        if (check == u"meal-sort-menu"_s) {
+            faults = sortMenuFaults(*journey);
+        } else if (check == u"sidebar"_s) {
+            auto *scroll = journey->find<QScrollArea>(u"sidebarScroll"_s);
+            QVERIFY(scroll);
+            QCoreApplication::processEvents();
+            if (scroll->verticalScrollBar()->maximum() != 0)
+                faults.append(u"the sidebar scrolls by %1 px"_s.arg(scroll->verticalScrollBar()->maximum()));
+            faults += paintedElisions(journey->find(u"sidebar"_s));
+            journey->screenshot(u"labels-sidebar"_s);
+        } else if (check == u"todo-categories"_s) {
+            QVERIFY(showPage(*journey, DesktopPage::todo));
+            QVERIFY(journey->waitFind(u"todoCategoryItemAll"_s));
+            QTest::qWait(400);
+            journey->screenshot(u"labels-todo-categories"_s);
+            faults = paintedElisions(journey->currentPage());
+        } else {
+            faults = choreDialogFaults(*journey, check.section(u'-', 1));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void cleanupTestCase() { _journey.reset(); }
 
 private:
+    static bool showPage(Journey &journey, DesktopPage page) {
+        return journey.layout()->currentPage() == page || journey.openPage(page);
+    }
+
+    static QStringList sortMenuFaults(Journey &journey) {
+        QStringList faults;
+        if (!showPage(journey, DesktopPage::meal) || !journey.click(u"sortButton"_s)) return {u"no sort button"_s};
+        QMenu *menu = nullptr;
+        if (!journey.waitUntil(
+                [&] {
+                    menu = journey.window()->findChild<QMenu *>(u"recipeSortMenu"_s);
+                    return menu != nullptr && menu->isVisible();
+                },
+                u"the sort menu"_s))
+            return {u"the sort menu did not open"_s};
+        QTest::qWait(300);
+        const QRect inside(journey.window()->mapToGlobal(QPoint(0, 0)), journey.window()->size());
+        const QRect shown = menu->geometry();
+        if (!inside.contains(shown))
+            faults.append(u"the menu at %1,%2 %3x%4 leaves the window at %5,%6 %7x%8"_s.arg(shown.x())
+                              .arg(shown.y())
+                              .arg(shown.width())
+                              .arg(shown.height())
+                              .arg(inside.x())
+                              .arg(inside.y())
+                              .arg(inside.width())
+                              .arg(inside.height()));
+        if (menu->layoutDirection() != journey.window()->layoutDirection())
+            faults.append(u"the menu is not mirrored with the window"_s);
+        saveWithPopup(journey, menu, u"labels-meal-sort-menu"_s);
+        faults += paintedTextCuts(menu) + paintedElisions(menu);
+        menu->close();
+        return faults;
+    }
+
+    static QStringList choreDialogFaults(Journey &journey, const QString &choice) {
+        if (!showPage(journey, DesktopPage::chore) || !journey.click(u"choreAddButton"_s) ||
+            !journey.click(u"choreAdd_"_s + choice))
+            return {u"the chore dialog did not open"_s};
+        DialogFrame *dialog = nullptr;
+        if (!journey.waitUntil(
+                [&] {
+                    dialog = qobject_cast<DialogFrame *>(journey.userScope());
+                    return dialog != nullptr && dialog->objectName() != u"choreAddSelectionDialog"_s;
+                },
+                u"the chore dialog"_s))
+            return {u"the chore dialog did not open"_s};
+        QTest::qWait(400);
+        journey.screenshot(u"labels-chore-"_s + choice);
+        QWidget *card = dialog->card();
+        QStringList faults = paintedTextCuts(card);
+        for (QScrollArea *scroll : card->findChildren<QScrollArea *>()) {
+            if (!scroll->isVisible() || scroll->widget() == nullptr) continue;
+            const QScrollBar *bar = scroll->verticalScrollBar();
+            if (bar->isVisible() && bar->maximum() <= 4)
+                faults.append(u"%1 shows a scroll bar to move %2 px"_s.arg(scroll->objectName()).arg(bar->maximum()));
+        }
+        // Nothing of the card's content reaches past its rounded bottom edge.
+        for (QWidget *child : card->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && child->geometry().bottom() > card->rect().bottom())
+                faults.append(u"%1 ends %2 px below the card"_s.arg(child->objectName())
+                                  .arg(child->geometry().bottom() - card->rect().bottom()));
+        }
+        for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
+            journey.press(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        return faults;
+    }
+
+    // The client in the language a row's tag ends with, kept from row to row.
+    Journey *journeyFor(const QString &tag) {
+        const QString language = tag.section(u'/', -1);
+        const Journey::Variant variant = language == u"japanese"_s ? Journey::Variant::japanese
+                                         : language == u"arabic"_s ? Journey::Variant::arabic
+                                         : language == u"dark"_s   ? Journey::Variant::dark
+                                                                   : Journey::Variant::light;
+        if (!_journey || _journey->variant() != variant) {
+            _journey.reset();
+            _journey = std::make_unique<Journey>(variant);
+            if (!_journey->start()) {
+                qWarning().noquote() << _journey->backendError();
+                _journey.reset();
+                return nullptr;
+            }
+        }
+        for (int i = 0; i < 3 && _journey->userScope() != _journey->window(); ++i) {
+            _journey->press(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        return _journey.get();
+    }
+
+    // The window with a pop-up of it drawn where it shows (a grab of the window leaves it out).
+    static void saveWithPopup(Journey &journey, QWidget *popup, const QString &name) {
+        const QString dir = qEnvironmentVariable("KIVELO_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QWidget *window = journey.window();
+        QPixmap picture = window->grab();
+        {
+            QPainter painter(&picture);
+            painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
+        QDir().mkpath(dir + u"/journeys"_s);
+        picture.save(u"%1/journeys/LabelsJourney-%2-%3.png"_s.arg(dir, name, Journey::variantName(journey.variant())));
+    }
+
     static QStringList check(Journey &journey, QString tag) {
         // Pictures and late answers arrive after the page settles; let them be drawn.
         QTest::qWait(400);

@@ -25,6 +25,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kivelo;
@@ -170,6 +172,11 @@ class LayoutLocalesTest : public QObject {
     layout.resize(1200, 800);
     layout.show();
     QVERIFY(QTest::qWaitForWindowExposed(&layout));
+    // All ten pages fit the sidebar's height at the default size: none has to be scrolled to.
+    auto* pages = layout.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    QVERIFY(pages);
+    QTRY_COMPARE(pages->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(layout.sidebar()->pageOrder().size(), 10);
     layout.showSettings();
     SettingsDialog* settings = nullptr;
     QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());

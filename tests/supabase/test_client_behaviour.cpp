@@ -7,6 +7,7 @@
 #include "platform/memory_secret_store.h"
 #include "supabase/supabase_client.h"
 #include "platform/await_task.h"
+#include "i18n/locale_settings.h"
 #include "tiny_http_server.h"
 
 #include <QJsonDocument>
@@ -84,6 +85,9 @@ private slots:
     void unusableAnswers_data();
     void unusableAnswers();
     void backendErrorsKeepTheirDetails();
+    void busyBackendIsTriedOnceMoreWhenSafe_data();
+    void busyBackendIsTriedOnceMoreWhenSafe();
+    void busyTextFollowsTheLanguage();
     void silenceIsATimeout();
     void unreachableServerIsANetworkError();
     void callbackCompletesTheSignInAndEveryRequestCarriesTheToken();
@@ -153,6 +157,97 @@ void ClientBehaviourTest::backendErrorsKeepTheirDetails() {
         QCOMPARE(error.hint(), QStringLiteral("use upsert"));
         QCOMPARE(error.toString(), QStringLiteral("Exception: duplicate key"));
     }
+}
+
+void ClientBehaviourTest::busyBackendIsTriedOnceMoreWhenSafe_data() {
+    QTest::addColumn<Finisher>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<int>("laterStatus");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("failure");  // empty: the request succeeds
+
+    const Finisher read = [](SupabaseClient& c) { test::awaitTask(c.from(QStringLiteral("t")).select().rows()); };
+    const Finisher insert = [](SupabaseClient& c) {
+        test::awaitTask(c.from(QStringLiteral("t")).insert(QJsonObject{{QStringLiteral("id"), 1}}).execute());
+    };
+    const Finisher remove = [](SupabaseClient& c) {
+        test::awaitTask(c.from(QStringLiteral("t")).delete_().eq(QStringLiteral("id"), 1).execute());
+    };
+    const QString loadFailed = QStringLiteral("Failed to load");
+    const QString occurred = QStringLiteral("An error occurred");
+    const QByteArray pastDate = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::RFC2822Date).toLatin1();
+
+    QTest::newRow("read: 503 with seconds, then rows") << read << 503 << QByteArray("0") << 200 << 2 << QString();
+    QTest::newRow("read: 504 with a date, then rows") << read << 504 << pastDate << 200 << 2 << QString();
+    QTest::newRow("read: 429 far beyond the bound, then rows") << read << 429 << QByteArray("3600") << 200 << 2
+                                                              << QString();
+    QTest::newRow("read: busy again is not tried a third time") << read << 503 << QByteArray("0") << 503 << 2
+                                                                << loadFailed;
+    QTest::newRow("read: no Retry-After") << read << 503 << QByteArray() << 200 << 1 << loadFailed;
+    QTest::newRow("read: unreadable Retry-After") << read << 504 << QByteArray("soon") << 200 << 1 << loadFailed;
+    QTest::newRow("read: negative Retry-After") << read << 503 << QByteArray("-5") << 200 << 1 << loadFailed;
+    QTest::newRow("insert: never repeated") << insert << 503 << QByteArray("0") << 200 << 1 << occurred;
+    QTest::newRow("delete: repeated when not taken on") << remove << 503 << QByteArray("0") << 200 << 2 << QString();
+    QTest::newRow("delete: not repeated after a gateway time-out") << remove << 504 << QByteArray("0") << 200 << 1
+                                                                   << occurred;
+    QTest::newRow("read: other errors keep the backend's words")
+        << read << 500 << QByteArray("0") << 200 << 1
+        << QStringLiteral("Exception: Timed out acquiring connection from connection pool.");
+}
+
+void ClientBehaviourTest::busyBackendIsTriedOnceMoreWhenSafe() {
+    QFETCH(Finisher, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(int, laterStatus);
+    QFETCH(int, requests);
+    QFETCH(QString, failure);
+    const QByteArray busyBody = R"({"code":"PGRST003","message":"Timed out acquiring connection from connection pool."})";
+    int answered = 0;
+    Fixture f([&](const TinyHttpServer::Request&) {
+        const int answerStatus = answered++ == 0 ? status : laterStatus;
+        Answer answer{answerStatus, answerStatus == 200 ? QByteArray("[]") : busyBody,
+                      {{"Content-Type", "application/json"}}};
+        if (!retryAfter.isEmpty()) answer.headers.append({"Retry-After", retryAfter});
+        return answer;
+    });
+    f.client.http().setLongestBusyWait(std::chrono::milliseconds{50});
+    QString text;
+    try {
+        request(f.client);
+    } catch (const SupabaseException& error) {
+        text = Exception::textOf(std::make_exception_ptr(error));
+        // The backend's own words stay for the log.
+        QCOMPARE(error.message(), QStringLiteral("Timed out acquiring connection from connection pool."));
+    }
+    QCOMPARE(text, failure);
+    QCOMPARE(f.server.requests().size(), requests);
+    // The repeat is the same request.
+    if (requests == 2) {
+        QCOMPARE(f.server.requests().at(1).method, f.server.requests().at(0).method);
+        QCOMPARE(f.server.requests().at(1).target, f.server.requests().at(0).target);
+        QCOMPARE(f.server.requests().at(1).body, f.server.requests().at(0).body);
+    }
+}
+
+void ClientBehaviourTest::busyTextFollowsTheLanguage() {
+    Fixture f([](const auto&) {
+        return Answer{503, R"({"message":"Timed out acquiring connection from connection pool."})", {}};
+    });
+    std::exception_ptr failure;
+    try {
+        test::awaitTask(f.client.from(QStringLiteral("t")).select().rows());
+    } catch (const SupabaseException&) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    QCOMPARE(test::awaitTask(LocaleSettings::instance().setLocale(AppLocale::ja)), AppLocale::ja);
+    QCOMPARE(Exception::textOf(failure), QStringLiteral("読み込みに失敗しました"));
+    test::awaitTask(LocaleSettings::instance().setLocale(AppLocale::ar));
+    QCOMPARE(Exception::textOf(failure), QStringLiteral("فشل التحميل"));
+    test::awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
+    QCOMPARE(Exception::textOf(failure), QStringLiteral("Failed to load"));
 }
 
 void ClientBehaviourTest::silenceIsATimeout() {

@@ -1,11 +1,13 @@
 // Enter and Escape in the small dialogs: Enter in the name field runs the dialog's main action,
-// Escape cancels it even with a typed name, and the dialog it was opened over keeps its input.
+// Escape cancels it even with a typed name, the dialog it was opened over keeps its input, and
+// the keyboard goes back to what opened it.
 
 #include "common/screenshot_variants.h"
 #include "design_system/app_style.h"
 #include "i18n/locale_settings.h"
 #include "reactive/reactive.h"
 #include "ui/widget/calendar/event_detail_dialog.h"
+#include "ui/widget/chore/chore_add_selection_dialog.h"
 #include "ui/widget/calendar/manage_labels_dialog.h"
 #include "ui/widget/household/household_category_dialog.h"
 #include "ui/widget/note/note_folder_dialog.h"
@@ -18,7 +20,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -130,6 +134,74 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QCOMPARE(saved, QStringList{u"Groceries"_s});
+    }
+
+    // A dialog opened from a dialog (or by one that closed to open it) gives the keyboard back when
+    // Escape closes it: Escape then closes the dialog underneath, and the first click on the page
+    // below does what it says.
+    void focusReturnsToWhatOpenedTheDialog_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("openerStays");
+        QTest::newRow("Add Category over Category Management") << u"categoryManageDialog"_s << u"categoryAdd"_s << true;
+        QTest::newRow("Manage Schedules from the add choice") << u"choreAddSelectionDialog"_s
+                                                              << u"choreAdd_manageSchedules"_s << false;
+    }
+    void focusReturnsToWhatOpenedTheDialog() {
+        QFETCH(QString, opener);
+        QFETCH(QString, opened);
+        QFETCH(bool, openerStays);
+        ProviderContainer container;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *tabs = new QTabBar(&window);
+        tabs->addTab(u"Tasks"_s);
+        tabs->addTab(u"Duties"_s);
+        tabs->setGeometry(300, 20, 400, 40);
+        auto *pageButton = new QPushButton(u"Add"_s, &window);
+        pageButton->setGeometry(20, 20, 100, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        pageButton->setFocus();
+
+        QPointer<DialogFrame> under;
+        if (opener == u"categoryManageDialog"_s) {
+            under = new CategoryManageDialog(container, &window);
+            under->open();
+        } else {
+            under = ChoreAddSelectionDialog::open(&window, container);
+        }
+        QTRY_VERIFY(under->isVisible());
+        auto *trigger = under->findChild<QAbstractButton *>(opened);
+        QVERIFY(trigger);
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        // The nested dialog is the upmost frame.
+        QPointer<DialogFrame> nested;
+        QTRY_VERIFY([&] {
+            for (DialogFrame *frame : window.findChildren<DialogFrame *>(QString(), Qt::FindDirectChildrenOnly))
+                if (frame != under && frame->isVisible()) nested = frame;
+            return !nested.isNull();
+        }());
+        QTRY_VERIFY(nested->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == nested);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!nested || !nested->isVisible());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused && focused->isVisible(), "the keyboard is on something shown");
+        if (openerStays) {
+            QVERIFY(under && under->isVisible());
+            QVERIFY(focused == under || under->isAncestorOf(focused));
+            QSignalSpy finished(under.data(), &QDialog::finished);
+            QTest::keyClick(focused, Qt::Key_Escape);
+            QTRY_COMPARE(finished.count(), 1);
+        } else {
+            QVERIFY(!under || !under->isVisible());
+            QCOMPARE(focused, static_cast<QWidget *>(pageButton));
+        }
+        QTest::qWait(50);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(tabs->currentIndex(), 1);
     }
 
     // The small dialogs and a long message at the default window size, light, dark and Arabic.

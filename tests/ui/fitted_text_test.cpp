@@ -9,6 +9,7 @@
 #include "ui/components/fitted_text.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -145,6 +146,57 @@ private slots:
         const QImage cut = fixed->grab().toImage();
         QCOMPARE(inkedRows(cut), inkedRows(whole));
         QCOMPARE(inkedPixels(cut), inkedPixels(whole));
+    }
+
+    // Lines end between words only when asked: a word is never split across two lines (it reads as
+    // two other words), a word wider than the box ends its line with an ellipsis, and Japanese,
+    // written without blanks, still breaks between its characters.
+    void wordsAreNotSplit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf");
+        QTest::addColumn<QStringList>("starts");  // what each shown line begins with
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("two words, the first as wide as the box")
+            << u"Chicken rice"_s << u"Chicken"_s << QStringList{u"Chicken"_s, u"rice"_s} << false;
+        QTest::newRow("a word wider than the box") << u"Chickenteriyaki bowl"_s << u"Chicken"_s
+                                                   << QStringList{u"Chick"_s, u"bowl"_s} << true;
+        QTest::newRow("three words on two lines") << u"Chicken teriyaki bowl"_s << u"Chicken"_s
+                                                  << QStringList{u"Chicken"_s, u"teri"_s} << true;
+        QTest::newRow("japanese between characters")
+            << u"鶏の照り焼き丼"_s << u"鶏の照り"_s << QStringList{u"鶏の照り"_s, u"焼き丼"_s} << false;
+    }
+    void wordsAreNotSplit() {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(QStringList, starts);
+        QFETCH(bool, elided);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(11);
+        font.setWeight(QFont::DemiBold);
+        const qreal width = std::ceil(QFontMetricsF(font).horizontalAdvance(widthOf)) + 1;
+        const FittedText fitted =
+            FittedText::wrap(text, font, QRectF(0, 0, width, 0), 2, FittedText::Breaks::betweenWordsOnly);
+        const QStringList lines = fitted.shown.split(u'\n');
+        QCOMPARE(lines.size(), starts.size());
+        const QStringList words = text.split(u' ');
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(fitted.shown));
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(lines[i]) <= width, qPrintable(lines[i]));
+            // Every line begins a word of the text: none starts inside one.
+            if (words.size() > 1) {
+                QString begun = lines[i];
+                begun.remove(u'…');
+                QVERIFY2(std::any_of(words.begin(), words.end(),
+                                     [&](const QString &word) { return word.startsWith(begun.section(u' ', 0, 0)); }),
+                         qPrintable(fitted.shown));
+            }
+        }
+        QCOMPARE(fitted.isElided(), elided);
+        // Left to break anywhere, the same word is split instead.
+        if (text == u"Chickenteriyaki bowl"_s) {
+            const FittedText anywhere = FittedText::wrap(text, font, QRectF(0, 0, width, 0), 2);
+            QVERIFY(!anywhere.shown.section(u'\n', 0, 0).endsWith(u'…'));
+        }
     }
 
     void cleanupTestCase() {}

@@ -64,12 +64,13 @@ FittedText FittedText::fit(const QString& text, const QFont& font, const QRectF&
     return fitted;
 }
 
-FittedText FittedText::wrap(const QString& text, const QFont& font, const QRectF& box, int maxLines) {
+FittedText FittedText::wrap(const QString& text, const QFont& font, const QRectF& box, int maxLines, Breaks breaks) {
     const QFontMetricsF metrics(font);
     QStringList lines;
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(breaks == Breaks::betweenWordsOnly ? QTextOption::WordWrap
+                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

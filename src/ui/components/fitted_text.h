@@ -24,9 +24,15 @@ struct FittedText {
 
     // The text on one line at most.
     static FittedText fit(const QString& text, const QFont& font, const QRectF& box);
-    // The text on up to `maxLines` lines, broken at word boundaries where there are any. The box
-    // is `width` wide and as high as the lines need; `box.topLeft()` is kept.
-    static FittedText wrap(const QString& text, const QFont& font, const QRectF& box, int maxLines);
+    // Where a line may end: at word boundaries, or within a word that is wider than the line.
+    enum class Breaks { betweenWordsOrAnywhere, betweenWordsOnly };
+    // The text on up to `maxLines` lines, broken at word boundaries where there are any (and, with
+    // `betweenWordsOrAnywhere`, inside a word wider than the box; with `betweenWordsOnly` such a
+    // word ends its line with an ellipsis instead, so no word is ever split). Scripts written
+    // without blanks, such as Japanese, break between their characters either way. The box is
+    // `width` wide and as high as the lines need; `box.topLeft()` is kept.
+    static FittedText wrap(const QString& text, const QFont& font, const QRectF& box, int maxLines,
+                           Breaks breaks = Breaks::betweenWordsOrAnywhere);
 
     bool _elided = false;
 };

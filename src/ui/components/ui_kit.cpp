@@ -194,7 +194,11 @@ QScrollArea *UiKit::transparentScroll(QWidget *parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The area, its viewport and the content only: "QScrollArea > QWidget > QWidget" also reached
+    // the scroll bars (children of the area's bar containers), which, styled by a sheet, were drawn
+    // as a few stray ticks at the area's edge instead of the client's bar.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, "
+                                         "QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
     return scroll;
 }
 

@@ -23,6 +23,8 @@ namespace kivelo {
 
 namespace {
 
+constexpr int kSidebarItemSpacing = 4;
+
 QString svgPath(const char* name) {
   return QStringLiteral(":/layout/icons/") + QLatin1String(name);
 }
@@ -121,9 +123,11 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
   _itemsBox->setAutoFillBackground(false);
   _itemsColumn = new QVBoxLayout(_itemsBox);
   _itemsColumn->setContentsMargins(0, 0, 0, 0);
-  _itemsColumn->setSpacing(4);
+  _itemsColumn->setSpacing(kSidebarItemSpacing);
   _scroll->setWidget(_itemsBox);
   _itemsBox->setAutoFillBackground(false);  // setWidget() turned it on; the column's fill shows through
+  // An item whose label takes another line (a new language) asks the box, not the sidebar, for room.
+  _itemsBox->installEventFilter(this);
   column->addWidget(_scroll, 1);
 
   column->addSpacing(8);
@@ -181,7 +185,53 @@ void DesktopSidebar::rebuildItems() {
     _itemsColumn->addWidget(item);
   }
   _itemsColumn->addStretch(1);
+  fitItems();
   _itemsColumn->activate();  // the new order is in place before anything else happens
+}
+
+void DesktopSidebar::fitItems() {
+  if (_items.isEmpty()) return;
+  const QMargins margins = layout()->contentsMargins();
+  // What the column holds besides the page items: its margins, the avatar and the settings item
+  // with the space around them.
+  const int room = height() - margins.top() - margins.bottom() - 8 - _avatar->minimumHeight() - 8;
+  const int count = int(_order.size());
+  const auto needed = [&](int padding, int spacing) {
+    int total = _settingsItem->heightWith(padding) + spacing * (count - 1);
+    for (DesktopPage page : _order) total += _items.value(page)->heightWith(padding);
+    return total;
+  };
+  int padding = SidebarItem::kPadding;
+  int spacing = kSidebarItemSpacing;
+  // The space between items goes first, then the padding, a pixel at a time.
+  while (needed(padding, spacing) > room && spacing > 0) --spacing;
+  while (needed(padding, spacing) > room && padding > SidebarItem::kLeastPadding) --padding;
+  _itemsColumn->setSpacing(spacing);
+  for (SidebarItem* item : std::as_const(_items)) item->setPadding(padding);
+  _settingsItem->setPadding(padding);
+  // The items are measured at the column's full width. A scroll bar shown once (while the window
+  // was shorter, or before the labels took their language) narrowed them, and labels that then
+  // took a second line kept it needed: it shows only when even the tightest items do not fit.
+  _scroll->setVerticalScrollBarPolicy(needed(padding, spacing) > room ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+}
+
+void DesktopSidebar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitItems();
+}
+
+bool DesktopSidebar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _itemsBox && event->type() == QEvent::LayoutRequest) fitItems();
+  return QWidget::eventFilter(watched, event);
+}
+
+bool DesktopSidebar::event(QEvent* event) {
+  // A label that takes another line in a new language, or a new font, changes what fits.
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::LayoutRequest)
+    fitItems();
+  return QWidget::event(event);
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent*) {

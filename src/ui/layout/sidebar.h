@@ -50,9 +50,16 @@ class DesktopSidebar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuildItems();
+  // Tightens the items' padding and the space between them as far as needed (and no further)
+  // for every page to fit the height without scrolling; the column scrolls only when even the
+  // tightest items do not fit.
+  void fitItems();
 
   Callbacks _callbacks;
   QList<DesktopPage> _order;

@@ -126,7 +126,7 @@ QString escapeMnemonic(QString text) { return text.replace(u'&', u"&&"_s); }
 // --- frame
 
 ChoreFormFrame::ChoreFormFrame(ProviderContainer &container, int width, int maxHeight, QWidget *parent)
-    : DialogFrame(width, parent, 16), _ref(container, this) {
+    : DialogFrame(width, parent, 16), _ref(container, this), _maxHeight(maxHeight) {
     QVBoxLayout *outer = cardLayout();
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -141,11 +141,8 @@ ChoreFormFrame::ChoreFormFrame(ProviderContainer &container, int width, int maxH
     outer->addLayout(header);
     outer->addWidget(UiKit::separator(this));
 
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    _scroll = UiKit::transparentScroll(this);
+    _scroll->setObjectName(u"choreFormScroll"_s);
     _bodyWidget = new QWidget(_scroll);
     _body = new QVBoxLayout(_bodyWidget);
     _body->setContentsMargins(24, 16, 24, 16);
@@ -195,7 +192,15 @@ void ChoreFormFrame::setSaving(bool saving) {
 
 void ChoreFormFrame::fitBody() {
     _bodyWidget->adjustSize();
-    _scroll->setMinimumHeight(qMin(_bodyWidget->sizeHint().height() + 4, 520));
+    // The rows take the height the card has for them, at most its maximum and never past the
+    // window, and scroll only beyond that: a fixed 520 made the form scroll in a card with room to
+    // spare. The few pixels over the rows' height keep a scroll bar from showing for nothing.
+    int card = _maxHeight;
+    if (QWidget *window = parentWidget(); window != nullptr && !isWindow())
+        card = std::min(card, window->height() - 2 * kWindowMargin);
+    const int chrome =
+        cardLayout()->sizeHint().height() - _scroll->sizeHint().expandedTo(_scroll->minimumSize()).height();
+    _scroll->setMinimumHeight(std::clamp(card - chrome, 0, _bodyWidget->sizeHint().height() + 4));
 }
 
 void ChoreFormFrame::showFailure(const QString &errorText) {

@@ -125,6 +125,7 @@ private:
     QPushButton *_submit;
     std::function<QString()> _submitText;
     bool _saving = false;
+    int _maxHeight;
 };
 
 // The category choice of the chore forms: a progress ring while the categories load, "Failed to

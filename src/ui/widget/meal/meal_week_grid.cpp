@@ -162,10 +162,13 @@ void MealWeekGrid::paintCell(QPainter &p, const QRect &cell, QDate day, MealSlot
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
-    // Up to two lines inside the cell, broken between words or, for a word wider than the cell (a
-    // memo without blanks), anywhere; an ellipsis ends what does not fit. Drawn centred on one
-    // line, such a word spilled over both edges of the cell.
-    const QString shown = FittedText::wrap(title.left(200), f, QRectF(0, 0, cell.width() - 8, 0), 2).shown;
+    // Up to two lines inside the cell, broken between words only (Japanese between characters): a
+    // word wider than the cell ends its line with an ellipsis rather than being split across two
+    // lines, which read as two other words. Drawn unbroken and centred on one line, such a word
+    // spilled over both edges of the cell.
+    const QString shown = FittedText::wrap(title.left(200), f, QRectF(0, 0, cell.width() - 8, 0), 2,
+                                           FittedText::Breaks::betweenWordsOnly)
+                              .shown;
     QRect badgeArea;
     if (!url.isEmpty()) {
         p.save();

@@ -1,5 +1,7 @@
 #include "ui/widget/meal/recipe_library_panel.h"
 
+#include "widgets/popup_placement.h"
+
 #include "foundation/color_util.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -345,9 +347,11 @@ QMenu *RecipeLibraryPanel::showSortMenu() {
     add(t().meal().sort().cookingTime(), RecipeSortType::cookingTime);
     add(t().meal().sort().lastUsedAt(), RecipeSortType::lastUsedAt);
     _sortMenu = menu;
-    const QPoint below = layoutDirection() == Qt::RightToLeft ? QPoint(_sort->width() - menu->sizeHint().width(), _sort->height())
-                                                              : QPoint(0, _sort->height());
-    menu->popup(_sort->mapToGlobal(below));
+    // The button sits at the panel's trailing end, at the window's edge: the menu opens towards
+    // the inside, whole (it used to run past the window and lose the ends of its labels).
+    menu->setLayoutDirection(layoutDirection());
+    menu->ensurePolished();
+    menu->popup(popupPositionInWindow(_sort, menu->sizeHint()));
     return menu;
 }
 

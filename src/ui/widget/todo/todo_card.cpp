@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <QStyle>
 
 namespace kivelo {
@@ -140,7 +142,10 @@ TodoCard::Layout TodoCard::layoutFor(const Todo &todo, int width) {
         y += 8;
         int x = x0;
         for (PlacedFact &fact : l.facts) {
-            const int textWidth = std::min(factMetrics.horizontalAdvance(fact.text), columnWidth - kFactIcon - 4);
+            // The text's box as wide as it is drawn, fractions rounded up: the whole-pixel advance
+            // can be a fraction short ("School" came out as "Sch…" with the row's width free).
+            const int textWidth = std::min(qCeil(QFontMetricsF(factFont()).horizontalAdvance(fact.text)),
+                                           columnWidth - kFactIcon - 4);
             const int factWidth = kFactIcon + 4 + textWidth;
             if (x > x0 && x + factWidth > x0 + columnWidth) {
                 x = x0;
