@@ -105,9 +105,11 @@ private slots:
                  QStringLiteral("2"));
         const auto stored = awaitTask(household()->fetchExpense(id));
         QVERIFY(stored);
-        QCOMPARE(ExpenseExtension::images(*stored).size(), 2);
-        QCOMPARE(ExpenseExtension::images(*stored).at(0).type(), QStringLiteral("png"));
-        QCOMPARE(ExpenseExtension::images(*stored).at(1).type(), QStringLiteral("jpeg"));
+        // The read embeds the links without an order: compare the pictures as a set.
+        QStringList types;
+        for (const AppImage &image : ExpenseExtension::images(*stored)) types.append(image.type());
+        types.sort();
+        QCOMPARE(types, (QStringList{QStringLiteral("jpeg"), QStringLiteral("png")}));
     }
 
     // The second upload fails: the first picture is taken back and no row stays; pressing
@@ -186,9 +188,11 @@ private slots:
         QCOMPARE(edited.name(), QStringLiteral("Edited"));
         QCOMPARE(edited.expenseCategoryId(), kRent);
         QCOMPARE(edited.payerId(), std::optional<QString>(kBob));
-        QCOMPARE(ExpenseExtension::images(edited).size(), 2);
-        QCOMPARE(ExpenseExtension::images(edited).at(0).id(), kept.id());
-        QVERIFY(ExpenseExtension::images(edited).at(1).id() != gone.id());
+        QStringList editedIds;
+        for (const AppImage &image : ExpenseExtension::images(edited)) editedIds.append(image.id());
+        QCOMPARE(editedIds.size(), 2);
+        QVERIFY(editedIds.contains(kept.id()));
+        QVERIFY(!editedIds.contains(gone.id()));
         QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id = '%1'").arg(gone.id())),
                  QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'").arg(gone.filePath())),
@@ -197,7 +201,7 @@ private slots:
         awaitTask(notifier().deleteExpense(id));
         QCOMPARE(expensesNamed(QStringLiteral("Edited")), 0);
         QCOMPARE(value(QStringLiteral("select count(*) from public.app_images where id in ('%1', '%2')")
-                           .arg(ExpenseExtension::images(edited).at(0).id(), ExpenseExtension::images(edited).at(1).id())),
+                           .arg(editedIds.at(0), editedIds.at(1))),
                  QStringLiteral("2"));
         QCOMPARE(value(QStringLiteral("select count(*) from storage.objects where name = '%1'")
                            .arg(ExpenseExtension::images(edited).at(0).filePath())),
