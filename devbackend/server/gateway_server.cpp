@@ -498,6 +498,7 @@ void GatewayServer::startBody(Connection& conn) {
   if (!isMethodWithBody(method)) return;
   // The library's order: chunks when the transfer coding says so, else the length, else none.
   const std::string length = headerValue(head, "Content-Length");
+  const bool waitsToBeAsked = strcasecmp(headerValue(head, "Expect").c_str(), "100-continue") == 0;
   if (strcasecmp(headerValue(head, "Transfer-Encoding").c_str(), "chunked") == 0) {
     conn.body = Connection::Body::Chunked;
     conn.chunkAt = conn.headLength;
@@ -507,8 +508,9 @@ void GatewayServer::startBody(Connection& conn) {
       // Refused without taking a slot; what the peer sends is read away first, so that it reads
       // the answer rather than a reset connection.
       conn.body = Connection::Body::TooLarge;
+      // A peer that waits to be asked sends nothing more: it is refused at once.
       const size_t arrived = conn.buffer.size() - conn.headLength;
-      conn.discard = bytes > arrived ? static_cast<size_t>(bytes - arrived) : 0;
+      conn.discard = waitsToBeAsked || bytes <= arrived ? 0 : static_cast<size_t>(bytes - arrived);
       conn.buffer.resize(conn.headLength);
       return;
     }
@@ -517,7 +519,7 @@ void GatewayServer::startBody(Connection& conn) {
     conn.bodyEnd = conn.headLength + static_cast<size_t>(bytes);
   }
   // A peer that waits to be asked for its body is asked now, before any slot is taken.
-  if (strcasecmp(headerValue(head, "Expect").c_str(), "100-continue") == 0) {
+  if (waitsToBeAsked) {
     conn.expectAnswered = true;
     if (!conn.bodyComplete()) {
       static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
