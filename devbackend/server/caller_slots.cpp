@@ -39,12 +39,18 @@ int CallerSlots::countOf(const std::map<std::string, int>& counts, const std::st
 }
 
 bool CallerSlots::admissibleLocked(const Caller& caller) const {
+  if (caller.signIn) return _signInHeld < kSignIn && countOf(_signInByPeer, caller.peer) < kSignInPerPeer;
   const int own = countOf(_held, caller.key);
   return own < kPerCaller && countOf(_heldByPeer, caller.peer) < kPerPeer &&
          (!caller.anonymous || _anonymousHeld < kAnonymous) && _total < (own == 0 ? kTotal : kTotal - kReserve);
 }
 
 void CallerSlots::takeLocked(const Caller& caller) {
+  if (caller.signIn) {
+    ++_signInHeld;
+    ++_signInByPeer[caller.peer];
+    return;
+  }
   ++_held[caller.key];
   ++_heldByPeer[caller.peer];
   if (caller.anonymous) ++_anonymousHeld;
@@ -84,11 +90,16 @@ void CallerSlots::release(const Caller& caller) {
   std::vector<Waiter> admitted;
   {
     std::lock_guard lock(_mutex);
-    decrement(_held, caller.key);
-    decrement(_heldByPeer, caller.peer);
-    if (caller.anonymous) --_anonymousHeld;
-    --_total;
-    for (auto it = _waiters.begin(); it != _waiters.end() && _total < kTotal;) {
+    if (caller.signIn) {
+      --_signInHeld;
+      decrement(_signInByPeer, caller.peer);
+    } else {
+      decrement(_held, caller.key);
+      decrement(_heldByPeer, caller.peer);
+      if (caller.anonymous) --_anonymousHeld;
+      --_total;
+    }
+    for (auto it = _waiters.begin(); it != _waiters.end();) {
       if (admissibleLocked(it->caller)) {
         takeLocked(it->caller);
         decrement(_waitingByCaller, it->caller.key);
@@ -134,7 +145,7 @@ void CallerSlots::refuseAll() {
 
 int CallerSlots::running() const {
   std::lock_guard lock(_mutex);
-  return _total;
+  return _total + _signInHeld;
 }
 
 int CallerSlots::waiting() const {

@@ -13,12 +13,16 @@ namespace kivelo {
 // shared by every household; without bounds one member's burst of slow calls, or a stranger's with
 // only the public key, would take them all and make everyone else wait.
 //
-// A request is admitted once its head has arrived and before its body is read, and holds its slot
-// until its answer is written. One account, the public key from one address, and the requests
-// without credentials from one address (signed URLs) each have kPerCaller at once; every
-// public-key call together kAnonymous; one peer address kPerPeer; all callers kTotal, of which a
-// caller that already has a request running may take no more than kTotal - kReserve, so someone
-// with nothing running still finds room. The service key is not bounded.
+// A request is admitted once its head and body have arrived, and holds its slot until its answer
+// is written. One account, the public key from one address, and the requests without credentials
+// from one address (signed URLs) each have kPerCaller at once; every public-key call together
+// kAnonymous; one peer address kPerPeer; all callers kTotal, of which a caller that already has a
+// request running may take no more than kTotal - kReserve, so someone with nothing running still
+// finds room. The service key is not bounded.
+//
+// Signing in (the token endpoint's code exchange and refresh) has kSignIn slots of its own that no
+// other call takes, kSignInPerPeer of them per address: slow public-key calls, or a busy household,
+// never make a member's sign-in or session refresh wait, and one address cannot take them all.
 //
 // A request that finds no room waits without a thread: its connection is parked here and handed
 // back to a worker when a slot frees. Waiters are bounded (per caller, per address and in all);
@@ -30,6 +34,8 @@ class CallerSlots {
   static constexpr int kPerPeer = 12;
   static constexpr int kTotal = 16;
   static constexpr int kReserve = 4;
+  static constexpr int kSignIn = 8;
+  static constexpr int kSignInPerPeer = 2;
   static constexpr int kWaitersPerCaller = 32;
   static constexpr int kWaitersPerPeer = 96;
   static constexpr int kWaiters = 256;
@@ -41,6 +47,7 @@ class CallerSlots {
     std::string key;   // empty: not bounded (the service key)
     std::string peer;  // the peer's address
     bool anonymous = false;
+    bool signIn = false;  // counted against the sign-in slots only
   };
 
   class Slot {
@@ -90,6 +97,8 @@ class CallerSlots {
   std::map<std::string, int> _heldByPeer;
   int _anonymousHeld = 0;
   int _total = 0;
+  std::map<std::string, int> _signInByPeer;
+  int _signInHeld = 0;
   std::list<Waiter> _waiters;
   std::map<std::string, int> _waitingByCaller;
   std::map<std::string, int> _waitingByPeer;

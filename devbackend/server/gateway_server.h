@@ -22,25 +22,41 @@ namespace kivelo {
 // `X-Kivelo-Item-Range`; byte ranges (`bytes=...`, e.g. for media) pass unchanged.
 //
 // Slow, stalled or numerous clients cannot starve the others. One reader thread collects every
-// request head (and waits on idle kept-alive connections) without holding a worker: a head must
-// arrive in full within kHeadDeadline, an idle connection is closed after the keep-alive time-out,
-// at most kPendingPerPeer connections of one address and kPending in all wait for their heads (the
-// oldest of that address goes first). A complete head is admitted by CallerSlots (who sends it and
-// from where) before its body is read; only then does one of kWorkers workers serve it, with the
-// body due within kBodyDeadline.
+// request head and body (and waits on idle kept-alive connections) without holding a worker or a
+// slot: a head must arrive in full within the head deadline, the body (its length or chunks as the
+// head announces them) within the body deadline after it, an idle connection is closed after the
+// keep-alive time-out, at most kPendingPerPeer connections of one address and kPending in all wait
+// for their requests (the oldest of that address goes first), and while the bodies buffered for
+// one address (or in all) reach kBufferedPerPeer (kBuffered), its connections are not read further.
+// A complete request is admitted by CallerSlots (who sends it, where from and to which endpoint);
+// only then does one of kWorkers workers serve it, and its answer must be written within the write
+// deadline, so a peer that reads slowly holds its slot no longer than that.
 class GatewayServer : public httplib::Server {
  public:
   static constexpr const char* kItemRangeHeader = "X-Kivelo-Item-Range";
-  static constexpr std::chrono::seconds kHeadDeadline{10};
-  static constexpr std::chrono::seconds kBodyDeadline{120};
   static constexpr std::size_t kWorkers = 128;
   static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
   static constexpr std::size_t kPendingPerPeer = 512;
   static constexpr std::size_t kPending = 4096;
+  static constexpr std::size_t kBufferedPerPeer = 256u * 1024u * 1024u;
+  static constexpr std::size_t kBuffered = 1024u * 1024u * 1024u;
 
-  // Who sends a request, from its `apikey` and `Authorization` headers and the peer's address.
-  using Identify = std::function<CallerSlots::Caller(const std::string& apikey, const std::string& authorization,
-                                                     const std::string& peer)>;
+  struct Deadlines {
+    std::chrono::milliseconds head{10000};
+    std::chrono::milliseconds body{30000};
+    std::chrono::milliseconds write{60000};
+  };
+
+  // What admission looks at: the request line's method and path (without the query), the
+  // credentials and the peer's address.
+  struct RequestHead {
+    std::string method;
+    std::string path;
+    std::string apikey;
+    std::string authorization;
+    std::string peer;
+  };
+  using Identify = std::function<CallerSlots::Caller(const RequestHead& head)>;
 
   explicit GatewayServer(Identify identify);
   ~GatewayServer() override;
@@ -49,7 +65,12 @@ class GatewayServer : public httplib::Server {
   // for 5; a burst beyond that waits for the peers' retransmissions, seconds).
   void widenBacklog();
 
+  // The deadlines of requests that start from now on (tests shorten them).
+  Deadlines deadlines() const;
+  void setDeadlines(const Deadlines& deadlines);
+
   struct Connection;
+  struct BodyBudget;
 
  private:
   class Workers;
@@ -61,8 +82,16 @@ class GatewayServer : public httplib::Server {
   void admit(const std::shared_ptr<Connection>& conn);
   void serve(const std::shared_ptr<Connection>& conn, CallerSlots::Slot slot);
   bool dispatch(std::function<void()> task);
+  // Reads what a pending connection sent; false when the peer closed it.
+  bool receive(Connection& conn);
+  // The head has just arrived: how its body's end is found (or that it is refused).
+  void startBody(Connection& conn);
 
   Identify _identify;
+  std::atomic<long long> _headMs{Deadlines{}.head.count()};
+  std::atomic<long long> _bodyMs{Deadlines{}.body.count()};
+  std::atomic<long long> _writeMs{Deadlines{}.write.count()};
+  std::shared_ptr<BodyBudget> _budget;
   std::mutex _workersMutex;
   Workers* _workers = nullptr;
 

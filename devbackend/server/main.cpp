@@ -40,16 +40,23 @@ int printKey(int argc, char** argv) {
   return 0;
 }
 
-// Whom a request's slots are counted against: its account, the public key from its address, or
-// (no valid credentials: signed URLs, pages) its address. The service key is not bounded.
-kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const std::string& apikey,
-                                     const std::string& authorization, const std::string& peer) {
+// Whom a request's slots are counted against: the sign-in slots of its address (the token
+// endpoint), its account, the public key from its address, or (no valid credentials: signed URLs,
+// pages) its address. The service key is not bounded.
+kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::GatewayServer::RequestHead& head) {
   using namespace kivelo;
+  const std::string& peer = head.peer;
   CallerSlots::Caller caller;
   caller.peer = peer;
+  const bool signIn = head.method == "POST" && head.path == "/auth/v1/token";
   try {
-    const RequestAuth auth = RequestAuth::fromHeaders(apikey, authorization, context.jwt());
+    const RequestAuth auth = RequestAuth::fromHeaders(head.apikey, head.authorization, context.jwt());
     if (auth.role() == "service_role") return caller;
+    if (signIn) {
+      caller.key = "signin@" + peer;
+      caller.signIn = true;
+      return caller;
+    }
     if (auth.role() == "authenticated" && !auth.userId().empty()) {
       caller.key = "account:" + auth.userId();
       return caller;
@@ -62,7 +69,8 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const std::string
   } catch (const std::exception&) {
     // Refused later by the route; counted as a caller without credentials until then.
   }
-  caller.key = "open@" + peer;
+  caller.signIn = signIn;
+  caller.key = (signIn ? "signin@" : "open@") + peer;
   return caller;
 }
 
@@ -86,8 +94,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   Context context(settings);
-  GatewayServer server([&context](const std::string& apikey, const std::string& authorization,
-                                  const std::string& peer) { return callerOf(context, apikey, authorization, peer); });
+  GatewayServer server([&context](const GatewayServer::RequestHead& head) { return callerOf(context, head); });
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";

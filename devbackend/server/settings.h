@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "caller_slots.h"
+
 namespace kivelo {
 
 // Start-up settings of the gateway, from the command line with the environment as fallback.
@@ -16,7 +18,8 @@ struct Settings {
   bool testMode = false;  // enables the /test/v1/ helpers
   std::size_t maxBodyBytes = 64u * 1024u * 1024u;     // any request body
   std::size_t maxJsonBodyBytes = 4u * 1024u * 1024u;  // REST and RPC bodies
-  int dbPoolSize = 16;
+  // Every request admitted at once (the callers' slots and the sign-in slots) finds a connection.
+  int dbPoolSize = CallerSlots::kTotal + CallerSlots::kSignIn;
 
   // Parses argv (--port N --pg-uri URI --jwt-secret S --public-url U --data-dir D --test-mode)
   // over the KIVELO_BACKEND_* environment. Returns false and fills `error` on a bad argument.

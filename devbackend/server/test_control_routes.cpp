@@ -1,5 +1,5 @@
 // Test mode only: lets tests inject faults and delays, read the captured analytics requests, set
-// the release feed's versions and shorten code and token lifetimes.
+// the release feed's versions and shorten code and token lifetimes and the gateway's deadlines.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -7,6 +7,7 @@
 
 #include "api_error.h"
 #include "context.h"
+#include "gateway_server.h"
 #include "route_registry.h"
 #include "test_controls.h"
 
@@ -153,6 +154,20 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   // {"statementTimeoutMs": N}: how long one statement of a request may run.
   server.Post("/test/v1/database", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 controls.setStatementTimeoutMs(intIn(body(req), "statementTimeoutMs", 1, 600000));
+                noContent(res);
+              }));
+
+  // {"headMs": N?, "bodyMs": N?, "writeMs": N?}: how long a request's head and body may take to
+  // arrive, and its answer to be written, for requests from now on.
+  server.Post("/test/v1/gateway", guarded([&server](const httplib::Request& req, httplib::Response& res) {
+                auto* gateway = dynamic_cast<GatewayServer*>(&server);
+                if (gateway == nullptr) throw ApiError(501, "not_supported", "This server has no gateway deadlines");
+                const auto b = body(req);
+                auto deadlines = gateway->deadlines();
+                if (b.contains("headMs")) deadlines.head = std::chrono::milliseconds(intIn(b, "headMs", 100, 600000));
+                if (b.contains("bodyMs")) deadlines.body = std::chrono::milliseconds(intIn(b, "bodyMs", 100, 600000));
+                if (b.contains("writeMs")) deadlines.write = std::chrono::milliseconds(intIn(b, "writeMs", 100, 600000));
+                gateway->setDeadlines(deadlines);
                 noContent(res);
               }));
 
