@@ -67,6 +67,9 @@ public:
 
 private:
     QWidget *buildToolbar();
+    void showMode(bool edit);
+    // Gives the keyboard back to the body after a toolbar action (edit mode only).
+    void backToText();
     // Puts a read document in the editor, with its part notice, mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
     void updateStatus();
@@ -119,7 +122,8 @@ private:
     QString _initialContent;
     int _initialLength = 0; // the document's character count when _initialContent was taken
     SafeTextDocument *_document = nullptr;
-    QStackedWidget *_modes = nullptr;
+    QWidget *_viewTools = nullptr;
+    QWidget *_editTools = nullptr;
     QLineEdit *_title = nullptr;
     QTextEdit *_body = nullptr;
     QStackedWidget *_bodyStack = nullptr;
