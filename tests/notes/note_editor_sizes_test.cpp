@@ -76,19 +76,22 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("whole");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0");
-        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w'));
-        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0");
-        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0");
-        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w'));
-        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w'));
-        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e");
+        // Its lines break anywhere (a very long unbroken stretch shown in part), not only between words.
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0") << false;
+        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w')) << true;
+        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0") << false;
+        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0") << false;
+        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w')) << true;
+        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w')) << false;
+        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e") << false;
     }
 
     void hugeNotesOpenInBoundedTime() {
         QFETCH(QString, content);
         QFETCH(bool, whole);
         QFETCH(QString, firstLine);
+        QFETCH(bool, anywhere);
         ProviderContainer container;
         NoteEditorPanel panel(container);
         panel.resize(900, 700);
@@ -108,6 +111,9 @@ private slots:
         QVERIFY(body->document()->firstBlock().text().startsWith(firstLine));
         QCOMPARE(panel.isShownInPart(), !whole);
         QCOMPARE(panel.partNotice()->isVisibleTo(&panel), !whole);
+        const QTextOption::WrapMode wrap = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        QCOMPARE(body->wordWrapMode(), wrap);
+        QCOMPARE(body->document()->defaultTextOption().wrapMode(), wrap);
         QCOMPARE(panel.editButton()->isEnabled(), whole);
         if (whole) {
             // What opens is what is stored: it is written back unchanged.
@@ -131,6 +137,7 @@ private slots:
         QVERIFY(!panel.isLoading()); // a short note is in place at once
         QVERIFY(!panel.isShownInPart());
         QVERIFY(!panel.partNotice()->isVisibleTo(&panel));
+        QCOMPARE(body->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         panel.enterEditMode();
         QVERIFY(panel.isEditMode());
     }
