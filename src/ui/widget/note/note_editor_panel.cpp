@@ -654,28 +654,33 @@ QWidget *NoteEditorPanel::buildToolbar() {
         connect(box, &QComboBox::activated, this, &NoteEditorPanel::backToText, Qt::QueuedConnection);
     }
 
-    auto *picture = toolButton(u"image"_s, QString(), edit);
+    // Picture, status and Save stay together on the first line, centred on it.
+    auto *cluster = new QWidget(edit);
+    auto *clusterRow = new QHBoxLayout(cluster);
+    clusterRow->setContentsMargins(0, 0, 0, 0);
+    auto *picture = toolButton(u"image"_s, QString(), cluster);
     picture->setObjectName(u"noteInsertImage"_s);
     picture->setCheckable(false);
     connect(picture, &QPushButton::clicked, this, [this] {
         insertImage();
         backToText();
     });
-    editRow->addWidget(picture, 0, Qt::AlignTop);
-    _status = new QLabel(edit);
+    clusterRow->addWidget(picture);
+    _status = new QLabel(cluster);
     _status->setObjectName(u"noteStatus"_s);
     _status->setTextFormat(Qt::PlainText);
     _status->setAlignment(Qt::AlignCenter);
     // The status and Save keep their whole size: the tools give way (onto a further line).
     _status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    editRow->addWidget(_status, 0, Qt::AlignTop);
-    _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, edit);
+    clusterRow->addWidget(_status);
+    _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, cluster);
     _save->setObjectName(u"noteSaveButton"_s);
     _save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Like the tools, Save leaves the keyboard where it was (Ctrl+S is its key).
     _save->setFocusPolicy(Qt::NoFocus);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
-    editRow->addWidget(_save, 0, Qt::AlignTop);
+    clusterRow->addWidget(_save);
+    editRow->addWidget(cluster, 0, Qt::AlignTop);
     TextBinding::bind(edit, [this, picture] {
         picture->setToolTip(t().note().insertImage());
         _fontSize->setToolTip(t().calendar().settings().fontSize());
