@@ -32,7 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -62,6 +64,8 @@ struct BuiltNoteDocument {
     QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
     QString initialContent;
     int initialLength = 0;
+    // Only the note's first screen, shown while the rest is built: read only, and replaced.
+    bool firstScreen = false;
 };
 
 namespace {
@@ -145,18 +149,23 @@ QSize fittedSize(const QSize &size) {
 // the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
 // did not finish): only its beginning is shown then. One line costs the most: it is laid out in
 // one piece, however long.
-constexpr qsizetype kShownCharacters = 100000;
-constexpr qsizetype kShownLines = 2000;
+struct ShowBounds {
+    qsizetype characters;
+    qsizetype lines;
+};
+constexpr ShowBounds kShown{100000, 2000};
+// A long note's first screen (and more on a tall window), built and shown first: the whole shown
+// part takes the worker several times as long.
+constexpr ShowBounds kFirstScreen{8000, 150};
 constexpr qsizetype kLongestLine = 5000;
-// Operations read of a long document: what the bounds above can take, and then some. Reading all
-// of a note of megabytes would take longer than the window may wait.
-constexpr qsizetype kReadOperations = 4 * kShownLines;
-constexpr qsizetype kReadCharacters = 4 * kShownCharacters;
+// Operations read of a long document: what the bounds can take, and then some. Reading all of a
+// note of megabytes would take longer than the window may wait.
+constexpr qsizetype kReadFactor = 4;
 
 // What is left to show, counted down while the note's text is taken.
 struct ShowBudget {
-    qsizetype characters = kShownCharacters;
-    qsizetype lines = kShownLines;
+    qsizetype characters;
+    qsizetype lines;
     qsizetype lineLength = 0; // of the line being taken
 };
 
@@ -179,7 +188,7 @@ QString takeText(const QString &text, ShowBudget &budget) {
 
 // The stored delta's first operations as a delta of their own, or none when all of it is wanted
 // (it has no more, or it is no JSON array). The text is only scanned, not parsed.
-std::optional<QString> leadingOperations(const QString &content) {
+std::optional<QString> leadingOperations(const QString &content, ShowBounds bounds) {
     qsizetype i = 0;
     while (i < content.size() && content.at(i).isSpace()) ++i;
     if (i == content.size() || content.at(i) != QLatin1Char('[')) return std::nullopt;
@@ -200,7 +209,7 @@ std::optional<QString> leadingOperations(const QString &content) {
         } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
             --depth;
         } else if (c == QLatin1Char(',') && depth == 1) {
-            if (++operations >= kReadOperations || i >= kReadCharacters) return content.left(i) + QLatin1Char(']');
+            if (++operations >= kReadFactor * bounds.lines || i >= kReadFactor * bounds.characters) return content.left(i) + QLatin1Char(']');
         }
     }
     return std::nullopt;
@@ -208,16 +217,16 @@ std::optional<QString> leadingOperations(const QString &content) {
 
 // What the editor shows of the stored content: all of it, or when it is longer than the bounds,
 // its beginning (`whole` false), each line kept with its formatting and ended.
-QString shownContent(const QString &content, bool *whole) {
+QString shownContent(const QString &content, ShowBounds bounds, bool *whole) {
     *whole = true;
     // The stored text is at least as long as what it shows.
     if (content.size() <= kLongestLine) return content;
-    const std::optional<QString> leading = leadingOperations(content);
+    const std::optional<QString> leading = leadingOperations(content, bounds);
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson((leading ? *leading : content).toUtf8(), &error);
     // Operations left unread are not shown.
     if (leading && error.error == QJsonParseError::NoError) *whole = false;
-    ShowBudget budget;
+    ShowBudget budget{bounds.characters, bounds.lines};
     if (error.error != QJsonParseError::NoError || !json.isArray()) {
         // Shown as the plain text it is.
         const QString part = takeText(content, budget);
@@ -282,13 +291,14 @@ qsizetype longestUnbreakable(const QTextDocument *document) {
 constexpr qsizetype kLongestUnbroken = 1000;
 
 // Built on any thread: the document has no parent and is handed to `home`'s thread when done.
-BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home) {
+BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home,
+                                    ShowBounds bounds = kShown) {
     BuiltNoteDocument built;
     auto *document = new SafeTextDocument();
     document->setDocumentMargin(16);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(font);
-    DeltaDocument::read(shownContent(content, &built.whole), document);
+    DeltaDocument::read(shownContent(content, bounds, &built.whole), document);
     // A word longer than a line (a long link) wraps instead of running past the edge. A note shown
     // in part is read only: where it holds a very long unbroken stretch, its lines break anywhere
     // (the same lines for that stretch, at a fraction of the cost); an edited note keeps breaking
@@ -709,6 +719,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         _title->setText(note.title());
     }
     const int load = ++_documentLoad;
+    _showingFirstScreen = false;
     const QString content = note.content().value_or(QString());
     // Built apart from the editor and then shown whole: an editor showing the document while it
     // is built would lay it out and report it again for every piece (a long note took 100 times
@@ -722,31 +733,42 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // until the whole document is in place.
     _loading = true;
     showDocument(buildNoteDocument(QString(), _body->font(), thread()));
-    auto *watcher = new QFutureWatcher<std::shared_ptr<BuiltNoteDocument>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
-        watcher->deleteLater();
-        const std::shared_ptr<BuiltNoteDocument> built = watcher->result();
+    using Built = std::shared_ptr<BuiltNoteDocument>;
+    auto *watcher = new QFutureWatcher<Built>(this);
+    // The first screen comes first and is shown while the rest is built; the last result is the
+    // document itself.
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, load](int index) {
+        const Built built = watcher->resultAt(index);
         if (load != _documentLoad || !built->document) return; // another note was opened meanwhile
+        if (built->firstScreen) {
+            showFirstScreen(std::exchange(*built, {}));
+            return;
+        }
         _loading = false;
         showDocument(std::exchange(*built, {}));
     });
-    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()] {
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
-        return std::shared_ptr<BuiltNoteDocument>(new BuiltNoteDocument(buildNoteDocument(content, font, home)),
-                                                  [](BuiltNoteDocument *built) {
-                                                      if (built->document) built->document->deleteLater();
-                                                      delete built;
-                                                  });
+        const auto shared = [](BuiltNoteDocument built) {
+            return Built(new BuiltNoteDocument(std::move(built)), [](BuiltNoteDocument *b) {
+                if (b->document) b->document->deleteLater();
+                delete b;
+            });
+        };
+        Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
+        if (!first->whole) {
+            first->firstScreen = true;
+            promise.addResult(std::move(first));
+            if (promise.isCanceled()) return;
+            first = shared(buildNoteDocument(content, font, home));
+        }
+        promise.addResult(std::move(first));
     }));
 }
 
-void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
-    _shownInPart = !built.whole;
-    // A note shown in part is not edited here: a save would write back only what is shown.
-    if (_shownInPart) _editMode = false;
-    _partNotice->setVisible(_shownInPart);
-    _edit->setEnabled(!_shownInPart && !_loading);
+void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
     SafeTextDocument *document = built.document;
     document->setParent(this);
     // The pictures the cache holds (and the room of the others) are in place before the first
@@ -758,9 +780,41 @@ void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
     // is laid out once with it.
     if (_body->wordWrapMode() != built.wrapMode) _body->setWordWrapMode(built.wrapMode);
     _body->setDocument(_document);
-    connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     previous->disconnect(this);
     previous->deleteLater();
+}
+
+void NoteEditorPanel::showFirstScreen(BuiltNoteDocument built) {
+    // Still loading: read only, no Edit and no Save, so nothing can be typed that the document
+    // replacing it would drop.
+    placeDocument(built);
+    _showingFirstScreen = true;
+    _bodyStack->setCurrentIndex(0);
+}
+
+void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
+    _shownInPart = !built.whole;
+    // A note shown in part is not edited here: a save would write back only what is shown.
+    if (_shownInPart) _editMode = false;
+    _partNotice->setVisible(_shownInPart);
+    _edit->setEnabled(!_shownInPart && !_loading);
+    // The document replacing the first screen begins with it: the place read (scrolled to,
+    // selected) stays.
+    const bool keepPlace = std::exchange(_showingFirstScreen, false);
+    const QTextCursor cursor = _body->textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = _body->verticalScrollBar()->value();
+    placeDocument(built);
+    connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
+    if (keepPlace) {
+        const int last = _document->characterCount() - 1;
+        QTextCursor kept(_document);
+        kept.setPosition(std::min(anchor, last));
+        kept.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+        _body->setTextCursor(kept);
+        _body->verticalScrollBar()->setValue(scrolled);
+    }
     _initialContent = std::move(built.initialContent);
     _initialLength = built.initialLength;
     _dirty = false;

@@ -72,6 +72,8 @@ private:
     void backToText();
     // Puts a read document in the editor, with its part notice, mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
+    void showFirstScreen(BuiltNoteDocument built);
+    void placeDocument(BuiltNoteDocument &built);
     void updateStatus();
     void onContentChanged();
     // Gives every picture of the new document what can be shown at once (the picture when the
@@ -106,6 +108,7 @@ private:
     bool _editMode = false;
     bool _shownInPart = false;
     bool _loading = false;
+    bool _showingFirstScreen = false; // of a long note, while the rest is built
     // Counts the documents asked for: a document read for an earlier note is dropped.
     int _documentLoad = 0;
     bool _dirty = false;
