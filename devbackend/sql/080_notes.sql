@@ -34,8 +34,11 @@ create table public.notes (
 -- the page after a listed note, is then read from the index and stopped after its rows. An index
 -- in `desc` alone (nulls first) does not match that order, and every page sorted all the
 -- household's notes, checking the read rule on each.
-create index notes_group_updated_idx on public.notes (group_id, updated_at desc nulls last, id);
-create index notes_folder_idx on public.notes (folder_id, updated_at desc nulls last, id);
+-- The read rule's columns ride along, so a page far down the list is found in the index alone.
+create index notes_group_updated_idx on public.notes (group_id, updated_at desc nulls last, id)
+  include (is_private, created_user_id);
+create index notes_folder_idx on public.notes (folder_id, updated_at desc nulls last, id)
+  include (group_id, is_private, created_user_id);
 
 create table public.note_images (
   id uuid primary key default gen_random_uuid(),
@@ -324,11 +327,8 @@ grant execute on function private.caller_hidden_note_picture_ids() to authentica
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated
   using (id not in (select private.caller_hidden_note_picture_ids()));
 
--- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
--- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked
--- once up front; the private rule is applied per note as the policy would.
-create or replace function public.get_notes_with_folder_v2(p_folder_id uuid, p_group_id uuid, p_offset integer)
-returns setof json
+-- A row of the note list as the read function answers it: the note with its folder embedded.
+create or replace function private.listed_note_json(n public.notes) returns json
 language sql stable security definer set search_path = ''
 as $$
   select json_build_object(
@@ -344,14 +344,49 @@ as $$
     'folder', (select json_build_object('id', f.id, 'name', f.name, 'emoji', f.emoji, 'group_id', f.group_id,
                                         'created_at', f.created_at, 'updated_at', f.updated_at)
                from public.note_folders f where f.id = n.folder_id))
-  from public.notes n
-  where private.is_group_member(p_group_id)
-    and n.group_id = p_group_id
-    and (p_folder_id is null or n.folder_id = p_folder_id)
-    and (not n.is_private or private.is_own_member(n.created_user_id, p_group_id))
-  order by n.updated_at desc nulls last, n.id
-  offset greatest(coalesce(p_offset, 0), 0)
-  limit 20
+$$;
+revoke execute on function private.listed_note_json(public.notes) from public, anon;
+
+-- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
+-- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked
+-- once up front; the private rule is applied per note as the policy would, against the caller's
+-- own member rows read once. The page's ids are found first, from the index alone, and only its 20
+-- rows are then read and built: the notes passed over on the way to a far offset cost an index
+-- entry each, not their text (a note may hold megabytes) nor an answer row. Each case has its own
+-- statement so that each is planned on its own index.
+create or replace function public.get_notes_with_folder_v2(p_folder_id uuid, p_group_id uuid, p_offset integer)
+returns setof json
+language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  skipped constant bigint := greatest(coalesce(p_offset, 0), 0);
+  mine uuid[];
+begin
+  if not private.is_group_member(p_group_id) then
+    return;
+  end if;
+  select array_agg(u.id) into mine from public.users u
+  where u.group_id = p_group_id and u.user_id = auth.uid() and u.deleted_at is null;
+  if p_folder_id is null then
+    return query
+      with page as materialized (
+        select n.id, n.updated_at from public.notes n
+        where n.group_id = p_group_id and (not n.is_private or n.created_user_id = any (mine))
+        order by n.updated_at desc nulls last, n.id
+        offset skipped limit 20)
+      select private.listed_note_json(n) from page p join public.notes n on n.id = p.id
+      order by p.updated_at desc nulls last, p.id;
+  else
+    return query
+      with page as materialized (
+        select n.id, n.updated_at from public.notes n
+        where n.folder_id = p_folder_id and n.group_id = p_group_id and (not n.is_private or n.created_user_id = any (mine))
+        order by n.updated_at desc nulls last, n.id
+        offset skipped limit 20)
+      select private.listed_note_json(n) from page p join public.notes n on n.id = p.id
+      order by p.updated_at desc nulls last, p.id;
+  end if;
+end
 $$;
 revoke execute on function public.get_notes_with_folder_v2(uuid, uuid, integer) from public, anon;
 grant execute on function public.get_notes_with_folder_v2(uuid, uuid, integer) to authenticated, service_role;

@@ -129,17 +129,6 @@ QList<Note> listedNotesFrom(const QJsonArray &rows) {
         "Note");
 }
 
-// Where the list goes on after these rows: the last row's change time as the backend wrote it
-// (a timestamp read into a record would lose the microseconds the order compares) and its id.
-std::optional<NoteListCursor> lastOf(const QJsonArray &rows) {
-    if (rows.isEmpty()) return std::nullopt;
-    const QJsonObject last = rows.last().toObject();
-    const QString updatedAt = last.value(u"updated_at"_s).toString();
-    const QString id = last.value(u"id"_s).toString();
-    if (updatedAt.isEmpty() || id.isEmpty()) return std::nullopt;
-    return NoteListCursor{updatedAt, id};
-}
-
 QString compactValue(const QJsonValue &value) {
     const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
     return text.mid(1, text.size() - 2);
@@ -368,69 +357,12 @@ QCoro::Task<QList<Note>> NoteDataSource::fetchNotesWithFolder(std::optional<QStr
 QCoro::Task<QList<Note>> NoteDataSource::runFetchNotes(NoteDataSource self, std::optional<QString> folderId, int offset) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return QList<Note>{};
-    // The list shows titles, dates and a picture, never the text: it reads the notes' own columns
-    // without `content` (a note may hold megabytes), in the read function's order and pages. The
-    // table's policies apply the same privacy rule. A backend that refuses this read still answers
-    // the read function, whose text is dropped at once.
-    std::optional<QJsonArray> listed;
-    try {
-        PostgrestQuery query = self.client()->from(kNotes).select(kNoteListColumns).eq(u"group_id"_s, *groupId);
-        if (folderId) query.eq(u"folder_id"_s, *folderId);
-        const qint64 first = std::max(offset, 0);
-        listed = co_await query.order(u"updated_at"_s, SortOrder::descending, NullsOrder::last)
-                     .order(u"id"_s, SortOrder::ascending)
-                     .range(first, first + NoteDataSource::kPageSize - 1)
-                     .rows();
-    } catch (const std::exception &e) {
-        qCWarning(lcNotes) << "the list read failed, reading the page through the read function:" << e.what();
-    }
-    if (listed) co_return listedNotesFrom(*listed);
+    // The backend's read function decides the order, the filtering and the page size; the text it
+    // sends is dropped at once (the list never shows it).
     const QJsonArray rows = co_await self.client()
                                 ->rpc(u"get_notes_with_folder_v2"_s, pageArguments(folderId, *groupId, offset))
                                 .rows();
     co_return listedNotesFrom(rows);
-}
-
-QCoro::Task<NoteListPage> NoteDataSource::fetchNotePage(std::optional<QString> folderId,
-                                                        std::optional<NoteListCursor> after, int offset) {
-    return runFetchPage(*this, std::move(folderId), std::move(after), offset);
-}
-
-QCoro::Task<NoteListPage> NoteDataSource::runFetchPage(NoteDataSource self, std::optional<QString> folderId,
-                                                       std::optional<NoteListCursor> after, int offset) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return NoteListPage{};
-    // Rows after the last one listed, by the index on (group, change time, id): the backend skips
-    // nothing it has to read first, so the hundredth page costs what the first does. "At or before
-    // its time, and before it or after its id" is the same as "after it" in this order, with no
-    // nested condition.
-    std::optional<QJsonArray> listed;
-    try {
-        PostgrestQuery query = self.client()->from(kNotes).select(kNoteListColumns).eq(u"group_id"_s, *groupId);
-        if (folderId) query.eq(u"folder_id"_s, *folderId);
-        if (after) {
-            query.lte(u"updated_at"_s, after->updatedAt);
-            query.or_({PostgrestFilter::lt(u"updated_at"_s, after->updatedAt), PostgrestFilter::gt(u"id"_s, after->id)});
-        }
-        listed = co_await query.order(u"updated_at"_s, SortOrder::descending, NullsOrder::last)
-                     .order(u"id"_s, SortOrder::ascending)
-                     .limit(NoteDataSource::kPageSize)
-                     .rows();
-    } catch (const std::exception &e) {
-        qCWarning(lcNotes) << "the list read failed, reading the page through the read function:" << e.what();
-    }
-    NoteListPage page;
-    if (listed) {
-        page.notes = listedNotesFrom(*listed);
-        page.last = lastOf(*listed);
-        co_return page;
-    }
-    const QJsonArray rows = co_await self.client()
-                                ->rpc(u"get_notes_with_folder_v2"_s, pageArguments(folderId, *groupId, offset))
-                                .rows();
-    page.notes = listedNotesFrom(rows);
-    page.last = lastOf(rows);
-    co_return page;
 }
 
 QCoro::Task<QList<Note>> NoteDataSource::addThumbnailsToNotes(QList<Note> notes) {

@@ -26,21 +26,6 @@ namespace kivelo {
 
 class SupabaseClient;
 
-// Where the next page of the note list begins: after the note with this change time (as the
-// backend wrote it, to the microsecond) and this id, in the list's order (newest change first, the
-// id breaking ties).
-struct NoteListCursor {
-    QString updatedAt;
-    QString id;
-    bool operator==(const NoteListCursor &other) const = default;
-};
-
-// One page of the note list and where the next one begins (none for an empty page).
-struct NoteListPage {
-    QList<Note> notes;
-    std::optional<NoteListCursor> last;
-};
-
 // The notes' only access to the backend: the paged list (a database function serving 20 notes a
 // page), single notes, the search, note and folder writes, the folder list with its counts, and
 // the note pictures, which are stored in the `app_images` bucket under "<group>/notes/<id>.<ext>"
@@ -55,11 +40,6 @@ public:
 
     // One page from `offset`, all notes or one folder's; no group: empty without a request.
     QCoro::Task<QList<Note>> fetchNotesWithFolder(std::optional<QString> folderId, int offset);
-    // The page after `after` (none: the first page), read without the notes' text: each page costs
-    // the same however far down the list it lies. A backend that refuses that read is asked
-    // through the read function at `offset` (the notes listed so far) instead.
-    QCoro::Task<NoteListPage> fetchNotePage(std::optional<QString> folderId, std::optional<NoteListCursor> after,
-                                            int offset);
     // Gives each note the first of its pictures (signed) as its thumbnail; a failed query returns
     // the notes unchanged, a picture that cannot be read or signed is skipped.
     QCoro::Task<QList<Note>> addThumbnailsToNotes(QList<Note> notes);
@@ -122,8 +102,6 @@ public:
 
 private:
     static QCoro::Task<QList<Note>> runFetchNotes(NoteDataSource self, std::optional<QString> folderId, int offset);
-    static QCoro::Task<NoteListPage> runFetchPage(NoteDataSource self, std::optional<QString> folderId,
-                                                  std::optional<NoteListCursor> after, int offset);
     static QCoro::Task<QList<Note>> runThumbnails(NoteDataSource self, QList<Note> notes);
     static QCoro::Task<std::optional<Note>> runFetchNote(NoteDataSource self, QString id);
     static QCoro::Task<Note> runFetchNoteWithImages(NoteDataSource self, QString id);

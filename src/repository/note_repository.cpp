@@ -15,17 +15,4 @@ QCoro::Task<QList<Note>> NoteRepository::runPage(std::shared_ptr<NoteDataSource>
     co_return co_await source->addThumbnailsToNotes(std::move(notes));
 }
 
-QCoro::Task<NoteListPage> NoteRepository::getNotePage(std::optional<QString> folderId,
-                                                     std::optional<NoteListCursor> after, int offset) {
-    return runNotePage(_dataSource, std::move(folderId), std::move(after), offset);
-}
-
-QCoro::Task<NoteListPage> NoteRepository::runNotePage(std::shared_ptr<NoteDataSource> source,
-                                                      std::optional<QString> folderId,
-                                                      std::optional<NoteListCursor> after, int offset) {
-    NoteListPage page = co_await source->fetchNotePage(std::move(folderId), std::move(after), offset);
-    if (!page.notes.isEmpty()) page.notes = co_await source->addThumbnailsToNotes(std::move(page.notes));
-    co_return page;
-}
-
 } // namespace kivelo

@@ -14,9 +14,6 @@ public:
     explicit NoteRepository(std::shared_ptr<NoteDataSource> dataSource);
 
     QCoro::Task<QList<Note>> getNotesWithPaging(std::optional<QString> folderId, int offset);
-    // The page after `after` (none: the first), `offset` notes listed so far, with thumbnails.
-    QCoro::Task<NoteListPage> getNotePage(std::optional<QString> folderId, std::optional<NoteListCursor> after,
-                                          int offset);
     QCoro::Task<std::optional<Note>> getNoteById(QString id) { return _dataSource->fetchNoteById(std::move(id)); }
     QCoro::Task<Note> getNoteWithImages(QString id) { return _dataSource->fetchNoteWithImages(std::move(id)); }
     QCoro::Task<Note> getNoteToOpen(QString id) { return _dataSource->fetchNoteToOpen(std::move(id)); }
@@ -49,9 +46,6 @@ public:
 private:
     static QCoro::Task<QList<Note>> runPage(std::shared_ptr<NoteDataSource> source, std::optional<QString> folderId,
                                             int offset);
-    static QCoro::Task<NoteListPage> runNotePage(std::shared_ptr<NoteDataSource> source,
-                                                 std::optional<QString> folderId,
-                                                 std::optional<NoteListCursor> after, int offset);
     std::shared_ptr<NoteDataSource> _dataSource;
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/flow_layout.h"
 
+#include <QStyle>
 #include <QWidget>
 
 namespace kivelo {
@@ -35,10 +36,13 @@ void FlowLayout::setGeometry(const QRect &rect) {
 }
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
+    // Lines run from the reading direction's start: right to left, they start at the right edge.
+    const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     int x = rect.x();
     int y = rect.y();
     int lineHeight = 0;
     for (QLayoutItem *item : _items) {
+        if (item->isEmpty()) continue; // a hidden widget takes no room
         const QSize hint = item->sizeHint();
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
@@ -46,7 +50,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
             lineHeight = 0;
         }
         if (apply) {
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            item->setGeometry(QStyle::visualRect(direction, rect, QRect(QPoint(x, y), hint)));
         }
         x += hint.width() + _horizontal;
         lineHeight = std::max(lineHeight, hint.height());

@@ -123,11 +123,12 @@ void TestTranslationLookup::argumentsInAnyOrder() {
 // Catches generator mix-ups of key indexes, parameter order or names: every typed accessor must
 // give what the lookup gives, for every key of every locale.
 void TestTranslationLookup::accessorsEqualLookup() {
-  // 934 keys plus fourteen of our own: the sign-in box's browser message, its Copy
+  // 934 keys plus eighteen of our own: the sign-in box's browser message, its Copy
   // button and answer, the shopping list's confirmation, the dashboard's badge and singular overdue,
-  // the note editor's line for a note shown in part, and the update check of a build that cannot
-  // verify updates, and the three choices of a series delete with their hints.
-  QCOMPARE(LocaleTable::keyCount(), 948);
+  // the note editor's line for a note shown in part and its four paragraph style names, and the
+  // update check of a build that cannot verify updates, and the three choices of a series delete
+  // with their hints.
+  QCOMPARE(LocaleTable::keyCount(), 952);
   for (AppLocale locale : kAppLocales) {
     const Translations root = Translations::build(locale);
     int functions = 0;

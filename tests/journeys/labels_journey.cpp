@@ -10,6 +10,7 @@
 #include "design_system/app_font.h"
 #include "widgets/dialog_frame.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -166,6 +167,45 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // The note editor's toolbar at 1200 × 800: every tool, the status and Save fit in the strip
+    // without scrolling and without covering one another, the style box names the style, and no
+    // text of the strip is drawn cut; both with the note as saved and with changes.
+    void noteToolbarFitsAt1200By800_data() {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("english") << static_cast<int>(Journey::Variant::light);
+        QTest::newRow("japanese") << static_cast<int>(Journey::Variant::japanese);
+        QTest::newRow("arabic") << static_cast<int>(Journey::Variant::arabic);
+    }
+    void noteToolbarFitsAt1200By800() {
+        QFETCH(int, variant);
+        _journey.reset();
+        Journey journey(static_cast<Journey::Variant>(variant));
+        QVERIFY2(journey.start(), qPrintable(journey.backendError()));
+        const QString since = journey.sql(u"select now()"_s);
+        journey.atEnd(u"delete from public.notes where created_at >= '%1'"_s.arg(since));
+        journey.window()->resize(1200, 800);
+        QTRY_COMPARE(journey.window()->size(), QSize(1200, 800));
+        QVERIFY(journey.openPage(DesktopPage::note));
+        QVERIFY(journey.click(u"noteNewButton"_s));
+        QVERIFY(journey.waitFind(u"noteSaveButton"_s));
+        auto *toolbar = journey.find<QWidget>(u"noteEditorToolbar"_s);
+        QVERIFY(toolbar);
+        auto *style = journey.find<QComboBox>(u"noteHeading"_s);
+        QVERIFY(style);
+        QVERIFY2(!style->currentText().isEmpty() && style->currentText() != u"—"_s, qPrintable(style->currentText()));
+
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QStringList faults;
+        for (const QString &state : {u"saved"_s, u"changed"_s}) {
+            if (state == u"changed"_s) QVERIFY(journey.type(u"Plans"_s));
+            QTest::qWait(300);
+            journey.screenshot(u"labels-note-toolbar-1200x800-"_s + tag + u'-' + state);
+            faults += toolbarFaults(toolbar);
+            faults += paintedTextCuts(toolbar);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void cleanupTestCase() { _journey.reset(); }
 
 private:
@@ -282,6 +322,35 @@ private:
         journey.screenshot(u"labels-"_s + tag.replace(u'/', u'-'));
         // The mood timeline scrolls through the month's days: the day at its edge shows in part.
         return paintedTextCuts(journey.window(), {u"moodTimeline"_s});
+    }
+
+    // What of the note toolbar does not fit: a scroll bar, a part outside the strip, parts over
+    // one another (the tools' runs, the picture button, the status and Save).
+    static QStringList toolbarFaults(QWidget *toolbar) {
+        QStringList faults;
+        for (QScrollBar *bar : toolbar->findChildren<QScrollBar *>()) {
+            if (bar->isVisible()) faults.append(u"a scroll bar in the toolbar"_s);
+        }
+        QList<QWidget *> parts;
+        for (QWidget *tools : toolbar->findChildren<QWidget *>(u"noteFormattingTools"_s)) {
+            for (QWidget *run : tools->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) parts.append(run);
+        }
+        for (const char *name : {"noteInsertImage", "noteStatus", "noteSaveButton"}) {
+            parts.append(toolbar->findChild<QWidget *>(QString::fromLatin1(name)));
+        }
+        const QRect strip = toolbar->rect();
+        QList<std::pair<QString, QRect>> placed;
+        for (QWidget *part : parts) {
+            if (part == nullptr || !part->isVisible()) continue;
+            const QRect at(part->mapTo(toolbar, QPoint(0, 0)), part->size());
+            const QString name = part->objectName().isEmpty() ? QString::number(placed.size()) : part->objectName();
+            if (!strip.contains(at)) faults.append(name + u" lies outside the toolbar"_s);
+            for (const auto &[other, rect] : placed) {
+                if (rect.intersects(at)) faults.append(name + u" covers "_s + other);
+            }
+            placed.append({name, at});
+        }
+        return faults;
     }
 
     std::unique_ptr<Journey> _journey;

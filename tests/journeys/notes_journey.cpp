@@ -1,5 +1,6 @@
-// Notes: write a note with a bold word (Ctrl+B) and a heading, save it with Ctrl+S, leave the page
-// and open the note again from the list: it reads as written, in light, dark and Arabic.
+// Notes: write a note with a bold word (Ctrl+B), an italic one (the toolbar's button, clicked while
+// writing: the typing goes on in the text) and a heading, save it with Ctrl+S, leave the page and
+// open the note again from the list: it reads as written, in light, dark and Arabic.
 
 #include "journeys/journey.h"
 
@@ -40,7 +41,9 @@ private slots:
         QVERIFY(journey.press(Qt::Key_B, Qt::ControlModifier));
         QVERIFY(journey.type(u"bread"_s));
         QVERIFY(journey.press(Qt::Key_B, Qt::ControlModifier));
+        QVERIFY(journey.click(u"noteTool_format_italic"_s));
         QVERIFY(journey.type(u" today"_s));
+        QVERIFY(journey.click(u"noteTool_format_italic"_s));
         QVERIFY(journey.press(Qt::Key_Return));
         QVERIFY(journey.type(u"Weekend"_s));
         // The heading of the line the cursor is on, from the toolbar's list.
@@ -60,7 +63,7 @@ private slots:
 
         QVERIFY(journey.press(Qt::Key_S, Qt::ControlModifier));
         const QString stored =
-            uR"([{"insert":"Buy "},{"insert":"bread","attributes":{"bold":true}},{"insert":" today\nWeekend"},{"insert":"\n","attributes":{"header":1}}])"_s;
+            uR"([{"insert":"Buy "},{"insert":"bread","attributes":{"bold":true}},{"insert":" today","attributes":{"italic":true}},{"insert":"\nWeekend"},{"insert":"\n","attributes":{"header":1}}])"_s;
         QVERIFY(journey.waitStored(u"select content from public.notes where title = '%1'"_s.arg(title), stored, 15000));
         const QString id = journey.sql(u"select id from public.notes where title = '%1'"_s.arg(title));
 
@@ -82,6 +85,16 @@ private slots:
         QCOMPARE(editor->body()->toPlainText(), u"Buy bread today\nWeekend"_s);
         QVERIFY(!editor->hasUnsavedChanges());
         journey.screenshot(u"reopened"_s);
+
+        // The search finds it by a word of its text.
+        QVERIFY(journey.click(u"noteSearchEntry"_s));
+        QVERIFY(journey.waitUntil([] { return QApplication::focusWidget() &&
+                                              QApplication::focusWidget()->objectName() == u"noteSearchField"_s; },
+                                  u"the search field takes the focus"_s));
+        QVERIFY(journey.type(u"bread"_s));
+        QVERIFY(journey.waitFind(u"noteSearchResult_"_s + id));
+        journey.screenshot(u"search"_s);
+        QVERIFY(journey.press(Qt::Key_Escape));
     }
 };
 

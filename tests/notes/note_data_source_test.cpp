@@ -30,13 +30,15 @@ private slots:
         signInAlice();
     }
     void cleanup() {
-        if (_fx && _fx->backend) _fx->sql(u"grant select on public.notes to authenticated;"_s);
         if (_fx && _fx->backend) _fx->restoreNotes();
         _fx.reset();
     }
 
+    // The list is read through the backend's read function only, one call a page from the number
+    // of notes received so far; the table itself is not read for it.
     void pagesOfTwentyUntilTheEnd() {
         _fx->fillSatoNotes(45);
+        RequestLog log(*_fx->client);
         QList<int> sizes;
         QStringList titles;
         for (int offset = 0;;) {
@@ -54,6 +56,9 @@ private slots:
         QCOMPARE(titles.first(), u"Paged 1"_s);
         QCOMPARE(titles.last(), u"Paged 45"_s);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 45);
+        const QList<QUrlQuery> calls = log.to(u"rpc/get_notes_with_folder_v2"_s);
+        QCOMPARE(calls.size(), 3);
+        QVERIFY(log.to(u"notes"_s).isEmpty());
         // One folder's list: every third note.
         const auto recipes = awaitTask(_source.fetchNotesWithFolder(kRecipesFolder, 0));
         QCOMPARE(recipes.size(), 15);
@@ -61,53 +66,9 @@ private slots:
         QCOMPARE(recipes.first().folder()->name(), u"Recipes"_s);
     }
 
-    // Each page is read after the last note listed (its change time to the microsecond, the id
-    // breaking ties), never from an offset: a note saved meanwhile moves to the top without being
-    // read a second time, notes of one instant across a page boundary are all listed once, and no
-    // page reads a note's text.
-    void pagesFollowTheLastNoteListed() {
-        _fx->fillSatoNotes(45);
-        _fx->sql(u"update public.notes set updated_at = (select updated_at from public.notes where title = 'Paged 20') "
-                 "where title in ('Paged 18', 'Paged 19', 'Paged 21', 'Paged 22');"_s);
-        RequestLog log(*_fx->client);
-        QList<qsizetype> sizes;
-        QStringList titles;
-        std::optional<NoteListCursor> last;
-        for (int offset = 0;;) {
-            const NoteListPage page = awaitTask(_source.fetchNotePage(std::nullopt, last, offset));
-            sizes.append(page.notes.size());
-            for (const Note &n : page.notes) {
-                titles.append(n.title());
-                QVERIFY2(!n.content().has_value(), qPrintable(n.title()));
-            }
-            if (offset == 0) {
-                _fx->sql(u"update public.notes set updated_at = now() + interval '1 hour' where title = 'Paged 30';"_s);
-            }
-            offset += int(page.notes.size());
-            if (page.notes.size() < NoteDataSource::kPageSize) break;
-            QVERIFY(page.last);
-            QCOMPARE(page.last->id, page.notes.last().id());
-            last = page.last;
-        }
-        QCOMPARE(sizes, (QList<qsizetype>{20, 20, 4}));
-        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 44);
-        QVERIFY(!titles.contains(u"Paged 30"_s)); // above where the list goes on: the next refresh shows it
-        const QList<QUrlQuery> reads = log.to(u"notes"_s);
-        QCOMPARE(reads.size(), 3);
-        for (const QUrlQuery &read : reads) {
-            QVERIFY2(!read.hasQueryItem(u"offset"_s), qPrintable(read.toString()));
-            QVERIFY(!read.queryItemValue(u"select"_s).contains(u"content"_s));
-            QVERIFY(!read.queryItemValue(u"select"_s).startsWith(u"*"_s));
-        }
-        QVERIFY(!reads.first().hasQueryItem(u"updated_at"_s));
-        QVERIFY(reads.at(1).queryItemValue(u"updated_at"_s, QUrl::FullyDecoded).startsWith(u"lte."_s));
-        QVERIFY(reads.at(1).queryItemValue(u"or"_s, QUrl::FullyDecoded).contains(u"id.gt."_s));
-    }
-
-    // Paged after the last note listed, the list holds every note the member may see once, in the
-    // order of one whole read of the table, for all notes and for one folder: other members'
-    // private notes (between and at the page boundaries, some sharing an instant) never come, the
-    // member's own do.
+    // Page by page, the list holds every note the member may see once, in the order of one whole
+    // read of the table, for all notes and for one folder: other members' private notes (between
+    // and at the page boundaries, some sharing an instant) never come, the member's own do.
     void pagesGiveEveryVisibleNoteOnceInOrder_data() {
         QTest::addColumn<bool>("asBob");
         QTest::addColumn<bool>("inFolder");
@@ -151,36 +112,16 @@ private slots:
         QCOMPARE(expected.size(), visible);
 
         QStringList paged;
-        std::optional<NoteListCursor> last;
         for (int offset = 0;;) {
-            const NoteListPage page = awaitTask(_source.fetchNotePage(folder, last, offset));
-            for (const Note &n : page.notes) {
+            const QList<Note> page = awaitTask(_source.fetchNotesWithFolder(folder, offset));
+            for (const Note &n : page) {
                 paged.append(n.id());
                 QVERIFY2(!n.isPrivate() || n.createdUserId() != hiddenCreator, qPrintable(n.title()));
             }
-            offset += int(page.notes.size());
-            if (page.notes.size() < NoteDataSource::kPageSize) break;
-            last = page.last;
+            offset += int(page.size());
+            if (page.size() < NoteDataSource::kPageSize) break;
         }
         QCOMPARE(paged, expected);
-    }
-
-    // A backend that refuses the list read (here: no right to read the table) still answers the
-    // read function: the pages come from the notes listed so far, without the text it sends.
-    void refusedListReadFallsBackToTheReadFunction() {
-        _fx->fillSatoNotes(25);
-        _fx->sql(u"revoke select on public.notes from authenticated;"_s);
-        RequestLog log(*_fx->client);
-        const NoteListPage first = awaitTask(_source.fetchNotePage(std::nullopt, std::nullopt, 0));
-        const NoteListPage second = awaitTask(_source.fetchNotePage(std::nullopt, first.last, 20));
-        const QList<Note> offsetPage = awaitTask(_source.fetchNotesWithFolder(std::nullopt, 20));
-        _fx->sql(u"grant select on public.notes to authenticated;"_s);
-        QCOMPARE(first.notes.size(), 20);
-        QCOMPARE(second.notes.size(), 5);
-        QCOMPARE(second.notes.first().title(), u"Paged 21"_s);
-        QCOMPARE(offsetPage.size(), 5);
-        QCOMPARE(log.to(u"rpc/get_notes_with_folder_v2"_s).size(), 3);
-        for (const Note &n : first.notes + second.notes + offsetPage) QVERIFY(!n.content().has_value());
     }
 
     void folderCountsAndPrivateNotes() {
@@ -358,10 +299,10 @@ private slots:
                  "('Paged 1', '%1'::uuid, 0), ('Paged 1', '%2'::uuid, 1), ('Paged 2', '%3'::uuid, 0), "
                  "('Paged 3', '%1'::uuid, 0)) v(title, image, at) on v.title = n.title where n.group_id = '%4';"_s
                      .arg(gone, kept, other, kSatoFamily, kAlice));
-        const NoteListPage page =
-            awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotePage(std::nullopt, std::nullopt, 0));
+        const QList<Note> page =
+            awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(std::nullopt, 0));
         QHash<QString, QStringList> shown;
-        for (const Note &n : page.notes) {
+        for (const Note &n : page) {
             for (const NoteImages &image : n.noteImages()) {
                 QVERIFY2(image.appImage().url().has_value(), qPrintable(n.title()));
                 shown[n.title()].append(image.appImage().id());

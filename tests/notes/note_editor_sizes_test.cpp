@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStackedWidget>
+#include <QTextCursor>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -76,19 +78,22 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("whole");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0");
-        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w'));
-        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0");
-        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0");
-        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w'));
-        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w'));
-        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e");
+        // Its lines break anywhere (a very long unbroken stretch shown in part), not only between words.
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0") << false;
+        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w')) << true;
+        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0") << false;
+        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0") << false;
+        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w')) << true;
+        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w')) << false;
+        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e") << false;
     }
 
     void hugeNotesOpenInBoundedTime() {
         QFETCH(QString, content);
         QFETCH(bool, whole);
         QFETCH(QString, firstLine);
+        QFETCH(bool, anywhere);
         ProviderContainer container;
         NoteEditorPanel panel(container);
         panel.resize(900, 700);
@@ -108,6 +113,9 @@ private slots:
         QVERIFY(body->document()->firstBlock().text().startsWith(firstLine));
         QCOMPARE(panel.isShownInPart(), !whole);
         QCOMPARE(panel.partNotice()->isVisibleTo(&panel), !whole);
+        const QTextOption::WrapMode wrap = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        QCOMPARE(body->wordWrapMode(), wrap);
+        QCOMPARE(body->document()->defaultTextOption().wrapMode(), wrap);
         QCOMPARE(panel.editButton()->isEnabled(), whole);
         if (whole) {
             // What opens is what is stored: it is written back unchanged.
@@ -131,6 +139,7 @@ private slots:
         QVERIFY(!panel.isLoading()); // a short note is in place at once
         QVERIFY(!panel.isShownInPart());
         QVERIFY(!panel.partNotice()->isVisibleTo(&panel));
+        QCOMPARE(body->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         panel.enterEditMode();
         QVERIFY(panel.isEditMode());
     }
@@ -174,6 +183,58 @@ private slots:
         panel.enterEditMode();
         QVERIFY(panel.isEditMode());
         QVERIFY(!panel.body()->isReadOnly());
+    }
+
+    // A long note's first screen is shown while the rest is built, read only: what is typed then
+    // is not taken (the document replacing it would drop it), and the place chosen in it (caret,
+    // selection) stays when the whole document replaces it.
+    void longNoteShowsItsFirstScreenFirst() {
+        ProviderContainer container;
+        NoteEditorPanel panel(container);
+        panel.resize(900, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString content = bullets(1900); // shown whole once in place
+        auto *loadingView = panel.findChild<QWidget *>(QStringLiteral("noteBodyLoading"));
+        QVERIFY(loadingView);
+        auto *stack = qobject_cast<QStackedWidget *>(loadingView->parentWidget());
+        QVERIFY(stack);
+        bool firstScreenShown = false;
+        int firstScreenBlocks = 0;
+        QString firstLine;
+        bool readOnly = false;
+        QString afterTyping;
+        QObject::connect(stack, &QStackedWidget::currentChanged, &panel, [&](int index) {
+            if (index != 0 || !panel.isLoading()) return;
+            firstScreenShown = true;
+            QTextDocument *document = panel.body()->document();
+            firstScreenBlocks = document->blockCount();
+            firstLine = document->firstBlock().text();
+            readOnly = panel.body()->isReadOnly() && panel.titleField()->isReadOnly();
+            QTextCursor cursor(document);
+            cursor.setPosition(document->findBlockByNumber(40).position() + 2);
+            cursor.setPosition(document->findBlockByNumber(42).position() + 4, QTextCursor::KeepAnchor);
+            panel.body()->setTextCursor(cursor);
+            panel.body()->setFocus();
+            QTest::keyClicks(panel.body(), QStringLiteral("typed"));
+            afterTyping = document->findBlockByNumber(40).text();
+        });
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
+        QVERIFY(firstScreenShown);
+        QCOMPARE(firstLine, QStringLiteral("item 0"));
+        QVERIFY2(firstScreenBlocks > 40 && firstScreenBlocks < 1900, qPrintable(QString::number(firstScreenBlocks)));
+        QVERIFY(readOnly);
+        QCOMPARE(afterTyping, QStringLiteral("item 40"));
+        // The whole note, nothing typed in it, and the selection where it was.
+        QVERIFY(!panel.isShownInPart());
+        QVERIFY(panel.editButton()->isEnabled());
+        QVERIFY(!panel.hasUnsavedChanges());
+        QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(panel.body()->document()).toUtf8()),
+                 QJsonDocument::fromJson(content.toUtf8()));
+        QTextDocument *document = panel.body()->document();
+        QCOMPARE(panel.body()->textCursor().anchor(), document->findBlockByNumber(40).position() + 2);
+        QCOMPARE(panel.body()->textCursor().position(), document->findBlockByNumber(42).position() + 4);
     }
 
     // A note opened while a long one is still being read wins: the late document is dropped.

@@ -510,6 +510,56 @@ private slots:
         QVERIFY(!editor->hasUnsavedChanges());
     }
 
+    // A click on any toolbar tool while writing leaves the keyboard with the text: what is typed
+    // next lands in the note. By input events alone: the click, the menu's keys, the typing (sent
+    // to whichever widget has the focus).
+    void typingGoesOnAfterEveryTool_data() {
+        QTest::addColumn<QString>("tool");
+        for (const char *name : {"noteTool_undo", "noteTool_redo", "noteTool_format_bold", "noteTool_format_italic",
+                                 "noteTool_format_underlined", "noteTool_strikethrough_s", "noteTool_code",
+                                 "noteTool_format_clear", "noteFontFamily", "noteFontSize", "noteHeading",
+                                 "noteTool_format_list_numbered", "noteTool_format_list_bulleted", "noteTool_checklist",
+                                 "noteTool_data_object", "noteTool_format_quote", "noteTool_link", "noteInsertImage"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+    void typingGoesOnAfterEveryTool() {
+        QFETCH(QString, tool);
+        // Keys sent to no widget in particular go to the one with the keyboard focus.
+        QWidget *const kFocused = nullptr;
+        openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QVERIFY(waitForRows());
+        QTest::mouseClick(_page->findChild<QPushButton *>(u"noteNewButton"_s), Qt::LeftButton);
+        QVERIFY(waitForEditor(QString()));
+        NoteEditorPanel *editor = _page->editor();
+        QTRY_VERIFY(editor->titleField()->hasFocus());
+        QTest::keyClicks(kFocused, u"Tools"_s);
+        QTest::keyClick(kFocused, Qt::Key_Return);
+        QTRY_VERIFY(editor->body()->hasFocus());
+        QTest::keyClicks(kFocused, u"before "_s);
+
+        auto *widget = editor->findChild<QWidget *>(tool);
+        QVERIFY(widget && widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton);
+        if (qobject_cast<QComboBox *>(widget)) {
+            // The list opens; one entry down and Enter picks it.
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(kFocused, Qt::Key_Down);
+            QTest::keyClick(kFocused, Qt::Key_Return);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        // The keys go where the window's keyboard focus is (the headless platform leaves no window
+        // active after a menu closes, where a window manager makes the window active again).
+        QTRY_COMPARE(_window->focusWidget(), editor->body());
+        QTest::keyClicks(_window->focusWidget(), u"after"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
+        QCOMPARE(_window->focusWidget(), editor->body());
+        QVERIFY2(editor->body()->toPlainText().contains(u"after"_s), qPrintable(editor->body()->toPlainText()));
+        QCOMPARE(editor->titleField()->text(), u"Tools"_s);
+    }
+
     void leavingTheNotePageThroughTheLayoutAsks_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("another page") << u"page"_s;

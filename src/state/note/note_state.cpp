@@ -79,15 +79,14 @@ QCoro::Task<void> PaginatedNotesNotifier::runInitial(PaginatedNotesNotifier *sel
     auto repository = self->ref().read(noteRepositoryProvider);
     const std::optional<QString> folderId = self->_folderId;
     try {
-        NoteListPage page = co_await repository->getNotePage(folderId, std::nullopt, 0);
+        QList<Note> page = co_await repository->getNotesWithPaging(folderId, 0);
         if (!guard || generation != self->_generation) co_return;
-        self->_offset = int(page.notes.size());
-        self->_last = page.last;
+        self->_offset = int(page.size());
         self->_listed.clear();
-        for (const Note &note : page.notes) self->_listed.insert(note.id());
+        for (const Note &note : page) self->_listed.insert(note.id());
         PaginatedNotesState s;
-        s.hasMore = page.notes.size() >= NoteDataSource::kPageSize;
-        s.notes = ListedNotes(std::move(page.notes));
+        s.hasMore = page.size() >= NoteDataSource::kPageSize;
+        s.notes = ListedNotes(std::move(page));
         s.isLoading = false;
         self->setState(std::move(s));
     } catch (const std::exception &) {
@@ -110,18 +109,15 @@ QCoro::Task<void> PaginatedNotesNotifier::runMore(PaginatedNotesNotifier *self) 
     auto repository = self->ref().read(noteRepositoryProvider);
     const std::optional<QString> folderId = self->_folderId;
     const int offset = self->_offset;
-    // After a failed first page nothing is listed: the list starts again from the top.
-    const std::optional<NoteListCursor> last = offset > 0 ? self->_last : std::nullopt;
     try {
-        const NoteListPage page = co_await repository->getNotePage(folderId, last, offset);
+        const QList<Note> page = co_await repository->getNotesWithPaging(folderId, offset);
         if (!guard || generation != self->_generation) co_return;
-        self->_offset += int(page.notes.size());
-        if (page.last) self->_last = page.last;
+        self->_offset += int(page.size());
         // A note saved meanwhile moves up in the backend's order: read again from an offset it
         // would come a second time. It stays where it is listed.
         QList<Note> added;
-        added.reserve(page.notes.size());
-        for (const Note &note : page.notes) {
+        added.reserve(page.size());
+        for (const Note &note : page) {
             if (!self->_listed.contains(note.id())) {
                 self->_listed.insert(note.id());
                 added.append(note);
@@ -130,7 +126,7 @@ QCoro::Task<void> PaginatedNotesNotifier::runMore(PaginatedNotesNotifier *self) 
         // The notes listed so far are shared, not copied: the page is added after them.
         PaginatedNotesState s = self->state().copyWithLoading(false);
         s.notes.append(added);
-        s.hasMore = page.notes.size() >= NoteDataSource::kPageSize;
+        s.hasMore = page.size() >= NoteDataSource::kPageSize;
         self->setState(std::move(s));
     } catch (const std::exception &) {
         if (!guard || generation != self->_generation) co_return;
@@ -140,7 +136,6 @@ QCoro::Task<void> PaginatedNotesNotifier::runMore(PaginatedNotesNotifier *self) 
 
 QCoro::Task<void> PaginatedNotesNotifier::refresh() {
     _offset = 0;
-    _last.reset();
     _listed.clear();
     setState(PaginatedNotesState{});
     return runInitial(this);

@@ -70,9 +70,9 @@ struct PaginatedNotesState {
     }
 };
 
-// Loads its folder's notes page by page (20 a page), each page read after the last note listed
-// (never from an offset the backend has to count up to, unless the backend only offers that). A
-// page that arrives after a refresh started belongs to the list from before and is dropped.
+// Loads its folder's notes page by page through the backend's read function (20 a page), each
+// page from the number of notes received so far. A page that arrives after a refresh started
+// belongs to the list from before and is dropped.
 class PaginatedNotesNotifier : public Notifier<PaginatedNotesState> {
 public:
     explicit PaginatedNotesNotifier(std::optional<QString> folderId);
@@ -91,7 +91,6 @@ private:
 
     std::optional<QString> _folderId;
     int _offset = 0;
-    std::optional<NoteListCursor> _last; // where the next page begins
     QSet<QString> _listed;               // the ids listed, so a page never lists a note twice
     int _generation = 0;
     bool _started = false;

@@ -3,6 +3,7 @@
 #include "data/note_data_source.h"
 #include "foundation/core/exception.h"
 #include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
@@ -12,6 +13,7 @@
 #include "supabase/supabase_client.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
+#include "widgets/flow_layout.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/rich_text/safe_text_document.h"
@@ -30,12 +32,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -57,8 +61,11 @@ using namespace Qt::StringLiterals;
 struct BuiltNoteDocument {
     SafeTextDocument *document = nullptr;
     bool whole = true;
+    QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
     QString initialContent;
     int initialLength = 0;
+    // Only the note's first screen, shown while the rest is built: read only, and replaced.
+    bool firstScreen = false;
 };
 
 namespace {
@@ -142,18 +149,23 @@ QSize fittedSize(const QSize &size) {
 // the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
 // did not finish): only its beginning is shown then. One line costs the most: it is laid out in
 // one piece, however long.
-constexpr qsizetype kShownCharacters = 100000;
-constexpr qsizetype kShownLines = 2000;
+struct ShowBounds {
+    qsizetype characters;
+    qsizetype lines;
+};
+constexpr ShowBounds kShown{100000, 2000};
+// A long note's first screen (and more on a tall window), built and shown first: the whole shown
+// part takes the worker several times as long.
+constexpr ShowBounds kFirstScreen{8000, 150};
 constexpr qsizetype kLongestLine = 5000;
-// Operations read of a long document: what the bounds above can take, and then some. Reading all
-// of a note of megabytes would take longer than the window may wait.
-constexpr qsizetype kReadOperations = 4 * kShownLines;
-constexpr qsizetype kReadCharacters = 4 * kShownCharacters;
+// Operations read of a long document: what the bounds can take, and then some. Reading all of a
+// note of megabytes would take longer than the window may wait.
+constexpr qsizetype kReadFactor = 4;
 
 // What is left to show, counted down while the note's text is taken.
 struct ShowBudget {
-    qsizetype characters = kShownCharacters;
-    qsizetype lines = kShownLines;
+    qsizetype characters;
+    qsizetype lines;
     qsizetype lineLength = 0; // of the line being taken
 };
 
@@ -176,7 +188,7 @@ QString takeText(const QString &text, ShowBudget &budget) {
 
 // The stored delta's first operations as a delta of their own, or none when all of it is wanted
 // (it has no more, or it is no JSON array). The text is only scanned, not parsed.
-std::optional<QString> leadingOperations(const QString &content) {
+std::optional<QString> leadingOperations(const QString &content, ShowBounds bounds) {
     qsizetype i = 0;
     while (i < content.size() && content.at(i).isSpace()) ++i;
     if (i == content.size() || content.at(i) != QLatin1Char('[')) return std::nullopt;
@@ -197,7 +209,7 @@ std::optional<QString> leadingOperations(const QString &content) {
         } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
             --depth;
         } else if (c == QLatin1Char(',') && depth == 1) {
-            if (++operations >= kReadOperations || i >= kReadCharacters) return content.left(i) + QLatin1Char(']');
+            if (++operations >= kReadFactor * bounds.lines || i >= kReadFactor * bounds.characters) return content.left(i) + QLatin1Char(']');
         }
     }
     return std::nullopt;
@@ -205,16 +217,16 @@ std::optional<QString> leadingOperations(const QString &content) {
 
 // What the editor shows of the stored content: all of it, or when it is longer than the bounds,
 // its beginning (`whole` false), each line kept with its formatting and ended.
-QString shownContent(const QString &content, bool *whole) {
+QString shownContent(const QString &content, ShowBounds bounds, bool *whole) {
     *whole = true;
     // The stored text is at least as long as what it shows.
     if (content.size() <= kLongestLine) return content;
-    const std::optional<QString> leading = leadingOperations(content);
+    const std::optional<QString> leading = leadingOperations(content, bounds);
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson((leading ? *leading : content).toUtf8(), &error);
     // Operations left unread are not shown.
     if (leading && error.error == QJsonParseError::NoError) *whole = false;
-    ShowBudget budget;
+    ShowBudget budget{bounds.characters, bounds.lines};
     if (error.error != QJsonParseError::NoError || !json.isArray()) {
         // Shown as the plain text it is.
         const QString part = takeText(content, budget);
@@ -256,18 +268,45 @@ QString shownContent(const QString &content, bool *whole) {
     return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
 }
 
+// The longest stretch of one line of `document` without a place to break it (a long link, a word
+// of one letter repeated).
+qsizetype longestUnbreakable(const QTextDocument *document) {
+    qsizetype longest = 0;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (text.size() <= longest) continue;
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        qsizetype last = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+    }
+    return longest;
+}
+
+// A stretch without a break longer than this is wrapped anywhere in a note shown in part: broken
+// at words where it can, each line of it is measured out to the stretch's end, so one such line
+// of 5,000 letters cost the window tens of milliseconds at every layout.
+constexpr qsizetype kLongestUnbroken = 1000;
+
 // Built on any thread: the document has no parent and is handed to `home`'s thread when done.
-BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home) {
+BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home,
+                                    ShowBounds bounds = kShown) {
     BuiltNoteDocument built;
     auto *document = new SafeTextDocument();
     document->setDocumentMargin(16);
-    // A word longer than a line (a long link) wraps instead of running past the edge.
-    QTextOption wrap = document->defaultTextOption();
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(wrap);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(font);
-    DeltaDocument::read(shownContent(content, &built.whole), document);
+    DeltaDocument::read(shownContent(content, bounds, &built.whole), document);
+    // A word longer than a line (a long link) wraps instead of running past the edge. A note shown
+    // in part is read only: where it holds a very long unbroken stretch, its lines break anywhere
+    // (the same lines for that stretch, at a fraction of the cost); an edited note keeps breaking
+    // between words.
+    if (!built.whole && longestUnbreakable(document) > kLongestUnbroken) built.wrapMode = QTextOption::WrapAnywhere;
+    QTextOption wrap = document->defaultTextOption();
+    wrap.setWrapMode(built.wrapMode);
+    document->setDefaultTextOption(wrap);
     document->clearUndoRedoStacks();
     built.initialContent = DeltaDocument::writeText(document);
     built.initialLength = document->characterCount();
@@ -482,6 +521,15 @@ void NoteEditorPanel::applyPicture(const QString &key, const QImage &image) {
 
 NoteEditorPanel::~NoteEditorPanel() = default;
 
+void NoteEditorPanel::backToText() {
+    if (_editMode && !_loading && !_body->hasFocus()) _body->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteEditorPanel::showMode(bool edit) {
+    _viewTools->setVisible(!edit);
+    _editTools->setVisible(edit);
+}
+
 QWidget *NoteEditorPanel::buildToolbar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(u"noteEditorToolbar"_s);
@@ -489,10 +537,9 @@ QWidget *NoteEditorPanel::buildToolbar() {
     ThemeBinding::bindColor(bar, QPalette::Window, AppColorSlot::secondaryBackground);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 6, 12, 6);
-    _modes = new QStackedWidget(bar);
 
     // View mode: the caption and Edit.
-    auto *view = new QWidget(_modes);
+    auto *view = new QWidget(bar);
     auto *viewRow = new QHBoxLayout(view);
     viewRow->setContentsMargins(0, 0, 0, 0);
     auto *caption = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, view);
@@ -505,44 +552,39 @@ QWidget *NoteEditorPanel::buildToolbar() {
         caption->setText(t().common().viewMode());
         _edit->setText(t().common().edit());
     });
-    _modes->addWidget(view);
 
-    // Edit mode: the formatting tools (scrolling sideways), picture, status, Save.
-    auto *edit = new QWidget(_modes);
+    // Edit mode: the formatting tools, picture, status, Save. The tools wrap onto a further line
+    // where the editor is narrow, a few together at a time, rather than scrolling sideways: a strip
+    // that scrolls hides tools and takes the keyboard focus from the text when clicked.
+    auto *edit = new QWidget(bar);
     auto *editRow = new QHBoxLayout(edit);
     editRow->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(edit);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(40);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto *tools = new QWidget(scroll);
-    auto *toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(2);
-    const auto divider = [tools, toolRow] { toolRow->addWidget(UiKit::separator(tools, true)); };
-    auto *undo = toolButton(u"undo"_s, QString(), tools);
+    auto *tools = new QWidget(edit);
+    tools->setObjectName(u"noteFormattingTools"_s);
+    auto *flow = new FlowLayout(2, 4, tools);
+    // One run of tools that stays on one line; `divided` puts a thin line before it.
+    const auto run = [tools, flow](bool divided) {
+        auto *holder = new QWidget(tools);
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(2);
+        if (divided) line->addWidget(UiKit::separator(holder, true));
+        flow->addWidget(holder);
+        return std::pair{holder, line};
+    };
+    auto [history, historyRow] = run(false);
+    auto *undo = toolButton(u"undo"_s, QString(), history);
+    undo->setObjectName(u"noteTool_undo"_s);
     undo->setCheckable(false);
-    connect(undo, &QPushButton::clicked, _body ? static_cast<QObject *>(this) : this, [this] { _body->undo(); });
-    toolRow->addWidget(undo);
-    auto *redo = toolButton(u"redo"_s, QString(), tools);
+    connect(undo, &QPushButton::clicked, this, [this] { _body->undo(); });
+    historyRow->addWidget(undo);
+    auto *redo = toolButton(u"redo"_s, QString(), history);
+    redo->setObjectName(u"noteTool_redo"_s);
     redo->setCheckable(false);
     connect(redo, &QPushButton::clicked, this, [this] { _body->redo(); });
-    toolRow->addWidget(redo);
-    const QList<std::pair<int, QString>> inlineTools{{DeltaDocument::Bold, u"format_bold"_s},
-                                                     {DeltaDocument::Italic, u"format_italic"_s},
-                                                     {DeltaDocument::Underline, u"format_underlined"_s},
-                                                     {DeltaDocument::Strike, u"strikethrough_s"_s},
-                                                     {DeltaDocument::Code, u"code"_s}};
-    for (const auto &[prop, icon] : inlineTools) {
-        auto *b = toolButton(icon, QString(), tools);
-        b->setObjectName(u"noteTool_"_s + icon);
-        connect(b, &QPushButton::clicked, this, [this, prop = prop] { toggleInline(prop); });
-        _inlineButtons.insert(prop, b);
-        toolRow->addWidget(b);
-    }
-    _fontFamily = choiceBox(u"noteFontFamily"_s, tools);
+    historyRow->addWidget(redo);
+    auto [fonts, fontsRow] = run(false);
+    _fontFamily = choiceBox(u"noteFontFamily"_s, fonts);
     for (const FontChoice &choice : kFontChoices) {
         _fontFamily->addItem(QFontInfo(fontFor(choice)).family(), choice.value);
         _fontFamily->setItemData(_fontFamily->count() - 1, fontFor(choice), Qt::FontRole);
@@ -552,75 +594,118 @@ QWidget *NoteEditorPanel::buildToolbar() {
         setInline(DeltaDocument::Font, value.isEmpty() ? QVariant() : QVariant(value));
     });
     _fontFamily->setMaximumWidth(120); // a long family name is cut rather than widening the strip
-    toolRow->addWidget(_fontFamily);
-    _fontSize = choiceBox(u"noteFontSize"_s, tools);
+    fontsRow->addWidget(_fontFamily);
+    _fontSize = choiceBox(u"noteFontSize"_s, fonts);
     for (const auto &[value, px] : kSizeChoices) _fontSize->addItem(QString::number(px), value);
     connect(_fontSize, &QComboBox::activated, this, [this](int index) {
         const QString value = _fontSize->itemData(index).toString();
         setInline(DeltaDocument::Size, value.isEmpty() ? QVariant() : QVariant(value));
     });
-    toolRow->addWidget(_fontSize);
-    auto *clear = toolButton(u"format_clear"_s, QString(), tools);
+    fontsRow->addWidget(_fontSize);
+    auto [inlines, inlinesRow] = run(false);
+    const QList<std::pair<int, QString>> inlineTools{{DeltaDocument::Bold, u"format_bold"_s},
+                                                     {DeltaDocument::Italic, u"format_italic"_s},
+                                                     {DeltaDocument::Underline, u"format_underlined"_s},
+                                                     {DeltaDocument::Strike, u"strikethrough_s"_s},
+                                                     {DeltaDocument::Code, u"code"_s}};
+    for (const auto &[prop, icon] : inlineTools) {
+        auto *b = toolButton(icon, QString(), inlines);
+        b->setObjectName(u"noteTool_"_s + icon);
+        connect(b, &QPushButton::clicked, this, [this, prop = prop] { toggleInline(prop); });
+        _inlineButtons.insert(prop, b);
+        inlinesRow->addWidget(b);
+    }
+    auto *clear = toolButton(u"format_clear"_s, QString(), inlines);
+    clear->setObjectName(u"noteTool_format_clear"_s);
     clear->setCheckable(false);
     connect(clear, &QPushButton::clicked, this, [this] { clearFormatting(); });
-    toolRow->addWidget(clear);
-    divider();
-    _heading = new QComboBox(tools);
-    _heading->setObjectName(u"noteHeading"_s);
-    _heading->setFocusPolicy(Qt::NoFocus);
-    _heading->addItems({u"—"_s, u"H1"_s, u"H2"_s, u"H3"_s});
+    inlinesRow->addWidget(clear);
+    auto [styles, stylesRow] = run(true);
+    _heading = choiceBox(u"noteHeading"_s, styles);
+    for (int level = 0; level <= 3; ++level) _heading->addItem(QString(), level);
     connect(_heading, &QComboBox::activated, this, [this](int index) { setHeading(index); });
-    toolRow->addWidget(_heading);
-    divider();
+    stylesRow->addWidget(_heading);
+    auto [lists, listsRow] = run(true);
     const QList<std::pair<QString, QString>> listTools{{u"ordered"_s, u"format_list_numbered"_s},
                                                        {u"bullet"_s, u"format_list_bulleted"_s},
                                                        {u"unchecked"_s, u"checklist"_s}};
     for (const auto &[value, icon] : listTools) {
-        auto *b = toolButton(icon, QString(), tools);
+        auto *b = toolButton(icon, QString(), lists);
         b->setObjectName(u"noteTool_"_s + icon);
         connect(b, &QPushButton::clicked, this, [this, value = value] { setList(value); });
         _listButtons.insert(value, b);
-        toolRow->addWidget(b);
+        listsRow->addWidget(b);
     }
-    auto *codeBlock = toolButton(u"data_object"_s, QString(), tools);
+    auto *codeBlock = toolButton(u"data_object"_s, QString(), lists);
+    codeBlock->setObjectName(u"noteTool_data_object"_s);
     codeBlock->setCheckable(false);
     connect(codeBlock, &QPushButton::clicked, this, [this] { toggleLine(DeltaDocument::CodeBlock); });
-    toolRow->addWidget(codeBlock);
-    divider();
-    auto *quote = toolButton(u"format_quote"_s, QString(), tools);
+    listsRow->addWidget(codeBlock);
+    auto [quotes, quotesRow] = run(true);
+    auto *quote = toolButton(u"format_quote"_s, QString(), quotes);
+    quote->setObjectName(u"noteTool_format_quote"_s);
     quote->setCheckable(false);
     connect(quote, &QPushButton::clicked, this, [this] { toggleLine(DeltaDocument::Blockquote); });
-    toolRow->addWidget(quote);
-    divider();
-    auto *link = toolButton(u"link"_s, QString(), tools);
+    quotesRow->addWidget(quote);
+    quotesRow->addWidget(UiKit::separator(quotes, true));
+    auto *link = toolButton(u"link"_s, QString(), quotes);
+    link->setObjectName(u"noteTool_link"_s);
     link->setCheckable(false);
     connect(link, &QPushButton::clicked, this, [this] { insertLink(); });
-    toolRow->addWidget(link);
-    toolRow->addStretch();
-    scroll->setWidget(tools);
-    editRow->addWidget(scroll, 1);
+    quotesRow->addWidget(link);
+    editRow->addWidget(tools, 1);
+    // After a tool the keyboard is the text's again: what is typed next goes on in it (a menu or
+    // the link's question may have had it meanwhile).
+    for (QPushButton *b : tools->findChildren<QPushButton *>()) {
+        connect(b, &QPushButton::clicked, this, &NoteEditorPanel::backToText);
+    }
+    // A list hands the keyboard back once its menu is gone (the menu, closing, hands it on too).
+    for (QComboBox *box : tools->findChildren<QComboBox *>()) {
+        connect(box, &QComboBox::activated, this, &NoteEditorPanel::backToText, Qt::QueuedConnection);
+    }
 
-    auto *picture = toolButton(u"image"_s, QString(), edit);
+    // Picture, status and Save stay together on the first line, centred on it.
+    auto *cluster = new QWidget(edit);
+    auto *clusterRow = new QHBoxLayout(cluster);
+    clusterRow->setContentsMargins(0, 0, 0, 0);
+    auto *picture = toolButton(u"image"_s, QString(), cluster);
     picture->setObjectName(u"noteInsertImage"_s);
     picture->setCheckable(false);
-    connect(picture, &QPushButton::clicked, this, [this] { insertImage(); });
-    editRow->addWidget(picture);
-    _status = new QLabel(edit);
+    connect(picture, &QPushButton::clicked, this, [this] {
+        insertImage();
+        backToText();
+    });
+    clusterRow->addWidget(picture);
+    _status = new QLabel(cluster);
     _status->setObjectName(u"noteStatus"_s);
     _status->setTextFormat(Qt::PlainText);
-    editRow->addWidget(_status);
-    _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, edit);
+    _status->setAlignment(Qt::AlignCenter);
+    // The status and Save keep their whole size: the tools give way (onto a further line).
+    _status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    clusterRow->addWidget(_status);
+    _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, cluster);
     _save->setObjectName(u"noteSaveButton"_s);
+    _save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Like the tools, Save leaves the keyboard where it was (Ctrl+S is its key).
+    _save->setFocusPolicy(Qt::NoFocus);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
-    editRow->addWidget(_save);
+    clusterRow->addWidget(_save);
+    editRow->addWidget(cluster, 0, Qt::AlignTop);
     TextBinding::bind(edit, [this, picture] {
         picture->setToolTip(t().note().insertImage());
         _fontSize->setToolTip(t().calendar().settings().fontSize());
+        const QStringList styleNames{t().note().styleNormal(), t().note().styleHeading1(), t().note().styleHeading2(),
+                                     t().note().styleHeading3()};
+        for (int i = 0; i < styleNames.size(); ++i) _heading->setItemText(i, styleNames[i]);
         _save->setText(t().common().save());
     });
     ThemeBinding::bind(edit, [this] { updateStatus(); });
-    _modes->addWidget(edit);
-    row->addWidget(_modes);
+    // Only the shown mode takes room, so the strip is as tall as that mode's own line(s).
+    _viewTools = view;
+    _editTools = edit;
+    row->addWidget(view);
+    row->addWidget(edit);
+    edit->hide();
     return bar;
 }
 
@@ -634,6 +719,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         _title->setText(note.title());
     }
     const int load = ++_documentLoad;
+    _showingFirstScreen = false;
     const QString content = note.content().value_or(QString());
     // Built apart from the editor and then shown whole: an editor showing the document while it
     // is built would lay it out and report it again for every piece (a long note took 100 times
@@ -647,23 +733,63 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // until the whole document is in place.
     _loading = true;
     showDocument(buildNoteDocument(QString(), _body->font(), thread()));
-    auto *watcher = new QFutureWatcher<std::shared_ptr<BuiltNoteDocument>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
-        watcher->deleteLater();
-        const std::shared_ptr<BuiltNoteDocument> built = watcher->result();
+    using Built = std::shared_ptr<BuiltNoteDocument>;
+    auto *watcher = new QFutureWatcher<Built>(this);
+    // The first screen comes first and is shown while the rest is built; the last result is the
+    // document itself.
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, load](int index) {
+        const Built built = watcher->resultAt(index);
         if (load != _documentLoad || !built->document) return; // another note was opened meanwhile
+        if (built->firstScreen) {
+            showFirstScreen(std::exchange(*built, {}));
+            return;
+        }
         _loading = false;
         showDocument(std::exchange(*built, {}));
     });
-    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()] {
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
-        return std::shared_ptr<BuiltNoteDocument>(new BuiltNoteDocument(buildNoteDocument(content, font, home)),
-                                                  [](BuiltNoteDocument *built) {
-                                                      if (built->document) built->document->deleteLater();
-                                                      delete built;
-                                                  });
+        const auto shared = [](BuiltNoteDocument built) {
+            return Built(new BuiltNoteDocument(std::move(built)), [](BuiltNoteDocument *b) {
+                if (b->document) b->document->deleteLater();
+                delete b;
+            });
+        };
+        Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
+        if (!first->whole) {
+            first->firstScreen = true;
+            promise.addResult(std::move(first));
+            if (promise.isCanceled()) return;
+            first = shared(buildNoteDocument(content, font, home));
+        }
+        promise.addResult(std::move(first));
     }));
+}
+
+void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
+    SafeTextDocument *document = built.document;
+    document->setParent(this);
+    // The pictures the cache holds (and the room of the others) are in place before the first
+    // layout; the rest fill in after the text is on screen.
+    loadPictures(*_note, document);
+    SafeTextDocument *previous = _document;
+    _document = document;
+    // The editor gives its own wrap mode to the document it is handed: the document's, so that it
+    // is laid out once with it.
+    if (_body->wordWrapMode() != built.wrapMode) _body->setWordWrapMode(built.wrapMode);
+    _body->setDocument(_document);
+    previous->disconnect(this);
+    previous->deleteLater();
+}
+
+void NoteEditorPanel::showFirstScreen(BuiltNoteDocument built) {
+    // Still loading: read only, no Edit and no Save, so nothing can be typed that the document
+    // replacing it would drop.
+    placeDocument(built);
+    _showingFirstScreen = true;
+    _bodyStack->setCurrentIndex(0);
 }
 
 void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
@@ -672,17 +798,23 @@ void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
     if (_shownInPart) _editMode = false;
     _partNotice->setVisible(_shownInPart);
     _edit->setEnabled(!_shownInPart && !_loading);
-    SafeTextDocument *document = built.document;
-    document->setParent(this);
-    // The pictures the cache holds (and the room of the others) are in place before the first
-    // layout; the rest fill in after the text is on screen.
-    loadPictures(*_note, document);
-    SafeTextDocument *previous = _document;
-    _document = document;
-    _body->setDocument(_document);
+    // The document replacing the first screen begins with it: the place read (scrolled to,
+    // selected) stays.
+    const bool keepPlace = std::exchange(_showingFirstScreen, false);
+    const QTextCursor cursor = _body->textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = _body->verticalScrollBar()->value();
+    placeDocument(built);
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
-    previous->disconnect(this);
-    previous->deleteLater();
+    if (keepPlace) {
+        const int last = _document->characterCount() - 1;
+        QTextCursor kept(_document);
+        kept.setPosition(std::min(anchor, last));
+        kept.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+        _body->setTextCursor(kept);
+        _body->verticalScrollBar()->setValue(scrolled);
+    }
     _initialContent = std::move(built.initialContent);
     _initialLength = built.initialLength;
     _dirty = false;
@@ -694,7 +826,7 @@ void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
                                             : Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     _body->setPlaceholderText(editable ? t().note().contentPlaceholder() : QString());
     _bodyStack->setCurrentIndex(_loading ? 1 : 0);
-    _modes->setCurrentIndex(_editMode ? 1 : 0);
+    showMode(_editMode);
     updateStatus();
     if (editable) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
 }
@@ -834,7 +966,7 @@ void NoteEditorPanel::enterEditMode() {
     _body->setReadOnly(false);
     _body->setTextInteractionFlags(Qt::TextEditorInteraction);
     _body->setPlaceholderText(t().note().contentPlaceholder());
-    _modes->setCurrentIndex(1);
+    showMode(true);
     updateStatus();
     QMetaObject::invokeMethod(_body, [this] { _body->setFocus(); }, Qt::QueuedConnection);
 }
@@ -864,8 +996,9 @@ void NoteEditorPanel::updateStatus() {
         _status->setStyleSheet(u"color: %1; background: %2; border-radius: 4px; padding: 2px 6px;"_s.arg(
             UiKit::hex(c.orange()), UiKit::hex(wash)));
     } else {
-        _status->setText(u"✓"_s);
-        _status->setStyleSheet(u"color: %1;"_s.arg(UiKit::hex(c.green())));
+        // Saved: a cloud with a tick.
+        _status->setStyleSheet(QString());
+        _status->setPixmap(MaterialIcon::pixmap(u"cloud_done"_s, 20, c.green(), devicePixelRatioF()));
     }
     _save->setEnabled(_dirty && !_busy);
 }

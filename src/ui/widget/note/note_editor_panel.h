@@ -67,8 +67,13 @@ public:
 
 private:
     QWidget *buildToolbar();
+    void showMode(bool edit);
+    // Gives the keyboard back to the body after a toolbar action (edit mode only).
+    void backToText();
     // Puts a read document in the editor, with its part notice, mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
+    void showFirstScreen(BuiltNoteDocument built);
+    void placeDocument(BuiltNoteDocument &built);
     void updateStatus();
     void onContentChanged();
     // Gives every picture of the new document what can be shown at once (the picture when the
@@ -103,6 +108,7 @@ private:
     bool _editMode = false;
     bool _shownInPart = false;
     bool _loading = false;
+    bool _showingFirstScreen = false; // of a long note, while the rest is built
     // Counts the documents asked for: a document read for an earlier note is dropped.
     int _documentLoad = 0;
     bool _dirty = false;
@@ -119,7 +125,8 @@ private:
     QString _initialContent;
     int _initialLength = 0; // the document's character count when _initialContent was taken
     SafeTextDocument *_document = nullptr;
-    QStackedWidget *_modes = nullptr;
+    QWidget *_viewTools = nullptr;
+    QWidget *_editTools = nullptr;
     QLineEdit *_title = nullptr;
     QTextEdit *_body = nullptr;
     QStackedWidget *_bodyStack = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/widget/note/note_search_dialog.h"
 
 #include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "design_system/theme_binding.h"
 #include "i18n/translation_provider.h"
@@ -11,6 +12,7 @@
 #include "widgets/clickable.h"
 #include "foundation/core/household_zone.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,8 +38,11 @@ NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLea
     _field->setObjectName(u"noteSearchField"_s);
     _field->setPlaceholderText(t().note().searchKeyword());
     _field->setClearButtonEnabled(true);
-    ThemeBinding::bind(_field, [f = _field] {
+    QAction *searchIcon = _field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    searchIcon->setObjectName(u"noteSearchIcon"_s);
+    ThemeBinding::bind(_field, [f = _field, searchIcon] {
         const AppColors c = AppTheme::colors();
+        searchIcon->setIcon(QIcon(MaterialIcon::pixmap(u"search"_s, 18, c.secondaryLabel(), 2.0)));
         f->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                          "padding: 8px; font-size: 14px; }"_s.arg(UiKit::hex(c.secondaryBackground()),
                                                                    UiKit::hex(c.label()), UiKit::hex(c.separator())));
