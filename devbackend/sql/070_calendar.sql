@@ -560,30 +560,34 @@ declare
   range_last date := ((input_end_date at time zone 'UTC') + off)::date;
 begin
   return query
-  -- Only the columns the expansion needs: a busy household's every event passes through here.
-  with visible as (
-    select e.id, e.start_datetime, e.end_datetime
-    from public.events e
+  -- Only the columns the expansion needs: a busy household's events pass through here. The events
+  -- without a rule are read through the group's start index from the earliest start that can still
+  -- reach the range (an event ends at most 366 days after its start: events_end_after_start); the
+  -- repeating ones from their rules. Neither reads nor sorts every event the household ever had.
+  with first_rules as (
+    select distinct on (r.event_id) r.event_id, r.id
+    from public.event_recurrences r
+    join public.events e on e.id = r.event_id
     where e.group_id = input_group_id and e.deleted_at is null
       and (not e.is_private or e.created_user_id = viewer
            or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = viewer))
-  ),
-  first_rules as (
-    select distinct on (r.event_id) r.event_id, r.id
-    from public.event_recurrences r join visible v on v.id = r.event_id
     order by r.event_id, r.id
   )
   -- Events without a rule: the stored times.
-  select v.id, v.start_datetime, v.end_datetime
-  from visible v
-  where not exists (select 1 from first_rules f where f.event_id = v.id)
-    and v.start_datetime <= input_end_date
-    and coalesce(v.end_datetime, v.start_datetime) >= input_start_date
+  select e.id, e.start_datetime, e.end_datetime
+  from public.events e
+  where e.group_id = input_group_id and e.deleted_at is null
+    and e.start_datetime <= input_end_date
+    and e.start_datetime >= input_start_date - interval '366 days'
+    and coalesce(e.end_datetime, e.start_datetime) >= input_start_date
+    and not exists (select 1 from public.event_recurrences r where r.event_id = e.id)
+    and (not e.is_private or e.created_user_id = viewer
+         or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = viewer))
   union all
   -- Repeating events: every local day from (range start - duration) to the range's last day.
   select v.id, o.occ_start, o.occ_start + (v.end_datetime - v.start_datetime)
-  from visible v
-  join first_rules f on f.event_id = v.id
+  from first_rules f
+  join public.events v on v.id = f.event_id
   join public.event_recurrences r on r.id = f.id
   cross join lateral (
     select ((v.start_datetime at time zone 'UTC') + off) as local_start,
