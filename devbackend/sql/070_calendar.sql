@@ -326,7 +326,8 @@ grant execute on function private.event_notes_json(uuid) to authenticated, servi
 -- Events at their stored times in the shape the clients read, built in one pass per kind of detail:
 -- the alerts, members and rules of all the events are read and grouped once, not looked up event by event. A range read of a busy month
 -- shapes a thousand events; one by one that costs most of a second. Without `with_members` the
--- members' rows are left out ("joined_users" empty) for a caller that lists them apart.
+-- members' rows are left out for a caller that lists them apart: "joined_user_ids" (their ids, in
+-- the order "joined_users" lists them) takes the place of "joined_users".
 create or replace function private.events_json(event_ids uuid[], with_members boolean default true)
 returns table (id uuid, start_datetime timestamptz, body jsonb)
 language sql stable set search_path = ''
@@ -346,6 +347,14 @@ as $$
     join public.users u on u.id = eu.user_id
     left join public.avatars av on av.id = u.avatar_id
     where with_members and eu.event_id = any (event_ids)
+    group by eu.event_id
+  ),
+  -- Without the members' rows: only their ids, in the same order.
+  member_ids as (
+    select eu.event_id, jsonb_agg(u.id order by u.created_at, u.id) as list
+    from public.event_users eu
+    join public.users u on u.id = eu.user_id
+    where not with_members and eu.event_id = any (event_ids)
     group by eu.event_id
   ),
   rules as (
@@ -372,7 +381,8 @@ as $$
     'created_user_id', e.created_user_id,
     'is_private', e.is_private,
     'event_alerts', coalesce(al.list, '[]'::jsonb),
-    'joined_users', coalesce(m.list, '[]'::jsonb),
+    case when with_members then 'joined_users' else 'joined_user_ids' end,
+      coalesce(case when with_members then m.list else mi.list end, '[]'::jsonb),
     'notes', case when l.event_id is not null then private.event_notes_json(e.id)::jsonb else '[]'::jsonb end,
     'is_recurring_event', r.event_id is not null,
     'recurrence_info', case when r.event_id is null then null else jsonb_build_object(
@@ -394,6 +404,7 @@ as $$
   from public.events e
   left join alerts al on al.event_id = e.id
   left join members m on m.event_id = e.id
+  left join member_ids mi on mi.event_id = e.id
   left join rules r on r.event_id = e.id
   left join linked l on l.event_id = e.id
   where e.id = any (event_ids)
@@ -681,16 +692,9 @@ begin
     from private.events_json(array(select distinct o.id from occurrences o), false) j
   ),
   joined as materialized (
-    select eu.event_id, u.id as user_id, u.created_at
+    select distinct eu.user_id
     from public.event_users eu
-    join public.users u on u.id = eu.user_id
     where eu.event_id in (select s.id from shown s)
-  ),
-  -- Each event's members in the order get_recurring_events_v5 lists them.
-  member_ids as (
-    select j.event_id, jsonb_agg(j.user_id order by j.created_at, j.user_id) as ids
-    from joined j
-    group by j.event_id
   )
   select json_build_object(
     'members', (select coalesce(json_agg(to_jsonb(u) || jsonb_build_object(
@@ -698,10 +702,9 @@ begin
                                   order by u.id), '[]'::json)
                 from public.users u
                 where u.id in (select j.user_id from joined j)),
-    'events', (select coalesce(json_agg((s.body - 'joined_users')
-                                         || jsonb_build_object('joined_user_ids', coalesce(m.ids, '[]'::jsonb))
-                                         order by s.position), '[]'::json)
-               from shown s left join member_ids m on m.event_id = s.id),
+    -- The objects come out of events_json in their final shape: rewriting each one here (dropping
+    -- one key, adding another) cost more than building them.
+    'events', (select coalesce(json_agg(s.body order by s.position), '[]'::json) from shown s),
     'occurrences', (select coalesce(json_agg(json_build_array(s.position, o.occ_start, o.occ_end,
                                                                o.occ_start = s.start_datetime)
                                              order by o.occ_start, s.id), '[]'::json)
