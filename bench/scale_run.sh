@@ -63,6 +63,7 @@ for scale in "${scales[@]}"; do files+=("$out/x$scale.tsv"); done
   printf -- '---|\n'
   awk -F'\t' -v n="${#scales[@]}" '
     BEGIN { for (i = 1; i < ARGC; i++) column[ARGV[i]] = i }
+    $4 == "ms each" { next } # every run of a step; this table compares the medians
     {
       file = column[FILENAME]
       key = $1 FS $2

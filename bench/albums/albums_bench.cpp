@@ -107,6 +107,7 @@ static int measure(int argc, char **argv) {
     QTemporaryDir cacheHome;
     qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
+    bench::payFirstFont();
     AppStyle::install();
     QString error;
     AlbumFixture fx(&error);

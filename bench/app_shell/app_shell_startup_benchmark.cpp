@@ -31,6 +31,8 @@ using namespace kivelo;
 namespace {
 
 constexpr int kRounds = 15;
+// What the login page's first frame may take beyond a bare window's.
+constexpr int kAimAboveBareMs = 40;
 
 class SignedOut : public DesktopAuthGateway
 {
@@ -160,10 +162,17 @@ int main(int argc, char* argv[])
     }
     const double bareMs = median(bare);
     const double loginMs = median(login);
+    const auto slowest = [](const QList<double>& values) { return *std::max_element(values.cbegin(), values.cend()); };
     QTextStream out(stdout);
-    out << "process start to first painted frame, median of " << kRounds << " runs each\n";
-    out << "  bare Qt Widgets window : " << QString::number(bareMs, 'f', 1) << " ms\n";
-    out << "  login page (root)      : " << QString::number(loginMs, 'f', 1) << " ms\n";
+    out << "process start to first painted frame, median / slowest of " << kRounds << " runs each\n";
+    out << "  bare Qt Widgets window : " << QString::number(bareMs, 'f', 1) << " / "
+        << QString::number(slowest(bare), 'f', 1) << " ms\n";
+    out << "  login page (root)      : " << QString::number(loginMs, 'f', 1) << " / "
+        << QString::number(slowest(login), 'f', 1) << " ms\n";
+    // The ratio moves with the bare window alone (a faster bare start raises it at the same cost of
+    // our own), so what the client adds is given in ms beside it.
+    out << "  login page - bare      : " << (loginMs >= bareMs ? "+" : "") << QString::number(loginMs - bareMs, 'f', 1)
+        << " ms (aim: +" << kAimAboveBareMs << " ms)\n";
     out << "  ratio                  : " << QString::number(loginMs / bareMs, 'f', 2) << "\n";
     return bareMs > 0 && loginMs > 0 ? 0 : 1;
 }

@@ -114,6 +114,7 @@ double median(std::vector<double> v) {
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     AppStyle::install();
     QString error;
     CalendarPageFixture fx(&error);

@@ -56,6 +56,7 @@ qint64 switchTo(Page &page, DesktopChorePage::Tab tab, UserWait::Figures &settle
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     const int choreCount = scaled(500);
     const auto fixture = signedInStandIn<ChoreBackendFixture>();
     if (!fixture) return 1;

@@ -8,6 +8,7 @@
 
 #include "common/backend_test_client.h"
 #include "common/user_wait.h"
+#include "design_system/material_icon.h"
 #include "foundation/core/exception.h"
 #include "ui/components/error_view.h"
 
@@ -16,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,6 +57,29 @@ inline int benchScale() {
         return value;
     }();
     return scale;
+}
+
+// The process's first use of fonts, paid before the first measured step as the client pays it in
+// its first frame (the sign-in page), long before any page opens: the font database is filled (with
+// fontconfig, a scan of every font file whose cache is missing or out of date: 0.7-1 s on a machine
+// whose fonts changed since the last fc-cache, a few ms otherwise) and the icon font added. Printed,
+// so the cost is seen rather than hidden in the first page's opening. Call once the application
+// exists.
+inline void payFirstFont() {
+    QElapsedTimer timer;
+    timer.start();
+    MaterialIcon::registerFont();
+    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(QGuiApplication::font());
+    painter.drawText(QRectF(0, 0, 32, 32), QStringLiteral("Ag"));
+    MaterialIcon::paint(painter, QRectF(0, 0, 32, 32), QStringLiteral("event"), Qt::black);
+    painter.end();
+    std::printf("first font (font database, icon font and a first text drawn; the client pays it in its first "
+                "frame): %.1f ms\n",
+                timer.nsecsElapsed() / 1e6);
+    std::fflush(stdout);
 }
 
 // `rows` at the benchmark's scale.
@@ -139,7 +166,7 @@ using test::UserWait;
 // What the member waited for in each step of a benchmark, over its runs: input to settled (the
 // new state painted) and the longest event-loop block during the step. print() gives the table
 // and hands each figure's median to the scale run as "<step>: input to settled" and
-// "<step>: longest block".
+// "<step>: longest block" (unit "ms"), and every run's figure under the same names (unit "ms each").
 class UserWaits {
 public:
     explicit UserWaits(const char *benchmark) : _benchmark(benchmark) {}
@@ -180,6 +207,14 @@ public:
                         *std::max_element(s.blocks.begin(), s.blocks.end()));
             reportFigure(_benchmark, qPrintable(step + QStringLiteral(": input to settled")), settled, "ms");
             reportFigure(_benchmark, qPrintable(step + QStringLiteral(": longest block")), block, "ms");
+            // Every run as well, so that a table over several processes takes its median and its
+            // slowest from all of them (bench/page_table.sh); bench/scale_run.sh reads the medians.
+            for (qsizetype run = 0; run < s.settled.size(); ++run) {
+                reportFigure(_benchmark, qPrintable(step + QStringLiteral(": input to settled")), s.settled.at(run),
+                             "ms each");
+                reportFigure(_benchmark, qPrintable(step + QStringLiteral(": longest block")), s.blocks.at(run),
+                             "ms each");
+            }
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -98,6 +98,7 @@ analyze;
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     AppStyle::install();
     QString error;
     DashboardFixture fx(&error);

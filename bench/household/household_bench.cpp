@@ -61,6 +61,7 @@ qint64 waitForPaintedRows(QWidget *page, const QElapsedTimer &timer, VirtualList
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     const int entryCount = scaled(20000);
     const auto fixture = signedInStandIn<HouseholdFixture>();
     if (!fixture) return 1;

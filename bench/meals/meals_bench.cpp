@@ -78,6 +78,7 @@ static int measure(int argc, char **argv) {
     QTemporaryDir cacheHome;
     qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
+    bench::payFirstFont();
     AppStyle::install();
     QString error;
     MealBackendFixture fx(&error);

@@ -57,6 +57,7 @@ double median(QList<double> values) {
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     AppStyle::install();
     QString error;
     MoodBackendFixture fx(&error);

@@ -210,6 +210,7 @@ QList<double> pageAllIn(ProviderContainer &container) {
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
     // (a Release build starts in prod).
     Constants::setFlavor(Flavor::dev);

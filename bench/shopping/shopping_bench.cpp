@@ -40,6 +40,7 @@ VirtualList *itemListOf(DesktopShoppingPage *page) { return page->itemList(); }
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     const int itemCount = scaled(2000);
     const auto fixture = signedInStandIn<ShoppingFixture>();
     if (!fixture) return 1;

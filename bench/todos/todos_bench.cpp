@@ -38,6 +38,7 @@ VirtualList *todoListOf(DesktopTodoPage *page) { return page->todoList(); }
 
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
+    bench::payFirstFont();
     const auto fixture = signedInStandIn<TodoBackendFixture>();
     if (!fixture) return 1;
     TodoBackendFixture &fx = *fixture;

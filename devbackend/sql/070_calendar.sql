@@ -357,7 +357,8 @@ grant execute on function private.event_notes_json(uuid) to authenticated, servi
 -- Events at their stored times in the shape the clients read, built in one pass per kind of detail:
 -- the alerts, members and rules of all the events are read and grouped once, not looked up event by event. A range read of a busy month
 -- shapes a thousand events; one by one that costs most of a second. Without `with_members` the
--- members' rows are left out ("joined_users" empty) for a caller that lists them apart.
+-- members' rows are left out for a caller that lists them apart: "joined_user_ids" (their ids, in
+-- the order "joined_users" lists them) takes the place of "joined_users".
 create or replace function private.events_json(event_ids uuid[], with_members boolean default true)
 returns table (id uuid, start_datetime timestamptz, body jsonb)
 language sql stable set search_path = ''
@@ -377,6 +378,14 @@ as $$
     join public.users u on u.id = eu.user_id
     left join public.avatars av on av.id = u.avatar_id
     where with_members and eu.event_id = any (event_ids)
+    group by eu.event_id
+  ),
+  -- Without the members' rows: only their ids, in the same order.
+  member_ids as (
+    select eu.event_id, jsonb_agg(u.id order by u.created_at, u.id) as list
+    from public.event_users eu
+    join public.users u on u.id = eu.user_id
+    where not with_members and eu.event_id = any (event_ids)
     group by eu.event_id
   ),
   rules as (
@@ -403,7 +412,8 @@ as $$
     'created_user_id', e.created_user_id,
     'is_private', e.is_private,
     'event_alerts', coalesce(al.list, '[]'::jsonb),
-    'joined_users', coalesce(m.list, '[]'::jsonb),
+    case when with_members then 'joined_users' else 'joined_user_ids' end,
+      coalesce(case when with_members then m.list else mi.list end, '[]'::jsonb),
     'notes', case when l.event_id is not null then private.event_notes_json(e.id)::jsonb else '[]'::jsonb end,
     'is_recurring_event', r.event_id is not null,
     'recurrence_info', case when r.event_id is null then null else jsonb_build_object(
@@ -425,6 +435,7 @@ as $$
   from public.events e
   left join alerts al on al.event_id = e.id
   left join members m on m.event_id = e.id
+  left join member_ids mi on mi.event_id = e.id
   left join rules r on r.event_id = e.id
   left join linked l on l.event_id = e.id
   where e.id = any (event_ids)
@@ -591,30 +602,34 @@ declare
   range_last date := ((input_end_date at time zone 'UTC') + off)::date;
 begin
   return query
-  -- Only the columns the expansion needs: a busy household's every event passes through here.
-  with visible as (
-    select e.id, e.start_datetime, e.end_datetime
-    from public.events e
+  -- Only the columns the expansion needs: a busy household's events pass through here. The events
+  -- without a rule are read through the group's start index from the earliest start that can still
+  -- reach the range (an event ends at most 366 days after its start: events_end_after_start); the
+  -- repeating ones from their rules. Neither reads nor sorts every event the household ever had.
+  with first_rules as (
+    select distinct on (r.event_id) r.event_id, r.id
+    from public.event_recurrences r
+    join public.events e on e.id = r.event_id
     where e.group_id = input_group_id and e.deleted_at is null
       and (not e.is_private or e.created_user_id = viewer
            or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = viewer))
-  ),
-  first_rules as (
-    select distinct on (r.event_id) r.event_id, r.id
-    from public.event_recurrences r join visible v on v.id = r.event_id
     order by r.event_id, r.id
   )
   -- Events without a rule: the stored times.
-  select v.id, v.start_datetime, v.end_datetime
-  from visible v
-  where not exists (select 1 from first_rules f where f.event_id = v.id)
-    and v.start_datetime <= input_end_date
-    and coalesce(v.end_datetime, v.start_datetime) >= input_start_date
+  select e.id, e.start_datetime, e.end_datetime
+  from public.events e
+  where e.group_id = input_group_id and e.deleted_at is null
+    and e.start_datetime <= input_end_date
+    and e.start_datetime >= input_start_date - interval '366 days'
+    and coalesce(e.end_datetime, e.start_datetime) >= input_start_date
+    and not exists (select 1 from public.event_recurrences r where r.event_id = e.id)
+    and (not e.is_private or e.created_user_id = viewer
+         or exists (select 1 from public.event_users eu where eu.event_id = e.id and eu.user_id = viewer))
   union all
   -- Repeating events: every local day from (range start - duration) to the range's last day.
   select v.id, o.occ_start, o.occ_start + (v.end_datetime - v.start_datetime)
-  from visible v
-  join first_rules f on f.event_id = v.id
+  from first_rules f
+  join public.events v on v.id = f.event_id
   join public.event_recurrences r on r.id = f.id
   cross join lateral (
     select ((v.start_datetime at time zone 'UTC') + off) as local_start,
@@ -708,16 +723,9 @@ begin
     from private.events_json(array(select distinct o.id from occurrences o), false) j
   ),
   joined as materialized (
-    select eu.event_id, u.id as user_id, u.created_at
+    select distinct eu.user_id
     from public.event_users eu
-    join public.users u on u.id = eu.user_id
     where eu.event_id in (select s.id from shown s)
-  ),
-  -- Each event's members in the order get_recurring_events_v5 lists them.
-  member_ids as (
-    select j.event_id, jsonb_agg(j.user_id order by j.created_at, j.user_id) as ids
-    from joined j
-    group by j.event_id
   )
   select json_build_object(
     'members', (select coalesce(json_agg(to_jsonb(u) || jsonb_build_object(
@@ -725,10 +733,9 @@ begin
                                   order by u.id), '[]'::json)
                 from public.users u
                 where u.id in (select j.user_id from joined j)),
-    'events', (select coalesce(json_agg((s.body - 'joined_users')
-                                         || jsonb_build_object('joined_user_ids', coalesce(m.ids, '[]'::jsonb))
-                                         order by s.position), '[]'::json)
-               from shown s left join member_ids m on m.event_id = s.id),
+    -- The objects come out of events_json in their final shape: rewriting each one here (dropping
+    -- one key, adding another) cost more than building them.
+    'events', (select coalesce(json_agg(s.body order by s.position), '[]'::json) from shown s),
     'occurrences', (select coalesce(json_agg(json_build_array(s.position, o.occ_start, o.occ_end,
                                                                o.occ_start = s.start_datetime)
                                              order by o.occ_start, s.id), '[]'::json)

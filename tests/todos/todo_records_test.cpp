@@ -141,6 +141,14 @@ private slots:
         QCOMPARE(ids(TodoOrdering::forPage(todos, selected)), expected);
     }
 
+    // Todos made in the same instant keep the order they were read in, so a reload never swaps them.
+    void pageOrderingKeepsReadOrderOnTies() {
+        const Timestamp at = Timestamp::utc(2024, 5, 10, 10);
+        const QList<Todo> todos{todo(QStringLiteral("b"), false, at), todo(QStringLiteral("done"), true, at),
+                                todo(QStringLiteral("a"), false, at), todo(QStringLiteral("c"), false, at)};
+        QCOMPARE(ids(TodoOrdering::forPage(todos, std::nullopt)), (QStringList{"b", "a", "c", "done"}));
+    }
+
     // Today is 10 May: overdue first, then by day up to the 16th, undated last; done ones never.
     void dashboardOrdering() {
         const Timestamp created = Timestamp::utc(2024, 5, 1);

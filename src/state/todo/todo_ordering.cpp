@@ -1,20 +1,28 @@
 #include "state/todo/todo_ordering.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kivelo {
 
-QList<Todo> TodoOrdering::forPage(QList<Todo> todos, const std::optional<QString> &categoryId) {
-    if (categoryId) {
-        todos.removeIf([&](const Todo &todo) { return todo.categoryId() != categoryId; });
+QList<Todo> TodoOrdering::forPage(const QList<Todo> &todos, const std::optional<QString> &categoryId) {
+    // The records are ordered by reference and copied once into the answer: a stable sort that
+    // moves whole records costs more than the comparisons at a busy household's thousands of todos.
+    std::vector<const Todo *> kept;
+    kept.reserve(static_cast<std::size_t>(todos.size()));
+    for (const Todo &todo : todos) {
+        if (!categoryId || todo.categoryId() == categoryId) kept.push_back(&todo);
     }
-    std::stable_sort(todos.begin(), todos.end(), [](const Todo &a, const Todo &b) {
-        if (a.isCompleted() != b.isCompleted()) {
-            return !a.isCompleted();
+    std::stable_sort(kept.begin(), kept.end(), [](const Todo *a, const Todo *b) {
+        if (a->isCompleted() != b->isCompleted()) {
+            return !a->isCompleted();
         }
-        return a.createdAt() > b.createdAt();
+        return a->createdAt() > b->createdAt();
     });
-    return todos;
+    QList<Todo> ordered;
+    ordered.reserve(static_cast<qsizetype>(kept.size()));
+    for (const Todo *todo : kept) ordered.append(*todo);
+    return ordered;
 }
 
 QList<Todo> TodoOrdering::forDashboard(const QList<Todo> &todos, const QDate &today) {

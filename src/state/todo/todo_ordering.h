@@ -16,7 +16,7 @@ class TodoOrdering {
 public:
     // The todo page's list: only the selected category's todos (all when none is selected), open
     // ones first, each part newest first.
-    static QList<Todo> forPage(QList<Todo> todos, const std::optional<QString> &categoryId);
+    static QList<Todo> forPage(const QList<Todo> &todos, const std::optional<QString> &categoryId);
 
     // The dashboard's open todos: undated ones and those due before today + 7 days; overdue first,
     // then by due day, undated last. Completed todos are dropped.

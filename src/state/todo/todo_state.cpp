@@ -3,6 +3,7 @@
 #include "repository/todo_repository.h"
 #include "state/todo/todo_ordering.h"
 #include "foundation/core/app_clock.h"
+#include "reactive/elsewhere.h"
 
 namespace kivelo {
 
@@ -17,7 +18,10 @@ QCoro::Task<QList<Todo>> loadTodos(Ref ref) {
 QCoro::Task<QList<Todo>> loadFilteredTodos(Ref ref) {
     const std::optional<QString> categoryId = ref.watch(selectedCategoryIdProvider);
     QList<Todo> todos = co_await ref.future(todosProvider);
-    co_return TodoOrdering::forPage(std::move(todos), categoryId);
+    // Ordered on a worker: a busy household's tens of thousands of todos would hold the window on
+    // every reload. The list is shared with the todos' value, which only reads it meanwhile.
+    co_return co_await computeElsewhere(
+        [todos = std::move(todos), categoryId] { return TodoOrdering::forPage(todos, categoryId); });
 }
 
 QCoro::Task<QList<Todo>> loadDashboardTodos(Ref ref) {
