@@ -26,21 +26,9 @@ if ! [[ $parallel =~ ^[0-9]+$ ]] || ((parallel < 1 || parallel > 8)); then
   echo "page_table: KIVELO_BENCH_PARALLEL is a whole number from 1 to 8, not \"$parallel\"" >&2
   exit 2
 fi
-for scale in "${scales[@]}"; do
-  if ! [[ $scale =~ ^[0-9]+$ ]] || ((scale < 1 || scale > 64)); then
-    echo "page_table: a scale is a whole number from 1 to 64, not \"$scale\"" >&2
-    exit 2
-  fi
-done
-targets=(kivelo-devbackend)
-for name in "${names[@]}"; do
-  if [ ! -f "$root/bench/$name/CMakeLists.txt" ]; then
-    echo "page_table: no benchmark \"$name\" in bench/" >&2
-    exit 2
-  fi
-  targets+=("${name}_bench")
-done
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+# shellcheck source=bench/bench_targets.sh
+. "$root/bench/bench_targets.sh"
+bench_build_targets page_table "$build"
 
 out="$build/bench/pages"
 rm -rf "$out"

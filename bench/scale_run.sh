@@ -13,22 +13,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
 read -r -a scales <<<"${KIVELO_BENCH_SCALES:-1 4 16}"
 read -r -a names <<<"${KIVELO_BENCH_ONLY:-todos shopping notes meals albums household chore_page chores calendar_page calendar_read calendar_view mood dashboard}"
-for scale in "${scales[@]}"; do
-  if ! [[ $scale =~ ^[0-9]+$ ]] || ((scale < 1 || scale > 64)); then
-    echo "scale_run: a scale is a whole number from 1 to 64, not \"$scale\"" >&2
-    exit 2
-  fi
-done
-
-targets=(kivelo-devbackend)
-for name in "${names[@]}"; do
-  if [ ! -f "$root/bench/$name/CMakeLists.txt" ]; then
-    echo "scale_run: no benchmark \"$name\" in bench/" >&2
-    exit 2
-  fi
-  targets+=("${name}_bench")
-done
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+# shellcheck source=bench/bench_targets.sh
+. "$root/bench/bench_targets.sh"
+bench_build_targets scale_run "$build"
 
 out="$build/bench/scale"
 rm -rf "$out"
