@@ -81,11 +81,13 @@ load=$(awk '{ if (NR == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 } END { prin
   printf -- '---|\n'
   # Every run's figures ("<step>: input to settled" and "<step>: longest block", unit "ms each"),
   # grouped by benchmark, step and scale; the rows in the order the benchmarks report their steps.
+  # The figures are sorted by value before they are grouped (an album scroll alone gives tens of
+  # thousands), each line numbered first so the rows keep the order they were reported in.
   for scale in "${scales[@]}"; do
     for f in "$out"/*-x"$scale"-r*.tsv; do
       [ -f "$f" ] && awk -F'\t' -v scale="$scale" '$4 == "ms each" { print scale "\t" $0 }' "$f"
     done
-  done | awk -F'\t' -v scales="${scales[*]}" '
+  done | awk '{ print NR "\t" $0 }' | sort -t"$(printf '\t')" -k5,5g | awk -F'\t' -v scales="${scales[*]}" '
     function page(b) {
       if (b == "todos") return "Todo"
       if (b == "chore page") return "Chores"
@@ -93,32 +95,31 @@ load=$(awk '{ if (NR == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 } END { prin
       if (b == "albums") return "Album"
       return toupper(substr(b, 1, 1)) substr(b, 2)
     }
-    function cell(key,   n, i, j, t, v) {
+    # The values of a key arrive in ascending order.
+    function cell(key,   n) {
       n = count[key]
       if (n == 0) return "–"
-      for (i = 1; i <= n; i++) v[i] = values[key, i]
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
       # The middle value (the upper one of an even count), as the benchmarks take it.
-      return num(v[int(n / 2) + 1]) " / " num(v[n]) " ms"
+      return num(middle(key)) " / " num(values[key, n]) " ms"
     }
-    function middle(key,   n, i, j, t, v) {
-      n = count[key]
-      for (i = 1; i <= n; i++) v[i] = values[key, i]
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-      return v[int(n / 2) + 1]
-    }
+    function middle(key) { return values[key, int(count[key] / 2) + 1] }
+    function slowest(key) { return values[key, count[key]] }
     function num(x) { return x >= 100 ? sprintf("%.0f", x) : x >= 10 ? sprintf("%.0f", x) : sprintf("%.1f", x) }
     {
-      scale = $1; bench = $2; step = $3; value = $4
+      line = $1 + 0; scale = $2; bench = $3; step = $4; value = $5 + 0
       kind = step ~ /: input to settled$/ ? "settled" : step ~ /: longest block$/ ? "block" : ""
       if (kind == "") next
       sub(/: (input to settled|longest block)$/, "", step)
       row = bench SUBSEP step
-      if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
+      if (!(row in first)) order[++rows] = row
+      if (!(row in first) || line < first[row]) first[row] = line
       key = row SUBSEP scale SUBSEP kind
       values[key, ++count[key]] = value
     }
     END {
+      # The rows in the order first reported (a few dozen rows: a plain insertion sort).
+      for (i = 2; i <= rows; i++)
+        for (j = i; j > 1 && first[order[j - 1]] > first[order[j]]; j--) { t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
       n = split(scales, s, " ")
       for (r = 1; r <= rows; r++) {
         split(order[r], part, SUBSEP)
@@ -129,8 +130,9 @@ load=$(awk '{ if (NR == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 } END { prin
           settled = order[r] SUBSEP s[i] SUBSEP "settled"
           block = order[r] SUBSEP s[i] SUBSEP "block"
           line = line " " cell(settled) " | " cell(block) " |"
-          if (count[block] > 0 && middle(block) > 50) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " blocks " num(middle(block)) " ms"
-          if (i == 1 && count[settled] > 0 && middle(settled) > aim) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " settles late"
+          # An aim holds in every run, the slowest included.
+          if (count[block] > 0 && slowest(block) > 50) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " blocks " num(slowest(block)) " ms"
+          if (i == 1 && count[settled] > 0 && slowest(settled) > aim) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " settles " num(slowest(settled)) " ms"
         }
         print line " " (verdict == "" ? "yes" : "no: " verdict) " |"
       }
