@@ -1,6 +1,5 @@
 #include "supabase/supabase_exception.h"
 
-#include "foundation/core/failure_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
@@ -19,17 +18,5 @@ QString SupabaseException::memberText() const {
     if (!isBusy()) return toString();
     return _fromRead ? t().error().loadFailed() : t().error().occurredGeneric();
 }
-
-namespace {
-
-std::optional<QString> busyBackendText(const std::exception& error) {
-    const auto* failure = dynamic_cast<const SupabaseException*>(&error);
-    if (failure == nullptr || !failure->isBusy()) return std::nullopt;
-    return failure->memberText();
-}
-
-[[maybe_unused]] const bool kBusyBackendTextRegistered = registerFailureTextReader(&busyBackendText);
-
-}  // namespace
 
 }  // namespace kivelo

@@ -38,7 +38,7 @@ public:
     // Whether the request only read (its busy text says loading failed rather than a generic error).
     void setFromRead(bool fromRead) { _fromRead = fromRead; }
     // The member's text of a busy answer; other failures keep their text form.
-    QString memberText() const;
+    QString memberText() const override;
 
 private:
     Kind _kind;

@@ -1,8 +1,4 @@
 #include "foundation/core/exception.h"
-#include "foundation/core/failure_text.h"
-
-#include <QList>
-#include <QMutex>
 
 namespace kivelo {
 
@@ -12,37 +8,9 @@ QString Exception::toString() const { return QStringLiteral("Exception: ") + _me
 
 const char *Exception::what() const noexcept { return _what.constData(); }
 
-namespace {
-
-QMutex &failureTextLock() {
-    static QMutex lock;
-    return lock;
-}
-
-QList<FailureTextReader> &failureTextReaders() {
-    static QList<FailureTextReader> readers;
-    return readers;
-}
-
-} // namespace
-
-bool registerFailureTextReader(FailureTextReader reader) {
-    const QMutexLocker locker(&failureTextLock());
-    if (!failureTextReaders().contains(reader)) failureTextReaders().append(reader);
-    return true;
-}
-
 QString Exception::textOf(const std::exception &error) {
-    QList<FailureTextReader> readers;
-    {
-        const QMutexLocker locker(&failureTextLock());
-        readers = failureTextReaders();
-    }
-    for (FailureTextReader reader : readers) {
-        if (std::optional<QString> text = reader(error)) return *text;
-    }
     if (const auto *own = dynamic_cast<const Exception *>(&error)) {
-        return own->toString();
+        return own->memberText();
     }
     return QString::fromUtf8(error.what());
 }

@@ -16,9 +16,12 @@ public:
     const QString &message() const { return _message; }
     QString toString() const;
     const char *what() const noexcept override;
+    // What the member reads of this failure: its text form, unless a kind of failure has a text of
+    // the client's own (a busy backend's, translated).
+    virtual QString memberText() const { return toString(); }
 
-    // The text form of any caught failure: toString() for ours, what() for other standard
-    // exceptions, a fixed text for anything else.
+    // What the member reads of any caught failure: memberText() for ours, what() for other
+    // standard exceptions, a fixed text for anything else.
     static QString textOf(const std::exception_ptr &error);
     static QString textOf(const std::exception &error);
 
