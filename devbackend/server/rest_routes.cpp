@@ -210,8 +210,14 @@ struct Page {
   std::string body;
 };
 
+// The answer of RestSqlBuilder::readStatement or writeStatement, in either of its shapes.
 Page readPage(const DbResult& result) {
   Page page;
+  if (result.columns() == 1) {
+    page.rows = result.rows();
+    page.body = jsonArrayOfRows(result);
+    return page;
+  }
   if (!result.isNull(0, 0)) page.total = std::stoll(result.text(0, 0));
   page.rows = std::stoll(result.text(0, 1));
   page.body = result.text(0, 2);

@@ -353,13 +353,16 @@ std::string RestSqlBuilder::readStatement(const TableInfo& table, const std::str
     if (it->second.limit) limit = limit ? std::min(*limit, *it->second.limit) : *it->second.limit;
     if (it->second.offset) offset = *it->second.offset;
   }
-  const std::string total =
-      countTotal ? "(select pg_catalog.count(*) from " + source + " as \"t0\"" + whereSql + ")::text"
-                 : "null::text";
-  return "select " + total +
-         ", pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from (select " + list +
-         " from " + source + " as \"t0\"" + whereSql + orderClause(table, "t0", _query.select, "") +
-         pagingClause(limit, offset) + ") as \"_r\"";
+  const std::string rows = "(select " + list + " from " + source + " as \"t0\"" + whereSql +
+                           orderClause(table, "t0", _query.select, "") + pagingClause(limit, offset) +
+                           ") as \"_r\"";
+  if (!countTotal) {
+    // Each row's JSON text on its own, joined into the array by the caller: aggregating thousands
+    // of rows into one value in the database (json_agg) costs about a third of a large read.
+    return "select pg_catalog.to_json(\"_r\")::text from " + rows;
+  }
+  return "select (select pg_catalog.count(*) from " + source + " as \"t0\"" + whereSql +
+         ")::text, pg_catalog.count(*)::text, coalesce(json_agg(\"_r\"), '[]'::json)::text from " + rows;
 }
 
 std::string RestSqlBuilder::writeStatement(const TableInfo& table, const std::string& dml) {

@@ -21,8 +21,9 @@ class RestSqlBuilder {
   std::string bind(const std::string& value);
   const DbConnection::Params& params() const { return _params; }
 
-  // SELECT ... returning (total count or null, page row count, JSON array) from `source`, a table
-  // name or a CTE, aliased t0. `rangeOffset`/`rangeLimit` come from the Range header.
+  // SELECT ... from `source`, a table name or a CTE, aliased t0: with `countTotal` one row of
+  // (total count, page row count, JSON array), without it one row per result row holding that
+  // row's JSON text. `rangeOffset`/`rangeLimit` come from the Range header.
   std::string readStatement(const TableInfo& table, const std::string& source, bool countTotal,
                             std::optional<long long> rangeOffset, std::optional<long long> rangeLimit);
   // The same shape over rows written by `dml` (which must end in `returning "t0".*`).

@@ -146,10 +146,13 @@ $$;
 -- `private.is_group_member(group_id)` runs once per row (a definer function is never inlined, and
 -- the policy is checked before a search's own filter).
 create or replace function private.caller_group_ids() returns setof uuid
-language sql stable security definer set search_path = ''
+language plpgsql stable security definer set search_path = ''
 as $$
-  select u.group_id from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
-  where u.user_id = auth.uid() and u.deleted_at is null
+begin
+  return query
+    select u.group_id from public.users u join public.groups g on g.id = u.group_id and g.deleted_at is null
+    where u.user_id = auth.uid() and u.deleted_at is null;
+end
 $$;
 
 -- True when `member` is a live member row of the caller (in `target_group` when given): a member id

@@ -241,18 +241,21 @@ alter table public.default_budgets
 -- function call per picture row; pictures outside the caller's households are not readable at all
 -- (app_images_read).
 create or replace function private.caller_hidden_receipt_ids() returns setof uuid
-language sql stable security definer set search_path = ''
+language plpgsql stable security definer set search_path = ''
 as $$
-  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
-  select l.image_id
-  from public.app_images i
-  join public.expense_images l on l.image_id = i.id
-  join public.expenses e on e.id = l.expense_id
-  join public.expense_categories c on c.id = e.expense_category_id
-  where i.group_id in (select group_id from me)
-    and not (c.group_id in (select group_id from me)
-             and (c.user_id is null
-                  or exists (select 1 from me where me.id = c.user_id and me.group_id = c.group_id)))
+begin
+  return query
+    with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+    select l.image_id
+    from public.app_images i
+    join public.expense_images l on l.image_id = i.id
+    join public.expenses e on e.id = l.expense_id
+    join public.expense_categories c on c.id = e.expense_category_id
+    where i.group_id in (select group_id from me)
+      and not (c.group_id in (select group_id from me)
+               and (c.user_id is null
+                    or exists (select 1 from me where me.id = c.user_id and me.group_id = c.group_id)));
+end
 $$;
 grant execute on function private.caller_hidden_receipt_ids() to authenticated, service_role;
 create policy app_images_receipt_privacy on public.app_images as restrictive for select to authenticated

@@ -305,23 +305,26 @@ where n.group_id <> i.group_id;
 -- The hidden pictures of the caller, listed once per statement (a hashed sub-plan): can_see_note
 -- written out over the caller's member rows for the two cases above.
 create or replace function private.caller_hidden_note_picture_ids() returns setof uuid
-language sql stable security definer set search_path = ''
+language plpgsql stable security definer set search_path = ''
 as $$
-  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
-  select l.image_id
-  from public.notes n
-  join public.note_images l on l.note_id = n.id
-  where n.is_private and n.group_id in (select group_id from me)
-    and not exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)
-  union all
-  -- The list only points at candidates; the links' rows say what holds now, so an entry left
-  -- behind by a failed or raced refresh never hides a picture.
-  select l.image_id
-  from private.note_picture_strays s
-  join public.note_images l on l.id = s.link_id
-  join public.notes n on n.id = l.note_id
-  join public.app_images i on i.id = l.image_id
-  where n.group_id <> i.group_id and n.group_id not in (select group_id from me)
+begin
+  return query
+    with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+    select l.image_id
+    from public.notes n
+    join public.note_images l on l.note_id = n.id
+    where n.is_private and n.group_id in (select group_id from me)
+      and not exists (select 1 from me where me.id = n.created_user_id and me.group_id = n.group_id)
+    union all
+    -- The list only points at candidates; the links' rows say what holds now, so an entry left
+    -- behind by a failed or raced refresh never hides a picture.
+    select l.image_id
+    from private.note_picture_strays s
+    join public.note_images l on l.id = s.link_id
+    join public.notes n on n.id = l.note_id
+    join public.app_images i on i.id = l.image_id
+    where n.group_id <> i.group_id and n.group_id not in (select group_id from me);
+end
 $$;
 grant execute on function private.caller_hidden_note_picture_ids() to authenticated, service_role;
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated

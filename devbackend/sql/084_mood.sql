@@ -217,18 +217,21 @@ grant execute on function public.save_daily_mood(uuid, uuid, uuid, integer, text
 -- so a read of many pictures costs no function call per picture row; pictures outside the caller's
 -- households are not readable at all (app_images_read).
 create or replace function private.caller_hidden_mood_picture_ids() returns setof uuid
-language sql stable security definer set search_path = ''
+language plpgsql stable security definer set search_path = ''
 as $$
-  with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
-  select l.image_id
-  from public.app_images i
-  join public.daily_mood_images l on l.image_id = i.id
-  join public.daily_moods m on m.id = l.daily_mood_id
-  where i.group_id in (select group_id from me)
-    and (m.is_private or m.group_id is distinct from i.group_id)
-    and not (m.group_id in (select group_id from me)
-             and (not coalesce(m.is_private, false)
-                  or exists (select 1 from me where me.id = m.user_id and me.group_id = m.group_id)))
+begin
+  return query
+    with me as (select u.id, u.group_id from public.users u where u.user_id = auth.uid() and u.deleted_at is null)
+    select l.image_id
+    from public.app_images i
+    join public.daily_mood_images l on l.image_id = i.id
+    join public.daily_moods m on m.id = l.daily_mood_id
+    where i.group_id in (select group_id from me)
+      and (m.is_private or m.group_id is distinct from i.group_id)
+      and not (m.group_id in (select group_id from me)
+               and (not coalesce(m.is_private, false)
+                    or exists (select 1 from me where me.id = m.user_id and me.group_id = m.group_id)));
+end
 $$;
 grant execute on function private.caller_hidden_mood_picture_ids() to authenticated, service_role;
 create policy app_images_mood_privacy on public.app_images as restrictive for select to authenticated

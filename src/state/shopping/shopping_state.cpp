@@ -32,8 +32,14 @@ QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
     const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
     QList<ShoppingListItem> items = co_await ref.future(shoppingListItemsProvider);
     const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    ShoppingOrdering::Lists lists = ShoppingOrdering::rederive(memo->lists ? &*memo->lists : nullptr, std::move(items),
-                                                               categories, categoryId, sort);
+    // Worked out on a worker: the first load, or a reload that changed many items, orders and
+    // groups every item afresh, which for a busy household's tens of thousands would hold the window.
+    // The values handed over are shared copies that nothing changes meanwhile.
+    ShoppingOrdering::Lists lists = co_await computeElsewhere(
+        [previous = memo->lists, items = std::move(items), categories, categoryId, sort]() mutable {
+            return ShoppingOrdering::rederive(previous ? &*previous : nullptr, std::move(items), categories,
+                                              categoryId, sort);
+        });
     memo->lists = lists;
     co_return lists;
 }
