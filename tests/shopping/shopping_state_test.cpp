@@ -322,27 +322,6 @@ private slots:
         }
     }
 
-    // A tick is worked out from the previous lists where the reload arrives; a changed order, a
-    // changed selection or a reload that changed many items is left to a full derive (elsewhere).
-    void fewEditsAreWorkedOutInPlace() {
-        Household household;
-        const auto categories = Household::categories();
-        const auto sort = ShoppingListSortType::category;
-        QList<ShoppingListItem> loaded = household.read();
-        const auto lists = ShoppingOrdering::derive(loaded, categories, std::nullopt, sort);
-
-        household.change(QStringLiteral("i1"), [](auto &f) { f.isCompleted = !f.isCompleted; });
-        const QList<ShoppingListItem> ticked = ShoppingOrdering::keepUnchanged(loaded, household.read());
-        const auto few = ShoppingOrdering::rederiveFew(lists, ticked, categories, std::nullopt, sort);
-        QVERIFY(few.has_value());
-        QCOMPARE(few->groups, ShoppingOrdering::derive(household.read(), categories, std::nullopt, sort).groups);
-        QCOMPARE(few->completed.size(), lists.completed.size() + 1);
-
-        QVERIFY(!ShoppingOrdering::rederiveFew(lists, ticked, categories, std::nullopt, ShoppingListSortType::kana));
-        QVERIFY(!ShoppingOrdering::rederiveFew(lists, ticked, categories, QStringLiteral("c1"), sort));
-        QVERIFY(!ShoppingOrdering::rederiveFew(lists, Household().read(), categories, std::nullopt, sort));
-    }
-
     // A reload shares the unchanged items' instances with the previous one; a changed item, and
     // every item after a reload that changed many, is the new read.
     void reloadKeepsUnchangedInstances() {

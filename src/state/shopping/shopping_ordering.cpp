@@ -236,26 +236,15 @@ ShoppingOrdering::Lists ShoppingOrdering::rederive(const Lists *previous, QList<
                                                    const QList<ShoppingListCategory> &categories,
                                                    const std::optional<QString> &categoryId,
                                                    ShoppingListSortType sort) {
-    if (previous) {
-        if (auto next = rederiveFew(*previous, loaded, categories, categoryId, sort)) return std::move(*next);
-    }
-    return derive(std::move(loaded), categories, categoryId, sort);
-}
-
-std::optional<ShoppingOrdering::Lists> ShoppingOrdering::rederiveFew(const Lists &previousLists,
-                                                                     const QList<ShoppingListItem> &loaded,
-                                                                     const QList<ShoppingListCategory> &categories,
-                                                                     const std::optional<QString> &categoryId,
-                                                                     ShoppingListSortType sort) {
-    const Lists *previous = &previousLists;
-    if (previous->sort != sort || previous->categoryId != categoryId || previous->categories != categories) {
-        return std::nullopt;
+    if (!previous || previous->sort != sort || previous->categoryId != categoryId ||
+        previous->categories != categories) {
+        return derive(std::move(loaded), categories, categoryId, sort);
     }
     const QList<ShoppingListItem> &before = previous->loaded;
     const auto runs = alignFewEdits(
         before.size(), loaded.size(), [&](qsizetype i, qsizetype j) { return sameInstance(before.at(i), loaded.at(j)); },
         kFewListEdits);
-    if (!runs) return std::nullopt;
+    if (!runs) return derive(std::move(loaded), categories, categoryId, sort);
     // The instances that left (a changed item is a new instance under the same id) and the
     // places of the ones that came.
     QSet<const void *> gone;
@@ -273,7 +262,7 @@ std::optional<ShoppingOrdering::Lists> ShoppingOrdering::rederiveFew(const Lists
         newAt += runs->at(r).length;
     }
     Lists next = *previous;
-    next.loaded = loaded;
+    next.loaded = std::move(loaded);
     if (gone.isEmpty() && came.isEmpty()) return next;
 
     const auto isGone = [&](const ShoppingListItem &item) { return gone.contains(&item.fields()); };

@@ -65,12 +65,6 @@ Lists derive(QList<ShoppingListItem> loaded, const QList<ShoppingListCategory> &
 Lists rederive(const Lists *previous, QList<ShoppingListItem> loaded, const QList<ShoppingListCategory> &categories,
                const std::optional<QString> &categoryId, ShoppingListSortType sort);
 
-// rederive()'s lists when `previous` serves, taking out and putting in only the few items that
-// left or came; nothing when the lists are to be worked out afresh with derive().
-std::optional<Lists> rederiveFew(const Lists &previous, const QList<ShoppingListItem> &loaded,
-                                 const QList<ShoppingListCategory> &categories,
-                                 const std::optional<QString> &categoryId, ShoppingListSortType sort);
-
 // `loaded` with every item that is the same as in `previous` (the same id and content, the others
 // around it in the same order) replaced by the instance of `previous`: after a reload of thousands
 // of items, the unchanged ones are the instances shown before, and only the changed ones are new.

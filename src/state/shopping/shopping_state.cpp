@@ -32,18 +32,8 @@ QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
     const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
     QList<ShoppingListItem> items = co_await ref.future(shoppingListItemsProvider);
     const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    // A reload that changed a few items (a tick) takes them out and puts them in here; the first
-    // load, or one that changed many, orders and groups every item afresh on a worker, which for a
-    // busy household's tens of thousands would hold the window. The values handed over are shared
-    // copies that nothing changes meanwhile.
-    std::optional<ShoppingOrdering::Lists> few;
-    if (memo->lists) few = ShoppingOrdering::rederiveFew(*memo->lists, items, categories, categoryId, sort);
-    if (!few) {
-        few = co_await computeElsewhere([items = std::move(items), categories, categoryId, sort]() mutable {
-            return ShoppingOrdering::derive(std::move(items), categories, categoryId, sort);
-        });
-    }
-    ShoppingOrdering::Lists lists = std::move(*few);
+    ShoppingOrdering::Lists lists = ShoppingOrdering::rederive(memo->lists ? &*memo->lists : nullptr, std::move(items),
+                                                               categories, categoryId, sort);
     memo->lists = lists;
     co_return lists;
 }
