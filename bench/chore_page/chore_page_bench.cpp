@@ -66,7 +66,7 @@ static int measure(int argc, char **argv) {
                "insert into public.chores (id, group_id, title, points, due_date, scheduled_hour, scheduled_minute, "
                "category_id, status, completed_at, completed_by, assigned_to_all, created_by) "
                "select ('72900000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, '%1', 'Bench chore ' || n, "
-               "n % 20 + 1, current_date, case when n % 4 <> 0 then n % 24 end, case when n % 4 <> 0 then n % 60 end, "
+               "n % 20 + 1, private.household_today(), case when n % 4 <> 0 then n % 24 end, case when n % 4 <> 0 then n % 60 end, "
                "('72100000-0000-4000-8000-' || lpad((n % 9 + 1)::text, 12, '0'))::uuid, "
                "case when n % 3 = 0 then 'done' else 'pending' end, case when n % 3 = 0 then now() end, "
                "case when n % 3 = 0 then '%2'::uuid end, false, '%2' from generate_series(1, %3) n;"
