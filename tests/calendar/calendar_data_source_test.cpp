@@ -465,6 +465,51 @@ private slots:
         QVERIFY(!added.isEmpty() && added.last().first().value<QList<Event>>().isEmpty());
     }
 
+    // The holidays are asked for while the events are still being read (one round trip, not two);
+    // when the events cannot be read the load fails whatever the holidays brought.
+    void holidaysAskedBesideTheEvents_data() {
+        QTest::addColumn<bool>("eventsReadable");
+        QTest::newRow("both answer") << true;
+        QTest::newRow("the events fail") << false;
+    }
+
+    void holidaysAskedBesideTheEvents() {
+        QFETCH(bool, eventsReadable);
+        if (!eventsReadable) {
+            _fx->sql(rangeReads(false) + QStringLiteral("revoke select on public.events from authenticated;"));
+        }
+        int asked = 0;
+        DesktopAppointmentDataSource::PageHooks hooks;
+        hooks.holidayEvents = [&asked](Timestamp start, Timestamp) -> QCoro::Task<QList<Event>> {
+            ++asked;
+            Event::Fields f;
+            f.id = QStringLiteral("holiday-1");
+            f.title = QStringLiteral("Founding day");
+            f.startDatetime = start.addMicroseconds(std::int64_t(3) * 86'400'000'000LL);
+            f.allDay = true;
+            f.groupId = QStringLiteral("holidays");
+            f.isHoliday = true;
+            co_return QList<Event>{Event(f)};
+        };
+        DesktopAppointmentDataSource source(std::make_shared<CalendarDataSource>(), std::move(hooks));
+        QSignalSpy failed(&source, &DesktopAppointmentDataSource::loadFailed);
+        QCoro::Task<void> load = source.loadData(monthStart(), monthStart(1));
+        // Nothing has been answered yet: the load has only just sent its reads.
+        QCOMPARE(asked, 1);
+        QVERIFY(source.shownEvents().isEmpty());
+        awaitTask(std::move(load));
+        QCOMPARE(asked, 1);
+        const QStringList got = titles(source.shownEvents());
+        if (eventsReadable) {
+            QVERIFY2(got.contains("Founding day") && got.contains("Dentist"), qPrintable(got.join(", ")));
+            QVERIFY(failed.isEmpty());
+        } else {
+            QVERIFY2(got.isEmpty(), qPrintable(got.join(", ")));
+            QCOMPARE(failed.size(), 1);
+            QVERIFY(source.lastError());
+        }
+    }
+
     // The label manager's list follows what was saved; a reorder that could not be saved completely
     // is reported and the list shows the stored order again.
     void labelManager() {

@@ -28,6 +28,7 @@ std::shared_ptr<DesktopAppointmentDataSource> buildAppointmentDataSource(Ref &re
     hooks.holidayEvents = [container](Timestamp start, Timestamp end) {
         return holidayEventsOf(&container->notifier(desktopCalendarPageProvider), start, end);
     };
+    hooks.holidaysKnown = [container] { return container->notifier(desktopCalendarPageProvider).settingsLoaded(); };
     hooks.pageDisposed = [] { return false; };
     return std::make_shared<DesktopAppointmentDataSource>(source, std::move(hooks));
 }

@@ -144,11 +144,21 @@ QCoro::Task<void> DesktopAppointmentDataSource::runLoad(DesktopAppointmentDataSo
     QList<Event> holidays;
     std::optional<QString> failure;
     try {
+        // Once the page knows which countries' holidays it shows, they are asked for beside the
+        // events rather than after them: the member waits for one round trip instead of two.
+        // The hooks reach into the container that owns this source: only while it is alive. The
+        // holidays' answer is dropped when the events fail.
+        std::optional<QCoro::Task<QList<Event>>> holidaysRead;
+        const bool holidaysKnown = !hooks.holidaysKnown || hooks.holidaysKnown();
+        if (hooks.holidayEvents && holidaysKnown) holidaysRead.emplace(hooks.holidayEvents(start, end));
         groupId = co_await self->_preferences.loadGroupId();
         fresh = co_await source->fetchCalendarEvents(start, end);
-        // The hooks reach into the container that owns this source: not once it has gone.
         if (!guard) co_return;
-        if (hooks.holidayEvents) holidays = co_await hooks.holidayEvents(start, end);
+        if (holidaysRead) {
+            holidays = co_await std::move(*holidaysRead);
+        } else if (hooks.holidayEvents) {
+            holidays = co_await hooks.holidayEvents(start, end);
+        }
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

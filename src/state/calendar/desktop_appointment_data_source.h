@@ -52,6 +52,9 @@ public:
         std::function<QStringList()> hiddenColors;
         std::function<QStringList()> hiddenMemberIds;
         std::function<QCoro::Task<QList<Event>>(Timestamp, Timestamp)> holidayEvents;
+        // Whether the page already knows which holidays it shows (its settings are read); until
+        // then they are asked for after the events. Unset: known.
+        std::function<bool()> holidaysKnown;
         std::function<bool()> pageDisposed;
     };
 

@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,28 +246,55 @@ QString UiKit::formatDate(const Timestamp &value, const QString &skeleton) {
     return formatDate(value, skeleton, languageTag(LocaleSettings::instance().currentLocale()));
 }
 
+namespace {
+
+// A date format made for one language and skeleton, kept for the next call: building ICU's pattern
+// generator reads the language's data and costs milliseconds, and a busy day's list formats two
+// times per card on every paint. Formats are not shared between threads, so each thread keeps its
+// own; the cache is small because a client uses a handful of skeletons in one or two languages.
+struct UiKitDateFormats {
+    static constexpr qsizetype kMostKept = 64;
+    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> byKey;
+
+    // None when ICU cannot make the format.
+    std::shared_ptr<icu::SimpleDateFormat> get(const QString &skeleton, const QString &tag) {
+        const QString key = tag + QChar(0x1F) + skeleton;
+        if (const auto found = byKey.constFind(key); found != byKey.cend()) return *found;
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+        status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        std::shared_ptr<icu::SimpleDateFormat> format;
+        if (U_SUCCESS(status) && generator) {
+            const icu::UnicodeString icuSkeleton(reinterpret_cast<const char16_t *>(skeleton.utf16()),
+                                                 int32_t(skeleton.size()));
+            const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
+            auto made = std::make_shared<icu::SimpleDateFormat>(pattern, locale, status);
+            if (U_SUCCESS(status)) {
+                // Wall-clock values are shown as written: format them as UTC fields in a UTC calendar.
+                made->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+                format = std::move(made);
+            }
+        }
+        if (byKey.size() >= kMostKept) byKey.clear();
+        byKey.insert(key, format);
+        return format;
+    }
+};
+
+} // namespace
+
 QString UiKit::formatDate(const Timestamp &value, const QString &skeleton, const QString &tag) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status) || !generator) {
+    thread_local UiKitDateFormats formats;
+    const std::shared_ptr<icu::SimpleDateFormat> format = formats.get(skeleton, tag);
+    if (!format) {
         return value.toDateTime().toString(Qt::ISODate);
     }
-    const icu::UnicodeString icuSkeleton(reinterpret_cast<const char16_t *>(skeleton.utf16()),
-                                         int32_t(skeleton.size()));
-    const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status)) {
-        return value.toDateTime().toString(Qt::ISODate);
-    }
-    // Wall-clock values are shown as written: format them as UTC fields in a UTC calendar.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
     QDateTime wall = value.toDateTime();
     wall = QDateTime(wall.date(), wall.time(), Qt::UTC);
     icu::UnicodeString out;
-    format.format(static_cast<UDate>(wall.toMSecsSinceEpoch()), out);
+    format->format(static_cast<UDate>(wall.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 

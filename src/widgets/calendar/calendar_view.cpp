@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kivelo {
 
@@ -190,7 +191,11 @@ CalendarView::CalendarView(CalendarController* controller, QWidget* parent)
   updateVisibleDates();
 }
 
-CalendarView::~CalendarView() = default;
+CalendarView::~CalendarView() {
+  // A busy month's appointments take a while to free, and leaving the page should not wait for
+  // it: they are let go on a worker (the page's source lets go of its own copies the same way).
+  if (!_appointments.isEmpty()) releaseElsewhere(std::exchange(_appointments, {}));
+}
 
 void CalendarView::setDataSource(CalendarViewSource* source) {
   if (_source == source) return;

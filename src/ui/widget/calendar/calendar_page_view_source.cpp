@@ -45,6 +45,13 @@ CalendarPageViewSource::CalendarPageViewSource(std::shared_ptr<DesktopAppointmen
     connect(_events.get(), &DesktopAppointmentDataSource::changed, this, &CalendarPageViewSource::eventsChanged);
 }
 
+CalendarPageViewSource::~CalendarPageViewSource() {
+    // What was built for a busy household's months takes a while to free: leaving the page does
+    // not wait for it on the window's thread.
+    if (!_built.isEmpty()) releaseElsewhere(std::exchange(_built, {}));
+    if (!_answer.isEmpty()) releaseElsewhere(std::exchange(_answer, {}));
+}
+
 CalendarPageViewSource::BuiltDay CalendarPageViewSource::build(const QList<Event> &shown, quint64 revision) {
     BuiltDay out;
     out.revision = revision;

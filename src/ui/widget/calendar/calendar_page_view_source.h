@@ -33,6 +33,7 @@ class CalendarPageViewSource : public CalendarViewSource {
 public:
     explicit CalendarPageViewSource(std::shared_ptr<DesktopAppointmentDataSource> events,
                                     QObject *parent = nullptr);
+    ~CalendarPageViewSource() override;
 
     QList<CalendarAppointment> appointments(const QDate &first, const QDate &last) const override;
     void handleLoadMore(const QDate &first, const QDate &last) override;
