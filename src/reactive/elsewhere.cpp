@@ -1,5 +1,7 @@
 #include "reactive/elsewhere.h"
 
+#include "foundation/core/worker_threads.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -11,7 +13,7 @@ QCoro::Task<void> runElsewhere(std::function<void()> work) {
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QFuture<void> finished = done->future();
-    QThreadPool::globalInstance()->start([done, work = std::move(work)]() mutable {
+    workerThreads()->start([done, work = std::move(work)]() mutable {
         work();
         work = nullptr;
         done->finish();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/worker_threads.h"
+
 #include <QCoroTask>
 #include <QThreadPool>
 
@@ -12,17 +14,17 @@
 
 namespace kivelo {
 
-// Runs `work` on the shared thread pool and resumes the caller on its own thread once it has run:
+// Runs `work` on the client's worker threads and resumes the caller on its own thread once it has run:
 // for work on thousands of records that would keep the window from painting. `work` must touch
 // nothing the caller's thread uses meanwhile; what it holds is let go on the worker too.
 QCoro::Task<void> runElsewhere(std::function<void()> work);
 
-// Lets go of `value` on the shared thread pool: the last references to thousands of records take
+// Lets go of `value` on the worker threads: the last references to thousands of records take
 // longer to free than the window may wait. Its parts must be shared with nothing the caller's
 // thread changes meanwhile (implicitly shared values count atomically, so any thread may let go).
 template<typename Value>
 void releaseElsewhere(Value value) {
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable {
+    workerThreads()->start([value = std::move(value)]() mutable {
         [[maybe_unused]] const Value gone = std::move(value);
     });
 }

@@ -1,6 +1,7 @@
 #include "widgets/network_image_cache.h"
 
 #include "foundation/constants.h"
+#include "foundation/core/worker_threads.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -112,6 +113,17 @@ QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, q
     return image;
 }
 
+// Reads a kept picture and decodes it on a worker thread: reading twenty photos from the disk on the
+// window's thread held it for tens of milliseconds. A file that does not open or is over the size
+// cap gives a null image (dropped and fetched again).
+QImage decodeFile(const QString& path, qint64 maxBytes, int side) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
+    // Used now: the least recently used pictures are the ones pruned.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    return decodeBytes(file.readAll(), side, QString(), 0, nullptr);
+}
+
 } // namespace
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
@@ -208,16 +220,8 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
 }
 
 void NetworkImageCache::loadFromDisk(const QString& key, int side, const QUrl& url) {
-    QFile file(filePathFor(key));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > _maxPictureBytes) {
-        file.close();
-        QFile::remove(filePathFor(key));
-        fetch(key, side, url);
-        return;
-    }
-    // Used now: the least recently used pictures are the ones pruned.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    decode(key, side, file.readAll(), true, false, url);
+    decodeWith(key, side, QtConcurrent::run(workerThreads(), &decodeFile, filePathFor(key), _maxPictureBytes, side), true,
+               url);
 }
 
 void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
@@ -270,14 +274,21 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
         const QByteArray bytes = reply->readAll();
         bool save = true; // written to the disk cache once, however many sizes are decoded
         for (const int side : _downloading.take(key)) {
-            decode(key, side, bytes, false, save, url);
+            decode(key, side, bytes, save, url);
             save = false;
         }
     });
 }
 
-void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save,
-                               const QUrl& url) {
+void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool save, const QUrl& url) {
+    decodeWith(key, side,
+               QtConcurrent::run(workerThreads(), &decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
+                                 _diskBudgetBytes, _diskTally),
+               false, url);
+}
+
+void NetworkImageCache::decodeWith(const QString& key, int side, const QFuture<QImage>& decoded, bool fromDisk,
+                                   const QUrl& url) {
     ++_decodes;
     const QString memoryKey = memoryKeyOf(key, side);
     _decoding.insert(memoryKey);
@@ -287,15 +298,14 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
         _decoding.remove(memoryKey);
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
-            // A damaged cache file: drop it and fetch the picture again.
+            // A kept file that is damaged, unreadable or over the cap: dropped and fetched again.
             QFile::remove(filePathFor(key));
             fetch(key, side, url);
             return;
         }
         finish(key, side, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
-                                         _diskBudgetBytes, _diskTally));
+    watcher->setFuture(decoded);
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

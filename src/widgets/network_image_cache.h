@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -95,7 +96,9 @@ private:
     void loadFromDisk(const QString& key, int side, const QUrl& url);
     void fetch(const QString& key, int side, const QUrl& url);
     void download(const QString& key, const QUrl& url);
-    void decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save, const QUrl& url);
+    void decode(const QString& key, int side, const QByteArray& bytes, bool save, const QUrl& url);
+    // Takes the image `decoded` gives for the memory key of `key` and `side`.
+    void decodeWith(const QString& key, int side, const QFuture<QImage>& decoded, bool fromDisk, const QUrl& url);
     void finish(const QString& key, int side, const QImage& image);
 
     QString _directory;

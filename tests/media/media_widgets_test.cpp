@@ -139,6 +139,19 @@ private slots:
         QTRY_COMPARE(readyAgain.size(), 1);
         QCOMPARE(second.networkRequestCount(), 0);
         QCOMPARE(readyAgain.first().at(1).value<QImage>().pixelColor(5, 5), QColor(Qt::red));
+
+        // A kept file that no longer decodes is dropped and the picture fetched again.
+        {
+            QFile kept(stored.first().absoluteFilePath());
+            QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write("not a picture");
+        }
+        NetworkImageCache third(cacheDir);
+        QSignalSpy readyThird(&third, &NetworkImageCache::imageReady);
+        third.request(picture.id(), QUrl(secondUrl));
+        QTRY_COMPARE(readyThird.size(), 1);
+        QCOMPARE(third.networkRequestCount(), 1);
+        QCOMPARE(readyThird.first().at(1).value<QImage>().pixelColor(5, 5), QColor(Qt::red));
     }
 
     // A picture shown small is decoded only as large as its box needs and kept only at that size;

@@ -2,6 +2,7 @@
 // laid out completely, took minutes with the window frozen meanwhile, a word of 400 KB seconds.
 // Such a note shows its beginning with a line saying so, and is neither edited nor saved there.
 #include "common/user_wait.h"
+#include "foundation/core/worker_threads.h"
 #include "reactive/provider_container.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "widgets/rich_text/delta_document.h"
@@ -249,7 +250,7 @@ private slots:
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000002"), bullets(3)), false);
         QVERIFY(!panel.isLoading());
         // The long read finishes and its answer is delivered.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(workerThreads()->waitForDone(30000));
         QTest::qWait(50);
         QCOMPARE(panel.note()->id(), QStringLiteral("8d000000-0000-4000-8000-000000000002"));
         QCOMPARE(panel.body()->document()->firstBlock().text(), QStringLiteral("item 0"));

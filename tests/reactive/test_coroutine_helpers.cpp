@@ -187,7 +187,8 @@ void TestCoroutineHelpers::computeElsewhereRunsOnAWorkerAndHandsBack_data() {
     QTest::newRow("failure") << true;
 }
 
-// The work runs off the caller's thread; its value or its failure comes back to the caller, which
+// The work runs off the caller's thread, and off Qt's global pool (the paint engine waits for that
+// pool's threads on the window's thread); its value or its failure comes back to the caller, which
 // resumes on its own thread.
 void TestCoroutineHelpers::computeElsewhereRunsOnAWorkerAndHandsBack() {
     QFETCH(bool, fail);
@@ -196,6 +197,8 @@ void TestCoroutineHelpers::computeElsewhereRunsOnAWorkerAndHandsBack() {
     QTRY_VERIFY_WITH_TIMEOUT(outcome.resumedOn != nullptr, 5000);
     QVERIFY(outcome.workedOn != nullptr);
     QVERIFY(outcome.workedOn != QThread::currentThread());
+    QVERIFY(workerThreads()->contains(outcome.workedOn));
+    QVERIFY(!QThreadPool::globalInstance()->contains(outcome.workedOn));
     QCOMPARE(outcome.resumedOn, QThread::currentThread());
     QCOMPARE(outcome.value, fail ? std::optional<int>() : std::optional<int>(7));
     QCOMPARE(outcome.failure, fail ? QStringLiteral("Chore rows unreadable") : QString());

@@ -2,6 +2,7 @@
 
 #include "data/note_data_source.h"
 #include "foundation/core/exception.h"
+#include "foundation/core/worker_threads.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
@@ -495,7 +496,7 @@ void NoteEditorPanel::fitLater(const QString &key, const QImage &image) {
         keepFitted(key, image);
         applyPicture(key, image);
     });
-    watcher->setFuture(QtConcurrent::run(&fitted, image));
+    watcher->setFuture(QtConcurrent::run(workerThreads(), &fitted, image));
 }
 
 void NoteEditorPanel::applyPicture(const QString &key, const QImage &image) {
@@ -748,7 +749,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         showDocument(std::exchange(*built, {}));
     });
     connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(QtConcurrent::run([content, font = _body->font(), home = thread()](QPromise<Built> &promise) {
+    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, font = _body->font(), home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
         const auto shared = [](BuiltNoteDocument built) {
