@@ -256,14 +256,14 @@ static int measure(int argc, char **argv) {
             ++built;
             shown += static_cast<AlbumMediaTile *>(holder->widget(0))->image()->state() == NetworkImage::State::loaded;
         }
-        const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
-        const bool garden = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden;
+        const AlbumMediaRows &rows = page->detailPanel()->photosTab()->rows();
+        const bool garden = !rows.isEmpty() && rows.first().value(QStringLiteral("album_id")).toString() == kGarden;
         return garden && built > 0 && shown == built;
     };
     (void)QTest::qWaitFor(
         [&] {
-            const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
-            return !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden &&
+            const AlbumMediaRows &rows = page->detailPanel()->photosTab()->rows();
+            return !rows.isEmpty() && rows.first().value(QStringLiteral("album_id")).toString() == kGarden &&
                    grid->isVisible();
         },
         20000);

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
@@ -40,13 +41,13 @@ constexpr QFile::Permissions kPrivateFolder =
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
 // Removes the files used least recently (a file's modification time is its last use) until the
-// folder holds at most `budget` bytes; answers what it then holds.
-qint64 pruneFolder(const QString& folder, qint64 budget) {
+// folder holds at most `keep` bytes; answers what it then holds.
+qint64 pruneFolder(const QString& folder, qint64 keep) {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
     qint64 total = 0;
     for (const QFileInfo& file : std::as_const(files)) total += file.size();
     // Newest first: remove from the end.
-    while (total > budget && !files.isEmpty()) {
+    while (total > keep && !files.isEmpty()) {
         const QFileInfo oldest = files.takeLast();
         if (QFile::remove(oldest.absoluteFilePath())) total -= oldest.size();
     }
@@ -105,7 +106,11 @@ QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, q
             if (tally->bytes >= 0) tally->bytes += bytes.size();
             if (tally->bytes < 0 || tally->bytes > diskBudget) {
                 ++tally->listings;
-                tally->bytes = pruneFolder(QFileInfo(savePath).absolutePath(), diskBudget);
+                // Pruned below the budget by a tenth of it: pruned just to the budget, the very next
+                // picture would pass it again and list every cached file once more, for every
+                // picture from then on.
+                tally->bytes = pruneFolder(QFileInfo(savePath).absolutePath(),
+                                           tally->bytes < 0 ? diskBudget : diskBudget - diskBudget / 10);
             }
         }
     }
@@ -116,7 +121,14 @@ QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, q
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
     : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)),
-      _diskTally(std::make_shared<DiskTally>()) {
+      _diskTally(std::make_shared<DiskTally>()), _decoders(std::make_unique<QThreadPool>()) {
+    // Pictures are decoded on two threads of their own that stay for the cache's life, not on the
+    // global pool's threads that come and go: memory a decode frees goes back to the same few
+    // allocator arenas and is reused by the next picture, instead of staying behind, fragmented, in
+    // an arena per pool thread (after scrolling tens of thousands of pictures, hundreds of MiB).
+    _decoders->setMaxThreadCount(2);
+    _decoders->setExpiryTimeout(-1);
+    _decoders->setObjectName(QStringLiteral("NetworkImageCache decoders"));
     // The pictures are the household's: only this account may list or read them. Tightening the
     // folders also covers files an earlier version left readable by others.
     QStringList privateFolders;
@@ -294,7 +306,7 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
         }
         finish(key, side, image);
     });
-    watcher->setFuture(QtConcurrent::run(&decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
+    watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
                                          _diskBudgetBytes, _diskTally));
 }
 

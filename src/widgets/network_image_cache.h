@@ -12,6 +12,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QThreadPool;
 
 namespace kivelo {
 
@@ -71,6 +72,11 @@ public:
     int diskListingCount() const;
     // What the decoded pictures kept in memory take, in kilobytes (bounded by the cache's budget).
     int memoryKb() const { return int(_memory.totalCost()); }
+    // What the decoded pictures may take in memory, in kilobytes; past it the ones used least
+    // recently are dropped (a view showing one keeps its own copy, and one asked for again is read
+    // from disk).
+    void setMemoryBudgetKb(int kilobytes) { _memory.setMaxCost(kilobytes); }
+    int memoryBudgetKb() const { return int(_memory.maxCost()); }
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
 
@@ -113,6 +119,7 @@ public:
 
 private:
     std::shared_ptr<DiskTally> _diskTally;
+    std::unique_ptr<QThreadPool> _decoders; // last: its threads finish before the rest goes
 };
 
 }  // namespace kivelo

@@ -205,7 +205,7 @@ private slots:
                  qPrintable(QString::number(grid->stats().indexed)));
         QCOMPARE(grid->items().size(), tab->rows().size());
         for (int i = 0; i < tab->rows().size(); ++i)
-            QCOMPARE(grid->items().at(i).id, AlbumMediaRow::id(tab->rows().at(i).toObject()));
+            QCOMPARE(grid->items().at(i).id, tab->rows().idAt(i));
     }
 
     // Through the page: a new album, two pictures uploaded into it, the preview on the first.
