@@ -79,11 +79,19 @@ QString memoryKeyOf(const QString& key, int side) {
 
 // Decodes on a worker thread; a picture fetched from the network is also written to the disk
 // cache there (a synced write on the GUI thread would stall it for every picture), and the cache
-// is then brought back within its budget. With a `side`, the picture is decoded only as large as
-// it takes to cover a square of that side (never larger than it is): JPEG decodes at a fraction
-// of its size directly, other formats are scaled down as they are read.
-QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, qint64 diskBudget,
-                   const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
+// is then brought back within its budget. A picture from the disk cache (`readPath`) is read there
+// too, and marked as used: a busy disk then never holds up the window. With a `side`, the picture
+// is decoded only as large as it takes to cover a square of that side (never larger than it is):
+// JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
+QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
+    if (!readPath.isEmpty()) {
+        QFile file(readPath);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
+        // Used now: the least recently used pictures are the ones pruned.
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        bytes = file.readAll();
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -220,16 +228,9 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
 }
 
 void NetworkImageCache::loadFromDisk(const QString& key, int side, const QUrl& url) {
-    QFile file(filePathFor(key));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > _maxPictureBytes) {
-        file.close();
-        QFile::remove(filePathFor(key));
-        fetch(key, side, url);
-        return;
-    }
-    // Used now: the least recently used pictures are the ones pruned.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    decode(key, side, file.readAll(), true, false, url);
+    // Read on the decoding thread; a file that cannot be read, is over the cap or does not decode
+    // is removed there and the picture fetched again.
+    decode(key, side, QByteArray(), true, false, url);
 }
 
 void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
@@ -299,15 +300,16 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
         _decoding.remove(memoryKey);
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
-            // A damaged cache file: drop it and fetch the picture again.
+            // A damaged (or unreadable, or oversized) cache file: drop it and fetch the picture again.
             QFile::remove(filePathFor(key));
             fetch(key, side, url);
             return;
         }
         finish(key, side, image);
     });
-    watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
-                                         _diskBudgetBytes, _diskTally));
+    watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
+                                         _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
+                                         _diskTally));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {
