@@ -305,7 +305,8 @@ static int measure(int argc, char **argv) {
                 static_cast<long long>(inView.size()), scrollDecodes, scrollDownloads);
     std::printf("| network requests while scrolling | %d (%s) |\n", scrollRequests, qPrintable(scrollKinds));
     std::printf("| resident memory after the end | %.1f MiB |\n", rss / 1024.0);
-    std::printf("| decoded pictures held by the image cache | %.1f MiB (budget 96 MiB) |\n", cacheKb / 1024.0);
+    std::printf("| decoded pictures held by the image cache | %.1f MiB (budget %d MiB) |\n", cacheKb / 1024.0,
+                cache.memoryBudgetKb() / 1024);
     std::printf("| revisit: first page painted / every tile's picture shown | %lld ms / %lld ms (%d tiles) |\n",
                 static_cast<long long>(revisitFirstPage), static_cast<long long>(revisitMs), revisitPictures);
     std::printf("| revisit: network requests / thumbnail downloads | %d (%s) / %d |\n", revisitRequests,

@@ -21,11 +21,16 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <atomic>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kivelo {
 
@@ -33,8 +38,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 
-// Decoded images kept in memory, in kilobytes.
-constexpr int kMemoryBudgetKb = 96 * 1024;
+// Decoded images kept in memory, in kilobytes. A screen of grid tiles at twice the pixels takes
+// about 25 MiB; this holds two to three such screens besides the avatars and cards of the other
+// pages, so scrolling back a little finds its pictures in memory and further back on disk.
+constexpr int kMemoryBudgetKb = 64 * 1024;
+
+// Every this many decodes the allocator is asked to hand the memory freed since back to the system.
+constexpr int kDecodesPerTrim = 256;
 
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
@@ -84,7 +94,19 @@ QString memoryKeyOf(const QString& key, int side) {
 // is decoded only as large as it takes to cover a square of that side (never larger than it is):
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
-                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
+#ifdef __GLIBC__
+    // Scrolling through thousands of pictures frees their bytes and evicted copies continually, on
+    // the window's thread, the network threads and these; glibc keeps what a thread's arena freed
+    // in its middle resident for good (after 40,000 pictures, about 90 MiB nobody uses). Handing
+    // it back from time to time, here and not on the window's thread, keeps the client's memory
+    // at what it holds.
+    const auto trimAfter = qScopeGuard([trim] {
+        if (trim) malloc_trim(0);
+    });
+#else
+    Q_UNUSED(trim);
+#endif
     if (!readPath.isEmpty()) {
         QFile file(readPath);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
@@ -309,7 +331,7 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
     });
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
-                                         _diskTally));
+                                         _diskTally, _decodes % kDecodesPerTrim == 0));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {
