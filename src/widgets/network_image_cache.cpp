@@ -43,8 +43,18 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // pages, so scrolling back a little finds its pictures in memory and further back on disk.
 constexpr int kMemoryBudgetKb = 64 * 1024;
 
-// Every this many decodes the allocator is asked to hand the memory freed since back to the system.
-constexpr int kDecodesPerTrim = 256;
+// The allocator is asked to hand the memory freed by decoding back to the system when the decodes
+// run out (after a scroll), and every this many decodes while they go on. A trim walks every
+// arena (10–20 ms, the window's allocations waiting while it walks the window's), so not often.
+constexpr int kDecodesPerTrim = 1024;
+constexpr int kDecodesBeforeIdleTrim = 64;
+
+// Hands the memory freed since back to the system (see decodeBytes).
+void trimFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
@@ -95,18 +105,14 @@ QString memoryKeyOf(const QString& key, int side) {
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
                    qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
-#ifdef __GLIBC__
     // Scrolling through thousands of pictures frees their bytes and evicted copies continually, on
     // the window's thread, the network threads and these; glibc keeps what a thread's arena freed
     // in its middle resident for good (after 40,000 pictures, about 90 MiB nobody uses). Handing
     // it back from time to time, here and not on the window's thread, keeps the client's memory
     // at what it holds.
     const auto trimAfter = qScopeGuard([trim] {
-        if (trim) malloc_trim(0);
+        if (trim) trimFreedMemory();
     });
-#else
-    Q_UNUSED(trim);
-#endif
     if (!readPath.isEmpty()) {
         QFile file(readPath);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
@@ -328,10 +334,15 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             return;
         }
         finish(key, side, image);
+        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty()) {
+            _decodesSinceTrim = 0;
+            (void)QtConcurrent::run(_decoders.get(), &trimFreedMemory);
+        }
     });
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
                                          _diskTally, _decodes % kDecodesPerTrim == 0));
+    if (_decodes % kDecodesPerTrim == 0) _decodesSinceTrim = 0;
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

@@ -111,6 +111,7 @@ private:
     QSet<QString> _decoding;                // memory keys being decoded
     int _networkRequests = 0;
     int _decodes = 0;
+    int _decodesSinceTrim = 0; // see trimFreedMemory
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
     qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
 
