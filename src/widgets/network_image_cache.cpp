@@ -21,6 +21,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,6 +49,7 @@ constexpr int kMemoryBudgetKb = 64 * 1024;
 // arena (10–20 ms, the window's allocations waiting while it walks the window's), so not often.
 constexpr int kDecodesPerTrim = 1024;
 constexpr int kDecodesBeforeIdleTrim = 64;
+constexpr int kIdleTrimDelayMs = 1000;
 
 // Hands the memory freed since back to the system (see decodeBytes).
 void trimFreedMemory() {
@@ -179,6 +181,14 @@ NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
         QFile::setPermissions(folder, kPrivateFolder);
     }
     _memory.setMaxCost(kMemoryBudgetKb);
+    _idleTrim = new QTimer(this);
+    _idleTrim->setSingleShot(true);
+    _idleTrim->setInterval(kIdleTrimDelayMs);
+    connect(_idleTrim, &QTimer::timeout, this, [this] {
+        if (!_decoding.isEmpty() || !_downloading.isEmpty()) return;
+        _decodesSinceTrim = 0;
+        (void)QtConcurrent::run(_decoders.get(), &trimFreedMemory);
+    });
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
@@ -334,9 +344,11 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             return;
         }
         finish(key, side, image);
-        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty()) {
-            _decodesSinceTrim = 0;
-            (void)QtConcurrent::run(_decoders.get(), &trimFreedMemory);
+        // Once the decodes have run out, and still are a second later (not between two steps of
+        // a scroll).
+        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty() &&
+            !_idleTrim->isActive()) {
+            _idleTrim->start();
         }
     });
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),

@@ -13,6 +13,7 @@
 
 class QNetworkAccessManager;
 class QThreadPool;
+class QTimer;
 
 namespace kivelo {
 
@@ -112,6 +113,7 @@ private:
     int _networkRequests = 0;
     int _decodes = 0;
     int _decodesSinceTrim = 0; // see trimFreedMemory
+    QTimer* _idleTrim = nullptr;
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
     qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
 
