@@ -256,14 +256,14 @@ static int measure(int argc, char **argv) {
             ++built;
             shown += static_cast<AlbumMediaTile *>(holder->widget(0))->image()->state() == NetworkImage::State::loaded;
         }
-        const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
-        const bool garden = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden;
+        const AlbumMediaRows &rows = page->detailPanel()->photosTab()->rows();
+        const bool garden = !rows.isEmpty() && rows.first().value(QStringLiteral("album_id")).toString() == kGarden;
         return garden && built > 0 && shown == built;
     };
     (void)QTest::qWaitFor(
         [&] {
-            const QJsonArray &rows = page->detailPanel()->photosTab()->rows();
-            return !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("album_id")).toString() == kGarden &&
+            const AlbumMediaRows &rows = page->detailPanel()->photosTab()->rows();
+            return !rows.isEmpty() && rows.first().value(QStringLiteral("album_id")).toString() == kGarden &&
                    grid->isVisible();
         },
         20000);
@@ -305,7 +305,8 @@ static int measure(int argc, char **argv) {
                 static_cast<long long>(inView.size()), scrollDecodes, scrollDownloads);
     std::printf("| network requests while scrolling | %d (%s) |\n", scrollRequests, qPrintable(scrollKinds));
     std::printf("| resident memory after the end | %.1f MiB |\n", rss / 1024.0);
-    std::printf("| decoded pictures held by the image cache | %.1f MiB (budget 96 MiB) |\n", cacheKb / 1024.0);
+    std::printf("| decoded pictures held by the image cache | %.1f MiB (budget %d MiB) |\n", cacheKb / 1024.0,
+                cache.memoryBudgetKb() / 1024);
     std::printf("| revisit: first page painted / every tile's picture shown | %lld ms / %lld ms (%d tiles) |\n",
                 static_cast<long long>(revisitFirstPage), static_cast<long long>(revisitMs), revisitPictures);
     std::printf("| revisit: network requests / thumbnail downloads | %d (%s) / %d |\n", revisitRequests,

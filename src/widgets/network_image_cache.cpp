@@ -1,7 +1,6 @@
 #include "widgets/network_image_cache.h"
 
 #include "foundation/constants.h"
-#include "foundation/core/worker_threads.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,11 +20,18 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <atomic>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kivelo {
 
@@ -33,21 +39,37 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 
-// Decoded images kept in memory, in kilobytes.
-constexpr int kMemoryBudgetKb = 96 * 1024;
+// Decoded images kept in memory, in kilobytes. A screen of grid tiles at twice the pixels takes
+// about 25 MiB; this holds two to three such screens besides the avatars and cards of the other
+// pages, so scrolling back a little finds its pictures in memory and further back on disk.
+constexpr int kMemoryBudgetKb = 64 * 1024;
+
+// The allocator is asked to hand the memory freed by decoding back to the system when the decodes
+// run out (after a scroll), and every this many decodes while they go on. A trim walks every
+// arena (10–20 ms, the window's allocations waiting while it walks the window's), so not often.
+constexpr int kDecodesPerTrim = 1024;
+constexpr int kDecodesBeforeIdleTrim = 64;
+constexpr int kIdleTrimDelayMs = 1000;
+
+// Hands the memory freed since back to the system (see decodeBytes).
+void trimFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 
 // Removes the files used least recently (a file's modification time is its last use) until the
-// folder holds at most `budget` bytes; answers what it then holds.
-qint64 pruneFolder(const QString& folder, qint64 budget) {
+// folder holds at most `keep` bytes; answers what it then holds.
+qint64 pruneFolder(const QString& folder, qint64 keep) {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
     qint64 total = 0;
     for (const QFileInfo& file : std::as_const(files)) total += file.size();
     // Newest first: remove from the end.
-    while (total > budget && !files.isEmpty()) {
+    while (total > keep && !files.isEmpty()) {
         const QFileInfo oldest = files.takeLast();
         if (QFile::remove(oldest.absoluteFilePath())) total -= oldest.size();
     }
@@ -79,11 +101,27 @@ QString memoryKeyOf(const QString& key, int side) {
 
 // Decodes on a worker thread; a picture fetched from the network is also written to the disk
 // cache there (a synced write on the GUI thread would stall it for every picture), and the cache
-// is then brought back within its budget. With a `side`, the picture is decoded only as large as
-// it takes to cover a square of that side (never larger than it is): JPEG decodes at a fraction
-// of its size directly, other formats are scaled down as they are read.
-QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, qint64 diskBudget,
-                   const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
+// is then brought back within its budget. A picture from the disk cache (`readPath`) is read there
+// too, and marked as used: a busy disk then never holds up the window. With a `side`, the picture
+// is decoded only as large as it takes to cover a square of that side (never larger than it is):
+// JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
+QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
+    // Scrolling through thousands of pictures frees their bytes and evicted copies continually, on
+    // the window's thread, the network threads and these; glibc keeps what a thread's arena freed
+    // in its middle resident for good (after 40,000 pictures, about 90 MiB nobody uses). Handing
+    // it back from time to time, here and not on the window's thread, keeps the client's memory
+    // at what it holds.
+    const auto trimAfter = qScopeGuard([trim] {
+        if (trim) trimFreedMemory();
+    });
+    if (!readPath.isEmpty()) {
+        QFile file(readPath);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
+        // Used now: the least recently used pictures are the ones pruned.
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        bytes = file.readAll();
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -106,29 +144,29 @@ QImage decodeBytes(const QByteArray& bytes, int side, const QString& savePath, q
             if (tally->bytes >= 0) tally->bytes += bytes.size();
             if (tally->bytes < 0 || tally->bytes > diskBudget) {
                 ++tally->listings;
-                tally->bytes = pruneFolder(QFileInfo(savePath).absolutePath(), diskBudget);
+                // Pruned below the budget by a tenth of it: pruned just to the budget, the very next
+                // picture would pass it again and list every cached file once more, for every
+                // picture from then on.
+                tally->bytes = pruneFolder(QFileInfo(savePath).absolutePath(),
+                                           tally->bytes < 0 ? diskBudget : diskBudget - diskBudget / 10);
             }
         }
     }
     return image;
 }
 
-// Reads a kept picture and decodes it on a worker thread: reading twenty photos from the disk on the
-// window's thread held it for tens of milliseconds. A file that does not open or is over the size
-// cap gives a null image (dropped and fetched again).
-QImage decodeFile(const QString& path, qint64 maxBytes, int side) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
-    // Used now: the least recently used pictures are the ones pruned.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    return decodeBytes(file.readAll(), side, QString(), 0, nullptr);
-}
-
 } // namespace
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
     : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)),
-      _diskTally(std::make_shared<DiskTally>()) {
+      _diskTally(std::make_shared<DiskTally>()), _decoders(std::make_unique<QThreadPool>()) {
+    // Pictures are decoded on two threads of their own that stay for the cache's life, not on the
+    // global pool's threads that come and go: memory a decode frees goes back to the same few
+    // allocator arenas and is reused by the next picture, instead of staying behind, fragmented, in
+    // an arena per pool thread (after scrolling tens of thousands of pictures, hundreds of MiB).
+    _decoders->setMaxThreadCount(2);
+    _decoders->setExpiryTimeout(-1);
+    _decoders->setObjectName(QStringLiteral("NetworkImageCache decoders"));
     // The pictures are the household's: only this account may list or read them. Tightening the
     // folders also covers files an earlier version left readable by others.
     QStringList privateFolders;
@@ -143,6 +181,14 @@ NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
         QFile::setPermissions(folder, kPrivateFolder);
     }
     _memory.setMaxCost(kMemoryBudgetKb);
+    _idleTrim = new QTimer(this);
+    _idleTrim->setSingleShot(true);
+    _idleTrim->setInterval(kIdleTrimDelayMs);
+    connect(_idleTrim, &QTimer::timeout, this, [this] {
+        if (!_decoding.isEmpty() || !_downloading.isEmpty()) return;
+        _decodesSinceTrim = 0;
+        (void)QtConcurrent::run(_decoders.get(), &trimFreedMemory);
+    });
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
@@ -220,8 +266,9 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
 }
 
 void NetworkImageCache::loadFromDisk(const QString& key, int side, const QUrl& url) {
-    decodeWith(key, side, QtConcurrent::run(workerThreads(), &decodeFile, filePathFor(key), _maxPictureBytes, side), true,
-               url);
+    // Read on the decoding thread; a file that cannot be read, is over the cap or does not decode
+    // is removed there and the picture fetched again.
+    decode(key, side, QByteArray(), true, false, url);
 }
 
 void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
@@ -274,21 +321,14 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
         const QByteArray bytes = reply->readAll();
         bool save = true; // written to the disk cache once, however many sizes are decoded
         for (const int side : _downloading.take(key)) {
-            decode(key, side, bytes, save, url);
+            decode(key, side, bytes, false, save, url);
             save = false;
         }
     });
 }
 
-void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool save, const QUrl& url) {
-    decodeWith(key, side,
-               QtConcurrent::run(workerThreads(), &decodeBytes, bytes, side, save ? filePathFor(key) : QString(),
-                                 _diskBudgetBytes, _diskTally),
-               false, url);
-}
-
-void NetworkImageCache::decodeWith(const QString& key, int side, const QFuture<QImage>& decoded, bool fromDisk,
-                                   const QUrl& url) {
+void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save,
+                               const QUrl& url) {
     ++_decodes;
     const QString memoryKey = memoryKeyOf(key, side);
     _decoding.insert(memoryKey);
@@ -298,14 +338,23 @@ void NetworkImageCache::decodeWith(const QString& key, int side, const QFuture<Q
         _decoding.remove(memoryKey);
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
-            // A kept file that is damaged, unreadable or over the cap: dropped and fetched again.
+            // A damaged (or unreadable, or oversized) cache file: drop it and fetch the picture again.
             QFile::remove(filePathFor(key));
             fetch(key, side, url);
             return;
         }
         finish(key, side, image);
+        // Once the decodes have run out, and still are a second later (not between two steps of
+        // a scroll).
+        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty() &&
+            !_idleTrim->isActive()) {
+            _idleTrim->start();
+        }
     });
-    watcher->setFuture(decoded);
+    watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
+                                         _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
+                                         _diskTally, _decodes % kDecodesPerTrim == 0));
+    if (_decodes % kDecodesPerTrim == 0) _decodesSinceTrim = 0;
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

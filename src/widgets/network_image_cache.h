@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCache>
-#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -13,6 +12,8 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QThreadPool;
+class QTimer;
 
 namespace kivelo {
 
@@ -72,6 +73,11 @@ public:
     int diskListingCount() const;
     // What the decoded pictures kept in memory take, in kilobytes (bounded by the cache's budget).
     int memoryKb() const { return int(_memory.totalCost()); }
+    // What the decoded pictures may take in memory, in kilobytes; past it the ones used least
+    // recently are dropped (a view showing one keeps its own copy, and one asked for again is read
+    // from disk).
+    void setMemoryBudgetKb(int kilobytes) { _memory.setMaxCost(kilobytes); }
+    int memoryBudgetKb() const { return int(_memory.maxCost()); }
     // Forgets the decoded images (the disk cache stays).
     void clearMemory() { _memory.clear(); }
 
@@ -96,9 +102,7 @@ private:
     void loadFromDisk(const QString& key, int side, const QUrl& url);
     void fetch(const QString& key, int side, const QUrl& url);
     void download(const QString& key, const QUrl& url);
-    void decode(const QString& key, int side, const QByteArray& bytes, bool save, const QUrl& url);
-    // Takes the image `decoded` gives for the memory key of `key` and `side`.
-    void decodeWith(const QString& key, int side, const QFuture<QImage>& decoded, bool fromDisk, const QUrl& url);
+    void decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save, const QUrl& url);
     void finish(const QString& key, int side, const QImage& image);
 
     QString _directory;
@@ -108,6 +112,8 @@ private:
     QSet<QString> _decoding;                // memory keys being decoded
     int _networkRequests = 0;
     int _decodes = 0;
+    int _decodesSinceTrim = 0; // see trimFreedMemory
+    QTimer* _idleTrim = nullptr;
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
     qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
 
@@ -116,6 +122,7 @@ public:
 
 private:
     std::shared_ptr<DiskTally> _diskTally;
+    std::unique_ptr<QThreadPool> _decoders; // last: its threads finish before the rest goes
 };
 
 }  // namespace kivelo

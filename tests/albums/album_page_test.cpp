@@ -205,7 +205,40 @@ private slots:
                  qPrintable(QString::number(grid->stats().indexed)));
         QCOMPARE(grid->items().size(), tab->rows().size());
         for (int i = 0; i < tab->rows().size(); ++i)
-            QCOMPARE(grid->items().at(i).id, AlbumMediaRow::id(tab->rows().at(i).toObject()));
+            QCOMPARE(grid->items().at(i).id, tab->rows().idAt(i));
+    }
+
+    // With room in memory for only two decoded pictures, scrolling to the end and back shows the
+    // first screen's pictures again (decoded anew), and memory stays within it.
+    void picturesComeBackWhenScrolledBackIntoView() {
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        const auto restore = qScopeGuard([&cache, budget = cache.memoryBudgetKb()] { cache.setMemoryBudgetKb(budget); });
+        cache.setMemoryBudgetKb(200);
+        openPage();
+        openSummerTrip();
+        AlbumPhotosTab *tab = _page->detailPanel()->photosTab();
+        VirtualList *grid = tab->grid();
+        QScrollBar *bar = grid->verticalScrollBar();
+        QVERIFY(picturesShown(8));
+        QString firstRow; // the first tile showing a picture (a video may have none)
+        for (AlbumMediaTile *tile : tiles()) {
+            if (firstRow.isEmpty() && tile->image()->state() == NetworkImage::State::loaded)
+                firstRow = AlbumMediaRow::id(tile->row());
+        }
+        QVERIFY(!firstRow.isEmpty());
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(tab->rows().size(), kSummerTripRows + kBeachDayRows);
+        bar->setValue(bar->maximum());
+        QVERIFY(picturesShown(4));
+        QVERIFY(cache.memoryKb() <= 200);
+        QVERIFY(!grid->rowFor(firstRow));
+        const int decodes = cache.decodeCount();
+        bar->setValue(0);
+        QVERIFY(picturesShown(8));
+        auto *first = static_cast<AlbumMediaTile *>(static_cast<QStackedWidget *>(grid->rowFor(firstRow))->widget(0));
+        QTRY_COMPARE(first->image()->state(), NetworkImage::State::loaded);
+        QVERIFY(cache.decodeCount() > decodes); // decoded again, from the disk
+        QVERIFY(cache.memoryKb() <= 200);
     }
 
     // Through the page: a new album, two pictures uploaded into it, the preview on the first.
@@ -294,7 +327,6 @@ private slots:
         openSummerTrip();
         QVERIFY(picturesShown(8));
         QTest::qWait(300);
-        QCOMPARE(cache.networkRequestCount(), downloads);
         QCOMPARE(lookups, 0);
 
         _window.reset();

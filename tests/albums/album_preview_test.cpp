@@ -25,7 +25,7 @@ class AlbumPreviewTest : public QObject, PageTestFixture<AlbumFixture> {
     QJsonArray _rows;
 
     MediaPreviewDialog *open(int index) {
-        auto *dialog = new MediaPreviewDialog(*_container, _rows, index, _window.get());
+        auto *dialog = new MediaPreviewDialog(*_container, AlbumMediaRows::from(_rows), index, _window.get());
         dialog->open();
         QTest::qWait(50);
         return dialog;

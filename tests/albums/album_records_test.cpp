@@ -4,6 +4,7 @@
 #include "foundation/core/record_format_exception.h"
 #include "model/core/album/album.h"
 #include "model/core/album/album_media_row.h"
+#include "model/core/album/album_media_rows.h"
 #include "model/core/album/create_album.h"
 
 #include <QJsonDocument>
@@ -92,6 +93,52 @@ private slots:
         QCOMPARE(AlbumMediaRow::albumTitle(QJsonObject{}), QString());
         QCOMPARE(AlbumMediaRow::imageId(mediaRow(QJsonValue::Null, QJsonValue::Null, QJsonValue::Null)),
                  QStringLiteral("i1"));
+    }
+
+    // The grid's rows are held compactly: what the tiles, the preview and the download read of a row
+    // reads back the same, the rest of the backend's row is not kept, and ids are found without
+    // reading the rows.
+    void compactRowsKeepWhatIsRead() {
+        const QJsonObject whole = QJsonDocument::fromJson(R"({
+            "id": "r1", "album_id": "a1", "image_id": "i1", "group_id": "g1", "display_order": 0,
+            "is_favorite": false, "created_at": "2026-12-16T10:00:00+00:00", "updated_at": "2026-12-16T10:00:00+00:00",
+            "is_from_child_album": true, "album_title": "Beach شاطئ",
+            "albums": {"title": "Beach", "parent_album_id": "a0"},
+            "app_images": {"id": "i1", "group_id": "g1", "file_path": "g1/a1/clip.mov", "size": 1234, "url": null,
+                           "storage_provider": "cloudflare_r2", "storage_bucket": null, "mime_type": "video/quicktime",
+                           "r2_object_key": "g1/a1/clip.mov", "thumbnail_r2_object_key": "g1/a1/clip.jpg",
+                           "width": 1920, "height": 1080}})").object();
+        AlbumMediaRows rows = AlbumMediaRows::from(QJsonArray{whole, mediaRow(QStringLiteral("k/photo.png"), QJsonValue::Null,
+                                                                             QStringLiteral("image/png"))});
+        rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r3")}});
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.ids(), (QList<QString>{QStringLiteral("r1"), QStringLiteral("r1"), QStringLiteral("r3")}));
+
+        const QJsonObject row = rows.first();
+        QCOMPARE(AlbumMediaRow::id(row), QStringLiteral("r1"));
+        QCOMPARE(AlbumMediaRow::imageId(row), QStringLiteral("i1"));
+        QVERIFY(AlbumMediaRow::isVideo(row));
+        QVERIFY(AlbumMediaRow::isFromChildAlbum(row));
+        QCOMPARE(AlbumMediaRow::albumTitle(row), whole.value(QStringLiteral("album_title")).toString());
+        QCOMPARE(AlbumMediaRow::downloadFileName(row, QStringLiteral("media")),
+                 AlbumMediaRow::downloadFileName(whole, QStringLiteral("media")));
+        QCOMPARE(row.value(QStringLiteral("album_id")).toString(), QStringLiteral("a1"));
+        QCOMPARE(row.value(QStringLiteral("created_at")), whole.value(QStringLiteral("created_at")));
+        // Signing a thumbnail from the row needs every one of its storage keys, null ones included.
+        const QJsonObject image = AlbumMediaRow::image(row);
+        for (const char *key : {"storage_provider", "storage_bucket", "file_path", "r2_object_key", "thumbnail_r2_object_key"})
+            QCOMPARE(image.value(QLatin1String(key)), AlbumMediaRow::image(whole).value(QLatin1String(key)));
+        QVERIFY(image.contains(QStringLiteral("storage_bucket")));
+        QVERIFY(!image.contains(QStringLiteral("width")));
+        QVERIFY(!row.contains(QStringLiteral("albums")));
+        QVERIFY(!row.contains(QStringLiteral("updated_at")));
+
+        QCOMPARE(AlbumMediaRow::downloadFileName(rows.at(1), QStringLiteral("image")), QStringLiteral("photo.png"));
+        QCOMPARE(rows.last(), (QJsonObject{{QStringLiteral("id"), QStringLiteral("r3")}}));
+
+        rows.removeId(QStringLiteral("r1"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.idAt(0), QStringLiteral("r3"));
     }
 
     // The default name is the key's last segment; it can never leave the chosen folder, hide

@@ -33,7 +33,7 @@ public:
 
     // Opens the preview on the first row; its video page, or null when it shows none.
     VideoPage *open() {
-        dialog = new MediaPreviewDialog(container, rows, 0, &window);
+        dialog = new MediaPreviewDialog(container, AlbumMediaRows::from(rows), 0, &window);
         dialog->open();
         return qobject_cast<VideoPage *>(dialog->currentPage());
     }

@@ -332,6 +332,45 @@ private slots:
         QCOMPARE(tallied.diskListingCount(), 1);
     }
 
+    // However many pictures were shown, the decoded ones in memory stay within the budget: the
+    // least recently used go first, and one asked for again after it went comes back from disk.
+    // A disk cache at its budget is pruned below it, so it is not listed again for every picture.
+    void cachesStayWithinTheirBudgets() {
+        const AppImage stored = uploadBytes(QStringLiteral("budget.png"), encoded(gradientPicture(QSize(100, 100)), "PNG"));
+        const QUrl url(awaitTask(images().getSignedUrl(stored.filePath())));
+        const auto key = [](int i) { return QStringLiteral("budget-%1").arg(i); };
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        cache.setMemoryBudgetKb(100); // two of these pictures (39 KB each decoded)
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+        cache.request(key(0), url);
+        QTRY_COMPARE(ready.size(), 1);
+        const qint64 onePicture = QDir(folder.path()).entryInfoList(QDir::Files).first().size();
+        cache.setDiskBudgetBytes(onePicture * 10 + onePicture / 2);
+        for (int i = 1; i < 12; ++i) {
+            cache.request(key(i), url);
+            QTRY_COMPARE(ready.size(), i + 1);
+            QVERIFY(cache.memoryKb() <= 100);
+            QTest::qWait(5); // distinct times of last use
+        }
+        QVERIFY(!cache.cached(key(11)).isNull());
+        QVERIFY(cache.cached(key(0)).isNull());
+        // Listed on the first write and once when the eleventh picture passed the budget: pruned
+        // then to nine pictures, the twelfth fits without a listing.
+        QCOMPARE(cache.diskListingCount(), 2);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 10);
+        QVERIFY(cache.isOnDisk(key(11)));
+        QVERIFY(!cache.isOnDisk(key(1)));
+
+        // Gone from memory, still on disk: shown again without a download.
+        const int downloads = cache.networkRequestCount();
+        QVERIFY(cache.cached(key(5)).isNull());
+        QVERIFY(cache.request(key(5), QUrl()).isNull());
+        QTRY_VERIFY(!cache.cached(key(5)).isNull());
+        QCOMPARE(cache.networkRequestCount(), downloads);
+        QVERIFY(cache.memoryKb() <= 100);
+    }
+
     void onlyHttpsOrTheLocalStandInIsFetched_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("dev");

@@ -83,10 +83,11 @@ PaginatedAlbumImagesState PaginatedAlbumImagesNotifier::build() {
     return {};
 }
 
-QJsonArray PaginatedAlbumImagesNotifier::shown(const QJsonArray &rows) const {
-    QJsonArray result;
-    for (const QJsonValue &row : rows) {
-        const QJsonValue id = row.toObject().value(QStringLiteral("id"));
+AlbumMediaRows PaginatedAlbumImagesNotifier::shown(const QJsonArray &rows) const {
+    AlbumMediaRows result;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue id = row.value(QStringLiteral("id"));
         if (id.isString() && !_deletedIds.contains(id.toString())) result.append(row);
     }
     return result;
@@ -143,7 +144,7 @@ QCoro::Task<void> PaginatedAlbumImagesNotifier::loadMore() {
     next.isLoading = false;
     if (!failed) {
         if (!rows.isEmpty()) _cursor = AlbumMediaCursor::after(rows.last().toObject());
-        for (const QJsonValue &row : shown(rows)) next.images.append(row);
+        next.images.append(shown(rows));
         next.hasMore = rows.size() >= kPageSize && _cursor.has_value();
     }
     setState(next);
@@ -158,11 +159,7 @@ void PaginatedAlbumImagesNotifier::refresh() {
 
 void PaginatedAlbumImagesNotifier::removeImage(const QString &id) {
     PaginatedAlbumImagesState next = state();
-    QJsonArray kept;
-    for (const QJsonValue &row : std::as_const(next.images)) {
-        if (row.toObject().value(QStringLiteral("id")).toString() != id) kept.append(row);
-    }
-    next.images = kept;
+    next.images.removeId(id);
     setState(next);
 }
 

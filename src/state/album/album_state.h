@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/album/album.h"
+#include "model/core/album/album_media_rows.h"
 #include "reactive/reactive.h"
 #include "repository/album_repository.h"
 
@@ -65,7 +66,7 @@ inline const NotifierProvider<DeletedImageIdsNotifier> deletedImageIdsProvider{
 
 // The rows of an album and its direct child albums, page by page, newest first.
 struct PaginatedAlbumImagesState {
-    QJsonArray images;
+    AlbumMediaRows images;
     bool isLoading = true;
     bool hasMore = true;
     std::exception_ptr error; // the first page's failure
@@ -93,7 +94,7 @@ protected:
 
 private:
     QCoro::Task<void> loadInitial(quint64 start);
-    QJsonArray shown(const QJsonArray &rows) const;
+    AlbumMediaRows shown(const QJsonArray &rows) const;
 
     QString _albumId;
     QSet<QString> _deletedIds;

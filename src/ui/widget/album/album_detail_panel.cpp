@@ -109,12 +109,8 @@ public:
         actions.open = [tab = _tab](const QJsonObject &row) {
             const QString id = AlbumMediaRow::id(row);
             if (tab->onRowSelected) tab->onRowSelected(id);
-            for (int i = 0; i < tab->_rows.size(); ++i) {
-                if (AlbumMediaRow::id(tab->_rows.at(i).toObject()) == id) {
-                    tab->openPreview(i);
-                    break;
-                }
-            }
+            const qsizetype index = tab->_rows.ids().indexOf(id);
+            if (index >= 0) tab->openPreview(int(index));
         };
         actions.download = [tab = _tab](const QJsonObject &row) { tab->download(row); };
         actions.remove = [tab = _tab](const QJsonObject &row) {
@@ -136,7 +132,7 @@ public:
             return;
         }
         holder->setCurrentIndex(0);
-        const QJsonObject data = _tab->_rows.at(index).toObject();
+        const QJsonObject data = _tab->_rows.at(index);
         static_cast<AlbumMediaTile *>(holder->widget(0))
             ->setRow(data, _tab->_selected && *_tab->_selected == AlbumMediaRow::id(data));
     }
@@ -243,7 +239,7 @@ void AlbumPhotosTab::render() {
     // are loaded. A row is identified by its id alone, so equal ids mean an equal row.
     const QList<VirtualList::Item> &listed = _grid->items();
     qsizetype keep = listed.size() - (!listed.isEmpty() && listed.last().id == kMoreId ? 1 : 0);
-    const auto idAt = [this](qsizetype i) { return AlbumMediaRow::id(_rows.at(i).toObject()); };
+    const auto idAt = [this](qsizetype i) { return _rows.idAt(i); };
     const bool grows = _gridAlbumId == _album->id() && keep > 0 && keep <= _rows.size() &&
                        listed.first().id == idAt(0) && listed.at(keep - 1).id == idAt(keep - 1);
     if (!grows) keep = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/album/album.h"
+#include "model/core/album/album_media_rows.h"
 #include "reactive/reactive.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ public:
     std::function<void()> onRetry;
 
     VirtualList *grid() const { return _grid; }
-    const QJsonArray &rows() const { return _rows; }
+    const AlbumMediaRows &rows() const { return _rows; }
     // Opens the preview over the rows loaded now, on `index`.
     void openPreview(int index);
 
@@ -57,7 +58,7 @@ private:
     WidgetRef _ref;
     std::optional<Album> _album;
     std::optional<QString> _selected;
-    QJsonArray _rows;
+    AlbumMediaRows _rows;
     QString _gridAlbumId; // the album whose rows the grid lists
     std::unique_ptr<Tiles> _tiles;
     QStackedWidget *_stack;

@@ -336,7 +336,7 @@ void VideoPage::paintEvent(QPaintEvent *) {
 
 // --- dialog ---------------------------------------------------------------------------------------
 
-MediaPreviewDialog::MediaPreviewDialog(ProviderContainer &container, QJsonArray images, int initialIndex,
+MediaPreviewDialog::MediaPreviewDialog(ProviderContainer &container, AlbumMediaRows images, int initialIndex,
                                        QWidget *parent)
     : DialogFrame(100000, parent, 0), _source(container.read(albumDataSourceProvider)), _images(std::move(images)) {
     setObjectName(u"mediaPreviewDialog"_s);
@@ -381,7 +381,7 @@ MediaPreviewDialog::MediaPreviewDialog(ProviderContainer &container, QJsonArray 
     connect(_next, &QPushButton::clicked, this, [this] { showPage(_current + 1); });
     connect(download, &QPushButton::clicked, this, [this] {
         if (_current < 0 || _current >= _images.size()) return;
-        launch(AlbumDownload::run(this, _source, _images.at(_current).toObject(), u"media"_s),
+        launch(AlbumDownload::run(this, _source, _images.at(_current), u"media"_s),
                u"MediaPreviewDialog"_s);
     });
     setFocusPolicy(Qt::StrongFocus);
@@ -413,7 +413,7 @@ void MediaPreviewDialog::showPage(int index) {
         _forward = index > from;
     }
     delete _page.data();
-    const QJsonObject row = _images.at(index).toObject();
+    const QJsonObject row = _images.at(index);
     const QString imageId = AlbumMediaRow::imageId(row);
     if (AlbumMediaRow::isVideo(row)) {
         _page = new VideoPage(_source, imageId, _pageHost);

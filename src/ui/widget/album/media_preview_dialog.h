@@ -2,6 +2,8 @@
 
 #include "widgets/dialog_frame.h"
 
+#include "model/core/album/album_media_rows.h"
+
 #include <QJsonArray>
 #include <QPointer>
 
@@ -26,7 +28,7 @@ class MediaPreviewDialog : public DialogFrame {
     Q_OBJECT
 
 public:
-    MediaPreviewDialog(ProviderContainer &container, QJsonArray images, int initialIndex, QWidget *parent);
+    MediaPreviewDialog(ProviderContainer &container, AlbumMediaRows images, int initialIndex, QWidget *parent);
     ~MediaPreviewDialog() override;
 
     int currentIndex() const { return _current; }
@@ -52,7 +54,7 @@ private:
     void placePages();
 
     std::shared_ptr<AlbumDataSource> _source;
-    QJsonArray _images;
+    AlbumMediaRows _images;
     int _current = 0;
     QWidget *_content;
     QWidget *_pageHost;
