@@ -351,10 +351,11 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             _idleTrim->start();
         }
     });
+    const bool trim = _decodes % kDecodesPerTrim == 0;
+    if (trim) _decodesSinceTrim = 0;
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
-                                         _diskTally, _decodes % kDecodesPerTrim == 0));
-    if (_decodes % kDecodesPerTrim == 0) _decodesSinceTrim = 0;
+                                         _diskTally, trim));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

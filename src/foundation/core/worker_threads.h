@@ -4,8 +4,8 @@ class QThreadPool;
 
 namespace kivelo {
 
-// The threads the client's own background work runs on: pictures decoded and scaled, long notes'
-// documents built, large lists sorted, records let go. Not Qt's global pool: the raster paint
+// The threads the client's own background work runs on: long notes' documents built and their
+// pictures scaled, large lists sorted, records let go (the image cache decodes on threads of its own). Not Qt's global pool: the raster paint
 // engine splits a large fill across the global pool's threads and waits for them on the window's
 // thread, so every fill of a paint queued behind our work there (twenty pictures decoding held one
 // paint of the note editor for 200-400 ms).
