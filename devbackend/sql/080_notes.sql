@@ -417,3 +417,43 @@ as $$
 $$;
 revoke execute on function public.get_note_folders_with_total_note(uuid) from public, anon;
 grant execute on function public.get_note_folders_with_total_note(uuid) to authenticated, service_role;
+
+-- A note as the editor opens it, with its content cut to its first `p_content_head` characters
+-- when it is longer: a note may hold megabytes, of which the editor shows only the beginning, and
+-- sending and parsing all of it kept the member waiting. `content_complete` says whether the
+-- content is all there. The pictures' rows come along in the order they were added (a picture the
+-- caller may not see comes as null, as an embedded read gives it). Null when the caller may not
+-- see the note or there is none. Runs as the caller: the tables' policies decide what is seen.
+-- The cut reads only the start of the stored text, not all of it.
+create or replace function public.get_note_to_open(p_note_id uuid, p_content_head integer)
+returns json
+language sql stable security invoker set search_path = ''
+as $$
+  select json_build_object(
+    'id', n.id,
+    'title', n.title,
+    'content', substr(n.content, 1, greatest(p_content_head, 0)),
+    'content_complete', n.content is null
+                        or length(substr(n.content, 1, greatest(p_content_head, 0) + 1)) <= greatest(p_content_head, 0),
+    'folder_id', n.folder_id,
+    'group_id', n.group_id,
+    'created_at', n.created_at,
+    'updated_at', n.updated_at,
+    'created_user_id', n.created_user_id,
+    'is_private', n.is_private,
+    'note_images', coalesce((
+      select json_agg(json_build_object(
+               'created_at', l.created_at,
+               'app_image', (select json_build_object('id', i.id, 'group_id', i.group_id, 'file_path', i.file_path,
+                                                      'size', i.size, 'type', i.type, 'uploaded_at', i.uploaded_at,
+                                                      'uploaded_by_user_id', i.uploaded_by_user_id,
+                                                      'created_at', i.created_at, 'updated_at', i.updated_at,
+                                                      'mime_type', i.mime_type, 'width', i.width, 'height', i.height)
+                             from public.app_images i where i.id = l.image_id))
+             order by l.created_at nulls last, l.id)
+      from public.note_images l where l.note_id = n.id), '[]'::json))
+  from public.notes n
+  where n.id = p_note_id
+$$;
+revoke execute on function public.get_note_to_open(uuid, integer) from public, anon;
+grant execute on function public.get_note_to_open(uuid, integer) to authenticated, service_role;

@@ -61,15 +61,6 @@ public:
 
     int count(const QString &query) { return sql(query).toInt(); }
 
-    // The next request to `path` with `method` answers `status` (the stand-in's fault control).
-    void failOnce(const QString &path, const QString &method, int status = 500) {
-        const QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("method"), method},
-                               {QStringLiteral("status"), status}};
-        const auto reply =
-            backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"), QJsonDocument(body).toJson());
-        if (reply.status != 200 && reply.status != 204) qFatal("fault control failed: %d", reply.status);
-    }
-    void clearFaults() { backend->send("DELETE", QStringLiteral("/test/v1/faults")); }
 };
 
 // Writes a small picture (PNG, JPEG…, by the suffix) or arbitrary bytes into `dir`.

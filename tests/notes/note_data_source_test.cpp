@@ -1,9 +1,11 @@
 // The note data source against the stand-in: paging, search, folder counts, the private-note rule,
 // safe updates, picture upload and the content's picture conversion.
 
+#include "common/optional_rpc_path.h"
 #include "note_backend_fixture.h"
 #include "request_log.h"
 #include "repository/note_repository.h"
+#include "supabase/supabase_client.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -273,6 +275,11 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(u"82000000-0000-4000-8000-0000000009ff"_s)));
         // Another member's private note is not there for Alice either.
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(kBobsPrivateNote)));
+        // Read with a beginning longer than its content: the same note, pictures and all.
+        QCOMPARE(awaitTask(_source.fetchNoteHeadToOpen(kCurryNote, 1 << 20)), (NoteToOpen{toOpen, true}));
+        for (const QString &hidden : {u"82000000-0000-4000-8000-0000000009ff"_s, kBobsPrivateNote}) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteHeadToOpen(hidden, 1 << 20)));
+        }
 
         // The list's thumbnail is the note's first picture that signs.
         const auto page = awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(kRecipesFolder, 0));
@@ -311,6 +318,34 @@ private slots:
         QCOMPARE(shown.value(u"Paged 1"_s), QStringList{kept});
         QCOMPARE(shown.value(u"Paged 2"_s), QStringList{other});
         QCOMPARE(shown.value(u"Paged 3"_s), QStringList());
+    }
+
+    // A note longer than the beginning asked for comes cut to it, counted in characters (not
+    // bytes), and says so; a backend without our function sends the whole note.
+    void aLongNoteOpensWithTheBeginningOfItsContent_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("head");
+        QTest::addColumn<bool>("cut");
+        const QString text = QStringLiteral("[{\"insert\":\"café 日本 \\\"q\\\" \"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}}]").repeated(40);
+        QTest::newRow("longer") << text << 100 << true;
+        QTest::newRow("one character longer") << text << int(text.size()) - 1 << true;
+        QTest::newRow("as long") << text << int(text.size()) << false;
+        QTest::newRow("shorter") << text << int(text.size()) + 1 << false;
+        QTest::newRow("no content") << QString() << 100 << false;
+    }
+    void aLongNoteOpensWithTheBeginningOfItsContent() {
+        QFETCH(QString, content);
+        QFETCH(int, head);
+        QFETCH(bool, cut);
+        _fx->sql(content.isNull() ? u"update public.notes set content = null where id = '%1';"_s.arg(kCurryNote)
+                                  : u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(content, kCurryNote));
+        const NoteToOpen opened = awaitTask(_source.fetchNoteHeadToOpen(kCurryNote, head));
+        QCOMPARE(OptionalRpc::of(SupabaseClient::instance()).lastPath(u"get_note_to_open"_s), expectedOptionalPath());
+        const bool shortened = cut && !backendLacksOptionalFunctions();
+        QCOMPARE(opened.contentComplete, !shortened);
+        QCOMPARE(opened.note.content(), content.isNull() ? std::nullopt : std::optional<QString>(shortened ? content.left(head) : content));
+        QCOMPARE(opened.note.title(), u"Curry for eight"_s);
+        QCOMPARE(opened.note.noteImages().size(), 1);
     }
 
     void conversionLeavesOtherContentAlone_data() {

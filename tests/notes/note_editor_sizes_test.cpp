@@ -4,6 +4,7 @@
 #include "common/user_wait.h"
 #include "foundation/core/worker_threads.h"
 #include "reactive/provider_container.h"
+#include "state/note/note_state.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "widgets/rich_text/delta_document.h"
 
@@ -236,6 +237,40 @@ private slots:
         QTextDocument *document = panel.body()->document();
         QCOMPARE(panel.body()->textCursor().anchor(), document->findBlockByNumber(40).position() + 2);
         QCOMPARE(panel.body()->textCursor().position(), document->findBlockByNumber(42).position() + 4);
+    }
+
+    // A long note opened with the beginning of its content only shows exactly what its whole
+    // content shows, and like it is neither edited nor saved: a save could only write back the
+    // beginning.
+    void theBeginningOfALongNoteShowsAsTheWholeNote_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("60,000 bullets") << bullets(60000);
+        QTest::newRow("60,000 lines of plain text") << plainLines(60000);
+        QTest::newRow("30,000 lines of quotes and brackets") << tricky(30000);
+    }
+    void theBeginningOfALongNoteShowsAsTheWholeNote() {
+        QFETCH(QString, content);
+        QVERIFY(content.size() > kOpenedContentHead);
+        ProviderContainer container;
+        const auto shown = [&](const QString &text, bool complete) {
+            NoteEditorPanel panel(container);
+            panel.resize(900, 700);
+            panel.show();
+            panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), text), false, complete);
+            panel.save();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000); }();
+            panel.enterEditMode();
+            panel.save();
+            return std::tuple{DeltaDocument::writeText(panel.body()->document()), panel.isShownInPart(),
+                              panel.isEditMode() || !panel.body()->isReadOnly() || panel.editButton()->isEnabled(),
+                              panel.isBusy()};
+        };
+        const auto whole = shown(content, true);
+        const auto beginning = shown(content.left(kOpenedContentHead), false);
+        QCOMPARE(std::get<0>(beginning), std::get<0>(whole));
+        QVERIFY(std::get<1>(beginning));
+        QVERIFY(!std::get<2>(beginning)); // not editable
+        QVERIFY(!std::get<3>(beginning)); // no save started
     }
 
     // A note opened while a long one is still being read wins: the late document is dropped.

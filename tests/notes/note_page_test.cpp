@@ -3,7 +3,9 @@
 // a failed save that keeps the text; screenshots of the page (view and edit mode, light, dark and
 // Arabic), the folder dialog with its emoji picker and the search dialog.
 
+#include "common/optional_rpc_path.h"
 #include "common/test_helpers.h"
+#include "ui/components/error_view.h"
 #include "data/note_data_source.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -638,6 +640,48 @@ private slots:
         QVERIFY(editor->hasUnsavedChanges());
         QVERIFY(editor->body()->toPlainText().contains(u"Extra line"_s));
         QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
+    }
+
+    // A note whose beginning, as first read, does not settle what the editor shows (one word longer
+    // than that beginning) is read whole before it is shown. A failed read says so and can be tried
+    // again; meanwhile and afterwards nothing saves over the stored note.
+    void aNoteReadInTwoStepsIsNeverSavedCut() {
+        if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
+        const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
+        _fx->sql(u"insert into public.notes (id, title, content, group_id, created_user_id) values ('%1', 'One word', "
+                 "'[{\"insert\":\"' || repeat('w', %2) || '\\n\"}]', '%3', '%4');"_s
+                     .arg(id)
+                     .arg(kOpenedContentHead + 1000)
+                     .arg(kSatoFamily, kAlice));
+        const QString stored = _fx->sql(u"select md5(content) from public.notes where id = '%1'"_s.arg(id)).trimmed();
+        const auto storedNow = [&] {
+            return _fx->sql(u"select md5(content) from public.notes where id = '%1'"_s.arg(id)).trimmed();
+        };
+        // The whole read (a plain read of the note) fails once.
+        _fx->failOnce(u"/rest/v1/notes"_s, u"GET"_s, 503);
+        _container->set(selectedNoteIdProvider, std::optional<QString>(id));
+        openPage();
+        QVERIFY(waitForEditor(u"One word"_s));
+        NoteEditorPanel *editor = _page->editor();
+        auto *error = editor->findChild<ErrorView *>(u"noteBodyReadError"_s);
+        QTRY_VERIFY_WITH_TIMEOUT((error = editor->findChild<ErrorView *>(u"noteBodyReadError"_s)) && error->isVisible(), 10000);
+        QVERIFY(editor->isLoading());
+        QVERIFY(!editor->editButton()->isEnabled());
+        editor->titleField()->setFocus();
+        QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor->isBusy());
+        QVERIFY(error->retryButton());
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 10000);
+        QVERIFY(editor->body()->isVisible());
+        QVERIFY(editor->isShownInPart());
+        QVERIFY(editor->body()->document()->firstBlock().text().startsWith(u"wwww"_s));
+        editor->enterEditMode();
+        QVERIFY(!editor->isEditMode());
+        QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor->isBusy());
+        QTest::qWait(100);
+        QCOMPARE(storedNow(), stored);
     }
 
     void aNoteLinkFromAnotherPageOpensTheNote() {

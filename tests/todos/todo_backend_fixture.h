@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -27,6 +28,16 @@ inline const QString kLibraryBooks = QStringLiteral("62000000-0000-4000-8000-000
 class TodoBackendFixture : public SignedInBackend {
 public:
     using SignedInBackend::SignedInBackend;
+
+    // The next request to `path` with `method` answers `status` (the stand-in's fault control).
+    void failOnce(const QString &path, const QString &method, int status = 500) {
+        const QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("method"), method},
+                               {QStringLiteral("status"), status}};
+        const auto reply =
+            backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"), QJsonDocument(body).toJson());
+        if (reply.status != 200 && reply.status != 204) qFatal("fault control failed: %d", reply.status);
+    }
+    void clearFaults() { backend->send("DELETE", QStringLiteral("/test/v1/faults")); }
 
     // Removes every todo and category of the Sato family (the seed's included) so a test starts
     // from a known, empty household.

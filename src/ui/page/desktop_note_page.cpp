@@ -644,8 +644,9 @@ void DesktopNotePage::renderEditor() {
     const auto &note = _ref.read(selectedNoteProvider);
     if (const auto *value = note.valueOrNull(); value && !note.isReloading()) {
         if (*value) {
-            const bool editMode = _ref.read(newlyCreatedNoteIdProvider) == (*value)->id();
-            _editor->setNote(**value, editMode);
+            const Note &opened = (*value)->note;
+            const bool editMode = _ref.read(newlyCreatedNoteIdProvider) == opened.id();
+            _editor->setNote(opened, editMode, (*value)->contentComplete);
             _editorArea->setCurrentIndex(3);
         } else {
             _editorArea->setCurrentIndex(2);

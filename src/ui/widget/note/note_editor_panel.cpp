@@ -12,6 +12,7 @@
 #include "repository/note_repository.h"
 #include "state/note/note_state.h"
 #include "supabase/supabase_client.h"
+#include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/flow_layout.h"
@@ -67,6 +68,9 @@ struct BuiltNoteDocument {
     int initialLength = 0;
     // Only the note's first screen, shown while the rest is built: read only, and replaced.
     bool firstScreen = false;
+    // Built from nothing: the beginning of the content at hand does not settle what is shown, the
+    // whole content is to be read first.
+    bool needsWholeContent = false;
 };
 
 namespace {
@@ -215,6 +219,18 @@ std::optional<QString> leadingOperations(const QString &content, ShowBounds boun
     }
     return std::nullopt;
 }
+
+// Whether the beginning of a content (`head`, cut from a longer one) shows as the whole content
+// would: the shown operations end inside it, or the content is not a JSON array (its text is shown
+// as it is, up to fewer characters than the beginning holds).
+bool headDecidesShown(const QString &head, ShowBounds bounds) {
+    qsizetype i = 0;
+    while (i < head.size() && head.at(i).isSpace()) ++i;
+    if (i == head.size() || head.at(i) != QLatin1Char('[')) return head.size() > bounds.characters;
+    return leadingOperations(head, bounds).has_value();
+}
+static_assert(kOpenedContentHead > kReadFactor * kShown.characters,
+              "a long note's opening read holds at least what the editor reads of its content");
 
 // What the editor shows of the stored content: all of it, or when it is longer than the bounds,
 // its beginning (`whole` false), each line kept with its formatting and ended.
@@ -710,9 +726,10 @@ QWidget *NoteEditorPanel::buildToolbar() {
     return bar;
 }
 
-void NoteEditorPanel::setNote(const Note &note, bool editMode) {
+void NoteEditorPanel::setNote(const Note &note, bool editMode, bool contentComplete) {
     if (_note && _note->id() == note.id()) return;
     _note = note;
+    _contentComplete = contentComplete;
     _editMode = editMode;
     _initialTitle = note.title();
     {
@@ -725,7 +742,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // Built apart from the editor and then shown whole: an editor showing the document while it
     // is built would lay it out and report it again for every piece (a long note took 100 times
     // as long).
-    if (content.size() <= kReadInPlace) {
+    if (content.size() <= kReadInPlace && contentComplete) {
         _loading = false;
         showDocument(buildNoteDocument(content, _body->font(), thread()));
         return;
@@ -734,13 +751,22 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     // until the whole document is in place.
     _loading = true;
     showDocument(buildNoteDocument(QString(), _body->font(), thread()));
+    buildLater(content, load);
+}
+
+void NoteEditorPanel::buildLater(const QString &content, int load) {
     using Built = std::shared_ptr<BuiltNoteDocument>;
     auto *watcher = new QFutureWatcher<Built>(this);
     // The first screen comes first and is shown while the rest is built; the last result is the
     // document itself.
     connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, load](int index) {
         const Built built = watcher->resultAt(index);
-        if (load != _documentLoad || !built->document) return; // another note was opened meanwhile
+        if (load != _documentLoad) return; // another note was opened meanwhile
+        if (built->needsWholeContent) {
+            launch(runReadWholeNote(this, load), u"NoteEditor"_s);
+            return;
+        }
+        if (!built->document) return;
         if (built->firstScreen) {
             showFirstScreen(std::exchange(*built, {}));
             return;
@@ -749,7 +775,8 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         showDocument(std::exchange(*built, {}));
     });
     connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, font = _body->font(), home = thread()](QPromise<Built> &promise) {
+    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, complete = _contentComplete, font = _body->font(),
+                                                           home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
         const auto shared = [](BuiltNoteDocument built) {
@@ -758,6 +785,12 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
                 delete b;
             });
         };
+        if (!complete && !headDecidesShown(content, kShown)) {
+            BuiltNoteDocument wanted;
+            wanted.needsWholeContent = true;
+            promise.addResult(shared(std::move(wanted)));
+            return;
+        }
         Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
         if (!first->whole) {
             first->firstScreen = true;
@@ -767,6 +800,44 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode) {
         }
         promise.addResult(std::move(first));
     }));
+}
+
+QCoro::Task<void> NoteEditorPanel::runReadWholeNote(NoteEditorPanel *self, int load) {
+    ObjectGuard guard(self);
+    auto repository = self->_ref.container().read(noteRepositoryProvider);
+    const QString id = self->_note->id();
+    std::optional<Note> whole;
+    QString failure;
+    try {
+        whole = co_await repository->getNoteToOpen(id);
+    } catch (const std::exception &e) {
+        failure = Exception::textOf(e);
+    }
+    if (!guard || load != self->_documentLoad) co_return; // another note was opened meanwhile
+    if (!whole) {
+        // Still loading: nothing can be edited or saved; the read can be tried again.
+        self->showReadError(failure);
+        co_return;
+    }
+    // The pictures' rows stay those the note was opened with; only the content is new.
+    self->_note = self->_note->copyWithContent(whole->content());
+    self->_contentComplete = true;
+    self->buildLater(whole->content().value_or(QString()), load);
+}
+
+void NoteEditorPanel::showReadError(const QString &message) {
+    if (_readError) {
+        _bodyStack->removeWidget(_readError);
+        _readError->deleteLater();
+    }
+    _readError = new ErrorView(message, _bodyStack);
+    _readError->setObjectName(u"noteBodyReadError"_s);
+    _readError->setRetry([this] {
+        _bodyStack->setCurrentIndex(1);
+        launch(runReadWholeNote(this, _documentLoad), u"NoteEditor"_s);
+    });
+    _bodyStack->addWidget(_readError); // 2
+    _bodyStack->setCurrentWidget(_readError);
 }
 
 void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
@@ -794,7 +865,8 @@ void NoteEditorPanel::showFirstScreen(BuiltNoteDocument built) {
 }
 
 void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
-    _shownInPart = !built.whole;
+    // Only the beginning of the content at hand: never whole, so never edited or saved here.
+    _shownInPart = !built.whole || !_contentComplete;
     // A note shown in part is not edited here: a save would write back only what is shown.
     if (_shownInPart) _editMode = false;
     _partNotice->setVisible(_shownInPart);

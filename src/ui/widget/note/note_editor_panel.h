@@ -22,6 +22,7 @@ class QComboBox;
 
 namespace kivelo {
 
+class ErrorView;
 class SafeTextDocument;
 struct BuiltNoteDocument;
 
@@ -40,8 +41,11 @@ public:
     static void setImagePicker(std::function<QString(QWidget *)> picker);
 
     // Shows `note`; a note with the id already shown is ignored (after a save the reloaded record
-    // keeps what is on screen). `editMode` applies to a new note only.
-    void setNote(const Note &note, bool editMode);
+    // keeps what is on screen). `editMode` applies to a new note only. A note whose content is not
+    // complete (its beginning only) is shown in part and never edited or saved; when that
+    // beginning does not settle what is shown, the whole note is read first (a failed read is
+    // shown, with a retry).
+    void setNote(const Note &note, bool editMode, bool contentComplete = true);
     const std::optional<Note> &note() const { return _note; }
 
     bool isEditMode() const { return _editMode; }
@@ -73,6 +77,10 @@ private:
     // Puts a read document in the editor, with its part notice, mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
     void showFirstScreen(BuiltNoteDocument built);
+    // Builds the document of `content` on a worker: its first screen, then the shown part.
+    void buildLater(const QString &content, int load);
+    void showReadError(const QString &message);
+    static QCoro::Task<void> runReadWholeNote(NoteEditorPanel *self, int load);
     void placeDocument(BuiltNoteDocument &built);
     void updateStatus();
     void onContentChanged();
@@ -107,6 +115,7 @@ private:
     std::optional<Note> _note;
     bool _editMode = false;
     bool _shownInPart = false;
+    bool _contentComplete = true; // false: `_note` holds the beginning of its content only
     bool _loading = false;
     bool _showingFirstScreen = false; // of a long note, while the rest is built
     // Counts the documents asked for: a document read for an earlier note is dropped.
@@ -134,6 +143,7 @@ private:
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
     QLabel *_partNotice = nullptr;
+    ErrorView *_readError = nullptr;
     QComboBox *_heading = nullptr;
     QComboBox *_fontFamily = nullptr;
     QComboBox *_fontSize = nullptr;
