@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
@@ -44,14 +43,17 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // pages, so scrolling back a little finds its pictures in memory and further back on disk.
 constexpr int kMemoryBudgetKb = 64 * 1024;
 
-// The allocator is asked to hand the memory freed by decoding back to the system when the decodes
-// run out (after a scroll), and every this many decodes while they go on. A trim walks every
-// arena (10–20 ms, the window's allocations waiting while it walks the window's), so not often.
-constexpr int kDecodesPerTrim = 1024;
+// The allocator is asked to hand the memory freed by decoding back to the system once the decodes
+// have run out (the scroll stopped), never while they go on: a trim walks every arena, the
+// window's too, holding each arena's lock (20–30 ms, up to 190 ms under load), and every allocation of the window's thread
+// waits for it meanwhile, a scroll step or a further page of rows blocked as long.
 constexpr int kDecodesBeforeIdleTrim = 64;
 constexpr int kIdleTrimDelayMs = 1000;
 
-// Hands the memory freed since back to the system (see decodeBytes).
+// Hands the memory freed since back to the system. Scrolling through thousands of pictures frees
+// their bytes and evicted copies continually, on the window's thread, the network threads and the
+// decoding threads; glibc keeps what a thread's arena freed in its middle resident for good (after
+// 40,000 pictures, about 90 MiB nobody uses). Run on a decoding thread, not the window's.
 void trimFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -106,15 +108,7 @@ QString memoryKeyOf(const QString& key, int side) {
 // is decoded only as large as it takes to cover a square of that side (never larger than it is):
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
-                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
-    // Scrolling through thousands of pictures frees their bytes and evicted copies continually, on
-    // the window's thread, the network threads and these; glibc keeps what a thread's arena freed
-    // in its middle resident for good (after 40,000 pictures, about 90 MiB nobody uses). Handing
-    // it back from time to time, here and not on the window's thread, keeps the client's memory
-    // at what it holds.
-    const auto trimAfter = qScopeGuard([trim] {
-        if (trim) trimFreedMemory();
-    });
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
     if (!readPath.isEmpty()) {
         QFile file(readPath);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
@@ -330,6 +324,7 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
 void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save,
                                const QUrl& url) {
     ++_decodes;
+    _idleTrim->stop();
     const QString memoryKey = memoryKeyOf(key, side);
     _decoding.insert(memoryKey);
     auto* watcher = new QFutureWatcher<QImage>(this);
@@ -344,18 +339,16 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             return;
         }
         finish(key, side, image);
-        // Once the decodes have run out, and still are a second later (not between two steps of
-        // a scroll).
-        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty() &&
-            !_idleTrim->isActive()) {
+        // Once the decodes have run out, and no other has started for a second since (not between
+        // two steps of a scroll): a decode started meanwhile stops the timer, the next end of the
+        // decodes starts it anew.
+        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty()) {
             _idleTrim->start();
         }
     });
-    const bool trim = _decodes % kDecodesPerTrim == 0;
-    if (trim) _decodesSinceTrim = 0;
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
-                                         _diskTally, trim));
+                                         _diskTally));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {
