@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
@@ -43,10 +44,12 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // pages, so scrolling back a little finds its pictures in memory and further back on disk.
 constexpr int kMemoryBudgetKb = 64 * 1024;
 
-// The allocator is asked to hand the memory freed by decoding back to the system once the decodes
-// have run out (the scroll stopped), never while they go on: a trim walks every arena, the
-// window's too, holding each arena's lock (20–30 ms, up to 190 ms under load), and every allocation of the window's thread
-// waits for it meanwhile, a scroll step or a further page of rows blocked as long.
+// The allocator is asked to hand the memory freed by decoding back to the system every this many
+// decodes while they go on, and once they have run out (the scroll stopped). A trim walks every
+// arena, the window's too, holding each arena's lock (20–30 ms, up to 190 ms under load), and an
+// allocation of the window's thread that misses its thread cache waits for it meanwhile, so not
+// often. Without the trims during a scroll the client grows past 280 MiB by 30,000 pictures.
+constexpr int kDecodesPerTrim = 1024;
 constexpr int kDecodesBeforeIdleTrim = 64;
 constexpr int kIdleTrimDelayMs = 1000;
 
@@ -108,7 +111,10 @@ QString memoryKeyOf(const QString& key, int side) {
 // is decoded only as large as it takes to cover a square of that side (never larger than it is):
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
-                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally) {
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
+    const auto trimAfter = qScopeGuard([trim] {
+        if (trim) trimFreedMemory();
+    });
     if (!readPath.isEmpty()) {
         QFile file(readPath);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
@@ -346,9 +352,11 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             _idleTrim->start();
         }
     });
+    const bool trim = _decodes % kDecodesPerTrim == 0;
+    if (trim) _decodesSinceTrim = 0;
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
-                                         _diskTally));
+                                         _diskTally, trim));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

@@ -547,7 +547,9 @@ private slots:
         QCOMPARE(_list->indexOf(u"more"_s), 41 * 8);
         QCOMPARE(_list->verticalScrollBar()->maximum(), 83 * 90 - 10 - 300);
         // The first page stayed built and bound as it was; the pages that came into view were bound.
-        for (int i = 0; i < 8; ++i) QVERIFY2(!_rows->bound.contains(u"r%1"_s.arg(i)), qPrintable(_rows->bound.join(u' ')));
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(!_rows->bound.contains(u"r%1"_s.arg(i)), qPrintable(_rows->bound.join(u' ')));
+        }
         QVERIFY(_rows->bound.contains(u"r8"_s));
         QCOMPARE(textOf(_list->rowFor(u"r8"_s)), u"r8"_s);
         _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
