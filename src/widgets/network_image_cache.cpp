@@ -44,14 +44,19 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // pages, so scrolling back a little finds its pictures in memory and further back on disk.
 constexpr int kMemoryBudgetKb = 64 * 1024;
 
-// The allocator is asked to hand the memory freed by decoding back to the system when the decodes
-// run out (after a scroll), and every this many decodes while they go on. A trim walks every
-// arena (10–20 ms, the window's allocations waiting while it walks the window's), so not often.
+// The allocator is asked to hand the memory freed by decoding back to the system every this many
+// decodes while they go on, and once they have run out (the scroll stopped). A trim walks every
+// arena, the window's too, holding each arena's lock (20–30 ms, up to 190 ms under load), and an
+// allocation of the window's thread that misses its thread cache waits for it meanwhile, so not
+// often. Without the trims during a scroll the client grows past 280 MiB by 30,000 pictures.
 constexpr int kDecodesPerTrim = 1024;
 constexpr int kDecodesBeforeIdleTrim = 64;
 constexpr int kIdleTrimDelayMs = 1000;
 
-// Hands the memory freed since back to the system (see decodeBytes).
+// Hands the memory freed since back to the system. Scrolling through thousands of pictures frees
+// their bytes and evicted copies continually, on the window's thread, the network threads and the
+// decoding threads; glibc keeps what a thread's arena freed in its middle resident for good (after
+// 40,000 pictures, about 90 MiB nobody uses). Run on a decoding thread, not the window's.
 void trimFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -107,11 +112,6 @@ QString memoryKeyOf(const QString& key, int side) {
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
                    qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
-    // Scrolling through thousands of pictures frees their bytes and evicted copies continually, on
-    // the window's thread, the network threads and these; glibc keeps what a thread's arena freed
-    // in its middle resident for good (after 40,000 pictures, about 90 MiB nobody uses). Handing
-    // it back from time to time, here and not on the window's thread, keeps the client's memory
-    // at what it holds.
     const auto trimAfter = qScopeGuard([trim] {
         if (trim) trimFreedMemory();
     });
@@ -330,6 +330,7 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
 void NetworkImageCache::decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save,
                                const QUrl& url) {
     ++_decodes;
+    _idleTrim->stop();
     const QString memoryKey = memoryKeyOf(key, side);
     _decoding.insert(memoryKey);
     auto* watcher = new QFutureWatcher<QImage>(this);
@@ -344,10 +345,10 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             return;
         }
         finish(key, side, image);
-        // Once the decodes have run out, and still are a second later (not between two steps of
-        // a scroll).
-        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty() &&
-            !_idleTrim->isActive()) {
+        // Once the decodes have run out, and no other has started for a second since (not between
+        // two steps of a scroll): a decode started meanwhile stops the timer, the next end of the
+        // decodes starts it anew.
+        if (++_decodesSinceTrim >= kDecodesBeforeIdleTrim && _decoding.isEmpty() && _downloading.isEmpty()) {
             _idleTrim->start();
         }
     });

@@ -229,8 +229,9 @@ void VirtualList::setTail(int keep, QList<Item> tail) {
         _heights.remove(id);
         release(id);
     }
+    // No reserve to the exact size: that would move every record for every further page; the
+    // list's own growth moves them only when it doubles.
     _items.resize(keep);
-    _items.reserve(keep + tail.size());
     for (Item &item : tail) {
         _index.insert(item.id, int(_items.size()));
         _items.append(std::move(item));

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace kivelo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -22,6 +23,18 @@ QJsonObject mediaRow(const QJsonValue &key, const QJsonValue &path, const QJsonV
                                                                   {QStringLiteral("r2_object_key"), key},
                                                                   {QStringLiteral("file_path"), path},
                                                                   {QStringLiteral("mime_type"), mime}}}};
+}
+
+QStringList idsOf(const AlbumMediaRows &rows) {
+    QStringList ids;
+    for (qsizetype i = 0; i < rows.size(); ++i) ids << rows.idAt(i);
+    return ids;
+}
+
+AlbumMediaRows rowsWithIds(const QStringList &ids) {
+    AlbumMediaRows rows;
+    for (const QString &id : ids) rows.append(QJsonObject{{QStringLiteral("id"), id}});
+    return rows;
 }
 
 } // namespace
@@ -112,7 +125,9 @@ private slots:
                                                                              QStringLiteral("image/png"))});
         rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r3")}});
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.ids(), (QList<QString>{QStringLiteral("r1"), QStringLiteral("r1"), QStringLiteral("r3")}));
+        QCOMPARE(idsOf(rows), (QStringList{QStringLiteral("r1"), QStringLiteral("r1"), QStringLiteral("r3")}));
+        QCOMPARE(rows.indexOf(QStringLiteral("r3")), 2);
+        QCOMPARE(rows.indexOf(QStringLiteral("r2")), -1);
 
         const QJsonObject row = rows.first();
         QCOMPARE(AlbumMediaRow::id(row), QStringLiteral("r1"));
@@ -139,6 +154,38 @@ private slots:
         rows.removeId(QStringLiteral("r1"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.idAt(0), QStringLiteral("r3"));
+    }
+
+    // Copies share their rows, and a further page is appended in place: every copy must still see
+    // exactly the rows it had, whichever copy grows, shrinks or is grown from itself.
+    void copiesOfRowsStayApart() {
+        const AlbumMediaRows first = rowsWithIds({u"a"_s, u"b"_s});
+        AlbumMediaRows grown = first;
+        grown.append(rowsWithIds({u"c"_s}));
+        QCOMPARE(idsOf(first), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        QVERIFY(first != grown);
+
+        // The older copy, no longer at the end of what it shares, grows apart from the newer one.
+        AlbumMediaRows stale = first;
+        stale.append(QJsonObject{{u"id"_s, u"x"_s}});
+        QCOMPARE(idsOf(stale), (QStringList{u"a"_s, u"b"_s, u"x"_s}));
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(grown.at(2).value(u"id"_s).toString(), u"c"_s);
+
+        // Equal rows held apart compare equal; a removal leaves the copies it shared with alone.
+        QCOMPARE(grown, rowsWithIds({u"a"_s, u"b"_s, u"c"_s}));
+        AlbumMediaRows removed = grown;
+        removed.removeId(u"b"_s);
+        QCOMPARE(idsOf(removed), (QStringList{u"a"_s, u"c"_s}));
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        removed.append(QJsonObject{{u"id"_s, u"d"_s}});
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+
+        // Grown by itself.
+        grown.append(grown);
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(idsOf(first), (QStringList{u"a"_s, u"b"_s}));
     }
 
     // The default name is the key's last segment; it can never leave the chosen folder, hide

@@ -519,6 +519,43 @@ private slots:
         _list->verticalScrollBar()->setValue(90 * 100);
         QCOMPARE(textOf(_list->rows().first()), QStringLiteral("r392")); // line 98 reaches into the 100 px above
     }
+
+    // Pages appended at the tail (a paged grid with a loading mark at its end): the records kept
+    // stay where they are and are not bound again, the mark gives way to the page and comes back
+    // after it, and every record is found at its index, however many pages came before.
+    void pagesAppendedAtTheTail() {
+        _list->setTileSize(QSize(100, 80));
+        _list->setSpacing(10);
+        QList<Record> records = numbered(8);
+        records.append({u"more"_s, 80, 0});
+        show(records, QSize(430, 300)); // 4 tiles a line
+        _rows->bound.clear();
+        for (int page = 1; page <= 40; ++page) {
+            records.removeLast();
+            const QList<Record> tail = [&] {
+                QList<Record> next;
+                for (int i = 0; i < 8; ++i) next.append({u"r%1"_s.arg(page * 8 + i), 80, 0});
+                next.append({u"more"_s, 80, 0});
+                return next;
+            }();
+            records.append(tail);
+            _rows->records = records;
+            _list->setTail(int(records.size() - tail.size()), itemsOf(tail));
+        }
+        QCOMPARE(_list->items().size(), 41 * 8 + 1);
+        for (int i = 0; i < 41 * 8; ++i) QCOMPARE(_list->indexOf(u"r%1"_s.arg(i)), i);
+        QCOMPARE(_list->indexOf(u"more"_s), 41 * 8);
+        QCOMPARE(_list->verticalScrollBar()->maximum(), 83 * 90 - 10 - 300);
+        // The first page stayed built and bound as it was; the pages that came into view were bound.
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(!_rows->bound.contains(u"r%1"_s.arg(i)), qPrintable(_rows->bound.join(u' ')));
+        }
+        QVERIFY(_rows->bound.contains(u"r8"_s));
+        QCOMPARE(textOf(_list->rowFor(u"r8"_s)), u"r8"_s);
+        _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
+        QCOMPARE(textOf(_list->rowFor(u"more"_s)), u"more"_s);
+        QCOMPARE(textOf(_list->rowFor(u"r327"_s)), u"r327"_s);
+    }
 };
 
 QTEST_MAIN(VirtualListTest)

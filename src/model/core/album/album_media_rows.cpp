@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace kivelo {
 
@@ -38,7 +40,26 @@ AlbumMediaRows AlbumMediaRows::from(const QJsonArray &rows) {
     return out;
 }
 
-QJsonObject AlbumMediaRows::at(qsizetype index) const { return QJsonDocument::fromJson(_rows.at(index)).object(); }
+QJsonObject AlbumMediaRows::at(qsizetype index) const {
+    return QJsonDocument::fromJson((*_store)[std::size_t(index)].text).object();
+}
+
+qsizetype AlbumMediaRows::indexOf(const QString &id) const {
+    for (qsizetype i = 0; i < _size; ++i) {
+        if (idAt(i) == id) return i;
+    }
+    return -1;
+}
+
+AlbumMediaRows::Store &AlbumMediaRows::appendable() {
+    // Another copy appended past this one's end: these rows go on in a store of their own.
+    if (!_store || _store->size() != std::size_t(_size)) {
+        auto own = std::make_shared<Store>();
+        if (_store) own->assign(_store->begin(), _store->begin() + _size);
+        _store = std::move(own);
+    }
+    return *_store;
+}
 
 void AlbumMediaRows::append(const QJsonObject &row) {
     QJsonObject compact = kept(row, kRowKeys);
@@ -46,22 +67,37 @@ void AlbumMediaRows::append(const QJsonObject &row) {
     if (image.isObject()) compact.insert(QLatin1StringView("app_images"), kept(image.toObject(), kImageKeys));
     QByteArray text = QJsonDocument(compact).toJson(QJsonDocument::Compact);
     text.squeeze();
-    _ids.append(AlbumMediaRow::id(row));
-    _rows.append(std::move(text));
+    appendable().push_back({AlbumMediaRow::id(row), std::move(text)});
+    ++_size;
 }
 
 void AlbumMediaRows::append(const AlbumMediaRows &rows) {
-    _ids.append(rows._ids);
-    _rows.append(rows._rows);
+    if (rows.isEmpty()) return;
+    // Taken before growing: `rows` may share this store, whose iterators a growth invalidates.
+    const std::shared_ptr<Store> from = rows._store;
+    Store &to = appendable();
+    if (from.get() == &to) {
+        const Store copy(from->begin(), from->begin() + rows._size);
+        to.insert(to.end(), copy.begin(), copy.end());
+    } else {
+        to.insert(to.end(), from->begin(), from->begin() + rows._size);
+    }
+    _size += rows._size;
 }
 
 void AlbumMediaRows::removeId(const QString &id) {
-    for (qsizetype i = _ids.size() - 1; i >= 0; --i) {
-        if (_ids.at(i) == id) {
-            _ids.removeAt(i);
-            _rows.removeAt(i);
-        }
-    }
+    if (indexOf(id) < 0) return;
+    auto own = std::make_shared<Store>();
+    std::copy_if(_store->begin(), _store->begin() + _size, std::back_inserter(*own),
+                 [&id](const Row &row) { return row.id != id; });
+    _size = qsizetype(own->size());
+    _store = std::move(own);
+}
+
+bool AlbumMediaRows::operator==(const AlbumMediaRows &other) const {
+    if (_size != other._size) return false;
+    if (_size == 0 || _store == other._store) return true;
+    return std::equal(_store->begin(), _store->begin() + _size, other._store->begin());
 }
 
 } // namespace kivelo

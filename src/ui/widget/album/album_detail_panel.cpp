@@ -109,7 +109,7 @@ public:
         actions.open = [tab = _tab](const QJsonObject &row) {
             const QString id = AlbumMediaRow::id(row);
             if (tab->onRowSelected) tab->onRowSelected(id);
-            const qsizetype index = tab->_rows.ids().indexOf(id);
+            const qsizetype index = tab->_rows.indexOf(id);
             if (index >= 0) tab->openPreview(int(index));
         };
         actions.download = [tab = _tab](const QJsonObject &row) { tab->download(row); };
