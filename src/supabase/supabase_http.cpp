@@ -24,6 +24,11 @@ Q_LOGGING_CATEGORY(lcHttp, "kivelo.supabase.http")
 // as it arrives.
 constexpr qint64 kLargestReservedBody = qint64(256) * 1024 * 1024;
 
+// The most of a body the network thread hands over before it is taken in. Unbounded, an answer of
+// many megabytes that arrived while the window was busy is handed over whole and copied in one go,
+// holding the window for tens of milliseconds; bounded, each copy is short and the rest follows.
+constexpr qint64 kBodySlice = qint64(1) * 1024 * 1024;
+
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (reply != nullptr) {
@@ -151,6 +156,7 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         call.method == "HEAD" ? _network->head(request)
                               : _network->sendCustomRequest(request, call.method, call.body));
+    reply->setReadBufferSize(kBodySlice);
     // The body is taken in as it arrives, into one buffer sized by the announced length where
     // there is one: a large answer is then never copied whole in one step at its end.
     QByteArray body;
