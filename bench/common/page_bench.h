@@ -89,12 +89,13 @@ qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listO
     return done ? elapsed : -1;
 }
 
-// What opening a page a few times over took: each opening in ms (sorted), the process's memory
+// What opening a page a few times over took: each opening in ms and its longest block, in the order
+// they ran (the n-th time and the n-th block belong to the same opening), the process's memory
 // before, with the first page open and after all (KiB), and the rows the last page's list held and
 // built.
 struct Openings {
-    QList<qint64> ms;
-    QList<double> blocks; // the longest block of each opening
+    QList<qint64> ms;     // the time of each opening, in the order they ran
+    QList<double> blocks; // the longest block of each opening, in the same order
     std::pair<long, long> before{0, 0};
     std::pair<long, long> withPage{0, 0};
     std::pair<long, long> after{0, 0};
@@ -124,7 +125,6 @@ Openings openFresh(int runs, Prepare prepare, ListOf listOf) {
         if (run == 0) out.withPage = memoryKiB();
     }
     out.after = memoryKiB();
-    std::sort(out.ms.begin(), out.ms.end());
     return out;
 }
 
@@ -138,14 +138,16 @@ inline void addOpenings(UserWaits &waits, const QString &step, const Openings &o
 }
 
 inline void printOpenings(const char *listedHeading, const char *builtHeading, qint64 readMs, const Openings &o) {
+    QList<qint64> sorted = o.ms;
+    std::sort(sorted.begin(), sorted.end());
     std::printf("| %s | %s | read + mapping (median) | page opened to list painted: fastest / median / slowest | "
                 "memory added by the page | RSS after %lld runs | peak RSS |\n",
                 listedHeading, builtHeading, static_cast<long long>(o.ms.size()));
     std::printf("|---|---|---|---|---|---|---|\n");
     std::printf("| %lld | %d | %lld ms | %lld / %lld / %lld ms | %.1f MiB | %.1f MiB | %.1f MiB |\n\n",
                 static_cast<long long>(o.listed), o.built, static_cast<long long>(readMs),
-                static_cast<long long>(o.ms.first()), static_cast<long long>(median(o.ms)),
-                static_cast<long long>(o.ms.last()), (o.withPage.first - o.before.first) / 1024.0,
+                static_cast<long long>(sorted.first()), static_cast<long long>(median(sorted)),
+                static_cast<long long>(sorted.last()), (o.withPage.first - o.before.first) / 1024.0,
                 o.after.first / 1024.0, o.after.second / 1024.0);
 }
 

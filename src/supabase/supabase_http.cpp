@@ -8,10 +8,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace kivelo {
@@ -23,6 +25,11 @@ Q_LOGGING_CATEGORY(lcHttp, "kivelo.supabase.http")
 // A length announced beyond this is not trusted for reserving memory ahead; the body still grows
 // as it arrives.
 constexpr qint64 kLargestReservedBody = qint64(256) * 1024 * 1024;
+
+// The most of a body copied in one turn of the event loop. The network thread hands over at once
+// everything that arrived while the window was busy: copied in one go, an answer of many megabytes
+// holds the window for tens of milliseconds; in slices, the window paints between them.
+constexpr qint64 kBodySlice = qint64(1) * 1024 * 1024;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
@@ -152,10 +159,19 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
         call.method == "HEAD" ? _network->head(request)
                               : _network->sendCustomRequest(request, call.method, call.body));
     // The body is taken in as it arrives, into one buffer sized by the announced length where
-    // there is one: a large answer is then never copied whole in one step at its end.
+    // there is one: a large answer is then never copied whole in one step at its end. A slice at
+    // most per turn; what is left is taken in on the next turn.
     QByteArray body;
-    const auto takeIn = [&body, source = reply.get()] {
-        const qint64 available = source->bytesAvailable();
+    struct Taking {
+        bool waiting = true; // the request still waits for its body (false: the frame is gone)
+        bool queued = false; // a further slice is due on a later turn
+    };
+    const auto taking = std::make_shared<Taking>();
+    // Whatever way the request ends, a slice still queued reads nothing.
+    const std::unique_ptr<Taking, void (*)(Taking*)> stopTaking(taking.get(), [](Taking* t) { t->waiting = false; });
+    std::function<void()> takeIn;
+    takeIn = [&body, &takeIn, taking, source = reply.get()] {
+        const qint64 available = std::min(source->bytesAvailable(), kBodySlice);
         if (available <= 0) {
             return;
         }
@@ -170,8 +186,15 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
         body.resize(at + available);
         const qint64 read = source->read(body.data() + at, available);
         body.resize(at + std::max<qint64>(read, 0));
+        if (source->bytesAvailable() > 0 && !taking->queued) {
+            taking->queued = true;
+            QTimer::singleShot(0, source, [taking, &takeIn] {
+                taking->queued = false;
+                if (taking->waiting) takeIn();
+            });
+        }
     };
-    const auto arriving = connect(reply.get(), &QIODevice::readyRead, reply.get(), takeIn);
+    const auto arriving = connect(reply.get(), &QIODevice::readyRead, reply.get(), [&takeIn] { takeIn(); });
     const bool finished = co_await qCoro(reply.get()).waitForFinished(_timeout);
     disconnect(arriving);
     if (!finished) {
@@ -194,7 +217,11 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         answer.headers.insert(name.toLower(), value);
     }
-    takeIn();
+    // The rest of the body, a slice per turn.
+    while (reply->bytesAvailable() > 0) {
+        takeIn();
+        if (reply->bytesAvailable() > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
     answer.body = std::move(body);
     qCDebug(lcHttp) << call.method << logLabel(call.url) << answer.status;
     co_return answer;

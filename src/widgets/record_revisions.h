@@ -33,6 +33,12 @@ public:
             _revisions.append(revision);
             items.append({idOf(record), revision});
         };
+        // Nothing shown before (a page's first list): every record is new, and there is nothing
+        // to look any of them up in.
+        if (previous.isEmpty()) {
+            for (const Record &record : records) keep(-1, record);
+            return items;
+        }
         // Usually the same records with a few taken out, put in or moved (a tick that moves a row
         // to another section): each kept record is compared with itself, without an index of
         // the previous list; a moved one is found among the few that left.

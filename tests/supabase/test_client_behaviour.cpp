@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "tiny_http_server.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -88,6 +89,8 @@ private slots:
     void busyBackendIsTriedOnceMoreWhenSafe_data();
     void busyBackendIsTriedOnceMoreWhenSafe();
     void busyTextFollowsTheLanguage();
+    void answersArriveWhole_data();
+    void answersArriveWhole();
     void silenceIsATimeout();
     void unreachableServerIsANetworkError();
     void callbackCompletesTheSignInAndEveryRequestCarriesTheToken();
@@ -228,6 +231,30 @@ void ClientBehaviourTest::busyBackendIsTriedOnceMoreWhenSafe() {
         QCOMPARE(f.server.requests().at(1).method, f.server.requests().at(0).method);
         QCOMPARE(f.server.requests().at(1).target, f.server.requests().at(0).target);
         QCOMPARE(f.server.requests().at(1).body, f.server.requests().at(0).body);
+    }
+}
+
+void ClientBehaviourTest::answersArriveWhole_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    // Several megabytes: the body is taken in slice by slice as the network hands it over.
+    QTest::newRow("several megabytes") << 50000;
+}
+
+void ClientBehaviourTest::answersArriveWhole() {
+    QFETCH(int, rows);
+    // Each row carries its place: a slice lost, repeated or taken in out of order shows.
+    QByteArray body = "[";
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) body += ',';
+        body += R"({"n":)" + QByteArray::number(i) + R"(,"pad":")" + QByteArray(100, 'x') + R"("})";
+    }
+    body += ']';
+    Fixture f([&](const auto&) { return Answer{200, body, {{"Content-Type", "application/json"}}}; });
+    const QJsonArray read = test::awaitTask(f.client.from(QStringLiteral("t")).select().rows());
+    QCOMPARE(read.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        if (read.at(i).toObject().value(QStringLiteral("n")).toInt() != i) QFAIL(qPrintable(QStringLiteral("row %1 out of place").arg(i)));
     }
 }
 

@@ -489,6 +489,10 @@ private slots:
         const auto idOf = [](const QString &record) { return record.section(u':', 0, 0); };
         const auto same = [](const QString &a, const QString &b) { return a == b; };
         const QList<VirtualList::Item> first = revisions.items({u"a:1"_s, u"b:1"_s, u"c:1"_s, u"d:1"_s}, idOf, same);
+        // The first list's records are all new: each has a revision of its own.
+        QSet<size_t> distinct;
+        for (const VirtualList::Item &item : first) distinct.insert(item.revision);
+        QCOMPARE(distinct.size(), first.size());
         const QList<VirtualList::Item> moved = revisions.items({u"b:1"_s, u"c:2"_s, u"a:1"_s, u"e:1"_s}, idOf, same);
         QCOMPARE(moved.at(0).revision, first.at(1).revision);
         QVERIFY(moved.at(1).revision != first.at(2).revision);
