@@ -10,6 +10,7 @@
 #include "common/user_wait.h"
 #include "design_system/app_look.h"
 #include "design_system/material_icon.h"
+#include "ui/components/first_use_warm_up.h"
 #include "foundation/core/exception.h"
 #include "ui/components/error_view.h"
 
@@ -67,8 +68,8 @@ inline int benchScale() {
 // up a fallback face for every Japanese text, which the client never does), the font database
 // filled (with fontconfig, a scan of every font file whose cache is missing or out of date: 0.7-1 s
 // on a machine whose fonts changed since the last fc-cache, a few ms otherwise) and the icon font
-// added. Printed, so the cost is seen rather than hidden in the first page's opening. Call once the
-// application exists.
+// added; then the warm-up the client runs after its first frame (FirstUseWarmUp). Printed, so the
+// cost is seen rather than hidden in the first page's opening. Call once the application exists.
 inline void payFirstFont() {
     QElapsedTimer timer;
     timer.start();
@@ -83,6 +84,13 @@ inline void payFirstFont() {
     painter.end();
     std::printf("first font (the client's style and type family, font database, icon font and a first text drawn; "
                 "the client pays it at start-up and in its first frame): %.1f ms\n",
+                timer.nsecsElapsed() / 1e6);
+    // What the client warms up after its first frame, while the member reads the first screen, by
+    // the same function (all steps at once here; the client runs one per event-loop turn).
+    timer.restart();
+    FirstUseWarmUp::runAll();
+    std::printf("first-use warm-up (the type family's weights and the date patterns; the client runs it after its "
+                "first frame): %.1f ms\n",
                 timer.nsecsElapsed() / 1e6);
     std::fflush(stdout);
 }
