@@ -4,8 +4,10 @@
 #include "ui/components/ui_kit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFont>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -43,17 +45,39 @@ void drawWeight(QFont::Weight weight)
     }
 }
 
+// The first image a process reads without naming its format loads every image format plugin to ask
+// whether it can (tens of dlopen calls, 10-15 ms on a loaded machine), whatever the image.
+void readFirstImage()
+{
+    QByteArray png;
+    {
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.fill(Qt::transparent);
+        pixel.save(&out, "PNG");
+    }
+    QBuffer in(&png);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in);
+    (void)reader.read();
+}
+
 void runStepNow(int index)
 {
     if (index < int(kWarmWeights.size())) {
         drawWeight(kWarmWeights.at(std::size_t(index)));
         return;
     }
+    if (index == int(kWarmWeights.size())) {
+        readFirstImage();
+        return;
+    }
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
 }
 
-constexpr int kWarmSteps = int(kWarmWeights.size()) + 1;
+constexpr int kWarmSteps = int(kWarmWeights.size()) + 2;
 
 void runFrom(QPointer<QObject> context, int index)
 {
