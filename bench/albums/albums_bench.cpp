@@ -8,7 +8,6 @@
 #include "../common/bench_support.h"
 #include "common/page_window.h"
 #include "albums/album_fixture.h"
-#include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/page/desktop_album_page.h"
 #include "model/core/album/album_media_row.h"
@@ -108,7 +107,6 @@ static int measure(int argc, char **argv) {
     qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
     bench::payFirstFont();
-    AppStyle::install();
     QString error;
     AlbumFixture fx(&error);
     if (!error.isEmpty()) {

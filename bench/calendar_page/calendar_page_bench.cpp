@@ -9,7 +9,7 @@
 
 #include "../common/bench_support.h"
 #include "calendar_page/calendar_page_fixture.h"
-#include "design_system/app_style.h"
+#include "common/page_window.h"
 #include "state/calendar/calendar_state.h"
 #include "ui/page/desktop_calendar_page.h"
 #include "widgets/calendar/calendar_controller.h"
@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,16 +77,12 @@ analyze;
 // From building the page: its first paint, its paint with the demo month, the end of its load.
 Switch switchToPage(ProviderContainer &container, std::unique_ptr<QWidget> &window) {
     Switch out;
-    window = std::make_unique<QWidget>();
-    window->resize(1280, 800);
-    auto *layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Shown and painted before the clock, as the client's window is before any page switch.
+    window = shownPageWindow(QSize(1280, 800));
     bench::UserWait wait(window.get());
     QElapsedTimer timer;
     timer.start();
-    auto *page = new DesktopCalendarPage(container, window.get());
-    layout->addWidget(page);
-    window->show();
+    auto *page = test::switchToPage<DesktopCalendarPage>(*window, container);
     page->calendarView()->repaint();
     out.built = timer.nsecsElapsed() / 1e6;
     double monthAt = -1;
@@ -115,7 +110,6 @@ double median(std::vector<double> v) {
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     bench::payFirstFont();
-    AppStyle::install();
     QString error;
     CalendarPageFixture fx(&error);
     if (!error.isEmpty()) {

@@ -8,7 +8,9 @@
 
 #include "common/backend_test_client.h"
 #include "common/user_wait.h"
+#include "design_system/app_look.h"
 #include "design_system/material_icon.h"
+#include "ui/components/first_use_warm_up.h"
 #include "foundation/core/exception.h"
 #include "ui/components/error_view.h"
 
@@ -59,15 +61,19 @@ inline int benchScale() {
     return scale;
 }
 
-// The process's first use of fonts, paid before the first measured step as the client pays it in
-// its first frame (the sign-in page), long before any page opens: the font database is filled (with
-// fontconfig, a scan of every font file whose cache is missing or out of date: 0.7-1 s on a machine
-// whose fonts changed since the last fc-cache, a few ms otherwise) and the icon font added. Printed,
-// so the cost is seen rather than hidden in the first page's opening. Call once the application
-// exists.
+// The client's look and the process's first use of fonts, paid before the first measured step as
+// the client pays them at start-up and in its first frame (the sign-in page), long before any page
+// opens: the application style and type family installed by the client's own start-up function
+// (AppLook::install; without it the pages would draw in the platform's face, with fontconfig looking
+// up a fallback face for every Japanese text, which the client never does), the font database
+// filled (with fontconfig, a scan of every font file whose cache is missing or out of date: 0.7-1 s
+// on a machine whose fonts changed since the last fc-cache, a few ms otherwise) and the icon font
+// added; then the warm-up the client runs after its first frame (FirstUseWarmUp). Printed, so the
+// cost is seen rather than hidden in the first page's opening. Call once the application exists.
 inline void payFirstFont() {
     QElapsedTimer timer;
     timer.start();
+    AppLook::install();
     MaterialIcon::registerFont();
     QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
@@ -76,8 +82,15 @@ inline void payFirstFont() {
     painter.drawText(QRectF(0, 0, 32, 32), QStringLiteral("Ag"));
     MaterialIcon::paint(painter, QRectF(0, 0, 32, 32), QStringLiteral("event"), Qt::black);
     painter.end();
-    std::printf("first font (font database, icon font and a first text drawn; the client pays it in its first "
-                "frame): %.1f ms\n",
+    std::printf("first font (the client's style and type family, font database, icon font and a first text drawn; "
+                "the client pays it at start-up and in its first frame): %.1f ms\n",
+                timer.nsecsElapsed() / 1e6);
+    // What the client warms up after its first frame, while the member reads the first screen, by
+    // the same function (all steps at once here; the client runs one per event-loop turn).
+    timer.restart();
+    FirstUseWarmUp::runAll();
+    std::printf("first-use warm-up (the type family's weights, the image formats and the date patterns; the client runs it "
+                "after its first frame): %.1f ms\n",
                 timer.nsecsElapsed() / 1e6);
     std::fflush(stdout);
 }

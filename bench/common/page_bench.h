@@ -51,18 +51,20 @@ struct BenchPage {
     double longestBlockMs = -1; // the longest the window could not paint or take input meanwhile
 };
 
-// Opens the page over `container` in a fresh 1200×800 window and waits until the list that
+// Opens the page over `container` in a fresh 1200×800 window, shown before the clock starts, and waits until the list that
 // `listOf(page)` gives (null until it exists) first paints its viewport. The clock starts when the page is
 // constructed; the milliseconds to that paint, or -1 when it never came.
 template <typename Page, typename ListOf>
 qint64 openPage(ProviderContainer &container, BenchPage<Page> &out, ListOf listOf) {
-    out.window = test::pageWindow(QSize(1200, 800));
+    // The window is shown and painted before the clock starts, as the client's window is long
+    // before a page switch; the clock takes the page from its construction on.
+    out.window = test::shownPageWindow(QSize(1200, 800));
     PaintProbe probe;
     BlockMeter blocks;
     QElapsedTimer timer;
     blocks.start();
     timer.start();
-    out.page = test::showPage<Page>(*out.window, container);
+    out.page = test::switchToPage<Page>(*out.window, container);
     out.shownAt = timer.elapsed();
     VirtualList *list = nullptr;
     QString shown; // the error the page shows instead of its list

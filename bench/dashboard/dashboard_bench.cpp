@@ -7,7 +7,6 @@
 
 #include "../common/bench_support.h"
 #include "dashboard/dashboard_fixture.h"
-#include "design_system/app_style.h"
 #include "state/album/album_state.h"
 #include "ui/page/desktop_dashboard_page.h"
 #include "ui/widget/dashboard/dashboard_card.h"
@@ -99,7 +98,6 @@ analyze;
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     bench::payFirstFont();
-    AppStyle::install();
     QString error;
     DashboardFixture fx(&error);
     if (!error.isEmpty()) {

@@ -89,12 +89,13 @@ static int measure(int argc, char **argv) {
     QList<qint64> switches;
     for (int run = 0; run < 5; ++run) {
         ProviderContainer container;
-        const std::unique_ptr<QWidget> window = pageWindow(QSize(1200, 800));
+        // Shown and painted before the clock, as the client's window is before any page switch.
+        const std::unique_ptr<QWidget> window = shownPageWindow(QSize(1200, 800));
         BlockMeter blocks;
         QElapsedTimer timer;
         blocks.start();
         timer.start();
-        auto *page = showPage<DesktopHouseholdPage>(*window, container);
+        auto *page = switchToPage<DesktopHouseholdPage>(*window, container);
         const qint64 ms = waitForPaintedRows(page, timer, nullptr, QString());
         const double block = blocks.stop();
         if (ms < 0) {

@@ -5,7 +5,6 @@
 
 #include "../common/bench_support.h"
 #include "common/page_window.h"
-#include "design_system/app_style.h"
 #include "meals/meal_backend_fixture.h"
 #include "state/meal/meal_state.h"
 #include "ui/page/desktop_meal_page.h"
@@ -52,10 +51,17 @@ struct Page {
     DesktopMealPage *page = nullptr;
 };
 
-Page openPage(ProviderContainer &container) {
+// The page's window, shown and painted with no page in it yet, as the client's window is before
+// any page switch.
+Page emptyWindow() {
     Page p;
-    p.window = pageWindow(QSize(1280, 800));
-    p.page = showPage<DesktopMealPage>(*p.window, container);
+    p.window = shownPageWindow(QSize(1280, 800));
+    return p;
+}
+
+Page openPage(ProviderContainer &container) {
+    Page p = emptyWindow();
+    p.page = switchToPage<DesktopMealPage>(*p.window, container);
     return p;
 }
 
@@ -79,7 +85,6 @@ static int measure(int argc, char **argv) {
     qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     QApplication app(argc, argv);
     bench::payFirstFont();
-    AppStyle::install();
     QString error;
     MealBackendFixture fx(&error);
     if (!error.isEmpty()) {
@@ -121,10 +126,11 @@ static int measure(int argc, char **argv) {
     QList<qint64> opens;
     for (int run = 0; run < 3; ++run) {
         auto container = freshContainer();
+        Page p = emptyWindow();
         bench::UserWait wait;
         QElapsedTimer timer;
         timer.start();
-        Page p = openPage(*container);
+        p.page = switchToPage<DesktopMealPage>(*p.window, *container);
         VirtualList *list = p.page->library()->list();
         if (!waits.add(QStringLiteral("page open (built to the first cards painted)"),
                        bench::settleOrFail(wait, p.page, [&] { return !list->rows().isEmpty(); }, 20000))) {

@@ -5,7 +5,6 @@
 // through the data source; and the time of one repaint.
 
 #include "../common/bench_support.h"
-#include "design_system/app_style.h"
 #include "mood/mood_backend_fixture.h"
 #include "platform/await_task.h"
 #include "state/mood/mood_state.h"
@@ -58,7 +57,6 @@ double median(QList<double> values) {
 static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     bench::payFirstFont();
-    AppStyle::install();
     QString error;
     MoodBackendFixture fx(&error);
     if (!error.isEmpty()) {

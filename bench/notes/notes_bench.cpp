@@ -16,8 +16,6 @@
 
 #include "../common/bench_support.h"
 #include "data/note_data_source.h"
-#include "design_system/app_font.h"
-#include "design_system/app_style.h"
 #include "foundation/constants.h"
 #include "notes/note_backend_fixture.h"
 #include "state/note/note_state.h"
@@ -214,8 +212,6 @@ static int measure(int argc, char **argv) {
     QApplication app(argc, argv);
     // Dressed as the client's start-up dresses its window: its scroll bars (a thin thumb, where
     // Qt's own style draws gradients that cost tens of milliseconds a paint) and its font.
-    AppStyle::install();
-    AppFont::install();
     bench::payFirstFont();
     // The pictures come from the stand-in on a loopback address, which only the dev flavour fetches
     // (a Release build starts in prod).

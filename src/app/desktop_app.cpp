@@ -15,6 +15,7 @@
 #include "reactive/launch.h"
 #include "reactive/provider_container.h"
 #include "ui/auth/desktop_login_page.h"
+#include "ui/components/first_use_warm_up.h"
 #include "ui/update/download_url.h"
 #include "ui/update/force_update_dialog.h"
 #include "ui/update/recommended_update_dialog.h"
@@ -93,7 +94,7 @@ void DesktopApp::showEvent(QShowEvent* event)
         return;
     }
     _appOpenLogged = true;
-    QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+    QTimer::singleShot(0, this, &DesktopApp::afterFirstFrame);
 }
 
 bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
@@ -103,10 +104,18 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
         if (handle != nullptr && handle->isExposed()) {
             handle->removeEventFilter(this);
             _appOpenLogged = true;
-            QTimer::singleShot(0, this, &DesktopApp::logAppOpen);
+            QTimer::singleShot(0, this, &DesktopApp::afterFirstFrame);
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DesktopApp::afterFirstFrame()
+{
+    logAppOpen();
+    // What the first page would otherwise pay (the type family's weights, the date patterns), in
+    // short steps while the member reads the first screen.
+    FirstUseWarmUp::runInTurns(this);
 }
 
 void DesktopApp::logAppOpen()

@@ -84,6 +84,7 @@ private:
     QCoro::Task<void> checkMaintenanceAndVersion();
     void showUpdateDialogIfNeeded(VersionCheckInfo info);
     void openUpdateDialog(VersionCheckInfo info);
+    void afterFirstFrame();
     void logAppOpen();
     std::shared_ptr<AnalyticsManager> analytics();
 

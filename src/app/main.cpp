@@ -1,8 +1,7 @@
 #include "app/desktop_app.h"
 #include "app/desktop_client.h"
 #include "data/auto_updater_service.h"
-#include "design_system/app_font.h"
-#include "design_system/app_style.h"
+#include "design_system/app_look.h"
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
 #include "foundation/core/exception.h"
@@ -125,9 +124,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));
     QApplication::setApplicationVersion(QString::fromUtf8(build_config::kAppVersion));
-    // Thin themed scroll bars everywhere (sidebar, dialogs, pages).
-    AppStyle::install();
-    AppFont::install();
+    AppLook::install();
 
     Session session;
     session.deepLinks = std::make_unique<SingleInstanceDeepLinkChannel>();

@@ -248,13 +248,16 @@ QString UiKit::formatDate(const Timestamp &value, const QString &skeleton) {
 
 namespace {
 
-// A date format made for one language and skeleton, kept for the next call: building ICU's pattern
-// generator reads the language's data and costs milliseconds, and a busy day's list formats two
-// times per card on every paint. Formats are not shared between threads, so each thread keeps its
-// own; the cache is small because a client uses a handful of skeletons in one or two languages.
+// A date format made for one language and skeleton, kept for the next call, and ICU's pattern
+// generator kept per language for the next skeleton: building a generator reads the language's
+// data and costs milliseconds (about 10 ms for the first in a process), and a busy day's list
+// formats two times per card on every paint. Formats are not shared between threads, so each thread
+// keeps its own; the cache is small because a client uses a handful of skeletons in one or two
+// languages.
 struct UiKitDateFormats {
     static constexpr qsizetype kMostKept = 64;
     QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> byKey;
+    QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators; // by language tag
 
     // None when ICU cannot make the format.
     std::shared_ptr<icu::SimpleDateFormat> get(const QString &skeleton, const QString &tag) {
@@ -262,11 +265,10 @@ struct UiKitDateFormats {
         if (const auto found = byKey.constFind(key); found != byKey.cend()) return *found;
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
-        status = U_ZERO_ERROR;
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            icu::DateTimePatternGenerator::createInstance(locale, status));
+        const std::shared_ptr<icu::DateTimePatternGenerator> generator = generatorFor(tag, locale);
         std::shared_ptr<icu::SimpleDateFormat> format;
-        if (U_SUCCESS(status) && generator) {
+        if (generator) {
+            status = U_ZERO_ERROR;
             const icu::UnicodeString icuSkeleton(reinterpret_cast<const char16_t *>(skeleton.utf16()),
                                                  int32_t(skeleton.size()));
             const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
@@ -280,6 +282,18 @@ struct UiKitDateFormats {
         if (byKey.size() >= kMostKept) byKey.clear();
         byKey.insert(key, format);
         return format;
+    }
+
+    // None when ICU cannot make one for the language (asked again next time).
+    std::shared_ptr<icu::DateTimePatternGenerator> generatorFor(const QString &tag, const icu::Locale &locale) {
+        if (const auto found = generators.constFind(tag); found != generators.cend()) return *found;
+        UErrorCode status = U_ZERO_ERROR;
+        std::shared_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status) || !generator) return nullptr;
+        if (generators.size() >= kMostKept) generators.clear();
+        generators.insert(tag, generator);
+        return generator;
     }
 };
 
