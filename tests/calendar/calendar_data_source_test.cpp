@@ -560,7 +560,16 @@ private slots:
 
         const auto stored = awaitTask(CalendarDataSource().fetchEvent(id, Timestamp::local(2025, 6, 2, 10)));
         QVERIFY(stored);
+        // The member types while the details load: the load keeps what was typed.
+        auto loading = form.initForEdit(*stored);
+        form.updateTitle(QStringLiteral("Piano typed"));
+        form.updateMemo(QStringLiteral("bring the book"));
+        awaitTask(std::move(loading));
+        QCOMPARE(form.state().inputTitle, std::optional<QString>("Piano typed"));
+        QCOMPARE(form.state().inputMemo, std::optional<QString>("bring the book"));
+        QCOMPARE(form.state().location, std::nullopt);
         awaitTask(form.initForEdit(*stored));
+        QCOMPARE(form.state().inputTitle, std::optional<QString>("Piano lesson"));
         QCOMPARE(form.state().editingEventId, std::optional(id));
         QCOMPARE(form.state().selectedAlertTimes, QList<int>{10});
         QVERIFY(form.state().setRecurrence);

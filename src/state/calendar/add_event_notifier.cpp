@@ -153,6 +153,8 @@ QCoro::Task<void> AddEventNotifier::initForEdit(Event event) { return runInitFor
 QCoro::Task<void> AddEventNotifier::runInitForEdit(AddEventNotifier *self, Event event) {
     ObjectGuard guard(self);
     self->update([](auto &s) { s.isLoading = true; });
+    // The form is shown while its details load; what the member types meanwhile is kept.
+    const AddEventState asked = self->state();
     auto source = self->ref().read(calendarDataSourceProvider);
     try {
         const QList<EventAlert> alerts = co_await source->fetchEventAlerts(event.id());
@@ -161,9 +163,10 @@ QCoro::Task<void> AddEventNotifier::runInitForEdit(AddEventNotifier *self, Event
         std::optional<Event> series;
         if (rule && !event.isOriginalOccurrence()) series = co_await source->fetchStoredEvent(event.id());
         if (!guard || !self->mounted()) co_return;
+        const AddEventState &typed = self->state();
         AddEventState s;
         s.editingEventId = event.id();
-        s.inputTitle = event.title();
+        s.inputTitle = typed.inputTitle != asked.inputTitle ? typed.inputTitle : std::optional(event.title());
         s.isAllDay = event.allDay();
         s.startDateTime = event.startDatetime().toLocal();
         if (event.endDatetime()) s.endDateTime = event.endDatetime()->toLocal();
@@ -171,9 +174,9 @@ QCoro::Task<void> AddEventNotifier::runInitForEdit(AddEventNotifier *self, Event
         s.colorLabel = row && row->label() ? row->label() : defaultColorLabel(event.color());
         for (const auto &user : event.joinedUsers()) s.joinedUserIds.append(user.id());
         for (const auto &alert : alerts) s.selectedAlertTimes.append(alert.alertTime());
-        s.inputMemo = event.description();
+        s.inputMemo = typed.inputMemo != asked.inputMemo ? typed.inputMemo : event.description();
         s.isPrivate = event.isPrivate();
-        s.location = event.location();
+        s.location = typed.location != asked.location ? typed.location : event.location();
         s.setRecurrence = rule;
         s.createdUserId = event.createdUserId();
         if (series && series->startDatetime() != event.startDatetime()) {

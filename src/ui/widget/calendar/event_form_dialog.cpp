@@ -156,10 +156,7 @@ QWidget *EventFormDialog::buildBody() {
     _title = new QLineEdit(body);
     _title->setObjectName(u"eventTitleField"_s);
     TextBinding::bind(_title, [this] { _title->setPlaceholderText(t().calendar().event().titleHint()); });
-    connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) {
-        _titleEdited = true;
-        form().updateTitle(text);
-    });
+    connect(_title, &QLineEdit::textEdited, this, [this](const QString &text) { form().updateTitle(text); });
     layout->addWidget(_title);
     _titleError = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, body);
     _titleError->setObjectName(u"eventTitleError"_s);
@@ -270,9 +267,8 @@ QWidget *EventFormDialog::buildBody() {
     _memo->setTabChangesFocus(true);
     TextBinding::bind(_memo, [this] { _memo->setPlaceholderText(t().calendar().event().memoHint()); });
     _memo->setFixedHeight(QFontMetrics(_memo->font()).lineSpacing() * 4 + 24);
-    connect(_memo, &QPlainTextEdit::textChanged, this, [this] {
-        if (_initialised) form().updateMemo(noneWhenEmpty(_memo->toPlainText()));
-    });
+    // Set from the state under a signal blocker, so every change here is the member's.
+    connect(_memo, &QPlainTextEdit::textChanged, this, [this] { form().updateMemo(noneWhenEmpty(_memo->toPlainText())); });
     layout->addWidget(_memo);
     layout->addSpacing(8);
 
@@ -445,13 +441,8 @@ QCoro::Task<void> EventFormDialog::initialise(EventFormDialog *self, std::option
     if (event) {
         co_await self->form().initForEdit(*event);
         if (!guard) co_return;
-        // The state's title reached the field already; what the member typed since stays.
-        if (!self->_titleEdited) self->_title->setText(event->title());
-        {
-            const QSignalBlocker block(self->_memo);
-            self->_memo->setPlainText(event->description().value_or(QString()));
-        }
-        self->_location->setText(event->location().value_or(QString()));
+        // The state holds the stored texts, or what the member typed while they loaded; the
+        // render below puts them in the fields.
     } else {
         co_await self->form().initForCreate(moment);
         if (!guard) co_return;

@@ -73,7 +73,6 @@ private:
     std::optional<Event> _event;
     std::optional<Timestamp> _moment;
     bool _initialised = false;
-    bool _titleEdited = false; // the member typed in the title field
 
     QLineEdit *_title = nullptr;
     QLabel *_titleError = nullptr;
