@@ -7,6 +7,8 @@
 
 #include "db_pool.h"
 
+#include <utility>
+
 namespace kivelo {
 
 namespace {
@@ -100,15 +102,23 @@ const TableInfo* SchemaSnapshot::table(const std::string& name) const {
   return it == tables.end() ? nullptr : &it->second;
 }
 
-SchemaCache::SchemaCache(DbPool& pool) : _pool(pool) {}
+SchemaCache::SchemaCache(DbPool& pool, std::function<void()> afterFirstLoad)
+    : _pool(pool), _afterFirstLoad(std::move(afterFirstLoad)) {}
 
 std::shared_ptr<const SchemaSnapshot> SchemaCache::snapshot() {
-  std::lock_guard lock(_mutex);
-  if (!_snapshot) {
-    _snapshot = load();
-    _loadedAt = std::chrono::steady_clock::now();
+  std::function<void()> afterLoad;
+  std::shared_ptr<const SchemaSnapshot> snapshot;
+  {
+    std::lock_guard lock(_mutex);
+    if (!_snapshot) {
+      _snapshot = load();
+      _loadedAt = std::chrono::steady_clock::now();
+      afterLoad = std::exchange(_afterFirstLoad, {});
+    }
+    snapshot = _snapshot;
   }
-  return _snapshot;
+  if (afterLoad) afterLoad();
+  return snapshot;
 }
 
 std::shared_ptr<const SchemaSnapshot> SchemaCache::refreshAfterMiss() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,7 +68,9 @@ struct SchemaSnapshot {
 
 class SchemaCache {
  public:
-  explicit SchemaCache(DbPool& pool);
+  // `afterFirstLoad` runs once, after the first load and outside the cache's lock, in the request
+  // that loaded it: the first request comes once the SQL is in place.
+  explicit SchemaCache(DbPool& pool, std::function<void()> afterFirstLoad = {});
 
   std::shared_ptr<const SchemaSnapshot> snapshot();  // loads on first use
   // Reloads after a miss (a table or function created after start-up).
@@ -77,6 +80,7 @@ class SchemaCache {
   std::shared_ptr<const SchemaSnapshot> load();
 
   DbPool& _pool;
+  std::function<void()> _afterFirstLoad;
   std::mutex _mutex;
   std::shared_ptr<const SchemaSnapshot> _snapshot;
   std::chrono::steady_clock::time_point _loadedAt;

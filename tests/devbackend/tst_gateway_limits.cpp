@@ -1,7 +1,8 @@
 // What keeps one caller from harming the others and the user's data: one account's burst of slow
 // calls leaves connections and workers for everyone else, and so do strangers with only the public
 // key and connections that trickle their request heads; errors a function raises answer the hosted REST
-// layer's status, and only the tests' throwaway cluster runs without durable writes.
+// layer's status, and only the tests' throwaway cluster runs without durable writes. The gateway's
+// first connections have run the costliest reads once before anyone reads.
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -272,6 +273,22 @@ class GatewayLimitsTest : public QObject {
                                      QJsonDocument(QJsonObject{{"state", state}}).toJson(QJsonDocument::Compact));
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().object().value("code").toString(), state);
+  }
+
+  // The gateway opens a few connections ahead once the SQL is in place and runs the costliest
+  // reads once on each for no household, in every profile (the "hosted" one lacks some of them);
+  // the warm-up is the service role's alone.
+  void connectionsAreWarmedAhead() {
+    QVERIFY(_client->sql("select count(*) >= 4 from pg_stat_activity where usename = 'authenticator'") == "t");
+    QString error;
+    const QString asService = QStringLiteral(
+        "begin; select set_config('role', 'service_role', true),"
+        " set_config('request.jwt.claims', '{\"role\":\"service_role\"}', true);"
+        " select private.warm_up_connection(); commit;");
+    _client->sql(asService, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    _client->sql(QString(asService).replace("service_role", "authenticated"), &error);
+    QVERIFY2(error.contains("permission denied"), qPrintable(error));
   }
 
   // The user's demo cluster writes durably; only `--test` (this run's throwaway cluster) does not.
