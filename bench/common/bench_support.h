@@ -89,8 +89,8 @@ inline void payFirstFont() {
     // the same function (all steps at once here; the client runs one per event-loop turn).
     timer.restart();
     FirstUseWarmUp::runAll();
-    std::printf("first-use warm-up (the type family's weights, the image formats and the date patterns; the client runs it "
-                "after its first frame): %.1f ms\n",
+    std::printf("first-use warm-up (the type family's weights and the icon font at the pages' sizes, the image formats, the "
+                "paint engine's threads and the date patterns; the client runs it after its first frame): %.1f ms\n",
                 timer.nsecsElapsed() / 1e6);
     std::fflush(stdout);
 }

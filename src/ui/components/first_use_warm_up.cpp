@@ -1,6 +1,8 @@
 #include "ui/components/first_use_warm_up.h"
 
+#include "design_system/material_icon.h"
 #include "foundation/core/timestamp.h"
+#include "foundation/core/worker_threads.h"
 #include "ui/components/ui_kit.h"
 
 #include <QApplication>
@@ -10,18 +12,26 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 namespace kivelo {
 
 namespace {
 
-// The weights the pages draw in, one step each.
+// The weights the pages draw in.
 constexpr std::array<QFont::Weight, 4> kWarmWeights{QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
-// The pages' most used text sizes (px).
-constexpr std::array<int, 3> kWarmPixelSizes{12, 14, 16};
+// The pages' most used text sizes (px), in two steps per weight: every size of a weight is an
+// engine of its own (a fontconfig match and its glyph cache), about a millisecond each before the
+// first glyph is drawn.
+constexpr std::array<std::array<int, 3>, 2> kWarmPixelSizes{{{11, 12, 13}, {14, 16, 18}}};
+// The sizes the pages draw their icons in (px): the icon font is an engine of its own per size too.
+constexpr std::array<int, 7> kWarmIconSizes{12, 14, 16, 18, 20, 22, 24};
+constexpr int kWeightSteps = int(kWarmWeights.size() * kWarmPixelSizes.size());
 
 // Latin, digits, the yen sign, kana and a few common kanji: the scripts of the household's own text.
 QString warmSample()
@@ -29,20 +39,34 @@ QString warmSample()
     return QStringLiteral("Ag 0123456789 ¥,.% あいうアイウ 今日月年円食費");
 }
 
-void drawWeight(QFont::Weight weight)
+QImage scratchImage()
+{
+    QImage scratch(240, 24, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    return scratch;
+}
+
+void drawWeight(QFont::Weight weight, const std::array<int, 3>& sizes)
 {
     // Drawn, not only measured: drawing also renders the glyphs into the engine's cache, as a
     // page's first paint would.
-    QImage scratch(240, 24, QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
+    QImage scratch = scratchImage();
     QPainter painter(&scratch);
     QFont font = QApplication::font();
     font.setWeight(weight);
-    for (const int size : kWarmPixelSizes) {
+    for (const int size : sizes) {
         font.setPixelSize(size);
         painter.setFont(font);
         painter.drawText(QRectF(0, 0, scratch.width(), scratch.height()), Qt::AlignLeft | Qt::AlignVCenter, warmSample());
     }
+}
+
+void drawIcons()
+{
+    QImage scratch = scratchImage();
+    QPainter painter(&scratch);
+    for (const int size : kWarmIconSizes)
+        MaterialIcon::paint(painter, QRectF(0, 0, size, size), QStringLiteral("add"), Qt::black);
 }
 
 // The first image a process reads without naming its format loads every image format plugin to ask
@@ -63,21 +87,58 @@ void readFirstImage()
     (void)reader.read();
 }
 
+// The raster paint engine splits a large fill (a page's background, a picture scaled) across the
+// threads of Qt's global pool and waits for them on the window's thread. The pool starts a thread
+// when a task finds none idle, on the thread that hands the task in, and lets it go after 30 s
+// without work: the first page painted in a process, and any page after a quiet half minute, paid
+// for starting them inside its paint (a thread's stack and memory arena, slow to set up on a
+// virtual machine). Every thread the pool may use is started here by a worker, not the window's
+// thread, and kept.
+void startPaintThreads()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    workerThreads()->start([pool] {
+        const int count = pool->maxThreadCount();
+        // Each task holds its thread until every one has started, so that none is reused and each
+        // gets a thread of its own; none waits long if the pool is busy with other work.
+        const auto arrived = std::make_shared<QSemaphore>();
+        const auto gate = std::make_shared<QSemaphore>();
+        for (int i = 0; i < count; ++i) {
+            pool->start([arrived, gate] {
+                arrived->release();
+                (void)gate->tryAcquire(1, 1000);
+            });
+        }
+        (void)arrived->tryAcquire(count, 1000);
+        gate->release(count);
+    });
+}
+
 void runStepNow(int index)
 {
-    if (index < int(kWarmWeights.size())) {
-        drawWeight(kWarmWeights.at(std::size_t(index)));
+    if (index < kWeightSteps) {
+        const auto half = std::size_t(index) % kWarmPixelSizes.size();
+        drawWeight(kWarmWeights.at(std::size_t(index) / kWarmPixelSizes.size()), kWarmPixelSizes.at(half));
         return;
     }
-    if (index == int(kWarmWeights.size())) {
+    if (index == kWeightSteps) {
+        drawIcons();
+        return;
+    }
+    if (index == kWeightSteps + 1) {
         readFirstImage();
+        return;
+    }
+    if (index == kWeightSteps + 2) {
+        startPaintThreads();
         return;
     }
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
 }
 
-constexpr int kWarmSteps = int(kWarmWeights.size()) + 2;
+constexpr int kWarmSteps = kWeightSteps + 4;
 
 void runFrom(QPointer<QObject> context, int index)
 {
