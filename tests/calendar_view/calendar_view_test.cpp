@@ -314,6 +314,47 @@ class CalendarViewTest : public QObject {
     }
   }
 
+  // The view lays its appointments out again only when the source hands out another list: a load
+  // that finishes with the very list the view holds keeps the layout; a changed list is drawn.
+  void sameAnswerKeepsTheLayout() {
+    struct HeldSource : CalendarViewSource {
+      QList<CalendarAppointment> held;
+      QList<CalendarAppointment> appointments(const QDate&, const QDate&) const override { return held; }
+      void handleLoadMore(const QDate&, const QDate&) override {}
+      void finish() { emit loadFinished(); }
+      void change() { emit resetted(); }
+    };
+    QWidget window;
+    CalendarController controller;
+    controller.setDisplayDate(QDate(2025, 9, 30));
+    CalendarView view(&controller, &window);
+    view.resize(700, 500);
+    HeldSource source;
+    CalendarAppointment first;
+    first.id = QStringLiteral("first");
+    first.subject = QStringLiteral("First");
+    first.start = QDateTime(QDate(2025, 9, 10), QTime(9, 0));
+    first.end = first.start.addSecs(3600);
+    source.held = {first};
+    view.setDataSource(&source);
+    QVERIFY(view.isLoading());
+    const int version = view.appointmentsVersion();
+    source.finish();
+    QVERIFY(!view.isLoading());
+    QCOMPARE(view.appointmentsVersion(), version);
+    QVERIFY(!view.appointmentRect(QStringLiteral("first")).isEmpty());
+
+    CalendarAppointment second = first;
+    second.id = QStringLiteral("second");
+    second.start = first.start.addDays(2);
+    second.end = first.end.addDays(2);
+    source.held.append(second);
+    source.change();
+    QVERIFY(view.appointmentsVersion() != version);
+    QCOMPARE(view.appointments().size(), 2);
+    QVERIFY(!view.appointmentRect(QStringLiteral("second")).isEmpty());
+  }
+
   // Appointments that end before they start, last no time, run for forty days or crowd one day
   // draw in every view without hanging.
   void awkwardAppointments() {

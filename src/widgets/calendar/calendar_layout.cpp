@@ -110,8 +110,20 @@ QDate stepped(CalendarViewKind view, const QDate& date, int steps) {
   }
 }
 
+std::vector<DaySpan> daySpans(const QList<CalendarAppointment>& appointments) {
+  std::vector<DaySpan> spans;
+  spans.reserve(size_t(appointments.size()));
+  for (const CalendarAppointment& a : appointments) spans.push_back(daySpan(a));
+  return spans;
+}
+
 BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<CalendarAppointment>& appointments,
                      int maxLanes, bool moreIndicator) {
+  return layoutBars(firstDay, rows, columns, appointments, daySpans(appointments), maxLanes, moreIndicator);
+}
+
+BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<CalendarAppointment>& appointments,
+                     const std::vector<DaySpan>& spans, int maxLanes, bool moreIndicator) {
   BarLayout layout;
   columns = std::clamp(columns, 0, 64);  // a lane's occupancy is one 64-bit mask
   rows = std::max(rows, 0);
@@ -138,7 +150,7 @@ BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<C
   items.reserve(size_t(appointments.size()));
   for (int i = 0; i < appointments.size(); ++i) {
     const CalendarAppointment& a = appointments.at(i);
-    const DaySpan span = daySpan(a);
+    const DaySpan span = spans[size_t(i)];
     DaySpan shown = span;
     if (clampSpan(shown, firstDay, lastDay)) {
       items.push_back({i, span, shown, span.first.daysTo(span.last), span.first.toJulianDay(),

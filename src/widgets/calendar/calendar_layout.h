@@ -83,6 +83,12 @@ struct BarLayout {
 // around it; the appointments not drawn in a cell are counted in `hidden`.
 BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<CalendarAppointment>& appointments,
                      int maxLanes, bool moreIndicator);
+// The same with each appointment's `daySpan` worked out already (`spans[i]` for `appointments[i]`):
+// a busy month needs them again for its cells, and each costs two zoned date conversions.
+BarLayout layoutBars(const QDate& firstDay, int rows, int columns, const QList<CalendarAppointment>& appointments,
+                     const std::vector<DaySpan>& spans, int maxLanes, bool moreIndicator);
+// `daySpan` of each appointment, in order.
+std::vector<DaySpan> daySpans(const QList<CalendarAppointment>& appointments);
 
 // A timed appointment in one day column: minutes from the day's 00:00 and the overlap column.
 struct TimedPiece {

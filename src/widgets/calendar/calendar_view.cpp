@@ -259,6 +259,7 @@ void CalendarView::updateVisibleDates() {
 }
 
 void CalendarView::reloadAppointments() {
+  const QList<CalendarResource> resourcesBefore = _resources;
   QList<CalendarAppointment> previous = std::move(_appointments);
   _appointments = {};
   if (_source && !_visibleDates.isEmpty()) {
@@ -273,7 +274,11 @@ void CalendarView::reloadAppointments() {
   if (previous.size() >= kReleaseElsewhereFrom && !previous.isSharedWith(_appointments)) {
     releaseElsewhere(std::move(previous));
   }
-  invalidateData();
+  // The source handing back the very list the view holds (its load finished with nothing new)
+  // changes nothing drawn: laying a busy month out again would hold the window for nothing.
+  if (!previous.isSharedWith(_appointments) || !resourcesBefore.isSharedWith(_resources)) {
+    invalidateData();
+  }
   update();
 }
 
@@ -359,8 +364,11 @@ void CalendarView::ensureLayout() const {
       const bool more = _settings.showMoreIndicator;
       const int fit = std::max(1, int((base - kLaneTop - 2) / kLaneStep));
       _monthLanes = more ? std::min(layout::kMonthLimitWithMore, fit) : layout::kMonthLimitWithoutMore;
-      if (!sameData || _laidOutLanes != _monthLanes) {
-        _bars = layout::layoutBars(first, rows, 7, _appointments, _monthLanes, more);
+      // Each appointment's days, worked out once for the bars and the cells.
+      const bool laneChange = !sameData || _laidOutLanes != _monthLanes;
+      const std::vector<layout::DaySpan> spans = laneChange ? layout::daySpans(_appointments) : std::vector<layout::DaySpan>();
+      if (laneChange) {
+        _bars = layout::layoutBars(first, rows, 7, _appointments, spans, _monthLanes, more);
         _laidOutLanes = _monthLanes;
       }
       _rowTops.assign(size_t(rows + 1), 0.0);
@@ -372,7 +380,7 @@ void CalendarView::ensureLayout() const {
       if (!sameData) {
         _cellIndices.assign(size_t(rows * 7), {});
         for (int i = 0; i < _appointments.size(); ++i) {
-          layout::DaySpan span = layout::daySpan(_appointments.at(i));
+          const layout::DaySpan& span = spans[size_t(i)];
           if (!span.first.isValid() || span.last < first || span.first > first.addDays(rows * 7 - 1)) continue;
           const qint64 from = std::max<qint64>(0, first.daysTo(span.first));
           const qint64 to = std::min<qint64>(rows * 7 - 1, first.daysTo(span.last));

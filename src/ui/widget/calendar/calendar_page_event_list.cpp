@@ -240,6 +240,12 @@ void CalendarPageEventList::renderHeader() {
 }
 
 void CalendarPageEventList::setDay(const QDate &date, const QList<Event> &events) {
+    // The same day's same list again (the page renders it on building and on its texts): only the
+    // header can differ; keying and hashing a busy day's hundreds of events again held the window.
+    if (_list && date == _day && events.isSharedWith(_events)) {
+        renderHeader();
+        return;
+    }
     _day = date;
     _events = events;
     renderHeader();

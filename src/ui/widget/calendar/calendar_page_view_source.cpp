@@ -34,8 +34,8 @@ QCoro::Task<void> loadRangeOf(CalendarPageViewSource *self, DesktopAppointmentDa
                               Timestamp end) {
     ObjectGuard guard(self);
     co_await events->handleLoadMore(start, end);
-    if (!guard) co_return;
-    co_await self->appointmentsBuilt();
+    // Finished once what the view shows is whole: a round started meanwhile is waited for too.
+    while (guard && self->_building) co_await self->appointmentsBuilt();
     if (guard) emit self->loadFinished();
 }
 
@@ -122,31 +122,109 @@ void CalendarPageViewSource::buildLater(std::vector<PendingDay> days) const {
         _building = std::make_shared<QPromise<void>>();
         _building->start();
     }
+    // The answer for the days asked for is put together on the worker too: copying a busy month's
+    // appointments into one list (fresh memory, thousands of records) held the window as long as
+    // building them. It takes what is built already for the days not built in this round.
+    Answer answer;
+    answer.first = _askedFirst;
+    answer.last = _askedLast;
+    std::vector<std::pair<qint64, BuiltDay>> held;
+    if (_askedFirst.isValid()) {
+        for (const auto &[key, day] : _events->daysTouching(_askedFirst, _askedLast)) {
+            answer.days.emplace_back(key, day->revision);
+            const bool pending =
+                std::any_of(days.begin(), days.end(), [key = key](const PendingDay &p) { return p.key == key; });
+            const auto built = _built.constFind(key);
+            if (!pending && built != _built.cend() && built->revision == day->revision) held.emplace_back(key, *built);
+        }
+    }
     auto *self = const_cast<CalendarPageViewSource *>(this);
-    launch(buildElsewhere(self, std::move(days), ++_buildGeneration), u"CalendarPageViewSource"_s);
+    launch(buildElsewhere(self, std::move(days), std::move(held), std::move(answer), ++_buildGeneration),
+           u"CalendarPageViewSource"_s);
 }
 
 QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
+                                                         std::vector<std::pair<qint64, BuiltDay>> held, Answer answer,
                                                          quint64 generation) {
     ObjectGuard guard(self);
     auto built = std::make_shared<std::vector<std::pair<qint64, BuiltDay>>>();
-    co_await runElsewhere([built, days = std::move(days)] {
+    auto answered = std::make_shared<std::optional<Answer>>(std::move(answer));
+    co_await runElsewhere([built, answered, days = std::move(days), held = std::move(held)] {
         for (const PendingDay &day : days) built->emplace_back(day.key, build(day.shown, day.revision));
+        Answer &out = **answered;
+        const auto find = [&](qint64 key, quint64 revision) -> const BuiltDay * {
+            using Days = std::vector<std::pair<qint64, BuiltDay>>;
+            for (const Days *list : {static_cast<const Days *>(built.get()), &held}) {
+                for (const auto &[k, day] : *list) {
+                    if (k == key && day.revision == revision) return &day;
+                }
+            }
+            return nullptr;
+        };
+        qsizetype count = 0;
+        for (const auto &[key, revision] : out.days) {
+            const BuiltDay *day = find(key, revision);
+            // A day an earlier round still builds: the view asks again after the reset.
+            if (!day) {
+                answered->reset();
+                return;
+            }
+            count += day->all.size();
+        }
+        out.appointments.reserve(count);
+        for (const auto &[key, revision] : out.days) appendTouching(out.appointments, *find(key, revision), out.first, out.last);
     });
     if (!guard) co_return;
     ++self->_changes;
-    const DesktopAppointmentDataSource::Days &held = self->_events->days();
+    const DesktopAppointmentDataSource::Days &current = self->_events->days();
+    QList<BuiltDay> replaced;
     for (auto &[key, day] : *built) {
-        const auto current = held.find(key);
+        const auto now = current.find(key);
         // A day that changed again meanwhile is built by the later round.
-        if (current == held.end() || current->second.revision != day.revision) continue;
-        self->_built.insert(key, std::move(day));
+        if (now == current.end() || now->second.revision != day.revision) continue;
+        const auto at = self->_built.find(key);
+        if (at == self->_built.end()) {
+            self->_built.insert(key, std::move(day));
+        } else {
+            replaced.append(std::exchange(*at, std::move(day)));
+        }
         if (generation == self->_buildGeneration) self->_stale.remove(key);
     }
-    if (generation != self->_buildGeneration) co_return;
+    // What was replaced or left over takes a while to free: not on the window's thread.
+    if (!replaced.isEmpty()) releaseElsewhere(std::move(replaced));
+    releaseElsewhere(std::move(built));
+    if (generation != self->_buildGeneration) {
+        releaseElsewhere(std::move(answered));
+        co_return;
+    }
     self->_stale.clear();
+    if (*answered && self->answerIsCurrent(**answered)) {
+        releaseElsewhere(std::exchange(self->_answer, std::move((*answered)->appointments)));
+        self->_answerChanges = self->_changes;
+    }
+    releaseElsewhere(std::move(answered));
     if (auto building = std::exchange(self->_building, nullptr)) building->finish();
     emit self->resetted();
+}
+
+bool CalendarPageViewSource::answerIsCurrent(const Answer &answer) const {
+    if (answer.first != _askedFirst || answer.last != _askedLast) return false;
+    const auto touching = _events->daysTouching(_askedFirst, _askedLast);
+    if (touching.size() != answer.days.size()) return false;
+    for (size_t i = 0; i < touching.size(); ++i) {
+        const auto &[key, day] = touching[i];
+        if (key != answer.days[i].first || day->revision != answer.days[i].second) return false;
+        const auto built = _built.constFind(key);
+        if (built == _built.cend() || built->revision != day->revision) return false;
+    }
+    return true;
+}
+
+void CalendarPageViewSource::appendTouching(QList<CalendarAppointment> &out, const BuiltDay &day, const QDate &first,
+                                            const QDate &last) {
+    for (qsizetype i = 0; i < day.all.size(); ++i) {
+        if (day.firstDays[i].isValid() && day.firstDays[i] <= last && day.lastDays[i] >= first) out.append(day.all[i]);
+    }
 }
 
 QFuture<void> CalendarPageViewSource::appointmentsBuilt() const {
@@ -160,7 +238,8 @@ QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &fir
     const auto touching = _events->daysTouching(first, last);
     // Days asked for with nothing built yet (a page opened on months held before, or a busy month
     // shown again): when they hold many events they are built on a worker, and the view gets them
-    // with the reset that follows; building them here kept the window from painting.
+    // with the reset that follows; building them here kept the window from painting. A month
+    // built already is shown at once.
     std::vector<PendingDay> missing;
     qsizetype missingCount = 0;
     qsizetype capacity = 0;
@@ -190,10 +269,7 @@ QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &fir
                 built = _built.insert(key, build(day->shown, day->revision));
             }
         }
-        for (qsizetype i = 0; i < built->all.size(); ++i) {
-            if (built->firstDays[i].isValid() && built->firstDays[i] <= last && built->lastDays[i] >= first)
-                result.append(built->all[i]);
-        }
+        appendTouching(result, *built, first, last);
     }
     _answer = result;
     _answerChanges = _changes;

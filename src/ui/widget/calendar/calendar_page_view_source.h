@@ -25,8 +25,9 @@ class DesktopAppointmentDataSource;
 // Appointments are built per held day and kept until that day changes: a load rebuilds the days
 // of its own range, and a request looks only at the days it touches. When a change brings many
 // appointments for the days on show, or the view asks for days holding many that are not built
-// yet, they are built on a worker; the days keep what they showed until then (nothing, when
-// never built), a reset follows, and the load counts as finished only once they are in.
+// yet, they are built on a worker, and the answer for the days on show is put together there
+// too; the days keep what they showed until then (nothing, when never built), a reset follows,
+// and the load counts as finished only once they are in.
 class CalendarPageViewSource : public CalendarViewSource {
     Q_OBJECT
 
@@ -61,13 +62,27 @@ private:
         QList<Event> shown;
     };
 
+    // The days asked for last, put together on a worker with the days it builds.
+    struct Answer {
+        QDate first;
+        QDate last;
+        std::vector<std::pair<qint64, quint64>> days; // key and revision of each day it holds, in order
+        QList<CalendarAppointment> appointments;
+    };
+
     static BuiltDay build(const QList<Event> &shown, quint64 revision);
+    // Appends the day's appointments drawn on any day from `first` to `last`.
+    static void appendTouching(QList<CalendarAppointment> &out, const BuiltDay &day, const QDate &first,
+                               const QDate &last);
+    // Whether `answer` still holds what the days asked for show now.
+    bool answerIsCurrent(const Answer &answer) const;
     // After a change of the data source: lets go of what was built for days that changed or went
     // and builds the days on show again, here or on a worker.
     void eventsChanged();
     // Marks the days as being built and builds them on a worker; a reset follows.
     void buildLater(std::vector<PendingDay> days) const;
     static QCoro::Task<void> buildElsewhere(CalendarPageViewSource *self, std::vector<PendingDay> days,
+                                            std::vector<std::pair<qint64, BuiltDay>> held, Answer answer,
                                             quint64 generation);
     // Finished once no appointments are being built on a worker.
     QFuture<void> appointmentsBuilt() const;
