@@ -209,6 +209,7 @@ static int measure(int argc, char **argv) {
     const int scrollRequests = counter.count - requestsBeforeScroll;
     const QString scrollKinds = counter.kinds();
     const long rss = rssKiB();
+    const long peak = bench::memoryKiB().second;
     const int cacheKb = cache.memoryKb();
     std::sort(frames.begin(), frames.end());
     std::sort(pageSteps.begin(), pageSteps.end());
@@ -302,7 +303,8 @@ static int measure(int argc, char **argv) {
     std::printf("| pictures in view at some step / decoded / downloaded | %lld / %d / %d |\n",
                 static_cast<long long>(inView.size()), scrollDecodes, scrollDownloads);
     std::printf("| network requests while scrolling | %d (%s) |\n", scrollRequests, qPrintable(scrollKinds));
-    std::printf("| resident memory after the end | %.1f MiB |\n", rss / 1024.0);
+    std::printf("| resident memory after the end | %.1f MiB (peak %.1f MiB) |\n", rss / 1024.0,
+                peak / 1024.0);
     std::printf("| decoded pictures held by the image cache | %.1f MiB (budget %d MiB) |\n", cacheKb / 1024.0,
                 cache.memoryBudgetKb() / 1024);
     std::printf("| revisit: first page painted / every tile's picture shown | %lld ms / %lld ms (%d tiles) |\n",

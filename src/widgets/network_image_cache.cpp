@@ -1,6 +1,7 @@
 #include "widgets/network_image_cache.h"
 
 #include "foundation/constants.h"
+#include "foundation/core/allocator.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,10 +30,6 @@
 #include <atomic>
 #include <memory>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace kivelo {
 
 namespace {
@@ -44,24 +41,21 @@ Q_LOGGING_CATEGORY(lcImageCache, "kivelo.widgets.NetworkImageCache")
 // pages, so scrolling back a little finds its pictures in memory and further back on disk.
 constexpr int kMemoryBudgetKb = 64 * 1024;
 
-// The allocator is asked to hand the memory freed by decoding back to the system every this many
-// decodes while they go on, and once they have run out (the scroll stopped). A trim walks every
-// arena, the window's too, holding each arena's lock (20–30 ms, up to 190 ms under load), and an
-// allocation of the window's thread that misses its thread cache waits for it meanwhile, so not
-// often. Without the trims during a scroll the client grows past 280 MiB by 30,000 pictures.
-constexpr int kDecodesPerTrim = 1024;
+// Memory freed by decoding is handed back to the system (Allocator::releaseFreed) while the decodes
+// go on, once the client's resident size has grown by this much since the last release (a decoding
+// thread looks every so many decodes), and once the decodes have run out (the scroll stopped). A
+// scroll through tens of thousands of pictures frees their bytes and evicted copies continually, on
+// the window's thread, the network threads and the decoding threads, and glibc keeps what an arena
+// freed in its middle resident for good: without releases during a scroll the client grows past
+// 280 MiB by 30,000 pictures. A release walks every arena holding its lock (20–30 ms, longer under
+// load) and an allocation of the window's thread that misses its thread cache waits for it, so
+// releases are few: about ten in a scroll through 40,000 pictures, where one every 1,024 decodes
+// made forty, a few of which held a scroll step past 40 ms. Most of the growth is the rows
+// themselves, which a release leaves alone.
+constexpr long kReleaseGrowthKb = 24 * 1024;
+constexpr int kDecodesPerResidentLook = 64;
 constexpr int kDecodesBeforeIdleTrim = 64;
 constexpr int kIdleTrimDelayMs = 1000;
-
-// Hands the memory freed since back to the system. Scrolling through thousands of pictures frees
-// their bytes and evicted copies continually, on the window's thread, the network threads and the
-// decoding threads; glibc keeps what a thread's arena freed in its middle resident for good (after
-// 40,000 pictures, about 90 MiB nobody uses). Run on a decoding thread, not the window's.
-void trimFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
@@ -111,9 +105,13 @@ QString memoryKeyOf(const QString& key, int side) {
 // is decoded only as large as it takes to cover a square of that side (never larger than it is):
 // JPEG decodes at a fraction of its size directly, other formats are scaled down as they are read.
 QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, int side, const QString& savePath,
-                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally, bool trim) {
-    const auto trimAfter = qScopeGuard([trim] {
-        if (trim) trimFreedMemory();
+                   qint64 diskBudget, const std::shared_ptr<NetworkImageCache::DiskTally>& tally,
+                   const std::shared_ptr<Allocator::GrowthRelease>& release, bool lookAtResident) {
+    const auto releaseAfter = qScopeGuard([&release, lookAtResident] {
+        if (lookAtResident && release->claim(Allocator::residentKb())) {
+            Allocator::releaseFreed();
+            release->released(Allocator::residentKb());
+        }
     });
     if (!readPath.isEmpty()) {
         QFile file(readPath);
@@ -159,7 +157,8 @@ QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, i
 
 NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
     : QObject(parent), _directory(std::move(directory)), _network(new QNetworkAccessManager(this)),
-      _diskTally(std::make_shared<DiskTally>()), _decoders(std::make_unique<QThreadPool>()) {
+      _diskTally(std::make_shared<DiskTally>()),
+      _release(std::make_shared<Allocator::GrowthRelease>(kReleaseGrowthKb)), _decoders(std::make_unique<QThreadPool>()) {
     // Pictures are decoded on two threads of their own that stay for the cache's life, not on the
     // global pool's threads that come and go: memory a decode frees goes back to the same few
     // allocator arenas and is reused by the next picture, instead of staying behind, fragmented, in
@@ -187,7 +186,10 @@ NetworkImageCache::NetworkImageCache(QString directory, QObject* parent)
     connect(_idleTrim, &QTimer::timeout, this, [this] {
         if (!_decoding.isEmpty() || !_downloading.isEmpty()) return;
         _decodesSinceTrim = 0;
-        (void)QtConcurrent::run(_decoders.get(), &trimFreedMemory);
+        (void)QtConcurrent::run(_decoders.get(), [release = _release] {
+            Allocator::releaseFreed();
+            release->released(Allocator::residentKb());
+        });
     });
 }
 
@@ -352,11 +354,10 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
             _idleTrim->start();
         }
     });
-    const bool trim = _decodes % kDecodesPerTrim == 0;
-    if (trim) _decodesSinceTrim = 0;
+    const bool lookAtResident = _decodes % kDecodesPerResidentLook == 0;
     watcher->setFuture(QtConcurrent::run(_decoders.get(), &decodeBytes, bytes, fromDisk ? filePathFor(key) : QString(),
                                          _maxPictureBytes, side, save ? filePathFor(key) : QString(), _diskBudgetBytes,
-                                         _diskTally, trim));
+                                         _diskTally, _release, lookAtResident));
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {

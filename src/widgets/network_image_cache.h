@@ -15,6 +15,10 @@ class QNetworkAccessManager;
 class QThreadPool;
 class QTimer;
 
+namespace kivelo::Allocator {
+class GrowthRelease;
+}
+
 namespace kivelo {
 
 // Pictures from the network for every image view of the process: one long-lived network manager,
@@ -112,7 +116,7 @@ private:
     QSet<QString> _decoding;                // memory keys being decoded
     int _networkRequests = 0;
     int _decodes = 0;
-    int _decodesSinceTrim = 0; // see trimFreedMemory
+    int _decodesSinceTrim = 0; // see kDecodesBeforeIdleTrim
     QTimer* _idleTrim = nullptr;
     qint64 _maxPictureBytes = kDefaultMaxPictureBytes;
     qint64 _diskBudgetBytes = kDefaultDiskBudgetBytes;
@@ -122,6 +126,7 @@ public:
 
 private:
     std::shared_ptr<DiskTally> _diskTally;
+    std::shared_ptr<Allocator::GrowthRelease> _release; // shared with the decoding threads
     std::unique_ptr<QThreadPool> _decoders; // last: its threads finish before the rest goes
 };
 
