@@ -1,8 +1,11 @@
 #include "context.h"
 
-#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
-#include "db_error.h"
+#include "api_error.h"
+#include "request_transaction.h"
 
 namespace kivelo {
 
@@ -16,14 +19,28 @@ constexpr int kWarmConnections = 4;
 // they use: the calendar's month took 120-130 ms on a fresh connection against 55 ms on one that
 // had read a month before. A long-running backend's connections have long paid that; a stand-in
 // started a moment ago has not, so its connections pay it here, for no household, before anyone
-// reads (private.warm_up_connection).
-void warmUpConnection(DbConnection& conn) {
-  conn.execPipeline({{"begin", {}},
-                     {"select set_config('role', 'service_role', true),"
-                      " set_config('request.jwt.claims', '{\"role\":\"service_role\"}', true)",
-                      {}},
-                     {"select private.warm_up_connection()", {}},
-                     {"commit", {}}});
+// reads (private.warm_up_connection). A warm-up that fails only costs its connection the head start.
+void warmUpConnections(DbPool& pool) {
+  // Held together, so each is a connection of its own: taken one after the other, the pool would
+  // hand the same one back each time.
+  std::vector<std::unique_ptr<RequestTransaction>> transactions;
+  for (int i = 0; i < kWarmConnections; ++i) {
+    try {
+      transactions.push_back(std::make_unique<RequestTransaction>(pool, RequestAuth::service()));
+    } catch (const ApiError&) {
+      break;
+    }
+  }
+  std::vector<std::thread> threads;
+  for (auto& transaction : transactions) {
+    threads.emplace_back([&transaction] {
+      try {
+        transaction->execAndCommit("select private.warm_up_connection()");
+      } catch (const ApiError&) {
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace
@@ -32,12 +49,6 @@ Context::Context(Settings settings)
     : _settings(std::move(settings)),
       _jwt(_settings.jwtSecret),
       _db(_settings.pgUri, _settings.dbPoolSize),
-      _schema(_db, [this] {
-        try {
-          _db.warmUp(kWarmConnections, warmUpConnection);
-        } catch (const DbError& error) {
-          std::fprintf(stderr, "connection warm-up failed: %s\n", error.what());
-        }
-      }) {}
+      _schema(_db, [this] { warmUpConnections(_db); }) {}
 
 }  // namespace kivelo

@@ -2,8 +2,6 @@
 
 #include "db_error.h"
 
-#include <thread>
-
 namespace kivelo {
 
 DbPool::DbPool(std::string uri, int maxSize) : _uri(std::move(uri)), _maxSize(maxSize) {}
@@ -30,30 +28,6 @@ DbPool::Lease DbPool::acquire() {
     _available.notify_one();
     throw;
   }
-}
-
-void DbPool::warmUp(int count, const std::function<void(DbConnection&)>& work) {
-  // Held together, so each is a connection of its own: taken one after the other, the pool would
-  // hand the same one back each time.
-  std::vector<Lease> leases;
-  for (int i = 0; i < count; ++i) {
-    try {
-      leases.push_back(acquire());
-    } catch (const DbError&) {
-      break;
-    }
-  }
-  std::vector<std::thread> threads;
-  for (Lease& lease : leases) {
-    threads.emplace_back([&work, &lease] {
-      try {
-        work(*lease);
-      } catch (const DbError&) {
-        lease.discard();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
 }
 
 void DbPool::release(std::unique_ptr<DbConnection> conn) {

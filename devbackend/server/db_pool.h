@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,11 +38,6 @@ class DbPool {
   };
 
   Lease acquire();  // throws DbError when no connection can be made
-
-  // Opens up to `count` connections at once and runs `work` on each (on threads of its own), then
-  // keeps them for the requests. For work whose first run on a connection costs far more than
-  // later ones; a failure of `work` only costs its connection's head start.
-  void warmUp(int count, const std::function<void(DbConnection&)>& work);
 
  private:
   void release(std::unique_ptr<DbConnection> conn);
