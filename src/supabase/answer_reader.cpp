@@ -1,7 +1,13 @@
 #include "supabase/answer_reader.h"
 
+#include "foundation/core/worker_threads.h"
+
 #include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPromise>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 
@@ -34,7 +40,65 @@ QFuture<void> &lastHandOver() {
     return last;
 }
 
+// A made-up answer the size of a busy month's (about 700 KB: 600 events of about 25 keys each and
+// 2,500 occurrences), parsed and every value read out, as a real read does.
+void readSampleAnswer() {
+    QByteArray text;
+    text.reserve(800 * 1024);
+    text += "{\"events\":[";
+    for (int i = 0; i < 600; ++i) {
+        if (i > 0) text += ',';
+        text += "{\"id\":\"7e000000-0000-4000-8000-" + QByteArray::number(i).rightJustified(12, '0') + '"';
+        for (int key = 0; key < 24; ++key) {
+            text += ",\"key_" + QByteArray::number(key) + "\":\"2026-12-16T09:00:00+00:00 value " +
+                    QByteArray::number(i * 24 + key) + '"';
+        }
+        text += '}';
+    }
+    text += "],\"occurrences\":[";
+    for (int i = 0; i < 2500; ++i) {
+        if (i > 0) text += ',';
+        text += "[" + QByteArray::number(i % 600) + ",\"2026-12-16T09:00:00+00:00\",\"2026-12-16T10:00:00+00:00\",true]";
+    }
+    text += "]}";
+    if (const auto &hook = largeReadHook()) hook(text.size());
+    const QJsonObject answer = QJsonDocument::fromJson(text).object();
+    QList<QVariantHash> read;
+    for (const QJsonValue &event : answer.value(QStringLiteral("events")).toArray())
+        read.append(event.toObject().toVariantHash());
+    for (const QJsonValue &occurrence : answer.value(QStringLiteral("occurrences")).toArray())
+        (void)occurrence.toArray().toVariantList();
+}
+
 } // namespace
+
+QFuture<void> AnswerReader::warmUp() {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> finished = done->future();
+    // Coordinated on a worker, not the calling thread: each reading task holds its thread until
+    // every one has started, so that each reader thread gets one of its own.
+    workerThreads()->start([done] {
+        QThreadPool *pool = answerThreads();
+        const int count = pool->maxThreadCount();
+        const auto arrived = std::make_shared<QSemaphore>();
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto read = std::make_shared<QSemaphore>();
+        for (int i = 0; i < count; ++i) {
+            pool->start([arrived, gate, read] {
+                arrived->release();
+                (void)gate->tryAcquire(1, 1000);
+                readSampleAnswer();
+                read->release();
+            });
+        }
+        (void)arrived->tryAcquire(count, 1000);
+        gate->release(count);
+        (void)read->tryAcquire(count, 5000);
+        done->finish();
+    });
+    return finished;
+}
 
 void AnswerReader::setLargeReadHook(std::function<void(qsizetype bytes)> hook) { largeReadHook() = std::move(hook); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +30,13 @@ public:
 
     template<typename Result, typename Read>
     static QCoro::Task<Result> read(QByteArray body, Read read);
+
+    // Starts each reader thread and has it read one made-up answer of a busy month's size, once,
+    // off the calling thread: the first large answer a process read otherwise also paid for its
+    // reader thread's start and for every page of that thread's fresh heap (a month's answer read
+    // first took two to three times as long as the same answer read again). Run after the
+    // client's first frame; the returned future finishes once both have read.
+    static QFuture<void> warmUp();
 
     // For tests and measurements: called on the thread that reads each body of `kWorkerFrom`
     // bytes or more, just before it is read. Set it while no answer is being read.

@@ -9,6 +9,8 @@
 #include "tiny_http_server.h"
 
 #include <QJsonArray>
+#include <QMutex>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -103,6 +105,29 @@ private slots:
         } catch (const SupabaseException &e) {
             QCOMPARE(e.kind(), SupabaseException::Kind::badResponse);
         }
+    }
+
+    // The warm-up has every reader thread read once, none of them the caller's, and reads handed in
+    // afterwards still come back in order.
+    void warmUpReadsOnEachReaderThread() {
+        QMutex lock;
+        QSet<QThread *> readers;
+        AnswerReader::setLargeReadHook([&](qsizetype bytes) {
+            QVERIFY(bytes >= AnswerReader::kWorkerFrom);
+            const QMutexLocker locked(&lock);
+            readers.insert(QThread::currentThread());
+        });
+        QFuture<void> warmed = AnswerReader::warmUp();
+        QVERIFY(QTest::qWaitFor([&] { return warmed.isFinished(); }, 10000));
+        AnswerReader::setLargeReadHook(nullptr);
+        QCOMPARE(readers.size(), 2);
+        QVERIFY(!readers.contains(QThread::currentThread()));
+
+        QStringList handedBack;
+        readInto(rowsBody(8000), named(QStringLiteral("large"), std::chrono::milliseconds(50)), &handedBack);
+        readInto(rowsBody(2), named(QStringLiteral("small"), {}), &handedBack);
+        QVERIFY(QTest::qWaitFor([&] { return handedBack.size() == 2; }, 10000));
+        QCOMPARE(handedBack, (QStringList{QStringLiteral("large"), QStringLiteral("small")}));
     }
 
     // A mapping that fails on the worker fails the caller with that failure, in its turn.

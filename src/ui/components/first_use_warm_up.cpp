@@ -3,6 +3,7 @@
 #include "design_system/material_icon.h"
 #include "foundation/core/timestamp.h"
 #include "foundation/core/worker_threads.h"
+#include "supabase/answer_reader.h"
 #include "ui/components/ui_kit.h"
 
 #include <QApplication>
@@ -115,7 +116,8 @@ void startPaintThreads()
     });
 }
 
-void runStepNow(int index)
+// `whole`: returns once what the step started elsewhere has finished too.
+void runStepNow(int index, bool whole)
 {
     if (index < kWeightSteps) {
         const auto half = std::size_t(index) % kWarmPixelSizes.size();
@@ -134,17 +136,23 @@ void runStepNow(int index)
         startPaintThreads();
         return;
     }
+    if (index == kWeightSteps + 3) {
+        QFuture<void> read = AnswerReader::warmUp();
+        if (whole)
+            read.waitForFinished();
+        return;
+    }
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
 }
 
-constexpr int kWarmSteps = kWeightSteps + 4;
+constexpr int kWarmSteps = kWeightSteps + 5;
 
 void runFrom(QPointer<QObject> context, int index)
 {
     if (!context || index >= kWarmSteps)
         return;
-    runStepNow(index);
+    runStepNow(index, false);
     QTimer::singleShot(0, context, [context, index] { runFrom(context, index + 1); });
 }
 
@@ -153,7 +161,7 @@ void runFrom(QPointer<QObject> context, int index)
 void FirstUseWarmUp::runAll()
 {
     for (int index = 0; index < kWarmSteps; ++index)
-        runStepNow(index);
+        runStepNow(index, true);
 }
 
 void FirstUseWarmUp::runInTurns(QObject* context)
