@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 
@@ -72,33 +71,7 @@ void readSampleAnswer() {
 
 } // namespace
 
-QFuture<void> AnswerReader::warmUp() {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> finished = done->future();
-    // Coordinated on a worker, not the calling thread: each reading task holds its thread until
-    // every one has started, so that each reader thread gets one of its own.
-    workerThreads()->start([done] {
-        QThreadPool *pool = answerThreads();
-        const int count = pool->maxThreadCount();
-        const auto arrived = std::make_shared<QSemaphore>();
-        const auto gate = std::make_shared<QSemaphore>();
-        const auto read = std::make_shared<QSemaphore>();
-        for (int i = 0; i < count; ++i) {
-            pool->start([arrived, gate, read] {
-                arrived->release();
-                (void)gate->tryAcquire(1, 1000);
-                readSampleAnswer();
-                read->release();
-            });
-        }
-        (void)arrived->tryAcquire(count, 1000);
-        gate->release(count);
-        (void)read->tryAcquire(count, 5000);
-        done->finish();
-    });
-    return finished;
-}
+QFuture<void> AnswerReader::warmUp() { return onEachThreadOf(answerThreads(), &readSampleAnswer); }
 
 void AnswerReader::setLargeReadHook(std::function<void(qsizetype bytes)> hook) { largeReadHook() = std::move(hook); }
 

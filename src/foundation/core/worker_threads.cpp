@@ -1,5 +1,7 @@
 #include "foundation/core/worker_threads.h"
 
+#include <QPromise>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -23,5 +25,30 @@ Q_GLOBAL_STATIC(WorkerThreadPool, workerThreadPool)
 } // namespace
 
 QThreadPool *workerThreads() { return workerThreadPool(); }
+
+QFuture<void> onEachThreadOf(QThreadPool *pool, std::function<void()> work) {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> finished = done->future();
+    workerThreads()->start([pool, done, work = std::move(work)] {
+        const int count = pool->maxThreadCount();
+        const auto arrived = std::make_shared<QSemaphore>();
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto ran = std::make_shared<QSemaphore>();
+        for (int i = 0; i < count; ++i) {
+            pool->start([arrived, gate, ran, work] {
+                arrived->release();
+                (void)gate->tryAcquire(1, 1000);
+                work();
+                ran->release();
+            });
+        }
+        (void)arrived->tryAcquire(count, 1000);
+        gate->release(count);
+        ran->acquire(count);
+        done->finish();
+    });
+    return finished;
+}
 
 } // namespace kivelo

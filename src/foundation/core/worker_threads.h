@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFuture>
+
+#include <functional>
+
 class QThreadPool;
 
 namespace kivelo {
@@ -10,5 +14,11 @@ namespace kivelo {
 // thread, so every fill of a paint queued behind our work there (twenty pictures decoding held one
 // paint of the note editor for 200-400 ms).
 QThreadPool *workerThreads();
+
+// Runs `work` once on each thread `pool` may use (starting the ones not running yet), handed in
+// from one of workerThreads(), not the calling thread: each task holds its thread until every one
+// has started, so that none is reused and each gets a thread of its own (none waits more than a
+// second if the pool is busy with other work). The future finishes once every `work` has run.
+QFuture<void> onEachThreadOf(QThreadPool *pool, std::function<void()> work);
 
 } // namespace kivelo

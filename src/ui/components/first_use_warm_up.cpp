@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -99,21 +98,7 @@ void startPaintThreads()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
-    workerThreads()->start([pool] {
-        const int count = pool->maxThreadCount();
-        // Each task holds its thread until every one has started, so that none is reused and each
-        // gets a thread of its own; none waits long if the pool is busy with other work.
-        const auto arrived = std::make_shared<QSemaphore>();
-        const auto gate = std::make_shared<QSemaphore>();
-        for (int i = 0; i < count; ++i) {
-            pool->start([arrived, gate] {
-                arrived->release();
-                (void)gate->tryAcquire(1, 1000);
-            });
-        }
-        (void)arrived->tryAcquire(count, 1000);
-        gate->release(count);
-    });
+    (void)onEachThreadOf(pool, [] {});
 }
 
 // `whole`: returns once what the step started elsewhere has finished too.
