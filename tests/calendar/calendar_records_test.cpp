@@ -1,6 +1,7 @@
 // Calendar records: the three text forms of time the calendar sends, the strict readers (defaults,
 // errors that name record and key), colour-code normalisation and the built-in colours, and the
 // writers' key order.
+#include "foundation/core/local_time_batch.h"
 #include "foundation/core/record_format_exception.h"
 #include "model/core/calendar/calendar_time.h"
 #include "model/core/calendar/event.h"
@@ -85,6 +86,14 @@ private slots:
         QCOMPARE(e.isHoliday(), false);
         QVERIFY(e.startDatetime().isUtc());
         QCOMPARE(e.withLocalTimes().startDatetime(), Timestamp::local(2025, 3, 1, 10));
+        // Copies share their fields: converting one, even handed over, leaves the others as they were.
+        Event copy = e;
+        LocalTimeBatch batch;
+        const Event converted = std::move(copy).withLocalTimes(batch);
+        QCOMPARE(converted.startDatetime(), Timestamp::local(2025, 3, 1, 10));
+        QVERIFY(e.startDatetime().isUtc());
+        QCOMPARE(copy, e);
+        QCOMPARE(converted.title(), e.title());
 
         QJsonObject nulls = eventRow();
         for (const char *key : {"all_day", "event_alerts", "joined_users", "notes", "recurrence_info", "is_private"}) {
