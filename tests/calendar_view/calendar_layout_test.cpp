@@ -4,7 +4,6 @@
 #include "foundation/core/household_zone.h"
 #include "widgets/calendar/calendar_layout.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <numeric>
@@ -257,15 +256,13 @@ class CalendarLayoutTest : public QObject {
     QCOMPARE(out, expected);
   }
 
-  // 200 appointments at the same hour: 200 columns, each its own, quickly.
+  // 200 appointments at the same hour: 200 columns, each its own (how long it takes is the
+  // calendar benchmarks' to tell).
   void crowdedDay() {
     QList<CalendarAppointment> list;
     for (int i = 0; i < 200; ++i) list << timed(at(2026, 3, 4, 9), at(2026, 3, 4, 10), QString::number(i));
-    QElapsedTimer clock;
-    clock.start();
     const std::vector<layout::TimedPiece> pieces = layout::layoutTimed(QDate(2026, 3, 4), 7, list);
     const layout::BarLayout bars = layout::layoutBars(QDate(2026, 3, 1), 6, 7, list, 5, true);
-    QVERIFY(clock.elapsed() < 200);
     QCOMPARE(pieces.size(), size_t(200));
     QSet<int> columns;
     for (const layout::TimedPiece& p : pieces) {

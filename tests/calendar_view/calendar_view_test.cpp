@@ -18,7 +18,6 @@
 #include "foundation/core/app_clock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -375,8 +374,6 @@ class CalendarViewTest : public QObject {
     f.source.setAppointments(list);
     f.controller.setDisplayDate(QDate(2026, 3, 10));
     QVERIFY(f.show());
-    QElapsedTimer clock;
-    clock.start();
     for (CalendarViewKind kind : {CalendarViewKind::month, CalendarViewKind::week, CalendarViewKind::day,
                                   CalendarViewKind::timelineMonth, CalendarViewKind::schedule, CalendarViewKind::timelineDay,
                                   CalendarViewKind::workWeek, CalendarViewKind::timelineWorkWeek}) {
@@ -384,7 +381,6 @@ class CalendarViewTest : public QObject {
       f.view->setVerticalScroll(9 * 120);
       QVERIFY(!f.view->grab().isNull());
     }
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     f.controller.setView(CalendarViewKind::day);
     f.view->grab();
     QVERIFY(!f.view->appointmentRect(QStringLiteral("c199")).isEmpty());

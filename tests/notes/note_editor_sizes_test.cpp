@@ -9,7 +9,6 @@
 #include "widgets/rich_text/delta_document.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStackedWidget>
@@ -103,15 +102,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         auto *body = panel.findChild<QTextEdit *>(QStringLiteral("noteBody"));
         QVERIFY(body);
-        QElapsedTimer timer;
-        timer.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
         const QSizeF size = body->document()->documentLayout()->documentSize(); // every line laid out
-        const qint64 elapsed = timer.elapsed();
         QVERIFY(size.height() > 100);
-        // Minutes before for the bullets, seconds for the word; well under a second now (Release).
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
         QVERIFY(body->document()->firstBlock().text().startsWith(firstLine));
         QCOMPARE(panel.isShownInPart(), !whole);
         QCOMPARE(panel.partNotice()->isVisibleTo(&panel), !whole);

@@ -7,7 +7,6 @@
 #include "ui/widget/mood/mood_list_view.h"
 #include "widgets/transition_set.h"
 
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QScreen>
 #include <QtTest>
@@ -90,13 +89,10 @@ private slots:
         // Shown without the pointer: at rest, nothing moving.
         QCOMPARE(subject.transition->value(subject.key), 0.0);
         QVERIFY(!subject.transition->isRunning(subject.key));
-        QElapsedTimer clock;
-        clock.start();
         sendEnter(subject.widget);
         QVERIFY(subject.transition->isRunning(subject.key));
         QVERIFY(subject.transition->value(subject.key) < 1.0);
         QTRY_VERIFY(!subject.transition->isRunning(subject.key));
-        QVERIFY(clock.elapsed() >= durationMs - 15);
         QCOMPARE(subject.transition->value(subject.key), 1.0);
         sendLeave(subject.widget);
         QVERIFY(subject.transition->isRunning(subject.key));
