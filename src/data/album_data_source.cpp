@@ -420,9 +420,15 @@ QCoro::Task<QJsonArray> AlbumDataSource::fetchAlbumImagesWithChildAlbums(QString
     return runFetchImages(*this, std::move(albumId), limit, offset, std::move(after));
 }
 
-QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QString albumId,
-                                                        std::optional<int> limit, std::optional<int> offset,
-                                                        std::optional<AlbumMediaCursor> after) {
+QCoro::Task<AlbumMediaPage> AlbumDataSource::fetchAlbumMediaPage(QString albumId, int limit,
+                                                                 std::optional<AlbumMediaCursor> after,
+                                                                 QSet<QString> hidden) {
+    return runFetchMediaPage(*this, std::move(albumId), limit, std::move(after), std::move(hidden));
+}
+
+QCoro::Task<PostgrestQuery> AlbumDataSource::imagesQuery(AlbumDataSource self, QString albumId,
+                                                         std::optional<int> limit, std::optional<int> offset,
+                                                         std::optional<AlbumMediaCursor> after) {
     const QList<Album> children = co_await runFetchAlbums(self, albumId);
     QStringList ids{albumId};
     for (const Album &child : children) ids.append(child.id());
@@ -443,16 +449,51 @@ QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QS
     } else if (limit) {
         query.limit(*limit);
     }
+    co_return query;
+}
+
+namespace {
+
+// The row with what the album page reads of it besides its columns: whether it comes from a child
+// album, and its album's title. Touches nothing but the row: it may run on a reader thread.
+QJsonObject annotatedRow(QJsonObject row, const QString &albumId) {
+    row.insert(u"is_from_child_album"_s, textOf(row, u"album_id"_s) != albumId);
+    const QJsonValue album = row.value(kAlbumRows.name());
+    if (album.isObject()) row.insert(u"album_title"_s, album.toObject().value(u"title"_s));
+    return row;
+}
+
+} // namespace
+
+QCoro::Task<QJsonArray> AlbumDataSource::runFetchImages(AlbumDataSource self, QString albumId,
+                                                        std::optional<int> limit, std::optional<int> offset,
+                                                        std::optional<AlbumMediaCursor> after) {
+    const PostgrestQuery query = co_await imagesQuery(self, albumId, limit, offset, std::move(after));
     const QJsonArray rows = co_await query.rows();
     QJsonArray result;
-    for (const QJsonValue &value : rows) {
-        QJsonObject row = value.toObject();
-        row.insert(u"is_from_child_album"_s, textOf(row, u"album_id"_s) != albumId);
-        const QJsonValue album = row.value(kAlbumRows.name());
-        if (album.isObject()) row.insert(u"album_title"_s, album.toObject().value(u"title"_s));
-        result.append(row);
-    }
+    for (const QJsonValue &value : rows) result.append(annotatedRow(value.toObject(), albumId));
     co_return result;
+}
+
+QCoro::Task<AlbumMediaPage> AlbumDataSource::runFetchMediaPage(AlbumDataSource self, QString albumId, int limit,
+                                                               std::optional<AlbumMediaCursor> after,
+                                                               QSet<QString> hidden) {
+    const PostgrestQuery query = co_await imagesQuery(self, albumId, limit, std::nullopt, std::move(after));
+    // Read on a reader thread whatever the answer's size: the page arrives while the member
+    // scrolls, and making its rows compact is most of what handling it costs.
+    co_return co_await query.rowsAs(
+        [albumId, hidden = std::move(hidden)](const QJsonArray &rows) {
+            AlbumMediaPage page;
+            page.returned = rows.size();
+            for (const QJsonValue &value : rows) {
+                const QJsonObject row = value.toObject();
+                const QJsonValue id = row.value(u"id"_s);
+                if (id.isString() && !hidden.contains(id.toString())) page.rows.append(annotatedRow(row, albumId));
+            }
+            if (!rows.isEmpty()) page.next = AlbumMediaCursor::after(rows.last().toObject());
+            return page;
+        },
+        AnswerReader::Place::worker);
 }
 
 QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input) { return runCreate(*this, std::move(input)); }

@@ -5,6 +5,7 @@
 #include "data/service/r2_storage_service.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/album/album.h"
+#include "model/core/album/album_media_rows.h"
 #include "model/core/album/create_album.h"
 #include "reactive/provider.h"
 
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,7 @@
 
 namespace kivelo {
 
+class PostgrestQuery;
 class SupabaseClient;
 
 // The top-level albums of a group with the URL of each album's newest picture and the number of
@@ -42,6 +45,13 @@ struct AlbumMediaCursor {
 
     // The cursor after `row`; none when the row lacks either key.
     static std::optional<AlbumMediaCursor> after(const QJsonObject &row);
+};
+
+// One page of an album's rows in the compact form an open album keeps them in.
+struct AlbumMediaPage {
+    AlbumMediaRows rows;                  // the rows returned, less the hidden ones
+    qsizetype returned = 0;               // how many rows the backend returned, hidden ones included
+    std::optional<AlbumMediaCursor> next; // after the last row returned (none when it lacks the keys)
 };
 
 // One of the group's newest album pictures, for the dashboard.
@@ -96,6 +106,13 @@ public:
     QCoro::Task<QJsonArray> fetchAlbumImagesWithChildAlbums(QString albumId, std::optional<int> limit = std::nullopt,
                                                             std::optional<int> offset = std::nullopt,
                                                             std::optional<AlbumMediaCursor> after = std::nullopt);
+    // The same read as one page (the first `limit` rows, or those after `after`) for the album
+    // page: the rows are annotated and made compact on the thread that reads the answer, so a page
+    // arriving during a scroll costs the window only its hand-over. Rows whose id is in `hidden`
+    // are left out (they still count in `returned` and the cursor).
+    QCoro::Task<AlbumMediaPage> fetchAlbumMediaPage(QString albumId, int limit,
+                                                    std::optional<AlbumMediaCursor> after = std::nullopt,
+                                                    QSet<QString> hidden = {});
     QCoro::Task<Album> createAlbum(CreateAlbum input);
     QCoro::Task<Album> updateAlbum(QString albumId, UpdateAlbum input);
     // Deletes the album's row; the backend deletes its child albums with it and keeps its rows
@@ -133,6 +150,11 @@ private:
     static QCoro::Task<QString> runImageUrl(AlbumDataSource self, QString imageId);
     static QCoro::Task<QJsonArray> runFetchImages(AlbumDataSource self, QString albumId, std::optional<int> limit,
                                                   std::optional<int> offset, std::optional<AlbumMediaCursor> after);
+    static QCoro::Task<AlbumMediaPage> runFetchMediaPage(AlbumDataSource self, QString albumId, int limit,
+                                                         std::optional<AlbumMediaCursor> after, QSet<QString> hidden);
+    // The read of the album's rows and its direct child albums' (whose ids it needs first).
+    static QCoro::Task<PostgrestQuery> imagesQuery(AlbumDataSource self, QString albumId, std::optional<int> limit,
+                                                   std::optional<int> offset, std::optional<AlbumMediaCursor> after);
     static QCoro::Task<Album> runCreate(AlbumDataSource self, CreateAlbum input);
     static QCoro::Task<Album> runUpdate(AlbumDataSource self, QString albumId, UpdateAlbum input);
     static QCoro::Task<void> runDelete(AlbumDataSource self, QString albumId);

@@ -15,6 +15,12 @@ QCoro::Task<QJsonArray> AlbumRepository::fetchAlbumImagesWithChildAlbums(QString
     return _dataSource->fetchAlbumImagesWithChildAlbums(std::move(albumId), limit, offset, std::move(after));
 }
 
+QCoro::Task<AlbumMediaPage> AlbumRepository::fetchAlbumMediaPage(QString albumId, int limit,
+                                                                 std::optional<AlbumMediaCursor> after,
+                                                                 QSet<QString> hidden) {
+    return _dataSource->fetchAlbumMediaPage(std::move(albumId), limit, std::move(after), std::move(hidden));
+}
+
 QCoro::Task<std::optional<QString>> AlbumRepository::getLatestImageUrl(QString albumId) {
     return _dataSource->getLatestImageUrl(std::move(albumId));
 }

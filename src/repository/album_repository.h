@@ -17,6 +17,9 @@ public:
     QCoro::Task<QJsonArray> fetchAlbumImagesWithChildAlbums(QString albumId, std::optional<int> limit,
                                                             std::optional<int> offset,
                                                             std::optional<AlbumMediaCursor> after = std::nullopt);
+    QCoro::Task<AlbumMediaPage> fetchAlbumMediaPage(QString albumId, int limit,
+                                                    std::optional<AlbumMediaCursor> after = std::nullopt,
+                                                    QSet<QString> hidden = {});
     QCoro::Task<std::optional<QString>> getLatestImageUrl(QString albumId);
     QCoro::Task<Album> createAlbum(CreateAlbum input);
     QCoro::Task<AlbumListResult> fetchAlbumsWithThumbnails();

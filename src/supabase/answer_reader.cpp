@@ -75,13 +75,13 @@ QFuture<void> AnswerReader::warmUp() { return onEachThreadOf(answerThreads(), &r
 
 void AnswerReader::setLargeReadHook(std::function<void(qsizetype bytes)> hook) { largeReadHook() = std::move(hook); }
 
-QCoro::Task<void> AnswerReader::run(QByteArray body, std::function<void(const QByteArray &)> work) {
+QCoro::Task<void> AnswerReader::run(QByteArray body, std::function<void(const QByteArray &)> work, Place place) {
     // A promise left unfinished (its reader gone) still lets the later ones through: its
     // destructor cancels and finishes it.
     auto handOver = std::make_shared<QPromise<void>>();
     handOver->start();
     const QFuture<void> earlier = std::exchange(lastHandOver(), handOver->future());
-    if (body.size() < kWorkerFrom) {
+    if (place == Place::bySize && body.size() < kWorkerFrom) {
         work(body);
     } else {
         auto done = std::make_shared<QPromise<void>>();

@@ -28,8 +28,13 @@ class AnswerReader {
 public:
     static constexpr qsizetype kWorkerFrom = 256 * 1024;
 
+    // Where a body is read: by its size (above), or on the worker whatever its size, for an answer
+    // that is small but whose reading builds much (a page of rows made into the compact form a
+    // long list keeps), and that arrives while the window is busy (a scroll).
+    enum class Place { bySize, worker };
+
     template<typename Result, typename Read>
-    static QCoro::Task<Result> read(QByteArray body, Read read);
+    static QCoro::Task<Result> read(QByteArray body, Read read, Place place = Place::bySize);
 
     // Starts each reader thread and has it read one made-up answer of a busy month's size, once,
     // off the calling thread: the first large answer a process read otherwise also paid for its
@@ -38,18 +43,19 @@ public:
     // client's first frame; the returned future finishes once both have read.
     static QFuture<void> warmUp();
 
-    // For tests and measurements: called on the thread that reads each body of `kWorkerFrom`
-    // bytes or more, just before it is read. Set it while no answer is being read.
+    // For tests and measurements: called on the thread that reads each body read on the worker
+    // (of `kWorkerFrom` bytes or more, or asked there), just before it is read. Set it while no
+    // answer is being read.
     static void setLargeReadHook(std::function<void(qsizetype bytes)> hook);
 
 private:
     // Runs `work(body)` here or on the worker by the body's size and returns once it has run and
     // every body handed in earlier has been handed back. `work` never throws.
-    static QCoro::Task<void> run(QByteArray body, std::function<void(const QByteArray &)> work);
+    static QCoro::Task<void> run(QByteArray body, std::function<void(const QByteArray &)> work, Place place);
 };
 
 template<typename Result, typename Read>
-QCoro::Task<Result> AnswerReader::read(QByteArray body, Read read) {
+QCoro::Task<Result> AnswerReader::read(QByteArray body, Read read, Place place) {
     struct Outcome {
         std::optional<Result> value;
         std::exception_ptr failure;
@@ -62,7 +68,7 @@ QCoro::Task<Result> AnswerReader::read(QByteArray body, Read read) {
             outcome->failure = std::current_exception();
         }
     };
-    co_await run(std::move(body), std::move(work));
+    co_await run(std::move(body), std::move(work), place);
     if (outcome->failure) std::rethrow_exception(outcome->failure);
     Result value = std::move(*outcome->value);
     co_return value;

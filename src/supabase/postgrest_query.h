@@ -86,11 +86,14 @@ public:
     // large answer both happen on a worker thread and only map's value comes back (AnswerReader),
     // in the order the answers arrived. `map` may run on another thread: it must touch nothing
     // but the rows and what it holds itself.
+    // `place` can ask for the worker whatever the answer's size (AnswerReader::Place).
     template<typename Map>
-    auto rowsAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>>;
+    auto rowsAs(Map map, AnswerReader::Place place = AnswerReader::Place::bySize) const
+        -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>>;
     // The same for the whole answer (execute()'s data: rows, one object or null).
     template<typename Map>
-    auto dataAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>>;
+    auto dataAs(Map map, AnswerReader::Place place = AnswerReader::Place::bySize) const
+        -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>>;
 
     // maybeSingle()'s row out of the rows: none, or the one object; several fail as there.
     static std::optional<QJsonObject> atMostOne(const QJsonArray& rows);
@@ -114,7 +117,8 @@ private:
     static QJsonArray rowsOf(const QJsonValue& data);
     static QJsonValue parseData(const QByteArray& body);
     template<typename Result>
-    static QCoro::Task<Result> readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map);
+    static QCoro::Task<Result> readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map,
+                                          AnswerReader::Place place);
     static QCoro::Task<QJsonArray> runRows(PostgrestQuery query);
     static QCoro::Task<QJsonObject> runSingle(PostgrestQuery query);
     static QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(PostgrestQuery query);
@@ -134,23 +138,26 @@ private:
 };
 
 template<typename Map>
-auto PostgrestQuery::dataAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>> {
+auto PostgrestQuery::dataAs(Map map, AnswerReader::Place place) const
+    -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>> {
     using Result = std::invoke_result_t<Map &, const QJsonValue &>;
     std::function<Result(const QJsonValue&)> read = std::move(map);
-    return readAnswer<Result>(*this, std::move(read));
+    return readAnswer<Result>(*this, std::move(read), place);
 }
 
 template<typename Map>
-auto PostgrestQuery::rowsAs(Map map) const -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>> {
-    return dataAs([map = std::move(map)](const QJsonValue& data) mutable { return map(rowsOf(data)); });
+auto PostgrestQuery::rowsAs(Map map, AnswerReader::Place place) const
+    -> QCoro::Task<std::invoke_result_t<Map &, const QJsonArray &>> {
+    return dataAs([map = std::move(map)](const QJsonValue& data) mutable { return map(rowsOf(data)); }, place);
 }
 
 template<typename Result>
-QCoro::Task<Result> PostgrestQuery::readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map) {
+QCoro::Task<Result> PostgrestQuery::readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map,
+                                               AnswerReader::Place place) {
     HttpAnswer received = co_await answer(std::move(query), Shape::rows);
     QByteArray body = std::move(received.body);
     auto read = [map = std::move(map)](const QByteArray& bytes) { return map(parseData(bytes)); };
-    Result value = co_await AnswerReader::read<Result>(std::move(body), std::move(read));
+    Result value = co_await AnswerReader::read<Result>(std::move(body), std::move(read), place);
     co_return value;
 }
 

@@ -7,12 +7,15 @@
 #include "foundation/core/app_clock.h"
 #include "foundation/core/exception.h"
 #include "repository/album_repository.h"
+#include "supabase/answer_reader.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -148,6 +151,34 @@ private slots:
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 42);
         QVERIFY(all.contains(rowId(21)) && all.contains(rowId(22))); // the same created_at
         _fx->restoreAlbumSeed();
+    }
+
+    // The album page's form of the same read: the rows made compact (and a hidden one left out) on
+    // a reader thread, however small the page; the cursor follows the last row returned, hidden or not.
+    void mediaPagesAreTheRowsMadeCompactOffTheWindow() {
+        AlbumDataSource source = _fx->source();
+        const QJsonArray first = awaitTask(source.fetchAlbumImagesWithChildAlbums(kSummerTrip, 30, 0));
+        std::atomic<QThread *> readOn = nullptr;
+        AnswerReader::setLargeReadHook([&readOn](qsizetype) { readOn = QThread::currentThread(); });
+        const auto unhook = qScopeGuard([] { AnswerReader::setLargeReadHook(nullptr); });
+        const QString hidden = first.last().toObject().value(QStringLiteral("id")).toString();
+        const AlbumMediaPage page = awaitTask(source.fetchAlbumMediaPage(kSummerTrip, 30, std::nullopt, {hidden}));
+        QVERIFY(readOn.load() != nullptr && readOn.load() != QThread::currentThread());
+        QCOMPARE(page.returned, 30);
+        AlbumMediaRows expected = AlbumMediaRows::from(first);
+        expected.removeId(hidden);
+        QVERIFY(page.rows == expected);
+        QCOMPARE(page.rows.at(2).value(QStringLiteral("album_title")).toString(), QStringLiteral("Beach day"));
+        QVERIFY(page.next);
+        QCOMPARE(page.next->id, hidden);
+
+        const AlbumMediaPage second = awaitTask(source.fetchAlbumMediaPage(kSummerTrip, 30, page.next));
+        QCOMPARE(second.returned, 12);
+        QCOMPARE(second.rows.size(), 12);
+        const AlbumMediaPage none =
+            awaitTask(source.fetchAlbumMediaPage(kSummerTrip, 30, AlbumMediaCursor::after(second.rows.last())));
+        QCOMPARE(none.returned, 0);
+        QVERIFY(!none.next);
     }
 
     // Paging through 300 rows (three to an instant, so page ends fall between rows of one

@@ -54,6 +54,8 @@ std::function<QString(const QByteArray &)> named(const QString &name, std::chron
 
 } // namespace
 
+Q_DECLARE_METATYPE(kivelo::AnswerReader::Place)
+
 class AnswerReaderTest : public QObject {
     Q_OBJECT
 
@@ -62,18 +64,22 @@ private slots:
 
     void largeAnswersAreReadAwayFromTheWindow_data() {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<AnswerReader::Place>("place");
         QTest::addColumn<bool>("onWorker");
-        QTest::newRow("a few rows, read where they arrived") << 20 << false;
-        QTest::newRow("thousands of rows, read on a worker") << 8000 << true;
+        QTest::newRow("a few rows, read where they arrived") << 20 << AnswerReader::Place::bySize << false;
+        QTest::newRow("thousands of rows, read on a worker") << 8000 << AnswerReader::Place::bySize << true;
+        QTest::newRow("a few rows, asked on a worker") << 20 << AnswerReader::Place::worker << true;
     }
 
     // Through the client as the data sources use it: parse and mapping run on one thread, the
     // window's only for an answer below the size from which a worker reads it.
     void largeAnswersAreReadAwayFromTheWindow() {
         QFETCH(int, rows);
+        QFETCH(AnswerReader::Place, place);
         QFETCH(bool, onWorker);
         const QByteArray body = rowsBody(rows);
-        QCOMPARE(body.size() >= AnswerReader::kWorkerFrom, onWorker);
+        const bool large = body.size() >= AnswerReader::kWorkerFrom;
+        QCOMPARE(large, onWorker && place == AnswerReader::Place::bySize);
         TinyHttpServer server([&](const auto &) { return TinyHttpServer::Answer{200, body, {}}; });
         SupabaseClient client(server.url(), QStringLiteral("anon-key"), std::make_shared<MemorySecretStore>(),
                               std::make_shared<FakeUrlOpener>());
@@ -81,12 +87,14 @@ private slots:
         std::atomic<QThread *> parsedOn = nullptr;
         std::atomic<QThread *> mappedOn = nullptr;
         AnswerReader::setLargeReadHook([&](qsizetype) { parsedOn = QThread::currentThread(); });
-        const auto mapped = test::awaitTask(client.from(QStringLiteral("t")).select().rowsAs([&](const QJsonArray &read) {
-            mappedOn = QThread::currentThread();
-            QStringList titles;
-            for (const auto &row : read) titles.append(row.toObject().value(QStringLiteral("title")).toString());
-            return titles;
-        }));
+        const auto mapped = test::awaitTask(client.from(QStringLiteral("t")).select().rowsAs(
+            [&](const QJsonArray &read) {
+                mappedOn = QThread::currentThread();
+                QStringList titles;
+                for (const auto &row : read) titles.append(row.toObject().value(QStringLiteral("title")).toString());
+                return titles;
+            },
+            place));
         QCOMPARE(mapped.size(), rows);
         QCOMPARE(mapped.last(), QStringLiteral("Row %1 with some text to make it longer").arg(rows - 1));
         QCOMPARE(mappedOn.load() != QThread::currentThread(), onWorker);
@@ -96,7 +104,7 @@ private slots:
         // The plain rows come the same way, and the same answer cut short is unreadable at any size.
         parsedOn = nullptr;
         QCOMPARE(test::awaitTask(client.from(QStringLiteral("t")).select().rows()).size(), rows);
-        QCOMPARE(parsedOn.load() != nullptr && parsedOn.load() != QThread::currentThread(), onWorker);
+        QCOMPARE(parsedOn.load() != nullptr && parsedOn.load() != QThread::currentThread(), large);
         const QByteArray cut = body.left(body.size() - 3);
         server.setHandler([&](const auto &) { return TinyHttpServer::Answer{200, cut, {}}; });
         try {

@@ -83,25 +83,15 @@ PaginatedAlbumImagesState PaginatedAlbumImagesNotifier::build() {
     return {};
 }
 
-AlbumMediaRows PaginatedAlbumImagesNotifier::shown(const QJsonArray &rows) const {
-    AlbumMediaRows result;
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        const QJsonValue id = row.value(QStringLiteral("id"));
-        if (id.isString() && !_deletedIds.contains(id.toString())) result.append(row);
-    }
-    return result;
-}
-
 QCoro::Task<void> PaginatedAlbumImagesNotifier::loadInitial(quint64 start) {
     ObjectGuard guard(this);
     if (start != _start) co_return;
     _cursor.reset();
     auto repository = _repository;
-    QJsonArray rows;
+    AlbumMediaPage page;
     std::exception_ptr failure;
     try {
-        rows = co_await repository->fetchAlbumImagesWithChildAlbums(_albumId, kPageSize, 0);
+        page = co_await repository->fetchAlbumMediaPage(_albumId, kPageSize, std::nullopt, _deletedIds);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -111,9 +101,9 @@ QCoro::Task<void> PaginatedAlbumImagesNotifier::loadInitial(quint64 start) {
     if (failure) {
         next.error = failure;
     } else {
-        if (!rows.isEmpty()) _cursor = AlbumMediaCursor::after(rows.last().toObject());
-        next.images = shown(rows);
-        next.hasMore = rows.size() >= kPageSize && _cursor.has_value();
+        if (page.returned > 0) _cursor = page.next;
+        next.images = std::move(page.rows);
+        next.hasMore = page.returned >= kPageSize && _cursor.has_value();
     }
     setState(next);
 }
@@ -129,10 +119,10 @@ QCoro::Task<void> PaginatedAlbumImagesNotifier::loadMore() {
     setState(loading);
     auto repository = _repository;
     const std::optional<AlbumMediaCursor> cursor = _cursor;
-    QJsonArray rows;
+    AlbumMediaPage page;
     bool failed = false;
     try {
-        rows = co_await repository->fetchAlbumImagesWithChildAlbums(_albumId, kPageSize, std::nullopt, cursor);
+        page = co_await repository->fetchAlbumMediaPage(_albumId, kPageSize, cursor, _deletedIds);
     } catch (const std::exception &e) {
         qCWarning(lcAlbumState).noquote() << "Album page failed:" << Exception::textOf(e);
         failed = true;
@@ -143,9 +133,9 @@ QCoro::Task<void> PaginatedAlbumImagesNotifier::loadMore() {
     next.hasMore = state().hasMore;
     next.isLoading = false;
     if (!failed) {
-        if (!rows.isEmpty()) _cursor = AlbumMediaCursor::after(rows.last().toObject());
-        next.images.append(shown(rows));
-        next.hasMore = rows.size() >= kPageSize && _cursor.has_value();
+        if (page.returned > 0) _cursor = page.next;
+        next.images.append(page.rows);
+        next.hasMore = page.returned >= kPageSize && _cursor.has_value();
     }
     setState(next);
 }

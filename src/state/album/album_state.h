@@ -94,7 +94,6 @@ protected:
 
 private:
     QCoro::Task<void> loadInitial(quint64 start);
-    AlbumMediaRows shown(const QJsonArray &rows) const;
 
     QString _albumId;
     QSet<QString> _deletedIds;

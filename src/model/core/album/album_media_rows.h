@@ -20,7 +20,8 @@ namespace kivelo {
 // end the copies see, so a page costs what its own rows cost however many are loaded (a state
 // copied and grown by a page, the page's list and the preview all hold the same rows); only a
 // copy that is no longer at the end of what it shares, or a removal, copies the rows. An append
-// writes to what the copies share, so every copy stays on one thread (the window's).
+// writes to what the copies share, so every copy stays on one thread (the window's); a list built
+// whole on another thread (a page read there) and then handed over has no copies yet.
 class AlbumMediaRows {
 public:
     AlbumMediaRows() = default;
