@@ -75,13 +75,11 @@ QString toString(RecurrenceDeleteMode mode) {
     return QStringLiteral("RecurrenceDeleteMode.allEvents");
 }
 
-// Made as changeable fields and held as constant ones, so that withLocalTimes may take them over
-// from the last owner.
-Event::Event(Fields fields) : _d(std::make_shared<Fields>(std::move(fields))) {}
+Event::Event(Fields fields) : _f(std::move(fields)) {}
 Event Event::fromJson(const QJsonObject &json) { return Event(kEventFields.readNamed(json)); }
-OrderedJsonObject Event::toJson() const { return kEventFields.toJson(*_d); }
-QString Event::toString() const { return kEventFields.toString(*_d); }
-bool Event::operator==(const Event &other) const { return _d == other._d || kEventFields.equal(*_d, *other._d); }
+OrderedJsonObject Event::toJson() const { return kEventFields.toJson(_f); }
+QString Event::toString() const { return kEventFields.toString(_f); }
+bool Event::operator==(const Event &other) const { return kEventFields.equal(_f, other._f); }
 size_t qHash(const Event &event, size_t seed) { return kEventFields.hash(event.fields(), seed); }
 
 Event Event::withLocalTimes() const {
@@ -90,8 +88,7 @@ Event Event::withLocalTimes() const {
 }
 
 Event Event::withLocalTimes(LocalTimeBatch &batch) && {
-    // The last owner (nobody else can see it, this event being on its way out) gives its fields up.
-    Fields f = _d.use_count() == 1 ? std::move(const_cast<Fields &>(*_d)) : *_d;
+    Fields f = std::move(_f);
     f.startDatetime = batch.toLocal(f.startDatetime);
     if (f.endDatetime) f.endDatetime = batch.toLocal(*f.endDatetime);
     f.createdAt = batch.toLocal(f.createdAt);

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace kivelo {
@@ -55,11 +54,6 @@ public:
     };
 
     explicit Event(Fields fields);
-    // A copy shares the fields: an event is copied into each day it covers, into the view's
-    // appointments and across threads, thousands of times for a busy month. No move: a moved-from
-    // event stays whole.
-    Event(const Event &) = default;
-    Event &operator=(const Event &) = default;
     static Event fromJson(const QJsonObject &json);
     OrderedJsonObject toJson() const;
     QString toString() const;
@@ -71,34 +65,34 @@ public:
     // fields instead of copying them.
     Event withLocalTimes(LocalTimeBatch &batch) &&;
 
-    const Fields &fields() const { return *_d; }
-    const QString &id() const { return _d->id; }
-    const QString &title() const { return _d->title; }
-    const std::optional<QString> &description() const { return _d->description; }
-    const Timestamp &startDatetime() const { return _d->startDatetime; }
-    const std::optional<Timestamp> &endDatetime() const { return _d->endDatetime; }
-    bool allDay() const { return _d->allDay; }
-    const QString &color() const { return _d->color; }
-    const Timestamp &createdAt() const { return _d->createdAt; }
-    const Timestamp &updatedAt() const { return _d->updatedAt; }
-    const std::optional<Timestamp> &deletedAt() const { return _d->deletedAt; }
-    const QString &groupId() const { return _d->groupId; }
-    const QString &createdUserId() const { return _d->createdUserId; }
-    bool isPrivate() const { return _d->isPrivate; }
+    const Fields &fields() const { return _f; }
+    const QString &id() const { return _f.id; }
+    const QString &title() const { return _f.title; }
+    const std::optional<QString> &description() const { return _f.description; }
+    const Timestamp &startDatetime() const { return _f.startDatetime; }
+    const std::optional<Timestamp> &endDatetime() const { return _f.endDatetime; }
+    bool allDay() const { return _f.allDay; }
+    const QString &color() const { return _f.color; }
+    const Timestamp &createdAt() const { return _f.createdAt; }
+    const Timestamp &updatedAt() const { return _f.updatedAt; }
+    const std::optional<Timestamp> &deletedAt() const { return _f.deletedAt; }
+    const QString &groupId() const { return _f.groupId; }
+    const QString &createdUserId() const { return _f.createdUserId; }
+    bool isPrivate() const { return _f.isPrivate; }
     // Const references to implicitly shared lists: callers cannot change them.
-    const QList<EventAlert> &eventAlerts() const { return _d->eventAlerts; }
-    const QList<User> &joinedUsers() const { return _d->joinedUsers; }
-    const QList<EventNote> &notes() const { return _d->notes; }
-    bool isRecurringEvent() const { return _d->isRecurringEvent; }
-    const std::optional<EventRecurrence> &recurrenceInfo() const { return _d->recurrenceInfo; }
-    const std::optional<QString> &location() const { return _d->location; }
-    bool isHoliday() const { return _d->isHoliday; }
-    bool isOriginalOccurrence() const { return _d->isOriginalOccurrence; }
-    const std::optional<QString> &externalEventId() const { return _d->externalEventId; }
-    const std::optional<QString> &externalCalendarId() const { return _d->externalCalendarId; }
+    const QList<EventAlert> &eventAlerts() const { return _f.eventAlerts; }
+    const QList<User> &joinedUsers() const { return _f.joinedUsers; }
+    const QList<EventNote> &notes() const { return _f.notes; }
+    bool isRecurringEvent() const { return _f.isRecurringEvent; }
+    const std::optional<EventRecurrence> &recurrenceInfo() const { return _f.recurrenceInfo; }
+    const std::optional<QString> &location() const { return _f.location; }
+    bool isHoliday() const { return _f.isHoliday; }
+    bool isOriginalOccurrence() const { return _f.isOriginalOccurrence; }
+    const std::optional<QString> &externalEventId() const { return _f.externalEventId; }
+    const std::optional<QString> &externalCalendarId() const { return _f.externalCalendarId; }
 
 private:
-    std::shared_ptr<const Fields> _d;
+    Fields _f;
 };
 
 size_t qHash(const Event &event, size_t seed = 0);
