@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(e.isHoliday(), false);
         QVERIFY(e.startDatetime().isUtc());
         QCOMPARE(e.withLocalTimes().startDatetime(), Timestamp::local(2025, 3, 1, 10));
-        // Copies share their fields: converting one, even handed over, leaves the others as they were.
+        // Converting one copy, even handed over, leaves the others as they were.
         Event copy = e;
         LocalTimeBatch batch;
         const Event converted = std::move(copy).withLocalTimes(batch);
