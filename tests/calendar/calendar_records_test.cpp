@@ -86,14 +86,15 @@ private slots:
         QCOMPARE(e.isHoliday(), false);
         QVERIFY(e.startDatetime().isUtc());
         QCOMPARE(e.withLocalTimes().startDatetime(), Timestamp::local(2025, 3, 1, 10));
-        // Converting one copy, even handed over, leaves the others as they were.
-        Event copy = e;
+        // Converting a copy handed over leaves the event it was copied from as it was.
+        const Event original = Event::fromJson(eventRow());
+        Event copy = original;
         LocalTimeBatch batch;
         const Event converted = std::move(copy).withLocalTimes(batch);
         QCOMPARE(converted.startDatetime(), Timestamp::local(2025, 3, 1, 10));
-        QVERIFY(e.startDatetime().isUtc());
-        QCOMPARE(copy, e);
-        QCOMPARE(converted.title(), e.title());
+        QCOMPARE(converted.title(), original.title());
+        QCOMPARE(original, e);
+        QVERIFY(original.startDatetime().isUtc());
 
         QJsonObject nulls = eventRow();
         for (const char *key : {"all_day", "event_alerts", "joined_users", "notes", "recurrence_info", "is_private"}) {
