@@ -49,8 +49,8 @@ public:
     static void setLargeReadHook(std::function<void(qsizetype bytes)> hook);
 
 private:
-    // Runs `work(body)` here or on the worker by the body's size and returns once it has run and
-    // every body handed in earlier has been handed back. `work` never throws.
+    // Runs `work(body)` here or on the worker (by `place` and the body's size) and returns once it
+    // has run and every body handed in earlier has been handed back. `work` never throws.
     static QCoro::Task<void> run(QByteArray body, std::function<void(const QByteArray &)> work, Place place);
 };
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFont>
+#include <QFuture>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -94,41 +95,36 @@ void readFirstImage()
 // for starting them inside its paint (a thread's stack and memory arena, slow to set up on a
 // virtual machine). Every thread the pool may use is started here by a worker, not the window's
 // thread, and kept.
-void startPaintThreads()
+QFuture<void> startPaintThreads()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
-    (void)onEachThreadOf(pool, [] {});
+    return onEachThreadOf(pool, [] {});
 }
 
-// `whole`: returns once what the step started elsewhere has finished too.
-void runStepNow(int index, bool whole)
+// Runs the step; what it started on other threads finishes with the returned future.
+QFuture<void> runStepNow(int index)
 {
     if (index < kWeightSteps) {
         const auto half = std::size_t(index) % kWarmPixelSizes.size();
         drawWeight(kWarmWeights.at(std::size_t(index) / kWarmPixelSizes.size()), kWarmPixelSizes.at(half));
-        return;
+        return QtFuture::makeReadyFuture();
     }
     if (index == kWeightSteps) {
         drawIcons();
-        return;
+        return QtFuture::makeReadyFuture();
     }
     if (index == kWeightSteps + 1) {
         readFirstImage();
-        return;
+        return QtFuture::makeReadyFuture();
     }
-    if (index == kWeightSteps + 2) {
-        startPaintThreads();
-        return;
-    }
-    if (index == kWeightSteps + 3) {
-        QFuture<void> read = AnswerReader::warmUp();
-        if (whole)
-            read.waitForFinished();
-        return;
-    }
+    if (index == kWeightSteps + 2)
+        return startPaintThreads();
+    if (index == kWeightSteps + 3)
+        return AnswerReader::warmUp();
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
+    return QtFuture::makeReadyFuture();
 }
 
 constexpr int kWarmSteps = kWeightSteps + 5;
@@ -137,7 +133,7 @@ void runFrom(QPointer<QObject> context, int index)
 {
     if (!context || index >= kWarmSteps)
         return;
-    runStepNow(index, false);
+    (void)runStepNow(index);
     QTimer::singleShot(0, context, [context, index] { runFrom(context, index + 1); });
 }
 
@@ -146,7 +142,7 @@ void runFrom(QPointer<QObject> context, int index)
 void FirstUseWarmUp::runAll()
 {
     for (int index = 0; index < kWarmSteps; ++index)
-        runStepNow(index, true);
+        runStepNow(index).waitForFinished();
 }
 
 void FirstUseWarmUp::runInTurns(QObject* context)
