@@ -119,6 +119,10 @@ static int measure(int argc, char **argv) {
     fx.restoreSeed();
     fx.signIn(QStringLiteral("alice@kivelo.test"), kSatoGroup, kAliceMember);
     fx.sql(fillSql());
+    // The month's read checks every row it expands; fresh from the insert, each row's transaction is
+    // looked up on its first read and its page written again.
+    bench::vacuumUntilAllVisible(fx, {QStringLiteral("public.events"), QStringLiteral("public.event_recurrences"),
+                                      QStringLiteral("public.event_users")});
     bench::answerErrorsIfAsked();
     bench::UserWaits waits("calendar page");
 

@@ -120,19 +120,8 @@ static int measure(int argc, char **argv) {
                "analyze;")
                .arg(kSatoFamily)
                .arg(kCompletions));
-    // A household's credits accumulate over years and the autovacuum has long marked their pages
-    // visible to all, so the sums can answer from their indexes alone; a bulk insert gets there
-    // only after the next autovacuum round, which would fall inside the timed reads or not.
-    // A vacuum leaves pages unmarked while another session's snapshot (an autovacuum of another
-    // table, started before the insert) may still not see the new rows: vacuum until all are marked.
-    for (int round = 0; round < 20; ++round) {
-        fx.sql(QStringLiteral("vacuum analyze public.chore_completion_logs;"));
-        if (fx.value(QStringLiteral("select relallvisible >= relpages from pg_class "
-                                    "where oid = 'public.chore_completion_logs'::regclass;")) == QStringLiteral("t")) {
-            break;
-        }
-        QThread::msleep(250);
-    }
+    // The credits' sums answer from their indexes alone once the pages are marked visible to all.
+    bench::vacuumUntilAllVisible(fx, {QStringLiteral("public.chore_completion_logs")});
 
     bench::answerErrorsIfAsked();
     ChoreDataSource source;

@@ -30,6 +30,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,6 +98,27 @@ inline void payFirstFont() {
 
 // `rows` at the benchmark's scale.
 inline int scaled(int rows) { return rows * benchScale(); }
+
+// A household's rows accumulate over years and the autovacuum has long marked their pages visible
+// to all: reads skip checking each row's transaction and sums can answer from their indexes alone.
+// Rows a benchmark has just inserted in bulk get there only after the next autovacuum round, which
+// would fall inside the timed reads or not, so `tables` are vacuumed before the clock. A vacuum
+// leaves pages unmarked while another session's snapshot (an autovacuum of another table, started
+// before the insert) may still not see the new rows: vacuum until all are marked.
+template <typename Fixture>
+void vacuumUntilAllVisible(Fixture &fx, const QStringList &tables) {
+    QStringList names;
+    for (const QString &table : tables) names << QStringLiteral("'%1'::regclass").arg(table);
+    for (int round = 0; round < 20; ++round) {
+        fx.sql(QStringLiteral("vacuum analyze %1;").arg(tables.join(QStringLiteral(", "))));
+        if (fx.sql(QStringLiteral("select bool_and(relallvisible >= relpages) from pg_class where oid in (%1);")
+                       .arg(names.join(QStringLiteral(", "))))
+                .trimmed() == QStringLiteral("t")) {
+            return;
+        }
+        QThread::msleep(250);
+    }
+}
 
 // One figure of a measured step for bench/scale_run.sh, which compares them across scales: a line
 // "benchmark<TAB>step<TAB>value<TAB>unit" appended to the file KIVELO_BENCH_FIGURES names (nothing

@@ -16,6 +16,10 @@ public:
     WorkerThreadPool() {
         setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
         setObjectName(QStringLiteral("kivelo workers"));
+        // Kept once started: a pool starts a thread when a task finds none idle and lets it go after
+        // 30 s without work, so a page opened after a quiet half minute paid for starting the
+        // threads that build its rows (a stack and a memory arena each, slow on a virtual machine).
+        setExpiryTimeout(-1);
     }
     ~WorkerThreadPool() override { waitForDone(); }
 };
@@ -30,7 +34,10 @@ QFuture<void> onEachThreadOf(QThreadPool *pool, std::function<void()> work) {
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     QFuture<void> finished = done->future();
-    workerThreads()->start([pool, done, work = std::move(work)] {
+    // Handed in from outside `pool`: a coordinator on one of its threads would hold a thread it then
+    // waits to see start.
+    QThreadPool *coordinator = pool == workerThreads() ? QThreadPool::globalInstance() : workerThreads();
+    coordinator->start([pool, done, work = std::move(work)] {
         const int count = pool->maxThreadCount();
         const auto arrived = std::make_shared<QSemaphore>();
         const auto gate = std::make_shared<QSemaphore>();

@@ -16,7 +16,7 @@ namespace kivelo {
 QThreadPool *workerThreads();
 
 // Runs `work` once on each thread `pool` may use (starting the ones not running yet), handed in
-// from one of workerThreads(), not the calling thread: each task holds its thread until every one
+// from a thread of another pool, not the calling thread: each task holds its thread until every one
 // has started, so that none is reused and each gets a thread of its own (none waits more than a
 // second if the pool is busy with other work). The future finishes once every `work` has run.
 QFuture<void> onEachThreadOf(QThreadPool *pool, std::function<void()> work);

@@ -122,12 +122,16 @@ QFuture<void> runStepNow(int index)
         return startPaintThreads();
     if (index == kWeightSteps + 3)
         return AnswerReader::warmUp();
+    // The threads that build a page's rows (a month's appointments, a long note's document): the
+    // first large page of a process started them inside its wait otherwise.
+    if (index == kWeightSteps + 4)
+        return onEachThreadOf(workerThreads(), [] {});
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
     return QtFuture::makeReadyFuture();
 }
 
-constexpr int kWarmSteps = kWeightSteps + 5;
+constexpr int kWarmSteps = kWeightSteps + 6;
 
 void runFrom(QPointer<QObject> context, int index)
 {
