@@ -39,13 +39,13 @@ QFuture<void> &lastHandOver() {
     return last;
 }
 
-// A made-up answer the size of a busy month's (about 700 KB: 600 events of about 25 keys each and
-// 2,500 occurrences), parsed and every value read out, as a real read does.
-void readSampleAnswer() {
+// A made-up answer of `events` events of about 25 keys each and four times as many occurrences,
+// parsed and every value read out, as a real read does (600 events: about 700 KB, a busy month).
+void readSampleAnswer(int events) {
     QByteArray text;
     text.reserve(800 * 1024);
     text += "{\"events\":[";
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < events; ++i) {
         if (i > 0) text += ',';
         text += "{\"id\":\"7e000000-0000-4000-8000-" + QByteArray::number(i).rightJustified(12, '0') + '"';
         for (int key = 0; key < 24; ++key) {
@@ -55,9 +55,9 @@ void readSampleAnswer() {
         text += '}';
     }
     text += "],\"occurrences\":[";
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < events * 25 / 6; ++i) {
         if (i > 0) text += ',';
-        text += "[" + QByteArray::number(i % 600) + ",\"2026-12-16T09:00:00+00:00\",\"2026-12-16T10:00:00+00:00\",true]";
+        text += "[" + QByteArray::number(i % events) + ",\"2026-12-16T09:00:00+00:00\",\"2026-12-16T10:00:00+00:00\",true]";
     }
     text += "]}";
     if (const auto &hook = largeReadHook()) hook(text.size());
@@ -71,7 +71,9 @@ void readSampleAnswer() {
 
 } // namespace
 
-QFuture<void> AnswerReader::warmUp() { return onEachThreadOf(answerThreads(), &readSampleAnswer); }
+QFuture<void> AnswerReader::warmUp() { return onEachThreadOf(answerThreads(), [] { readSampleAnswer(600); }); }
+
+void AnswerReader::readSample() { readSampleAnswer(200); }
 
 void AnswerReader::setLargeReadHook(std::function<void(qsizetype bytes)> hook) { largeReadHook() = std::move(hook); }
 

@@ -43,6 +43,13 @@ public:
     // client's first frame; the returned future finishes once both have read.
     static QFuture<void> warmUp();
 
+    // Reads one made-up answer of a third of a busy month's size on the calling thread and lets it
+    // go: a thread's first large piece of work also paid for every page of its fresh heap, so the
+    // threads that build a page's rows from what was read run this once ahead. A third: it grows a
+    // thread's heap about as far as a busy month's appointments need, and each thread keeps what it
+    // grew (about 2.5 MB; a whole month's sample kept 4 MB on each of the eight).
+    static void readSample();
+
     // For tests and measurements: called on the thread that reads each body read on the worker
     // (of `kWorkerFrom` bytes or more, or asked there), just before it is read. Set it while no
     // answer is being read.

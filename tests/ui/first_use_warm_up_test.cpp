@@ -3,9 +3,14 @@
 // they leave behind formats dates as before; the paint engine's helper threads it starts are kept
 // (a large fill after a quiet half minute no longer starts them again on the window's thread).
 #include "foundation/core/timestamp.h"
+#include "foundation/core/worker_threads.h"
+#include "supabase/answer_reader.h"
 #include "ui/components/first_use_warm_up.h"
 #include "ui/components/ui_kit.h"
 
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -17,6 +22,7 @@ class FirstUseWarmUpTest : public QObject {
 private slots:
     void stopsWithItsContext();
     void runsEveryStepInTurns();
+    void readsOnEveryReaderAndWorkerThread();
 };
 
 void FirstUseWarmUpTest::stopsWithItsContext() {
@@ -45,6 +51,25 @@ void FirstUseWarmUpTest::runsEveryStepInTurns() {
              QStringLiteral("09:05"));
     QCOMPARE(UiKit::formatDate(Timestamp::local(2026, 12, 16), QStringLiteral("yMMMd"), QStringLiteral("de")),
              QStringLiteral("16. Dez. 2026"));
+}
+
+// The made-up answer is read once on each answer reader thread and on each worker thread (the ones
+// that build a page's rows), never on the window's thread.
+void FirstUseWarmUpTest::readsOnEveryReaderAndWorkerThread()
+{
+    QMutex lock;
+    QSet<QThread*> readers;
+    AnswerReader::setLargeReadHook([&](qsizetype) {
+        const QMutexLocker locked(&lock);
+        readers.insert(QThread::currentThread());
+    });
+    FirstUseWarmUp::runAll();
+    AnswerReader::setLargeReadHook(nullptr);
+    QVERIFY(!readers.contains(QThread::currentThread()));
+    const auto onWorkers = std::count_if(readers.cbegin(), readers.cend(),
+                                         [](QThread* thread) { return workerThreads()->contains(thread); });
+    QCOMPARE(onWorkers, workerThreads()->maxThreadCount());
+    QCOMPARE(readers.size() - onWorkers, 2);
 }
 
 QTEST_MAIN(FirstUseWarmUpTest)

@@ -122,10 +122,11 @@ QFuture<void> runStepNow(int index)
         return startPaintThreads();
     if (index == kWeightSteps + 3)
         return AnswerReader::warmUp();
-    // The threads that build a page's rows (a month's appointments, a long note's document): the
-    // first large page of a process started them inside its wait otherwise.
+    // The threads that build a page's rows (a month's appointments, a long note's document), started
+    // and their heaps grown as the readers' are: the first busy month of a process otherwise
+    // started them and built its appointments in fresh memory (four to six times as long as later).
     if (index == kWeightSteps + 4)
-        return onEachThreadOf(workerThreads(), [] {});
+        return onEachThreadOf(workerThreads(), &AnswerReader::readSample);
     // The member's language's date patterns (the first generator in a process reads them).
     (void)UiKit::formatDate(Timestamp::now(), QStringLiteral("yMMMd"));
     return QtFuture::makeReadyFuture();

@@ -10,8 +10,8 @@ namespace kivelo {
 // the icon font at its common sizes (every size is an engine of its own, set up through
 // fontconfig), with a few glyphs drawn; the image format plugins loaded (the first image read looks
 // at each); the raster paint engine's helper threads started off the window's thread and kept;
-// the answer reader threads started and their heaps grown by one made-up answer of a busy month's
-// size; and ICU's date patterns for the member's language read. Each step is one short block of the window's
+// the answer reader threads and the worker threads started and their heaps grown by one made-up
+// answer of a busy month's size; and ICU's date patterns for the member's language read. Each step is one short block of the window's
 // thread. The client runs them one per event-loop turn after its first frame; the page benchmarks
 // run all of them before their clock, as the client has by the time a member can open a page.
 class FirstUseWarmUp
