@@ -31,9 +31,23 @@ QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
     const ShoppingListSortType sort = ref.watch(shoppingListSortTypeProvider);
     const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
     QList<ShoppingListItem> items = co_await ref.future(shoppingListItemsProvider);
-    const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    ShoppingOrdering::Lists lists = ShoppingOrdering::rederive(memo->lists ? &*memo->lists : nullptr, std::move(items),
-                                                               categories, categoryId, sort);
+    QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
+    // Worked out on a worker: a first load (or one that changed much) sorts and groups every item,
+    // tens of thousands in a busy household, which would hold the window. The lists are shared
+    // with the values they came from, which only read them meanwhile.
+    ShoppingOrdering::Lists lists = co_await computeElsewhere(
+        [previous = memo->lists, items = std::move(items), categories = std::move(categories), categoryId,
+         sort]() mutable {
+            return ShoppingOrdering::rederive(previous ? &*previous : nullptr, std::move(items), categories,
+                                              categoryId, sort);
+        });
+    if (memo->lists) {
+        // The values derived from the lists shown until now (the open, completed and grouped
+        // items) let go of them as they take the new ones: kept here meanwhile, none of those is
+        // the last owner, and the thousands of items the old lists held are let go on a worker.
+        auto shown = std::make_shared<ShoppingOrdering::Lists>(std::move(*memo->lists));
+        QTimer::singleShot(kFreeReplacedAfter, [shown]() mutable { releaseElsewhere(std::move(shown)); });
+    }
     memo->lists = lists;
     co_return lists;
 }
