@@ -28,8 +28,11 @@ constexpr qint64 kLargestReservedBody = qint64(256) * 1024 * 1024;
 
 // The most of a body copied in one turn of the event loop. The network thread hands over at once
 // everything that arrived while the window was busy: copied in one go, an answer of many megabytes
-// holds the window for tens of milliseconds; in slices, the window paints between them.
-constexpr qint64 kBodySlice = qint64(1) * 1024 * 1024;
+// holds the window for tens of milliseconds; in slices, the window paints between them. The copy
+// is the first touch of the buffer's fresh pages, each a page fault (about 22 µs on our machines,
+// several times that under load): a slice of 256 KiB is a few milliseconds, one of a megabyte
+// was 6–30 ms.
+constexpr qint64 kBodySlice = qint64(256) * 1024;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
@@ -171,6 +174,9 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     const std::unique_ptr<Taking, void (*)(Taking*)> stopTaking(taking.get(), [](Taking* t) { t->waiting = false; });
     std::function<void()> takeIn;
     takeIn = [&body, &takeIn, taking, source = reply.get()] {
+        // One slice a turn: the network hands over several parts within one turn (a readyRead
+        // each), and each taken at once would add its slice to the same block of the window.
+        if (taking->queued) return;
         const qint64 available = std::min(source->bytesAvailable(), kBodySlice);
         if (available <= 0) {
             return;
@@ -186,7 +192,7 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
         body.resize(at + available);
         const qint64 read = source->read(body.data() + at, available);
         body.resize(at + std::max<qint64>(read, 0));
-        if (source->bytesAvailable() > 0 && !taking->queued) {
+        if (source->bytesAvailable() > 0) {
             taking->queued = true;
             QTimer::singleShot(0, source, [taking, &takeIn] {
                 taking->queued = false;

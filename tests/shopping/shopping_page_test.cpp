@@ -189,6 +189,37 @@ private slots:
         }
     }
 
+    // A household's first list of thousands (made off the window's thread) lists every item once,
+    // in the page's order: open ones newest first, then the completed section under its count.
+    void aLongFirstListKeepsItsOrder() {
+        _fx->sql(QStringLiteral("delete from public.shopping_list_todo_items where group_id = '%1';"
+                                "insert into public.shopping_list_todo_items (id, group_id, content, completed, "
+                                "created_at, updated_at, created_by_id) "
+                                "select gen_random_uuid(), '%1', 'Long list item ' || n, n % 10 = 0, "
+                                "now() - n * interval '1 minute', now(), '%2' from generate_series(1, 5000) n;")
+                     .arg(kSato, kAlice));
+        const auto idsOf = [&](bool completed) {
+            return _fx->sql(QStringLiteral("select string_agg('item:' || id, '|' order by created_at desc) from "
+                                           "public.shopping_list_todo_items where group_id = '%1' and completed = %2")
+                                .arg(kSato, completed ? QStringLiteral("true") : QStringLiteral("false")));
+        };
+        const QString expected = idsOf(false) + QStringLiteral("|gap:completed|completed|gap:completedBelow|") + idsOf(true);
+        openPage();
+        QVERIFY(waitForList());
+        QCOMPARE(_page->itemList()->items().size(), 5003);
+        QCOMPARE(listed(), expected);
+        QVERIFY(!_page->findChild<QWidget *>(QStringLiteral("shoppingLoadingView")));
+        QVERIFY(shown().startsWith(QStringLiteral("Long list item 1|Long list item 2|")));
+        // A tick in it moves its item to the top of the completed section.
+        const QString first = _fx->sql(
+            QStringLiteral("select id from public.shopping_list_todo_items where content = 'Long list item 1'"));
+        const QString key = QStringLiteral("item:") + first;
+        QTest::mouseClick(_page->rowFor(first)->check(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->itemList()->indexOf(key) == _page->itemList()->indexOf(QStringLiteral("completed")) + 2,
+                                 10000);
+        QCOMPARE(_page->itemList()->items().size(), 5003);
+    }
+
     // An item added while the list is scrolled away from where it lands is brought into view, and
     // a snack bar says it was added (the dialog closes at once, so nothing else would).
     void addedItemComesIntoView() {

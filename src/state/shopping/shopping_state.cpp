@@ -23,6 +23,9 @@ struct ShoppingLoadMemo {
 // share the allocator): the copies replaced by the shown instances are freed a moment later.
 constexpr std::chrono::milliseconds kFreeReplacedAfter{1000};
 
+// From this many items on, the lists are worked out on a worker.
+constexpr qsizetype kListsElsewhereFrom = 4096;
+
 const Provider<std::shared_ptr<ShoppingLoadMemo>> shoppingLoadMemoProvider{
     [](Ref &) { return std::make_shared<ShoppingLoadMemo>(); }, {.name = QStringLiteral("shoppingLoadMemoProvider")}};
 
@@ -31,11 +34,33 @@ QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
     const ShoppingListSortType sort = ref.watch(shoppingListSortTypeProvider);
     const std::shared_ptr<ShoppingLoadMemo> memo = ref.watch(shoppingLoadMemoProvider);
     QList<ShoppingListItem> items = co_await ref.future(shoppingListItemsProvider);
-    const QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
-    ShoppingOrdering::Lists lists = ShoppingOrdering::rederive(memo->lists ? &*memo->lists : nullptr, std::move(items),
-                                                               categories, categoryId, sort);
-    memo->lists = lists;
-    co_return lists;
+    QList<ShoppingListCategory> categories = co_await ref.future(shoppingCategoriesProvider);
+    const bool elsewhere = items.size() >= kListsElsewhereFrom;
+    auto derive = [previous = memo->lists, items = std::move(items), categories = std::move(categories), categoryId,
+                   sort]() mutable {
+        return ShoppingOrdering::rederive(previous ? &*previous : nullptr, std::move(items), categories, categoryId,
+                                          sort);
+    };
+    // A long list is worked out on a worker: a first load (or one that changed much) sorts and
+    // groups every item, tens of thousands in a busy household, which would hold the window. The
+    // lists are shared with the values they came from, which only read them meanwhile. A short
+    // one costs less here than the hand-over to another thread.
+    std::optional<ShoppingOrdering::Lists> lists;
+    if (elsewhere) {
+        lists = co_await computeElsewhere(std::move(derive));
+    } else {
+        lists = derive();
+    }
+    if (memo->lists) {
+        // The values derived from the lists shown until now (the open, completed and grouped
+        // items) let go of them as they take the new ones: kept here meanwhile, none of those is
+        // the last owner, and the thousands of items the old lists held are let go on a worker.
+        auto shown = std::make_shared<ShoppingOrdering::Lists>(std::move(*memo->lists));
+        QTimer::singleShot(kFreeReplacedAfter, [shown]() mutable { releaseElsewhere(std::move(shown)); });
+    }
+    memo->lists = *lists;
+    const ShoppingOrdering::Lists result = *lists;
+    co_return result;
 }
 
 // The page's lists from the items, the categories, the selection and the order, settled at once.

@@ -39,6 +39,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// From this many items on, the page's first list is built on a worker (a busy household's list
+// of tens of thousands would hold the window while each entry is made and named).
+constexpr qsizetype kFirstEntriesElsewhereFrom = 4096;
+
 // The page's empty state: a large cart, the message and the hint.
 QWidget *emptyState(QWidget *parent) {
     auto *view = new QWidget(parent);
@@ -72,6 +76,61 @@ bool sameEntry(const ShoppingItemRow::Entry &a, const ShoppingItemRow::Entry &b)
     }
     // An item's hash covers its id; headings and gaps are a few, compared by id.
     return a.item ? a.item->contentHash() == b.item->contentHash() : a.id == b.id;
+}
+
+// The list's entries: the groups' open items (under their headings unless all are in one),
+// then the completed section. Item entries get their ids afterwards. Built in `entries`' storage.
+QList<ShoppingItemRow::Entry> shoppingEntries(QList<ShoppingItemRow::Entry> entries,
+                                              const QList<ShoppingOrdering::Group> &groups,
+                                              const QList<ShoppingListItem> &done, const QSet<QString> &busy,
+                                              const QString &completedHeading) {
+    entries.clear();
+    qsizetype count = done.size() + groups.size() + 3;
+    for (const auto &group : groups) count += group.items.size();
+    entries.reserve(count);
+    const auto addSection = [&](const QList<ShoppingListItem> &items) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ShoppingItemRow::Entry e;
+            e.kind = ShoppingItemRow::Kind::item;
+            e.item = items[i];
+            e.lastInSection = i == items.size() - 1;
+            e.busy = !busy.isEmpty() && busy.contains(items[i].id());
+            entries.append(std::move(e));
+        }
+    };
+    for (const auto &group : groups) {
+        if (group.items.isEmpty()) continue;
+        if (!group.all) {
+            ShoppingItemRow::Entry heading;
+            heading.kind = ShoppingItemRow::Kind::heading;
+            heading.id = (group.uncategorized ? u"none:"_s : u"group:"_s) + group.name;
+            heading.text = group.name;
+            entries.append(std::move(heading));
+        }
+        addSection(group.items);
+    }
+    if (!done.isEmpty()) {
+        ShoppingItemRow::Entry gap;
+        gap.kind = ShoppingItemRow::Kind::gap;
+        gap.id = u"gap:completed"_s;
+        gap.gap = 24;
+        entries.append(gap);
+        ShoppingItemRow::Entry heading;
+        heading.kind = ShoppingItemRow::Kind::completedHeading;
+        heading.id = u"completed"_s;
+        heading.text = completedHeading;
+        entries.append(heading);
+        gap.id = u"gap:completedBelow"_s;
+        gap.gap = 8;
+        entries.append(gap);
+        addSection(done);
+    }
+    return entries;
+}
+
+// An item entry's id in the list, made where the entry has none yet.
+void nameShoppingEntry(ShoppingItemRow::Entry &entry) {
+    if (entry.kind == ShoppingItemRow::Kind::item && entry.id.isEmpty()) entry.id = u"item:"_s + entry.item->id();
 }
 
 } // namespace
@@ -258,6 +317,8 @@ void DesktopShoppingPage::scheduleRender() {
 }
 
 void DesktopShoppingPage::renderContent() {
+    // Whatever this render shows replaces a first list still being built elsewhere.
+    ++_renderGeneration;
     const auto &open = _ref.read(uncompletedShoppingItemsProvider);
     const auto &done = _ref.read(completedShoppingItemsProvider);
     const auto &groups = _ref.read(groupedShoppingItemsProvider);
@@ -297,50 +358,40 @@ void DesktopShoppingPage::renderContent() {
         return;
     }
 
+    const QString completedHeading = doneList->isEmpty() ? QString() : t().shopping().completed(int(doneList->size()));
+    const qsizetype count = openList->size() + doneList->size();
+    if (!_list && count >= kFirstEntriesElsewhereFrom) {
+        // Nothing is shown yet, so there is nothing to line the entries up with: tens of thousands
+        // of them, each with an id of its own, are made on a worker and the loading view stays
+        // until they are.
+        launch(showFirstEntries(this, *groupList, *doneList, completedHeading), u"DesktopShoppingPage"_s);
+        return;
+    }
     // Built in the storage of entries shown before (see showEntries).
-    QList<ShoppingItemRow::Entry> entries = std::exchange(_spareEntries, {});
-    entries.clear();
-    entries.reserve(openList->size() + doneList->size() + groupList->size() + 3);
-    // Item entries get their ids below, most of them from the entries shown before.
-    const auto addSection = [&](const QList<ShoppingListItem> &items) {
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            ShoppingItemRow::Entry e;
-            e.kind = ShoppingItemRow::Kind::item;
-            e.item = items[i];
-            e.lastInSection = i == items.size() - 1;
-            e.busy = !_busy.isEmpty() && _busy.contains(items[i].id());
-            entries.append(std::move(e));
-        }
-    };
-    for (const auto &group : *groupList) {
-        if (group.items.isEmpty()) continue;
-        if (!group.all) {
-            ShoppingItemRow::Entry heading;
-            heading.kind = ShoppingItemRow::Kind::heading;
-            heading.id = (group.uncategorized ? u"none:"_s : u"group:"_s) + group.name;
-            heading.text = group.name;
-            entries.append(std::move(heading));
-        }
-        addSection(group.items);
-    }
-    if (!doneList->isEmpty()) {
-        ShoppingItemRow::Entry gap;
-        gap.kind = ShoppingItemRow::Kind::gap;
-        gap.id = u"gap:completed"_s;
-        gap.gap = 24;
-        entries.append(gap);
-        ShoppingItemRow::Entry heading;
-        heading.kind = ShoppingItemRow::Kind::completedHeading;
-        heading.id = u"completed"_s;
-        heading.text = t().shopping().completed(int(doneList->size()));
-        entries.append(heading);
-        gap.id = u"gap:completedBelow"_s;
-        gap.gap = 8;
-        entries.append(gap);
-        addSection(*doneList);
-    }
+    QList<ShoppingItemRow::Entry> entries =
+        shoppingEntries(std::exchange(_spareEntries, {}), *groupList, *doneList, _busy, completedHeading);
     const bool sharesItems = nameItemEntries(entries);
     showEntries(std::move(entries), sharesItems);
+}
+
+QCoro::Task<void> DesktopShoppingPage::showFirstEntries(DesktopShoppingPage *self, QList<ShoppingOrdering::Group> groups,
+                                                        QList<ShoppingListItem> done, QString completedHeading) {
+    ObjectGuard guard(self);
+    const quint64 generation = self->_renderGeneration;
+    // Arguments are built before the co_await: the compiler mishandles temporaries made inside it.
+    auto build = [groups = std::move(groups), done = std::move(done), busy = self->_busy,
+                  completedHeading = std::move(completedHeading)] {
+        QList<ShoppingItemRow::Entry> entries = shoppingEntries({}, groups, done, busy, completedHeading);
+        for (ShoppingItemRow::Entry &entry : entries) nameShoppingEntry(entry);
+        return entries;
+    };
+    QList<ShoppingItemRow::Entry> entries = co_await computeElsewhere(std::move(build));
+    // A later render (new values, an error, the language) has shown or started something else.
+    if (!guard || self->_renderGeneration != generation || self->_list) {
+        releaseElsewhere(std::move(entries));
+        co_return;
+    }
+    self->showEntries(std::move(entries), false);
 }
 
 void DesktopShoppingPage::showInPlaceOfList(QWidget *view) {
@@ -365,10 +416,7 @@ bool DesktopShoppingPage::nameItemEntries(QList<ShoppingItemRow::Entry> &entries
         if (a.kind != ShoppingItemRow::Kind::item) return a.id == b.id;
         return a.item && &a.item->fields() == &b.item->fields();
     };
-    const auto name = [&](qsizetype j) {
-        ShoppingItemRow::Entry &entry = entries[j];
-        if (entry.kind == ShoppingItemRow::Kind::item && entry.id.isEmpty()) entry.id = u"item:"_s + entry.item->id();
-    };
+    const auto name = [&](qsizetype j) { nameShoppingEntry(entries[j]); };
     const auto runs = alignFewEdits(shown.size(), entries.size(), same, kFewListEdits);
     qsizetype at = 0;
     if (runs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/shopping/shopping_list_item.h"
+#include "state/shopping/shopping_ordering.h"
 #include "reactive/reactive.h"
 #include "widgets/record_revisions.h"
 #include "ui/widget/shopping/shopping_item_row.h"
@@ -48,6 +49,10 @@ private:
     // `sharesItems`: the entries shown hold none of the items' last references.
     void showEntries(QList<ShoppingItemRow::Entry> entries, bool sharesItems);
     void showInPlaceOfList(QWidget *view);
+    // The first list of many entries, built and named on a worker, then shown unless a later
+    // render came first.
+    static QCoro::Task<void> showFirstEntries(DesktopShoppingPage *self, QList<ShoppingOrdering::Group> groups,
+                                              QList<ShoppingListItem> done, QString completedHeading);
     void showItemDialog(std::optional<ShoppingListItem> item);
     // A write that did not go through: its reason in a snack bar.
     void showFailure();
@@ -78,6 +83,9 @@ private:
     // otherwise. New items go where the sort puts them, often above the part of the list on show.
     std::optional<QSet<QString>> _shownBeforeAdd;
     bool _renderQueued = false;
+    // Counts the renders, so that a first list built elsewhere is shown only if no render came
+    // after the one that started it.
+    quint64 _renderGeneration = 0;
 };
 
 } // namespace kivelo
