@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace kivelo {
 
 NetworkImage::NetworkImage(QWidget* parent, NetworkImageCache* cache)
@@ -104,6 +106,38 @@ void NetworkImage::onFailed(const QString& key) {
     }
 }
 
+QPixmap NetworkImage::coverPixmap(const QImage& image, QSize target) {
+    // Cover: scale until both sides fill the target, then crop the middle.
+    const qreal scale = std::max(qreal(target.width()) / image.width(), qreal(target.height()) / image.height());
+    if (scale < 0.5) {
+        // Much larger than shown: averaged down, as a filtered draw would skip most of its pixels.
+        const QImage covered = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2,
+                         target.width(), target.height());
+        return QPixmap::fromImage(covered.copy(crop));
+    }
+    // A picture decoded near the size it is shown at (a thumbnail's step is at most about 1.5 times
+    // its box) is drawn once, filtered, straight into the target: a few times cheaper than averaging
+    // it down first, and this runs on the window's thread for every picture that comes into view.
+    QImage covered(target, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.hasAlphaChannel()) covered.fill(Qt::transparent);
+    QPainter painter(&covered);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF source(target.width() / scale, target.height() / scale);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(target)), image,
+                      QRectF(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2), source));
+    painter.end();
+    return QPixmap::fromImage(std::move(covered));
+}
+
+void NetworkImage::fillHere(QPainter& painter, const QRect& rect, const QColor& color) {
+    // Bands short enough that the engine never splits them.
+    constexpr int kBand = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand) {
+        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() + 1 - top)), color);
+    }
+}
+
 void NetworkImage::paintPlaceholder(QPainter& painter, const QRect& rect) const {
     if (_placeholder) {
         _placeholder(painter, rect, _state);
@@ -145,11 +179,7 @@ void NetworkImage::paintEvent(QPaintEvent*) {
     }
     const QSize target = area.size() * ratio;
     if (_scaled.isNull() || _scaled.size() != target) {
-        // Cover: scale until both sides fill the area, then crop the middle.
-        const QImage covered = _image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect crop((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2,
-                         target.width(), target.height());
-        _scaled = QPixmap::fromImage(covered.copy(crop));
+        _scaled = coverPixmap(_image, target);
         _scaled.setDevicePixelRatio(ratio);
     }
     if (_circular) {

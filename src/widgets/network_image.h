@@ -40,6 +40,11 @@ public:
     // Whether the picture `key` is in the image cache as this view would show it.
     bool isInMemory(const QString& key) const;
     void setPlaceholderPainter(PlaceholderPainter painter);
+    // Fills `rect` with `color` on the calling thread. Qt's raster engine splits a blended fill of
+    // about a hundred rows or more across its global thread pool and waits for it: for the
+    // translucent placeholder of a tile that comes into view, the hand-over (and under load the
+    // wait for those threads) took many times what filling it here takes.
+    static void fillHere(QPainter& painter, const QRect& rect, const QColor& color);
 
     State state() const { return _state; }
     QString key() const { return _key; }
@@ -59,6 +64,8 @@ private:
     QSize decodeCovers() const;
     void onFailed(const QString& key);
     void paintPlaceholder(QPainter& painter, const QRect& rect) const;
+    // `image` scaled to cover `target` (pixels), the middle kept.
+    static QPixmap coverPixmap(const QImage& image, QSize target);
 
     NetworkImageCache* _cache;
     QString _key;

@@ -581,7 +581,13 @@ void VirtualList::showEvent(QShowEvent *event) {
     place();
 }
 
-void VirtualList::scrollContentsBy(int, int) { place(); }
+void VirtualList::scrollContentsBy(int dx, int dy) {
+    // The built rows move with what the view already shows: a view with an opaque background then
+    // repaints only the strip scrolled in (the rest is moved on screen), not every row it shows;
+    // place() then finds the moved rows where they belong and builds the ones scrolled in.
+    viewport()->scroll(dx, dy);
+    place();
+}
 
 void VirtualList::changeEvent(QEvent *event) {
     QAbstractScrollArea::changeEvent(event);

@@ -6,7 +6,10 @@
 #include "widgets/virtual_list.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
@@ -55,6 +58,30 @@ QList<VirtualList::Item> itemsOf(const QList<Record> &records) {
 }
 
 QString textOf(QWidget *row) { return static_cast<QLineEdit *>(row)->text(); }
+
+// Rows that fill themselves in a colour of their record (the index) and count their paints.
+class Swatch : public QWidget {
+public:
+    using QWidget::QWidget;
+    int index = 0;
+    inline static int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor::fromHsv((index * 37) % 360, 200, 60 + index % 180));
+    }
+};
+
+class Swatches : public VirtualList::Delegate {
+public:
+    QWidget *createRow(QWidget *parent) override { return new Swatch(parent); }
+    void bindRow(QWidget *row, int index) override {
+        static_cast<Swatch *>(row)->index = index;
+        row->update();
+    }
+    int rowHeight(int, int) override { return 30; }
+};
 
 } // namespace
 
@@ -527,6 +554,38 @@ private slots:
     // Pages appended at the tail (a paged grid with a loading mark at its end): the records kept
     // stay where they are and are not bound again, the mark gives way to the page and comes back
     // after it, and every record is found at its index, however many pages came before.
+    // A view with an opaque background scrolls by moving what it shows: only the rows scrolled in
+    // are painted, and what the window then shows is what a full paint shows, in either direction
+    // and for jumps past a whole view.
+    void anOpaqueViewRepaintsOnlyWhatScrollsIn() {
+        Swatches swatches;
+        QWidget window;
+        window.resize(300, 400);
+        auto *list = new VirtualList(&swatches, &window);
+        list->setGeometry(window.rect());
+        list->setSpacing(4);
+        list->viewport()->setBackgroundRole(QPalette::Window);
+        list->viewport()->setAutoFillBackground(true);
+        QList<VirtualList::Item> items;
+        for (int i = 0; i < 500; ++i) items.append({QStringLiteral("s%1").arg(i), 0});
+        list->setItems(items);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const auto shown = [&window] {
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto painted = [&window] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        for (const int step : {20, 34, 34, -17, 500, -260, 1}) {
+            Swatch::paints = 0;
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + step);
+            QCoreApplication::processEvents();
+            // 400 px of 34 px rows: a step of a few rows paints those rows, not the dozen in view.
+            if (std::abs(step) < 40) QVERIFY2(Swatch::paints <= 3, qPrintable(QString::number(Swatch::paints)));
+            QCOMPARE(shown(), painted());
+        }
+    }
+
     void pagesAppendedAtTheTail() {
         _list->setTileSize(QSize(100, 80));
         _list->setSpacing(10);

@@ -158,6 +158,11 @@ AlbumPhotosTab::AlbumPhotosTab(ProviderContainer &container, QWidget *parent)
     _grid->setContentMargins(QMargins(16, 16, 16, 16));
     _grid->setSpacing(8);
     _grid->setTileSize(QSize(160, 160));
+    // The grid fills its own background in the panel's colour (the tiles draw their corners in it
+    // too): an opaque view scrolls by moving what it shows and repaints only the rows scrolled in,
+    // where a see-through one repaints every tile and the panel behind them at every step.
+    _grid->viewport()->setBackgroundRole(QPalette::Window);
+    _grid->viewport()->setAutoFillBackground(true);
     _grid->viewport()->installEventFilter(this);
     connect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     connect(_grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });

@@ -50,7 +50,7 @@ int leading(const QWidget *widget) {
 NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size) {
     return [loadingIcon, failedIcon, size](QPainter &p, const QRect &r, NetworkImage::State state) {
         const AppColors c = UiKit::colors();
-        p.fillRect(r, c.fill());
+        NetworkImage::fillHere(p, r, c.fill());
         const QString icon = state == NetworkImage::State::failed ? failedIcon : loadingIcon;
         MaterialIcon::paint(p, QRectF(r.center().x() - size / 2.0, r.center().y() - size / 2.0, size, size), icon,
                             c.tertiaryLabel());
@@ -264,6 +264,8 @@ void AlbumMediaTile::paintEvent(QPaintEvent *) {
     const QColor hover = c.tertiaryLabel();
     const QColor none(hover.red(), hover.green(), hover.blue(), 0);
     const QColor border = mix(mix(none, hover, _border->value(u"hovered"_s)), c.accent(), selectedBorder());
+    // Most tiles are neither hovered nor selected: their border is not drawn at all.
+    if (border.alpha() == 0) return;
     p.setPen(QPen(border, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);

@@ -1,0 +1,85 @@
+// The network picture view drawn: a picture covers the view (scaled until both sides fill it, the
+// middle kept), whether it was decoded near the size shown or much larger.
+#include "widgets/network_image.h"
+#include "widgets/network_image_cache.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kivelo;
+
+namespace {
+
+// Three upright bands, red, green and blue, over a picture of `size`.
+QImage bands(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int third = size.width() / 3;
+    painter.fillRect(0, 0, third, size.height(), Qt::red);
+    painter.fillRect(third, 0, size.width() - 2 * third, size.height(), Qt::green);
+    painter.fillRect(size.width() - third, 0, third, size.height(), Qt::blue);
+    return image;
+}
+
+bool near(const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class NetworkImageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aPictureCoversTheViewByItsMiddle_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("view");
+        QTest::newRow("near the size shown") << QSize(180, 120) << QSize(100, 100);
+        QTest::newRow("much larger") << QSize(1200, 800) << QSize(100, 100);
+        QTest::newRow("smaller") << QSize(90, 60) << QSize(100, 100);
+        QTest::newRow("wide view") << QSize(180, 120) << QSize(150, 60);
+    }
+    void aPictureCoversTheViewByItsMiddle() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, view);
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        // Read from the disk cache, where the picture is kept under its key's digest.
+        const QString key = QStringLiteral("bands");
+        QVERIFY(bands(picture).save(
+            folder.path() + u'/' + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()),
+            "PNG"));
+        NetworkImage image(nullptr, &cache);
+        image.resize(view);
+        image.setSource(key, QUrl());
+        QTRY_COMPARE(image.state(), NetworkImage::State::loaded);
+        const QImage shown = image.grab().toImage();
+        QCOMPARE(shown.size(), view);
+        // Scaled to cover: the bands keep their proportions, so what shows of the picture's width is
+        // the view's width over the scale; the middle band is always in the middle.
+        const double scale = std::max(double(view.width()) / picture.width(), double(view.height()) / picture.height());
+        const double visible = view.width() / scale; // of the picture's width
+        const double left = (picture.width() - visible) / 2;
+        const auto bandAt = [&](int x) {
+            const double source = left + (x + 0.5) / scale;
+            return source < picture.width() / 3 - 2 ? QColor(Qt::red)
+                   : source > picture.width() - picture.width() / 3 + 2 ? QColor(Qt::blue)
+                   : source > picture.width() / 3 + 2 && source < picture.width() - picture.width() / 3 - 2 ? QColor(Qt::green)
+                   : QColor();
+        };
+        for (const int x : {1, view.width() / 4, view.width() / 2, view.width() * 3 / 4, view.width() - 2}) {
+            const QColor expected = bandAt(x);
+            if (!expected.isValid()) continue; // on a band's edge
+            for (const int y : {1, view.height() / 2, view.height() - 2}) {
+                QVERIFY2(near(shown.pixelColor(x, y), expected),
+                         qPrintable(QStringLiteral("at %1,%2: %3, not %4").arg(x).arg(y).arg(shown.pixelColor(x, y).name(), expected.name())));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(NetworkImageTest)
+#include "network_image_test.moc"
