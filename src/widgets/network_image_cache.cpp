@@ -57,6 +57,12 @@ constexpr int kDecodesPerResidentLook = 64;
 constexpr int kDecodesBeforeIdleTrim = 64;
 constexpr int kIdleTrimDelayMs = 1000;
 
+// How many pictures may be downloading or waiting for a decoding thread at once; the others wait as
+// their key and address only, the ones asked for last going first (the tiles now in view). The two
+// decoding threads are what limits a long scroll: downloaded all at once, every picture scrolled past
+// waited in memory, bytes and all, for its turn to be decoded (tens of MiB behind a fast scroll).
+constexpr int kPicturesAhead = 16;
+
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
@@ -279,7 +285,15 @@ void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
         return;
     }
     _downloading.insert(key, {side});
-    download(key, url);
+    _waitingDownloads.append({key, url});
+    startWaitingDownloads();
+}
+
+void NetworkImageCache::startWaitingDownloads() {
+    while (!_waitingDownloads.isEmpty() && _downloadsRunning + _decoding.size() < kPicturesAhead) {
+        const auto [key, url] = _waitingDownloads.takeLast();
+        download(key, url);
+    }
 }
 
 void NetworkImageCache::download(const QString& key, const QUrl& url) {
@@ -294,6 +308,7 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
         return;
     }
     ++_networkRequests;
+    ++_downloadsRunning;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = _network->get(request);
@@ -309,6 +324,9 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, tooLarge, fail] {
         reply->deleteLater();
+        --_downloadsRunning;
+        // The next ones start once this one's decodes are handed in (they count as ahead too).
+        const auto next = qScopeGuard([this] { startWaitingDownloads(); });
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*tooLarge) {
             qCWarning(lcImageCache) << "a picture is larger than" << _maxPictureBytes << "bytes; not shown";
@@ -339,6 +357,7 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, side, memoryKey, fromDisk, url] {
         watcher->deleteLater();
         _decoding.remove(memoryKey);
+        const auto next = qScopeGuard([this] { startWaitingDownloads(); });
         const QImage image = watcher->result();
         if (image.isNull() && fromDisk) {
             // A damaged (or unreadable, or oversized) cache file: drop it and fetch the picture again.

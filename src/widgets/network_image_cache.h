@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QSize>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 class QNetworkAccessManager;
 class QThreadPool;
@@ -108,12 +110,17 @@ private:
     void download(const QString& key, const QUrl& url);
     void decode(const QString& key, int side, const QByteArray& bytes, bool fromDisk, bool save, const QUrl& url);
     void finish(const QString& key, int side, const QImage& image);
+    // Starts the downloads waiting for their turn, newest first, while fewer than kPicturesAhead
+    // pictures are downloading or decoding.
+    void startWaitingDownloads();
 
     QString _directory;
     QNetworkAccessManager* _network;
     QCache<QString, QImage> _memory; // by memory key: the key, and the step for a small copy
     QHash<QString, QSet<int>> _downloading; // key -> the steps (0: full size) waiting for its bytes
     QSet<QString> _decoding;                // memory keys being decoded
+    QList<std::pair<QString, QUrl>> _waitingDownloads; // keys not downloading yet, the newest last
+    int _downloadsRunning = 0;
     int _networkRequests = 0;
     int _decodes = 0;
     int _decodesSinceTrim = 0; // see kDecodesBeforeIdleTrim

@@ -371,6 +371,27 @@ private slots:
         QVERIFY(cache.memoryKb() <= 100);
     }
 
+    // Many pictures asked for at once (a fast scroll): only a few are downloaded ahead of the
+    // decoding threads, the others wait as their address, and the ones asked for last go first;
+    // every one still arrives, each downloaded once.
+    void fewPicturesAreFetchedAheadOfTheirDecoding() {
+        const AppImage stored = uploadBytes(QStringLiteral("ahead.png"), encoded(gradientPicture(QSize(60, 40)), "PNG"));
+        const QUrl url(awaitTask(images().getSignedUrl(stored.filePath())));
+        const auto key = [](int i) { return QStringLiteral("ahead-%1").arg(i); };
+        constexpr int kAsked = 60;
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        QStringList arrived;
+        connect(&cache, &NetworkImageCache::imageReady, &cache, [&](const QString &which) { arrived << which; });
+        for (int i = 0; i < kAsked; ++i) QVERIFY(cache.request(key(i), url).isNull());
+        QVERIFY(cache.networkRequestCount() < kAsked / 2);
+        for (int i = 0; i < kAsked; ++i) QVERIFY(cache.isLoading(key(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), kAsked, 30000);
+        QCOMPARE(cache.networkRequestCount(), kAsked);
+        // The last one asked for did not wait for all the ones asked for before it.
+        QVERIFY(arrived.indexOf(key(kAsked - 1)) < kAsked / 2);
+    }
+
     void onlyHttpsOrTheLocalStandInIsFetched_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("dev");
