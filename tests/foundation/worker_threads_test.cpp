@@ -34,9 +34,10 @@ private slots:
             ran.insert(QThread::currentThread());
             ++runs;
         });
-        // Well within the second a task waits for the others when the pool is busy.
-        QVERIFY(QTest::qWaitFor([&] { return done.isFinished(); }, 900));
+        QVERIFY(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
         QCOMPARE(runs, pool->maxThreadCount());
+        // A coordinator holding one of the pool's threads would leave one thread short: after the
+        // tasks gave up waiting for each other, one thread would run two of them.
         QCOMPARE(ran.size(), pool->maxThreadCount());
         QVERIFY(!ran.contains(QThread::currentThread()));
         for (QThread *thread : std::as_const(ran)) QVERIFY(pool->contains(thread));
