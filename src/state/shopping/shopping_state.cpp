@@ -23,6 +23,13 @@ struct ShoppingLoadMemo {
 // share the allocator): the copies replaced by the shown instances are freed a moment later.
 constexpr std::chrono::milliseconds kFreeReplacedAfter{1000};
 
+// Lets `value` go on a worker once kFreeReplacedAfter has passed.
+template <typename T>
+void releaseAfterAWhile(T value) {
+    auto held = std::make_shared<T>(std::move(value));
+    QTimer::singleShot(kFreeReplacedAfter, [held]() mutable { releaseElsewhere(std::move(held)); });
+}
+
 // From this many items on, the lists are worked out on a worker.
 constexpr qsizetype kListsElsewhereFrom = 4096;
 
@@ -55,8 +62,7 @@ QCoro::Task<ShoppingOrdering::Lists> loadLists(Ref ref) {
         // The values derived from the lists shown until now (the open, completed and grouped
         // items) let go of them as they take the new ones: kept here meanwhile, none of those is
         // the last owner, and the thousands of items the old lists held are let go on a worker.
-        auto shown = std::make_shared<ShoppingOrdering::Lists>(std::move(*memo->lists));
-        QTimer::singleShot(kFreeReplacedAfter, [shown]() mutable { releaseElsewhere(std::move(shown)); });
+        releaseAfterAWhile(std::move(*memo->lists));
     }
     memo->lists = *lists;
     const ShoppingOrdering::Lists result = *lists;
@@ -75,12 +81,7 @@ QCoro::Task<QList<ShoppingListItem>> loadItems(Ref ref) {
     // of records to free, which a worker thread does so that it does not hold up the window.
     QList<ShoppingListItem> replaced;
     memo->items = ShoppingOrdering::keepUnchanged(memo->items, std::move(loaded), &replaced);
-    if (!replaced.isEmpty()) {
-        auto dropped = std::make_shared<QList<ShoppingListItem>>(std::move(replaced));
-        QTimer::singleShot(kFreeReplacedAfter, [dropped]() mutable {
-            releaseElsewhere(std::move(dropped));
-        });
-    }
+    if (!replaced.isEmpty()) releaseAfterAWhile(std::move(replaced));
     // A copy: QCoro's co_return moves from any non-const value it is given, the memo's too.
     const QList<ShoppingListItem> items = memo->items;
     co_return items;
