@@ -18,10 +18,17 @@ NetworkImage::NetworkImage(QWidget* parent, NetworkImageCache* cache)
     connect(_cache, &NetworkImageCache::imageFailed, this, &NetworkImage::onFailed);
 }
 
+NetworkImage::~NetworkImage() { stopWaiting(); }
+
+void NetworkImage::stopWaiting() {
+    if (_state == State::loading && _cache) _cache->forget(_key, QSize(_side, _side));
+}
+
 void NetworkImage::setSource(const QString& key, const QUrl& url) {
     if (key == _key && _state != State::empty && _state != State::failed) {
         return;
     }
+    stopWaiting();
     _key = key;
     _url = url;
     _image = QImage();
@@ -41,6 +48,7 @@ void NetworkImage::setSource(const QString& key, const QUrl& url) {
 }
 
 void NetworkImage::clear() {
+    stopWaiting();
     _key.clear();
     _url = QUrl();
     _image = QImage();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ public:
     using PlaceholderPainter = std::function<void(QPainter&, const QRect&, State)>;
 
     explicit NetworkImage(QWidget* parent = nullptr, NetworkImageCache* cache = nullptr);
+    ~NetworkImage() override;
 
     // `key` names the picture for the caches (its image id or object key); `url` is where to get
     // it when no cache has it.
@@ -59,6 +61,8 @@ protected:
 
 private:
     void setState(State state);
+    // Tells the cache this view no longer waits for the picture it is loading.
+    void stopWaiting();
     void onReady(const QString& key, const QImage& image);
     void onScaledReady(const QString& key, int side, const QImage& image);
     QSize decodeCovers() const;
@@ -67,7 +71,7 @@ private:
     // `image` scaled to cover `target` (pixels), the middle kept.
     static QPixmap coverPixmap(const QImage& image, QSize target);
 
-    NetworkImageCache* _cache;
+    QPointer<NetworkImageCache> _cache;
     QString _key;
     QUrl _url;
     QSize _decodeBox;

@@ -257,6 +257,7 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
     if (const QImage* image = _memory.object(memoryKey)) {
         return *image;
     }
+    ++_waiters[memoryKey];
     if (_decoding.contains(memoryKey)) {
         return {};
     }
@@ -273,6 +274,25 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
     return {};
 }
 
+void NetworkImageCache::forget(const QString& key, QSize covers) {
+    const int side = decodeSide(covers);
+    const auto waiters = _waiters.find(memoryKeyOf(key, side));
+    if (waiters == _waiters.end() || --*waiters > 0) return;
+    _waiters.erase(waiters);
+    // Only a download still waiting for its turn is let go: one under way is finished and its
+    // picture kept (there are few of them, see kPicturesAhead).
+    const auto at = _waitingAt.find(key);
+    if (at == _waitingAt.end()) return;
+    const auto sides = _downloading.find(key);
+    if (sides != _downloading.end()) {
+        sides->remove(side);
+        if (!sides->isEmpty()) return;
+        _downloading.erase(sides);
+    }
+    _waitingDownloads.erase(*at);
+    _waitingAt.erase(at);
+}
+
 void NetworkImageCache::loadFromDisk(const QString& key, int side, const QUrl& url) {
     // Read on the decoding thread; a file that cannot be read, is over the cap or does not decode
     // is removed there and the picture fetched again.
@@ -285,13 +305,15 @@ void NetworkImageCache::fetch(const QString& key, int side, const QUrl& url) {
         return;
     }
     _downloading.insert(key, {side});
-    _waitingDownloads.append({key, url});
+    _waitingAt.insert(key, _waitingDownloads.insert(_waitingDownloads.end(), {key, url}));
     startWaitingDownloads();
 }
 
 void NetworkImageCache::startWaitingDownloads() {
-    while (!_waitingDownloads.isEmpty() && _downloadsRunning + _decoding.size() < kPicturesAhead) {
-        const auto [key, url] = _waitingDownloads.takeLast();
+    while (!_waitingDownloads.empty() && _downloadsRunning + _decoding.size() < kPicturesAhead) {
+        const auto [key, url] = std::move(_waitingDownloads.back());
+        _waitingDownloads.pop_back();
+        _waitingAt.remove(key);
         download(key, url);
     }
 }
@@ -299,7 +321,11 @@ void NetworkImageCache::startWaitingDownloads() {
 void NetworkImageCache::download(const QString& key, const QUrl& url) {
     // The sizes waiting for these bytes fail together.
     const auto fail = [this, key] {
-        if (_downloading.remove(key)) emit imageFailed(key);
+        if (const auto sides = _downloading.find(key); sides != _downloading.end()) {
+            for (const int side : *sides) _waiters.remove(memoryKeyOf(key, side));
+            _downloading.erase(sides);
+            emit imageFailed(key);
+        }
     };
     if (!isFetchable(url)) {
         qCWarning(lcImageCache) << "refusing to fetch an image over" << (url.scheme().isEmpty() ? "no scheme" : url.scheme());
@@ -380,6 +406,7 @@ void NetworkImageCache::decode(const QString& key, int side, const QByteArray& b
 }
 
 void NetworkImageCache::finish(const QString& key, int side, const QImage& image) {
+    _waiters.remove(memoryKeyOf(key, side));
     if (image.isNull()) {
         emit imageFailed(key);
         return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <list>
 #include <memory>
 #include <utility>
 
@@ -61,6 +62,11 @@ public:
     bool isOnDisk(const QString& key) const;
     // Whether the picture (at full size, or the copy for `covers`) is on its way.
     bool isLoading(const QString& key, QSize covers = {}) const;
+    // A view that asked for the picture (and was answered with a null image) no longer waits for it.
+    // Once no view that asked waits for it, a download that has not started yet is not made: a fast
+    // scroll then leaves behind only the pictures still in view, not every one it passed. Callers
+    // that never let go keep their picture coming, as before.
+    void forget(const QString& key, QSize covers = {});
 
     // The step a box is decoded for: the side of the square the decoded picture covers, at least
     // the box's longer side; 0 for the picture at full size (an empty box, or one larger than the
@@ -119,7 +125,10 @@ private:
     QCache<QString, QImage> _memory; // by memory key: the key, and the step for a small copy
     QHash<QString, QSet<int>> _downloading; // key -> the steps (0: full size) waiting for its bytes
     QSet<QString> _decoding;                // memory keys being decoded
-    QList<std::pair<QString, QUrl>> _waitingDownloads; // keys not downloading yet, the newest last
+    // Keys not downloading yet, the newest last, and where each stands in that list.
+    std::list<std::pair<QString, QUrl>> _waitingDownloads;
+    QHash<QString, std::list<std::pair<QString, QUrl>>::iterator> _waitingAt;
+    QHash<QString, int> _waiters; // by memory key: the requests answered with a null image, not let go yet
     int _downloadsRunning = 0;
     int _networkRequests = 0;
     int _decodes = 0;

@@ -392,6 +392,41 @@ private slots:
         QVERIFY(arrived.indexOf(key(kAsked - 1)) < kAsked / 2);
     }
 
+    // Views scrolled past before their picture's turn: its download is never made, unless another
+    // caller still waits for it; asked for again, it comes.
+    void picturesNoViewWaitsForAreNotFetched() {
+        const AppImage stored = uploadBytes(QStringLiteral("passed.png"), encoded(gradientPicture(QSize(60, 40)), "PNG"));
+        const QUrl url(awaitTask(images().getSignedUrl(stored.filePath())));
+        const auto key = [](int i) { return QStringLiteral("passed-%1").arg(i); };
+        constexpr int kViews = 60;
+        constexpr int kLeft = 50; // the views that move on
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        std::vector<std::unique_ptr<NetworkImage>> views;
+        for (int i = 0; i < kViews; ++i) {
+            views.push_back(std::make_unique<NetworkImage>(nullptr, &cache));
+            views.back()->setDecodeBox(QSize(40, 40));
+            views.back()->setSource(key(i), url);
+        }
+        const int started = cache.networkRequestCount();
+        QVERIFY(started < kViews / 2);
+        // A caller that never lets go also asks for one of them.
+        QVERIFY(cache.request(key(started + 4), url, QSize(40, 40)).isNull());
+        for (int i = 0; i < kLeft; ++i) {
+            if (i % 2 == 0) views[i]->clear();
+            else views[i]->setSource(QStringLiteral("elsewhere-%1").arg(i), QUrl());
+        }
+        QVERIFY(!cache.isLoading(key(started + 1), QSize(40, 40)));
+        QVERIFY(cache.isLoading(key(started + 4), QSize(40, 40)));
+        for (int i = kLeft; i < kViews; ++i) QTRY_COMPARE(views[i]->state(), NetworkImage::State::loaded);
+        QTRY_VERIFY(!cache.cached(key(started + 4), QSize(40, 40)).isNull());
+        QTRY_VERIFY(!cache.isLoading(key(0), QSize(40, 40)));
+        QCOMPARE(cache.networkRequestCount(), started + 1 + (kViews - kLeft));
+
+        views[started + 1]->setSource(key(started + 1), url);
+        QTRY_COMPARE(views[started + 1]->state(), NetworkImage::State::loaded);
+    }
+
     void onlyHttpsOrTheLocalStandInIsFetched_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("dev");
