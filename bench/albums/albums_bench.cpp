@@ -151,14 +151,18 @@ static int measure(int argc, char **argv) {
     bench::answerErrorsIfAsked();
 
     bench::UserWaits waits("albums");
-    bench::UserWait wait(page);
     QElapsedTimer timer;
-    timer.start();
-    page->selectAlbum(garden);
-    if (!waits.add(QStringLiteral("open an album (chosen to its first tiles painted)"),
-                   bench::settleOrFail(wait, page, [&] { return !grid->rows().isEmpty() && grid->isVisible(); }, 20000))) {
-        std::fprintf(stderr, "the grid was not shown\n");
-        return 1;
+    {
+        // The open's wait only: kept through the scroll, it would record every paint of it.
+        bench::UserWait wait(page);
+        timer.start();
+        page->selectAlbum(garden);
+        if (!waits.add(QStringLiteral("open an album (chosen to its first tiles painted)"),
+                       bench::settleOrFail(wait, page, [&] { return !grid->rows().isEmpty() && grid->isVisible(); },
+                                           20000))) {
+            std::fprintf(stderr, "the grid was not shown\n");
+            return 1;
+        }
     }
     grid->viewport()->repaint();
     const qint64 firstPage = timer.elapsed();

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 namespace kivelo::test {
@@ -138,7 +139,7 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
             if (_any || (_painted && (widget == _painted || _painted->isAncestorOf(widget)))) {
-                _paints.append(_clock.nsecsElapsed());
+                _paints.push_back(_clock.nsecsElapsed());
             }
         }
         return false;
@@ -161,7 +162,9 @@ private:
     bool _any = false;
     QElapsedTimer _clock;
     BlockMeter _blocks;
-    QList<qint64> _paints;
+    // A deque: a wait kept across a long run (thousands of steps) records every paint, and a list
+    // growing by copying itself would stall the very window it measures (16 MB copied at once).
+    std::deque<qint64> _paints;
 };
 
 } // namespace kivelo::test
