@@ -11,12 +11,6 @@
 
 namespace kivelo::Allocator {
 
-void shareArenas() {
-#ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, 4);
-#endif
-}
-
 void releaseFreed() {
 #ifdef __GLIBC__
     malloc_trim(0);

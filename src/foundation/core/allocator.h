@@ -4,15 +4,6 @@
 
 namespace kivelo::Allocator {
 
-// Has the process's threads share a few allocator arenas rather than make one each (glibc makes up
-// to eight per core). What an arena holds free is reused only by the threads on that arena, and a
-// trim hands back only whole free pages: with an arena per worker, decoding and network thread, a
-// scroll through tens of thousands of pictures left tens of MiB of partly used pages in each, more
-// or less from one run to the next depending on which thread happened to handle what (230-290 MiB
-// after 48,000 pictures, against 205-210 MiB with four arenas). Call first thing in main(), before
-// threads start; arenas made before the call stay.
-void shareArenas();
-
 // Hands memory the allocator holds free back to the system. Walks every arena holding its lock
 // (tens of ms with thousands of pictures' worth of free blocks), so never on the window's thread,
 // and not often.
