@@ -6,6 +6,7 @@
 
 #include "common/markup_shown.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
@@ -38,6 +39,8 @@
 #include <QtTest>
 
 using kivelo::test::screenshot;
+using kivelo::test::addScreenshotVariantRows;
+using kivelo::test::ScreenshotVariant;
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -438,6 +441,101 @@ private slots:
         _fx->restoreSeed();
     }
 
+    // The second line of an ingredient's row in the form.
+    void formRowShowsTheStoredAmount_data() {
+        QTest::addColumn<QVariant>("quantity");
+        QTest::addColumn<QVariant>("unit");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("expected");
+        const QVariant none;
+        const auto u = [](const char *s) { return QVariant(QString::fromUtf8(s)); };
+        QTest::newRow("whole number keeps .0") << QVariant(200.0) << u("g") << none << "200.0g";
+        QTest::newRow("fraction in shortest form") << QVariant(0.1) << u("カップ") << none << "0.1カップ";
+        QTest::newRow("no rounding to a tenth") << QVariant(1.25) << u("個") << none << "1.25個";
+        QTest::newRow("huge as a power of ten") << QVariant(1e300) << u("g") << none << "1e+300g";
+        QTest::newRow("free text first") << QVariant(200.0) << u("g") << u("2 pieces") << "2 pieces";
+        QTest::newRow("quantity without unit") << QVariant(3.0) << none << none << "";
+        QTest::newRow("unit without quantity") << none << u("g") << none << "";
+        QTest::newRow("nothing") << none << none << none << "";
+    }
+    void formRowShowsTheStoredAmount() {
+        QFETCH(QVariant, quantity);
+        QFETCH(QVariant, unit);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, expected);
+        RecipeIngredient::Fields f;
+        f.name = QStringLiteral("x");
+        if (quantity.isValid()) f.quantity = quantity.toDouble();
+        if (unit.isValid()) f.unit = unit.toString();
+        if (amount.isValid()) f.amount = amount.toString();
+        QCOMPARE(RecipeFormDialog::ingredientRowAmount(RecipeIngredient(f)), expected);
+    }
+
+    // A recipe insert that fails says so in the member's words and keeps the form as typed.
+    void aFailedRecipeInsertKeepsTheForm() {
+        openWindow();
+        auto *form = new RecipeFormDialog(*_container, std::nullopt, _window.get());
+        form->open();
+        auto *titleInput = form->findChild<QLineEdit *>(QStringLiteral("titleInput"));
+        titleInput->setText(QStringLiteral("Insert refused"));
+        _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                     QJsonObject{{"path", "/rest/v1/recipes"}, {"status", 500}, {"method", "POST"}});
+        form->saveRecipe();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving(), 15000);
+        QVERIFY(form->isVisible());
+        QCOMPARE(lastSnackBar(_window.get())->text(), QStringLiteral("Failed to save: Exception: Failed to create recipe"));
+        QCOMPARE(titleInput->text(), QStringLiteral("Insert refused"));
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.recipes where title = 'Insert refused' and deleted_at is null")),
+                 QStringLiteral("0"));
+        form->done(QDialog::Rejected);
+        _fx->restoreSeed();
+    }
+
+    // An edit whose save fails after the lists were stored, then cancelled: the detail behind it
+    // reads the recipe again and shows what is stored.
+    void detailShowsWhatAFailedEditStored() {
+        const auto restore = qScopeGuard([this] { _fx->restoreSeed(); });
+        openWindow();
+        auto *detail = showRecipeDetailDialog(_window.get(), *_container, kTeriyaki);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->findChild<QLabel *>(QStringLiteral("ingredientAmount4")), 10000);
+        detail->editRecipe();
+        QPointer<RecipeFormDialog> form;
+        QTRY_VERIFY_WITH_TIMEOUT((form = detail->window()->findChild<RecipeFormDialog *>()) ||
+                                     (form = _window->findChild<RecipeFormDialog *>()),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
+        form->removeIngredient(0);
+        form->removeMainImage();
+        // The main picture's links cannot be removed: the save fails after the lists went in.
+        _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                     QJsonObject{{"path", "/rest/v1/recipe_images"}, {"status", 500}, {"method", "DELETE"}});
+        form->saveRecipe();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving(), 15000);
+        QVERIFY(form->isVisible());
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.recipe_ingredients where recipe_id = '%1'").arg(kTeriyaki)),
+                 QStringLiteral("4"));
+        form->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->findChild<QLabel *>(QStringLiteral("ingredientAmount4")), 10000);
+        QCOMPARE(amountText(detail, 0), QStringLiteral("1個")); // the onion, first now
+        detail->reject();
+    }
+
+    // The edit form of a stored recipe, its ingredient rows as stored, light, dark and in Arabic.
+    void editFormLooks_data() { addScreenshotVariantRows(); }
+    void editFormLooks() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        openWindow();
+        auto *form = new RecipeFormDialog(*_container, kTeriyaki, _window.get());
+        form->open();
+        QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
+        auto *scroll = form->findChild<QScrollArea *>();
+        if (auto *row = form->findChild<QWidget *>(QStringLiteral("ingredientRow0")); scroll && row) scroll->ensureWidgetVisible(row);
+        QTest::qWait(300);
+        screenshot(form->window(), QStringLiteral("meal_recipe_edit_form_") + variant.suffix());
+        form->done(QDialog::Rejected);
+    }
+
     // An ingredient stored as a number and a unit keeps them through its dialog unless the amount
     // is changed there.
     void editedIngredientKeepsItsQuantity() {
@@ -445,6 +543,10 @@ private slots:
         auto *form = new RecipeFormDialog(*_container, kTeriyaki, _window.get());
         form->open();
         QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
+        QCOMPARE(form->findChild<QWidget *>(QStringLiteral("ingredientRow0"))
+                     ->findChild<QLabel *>(QStringLiteral("ingredientAmount"))
+                     ->text(),
+                 QStringLiteral("200.0g"));
         auto *dialog = qobject_cast<IngredientDialog *>(form->showIngredientDialog(0));
         QCOMPARE(dialog->amountInput()->text(), QStringLiteral("200g"));
         dialog->nameInput()->setText(QStringLiteral("Chicken thighs"));

@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("free text empty") << none << none << u("") << 2 << 8 << "";
         QTest::newRow("unit without quantity") << none << u("g") << u("少々") << 2 << 4 << "少々";
         QTest::newRow("nothing") << none << none << none << 2 << 4 << "";
-        QTest::newRow("bare count scales") << QVariant(3.0) << none << none << 3 << 6 << "6";
+        QTest::newRow("quantity without unit shows nothing") << QVariant(3.0) << none << none << 3 << 6 << "";
         QTest::newRow("bare count with text") << QVariant(3.0) << none << u("3 eggs") << 3 << 6 << "3 eggs";
     }
 

@@ -25,12 +25,24 @@ QCoro::Task<Recipe> RecipeSave::runSave(std::shared_ptr<State> state, RecipeDraf
     const QString id = isNew ? state->recipeId : draft.recipe.id();
     const Recipe recipe = draft.recipe.copyWith([&](Recipe::Fields &f) { f.id = id; });
     MealDataSource &data = *state->dataSource;
+    // Whether the recipe row may be stored: a new one counts from its insert on, since an insert
+    // whose answer was lost may still have been stored.
     bool rowWritten = false;
     std::exception_ptr failure;
     Recipe stored = recipe;
     try {
         if (isNew) {
-            stored = co_await data.createRecipe(recipe);
+            bool created = false;
+            rowWritten = true;
+            try {
+                stored = co_await data.createRecipe(recipe);
+                created = true;
+            } catch (const std::exception &e) {
+                // Whatever the backend said goes to the log; the member reads that the recipe
+                // could not be created.
+                qCWarning(lcRecipeSave).noquote() << "Inserting the recipe failed:" << Exception::textOf(e);
+            }
+            if (!created) throw Exception(QStringLiteral("Failed to create recipe"));
         } else {
             co_await data.updateRecipe(recipe);
         }

@@ -84,14 +84,8 @@ QString RecipeIngredient::getScaledAmount(int baseServings, int targetServings) 
     if (_f.quantity && _f.unit) {
         return formatQuantityWithUnit(scaled(*_f.quantity), *_f.unit);
     }
-    if (_f.amount) {
-        return *_f.amount;
-    }
-    // Written by other clients: a bare count ("3" eggs) is still worth showing.
-    if (_f.quantity) {
-        return formatQuantityWithUnit(scaled(*_f.quantity), QString());
-    }
-    return {};
+    // A quantity without a unit is never shown: without its unit the number alone would mislead.
+    return _f.amount.value_or(QString());
 }
 
 } // namespace kivelo

@@ -49,8 +49,8 @@ public:
 
     // The amount to show for `targetServings` when the amounts are written for `baseServings`:
     // quantity × target ÷ base with its unit ("300g", "1と1/2個", "66.7ml"); the quantity
-    // unscaled when the base is 0 or less; a quantity without a unit scales and shows alone when
-    // there is no free-text amount; otherwise the free-text amount unchanged, or the empty text.
+    // unscaled when the base is 0 or less; otherwise the free-text amount unchanged, or the empty
+    // text (a quantity without a unit is not shown).
     // The target is clamped to 0 … kMaxServings.
     QString getScaledAmount(int baseServings, int targetServings) const;
     // A value written with its unit: whole numbers as integers, a few common fractions as

@@ -23,12 +23,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <qcoro/qcorosignal.h>
 
@@ -469,6 +472,19 @@ void RecipeFormDialog::removeMainImage() {
     renderMainImage();
 }
 
+QString RecipeFormDialog::ingredientRowAmount(const RecipeIngredient &ingredient) {
+    if (ingredient.amount()) return *ingredient.amount();
+    if (!ingredient.quantity() || !ingredient.unit()) return {};
+    const double quantity = *ingredient.quantity();
+    if (!std::isfinite(quantity)) return *ingredient.unit();
+    // Plain digits except for the very large and the very small, which read better as powers of ten.
+    const double size = std::abs(quantity);
+    const bool exponent = size != 0 && (size < 1e-6 || size >= 1e21);
+    QString digits = QString::number(quantity, exponent ? 'g' : 'f', QLocale::FloatingPointShortest);
+    if (!digits.contains(u'.') && !digits.contains(u'e')) digits += QStringLiteral(".0");
+    return digits + *ingredient.unit();
+}
+
 void RecipeFormDialog::renderIngredients() {
     if (!startRecipeList(_ingredientList, _ingredients.isEmpty(), t().meal().ingredient().addPlaceholder())) return;
     QLayout *layout = _ingredientList->layout();
@@ -483,8 +499,7 @@ void RecipeFormDialog::renderIngredients() {
         auto *name = UiKit::label(ingredient.name(), 14, QFont::Normal, AppColorSlot::label, row);
         name->setWordWrap(true);
         texts->addWidget(name);
-        // The free-text amount, else the number with its unit (or alone).
-        const QString amount = ingredient.amount() ? *ingredient.amount() : ingredient.getScaledAmount(1, 1);
+        const QString amount = ingredientRowAmount(ingredient);
         if (!amount.isEmpty()) {
             auto *sub = UiKit::label(amount, 12, QFont::Normal, AppColorSlot::secondaryLabel, row);
             sub->setObjectName(QStringLiteral("ingredientAmount"));
@@ -769,9 +784,11 @@ QCoro::Task<void> RecipeFormDialog::runSave(RecipeFormDialog *self) {
         qCWarning(lcRecipeForm).noquote() << "[Recipe] Error saving recipe:" << Exception::textOf(e);
         failure = std::current_exception();
     }
-    if (!failure) {
-        RecipeNotifier::invalidateRecipe(*container, savedId);
-    }
+    // Read again whatever the outcome: a save that failed part-way may have stored some of it
+    // (the recipe row, a new main picture), and the detail and library behind the form must show
+    // what is stored, also when the member then cancels.
+    if (failure) savedId = f.id.isEmpty() ? saver->recipeId() : f.id;
+    RecipeNotifier::invalidateRecipe(*container, savedId);
     if (!guard) co_return;
     self->_saving = false;
     self->renderSaveButton();

@@ -76,6 +76,10 @@ public:
     QString stepImageUrl(const QString &stepId) const;
 
     static std::optional<QString> pickImageFile(QWidget *parent);
+    // The second line of an ingredient's row: its free-text amount; else its quantity in the
+    // shortest decimal form that reads back as the same number (a whole number with ".0")
+    // directly followed by its unit, as in "200.0g"; else nothing.
+    static QString ingredientRowAmount(const RecipeIngredient &ingredient);
 
 private:
     QWidget *buildBody();
