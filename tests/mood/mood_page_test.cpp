@@ -3,7 +3,9 @@
 // the date range of the form; the detail dialog's rules for other members' moods and comments;
 // screenshots of the views and dialogs (light, dark, and the page in Arabic).
 
+#include "common/optional_rpc_path.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "common/page_test_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -34,6 +36,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -216,6 +221,73 @@ private slots:
         QVERIFY(form->diaryToSend()->size() <= text.size());
         QVERIFY(text.startsWith(*form->diaryToSend()));
         form->reject();
+    }
+
+    // A new mood the backend does not store says so in one sentence: a busy backend's (whose
+    // answer to the insert may be lost) as it stands, another failure's reason after the prefix.
+    void aFailedNewMoodSaysSoOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ownSentence");
+        QTest::newRow("gateway gave up") << 504 << true;
+        QTest::newRow("backend error") << 500 << false;
+    }
+    void aFailedNewMoodSaysSoOnce() {
+        QFETCH(int, status);
+        QFETCH(bool, ownSentence);
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        QPointer<MoodFormDialog> form = new MoodFormDialog(*_container, std::nullopt, std::nullopt, &window);
+        form->open();
+        auto *selector = form->findChild<MoodEmojiSelector *>();
+        QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(1).center());
+        const bool rows = backendLacksOptionalFunctions();
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("method"), QStringLiteral("POST")},
+                                                     {QStringLiteral("path"), rows ? QStringLiteral("/rest/v1/daily_moods")
+                                                                                   : QStringLiteral("/rest/v1/rpc/save_daily_mood")},
+                                                     {QStringLiteral("status"), status}})
+                               .toJson());
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
+        SnackBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = form->findChild<SnackBar *>()) || (bar = window.findChild<SnackBar *>()), 15000);
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(form && form->isVisible());
+        const QString generic = t().error().occurredGeneric();
+        if (ownSentence) {
+            QCOMPARE(bar->text(), generic);
+        } else {
+            QVERIFY2(bar->text().startsWith(t().error().occurred(QString())) && !bar->text().endsWith(generic),
+                     qPrintable(bar->text()));
+        }
+        form->reject();
+    }
+
+    // The form after a save the busy backend did not answer, light, dark and in Arabic.
+    void failedSaveLooks_data() { addScreenshotVariantRows(); }
+    void failedSaveLooks() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QWidget window;
+        window.resize(900, 900);
+        window.show();
+        auto *form = new MoodFormDialog(*_container, std::nullopt, std::nullopt, &window);
+        form->open();
+        auto *selector = form->findChild<MoodEmojiSelector *>();
+        QTest::mouseClick(selector, Qt::LeftButton, {}, selector->itemRect(1).center());
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("method"), QStringLiteral("POST")},
+                                                     {QStringLiteral("path"), backendLacksOptionalFunctions()
+                                                                                  ? QStringLiteral("/rest/v1/daily_moods")
+                                                                                  : QStringLiteral("/rest/v1/rpc/save_daily_mood")},
+                                                     {QStringLiteral("status"), 504}})
+                               .toJson());
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("moodFormSubmit")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<SnackBar *>(), 15000);
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        screenshot(form->window(), QStringLiteral("mood_form_failed_") + variant.suffix(), 300);
+        form->reject();
+        AppTheme::instance().setColors(std::nullopt);
     }
 
     void theFormKeepsDatesWithin2020To2030_data() {

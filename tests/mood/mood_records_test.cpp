@@ -13,7 +13,10 @@
 #include "widgets/calendar/calendar_layout.h"
 
 #include <QJsonDocument>
+
 #include <QtTest>
+
+#include <algorithm>
 
 using kivelo::test::ids;
 
@@ -145,7 +148,7 @@ private slots:
     }
 
     // A day with two moods shows its latest (of the local day), so the member's newest mood, the
-    // ringed one, is always drawn. Equal times: the one listed later.
+    // ringed one, is always drawn.
     void aDayShowsItsLatestMood() {
         const QDate day(2026, 3, 10);
         const QDateTime morning = HouseholdZone::at(day, QTime(8, 0));
@@ -158,16 +161,48 @@ private slots:
         QCOMPARE(days.value(day).id(), QStringLiteral("evening"));
         QCOMPARE(days.value(day.addDays(1)).id(), QStringLiteral("late"));
         QCOMPARE(mood_rules::latestPerMember(moods).value(QStringLiteral("u")).id(), QStringLiteral("late"));
-        QCOMPARE(ids(mood_rules::newestFirst(moods)), (QStringList{"late", "evening", "morning", "morning-too"}));
+        QCOMPARE(ids(mood_rules::newestFirst(moods)), (QStringList{"late", "evening", "morning-too", "morning"}));
         const QList<DailyMood> sameDay{moods.at(0), moods.at(1)};
         QCOMPARE(mood_rules::latestPerMember(sameDay).value(QStringLiteral("u")).id(), QStringLiteral("evening"));
         QCOMPARE(mood_rules::facePerDay(sameDay).value(day).id(), QStringLiteral("evening"));
-        const QList<DailyMood> tie{moods.at(1), moods.at(2)};
-        QCOMPARE(mood_rules::facePerDay(tie).value(day).id(), QStringLiteral("morning-too"));
         // The members' timeline draws the same mood in the member's cell of that day.
         MoodCalendarDataSource source;
         source.setMoods(sameDay);
         QCOMPARE(source.dayFace(source.appointments(day, day))->id(), QStringLiteral("evening"));
+    }
+
+    // Two moods of one instant, however the month's list or a day's cell orders them: the day's
+    // face, the month's ring, the list's first card and the timeline's day all name the same one
+    // (the greater id); one read in local time and one in UTC of that instant count as a tie.
+    void moodsOfOneInstantNameTheSameMoodEverywhere_data() {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("oneReadLocal");
+        QTest::newRow("listed a, b") << QStringList{"a", "b"} << false;
+        QTest::newRow("listed b, a") << QStringList{"b", "a"} << false;
+        QTest::newRow("one read in local time") << QStringList{"a", "b"} << true;
+    }
+    void moodsOfOneInstantNameTheSameMoodEverywhere() {
+        QFETCH(QStringList, order);
+        QFETCH(bool, oneReadLocal);
+        const QDate day(2026, 3, 10);
+        const QDateTime at = HouseholdZone::at(day, QTime(8, 0));
+        QList<DailyMood> moods;
+        for (const QString &id : order) {
+            DailyMood::Fields f = mood(id, QStringLiteral("u"), at).fields();
+            // The household's wall clock, as a row without a zone designator reads.
+            if (oneReadLocal && id == QStringLiteral("a")) f.recordedAt = Timestamp::fromDateTime(at);
+            moods.append(DailyMood(f));
+        }
+        QCOMPARE(mood_rules::facePerDay(moods).value(day).id(), QStringLiteral("b"));
+        QCOMPARE(mood_rules::latestPerMember(moods).value(QStringLiteral("u")).id(), QStringLiteral("b"));
+        QCOMPARE(mood_rules::newestFirst(moods).first().id(), QStringLiteral("b"));
+        MoodCalendarDataSource source;
+        source.setMoods(moods);
+        QList<CalendarAppointment> cell = source.appointments(day, day);
+        QCOMPARE(source.dayFace(cell)->id(), QStringLiteral("b"));
+        std::reverse(cell.begin(), cell.end());
+        QCOMPARE(source.dayFace(cell)->id(), QStringLiteral("b"));
+        QCOMPARE(source.getLatestMoodsPerUser().value(QStringLiteral("u")).id(), QStringLiteral("b"));
     }
 
     // On the members' timeline a mood runs from its local time to 23:59 of that day; one of the

@@ -12,7 +12,7 @@ QCoro::Task<QList<DashboardMoodEntry>> loadDashboardMoodsFromJournal(Ref ref) {
     entries.reserve(moods.size());
     for (const DailyMood &mood : moods) {
         entries.append({mood.userId(), mood.user(), mood.moodType(), mood.recordedAt(),
-                        mood.diaryText().value_or(QString())});
+                        mood.diaryText().value_or(QString()), mood.id()});
     }
     co_return entries;
 }

@@ -21,6 +21,7 @@ struct DashboardMoodEntry {
     int moodType = 0;
     Timestamp recordedAt;
     QString text;
+    QString id; // the mood's; orders moods of one instant the way the mood journal does
 
     bool operator==(const DashboardMoodEntry &other) const = default;
 };

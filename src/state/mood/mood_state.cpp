@@ -65,15 +65,26 @@ QList<DailyMood> filterFor(const QList<DailyMood> &moods, const std::optional<QS
     return out;
 }
 
+bool isNewer(const Timestamp &at, const QString &id, const Timestamp &otherAt, const QString &otherId) {
+    // By instant, whatever the form (UTC or local) each time was read in.
+    const std::weak_ordering order = at <=> otherAt;
+    if (order != 0) return order > 0;
+    return otherId < id;
+}
+
+bool isNewer(const DailyMood &mood, const DailyMood &other) {
+    return isNewer(mood.recordedAt(), mood.id(), other.recordedAt(), other.id());
+}
+
 QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods) {
     QHash<QString, DailyMood> latest;
-    for (const DailyMood &mood : newestPerMember(moods, &DailyMood::userId, &DailyMood::recordedAt)) {
+    for (const DailyMood &mood : newestPerMember(moods, &DailyMood::userId, &DailyMood::recordedAt, &DailyMood::id)) {
         latest.insert(mood.userId(), mood);
     }
     return latest;
 }
 
-bool showsDayBefore(const DailyMood &mood, const DailyMood &other) { return other.recordedAt() <= mood.recordedAt(); }
+bool showsDayBefore(const DailyMood &mood, const DailyMood &other) { return isNewer(mood, other); }
 
 QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods) {
     QMap<QDate, DailyMood> days;
@@ -88,9 +99,7 @@ QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods) {
 }
 
 QList<DailyMood> newestFirst(QList<DailyMood> moods) {
-    std::stable_sort(moods.begin(), moods.end(), [](const DailyMood &a, const DailyMood &b) {
-        return b.recordedAt().toDateTime() < a.recordedAt().toDateTime();
-    });
+    std::stable_sort(moods.begin(), moods.end(), [](const DailyMood &a, const DailyMood &b) { return isNewer(a, b); });
     return moods;
 }
 

@@ -77,11 +77,18 @@ bool isVisibleTo(const DailyMood &mood, const std::optional<QString> &myMemberId
 // member's visible moods. Keeps the order.
 QList<DailyMood> filterFor(const QList<DailyMood> &moods, const std::optional<QString> &selectedMemberId,
                            const std::optional<QString> &myMemberId);
-// Each member's newest mood (by recorded time; on a tie the one listed first), in the order in
-// which the members first appear. The one rule for "a member's mood" wherever moods are shown: the
-// ring of both calendars and the dashboard's card, whatever record each of them holds.
-template <typename Mood, typename MemberOf, typename TimeOf>
-QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf timeOf) {
+// Whether a mood recorded at `at` with the id `id` is newer than one at `otherAt` with `otherId`:
+// the later recorded; at the same instant, the greater id. The one order of moods wherever a view
+// picks "the newest" (a day's face, the ring of both calendars, the list's framed card, the
+// dashboard's card), so two moods of one instant never make two views pick differently,
+// whatever order each view's list holds them in.
+bool isNewer(const Timestamp &at, const QString &id, const Timestamp &otherAt, const QString &otherId);
+bool isNewer(const DailyMood &mood, const DailyMood &other);
+// Each member's newest mood (isNewer), in the order in which the members first appear. The one
+// rule for "a member's mood" wherever moods are shown: the ring of both calendars and the
+// dashboard's card, whatever record each of them holds.
+template <typename Mood, typename MemberOf, typename TimeOf, typename IdOf>
+QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf timeOf, IdOf idOf) {
     QList<Mood> kept;
     QHash<QString, qsizetype> position;
     for (const Mood &mood : moods) {
@@ -90,7 +97,8 @@ QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf 
         if (it == position.cend()) {
             position.insert(member, kept.size());
             kept.append(mood);
-        } else if (std::invoke(timeOf, kept.at(*it)) < std::invoke(timeOf, mood)) {
+        } else if (isNewer(std::invoke(timeOf, mood), std::invoke(idOf, mood), std::invoke(timeOf, kept.at(*it)),
+                           std::invoke(idOf, kept.at(*it)))) {
             kept[*it] = mood;
         }
     }
@@ -98,12 +106,12 @@ QList<Mood> newestPerMember(const QList<Mood> &moods, MemberOf memberOf, TimeOf 
 }
 QHash<QString, DailyMood> latestPerMember(const QList<DailyMood> &moods);
 // Whether `mood` rather than `other` shows their shared day: a day with several moods shows its
-// latest one (the later recorded; on a tie the one listed later, `mood`), so the member's newest
-// mood, the one the calendars ring and the dashboard shows, is always the face of its day.
+// newest one (isNewer), so the member's newest mood, the one the calendars ring and the dashboard
+// shows, is always the face of its day.
 bool showsDayBefore(const DailyMood &mood, const DailyMood &other);
 // The mood that shows each local day (showsDayBefore), for one member's moods.
 QMap<QDate, DailyMood> facePerDay(const QList<DailyMood> &moods);
-// The moods sorted newest first (stable for equal times).
+// The moods sorted newest first (isNewer).
 QList<DailyMood> newestFirst(QList<DailyMood> moods);
 
 } // namespace mood_rules

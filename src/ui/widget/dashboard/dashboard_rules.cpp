@@ -134,7 +134,8 @@ HouseholdLines householdLines(double income, double expense) {
 }
 
 QList<DashboardMoodEntry> latestMoodPerMember(const QList<DashboardMoodEntry> &moods) {
-    return mood_rules::newestPerMember(moods, &DashboardMoodEntry::memberId, &DashboardMoodEntry::recordedAt);
+    return mood_rules::newestPerMember(moods, &DashboardMoodEntry::memberId, &DashboardMoodEntry::recordedAt,
+                                     &DashboardMoodEntry::id);
 }
 
 QString memberMoodHeader(const DashboardMoodEntry &entry) {
