@@ -1,12 +1,13 @@
 // The dashboard against the stand-in, driven headless: the demo household's page with every card
 // filled (the moods from a fixture) and a todo ticked on its card; a failing card showing its error
-// and a retry while a slow one loads and the others fill; a failed schedule with its own error text,
+// while a slow one loads and the others fill, and loading again later; a failed schedule with its own error text,
 // counted as none in the header; the header and the cards leading to their pages; the album card
 // following a switch of the household; the recent pictures the album gives the dashboard;
 // screenshots (light and dark at 1000 and 1600 px, Japanese, Arabic).
 
 #include "albums/album_gui_support.h"
 #include "common/optional_rpc_path.h"
+#include "common/screenshot_variants.h"
 #include "dashboard/dashboard_fixture.h"
 
 #include "design_system/app_colors.h"
@@ -17,6 +18,7 @@
 #include "state/album/album_state.h"
 #include "state/calendar/calendar_state.h"
 #include "state/navigation_state.h"
+#include "state/shopping/shopping_state.h"
 #include "state/todo/todo_state.h"
 #include "ui/page/desktop_dashboard_page.h"
 #include "ui/widget/dashboard/dashboard_card.h"
@@ -24,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -32,6 +35,8 @@ using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::dashboard;
 using namespace Qt::StringLiterals;
+using kivelo::test::addScreenshotVariantRows;
+using kivelo::test::ScreenshotVariant;
 
 namespace {
 
@@ -169,23 +174,39 @@ private slots:
         _fx->restoreSeed();
     }
 
-    void aFailingCardAloneShowsItsErrorAndRetries() {
+    // A failed card offers no retry of its own: it loads again when its source is reloaded
+    // elsewhere, or when the dashboard is shown again.
+    void aFailingCardAloneShowsItsErrorAndLoadsAgainLater() {
         // The shopping list fails once and the mood journal never answers: the others fill.
         _fx->failOnce(u"/rest/v1/shopping_list_todo_items"_s, u"GET"_s);
         openPage(1280, 900, &loadSlowly);
         DashboardCard *shopping = card("dashboardShoppingCard");
         QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::error, 10000);
         QCOMPARE(shopping->errorMessage(), u"Failed to load"_s);
+        QVERIFY(shopping->findChildren<QPushButton *>().isEmpty()); // no retry control
         QTRY_VERIFY_WITH_TIMEOUT(card("dashboardNoteCard")->body() == DashboardCard::Body::content &&
                                      card("dashboardTodoCard")->body() == DashboardCard::Body::content &&
                                      card("dashboardAlbumCard")->body() == DashboardCard::Body::content,
                                  10000);
         QCOMPARE(card("dashboardMoodCard")->body(), DashboardCard::Body::loading);
 
-        QVERIFY(shopping->retryButton());
-        QTest::mouseClick(shopping->retryButton(), Qt::LeftButton);
+        // Reloaded elsewhere (the shopping page's write, say): the card follows.
+        _container->invalidate(shoppingListItemsProvider);
         QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::content, 10000);
         QCOMPARE(card("dashboardMoodCard")->body(), DashboardCard::Body::loading);
+
+        // Shown again after another page: the failed card's source is read afresh.
+        _fx->failOnce(u"/rest/v1/shopping_list_todo_items"_s, u"GET"_s);
+        openPage(1280, 900, &loadSlowly);
+        shopping = card("dashboardShoppingCard");
+        QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::error, 10000);
+        _page->deleteLater();
+        _page = nullptr;
+        QTRY_VERIFY(!_container->contains(shoppingListItemsProvider));
+        _page = new DesktopDashboardPage(*_container, _window.get());
+        _window->layout()->addWidget(_page);
+        _page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(card("dashboardShoppingCard")->body() == DashboardCard::Body::content, 10000);
     }
 
     void aFailedScheduleShowsItsOwnErrorAndCountsNone() {
@@ -275,6 +296,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::empty, 10000);
         QCOMPARE(album->emptyMessage(), u"No recent photos"_s);
         QVERIFY(_container->read(recentPhotosProvider(kSatoFamily)).valueOrNull());
+    }
+
+    // A failed card (no retry control), light, dark and in Arabic.
+    void failedCardLooks_data() { addScreenshotVariantRows(); }
+    void failedCardLooks() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        _fx->failOnce(u"/rest/v1/shopping_list_todo_items"_s, u"GET"_s);
+        openPage(1280, 900);
+        DashboardCard *shopping = card("dashboardShoppingCard");
+        QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::error, 10000);
+        QTest::qWait(300);
+        shopping->parentWidget()->grab().save(variant.dir() + u"/dashboard_failed_card_"_s + variant.suffix() + u".png"_s);
+        AppTheme::instance().setColors(std::nullopt);
     }
 
     void screenshots() {

@@ -1,6 +1,8 @@
 // Every page with the backend unreachable (a client pointed at a closed port, signed in with a
 // stored session): the page says so with the error view and a Retry, never an empty page that
-// looks like a household without data; a retry that fails again keeps saying so.
+// looks like a household without data; a retry that fails again keeps saying so. The dashboard's
+// cards say so each on their own, without a retry (they load again when the dashboard is shown
+// again).
 
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
@@ -20,6 +22,7 @@
 #include "ui/page/desktop_note_page.h"
 #include "ui/page/desktop_shopping_page.h"
 #include "ui/page/desktop_todo_page.h"
+#include "ui/widget/dashboard/dashboard_card.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -46,15 +50,12 @@ quint16 closedPort() {
     return port;
 }
 
-// The visible Retry of an error view inside `page` (a dashboard card's own retry counts too).
+// The visible Retry of an error view inside `page`.
 QPushButton *visibleRetry(QWidget *page) {
     for (auto *error : page->findChildren<ErrorView *>()) {
         if (error->isVisible() && error->retryButton() && error->retryButton()->isVisible()) {
             return error->retryButton();
         }
-    }
-    for (auto *button : page->findChildren<QPushButton *>(QStringLiteral("dashboardCardRetry"))) {
-        if (button->isVisible()) return button;
     }
     return nullptr;
 }
@@ -91,7 +92,6 @@ private slots:
 
     void showsTheUnreachableStateWithRetry_data() {
         QTest::addColumn<PageFactory>("build");
-        QTest::newRow("dashboard") << PageFactory([](ProviderContainer &c) { return new DesktopDashboardPage(c); });
         QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); });
         QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); });
         QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); });
@@ -115,6 +115,21 @@ private slots:
         // Tried again and refused again: the page still says so (and nothing crashed meanwhile).
         QTest::qWait(300);
         QTRY_VERIFY_WITH_TIMEOUT(visibleRetry(page.get()) != nullptr, 10000);
+    }
+
+    void dashboardCardsEachSayTheyFailed() {
+        ProviderContainer container;
+        auto page = std::make_unique<DesktopDashboardPage>(container);
+        page->resize(1100, 750);
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(page->cards().cbegin(), page->cards().cend(),
+                                             [](DashboardCard *card) {
+                                                 // The album's recent photos never fail: none to show.
+                                                 return card->body() == DashboardCard::Body::error ||
+                                                        card->objectName() == QStringLiteral("dashboardAlbumCard");
+                                             }),
+                                 10000);
+        QVERIFY(page->findChildren<QPushButton *>().isEmpty());
     }
 
 private:

@@ -221,7 +221,6 @@ void DashboardCard::setBody(QWidget *body, Body kind) {
     }
     _bodyWidget = body;
     _body = kind;
-    _retry = nullptr;
     _bodyLayout->addWidget(body);
     body->show();
 }
@@ -237,21 +236,10 @@ void DashboardCard::showLoading() {
     setBody(view, Body::loading);
 }
 
-void DashboardCard::showError(const QString &message, std::function<void()> retry) {
-    QWidget *view = centredMessage(u"error_outline"_s, AppColorSlot::red, message, this);
-    auto *retryButton = UiKit::textButton(u"refresh"_s, QString(), AppColorSlot::blue, view);
-    retryButton->setObjectName(u"dashboardCardRetry"_s);
-    retryButton->setAutoDefault(false);
-    TextBinding::bind(retryButton, [retryButton] { retryButton->setText(t().common().retry()); });
-    connect(retryButton, &QPushButton::clicked, this, [retry] {
-        if (retry) retry();
-    });
-    auto *layout = static_cast<QVBoxLayout *>(view->layout());
-    layout->insertWidget(layout->count() - 1, retryButton, 0, Qt::AlignHCenter);
+void DashboardCard::showError(const QString &message) {
     _errorMessage = message;
     _emptyMessage.clear();
-    setBody(view, Body::error);
-    _retry = retryButton;
+    setBody(centredMessage(u"error_outline"_s, AppColorSlot::red, message, this), Body::error);
 }
 
 void DashboardCard::showEmpty(const QString &materialIcon, const QString &message) {

@@ -22,7 +22,8 @@ class TransitionSet;
 
 // The frame every dashboard card shares: an icon and a title that lead to the feature's page, a
 // "See all" action that does the same, a divider and a body that is the loading indicator, an
-// error with a retry, an empty message or the card's own content.
+// error, an empty message or the card's own content. A failed card offers no retry: it loads
+// again when the dashboard is shown again or its source is reloaded elsewhere.
 class DashboardCard : public QFrame {
     Q_OBJECT
 
@@ -37,8 +38,7 @@ public:
                   std::function<void()> onNavigate, QWidget *parent = nullptr);
 
     void showLoading();
-    // `retry` loads the card's source again.
-    void showError(const QString &message, std::function<void()> retry);
+    void showError(const QString &message);
     void showEmpty(const QString &materialIcon, const QString &message);
     // Takes ownership of `content`.
     void showContent(QWidget *content);
@@ -48,7 +48,6 @@ public:
     QString emptyMessage() const { return _emptyMessage; }
     QWidget *header() const { return _header; }
     QAbstractButton *seeAllButton() const { return _seeAll; }
-    QAbstractButton *retryButton() const { return _retry; }
     QWidget *content() const { return _body == Body::content ? _bodyWidget : nullptr; }
     // The shadow's change under the pointer, and the shadow as it stands: its blur radius and
     // colour (black at 4 % with a blur of 10, deepening to 6 % and 12 under the pointer).
@@ -72,7 +71,6 @@ private:
 
     QWidget *_header = nullptr;
     QAbstractButton *_seeAll = nullptr;
-    QAbstractButton *_retry = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
     QWidget *_bodyWidget = nullptr;
     Body _body = Body::loading;

@@ -62,10 +62,6 @@ DashboardHouseholdCard::DashboardHouseholdCard(ProviderContainer &container, QWi
 }
 
 void DashboardHouseholdCard::render() {
-    const auto retry = [this] {
-        _ref.invalidate(totalIncomeProvider);
-        _ref.invalidate(totalExpenseProvider);
-    };
     // The income decides first (loading, error), then the expense.
     const AsyncValue<double> &income = _ref.read(totalIncomeProvider);
     const AsyncValue<double> &expense = _ref.read(totalExpenseProvider);
@@ -78,7 +74,7 @@ void DashboardHouseholdCard::render() {
             return;
         }
         if (value->hasError()) {
-            showError(t().error().failedToLoad(), retry);
+            showError(t().error().failedToLoad());
             return;
         }
         if (!value->hasValue()) {
@@ -156,7 +152,7 @@ void DashboardShoppingCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(shoppingListItemsProvider); });
+            showError(t().error().failedToLoad());
         },
         [this] { showLoading(); });
 }
@@ -222,7 +218,7 @@ void DashboardChoreCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(todayChoresProvider); });
+            showError(t().error().failedToLoad());
         },
         [this] { showLoading(); });
 }

@@ -262,7 +262,7 @@ void DashboardMoodCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(dashboardMoodsProvider); });
+            showError(t().error().failedToLoad());
         },
         [this] { showLoading(); });
 }
@@ -307,7 +307,7 @@ void DashboardNoteCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(recentNotesProvider); });
+            showError(t().error().failedToLoad());
         },
         [this] { showLoading(); });
 }
@@ -360,7 +360,7 @@ void DashboardAlbumCard::render() {
             showContent(body);
         },
         [this](const std::exception_ptr &) {
-            showError(t().error().failedToLoad(), [this] { _ref.invalidate(recentPhotosProvider(*_groupId)); });
+            showError(t().error().failedToLoad());
         },
         [this] { showLoading(); });
 }

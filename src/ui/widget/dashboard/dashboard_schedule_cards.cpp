@@ -154,7 +154,7 @@ void DashboardScheduleCard::render() {
             showContent(body);
         },
         [this, &events](const std::exception_ptr &) {
-            showError(events.errorText(), [this] { _ref.invalidate(upcomingEventsProvider); });
+            showError(events.errorText());
         },
         [this] { showLoading(); });
 }
@@ -222,7 +222,7 @@ void DashboardTodoCard::render() {
             showContent(body);
         },
         [this, &todos](const std::exception_ptr &) {
-            showError(todos.errorText(), [this] { _ref.invalidate(dashboardTodosProvider); });
+            showError(todos.errorText());
         },
         [this] { showLoading(); });
 }
