@@ -1,8 +1,9 @@
 // The meal dialogs against the stand-in, driven headless: the recipe detail (scaling, pictures,
 // not found, the shopping list hand-off), adding a recipe to the plan (stored, and a failure that
 // keeps the dialog), the week cell's menu, and the recipe form (create with pictures, edit, bad
-// input, and a failed save that keeps what was typed and is retried without a second recipe).
-// Screenshots of each dialog in light and dark.
+// input, a failed save that keeps what was typed and is retried without a second recipe, a refused
+// insert, the ingredient rows' amounts, and the detail after a failed edit was cancelled).
+// Screenshots of each dialog in light and dark, the edit form also in Arabic.
 
 #include "common/markup_shown.h"
 #include "common/screenshot.h"

@@ -1,7 +1,8 @@
 // The mood page against the stand-in, driven headless: today's mood recorded through the form and
 // seen in the timeline, the month grid and the list; the diary's limit in visible characters and
-// the date range of the form; the detail dialog's rules for other members' moods and comments;
-// screenshots of the views and dialogs (light, dark, and the page in Arabic).
+// the date range of the form; a failed save's message; the detail dialog's rules for other
+// members' moods and comments; screenshots of the views and dialogs (light, dark, and the page in
+// Arabic).
 
 #include "common/optional_rpc_path.h"
 #include "common/screenshot.h"
