@@ -334,7 +334,7 @@ QCoro::Task<void> MoodDetailDialog::runSubmit(MoodDetailDialog *self, QString co
         self->_input->clear();
     } else {
         // What was typed stays, so it can be sent again.
-        SnackBar::show(self, t().error().occurred(self->_ref.read(moodCommentNotifierProvider).errorText()),
+        SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodCommentNotifierProvider).errorText()),
                        UiKit::colors().red());
     }
     self->setSending(false);
@@ -353,7 +353,7 @@ QCoro::Task<void> MoodDetailDialog::runDeleteComment(MoodDetailDialog *self, QSt
     if (!guard) co_return;
     self->_ref.invalidate(moodCommentsProvider(self->_mood.id()));
     if (!ok) {
-        SnackBar::show(self, t().error().occurred(self->_ref.read(moodCommentNotifierProvider).errorText()),
+        SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodCommentNotifierProvider).errorText()),
                        UiKit::colors().red());
     }
 }
@@ -373,7 +373,7 @@ QCoro::Task<void> MoodDetailDialog::runToggleBookmark(MoodDetailDialog *self, bo
     self->_toggling = false;
     self->_ref.invalidate(bookmarkedMoodIdsProvider);
     if (!ok) {
-        SnackBar::show(self, t().error().occurred(self->_ref.read(moodBookmarkNotifierProvider).errorText()),
+        SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodBookmarkNotifierProvider).errorText()),
                        UiKit::colors().red());
     }
 }

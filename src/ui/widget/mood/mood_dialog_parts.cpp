@@ -1,6 +1,7 @@
 #include "ui/widget/mood/mood_dialog_parts.h"
 
 #include "design_system/theme_binding.h"
+#include "i18n/locale_settings.h"
 #include "ui/components/ui_kit.h"
 
 #include <QScrollArea>
@@ -36,6 +37,13 @@ QScrollArea *moodPictureStripScroll(QWidget *strip, int height, QWidget *parent)
     scroll->setFixedHeight(height);
     scroll->setWidget(strip);
     return scroll;
+}
+
+QString moodWriteFailedText(const QString &error) {
+    // A failure that already reads as the client's own sentence (a busy backend, whose answer to
+    // the write may have been lost) is shown as it stands, not inside a second one.
+    if (error == t().error().occurredGeneric()) return error;
+    return t().error().occurred(error);
 }
 
 }  // namespace kivelo

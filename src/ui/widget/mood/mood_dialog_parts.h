@@ -17,4 +17,8 @@ QScrollArea *moodBodyScroll(QWidget *body, QWidget *parent);
 // The horizontal, frameless scroller of a row of mood pictures, `height` high.
 QScrollArea *moodPictureStripScroll(QWidget *strip, int height, QWidget *parent);
 
+// The snack bar's text for a failed mood, comment or bookmark write: "An error occurred: <why>",
+// or the client's own sentence alone when the failure already reads as that (a busy backend).
+QString moodWriteFailedText(const QString &error);
+
 }  // namespace kivelo

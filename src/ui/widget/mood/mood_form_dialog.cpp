@@ -375,13 +375,6 @@ void MoodFormDialog::handleSubmit() {
     launch(runSubmit(this), u"MoodFormDialog"_s);
 }
 
-QString MoodFormDialog::writeFailedText(const QString &error) {
-    // A failure that already reads as the client's own sentence (a busy backend, whose answer to
-    // the write may have been lost) is shown as it stands, not inside a second one.
-    if (error == t().error().occurredGeneric()) return error;
-    return t().error().occurred(error);
-}
-
 void MoodFormDialog::finishWrite(bool ok) {
     // Every mood view reloads, whatever the outcome: a failed write may have changed nothing or,
     // on a lost answer, everything.
@@ -393,7 +386,7 @@ void MoodFormDialog::finishWrite(bool ok) {
         return;
     }
     setSaving(false);
-    SnackBar::show(this, writeFailedText(_ref.read(moodNotifierProvider).errorText()), UiKit::colors().red());
+    SnackBar::show(this, moodWriteFailedText(_ref.read(moodNotifierProvider).errorText()), UiKit::colors().red());
 }
 
 QCoro::Task<void> MoodFormDialog::runSubmit(MoodFormDialog *self) {

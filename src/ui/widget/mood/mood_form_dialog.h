@@ -73,7 +73,6 @@ private:
     void pickImages();
     void finishWrite(bool ok);
     // The message of a failed save or delete, from the failure's text.
-    static QString writeFailedText(const QString &error);
     void keepStoredPictures(const QList<std::pair<QString, AppImage>> &stored);
     static QCoro::Task<void> runSubmit(MoodFormDialog *self);
     static QCoro::Task<void> runDelete(MoodFormDialog *self);
