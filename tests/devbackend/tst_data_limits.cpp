@@ -420,23 +420,23 @@ class DataLimitsTest : public QObject {
   // An event links at most ten notes: each occurrence of it in a range read lists them.
   void eventLinksAreBounded() {
     QString error;
-    _client->sql(QStringLiteral(
-                     "begin;"
-                     "insert into public.notes (id, title, group_id, created_user_id) "
-                     "select ('7e400000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'limits link ' || n, "
-                     "'%1', '%2' from generate_series(1, 11) n;"
-                     "insert into public.events (id, title, start_datetime, color, group_id, created_user_id) values "
-                     "('7e400000-0000-4000-8000-000000000100', 'limits linked', '2031-03-01T01:00:00Z', '8BC34A', "
-                     "'%1', '%2');" +
-                     asLimitsAlice() +
-                     "insert into public.event_notes (event_id, note_id) "
-                     "select '7e400000-0000-4000-8000-000000000100', ('7e400000-0000-4000-8000-' || "
-                     "lpad(n::text, 12, '0'))::uuid from generate_series(1, 10) n;"
-                     "insert into public.event_notes (event_id, note_id) values "
-                     "('7e400000-0000-4000-8000-000000000100', '7e400000-0000-4000-8000-000000000011');"
-                     "rollback;")
-                     .arg(kLimitsGroup, kLimitsAlice),
-                 &error);
+    const QString fixture = QStringLiteral(
+                                "insert into public.notes (id, title, group_id, created_user_id) "
+                                "select ('7e400000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, "
+                                "'limits link ' || n, '%1', '%2' from generate_series(1, 11) n;"
+                                "insert into public.events (id, title, start_datetime, color, group_id, "
+                                "created_user_id) values ('7e400000-0000-4000-8000-000000000100', 'limits linked', "
+                                "'2031-03-01T01:00:00Z', '8BC34A', '%1', '%2');")
+                                .arg(kLimitsGroup, kLimitsAlice);
+    const QString tenLinks = QStringLiteral(
+        "insert into public.event_notes (event_id, note_id) select '7e400000-0000-4000-8000-000000000100', "
+        "('7e400000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid from generate_series(1, 10) n;");
+    const QString eleventh = QStringLiteral(
+        "insert into public.event_notes (event_id, note_id) values "
+        "('7e400000-0000-4000-8000-000000000100', '7e400000-0000-4000-8000-000000000011');");
+    _client->sql("begin;" + fixture + asLimitsAlice() + tenLinks + "rollback;", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    _client->sql("begin;" + fixture + asLimitsAlice() + tenLinks + eleventh + "rollback;", &error);
     QVERIFY2(error.contains("an event links at most 10 notes"), qPrintable(error));
   }
 };
