@@ -181,7 +181,8 @@ begin
         and coalesce(e.expanded_through, '-infinity') < week_end
       order by coalesce(e.expanded_through, '-infinity'), s.id
     loop
-      written := written + private.expand_chore_schedule(target, week_end);
+      -- A schedule visited counts as a row too, so thousands that make no chores are bounded as well.
+      written := written + 1 + private.expand_chore_schedule(target, week_end);
       if written >= budget then
         return;
       end if;

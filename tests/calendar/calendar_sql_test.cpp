@@ -478,7 +478,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         QVERIFY2(reply.status == 400 && reply.body.contains("at most 10 alerts"), reply.body.left(300).constData());
         QCOMPARE(post(alice, "event_alerts", firstOf(alerts, 10)).status, 201);
 
-        // Alice and Bob each send 4,000 daily events, 20 starting on each of 200 days: the rules
+        // Alice and Bob each send 4,000 daily events, 10 starting on each of 400 days: the rules
         // past their own thirty are refused whole, their thirty each accepted.
         for (const auto &[token, member] : {std::pair{alice, kAliceMember}, std::pair{bob, kBobMember}}) {
             QJsonArray events;
@@ -486,7 +486,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             for (int i = 0; i < 4000; ++i) {
                 const QString id = uuid();
                 events.append(eventRow(member, id, QStringLiteral("flood %1").arg(i),
-                                       seriesStart.addDays(-(i / 20)).addSecs(i % 20 * 60)));
+                                       seriesStart.addDays(-(i / 10)).addSecs(i % 10 * 60)));
                 rules.append(QJsonObject{{"event_id", id}, {"recurrence_type", "daily"}});
             }
             QCOMPARE(post(token, "events", events).status, 201);

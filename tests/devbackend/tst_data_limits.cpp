@@ -40,6 +40,10 @@ QString limitsCleanupSql() {
       .arg(kLimitsGroup);
 }
 
+// The hosted profile keeps the check constraints, the schedule expansion and the read functions
+// the client is built on, but none of our triggers and optional functions.
+bool onHostedProfile() { return qEnvironmentVariable("KIVELO_BACKEND_PROFILE") == QStringLiteral("hosted"); }
+
 }  // namespace
 
 class DataLimitsTest : public QObject {
@@ -115,6 +119,7 @@ class DataLimitsTest : public QObject {
   }
 
   void textsAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
     QFETCH(QString, setup);
     QFETCH(QString, write);
     QFETCH(QString, refusal);
@@ -194,6 +199,7 @@ class DataLimitsTest : public QObject {
   }
 
   void schedulesAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
     QFETCH(bool, throughFunction);
     _client->sql(limitsCleanupSql());
     const QString alice = _client->accessToken("alice@kivelo.test");
@@ -207,8 +213,15 @@ class DataLimitsTest : public QObject {
                          {"title", QStringLiteral("limits %1").arg(next)},
                          {"points", 10},
                          {"recurrence_type", "monthly"},
+                         {"recurrence_interval", 1},
+                         {"weekly_days", QJsonArray{}},
                          {"monthly_days", QJsonArray{}},
                          {"assigned_to_all", true},
+                         {"rotate_assignees", false},
+                         {"rotation_order", QJsonArray{}},
+                         {"current_rotation_index", 0},
+                         {"is_active", true},
+                         {"notification_enabled", true},
                          {"created_by", author}};
     };
     const auto send = [&](const QString& token, const QJsonArray& rows) {
@@ -389,7 +402,9 @@ class DataLimitsTest : public QObject {
                                                        {"input_user_id", QJsonValue()},
                                                        {"input_timezone_offset", 9}})
                                  .toJson(QJsonDocument::Compact);
-    for (const char* function : {"get_recurring_events_v5", "get_calendar_occurrences"}) {
+    QList<const char*> rangeReads{"get_recurring_events_v5"};
+    if (!onHostedProfile()) rangeReads << "get_calendar_occurrences";
+    for (const char* function : rangeReads) {
       const auto read = _client->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, bob, month);
       QVERIFY2(read.status == 200, read.body.left(300).constData());
       QVERIFY2(read.body.size() < 4 * 1024 * 1024, qPrintable(QString::number(read.body.size())));
@@ -419,6 +434,7 @@ class DataLimitsTest : public QObject {
 
   // An event links at most ten notes: each occurrence of it in a range read lists them.
   void eventLinksAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
     QString error;
     const QString fixture = QStringLiteral(
                                 "insert into public.notes (id, title, group_id, created_user_id) "
