@@ -319,14 +319,16 @@ class DataLimitsTest : public QObject {
                           "where s.title like 'limits %' " + which)
           .toInt();
     };
-    // The two reads the client makes, each of which catches up first.
+    // The two reads the client makes, each of which catches up first (the hosted profile has no
+    // task-list function: the client reads the table there).
     const QByteArray taskLists = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup}, {"_date", "2031-01-01"}}).toJson();
-    const QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
-                                                       {"POST", "/rest/v1/rpc/fetch_chore_task_lists"}};
+    QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
+                                                {"POST", "/rest/v1/rpc/fetch_chore_task_lists"}};
+    if (onHostedProfile()) reads.removeLast();
     int before = 0;
     int readsMade = 0;
     while (made("") < schedules * 35 && readsMade < 12) {
-      const auto& [method, path] = reads.at(readsMade % 2);
+      const auto& [method, path] = reads.at(readsMade % reads.size());
       const auto reply = _client->rest(method, path, alice, method == "POST" ? taskLists : QByteArray());
       QVERIFY2(reply.status == 200, reply.body.left(300).constData());
       ++readsMade;
