@@ -123,8 +123,31 @@ create policy todos_delete on public.todos for delete to authenticated
 create trigger todos_member_ids before update on public.todos
   for each row execute function private.member_ids_own_or_unchanged('group_id', 'created_user_id');
 
--- A todo moved to another of the caller's households keeps only the assignees who live there too:
--- an assignee row always names a member of the todo's own group.
+-- A todo moved to another of the caller's households carries only members of that household: its
+-- creator becomes the same account's member there (none when the account does not live there), and
+-- it keeps only the assignees who live there too, so an assignee row always names a member of the
+-- todo's own group. Runs after `todos_member_ids` (triggers fire in name order), which judges only
+-- what the caller sent.
+create or replace function private.todos_moved_members_in_group() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  if new.created_user_id is not null
+     and not exists (select 1 from public.users u
+                     where u.id = new.created_user_id and u.group_id = new.group_id and u.deleted_at is null) then
+    new.created_user_id := (select m.id from public.users c
+                            join public.users m on m.user_id = c.user_id and m.group_id = new.group_id
+                                                   and m.deleted_at is null
+                            where c.id = new.created_user_id and c.user_id is not null
+                            order by m.created_at, m.id limit 1);
+  end if;
+  return new;
+end
+$$;
+create trigger todos_moved_members_in_group before update of group_id on public.todos
+  for each row when (old.group_id is distinct from new.group_id)
+  execute function private.todos_moved_members_in_group();
+
 create or replace function private.todos_keep_assignees_in_group() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
@@ -139,6 +162,27 @@ $$;
 create trigger todos_keep_assignees_in_group after update of group_id on public.todos
   for each row when (old.group_id is distinct from new.group_id)
   execute function private.todos_keep_assignees_in_group();
+
+-- An assignee written while the todo moves to another household: the todo's row is locked (a move
+-- waits for the write, or the write for the move) and the member checked against the household the
+-- todo is in then, so no race leaves an assignee of the old household on the moved todo.
+create or replace function private.todo_assignees_in_todo_group() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+declare
+  todo_group uuid;
+begin
+  select t.group_id into todo_group from public.todos t where t.id = new.todo_id for share;
+  if todo_group is not null
+     and not exists (select 1 from public.users u
+                     where u.id = new.user_id and u.group_id = todo_group and u.deleted_at is null) then
+    raise exception insufficient_privilege using message = 'an assignee lives in the todo''s household';
+  end if;
+  return new;
+end
+$$;
+create trigger todo_assignees_in_todo_group before insert or update on public.todo_assignees
+  for each row execute function private.todo_assignees_in_todo_group();
 
 create policy todo_assignees_read on public.todo_assignees for select to authenticated
   using (private.is_todo_member(todo_id));

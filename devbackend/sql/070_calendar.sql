@@ -78,7 +78,10 @@ alter table public.event_recurrences
   add constraint event_recurrences_end_in_range
     check (recurrence_end_date is null
            or (recurrence_end_date >= '1900-01-01T00:00:00Z' and recurrence_end_date < '2200-01-01T00:00:00Z')),
-  add constraint event_recurrences_interval_bounded check (interval_count is null or interval_count <= 1000);
+  add constraint event_recurrences_interval_bounded check (interval_count is null or interval_count <= 1000),
+  -- Seven weekdays are all a week has: a longer list only makes every member's expansion slower.
+  add constraint event_recurrences_weekly_days_bounded
+    check (weekly_days is null or (cardinality(weekly_days) <= 7 and weekly_days <@ array[0, 1, 2, 3, 4, 5, 6]));
 
 -- Occurrences taken out of a series ("only this event"): the occurrence's start instant.
 create table public.event_exceptions (
@@ -206,9 +209,10 @@ create policy event_notes_all on public.event_notes for all to authenticated
 
 -- What one household's calendar may hold. Every member's month read expands and sends these rows,
 -- so no member may make it slow for all, nor take the places of the others: an event keeps at most
--- 10 alerts (the alert picker offers 7 offsets); each member (the event's author) at most 50 live
--- repeating events and at most 30 live events starting on one day of the household (Asia/Tokyo,
--- the day the views show), the household as a whole at most 200 and 100. A private event counts for
+-- 10 alerts (the alert picker offers 7 offsets); each member (the event's author) at most 30 live
+-- repeating events and at most 20 live events starting on one day of the household (Asia/Tokyo,
+-- the day the views show), the household as a whole at most 100 and 60: two members who fill
+-- their shares make a calendar whose month both range functions answer within a second. A private event counts for
 -- its author only, so events the others can neither see nor delete never take their places. Each
 -- check locks the event's (or household's) row first, so two writers at once cannot both take the
 -- last place. Refusals are client errors (23514, answered 400) with a message that says which
@@ -240,7 +244,7 @@ as $$
          ((at_instant at time zone 'Asia/Tokyo')::date + 1)::timestamp at time zone 'Asia/Tokyo'
 $$;
 
--- Refuses a member's 51st (the household's 201st) live repeating event; `target_event` is the
+-- Refuses a member's 31st (the household's 101st) live repeating event; `target_event` is the
 -- event that becomes one, written by `author`.
 create or replace function private.check_repeating_events_bound(target_group uuid, author uuid, target_event uuid)
 returns void
@@ -255,11 +259,11 @@ begin
   from public.events e
   where e.group_id = target_group and e.deleted_at is null and e.id <> target_event
     and exists (select 1 from public.event_recurrences r where r.event_id = e.id);
-  if own >= 50 then
-    raise exception 'a member holds at most 50 repeating events' using errcode = '23514';
+  if own >= 30 then
+    raise exception 'a member holds at most 30 repeating events' using errcode = '23514';
   end if;
-  if total >= 200 then
-    raise exception 'a household holds at most 200 repeating events' using errcode = '23514';
+  if total >= 100 then
+    raise exception 'a household holds at most 100 repeating events' using errcode = '23514';
   end if;
 end
 $$;
@@ -285,11 +289,11 @@ begin
   from public.events e
   where e.group_id = new.group_id and e.deleted_at is null and e.id <> new.id
     and e.start_datetime >= day.day_start and e.start_datetime < day.day_end;
-  if own >= 30 then
-    raise exception 'a member holds at most 30 events starting on one day' using errcode = '23514';
+  if own >= 20 then
+    raise exception 'a member holds at most 20 events starting on one day' using errcode = '23514';
   end if;
-  if total >= 100 then
-    raise exception 'a household holds at most 100 events starting on one day' using errcode = '23514';
+  if total >= 60 then
+    raise exception 'a household holds at most 60 events starting on one day' using errcode = '23514';
   end if;
   -- An event brought back from deletion (or given to another author) with its rule counts as a
   -- repeating event again.
@@ -322,17 +326,34 @@ $$;
 create trigger event_recurrences_bounded before insert or update of event_id on public.event_recurrences
   for each row execute function private.event_recurrences_bounded();
 
+-- An event links at most 10 notes: each occurrence of the event in a range read lists them.
+create or replace function private.event_notes_bounded() returns trigger
+language plpgsql security definer set search_path = ''
+as $$
+begin
+  perform 1 from public.events e where e.id = new.event_id for no key update;
+  if (select count(*) from public.event_notes n
+      where n.event_id = new.event_id and n.note_id <> new.note_id) >= 10 then
+    raise exception 'an event links at most 10 notes' using errcode = '23514';
+  end if;
+  return new;
+end
+$$;
+create trigger event_notes_bounded before insert or update of event_id on public.event_notes
+  for each row execute function private.event_notes_bounded();
+
 create policy event_colors_all on public.event_colors for all to authenticated
   using (private.is_group_member(group_id)) with check (private.is_group_member(group_id));
 
 create policy holidays_read on public.holidays for select to authenticated using (true);
 revoke insert, update, delete on public.holidays from authenticated;
 
--- The live notes linked to an event that the caller may read, as a JSON array of note rows: the
--- note's own household and privacy rule apply as on the notes table (a definer function skips its
--- policies). The service role, which has no member row, gets every linked note of the event's
--- household. The notes table belongs to the notes feature: without it (or without links) the list
--- is empty.
+-- The live notes linked to an event that the caller may read, as a JSON array of note rows
+-- without their content: the calendar shows a linked note's title and opens it by its id, while a
+-- note's text may hold megabytes that every occurrence of the event would repeat. The note's own
+-- household and privacy rule apply as on the notes table (a definer function skips its policies).
+-- The service role, which has no member row, gets every linked note of the event's household. The
+-- notes table belongs to the notes feature: without it (or without links) the list is empty.
 create or replace function private.event_notes_json(target_event uuid) returns json
 language plpgsql stable security definer set search_path = ''
 as $$
@@ -342,11 +363,15 @@ begin
   if to_regclass('public.notes') is null then
     return '[]'::json;
   end if;
-  execute 'select coalesce(json_agg(to_json(n)), ''[]''::json)
+  -- The columns are named one by one: a whole row would read the stored text too.
+  execute 'select coalesce(json_agg(json_build_object(
+             ''id'', n.id, ''title'', n.title, ''folder_id'', n.folder_id, ''group_id'', n.group_id,
+             ''created_at'', n.created_at, ''updated_at'', n.updated_at, ''created_user_id'', n.created_user_id,
+             ''updated_user_id'', n.updated_user_id, ''is_private'', n.is_private) order by n.title, n.id), ''[]''::json)
            from public.event_notes en
            join public.events e on e.id = en.event_id
            join public.notes n on n.id = en.note_id and n.group_id = e.group_id
-           where en.event_id = $1 and to_jsonb(n) ->> ''deleted_at'' is null
+           where en.event_id = $1
              and ($2 or private.can_see_note(n.group_id, n.created_user_id, n.is_private))'
     into result using target_event, auth.role() = 'service_role';
   return result;

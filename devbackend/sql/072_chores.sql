@@ -219,22 +219,38 @@ call private.create_household_policies('chore_categories', one_policy => true);
 call private.create_household_policies('chore_schedules', creator => 'created_by',
   write_check => 'private.is_chore_category_of_group(category_id, group_id)');
 
--- A household keeps at most 200 chore schedules (a busy family has a few dozen). Every schedule is
--- expanded into chores on each read of the chores once the household's day turns, so one member
--- must not be able to make those reads slow for everyone. Locks the household's row first, so two
--- writers at once cannot both take the last place; refused as a client error (23514, answered 400).
+-- What one household's schedules may hold. Every active schedule is expanded into chores on the
+-- reads of the chores once the household's day turns, and every member's schedule list sends them
+-- all, so no member may make those reads slow for everyone, nor take the places of the others: each
+-- member (the schedule's author, `created_by`; a schedule written without one counts for the
+-- caller) keeps at most 50 schedules, active or not, and the household at most 200 (a busy family
+-- has a few dozen). Locks the household's row first, so two writers at once cannot both take the
+-- last place; refused as a client error (23514, answered 400) naming the bound.
 create or replace function private.chore_schedules_bounded() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
+declare
+  author uuid := coalesce(new.created_by, private.own_member_in(new.group_id));
+  own integer;
+  total integer;
 begin
+  if tg_op = 'UPDATE' and new.created_by is not distinct from old.created_by then
+    return new;
+  end if;
   perform 1 from public.groups g where g.id = new.group_id for no key update;
-  if (select count(*) from public.chore_schedules s where s.group_id = new.group_id) >= 200 then
+  select count(*) filter (where s.created_by = author), count(*) into own, total
+  from public.chore_schedules s
+  where s.group_id = new.group_id and s.id <> new.id;
+  if author is not null and own >= 50 then
+    raise exception 'a member holds at most 50 chore schedules' using errcode = '23514';
+  end if;
+  if tg_op = 'INSERT' and total >= 200 then
     raise exception 'a household holds at most 200 chore schedules' using errcode = '23514';
   end if;
   return new;
 end
 $$;
-create trigger chore_schedules_bounded before insert on public.chore_schedules
+create trigger chore_schedules_bounded before insert or update of created_by on public.chore_schedules
   for each row execute function private.chore_schedules_bounded();
 
 -- A read of many links asks for the caller's groups once (the policies of a select are all checked,
@@ -669,6 +685,24 @@ alter table public.chore_categories
   add constraint chore_categories_points_bounded check (default_points between 0 and 100000);
 alter table public.chore_schedules
   add constraint chore_schedules_points_bounded check (points between -100000 and 100000);
+
+-- A schedule's lists hold what they can mean: the seven weekdays (1 Monday .. 7 Sunday), the 31
+-- days of a month, and the household's members in turn. Each is read on every expansion and sent
+-- with every schedule, so a longer list only makes every member's reads slower.
+create or replace function private.member_ids_list_bounded(ids text[]) returns boolean
+language sql immutable set search_path = ''
+as $$
+  select cardinality(ids) <= 100
+         and coalesce((select bool_and(x ~ '^[0-9a-fA-F-]{32,36}$') from unnest(ids) x), true)
+$$;
+alter table public.chore_schedules
+  add constraint chore_schedules_weekly_days_bounded
+    check (cardinality(weekly_days) <= 7 and weekly_days <@ array[1, 2, 3, 4, 5, 6, 7]),
+  add constraint chore_schedules_monthly_days_bounded
+    check (cardinality(monthly_days) <= 31
+           and monthly_days <@ array[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                     23, 24, 25, 26, 27, 28, 29, 30, 31]),
+  add constraint chore_schedules_rotation_order_bounded check (private.member_ids_list_bounded(rotation_order));
 alter table public.chores
   add constraint chores_points_bounded check (points between -100000 and 100000),
   add constraint chores_due_date_in_range check (due_date >= '1900-01-01' and due_date < '2200-01-01');

@@ -20,6 +20,10 @@ create table private.chore_schedule_expansions (
   expanded_through date not null
 );
 
+-- A schedule's chores by day: each expansion asks whether a day already has its chore, and a
+-- changed schedule removes its pending chores from today on.
+create index chores_schedule_due_idx on public.chores (schedule_id, due_date) where schedule_id is not null;
+
 -- The household's day is private.household_today() (000_roles.sql), which a test run's clock moves.
 
 -- Whether a schedule names a day. A daily schedule counts its interval from the day it was
@@ -39,22 +43,24 @@ as $$
   end
 $$;
 
--- Adds the chores of one schedule for the days after its covered ones, through the horizon.
-create or replace function private.expand_chore_schedule(target uuid) returns void
+-- Adds the chores of one schedule for the days after its covered ones, through `through` (the
+-- horizon when absent), and answers how many rows it wrote (chores and their member links): one
+-- statement for all its days and one for their members, since a read after a long gap makes the
+-- chores of every schedule of the household (a row at a time took seconds for 200).
+create or replace function private.expand_chore_schedule(target uuid, through date default null) returns integer
 language plpgsql security definer set search_path = ''
 as $$
 declare
   s public.chore_schedules;
   today date := private.household_today();
-  horizon date := private.household_today() + 34;
+  horizon date := least(coalesce(through, private.household_today() + 34), private.household_today() + 34);
   covered date;
-  first_day date;
-  on_day date;
-  chore uuid;
+  chores_made integer;
+  links_made integer;
 begin
   select * into s from public.chore_schedules c where c.id = target;
   if not found or not s.is_active then
-    return;
+    return 0;
   end if;
   insert into private.chore_schedule_expansions (schedule_id, expanded_through)
   values (target, today - 1)
@@ -62,26 +68,30 @@ begin
   select e.expanded_through into covered
   from private.chore_schedule_expansions e where e.schedule_id = target for update;
   if covered >= horizon then
-    return;
+    return 0;
   end if;
-  first_day := greatest(covered + 1, today);
-  for on_day in select d::date from generate_series(first_day, horizon, interval '1 day') d loop
-    continue when not private.chore_schedule_names_day(s, on_day);
-    continue when exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = on_day);
-    chore := gen_random_uuid();
+  with made as (
     insert into public.chores (id, group_id, schedule_id, title, description, points, due_date, scheduled_hour,
                                scheduled_minute, category_id, status, assigned_to_all, created_by)
-    values (chore, s.group_id, s.id, s.title, s.description, s.points, on_day, s.scheduled_hour, s.scheduled_minute,
-            s.category_id, 'pending', s.assigned_to_all, s.created_by);
-    if not s.assigned_to_all then
-      insert into public.chore_assignees (chore_id, user_id)
-      select chore, a.user_id
-      from public.chore_schedule_assignees a
-      join public.users u on u.id = a.user_id and u.group_id = s.group_id and u.deleted_at is null
-      where a.schedule_id = target;
-    end if;
-  end loop;
+    select gen_random_uuid(), s.group_id, s.id, s.title, s.description, s.points, d.on_day, s.scheduled_hour,
+           s.scheduled_minute, s.category_id, 'pending', s.assigned_to_all, s.created_by
+    from (select g::date as on_day from generate_series(greatest(covered + 1, today), horizon, interval '1 day') g) d
+    where private.chore_schedule_names_day(s, d.on_day)
+      and not exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = d.on_day)
+    returning id
+  ),
+  linked as (
+    insert into public.chore_assignees (chore_id, user_id)
+    select m.id, a.user_id
+    from made m
+    cross join public.chore_schedule_assignees a
+    join public.users u on u.id = a.user_id and u.group_id = s.group_id and u.deleted_at is null
+    where a.schedule_id = target and not s.assigned_to_all
+    returning 1
+  )
+  select (select count(*) from made), (select count(*) from linked) into chores_made, links_made;
   update private.chore_schedule_expansions set expanded_through = horizon where schedule_id = target;
+  return chores_made + links_made;
 end
 $$;
 
@@ -140,29 +150,43 @@ create trigger chore_schedules_expansion_end before delete on public.chore_sched
 
 -- Called by the gateway before it serves a read of a table or function (named by `relation`);
 -- here the days that came into reach are added to the caller's households' schedules. The work of
--- one read is bounded: at most 500 schedules (more than two full households hold), those furthest
--- behind first. The catch-up runs in the read's own transaction, so it must never be what makes
--- the read fail: a read that timed out would roll its catch-up back and the next read would start
--- it again from the same place. A backend with more schedules (one without the bound above) thus
--- catches up over several reads, each keeping what it did.
+-- one read is bounded by the rows it writes, not by the number of schedules (a schedule's days and
+-- members make its work): the nearest week first for every schedule, then the next week, and so on
+-- through the horizon, those furthest behind first within a week, until about 10,000 chores and
+-- member links are written. So after a long gap the household's days in view come first, and a
+-- household at the bound of 200 daily schedules catches up the five weeks over a few reads, each
+-- answering within a second. The catch-up runs in the read's own transaction, so it must never be
+-- what makes the read fail: a read that timed out would roll its catch-up back and the next read
+-- would start it again from the same place. A backend with more schedules (one without the bounds)
+-- thus catches up over several reads too, each keeping what it did.
 create or replace function private.before_read(relation text) returns void
 language plpgsql security definer set search_path = ''
 as $$
 declare
+  budget constant integer := 10000;
+  written integer := 0;
+  today date := private.household_today();
+  week_end date;
   target uuid;
 begin
   if relation not in ('chores', 'fetch_chore_task_lists') or auth.uid() is null then
     return;
   end if;
-  for target in
-    select s.id from public.chore_schedules s
-    left join private.chore_schedule_expansions e on e.schedule_id = s.id
-    where s.group_id in (select private.caller_group_ids()) and s.is_active
-      and coalesce(e.expanded_through, '-infinity') < private.household_today() + 34
-    order by coalesce(e.expanded_through, '-infinity'), s.id
-    limit 500
-  loop
-    perform private.expand_chore_schedule(target);
+  for week in 0 .. 4 loop
+    week_end := today + 7 * week + 6;
+    for target in
+      select s.id from public.chore_schedules s
+      left join private.chore_schedule_expansions e on e.schedule_id = s.id
+      where s.group_id in (select private.caller_group_ids()) and s.is_active
+        and coalesce(e.expanded_through, '-infinity') < week_end
+      order by coalesce(e.expanded_through, '-infinity'), s.id
+    loop
+      -- A schedule visited counts as a row too, so thousands that make no chores are bounded as well.
+      written := written + 1 + private.expand_chore_schedule(target, week_end);
+      if written >= budget then
+        return;
+      end if;
+    end loop;
   end loop;
 end
 $$;

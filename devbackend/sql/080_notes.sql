@@ -330,32 +330,38 @@ grant execute on function private.caller_hidden_note_picture_ids() to authentica
 create policy app_images_note_privacy on public.app_images as restrictive for select to authenticated
   using (id not in (select private.caller_hidden_note_picture_ids()));
 
--- A row of the note list as the read function answers it: the note with its folder embedded.
-create or replace function private.listed_note_json(n public.notes) returns json
+
+-- A row of the note list as the read function answers it: the note's columns but its content, with
+-- its folder embedded.
+create or replace function private.listed_note_json(note_id uuid, title text, folder_id uuid, group_id uuid,
+                                                    created_at timestamptz, updated_at timestamptz,
+                                                    created_user_id uuid, is_private boolean) returns json
 language sql stable security definer set search_path = ''
 as $$
   select json_build_object(
-    'id', n.id,
-    'title', n.title,
-    'content', n.content,
-    'folder_id', n.folder_id,
-    'group_id', n.group_id,
-    'created_at', n.created_at,
-    'updated_at', n.updated_at,
-    'created_user_id', n.created_user_id,
-    'is_private', n.is_private,
+    'id', note_id,
+    'title', title,
+    'folder_id', folder_id,
+    'group_id', group_id,
+    'created_at', created_at,
+    'updated_at', updated_at,
+    'created_user_id', created_user_id,
+    'is_private', is_private,
     'folder', (select json_build_object('id', f.id, 'name', f.name, 'emoji', f.emoji, 'group_id', f.group_id,
                                         'created_at', f.created_at, 'updated_at', f.updated_at)
-               from public.note_folders f where f.id = n.folder_id))
+               from public.note_folders f where f.id = listed_note_json.folder_id))
 $$;
-revoke execute on function private.listed_note_json(public.notes) from public, anon;
+revoke execute on function private.listed_note_json(uuid, text, uuid, uuid, timestamptz, timestamptz, uuid, boolean)
+  from public, anon;
 
 -- One page of 20 notes of the group, newest change first (the id breaks ties, so pages never
--- overlap), all notes or those of one folder, each with its folder embedded. Membership is checked
+-- overlap), all notes or those of one folder, each with its folder embedded and without its content:
+-- the list shows a note's title, folder and times, and a note is read whole only when it is opened
+-- (a page of long notes sent whole was tens of megabytes). Membership is checked
 -- once up front; the private rule is applied per note as the policy would, against the caller's
 -- own member rows read once. The page's ids are found first, from the index alone, and only its 20
 -- rows are then read and built: the notes passed over on the way to a far offset cost an index
--- entry each, not their text (a note may hold megabytes) nor an answer row. Each case has its own
+-- entry each, not an answer row. No note's text is read at all (the row is never taken whole). Each case has its own
 -- statement so that each is planned on its own index.
 create or replace function public.get_notes_with_folder_v2(p_folder_id uuid, p_group_id uuid, p_offset integer)
 returns setof json
@@ -377,7 +383,9 @@ begin
         where n.group_id = p_group_id and (not n.is_private or n.created_user_id = any (mine))
         order by n.updated_at desc nulls last, n.id
         offset skipped limit 20)
-      select private.listed_note_json(n) from page p join public.notes n on n.id = p.id
+      select private.listed_note_json(n.id, n.title, n.folder_id, n.group_id, n.created_at, n.updated_at,
+                                      n.created_user_id, n.is_private)
+      from page p join public.notes n on n.id = p.id
       order by p.updated_at desc nulls last, p.id;
   else
     return query
@@ -386,7 +394,9 @@ begin
         where n.folder_id = p_folder_id and n.group_id = p_group_id and (not n.is_private or n.created_user_id = any (mine))
         order by n.updated_at desc nulls last, n.id
         offset skipped limit 20)
-      select private.listed_note_json(n) from page p join public.notes n on n.id = p.id
+      select private.listed_note_json(n.id, n.title, n.folder_id, n.group_id, n.created_at, n.updated_at,
+                                      n.created_user_id, n.is_private)
+      from page p join public.notes n on n.id = p.id
       order by p.updated_at desc nulls last, p.id;
   end if;
 end

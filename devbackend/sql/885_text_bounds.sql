@@ -4,7 +4,8 @@
 -- memos, notes, comments and every other text at most 2,000. The client's own input bounds lie
 -- within these (a shopping item 500 and its memo 2,000, a mood's diary 500, a recipe memo 500).
 -- A note's content keeps the size a real note needs (a long document with its formatting): the
--- request body bound (4 MB) holds it, and the note list sends 20 notes a page. Columns that carry a
+-- request body bound (4 MB) holds it, and only opening the note sends it (the note list and the
+-- notes an event embeds leave it out). Columns that carry a
 -- bound of their own (a shopping item's text, a support message) keep that one.
 --
 -- A trigger per table (`<table>_texts_bounded`), added after every feature's file so a column added

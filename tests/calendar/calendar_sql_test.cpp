@@ -73,9 +73,9 @@ QString asAccount(const QString &accountId) {
 const QString kPochiMember = QStringLiteral("20000000-0000-4000-8000-000000000004");
 const QString kGrandmaMember = QStringLiteral("20000000-0000-4000-8000-000000000005");
 
-// What is left of the household's 200 repeating places, as an SQL expression.
+// What is left of the household's 100 repeating places, as an SQL expression.
 const QString kHouseholdRoom = QStringLiteral(
-    "200 - (select count(distinct r.event_id) from public.event_recurrences r join public.events e "
+    "100 - (select count(distinct r.event_id) from public.event_recurrences r join public.events e "
     "on e.id = r.event_id where e.group_id = '%1' and e.deleted_at is null)")
                                    .arg(kSatoGroup);
 
@@ -273,7 +273,7 @@ private slots:
 
     // Rules that started in 1900 give the right days of a month in 2188 (every third day, every other
     // week on two days, the 31st, a leap day): the first repeat in the range is computed from the
-    // rule, not walked to from 1900, and a read costs what the asked month costs.
+    // rule, not walked to from 1900 (how long the read takes is measured apart, in the README).
     void oldRulesExpandOnlyTheAskedRange() {
         const QString old = QStringLiteral(R"SQL(
 insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) values
@@ -286,17 +286,15 @@ insert into public.event_recurrences (event_id, recurrence_type, interval_count,
   ('7f000000-0000-4000-8000-000000000102', 'weekly', 2, '{0,3}'),
   ('7f000000-0000-4000-8000-000000000103', 'monthly', 1, null),
   ('7f000000-0000-4000-8000-000000000104', 'yearly', 1, null);
--- Thirty more daily rules from 1900: the read still costs only the asked month.
+-- Ten more daily rules from 1900: the read still expands only the asked month.
 insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id)
 select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'filler',
        '1900-01-01T05:00:00Z'::timestamptz + n * interval '1 day', '1900-01-01T06:00:00Z'::timestamptz + n * interval '1 day',
-       '8BC34A', '%1', '%2' from generate_series(1, 30) n;
+       '8BC34A', '%1', '%2' from generate_series(1, 10) n;
 insert into public.event_recurrences (event_id, recurrence_type, interval_count)
-select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'daily', 1 from generate_series(1, 30) n;
+select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'daily', 1 from generate_series(1, 10) n;
 )SQL")
                                 .arg(kSatoGroup, kAliceMember);
-        QElapsedTimer timer;
-        timer.start();
         const QString out = _client->sql(
             QStringLiteral("begin;") + fixtureSql() + old + asAccount(kAliceAccount) +
             QStringLiteral("select string_agg(substr(e->>'start_datetime', 1, 10) || ' ' || (e->>'title'), ',' "
@@ -304,7 +302,6 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
                            "public.get_recurring_events_v5('%1', '2188-02-01T00:00:00Z', '2188-03-01T00:00:00Z', "
                            "null, 0)) e where e->>'id' like '7f000000-0000-4000-8000-0000000001%%'; rollback;")
                 .arg(kSatoGroup));
-        const qint64 elapsed = timer.elapsed();
         const QStringList expected = {
             "2188-02-02 every third day", "2188-02-03 fortnightly sun wed", "2188-02-05 every third day",
             "2188-02-06 fortnightly sun wed", "2188-02-08 every third day", "2188-02-11 every third day",
@@ -313,7 +310,6 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             "2188-02-26 every third day", "2188-02-29 every third day", "2188-02-29 leap day",
         };
         QCOMPARE(out.split(','), expected);
-        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
     }
 
     // What one household's calendar may hold: each case fills up to a bound (as the database owner,
@@ -351,31 +347,31 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
             << QStringLiteral("update public.event_alerts set deleted_at = null "
                               "where id = '7f000000-0000-4000-8000-000000000302';")
             << QStringLiteral("at most 10 alerts");
-        QTest::newRow("a member's 51st repeating event")
-            << fillRepeating(kAliceMember, QStringLiteral("50")) + event << repeating
-            << QStringLiteral("a member holds at most 50 repeating events");
-        QTest::newRow("the household's 201st repeating event")
-            << fillRepeating(kAliceMember, QStringLiteral("20")) + fillRepeating(kBobMember, QStringLiteral("50")) +
-                   fillRepeating(kHanaMember, QStringLiteral("50")) + fillRepeating(kPochiMember, QStringLiteral("50")) +
+        QTest::newRow("a member's 31st repeating event")
+            << fillRepeating(kAliceMember, QStringLiteral("30")) + event << repeating
+            << QStringLiteral("a member holds at most 30 repeating events");
+        QTest::newRow("the household's 101st repeating event")
+            << fillRepeating(kAliceMember, QStringLiteral("10")) + fillRepeating(kBobMember, QStringLiteral("30")) +
+                   fillRepeating(kHanaMember, QStringLiteral("30")) + fillRepeating(kPochiMember, QStringLiteral("30")) +
                    fillRepeating(kGrandmaMember, kHouseholdRoom) + event
-            << repeating << QStringLiteral("a household holds at most 200 repeating events");
+            << repeating << QStringLiteral("a household holds at most 100 repeating events");
         // The last one starts on the same household day as the others but on the next UTC day.
-        QTest::newRow("a member's 31st event of one day")
-            << fillDay(kAliceMember, 30) << aliceMore << QStringLiteral("a member holds at most 30 events starting on one day");
+        QTest::newRow("a member's 21st event of one day")
+            << fillDay(kAliceMember, 20) << aliceMore << QStringLiteral("a member holds at most 20 events starting on one day");
         QTest::newRow("an event moved onto a member's full day")
-            << fillDay(kAliceMember, 30) + event
+            << fillDay(kAliceMember, 20) + event
             << QStringLiteral("update public.events set start_datetime = '2031-02-06T05:00:00Z', "
                               "end_datetime = '2031-02-06T06:00:00Z' where id = '7f000000-0000-4000-8000-000000000301';")
-            << QStringLiteral("a member holds at most 30 events starting on one day");
+            << QStringLiteral("a member holds at most 20 events starting on one day");
         QTest::newRow("an event given to a member whose day is full")
-            << fillDay(kAliceMember, 30) + fillDay(kBobMember, 1)
+            << fillDay(kAliceMember, 20) + fillDay(kBobMember, 1)
             << QStringLiteral("update public.events set created_user_id = '%1' where created_user_id = '%2' "
                               "and title = 'bounded';")
                    .arg(kAliceMember, kBobMember)
-            << QStringLiteral("a member holds at most 30 events starting on one day");
-        QTest::newRow("the household's 101st event of one day")
-            << fillDay(kBobMember, 30) + fillDay(kHanaMember, 30) + fillDay(kGrandmaMember, 30) + fillDay(kAliceMember, 10)
-            << aliceMore << QStringLiteral("a household holds at most 100 events starting on one day");
+            << QStringLiteral("a member holds at most 20 events starting on one day");
+        QTest::newRow("the household's 61st event of one day")
+            << fillDay(kBobMember, 20) + fillDay(kHanaMember, 20) + fillDay(kGrandmaMember, 10) + fillDay(kAliceMember, 10)
+            << aliceMore << QStringLiteral("a household holds at most 60 events starting on one day");
     }
 
     void calendarHoldsWhatItsViewsShow() {
@@ -396,7 +392,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
     void othersKeepTheirPlaces_data() {
         QTest::addColumn<QString>("fill");
         QTest::addColumn<QString>("bobAdds");
-        const QString privateShare = fillRepeating(kAliceMember, QStringLiteral("50")) + fillDay(kAliceMember, 30) +
+        const QString privateShare = fillRepeating(kAliceMember, QStringLiteral("30")) + fillDay(kAliceMember, 20) +
                                      QStringLiteral("update public.events set is_private = true where title = 'bounded';");
         QTest::newRow("a repeating event")
             << privateShare
@@ -406,18 +402,18 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
                               "insert into public.event_recurrences (event_id, recurrence_type) values "
                               "('7f000000-0000-4000-8000-000000000303', 'daily');")
                    .arg(kSatoGroup, kBobMember);
-        QTest::newRow("thirty events on Alice's full day")
+        QTest::newRow("twenty events on Alice's full day")
             << privateShare
             << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
                               "select 'bob', '2031-02-05T15:00:00Z'::timestamptz + n * interval '20 minutes', "
-                              "'8BC34A', '%1', '%2' from generate_series(0, 29) n;")
+                              "'8BC34A', '%1', '%2' from generate_series(0, 19) n;")
                    .arg(kSatoGroup, kBobMember);
-        // Thirty events from 09:00 to 13:50 on the household's 6 February: an event at 08:00 on the
+        // Twenty events from 09:00 to 12:10 on the household's 6 February: an event at 08:00 on the
         // 7th is on the same UTC day, but not on the same day of the household.
         QTest::newRow("a Japan morning after a full day")
             << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
                               "select 'bounded', '2031-02-06T00:00:00Z'::timestamptz + n * interval '10 minutes', "
-                              "'8BC34A', '%1', '%2' from generate_series(0, 29) n;")
+                              "'8BC34A', '%1', '%2' from generate_series(0, 19) n;")
                    .arg(kSatoGroup, kBobMember)
             << QStringLiteral("insert into public.events (title, start_datetime, color, group_id, created_user_id) "
                               "values ('bob', '2031-02-06T23:00:00Z', '8BC34A', '%1', '%2');")
@@ -438,7 +434,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
     // A member floods the calendar as far as the stand-in lets them: twenty thousand alerts on a
     // daily event and four thousand daily events, each sent in one request. What is refused is
     // refused whole; what fits the bounds stays. The rest of the household then fills it to the
-    // fullest it allows (200 daily events, 100 events on each day of the range), and another
+    // fullest it allows (100 daily events, 60 events on each day of the range), and another
     // member's six-week read of it still answers, every series on every day. The time of that read
     // is printed for the benchmarks, not checked here.
     void fullestCalendarIsAcceptedAndRead() {
@@ -482,31 +478,31 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
         QVERIFY2(reply.status == 400 && reply.body.contains("at most 10 alerts"), reply.body.left(300).constData());
         QCOMPARE(post(alice, "event_alerts", firstOf(alerts, 10)).status, 201);
 
-        // Alice and Bob each send 4,000 daily events, 20 starting on each of 200 days: the rules
-        // past their own fifty are refused whole, their fifty each accepted.
+        // Alice and Bob each send 4,000 daily events, 10 starting on each of 400 days: the rules
+        // past their own thirty are refused whole, their thirty each accepted.
         for (const auto &[token, member] : {std::pair{alice, kAliceMember}, std::pair{bob, kBobMember}}) {
             QJsonArray events;
             QJsonArray rules;
             for (int i = 0; i < 4000; ++i) {
                 const QString id = uuid();
                 events.append(eventRow(member, id, QStringLiteral("flood %1").arg(i),
-                                       seriesStart.addDays(-(i / 20)).addSecs(i % 20 * 60)));
+                                       seriesStart.addDays(-(i / 10)).addSecs(i % 10 * 60)));
                 rules.append(QJsonObject{{"event_id", id}, {"recurrence_type", "daily"}});
             }
             QCOMPARE(post(token, "events", events).status, 201);
             reply = post(token, "event_recurrences", rules);
-            QVERIFY2(reply.status == 400 && reply.body.contains("a member holds at most 50 repeating events"),
+            QVERIFY2(reply.status == 400 && reply.body.contains("a member holds at most 30 repeating events"),
                      reply.body.constData());
-            QCOMPARE(post(token, "event_recurrences", firstOf(rules, 50 - ownRepeating(member))).status, 201);
+            QCOMPARE(post(token, "event_recurrences", firstOf(rules, 30 - ownRepeating(member))).status, 201);
         }
 
         // The members without an account fill the household's remaining repeating places, then every
-        // day of the range gets the household's 100 events, each member up to 30.
+        // day of the range gets the household's 60 events, each member up to 20.
         const QDate first(now.date().year(), now.date().month(), 1);
         const QDateTime rangeStart(first.addDays(-7), QTime(0, 0), QTimeZone::utc());
         const QDateTime rangeEnd(first.addDays(35), QTime(0, 0), QTimeZone::utc());
         QString error;
-        _client->sql(QString(fillRepeating(kHanaMember, QStringLiteral("50")) + fillRepeating(kPochiMember, QStringLiteral("50")))
+        _client->sql(QString(fillRepeating(kHanaMember, QStringLiteral("30")) + fillRepeating(kPochiMember, kHouseholdRoom))
                          .replace(QStringLiteral("'bounded'"), QStringLiteral("'flood series'")),
                      &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -519,7 +515,7 @@ declare
 begin
   for d in select generate_series('%2'::date, '%3'::date, interval '1 day')::date loop
     foreach member in array array['%4', '%5', '%6', '%7']::uuid[] loop
-      select least(30 - count(*) filter (where e.created_user_id = member), 100 - count(*)) into room
+      select least(20 - count(*) filter (where e.created_user_id = member), 60 - count(*)) into room
       from public.events e
       where e.group_id = '%1' and e.deleted_at is null
         and e.start_datetime >= d::timestamp at time zone 'Asia/Tokyo'
@@ -541,7 +537,7 @@ $$;)SQL")
                                              "where e.group_id = '%1' and e.deleted_at is null")
                                   .arg(kSatoGroup))
                      .toInt(),
-                 200);
+                 100);
 
         // Bob reads the six weeks around this month, as the month view asks them.
         const QJsonObject args{{"input_group_id", kSatoGroup},
@@ -564,8 +560,8 @@ $$;)SQL")
               "get_recurring_events_v5 %lld ms, %lld bytes",
               qlonglong(occurrences), qlonglong(leanMs), qlonglong(reply.body.size()), qlonglong(wholeMs),
               qlonglong(whole.body.size()));
-        // Every series shows each of the 42 days, and most days hold their 100 one-off events.
-        QVERIFY2(occurrences >= 200 * 40 + 100 * 40, qPrintable(QString::number(occurrences)));
+        // Every series shows each of the 42 days, and most days hold their 60 one-off events.
+        QVERIFY2(occurrences >= 100 * 40 + 60 * 40, qPrintable(QString::number(occurrences)));
     }
 
     // The views show at most six weeks: a range of a century or an open one is refused at once

@@ -1,7 +1,10 @@
 // What one member may store for the whole household to read: free texts are bounded by length
-// (a note's content excepted), a household's chore schedules by number, and the expansion of
-// schedules into chores that a read waits on does a bounded amount of work per read, keeping what
-// it did, so a household with more schedules than one read handles still catches up.
+// (a note's content excepted), lists by what they can mean, each member's chore schedules and the
+// household's by number, and the expansion of schedules into chores that a read waits on does a
+// bounded amount of work per read, nearest days first, keeping what it did, so a household with
+// more than one read handles still catches up. A note's megabytes are sent only to whoever opens
+// it: neither the note list nor the calendar's reads carry them.
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +20,10 @@ namespace {
 const QString kLimitsGroup = "10000000-0000-4000-8000-000000000001";
 const QString kLimitsAlice = "20000000-0000-4000-8000-000000000001";
 const QString kLimitsAliceAccount = "00000000-0000-4000-8000-000000000001";
+const QString kLimitsBob = "20000000-0000-4000-8000-000000000002";
+// Members without an account, so the household can be filled past the two who sign in.
+const QStringList kLimitsOthers{"20000000-0000-4000-8000-000000000003", "20000000-0000-4000-8000-000000000004",
+                                "20000000-0000-4000-8000-000000000005"};
 
 QString asLimitsAlice() {
   return QStringLiteral("set local role authenticated; set local request.jwt.claims = "
@@ -28,9 +35,14 @@ QString asLimitsAlice() {
 QString limitsCleanupSql() {
   return QStringLiteral(
              "delete from public.chore_schedules where group_id = '%1' and title like 'limits %';"
-             "delete from public.events where title like 'limits %';")
+             "delete from public.events where title like 'limits %';"
+             "delete from public.notes where title like 'limits %';")
       .arg(kLimitsGroup);
 }
+
+// The hosted profile keeps the check constraints, the schedule expansion and the read functions
+// the client is built on, but none of our triggers and optional functions.
+bool onHostedProfile() { return qEnvironmentVariable("KIVELO_BACKEND_PROFILE") == QStringLiteral("hosted"); }
 
 }  // namespace
 
@@ -107,6 +119,7 @@ class DataLimitsTest : public QObject {
   }
 
   void textsAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
     QFETCH(QString, setup);
     QFETCH(QString, write);
     QFETCH(QString, refusal);
@@ -119,9 +132,66 @@ class DataLimitsTest : public QObject {
     }
   }
 
-  // Alice sends one schedule past the household's 200, both ways the client saves one: the request
-  // that would cross the bound is refused whole with the bound in its message, the household keeps
-  // exactly 200.
+  // Lists hold what they can mean: a week's seven days, a month's 31, the household's members in
+  // turn. Each case writes as Alice and is rolled back; an empty `refusal` means it is accepted.
+  void listsAreBounded_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("refusal");
+    const auto rule = [](const QString& weeklyDays) {
+      return QStringLiteral(
+                 "insert into public.events (id, title, start_datetime, color, group_id, created_user_id) values "
+                 "('7e100000-0000-4000-8000-000000000001', 'limits rule', '2031-03-01T01:00:00Z', '8BC34A', '%1', '%2');"
+                 "insert into public.event_recurrences (event_id, recurrence_type, weekly_days) values "
+                 "('7e100000-0000-4000-8000-000000000001', 'weekly', %3);")
+          .arg(kLimitsGroup, kLimitsAlice, weeklyDays);
+    };
+    const auto schedule = [](const QString& column, const QString& value) {
+      return QStringLiteral("insert into public.chore_schedules (id, group_id, title, points, created_by, %1) values "
+                            "(gen_random_uuid(), '%2', 'limits list', 10, '%3', %4);")
+          .arg(column, kLimitsGroup, kLimitsAlice, value);
+    };
+    const QString million = "array(select n % 7 from generate_series(1, 1000000) n)";
+    QTest::newRow("an event's whole week") << rule("'{0,1,2,3,4,5,6}'") << QString();
+    QTest::newRow("an event's week of a million days")
+        << rule(million) << "event_recurrences_weekly_days_bounded";
+    QTest::newRow("an event's eighth weekday") << rule("'{0,1,2,3,4,5,6,0}'") << "event_recurrences_weekly_days_bounded";
+    QTest::newRow("an event's weekday 7") << rule("'{7}'") << "event_recurrences_weekly_days_bounded";
+    QTest::newRow("a schedule's whole week") << schedule("weekly_days", "'{1,2,3,4,5,6,7}'") << QString();
+    QTest::newRow("a schedule's weekday 0") << schedule("weekly_days", "'{0}'") << "chore_schedules_weekly_days_bounded";
+    QTest::newRow("a schedule's week of a million days")
+        << schedule("weekly_days", "array(select n % 7 + 1 from generate_series(1, 1000000) n)")
+        << "chore_schedules_weekly_days_bounded";
+    QTest::newRow("a schedule's whole month")
+        << schedule("monthly_days", "array(select generate_series(1, 31))") << QString();
+    QTest::newRow("a schedule's month of a million days")
+        << schedule("monthly_days", "array(select n % 31 + 1 from generate_series(1, 1000000) n)")
+        << "chore_schedules_monthly_days_bounded";
+    QTest::newRow("a schedule's 32nd day") << schedule("monthly_days", "'{32}'") << "chore_schedules_monthly_days_bounded";
+    QTest::newRow("a schedule's turns of the household")
+        << schedule("rotation_order", QStringLiteral("'{%1,%2}'").arg(kLimitsAlice, kLimitsBob)) << QString();
+    QTest::newRow("a schedule's 101 turns")
+        << schedule("rotation_order", QStringLiteral("array_fill('%1'::text, array[101])").arg(kLimitsAlice))
+        << "chore_schedules_rotation_order_bounded";
+    QTest::newRow("a turn of a megabyte")
+        << schedule("rotation_order", "array[repeat('a', 1000000)]") << "chore_schedules_rotation_order_bounded";
+  }
+
+  void listsAreBounded() {
+    QFETCH(QString, write);
+    QFETCH(QString, refusal);
+    QString error;
+    _client->sql("begin;" + asLimitsAlice() + write + "rollback;", &error);
+    if (refusal.isEmpty()) {
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+      QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+  }
+
+  // The schedule bounds are each member's (the author's), with the household's total bounded too:
+  // one member's 50 leave the others their places, and a household of 200 refuses a member who
+  // has none yet. Alice writes through the REST interface both ways the client saves a schedule;
+  // a refused request is refused whole with the bound in its message.
   void schedulesAreBounded_data() {
     QTest::addColumn<bool>("throughFunction");
     QTest::newRow("plain insert") << false;
@@ -129,84 +199,263 @@ class DataLimitsTest : public QObject {
   }
 
   void schedulesAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
     QFETCH(bool, throughFunction);
     _client->sql(limitsCleanupSql());
     const QString alice = _client->accessToken("alice@kivelo.test");
-    QVERIFY(!alice.isEmpty());
-    const auto schedule = [](int n) {
-      return QJsonObject{{"id", QStringLiteral("7e000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))},
+    const QString bob = _client->accessToken("bob@kivelo.test");
+    QVERIFY(!alice.isEmpty() && !bob.isEmpty());
+    int next = 0;
+    const auto schedule = [&](const QJsonValue& author) {
+      ++next;
+      return QJsonObject{{"id", QStringLiteral("7e000000-0000-4000-8000-%1").arg(next, 12, 10, QLatin1Char('0'))},
                          {"group_id", kLimitsGroup},
-                         {"title", QStringLiteral("limits %1").arg(n)},
+                         {"title", QStringLiteral("limits %1").arg(next)},
                          {"points", 10},
                          {"recurrence_type", "monthly"},
+                         {"recurrence_interval", 1},
+                         {"weekly_days", QJsonArray{}},
                          {"monthly_days", QJsonArray{}},
                          {"assigned_to_all", true},
-                         {"created_by", kLimitsAlice}};
+                         {"rotate_assignees", false},
+                         {"rotation_order", QJsonArray{}},
+                         {"current_rotation_index", 0},
+                         {"is_active", true},
+                         {"notification_enabled", true},
+                         {"created_by", author}};
     };
-    const auto post = [&](const QJsonArray& rows) {
-      return _client->rest("POST", "/rest/v1/chore_schedules", alice, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    const auto send = [&](const QString& token, const QJsonArray& rows) {
+      if (throughFunction && rows.size() == 1) {
+        return _client->rest("POST", "/rest/v1/rpc/save_chore_schedule", token,
+                             QJsonDocument(QJsonObject{{"_schedule", rows.first()},
+                                                       {"_assignee_ids", QJsonArray{}},
+                                                       {"_create", true}})
+                                 .toJson(QJsonDocument::Compact));
+      }
+      return _client->rest("POST", "/rest/v1/chore_schedules", token, QJsonDocument(rows).toJson(QJsonDocument::Compact));
     };
-    QJsonArray tooMany;
-    for (int n = 0; n <= 200; ++n) tooMany.append(schedule(n));
-    auto reply = post(tooMany);
-    QVERIFY2(reply.status == 400 && reply.body.contains("a household holds at most 200 chore schedules"),
-             reply.body.left(300).constData());
-    QJsonArray fill;
-    for (int n = scheduleCount(); n < 200; ++n) fill.append(schedule(n));
-    QCOMPARE(post(fill).status, 201);
-    QCOMPARE(scheduleCount(), 200);
+    const auto ownCount = [&](const QString& member) {
+      return _client->sql(QStringLiteral("select count(*) from public.chore_schedules where group_id = '%1' and "
+                                         "created_by = '%2'").arg(kLimitsGroup, member)).toInt();
+    };
+    const auto refused = [](const BackendTestClient::Reply& reply, const char* bound) {
+      return reply.status == 400 && reply.body.contains(bound);
+    };
 
-    if (throughFunction) {
-      reply = _client->rest("POST", "/rest/v1/rpc/save_chore_schedule", alice,
-                            QJsonDocument(QJsonObject{{"_schedule", schedule(500)},
-                                                      {"_assignee_ids", QJsonArray{}},
-                                                      {"_create", true}})
-                                .toJson(QJsonDocument::Compact));
-    } else {
-      reply = post({schedule(500)});
+    // Alice's own 50: a request crossing it is refused whole, then her 51st alone.
+    QJsonArray tooMany;
+    for (int n = ownCount(kLimitsAlice); n <= 50; ++n) tooMany.append(schedule(kLimitsAlice));
+    auto reply = send(alice, tooMany);
+    QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
+    QCOMPARE(ownCount(kLimitsAlice), 50 - (tooMany.size() - 1));
+    tooMany.removeLast();
+    QCOMPARE(send(alice, tooMany).status, 201);
+    QCOMPARE(ownCount(kLimitsAlice), 50);
+    reply = send(alice, {schedule(kLimitsAlice)});
+    QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
+    // A schedule sent without an author counts for the caller.
+    reply = send(alice, {schedule(QJsonValue())});
+    QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
+
+    // Bob still has his places.
+    reply = send(bob, {schedule(kLimitsBob)});
+    QVERIFY2(reply.status >= 200 && reply.status < 300, reply.body.left(300).constData());
+
+    // The others fill the household to 200: Bob's next is refused by the household's bound.
+    QString error;
+    QString fill;
+    for (const QString& member : kLimitsOthers) {
+      fill += QStringLiteral("insert into public.chore_schedules (id, group_id, title, points, recurrence_type, "
+                             "monthly_days, assigned_to_all, created_by) "
+                             "select gen_random_uuid(), '%1', 'limits filled', 10, 'monthly', '{}', true, '%2' "
+                             "from generate_series(1, least(50 - (select count(*) from public.chore_schedules "
+                             "where created_by = '%2'), 200 - (select count(*) from public.chore_schedules "
+                             "where group_id = '%1')));")
+                  .arg(kLimitsGroup, member);
     }
-    QVERIFY2(reply.status == 400 && reply.body.contains("a household holds at most 200 chore schedules"),
-             reply.body.left(300).constData());
+    _client->sql(fill, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(scheduleCount(), 200);
+    QVERIFY(ownCount(kLimitsBob) < 50);
+    reply = send(bob, {schedule(kLimitsBob)});
+    QVERIFY2(refused(reply, "a household holds at most 200 chore schedules"), reply.body.left(300).constData());
     QCOMPARE(scheduleCount(), 200);
     _client->sql(limitsCleanupSql());
   }
 
-  // A backend without the bound (or a household that held more before it) has 1,200 schedules
-  // that were never expanded. Each read of the chores catches up a bounded share, the ones furthest
-  // behind first, and keeps it: three reads cover them all, and each read answers.
+  // The household at its bound of 200 schedules with the widest rule (every day of the month),
+  // each assigned to every member, after a gap longer than the five weeks the chores are made for.
+  // Each read of the chores writes a bounded share and keeps it: the first makes today's chore of
+  // every schedule (the nearest days come first), each read adds more, and a few reads make every
+  // chore of the five weeks exactly once. How long such a read takes is measured apart
+  // (devbackend/README.md), not here.
   void catchUpKeepsItsProgress() {
     _client->sql(limitsCleanupSql());
     const QString alice = _client->accessToken("alice@kivelo.test");
     QVERIFY(!alice.isEmpty());
     QString error;
-    // Written without the triggers: past the bound, and not expanded on insert.
-    _client->sql(QStringLiteral("set session_replication_role = replica;"
-                                "insert into public.chore_schedules (id, group_id, title, points, recurrence_type, "
-                                "monthly_days, assigned_to_all) "
-                                "select gen_random_uuid(), '%1', 'limits ' || n, 10, 'monthly', '{}', true "
-                                "from generate_series(1, 1200) n;")
-                     .arg(kLimitsGroup),
+    // Written without the triggers, so nothing is expanded on insert; covered up to long ago.
+    _client->sql(QStringLiteral(
+                     "set session_replication_role = replica;"
+                     "insert into public.chore_schedules (id, group_id, title, points, recurrence_type, "
+                     "monthly_days, assigned_to_all, created_by) "
+                     "select gen_random_uuid(), '%1', 'limits ' || n, 10, 'monthly', "
+                     "array(select generate_series(1, 31)), false, '%2' "
+                     "from generate_series(1, 200 - (select count(*) from public.chore_schedules "
+                     "where group_id = '%1')) n;"
+                     "insert into public.chore_schedule_assignees (schedule_id, user_id) "
+                     "select s.id, u.id from public.chore_schedules s join public.users u on u.group_id = s.group_id "
+                     "and u.deleted_at is null where s.title like 'limits %';"
+                     "insert into private.chore_schedule_expansions (schedule_id, expanded_through) "
+                     "select id, private.household_today() - 60 from public.chore_schedules where title like 'limits %';")
+                     .arg(kLimitsGroup, kLimitsAlice),
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const auto covered = [&] {
-      return _client->sql(QStringLiteral("select count(*) from private.chore_schedule_expansions e "
-                                         "join public.chore_schedules s on s.id = e.schedule_id "
-                                         "where s.title like 'limits %'"))
+    const int schedules =
+        _client->sql("select count(*) from public.chore_schedules where title like 'limits %'").toInt();
+    QVERIFY(schedules > 150);
+    const auto made = [&](const QString& which) {
+      return _client->sql("select count(*) from public.chores c join public.chore_schedules s on s.id = c.schedule_id "
+                          "where s.title like 'limits %' " + which)
           .toInt();
     };
-    QCOMPARE(covered(), 0);
-    // The two reads the client makes, each of which catches up first.
+    // The two reads the client makes, each of which catches up first (the hosted profile has no
+    // task-list function: the client reads the table there).
     const QByteArray taskLists = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup}, {"_date", "2031-01-01"}}).toJson();
-    const QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
-                                                       {"POST", "/rest/v1/rpc/fetch_chore_task_lists"},
-                                                       {"GET", "/rest/v1/chores?select=id&limit=1"}};
-    for (const auto& [method, path] : reads) {
-      const int before = covered();
+    QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
+                                                {"POST", "/rest/v1/rpc/fetch_chore_task_lists"}};
+    if (onHostedProfile()) reads.removeLast();
+    int before = 0;
+    int readsMade = 0;
+    while (made("") < schedules * 35 && readsMade < 12) {
+      const auto& [method, path] = reads.at(readsMade % reads.size());
       const auto reply = _client->rest(method, path, alice, method == "POST" ? taskLists : QByteArray());
       QVERIFY2(reply.status == 200, reply.body.left(300).constData());
-      QCOMPARE(covered(), std::min(1200, before + 500));
+      ++readsMade;
+      const int now = made("");
+      QVERIFY2(now > before, qPrintable(QStringLiteral("read %1 made nothing").arg(readsMade)));
+      // A read's share is bounded: not everything at once.
+      QVERIFY2(now - before < schedules * 35, qPrintable(QString::number(now - before)));
+      if (readsMade == 1) {
+        QCOMPARE(made("and c.due_date = private.household_today()"), schedules);
+      }
+      before = now;
     }
+    QVERIFY2(readsMade > 1 && readsMade < 12, qPrintable(QString::number(readsMade)));
+    // Every day once, each with every member.
+    QCOMPARE(made(""), schedules * 35);
+    QCOMPARE(made("and c.due_date between private.household_today() and private.household_today() + 34"),
+             schedules * 35);
+    QCOMPARE(_client->sql("select count(*) from (select c.schedule_id, c.due_date from public.chores c "
+                          "join public.chore_schedules s on s.id = c.schedule_id where s.title like 'limits %' "
+                          "group by 1, 2 having count(*) > 1) d").toInt(), 0);
+    QCOMPARE(_client->sql("select count(*) from public.chores c join public.chore_schedules s on s.id = c.schedule_id "
+                          "where s.title like 'limits %' and (select count(*) from public.chore_assignees a "
+                          "where a.chore_id = c.id) <> (select count(*) from public.users u "
+                          "where u.group_id = s.group_id and u.deleted_at is null)").toInt(), 0);
     _client->sql(limitsCleanupSql());
+  }
+
+  // A member's long notes reach the others only when they open them: twenty notes of 3.9 MB leave
+  // the note list's page a few kilobytes, and a note of 3.5 MB linked to ten daily events leaves the
+  // calendar's month reads without its text (the calendar shows a linked note's title). Opening the
+  // note still gives all of it.
+  void longNotesStayOutOfListReads() {
+    _client->sql(limitsCleanupSql());
+    const QString bob = _client->accessToken("bob@kivelo.test");
+    QVERIFY(!bob.isEmpty());
+    QString error;
+    _client->sql(QStringLiteral(
+                     "insert into public.notes (id, title, content, group_id, created_user_id, updated_at) "
+                     "select ('7e200000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'limits long ' || n, "
+                     "repeat('x', case when n = 0 then 3500000 else 3900000 end), '%1', '%2', "
+                     "now() + interval '1 year' + n * interval '1 second' from generate_series(0, 20) n;"
+                     "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, "
+                     "created_user_id) select ('7e300000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, "
+                     "'limits daily', now() - interval '30 days' - n * interval '1 day', "
+                     "now() - interval '30 days' - n * interval '1 day' + interval '1 hour', '8BC34A', '%1', '%2' "
+                     "from generate_series(1, 10) n;"
+                     "insert into public.event_recurrences (event_id, recurrence_type) "
+                     "select id, 'daily' from public.events where title = 'limits daily';"
+                     "insert into public.event_notes (event_id, note_id) "
+                     "select id, '7e200000-0000-4000-8000-000000000000' from public.events "
+                     "where title = 'limits daily';")
+                     .arg(kLimitsGroup, kLimitsAlice),
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const auto page = _client->rest("POST", "/rest/v1/rpc/get_notes_with_folder_v2", bob,
+                                    QJsonDocument(QJsonObject{{"p_folder_id", QJsonValue()},
+                                                              {"p_group_id", kLimitsGroup}, {"p_offset", 0}})
+                                        .toJson(QJsonDocument::Compact));
+    QCOMPARE(page.status, 200);
+    const QJsonArray notes = page.json().array();
+    QCOMPARE(notes.size(), 20);
+    for (const auto& note : notes) {
+      QVERIFY(note.toObject().value("title").toString().startsWith("limits long"));
+      QVERIFY(!note.toObject().contains("content"));
+    }
+    QVERIFY2(page.body.size() < 64 * 1024, qPrintable(QString::number(page.body.size())));
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray month = QJsonDocument(QJsonObject{{"input_group_id", kLimitsGroup},
+                                                       {"input_start_date", now.addDays(-21).toString(Qt::ISODate)},
+                                                       {"input_end_date", now.addDays(21).toString(Qt::ISODate)},
+                                                       {"input_user_id", QJsonValue()},
+                                                       {"input_timezone_offset", 9}})
+                                 .toJson(QJsonDocument::Compact);
+    QList<const char*> rangeReads{"get_recurring_events_v5"};
+    if (!onHostedProfile()) rangeReads << "get_calendar_occurrences";
+    for (const char* function : rangeReads) {
+      const auto read = _client->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, bob, month);
+      QVERIFY2(read.status == 200, read.body.left(300).constData());
+      QVERIFY2(read.body.size() < 4 * 1024 * 1024, qPrintable(QString::number(read.body.size())));
+      QVERIFY2(read.body.contains("\"limits long 0\""), function);
+      QVERIFY2(!read.body.contains("xxxxxxxxxx"), function);
+    }
+    const auto one = _client->rest(
+        "POST", "/rest/v1/rpc/get_event_by_id_v6", bob,
+        QJsonDocument(QJsonObject{{"input_event_id", "7e300000-0000-4000-8000-000000000001"},
+                                  {"input_selected_date", now.toString(Qt::ISODate)},
+                                  {"input_utc_offset", "09:00:00"}})
+            .toJson(QJsonDocument::Compact));
+    QCOMPARE(one.status, 200);
+    const QJsonArray linked = one.json().object().value("notes").toArray();
+    QCOMPARE(linked.size(), 1);
+    QCOMPARE(linked.at(0).toObject().value("id").toString(), QString("7e200000-0000-4000-8000-000000000000"));
+    QCOMPARE(linked.at(0).toObject().value("title").toString(), QString("limits long 0"));
+    QVERIFY(!linked.at(0).toObject().contains("content"));
+
+    // Opened, the note comes whole.
+    const auto opened = _client->rest("GET", "/rest/v1/notes?select=content&id=eq.7e200000-0000-4000-8000-000000000005",
+                                      bob);
+    QCOMPARE(opened.status, 200);
+    QCOMPARE(opened.json().array().at(0).toObject().value("content").toString().size(), 3900000);
+    _client->sql(limitsCleanupSql());
+  }
+
+  // An event links at most ten notes: each occurrence of it in a range read lists them.
+  void eventLinksAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
+    QString error;
+    const QString fixture = QStringLiteral(
+                                "insert into public.notes (id, title, group_id, created_user_id) "
+                                "select ('7e400000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, "
+                                "'limits link ' || n, '%1', '%2' from generate_series(1, 11) n;"
+                                "insert into public.events (id, title, start_datetime, color, group_id, "
+                                "created_user_id) values ('7e400000-0000-4000-8000-000000000100', 'limits linked', "
+                                "'2031-03-01T01:00:00Z', '8BC34A', '%1', '%2');")
+                                .arg(kLimitsGroup, kLimitsAlice);
+    const QString tenLinks = QStringLiteral(
+        "insert into public.event_notes (event_id, note_id) select '7e400000-0000-4000-8000-000000000100', "
+        "('7e400000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid from generate_series(1, 10) n;");
+    const QString eleventh = QStringLiteral(
+        "insert into public.event_notes (event_id, note_id) values "
+        "('7e400000-0000-4000-8000-000000000100', '7e400000-0000-4000-8000-000000000011');");
+    _client->sql("begin;" + fixture + asLimitsAlice() + tenLinks + "rollback;", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    _client->sql("begin;" + fixture + asLimitsAlice() + tenLinks + eleventh + "rollback;", &error);
+    QVERIFY2(error.contains("an event links at most 10 notes"), qPrintable(error));
   }
 };
 

@@ -395,6 +395,136 @@ class HouseholdLinksTest : public QObject {
     QCOMPARE(stored.json().array().at(0).toObject().value("group_id").toString(), kSatoHome);
   }
 
+  // A row without a household of its own (an alert, a rule, a sub-task, a recipe's ingredient or
+  // step) follows the row it hangs from: Bob, who may write in both households, cannot re-point it
+  // at a parent in the Green house; within its household it still moves.
+  void childRowsKeepTheirParentsHousehold_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("parentColumn");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("accepted");
+    const QString todoGreen = id(120);
+    const QString recipeGreen = id(121);
+    const QString todoSatoOther = id(122);
+    QTest::newRow("event alert") << "event_alerts" << "event_id" << id(200) << kEventGreen << false;
+    QTest::newRow("event rule") << "event_recurrences" << "event_id" << id(201) << kEventGreen << false;
+    QTest::newRow("recipe ingredient") << "recipe_ingredients" << "recipe_id" << id(202) << recipeGreen << false;
+    QTest::newRow("recipe step") << "recipe_steps" << "recipe_id" << id(203) << recipeGreen << false;
+    QTest::newRow("todo sub-task") << "todo_subtasks" << "todo_id" << id(204) << todoGreen << false;
+    QTest::newRow("todo sub-task, same household") << "todo_subtasks" << "todo_id" << id(205) << todoSatoOther << true;
+  }
+
+  void childRowsKeepTheirParentsHousehold() {
+    QFETCH(QString, table);
+    QFETCH(QString, parentColumn);
+    QFETCH(QString, child);
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+    sqlOrFail(withIds(QStringLiteral(R"SQL(
+insert into public.todos (id, title, group_id, created_user_id) values
+  ('%120', 'green todo', '%G', '%cG'), ('%122', 'other sato todo', '%S', '%aS') on conflict do nothing;
+insert into public.recipes (id, group_id, title) values ('%121', '%G', 'links green curry') on conflict do nothing;
+insert into public.event_alerts (id, event_id, alert_time) values ('%200', '%10', 10) on conflict do nothing;
+insert into public.event_recurrences (id, event_id, recurrence_type) values ('%201', '%10', 'weekly')
+  on conflict do nothing;
+insert into public.recipe_ingredients (id, recipe_id, name) values ('%202', '%95', 'rice') on conflict do nothing;
+insert into public.recipe_steps (id, recipe_id, step_number, instruction) values ('%203', '%95', 1, 'cook')
+  on conflict do nothing;
+insert into public.todo_subtasks (id, todo_id, title) values ('%204', '%20', 'step'), ('%205', '%20', 'step')
+  on conflict do nothing;
+)SQL")
+                       .replace("%S", kSatoHome)
+                       .replace("%G", kGreenHome)
+                       .replace("%aS", kAliceHere)
+                       .replace("%cG", kCarolThere)));
+    const QString row = "/rest/v1/" + table + "?id=eq." + child;
+    const auto reply = _client->rest("PATCH", row, token("bob"), linkJson({{parentColumn, target}}));
+    const QString parent =
+        _client->service("GET", row + "&select=" + parentColumn).json().array().at(0).toObject().value(parentColumn).toString();
+    if (accepted) {
+      QVERIFY2(reply.status == 204, qPrintable(QString::number(reply.status) + reply.body));
+      QCOMPARE(parent, target);
+    } else {
+      QVERIFY2(reply.status == 403, qPrintable(QString::number(reply.status) + reply.body));
+      QVERIFY(parent != target);
+    }
+  }
+
+  // A todo moved to another household carries only members of that household: its creator becomes
+  // the same account's member there (or nobody), and its assignees who do not live there go. Bob
+  // moves two todos of the Satos to the Green house: his own and Alice's, each assigned to Alice,
+  // Hana and himself.
+  void movedTodoCarriesOnlyItsNewHouseholdsMembers() {
+    sqlOrFail(withIds(QStringLiteral(R"SQL(
+insert into public.todos (id, title, group_id, created_user_id) values
+  ('%130', 'bob moves his', '%S', '%bS'), ('%131', 'bob moves alice''s', '%S', '%aS');
+insert into public.todo_assignees (todo_id, user_id)
+select t, m from unnest(array['%130', '%131']::uuid[]) t, unnest(array['%aS', '%hS', '%bS']::uuid[]) m;
+)SQL")
+                          .replace("%S", kSatoHome)
+                          .replace("%aS", kAliceHere)
+                          .replace("%bS", kBobHere)
+                          .replace("%hS", kHanaHere)));
+    for (const QString& todo : {id(130), id(131)}) {
+      const auto reply = _client->rest("PATCH", "/rest/v1/todos?id=eq." + todo, token("bob"),
+                                       linkJson({{"group_id", kGreenHome}}));
+      QVERIFY2(reply.status == 204, qPrintable(QString::number(reply.status) + reply.body));
+    }
+    const QString moved = _client->sql(withIds(
+        "select string_agg(t.title || ':' || coalesce(t.created_user_id::text, 'none') || ':' || t.group_id || ':' || "
+        "(select count(*) from public.todo_assignees a where a.todo_id = t.id), ',' order by t.title) "
+        "from public.todos t where t.id in ('%130', '%131')"));
+    QCOMPARE(moved, QStringLiteral("bob moves alice's:none:%1:0,bob moves his:%2:%1:0").arg(kGreenHome, kBobThere));
+    _client->sql(withIds("delete from public.todos where id in ('%130', '%131');"));
+  }
+
+  // Moves of todos raced against members being assigned to them, each in a transaction of its own,
+  // all at once: whichever comes first, no moved todo keeps an assignee of the household it left.
+  void racedTodoMovesLeaveNoForeignAssignee() {
+    QString setup;
+    QStringList transactions;
+    for (int k = 0; k < 20; ++k) {
+      const QString todo = id(300 + k);
+      setup += QStringLiteral("insert into public.todos (id, title, group_id, created_user_id) values "
+                              "('%1', 'links race', '%2', '%3');")
+                   .arg(todo, kSatoHome, kAliceHere);
+      transactions << QStringLiteral("begin; update public.todos set group_id = '%1' where id = '%2'; "
+                                     "select pg_sleep(0.02); commit;")
+                          .arg(kGreenHome, todo)
+                   << QStringLiteral("begin; insert into public.todo_assignees (todo_id, user_id) values ('%1', '%2'); "
+                                     "select pg_sleep(0.02); commit;")
+                          .arg(todo, k % 2 == 0 ? kHanaHere : kAliceHere);
+    }
+    sqlOrFail(setup);
+    std::vector<std::unique_ptr<QProcess>> sessions;
+    for (const QString& transaction : transactions) {
+      sessions.push_back(std::make_unique<QProcess>());
+      sessions.back()->start("psql", {_client->env().pgUri, "-X", "-q", "-At", "-c", transaction});
+    }
+    int refusedAssignees = 0;
+    for (auto& session : sessions) {
+      QVERIFY(session->waitForFinished(30000));
+      const QByteArray error = session->readAllStandardError();
+      if (error.contains("ERROR")) {
+        // Only an assignee that came after the move may be refused, and only by the household rule.
+        QVERIFY2(error.contains("an assignee lives in the todo's household"), error.constData());
+        ++refusedAssignees;
+      }
+    }
+    const QString foreign = _client->sql(
+        "select count(*) from public.todo_assignees a join public.todos t on t.id = a.todo_id "
+        "join public.users u on u.id = a.user_id "
+        "where t.id::text like '7d000000-%-0000000003__' and u.group_id <> t.group_id");
+    const QString moved = _client->sql(QStringLiteral("select count(*) from public.todos where id::text like "
+                                                      "'7d000000-%-0000000003__' and group_id = '%1'")
+                                           .arg(kGreenHome));
+    _client->sql("delete from public.todos where id::text like '7d000000-%-0000000003__';");
+    QCOMPARE(moved, QString("20"));
+    QCOMPARE(foreign, QString("0"));
+    qInfo("assignees refused after the move: %d of 20", refusedAssignees);
+  }
+
   void entriesStayInTheWritersName_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
