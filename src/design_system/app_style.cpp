@@ -2,9 +2,11 @@
 
 #include "design_system/app_theme.h"
 #include "design_system/drawn_text.h"
+#include "design_system/wheel_guard.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
@@ -32,6 +34,19 @@ QRect sliderRect(const QStyleOptionSlider& bar) {
                     : QRect(bar.rect.x(), bar.rect.y() + start, bar.rect.width(), sliderLength);
 }
 
+// A style sheet of a scroll area or a form that reaches its scroll bars (a background for "every
+// widget inside", "QScrollArea > QWidget > QWidget") makes the style sheet engine draw them
+// itself: the old bar with arrow buttons. A sheet of the bar's own always wins over the ones
+// around it, and this one leaves nothing for that engine to draw, so the bar is ours again.
+const QString kScrollBarOwnSheet = QStringLiteral(
+    "QScrollBar { background: none; border-style: native; margin: 0px; padding: 0px; }");
+
+void keepScrollBarLook(QScrollBar* bar) {
+  if (!bar->styleSheet().isEmpty()) return;  // ours already, or styled on purpose
+  if (!bar->style()->inherits("QStyleSheetStyle")) return;
+  bar->setStyleSheet(kScrollBarOwnSheet);
+}
+
 }  // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -40,6 +55,12 @@ void AppStyle::install() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (qobject_cast<AppStyle*>(QApplication::style())) return;
   QApplication::setStyle(new AppStyle);
+}
+
+void AppStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  if (auto* bar = qobject_cast<QScrollBar*>(widget)) keepScrollBarLook(bar);
+  WheelGuard::apply(widget);
 }
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

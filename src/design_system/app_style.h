@@ -6,7 +6,10 @@ namespace kivelo {
 
 // The application style: the platform style with the client's scroll bars (thin, rounded, no
 // arrow buttons, in the theme's colours read at paint time, so they follow a theme change
-// without any widget doing anything).
+// without any widget doing anything). Every widget passes through polish() here, so the rules
+// that hold for every control of the client are applied there: the scroll bars keep this look
+// under any style sheet, and the wheel turns a drop-down, spin box or slider only while it has
+// the keyboard focus (WheelGuard).
 class AppStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -17,6 +20,9 @@ class AppStyle : public QProxyStyle {
 
   // Makes it the application's style (once a QApplication exists).
   static void install();
+
+  using QProxyStyle::polish;
+  void polish(QWidget* widget) override;
 
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;

@@ -20,6 +20,7 @@ namespace kivelo {
 namespace {
 
 constexpr int kShadowSteps = 10;
+constexpr int kShadowRingAlpha = 2;
 
 class Card : public QWidget {
  public:
@@ -285,13 +286,15 @@ void DialogFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0, 0, 0, 138));
   // A soft shadow under the card: rings of a faint dark, widening and dropping a little, rounded
-  // like the card (with tighter corners than a card of 16 px corners, the rings' corners showed
-  // past the card's as a grey strip along its bottom edge).
+  // like the card (with tighter corners than the card's, the rings' corners showed past its own).
+  // The rings overlap, so each is very faint: together they give black at about 8 % along the
+  // card's edge, fading out over the rings' width. Stronger rings added up to a hard dark band
+  // under the card's bottom edge and dark square-looking corners under its rounded ones.
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const QRectF card = QRectF(_card->geometry());
   for (int i = kShadowSteps; i >= 1; --i) {
-    painter.setBrush(QColor(0, 0, 0, 8));
+    painter.setBrush(QColor(0, 0, 0, kShadowRingAlpha));
     const QRectF ring = card.adjusted(-i, -i + 4, i, i + 4);
     painter.drawRoundedRect(ring, _cornerRadius + i, _cornerRadius + i);
   }

@@ -3,6 +3,7 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "design_system/theme_binding.h"
+#include "design_system/wheel_guard.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 
@@ -85,6 +86,7 @@ void TimeField::mousePressEvent(QMouseEvent* event) {
 }
 
 void TimeField::wheelEvent(QWheelEvent* event) {
+  if (WheelGuard::passesOn(this, event)) return;
   if (event->angleDelta().y() != 0) step(event->angleDelta().y() > 0 ? 1 : -1);
   event->accept();
 }

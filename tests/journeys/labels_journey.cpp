@@ -8,6 +8,9 @@
 
 #include "common/painted_text_check.h"
 #include "design_system/app_font.h"
+#include "design_system/app_style.h"
+#include "ui/widget/meal/meal_texts.h"
+#include "ui/widget/meal/meal_week_grid.h"
 #include "widgets/dialog_frame.h"
 
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <QTimer>
 #include <QtTest>
@@ -167,6 +171,40 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // The dialogs whose frame or scroll bars once looked wrong, in the light and dark theme and in
+    // Arabic: every scroll bar in them is the client's thin one without arrow buttons, and the
+    // card's frame shows neither a darker strip along its bottom edge nor square corners under
+    // its rounded ones.
+    void dialogsDrawnClean_data() {
+        QTest::addColumn<QString>("dialog");
+        const QStringList dialogs{u"add-chore"_s,  u"create-schedule"_s, u"register-expense"_s, u"record-mood"_s,
+                                  u"add-event"_s,  u"note-search"_s,     u"recipe-select"_s};
+        for (const char *look : {"english", "dark", "arabic"}) {
+            for (const QString &dialog : dialogs)
+                QTest::newRow(qPrintable(dialog + u'/' + QLatin1StringView(look))) << dialog;
+        }
+    }
+    void dialogsDrawnClean() {
+        QFETCH(QString, dialog);
+        Journey *journey = journeyFor(QTest::currentDataTag());
+        QVERIFY(journey);
+        QVERIFY2(openDialog(*journey, dialog), qPrintable(dialog));
+        auto *frame = qobject_cast<DialogFrame *>(journey->userScope());
+        QVERIFY(frame);
+        QTest::qWait(400);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).section(u'/', -1);
+        journey->screenshot(u"labels-dialog-"_s + dialog);
+        QStringList faults = scrollBarFaults(frame);
+        // The dark theme's card and the dimmed page under it are both near black: the frame's
+        // pixels say something only on a light card.
+        if (tag != u"dark"_s) faults += frameFaults(*journey, frame);
+        for (int i = 0; i < 3 && journey->userScope() != journey->window(); ++i) {
+            journey->press(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     // The note editor's toolbar at 1200 × 800: every tool, the status and Save fit in the strip
     // without scrolling and without covering one another, the style box names the style, and no
     // text of the strip is drawn cut; both with the note as saved and with changes.
@@ -275,6 +313,101 @@ private:
         for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
             journey.press(Qt::Key_Escape);
             QTest::qWait(300);
+        }
+        return faults;
+    }
+
+    static bool openDialog(Journey &journey, const QString &dialog) {
+        const auto open = [&](DesktopPage page, const QStringList &clicks, const QString &shown) {
+            if (!showPage(journey, page)) return false;
+            for (const QString &name : clicks)
+                if (!journey.click(name)) return false;
+            return journey.waitFind(shown) != nullptr;
+        };
+        if (dialog == u"add-chore"_s)
+            return open(DesktopPage::chore, {u"choreAddButton"_s, u"choreAdd_addToday"_s}, u"choreFormSubmit"_s);
+        if (dialog == u"create-schedule"_s)
+            return open(DesktopPage::chore, {u"choreAddButton"_s, u"choreAdd_createSchedule"_s}, u"choreFormSubmit"_s);
+        if (dialog == u"register-expense"_s)
+            return open(DesktopPage::household, {u"householdRegisterExpense"_s}, u"householdEntrySave"_s);
+        if (dialog == u"record-mood"_s) return open(DesktopPage::mood, {u"moodRecordButton"_s}, u"moodFormSubmit"_s);
+        if (dialog == u"add-event"_s) return open(DesktopPage::calendar, {u"calendarAddButton"_s}, u"eventFormSave"_s);
+        if (dialog == u"note-search"_s) {
+            // A letter most notes hold: a list of results taller than the dialog.
+            if (!open(DesktopPage::note, {u"noteSearchEntry"_s}, u"noteSearchField"_s)) return false;
+            if (!journey.typeInto(u"noteSearchField"_s, u"e"_s)) return false;
+            QTest::qWait(800);  // the results of the search
+            return true;
+        }
+        if (dialog == u"recipe-select"_s) {
+            if (!showPage(journey, DesktopPage::meal)) return false;
+            auto *grid = journey.find<MealWeekGrid>(u"mealWeekGrid"_s);
+            if (grid == nullptr || !journey.click(grid, grid->cellRect(6, MealSlot::breakfast).center())) return false;
+            // A cell with plans opens its menu first; its Add row leads on.
+            if (!journey.waitUntil([&] { return journey.find(u"registerWithMemo"_s) || journey.find(u"addPlan"_s); },
+                                   u"the recipe choice or the cell's menu"_s))
+                return false;
+            if (journey.find(u"addPlan"_s) && !journey.click(u"addPlan"_s)) return false;
+            return journey.waitFind(u"registerWithMemo"_s) != nullptr;
+        }
+        return false;
+    }
+
+    // Scroll bars drawn by a style sheet instead of the client's style: wider, with arrow buttons.
+    static QStringList scrollBarFaults(QWidget *dialog) {
+        QStringList faults;
+        for (QScrollBar *bar : dialog->findChildren<QScrollBar *>()) {
+            bar->ensurePolished();
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = 0;
+            option.maximum = 100;
+            option.pageStep = 20;
+            option.rect = bar->orientation() == Qt::Vertical ? QRect(0, 0, AppStyle::kScrollBarExtent, 200)
+                                                             : QRect(0, 0, 200, AppStyle::kScrollBarExtent);
+            QString name;
+            for (QWidget *up = bar->parentWidget(); up && name.isEmpty(); up = up->parentWidget())
+                name = up->objectName();
+            QStyle *style = bar->style();
+            if (!style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).isEmpty() ||
+                !style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar).isEmpty())
+                faults.append(u"a scroll bar of %1 has arrow buttons"_s.arg(name));
+            if (style->pixelMetric(QStyle::PM_ScrollBarExtent, &option, bar) != AppStyle::kScrollBarExtent)
+                faults.append(u"a scroll bar of %1 is %2 px thick"_s.arg(name).arg(
+                    style->pixelMetric(QStyle::PM_ScrollBarExtent, &option, bar)));
+        }
+        return faults;
+    }
+
+    // Around the card, the frame draws the page dimmed and a soft shadow: just outside the card's
+    // rounded corners and along its bottom edge, hardly darker than the dimmed page itself.
+    static QStringList frameFaults(Journey &journey, DialogFrame *frame) {
+        QWidget *window = journey.window();
+        QWidget *page = journey.layout();
+        const QImage shot = window->grab().toImage();
+        // The page alone (the frame is the window's child beside it), dimmed as the frame dims it.
+        const QImage under = page->grab().toImage();
+        const QRect card(frame->card()->mapTo(window, QPoint(0, 0)), frame->card()->size());
+        // How much darker than the dimmed page the frame draws at a point of the window.
+        const auto shade = [&](QPoint at) {
+            const QPoint onPage = page->mapFrom(window, at);
+            const int dimmed = qGray(under.pixel(onPage)) * (255 - 138) / 255;
+            return dimmed - qGray(shot.pixel(at));
+        };
+        QStringList faults;
+        const QList<std::pair<QString, QPoint>> points{
+            {u"under the bottom edge"_s, QPoint(card.center().x(), card.bottom() + 3)},
+            {u"at the bottom leading corner"_s, card.bottomLeft() + QPoint(1, -1)},
+            {u"at the bottom trailing corner"_s, card.bottomRight() + QPoint(-1, -1)},
+            {u"at the top leading corner"_s, card.topLeft() + QPoint(1, 1)},
+            {u"at the top trailing corner"_s, card.topRight() + QPoint(-1, 1)}};
+        for (const auto &[where, at] : points) {
+            if (shade(at) > 16)
+                faults.append(u"the frame draws %1 grey levels darker than the dimmed page %2 (%3,%4)"_s.arg(shade(at))
+                                  .arg(where)
+                                  .arg(at.x())
+                                  .arg(at.y()));
         }
         return faults;
     }

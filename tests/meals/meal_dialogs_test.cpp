@@ -24,6 +24,7 @@
 #include "ui/widget/meal/recipe_form_dialog.h"
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "widgets/snack_bar.h"
+#include "foundation/color_util.h"
 #include "foundation/core/app_clock.h"
 
 #include <QApplication>
@@ -277,6 +278,14 @@ private slots:
         QCOMPARE(select->subtitle(), QStringLiteral("Select recipe to add to meal plan"));
         QVERIFY(!select->showsAllRecipes());
         QTRY_VERIFY_WITH_TIMEOUT(select->emptyMessage().isEmpty(), 10000);
+        // "Register with memo" reads on the dialog in both themes, switched while it is shown.
+        auto *memoButton = select->findChild<QPushButton *>(QStringLiteral("registerWithMemo"));
+        for (const bool dark : {true, false}) {
+            const AppColors colors = AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light);
+            AppTheme::instance().setColors(colors);
+            QTRY_COMPARE(memoButton->palette().color(QPalette::ButtonText), colors.primary());
+            QVERIFY(contrastRatio(colors.primary(), colors.background()) >= 3.0);
+        }
         QTest::keyClicks(select->searchField(), QStringLiteral("PANNA"));
         QTRY_COMPARE(select->list()->items().size(), 0); // never used yet
         QCOMPARE(select->emptyMessage(), QStringLiteral("No search results"));

@@ -2,6 +2,7 @@
 
 #include "foundation/color_util.h"
 #include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
 #include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
@@ -204,7 +205,11 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
     layout->addWidget(area, 1);
 
     layout->addWidget(UiKit::separator(card()));
-    auto *memo = UiKit::textButton(QStringLiteral("edit_note"), QString(), AppColorSlot::primary, card());
+    // Outlined: its whole look (icon, label colour, border) is set in one place below, so a theme
+    // change cannot leave it with a border and no label colour.
+    auto *memo = new QPushButton(card());
+    memo->setCursor(Qt::PointingHandCursor);
+    memo->setIconSize(QSize(20, 20));
     memo->setObjectName(QStringLiteral("registerWithMemo"));
     TextBinding::bind(memo, [memo] { memo->setText(t().meal().plan().registerWithMemo()); });
     connect(memo, &QPushButton::clicked, this, [this] { openMemoDialog(); });
@@ -233,8 +238,11 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
         QColor faded = c.secondaryLabel();
         faded.setAlphaF(0.4);
         emptyIcon->setColor(faded);
-        memo->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:8px;}")
-                                .arg(UiKit::hex(c.separator())));
+        memo->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("edit_note"), 20, c.primary(), 2.0)));
+        memo->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;"
+                                           "border-radius:8px;padding:8px;}QPushButton:hover{background:%3;}")
+                                .arg(UiKit::hex(c.primary()), UiKit::hex(c.separator()),
+                                     UiKit::hex(withAlpha(c.fill(), 0.3))));
         _list->viewport()->update();
     });
 
