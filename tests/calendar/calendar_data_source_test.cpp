@@ -556,7 +556,10 @@ private slots:
         form.toggleAlertTime(10);
         form.toggleJoinedUser(kHanaMember);
         form.updateRecurrence(weeklyRule());
+        // The label is found by the colour code exactly as the household stored it.
         awaitTask(form.updateSelectedColor(QStringLiteral("8BC34A")));
+        QVERIFY(form.state().colorLabel != std::optional<QString>("Family"));
+        awaitTask(form.updateSelectedColor(QStringLiteral("8bc34a")));
         QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
         QVERIFY(awaitTask(form.createEvent()));
         const QString id = _fx->sql(QStringLiteral("select id from public.events where title = 'Piano lesson'"));
