@@ -286,30 +286,6 @@ void getSignedUrl(Context& ctx, const httplib::Request& req, httplib::Response& 
   sendJson(res, QJsonObject{{"url", QString::fromStdString(url)}});
 }
 
-// DELETE /api/object/<key>[?bucket=recipes]: removes a stored object, for a client whose record of
-// an upload could not be written. Answers {"deleted": true|false} (false: there was none).
-void deleteObject(Context& ctx, const httplib::Request& req, httplib::Response& res) {
-  const std::string userId = callerId(ctx, req);
-  const auto key = ObjectPath::parse(req.matches[1]);
-  if (!key) throw ServiceError(400, "invalid_key", "Invalid object key");
-  const std::string bucket =
-      bucketOf(req.has_param("bucket") ? QJsonValue(QString::fromStdString(req.get_param_value("bucket")))
-                                       : QJsonValue());
-  if (!GroupAccess::isLiveMember(ctx.db(), userId, key->first())) {
-    throw ServiceError(403, "forbidden", "Not a member of this group");
-  }
-  RequestTransaction tx(ctx.db(), RequestAuth::service());
-  const auto rows = tx.exec("delete from storage.objects where service = $1 and bucket_id = $2 and name = $3"
-                            " returning 1",
-                            {kService, bucket, key->text()});
-  tx.commit();
-  if (rows.rows() == 1) {
-    std::error_code ignored;
-    std::filesystem::remove(key->under(FileStore::bucketRoot(ctx.settings(), kService, bucket)), ignored);
-  }
-  sendJson(res, QJsonObject{{"deleted", rows.rows() == 1}});
-}
-
 // GET /media/v1/object/<bucket>/<key>?token=…
 void getObject(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string bucket = req.matches[1];
@@ -346,7 +322,6 @@ void registerMediaWorkerRoutes(httplib::Server& server, Context& ctx) {
   server.Post("/api/upload/multipart/complete", bind(ctx, &postComplete));
   server.Post("/api/upload/multipart/abort", bind(ctx, &postAbort));
   server.Get(R"(/api/signed-url/(.+))", bind(ctx, &getSignedUrl));
-  server.Delete(R"(/api/object/(.+))", bind(ctx, &deleteObject));
   server.Get(R"(/media/v1/object/([^/]+)/(.+))", bind(ctx, &getObject));
 }
 

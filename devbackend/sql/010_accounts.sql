@@ -309,8 +309,21 @@ grant select on public.avatars, public.group_avatars to anon;
 create policy avatars_read on public.avatars for select to anon, authenticated using (true);
 create policy group_avatars_read on public.group_avatars for select to anon, authenticated using (true);
 
+-- A member still reads the row of her own household after it was closed (its `deleted_at` set),
+-- as the hosted backend lets her: the client opens the saved household by its id and tells a
+-- closed one by that column. Its other rows stay shut (`is_group_member`), and a household she
+-- has no live member row in stays out of sight.
+create or replace function private.has_member_row(target_group uuid) returns boolean
+language sql stable security definer set search_path = ''
+as $$
+  select exists (
+    select 1 from public.users u
+    where u.group_id = target_group and u.user_id = auth.uid() and u.deleted_at is null)
+$$;
+grant execute on function private.has_member_row(uuid) to authenticated, service_role;
+
 create policy groups_read on public.groups for select to authenticated
-  using (private.is_group_member(id));
+  using (private.has_member_row(id));
 
 create policy users_read on public.users for select to authenticated
   using (user_id = auth.uid() or group_id in (select private.caller_group_ids()));

@@ -598,29 +598,16 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     const QString key = co_await self._worker->uploadToR2Multipart(albumId, filePath, imageId, *groupId,
                                                                    std::nullopt, onProgress);
     const QString at = Timestamp::nowUtc().toIso8601();
-    std::exception_ptr failure;
-    try {
-        SupabaseClient *client = self.client();
-        const QJsonObject arguments = mediaArguments(imageId, *groupId, albumId, *userId, key, size, mimeType, at);
-        const QJsonObject imageRow = albumImageRow(imageId, *groupId, *userId, key, size, mimeType, at);
-        const QJsonObject linkRow = albumLinkRow(imageId, *groupId, albumId, *userId, at);
-        co_await OptionalRpc::call<void>(
-            client, kAddMedia, [&] { return client->rpc(kAddMedia, arguments).execute(); },
-            [&] { return addAlbumMediaByRows(client, imageRow, linkRow); });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return imageId;
-    // The rows were not written (neither of them: one transaction, or the picture's row deleted
-    // again), so nothing refers to the stored object any more: remove it rather than leave it behind.
-    qCWarning(lcAlbums).noquote() << "Recording the upload failed, removing the stored object:"
-                                  << Exception::textOf(failure);
-    try {
-        co_await self._worker->deleteObject(key);
-    } catch (const std::exception &e) {
-        qCWarning(lcAlbums).noquote() << "Removing the stored object failed:" << Exception::textOf(e);
-    }
-    std::rethrow_exception(failure);
+    // When the rows cannot be written the stored object stays in the worker's bucket, without a
+    // row; the failure reaches the caller.
+    SupabaseClient *client = self.client();
+    const QJsonObject arguments = mediaArguments(imageId, *groupId, albumId, *userId, key, size, mimeType, at);
+    const QJsonObject imageRow = albumImageRow(imageId, *groupId, *userId, key, size, mimeType, at);
+    const QJsonObject linkRow = albumLinkRow(imageId, *groupId, albumId, *userId, at);
+    co_await OptionalRpc::call<void>(
+        client, kAddMedia, [&] { return client->rpc(kAddMedia, arguments).execute(); },
+        [&] { return addAlbumMediaByRows(client, imageRow, linkRow); });
+    co_return imageId;
 }
 
 } // namespace kivelo

@@ -7,8 +7,6 @@
 
 #include <QJsonObject>
 
-#include <exception>
-
 namespace kivelo {
 
 AuthDataSource::AuthDataSource(PreferencesService preferences, SupabaseClient* client)
@@ -32,21 +30,12 @@ QCoro::Task<> AuthDataSource::signIn(SupabaseClient* client, QString provider) {
     co_await client->auth().signInWithOAuth(provider, QString::fromLatin1(kRedirectUrl));
 }
 
-QCoro::Task<> AuthDataSource::logout() { return runLogout(client(), _preferences); }
+QCoro::Task<> AuthDataSource::logout() { return runLogout(client()); }
 
-QCoro::Task<> AuthDataSource::runLogout(SupabaseClient* client, PreferencesService preferences) {
-    // The local sign-out happens before the revoke request; whatever the auth service answers,
-    // the saved pair must not outlive the session it was chosen in.
-    std::exception_ptr signOutError;
-    try {
-        co_await client->auth().signOut();
-    } catch (...) {
-        signOutError = std::current_exception();
-    }
-    co_await preferences.logoutGroup();
-    if (signOutError) {
-        std::rethrow_exception(signOutError);
-    }
+QCoro::Task<> AuthDataSource::runLogout(SupabaseClient* client) {
+    // Ends the session locally first; a failed revoke is raised after that. The saved group and
+    // member ids are the caller's to remove.
+    co_await client->auth().signOut();
 }
 
 QCoro::Task<std::optional<QList<UserSummary>>> AuthDataSource::getUserDetails() {

@@ -33,8 +33,8 @@ public:
     // (refused code, provider error), for as long as `context` exists.
     void onSignInFailed(QObject* context, std::function<void(const QString&)> listener) const;
 
-    // Ends this client's session. The saved group and member ids are removed as well, also when
-    // the auth service cannot be reached; a failed revoke is then raised to the caller.
+    // Ends this client's session; a failed revoke is raised to the caller after the local
+    // sign-out. The saved group and member ids stay: the root removes them after this.
     QCoro::Task<> logout();
 
     // The member rows of the signed-in account that are not deleted; nothing without a session or
@@ -46,7 +46,7 @@ public:
 
 private:
     static QCoro::Task<> signIn(SupabaseClient* client, QString provider);
-    static QCoro::Task<> runLogout(SupabaseClient* client, PreferencesService preferences);
+    static QCoro::Task<> runLogout(SupabaseClient* client);
     static QCoro::Task<std::optional<QList<UserSummary>>> runGetUserDetails(SupabaseClient* client);
     static QCoro::Task<> runSendSupportMessage(SupabaseClient* client, PreferencesService preferences, QString subject,
                                                QString body, QString email, QString version);

@@ -131,19 +131,6 @@ QStringList idsOf(const QJsonArray &rows) {
 
 QJsonObject colorRow(const EventColor &color) { return color.toJson().toJsonObject(); }
 
-// Six hex digits, with or without "#": anything else cannot be a label's colour.
-bool isColorCode(const QString &code) {
-    static const QRegularExpression pattern(u"^#?[0-9A-Fa-f]{6}$"_s);
-    return pattern.match(code).hasMatch();
-}
-
-// The colour column holding these six digits in any case, with or without "#".
-QList<PostgrestFilter> sameColorFilters(const QString &digits) {
-    QList<PostgrestFilter> filters;
-    filters.append(PostgrestFilter::ilike(u"color"_s, digits));
-    filters.append(PostgrestFilter::ilike(u"color"_s, u"#"_s + digits));
-    return filters;
-}
 
 QCoro::Task<QList<Event>> calendarRangeViaOccurrences(SupabaseClient *client, const QJsonObject &args) {
     // Read into events where the answer is parsed (a worker thread for a busy month).
@@ -571,19 +558,17 @@ QCoro::Task<std::optional<EventColor>> CalendarDataSource::fetchEventColorByColo
 QCoro::Task<std::optional<EventColor>> CalendarDataSource::runFetchColorByCode(CalendarDataSource self,
                                                                                QString colorCode) {
     const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId || !isColorCode(colorCode)) co_return std::nullopt;
-    // Labels and events write the same colour in several forms ("#8BC34A", "8bc34a"): match any.
-    const QString digits = QString(colorCode).remove(u'#');
+    if (!groupId) co_return std::nullopt;
+    // The code is compared as written: "#8BC34A" does not find a label stored as "8bc34a".
     std::optional<EventColor> color;
     try {
-        const QJsonArray rows =
-            co_await self.client()
-                ->from(kColors)
-                .select(u"*"_s)
-                .eq(u"group_id"_s, *groupId)
-                .or_(sameColorFilters(digits))
-                .isNull(u"deleted_at"_s)
-                .rows();
+        const QJsonArray rows = co_await self.client()
+                                    ->from(kColors)
+                                    .select(u"*"_s)
+                                    .eq(u"group_id"_s, *groupId)
+                                    .eq(u"color"_s, colorCode)
+                                    .isNull(u"deleted_at"_s)
+                                    .rows();
         if (rows.size() == 1 && rows.first().isObject()) color = EventColor::fromJson(rows.first().toObject());
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] label lookup failed:" << e.what();

@@ -112,12 +112,10 @@ QCoro::Task<std::optional<Group>> GroupDataSource::runGetGroup(GroupDataSource s
         if (!groupId) {
             co_return std::nullopt;
         }
-        // A closed (soft-deleted) household is never opened again, even when its id is still
-        // saved; the row security admits only groups the account belongs to.
+        // No `deleted_at` filter: the saved household is returned also after it was closed.
         const auto row = co_await self.client()->from(QStringLiteral("groups"))
                              .select(kGroupSelect)
                              .eq(QStringLiteral("id"), *groupId)
-                             .isNull(QStringLiteral("deleted_at"))
                              .maybeSingle();
         qCDebug(lcGroups) << "[GroupDataSource] getGroup found:" << row.has_value();
         if (!row) {

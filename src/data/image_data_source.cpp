@@ -130,26 +130,12 @@ QCoro::Task<AppImage> ImageDataSource::runUpload(ImageDataSource self, QString f
         .insert(QStringLiteral("updated_at"), uploadedAt)
         .insert(QStringLiteral("mime_type"), *mimeType);
     qCDebug(lcImages) << "uploadImage: inserting to app_images table...";
-    std::exception_ptr insertError;
+    // A failed insert leaves the uploaded object in the bucket, without a row.
     try {
         co_await client->from(QStringLiteral("app_images")).insert(row.toJsonObject()).execute();
-    } catch (...) {
-        insertError = std::current_exception();
-    }
-    if (insertError) {
-        qCWarning(lcImages).noquote() << "uploadImage: ERROR - app_images insert failed:"
-                                      << Exception::textOf(insertError);
-        // An object without a row is never shown and never deleted: take it back out. The
-        // insert's failure is the one the caller hears about.
-        QStringList orphan;
-        orphan.append(storagePath);
-        try {
-            co_await bucket.remove(orphan);
-        } catch (const std::exception& e) {
-            qCWarning(lcImages).noquote() << "uploadImage: removing the orphaned object failed:"
-                                          << Exception::textOf(e);
-        }
-        std::rethrow_exception(insertError);
+    } catch (const std::exception& e) {
+        qCWarning(lcImages).noquote() << "uploadImage: ERROR - app_images insert failed:" << Exception::textOf(e);
+        throw;
     }
     qCDebug(lcImages) << "uploadImage: app_images insert successful, imageId=" << imageId;
     qCDebug(lcImages) << "uploadImage: completed successfully, returning AppImage id=" << imageId;

@@ -123,19 +123,27 @@ private slots:
                      .has_value());
     }
 
-    void currentGroupIsNeverADeletedOne() {
+    // The saved household, also when it was closed since (it is missing from getMyGroups); never
+    // a household the account has no member row in.
+    void currentGroupIsTheSavedOne_data() {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nothing saved") << QString() << QString();
+        QTest::newRow("live household") << kSato << QStringLiteral("Sato family");
+        QTest::newRow("closed household") << kOldClub << QStringLiteral("Old club");
+        QTest::newRow("another account's household") << kGreen << QString();
+    }
+    void currentGroupIsTheSavedOne() {
+        QFETCH(QString, groupId);
+        QFETCH(QString, name);
         SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
-        const GroupDataSource groups(_prefs, alice.get());
-        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
-        QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
-        const auto sato = awaitTask(GroupDataSource(groups).getGroup());
-        QVERIFY(sato.has_value());
-        QCOMPARE(sato->name(), QStringLiteral("Sato family"));
-        QVERIFY(awaitTask(_prefs.saveGroupId(kOldClub)));
-        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
-        // A household the account does not belong to is not shown either.
-        QVERIFY(awaitTask(_prefs.saveGroupId(kGreen)));
-        QCOMPARE(awaitTask(GroupDataSource(groups).getGroup()).has_value(), false);
+        if (!groupId.isEmpty()) QVERIFY(awaitTask(_prefs.saveGroupId(groupId)));
+        const auto group = awaitTask(GroupDataSource(_prefs, alice.get()).getGroup());
+        QCOMPARE(group.has_value(), !name.isEmpty());
+        if (group) {
+            QCOMPARE(group->id(), groupId);
+            QCOMPARE(group->name(), name);
+        }
     }
 
     // --- members -------------------------------------------------------------------------------
@@ -208,36 +216,29 @@ private slots:
 
     // --- sign-in and session -------------------------------------------------------------------
 
-    // `session` is how the stored session fares: "live"; "unreachable" (the backend cannot be
-    // reached); "token refused" (the backend rejects its access token); "refresh refused" (it has
-    // expired and the auth service rejects its refresh token).
+    // The check answers from the session and the two saved ids alone: it asks the backend
+    // nothing, so a stale, foreign or unreachable pair still opens the desktop, and it never
+    // removes what is saved. `session`: "live", "unreachable" (the backend cannot be reached) or
+    // "token refused" (the backend would reject its access token).
     void startUpCheck_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("groupId");
         QTest::addColumn<QString>("memberId");
         QTest::addColumn<int>("expected");
-        QTest::addColumn<bool>("pairKept");
         const int notLoggedIn = int(DesktopAuthState::notLoggedIn);
         const int loggedIn = int(DesktopAuthState::loggedIn);
         const int authenticated = int(DesktopAuthState::authenticated);
         const QString alice = QStringLiteral("alice@kivelo.test");
-        QTest::newRow("no session, saved pair") << "" << "live" << kSato << kAliceInSato << notLoggedIn << true;
-        QTest::newRow("nothing saved") << alice << "live" << "" << "" << loggedIn << false;
-        QTest::newRow("group only") << alice << "live" << kSato << "" << loggedIn << true;
-        QTest::newRow("member only") << alice << "live" << "" << kAliceInSato << loggedIn << true;
-        QTest::newRow("own pair") << alice << "live" << kSato << kAliceInSato << authenticated << true;
-        QTest::newRow("another account's pair") << alice << "live" << kSato << kBobInSato << loggedIn << false;
-        QTest::newRow("pair of a deleted group") << alice << "live" << kOldClub << kAliceInOldClub << loggedIn << false;
-        QTest::newRow("member of another group") << "bob@kivelo.test" << "live" << kSato << kBobInGreen << loggedIn
-                                                 << false;
-        QTest::newRow("offline with own pair") << alice << "unreachable" << kSato << kAliceInSato << authenticated
-                                               << true;
-        QTest::newRow("offline with a stale pair") << alice << "unreachable" << kOldClub << kAliceInOldClub
-                                                   << authenticated << true;
-        QTest::newRow("token refused") << alice << "token refused" << kSato << kAliceInSato << notLoggedIn << false;
-        QTest::newRow("refresh refused") << alice << "refresh refused" << kSato << kAliceInSato << notLoggedIn
-                                         << false;
+        QTest::newRow("no session, saved pair") << "" << "live" << kSato << kAliceInSato << notLoggedIn;
+        QTest::newRow("nothing saved") << alice << "live" << "" << "" << loggedIn;
+        QTest::newRow("group only") << alice << "live" << kSato << "" << loggedIn;
+        QTest::newRow("member only") << alice << "live" << "" << kAliceInSato << loggedIn;
+        QTest::newRow("own pair") << alice << "live" << kSato << kAliceInSato << authenticated;
+        QTest::newRow("another account's pair") << alice << "live" << kSato << kBobInSato << authenticated;
+        QTest::newRow("pair of a deleted group") << alice << "live" << kOldClub << kAliceInOldClub << authenticated;
+        QTest::newRow("offline with own pair") << alice << "unreachable" << kSato << kAliceInSato << authenticated;
+        QTest::newRow("token refused") << alice << "token refused" << kSato << kAliceInSato << authenticated;
     }
     void startUpCheck() {
         QFETCH(QString, email);
@@ -245,17 +246,11 @@ private slots:
         QFETCH(QString, groupId);
         QFETCH(QString, memberId);
         QFETCH(int, expected);
-        QFETCH(bool, pairKept);
         if (!groupId.isEmpty()) QVERIFY(awaitTask(_prefs.saveGroupId(groupId)));
         if (!memberId.isEmpty()) QVERIFY(awaitTask(_prefs.saveUserId(memberId)));
         std::function<void(QJsonObject&)> tamper;
         if (session == QStringLiteral("token refused")) {
             tamper = [](QJsonObject& s) { s.insert(QStringLiteral("access_token"), QStringLiteral("not.a.token")); };
-        } else if (session == QStringLiteral("refresh refused")) {
-            tamper = [](QJsonObject& s) {
-                s.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
-                s.insert(QStringLiteral("refresh_token"), QStringLiteral("no-such-refresh-token"));
-            };
         }
         // Port 9 (discard) has no listener on the test machines: the connection is refused at once.
         const QString url = session == QStringLiteral("unreachable") ? QStringLiteral("http://127.0.0.1:9") : QString();
@@ -264,30 +259,57 @@ private slots:
         QCOMPARE(toString(DesktopAuthState(awaitTask(manager.checkAuthState()))),
                  toString(DesktopAuthState(expected)));
         const auto [savedGroup, savedMember] = savedPair();
-        if (pairKept) {
-            QCOMPARE(savedGroup.value_or(QString()), groupId);
-            QCOMPARE(savedMember.value_or(QString()), memberId);
-        } else {
-            QVERIFY(!(savedGroup).has_value());
-            QVERIFY(!(savedMember).has_value());
-        }
+        QCOMPARE(savedGroup.value_or(QString()), groupId);
+        QCOMPARE(savedMember.value_or(QString()), memberId);
     }
 
-    void logoutClearsThePairEvenWhenTheServerIsDown() {
+    // An empty saved text counts as no id.
+    void startUpCheckTakesAnEmptyIdAsNone() {
+        savePair(kSato, QString());
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        QCOMPARE(toString(awaitTask(DesktopAuthManager(_prefs, alice.get()).checkAuthState())),
+                 toString(DesktopAuthState::loggedIn));
+    }
+
+    // The data source's sign-out ends the session, also when the revoke cannot be sent, and
+    // leaves the saved ids to the root's logout.
+    void logoutEndsTheSessionAndLeavesTheSavedIds() {
         savePair(kSato, kAliceInSato);
         SignedInClient offline(*_backend, QStringLiteral("alice@kivelo.test"), QStringLiteral("http://127.0.0.1:9"));
-        // Whether the failed revoke is reported or not, the local sign-out and the removal happen.
         failureText([&] { awaitTask(AuthDataSource(_prefs, offline.get()).logout()); });
         QVERIFY(!offline->auth().currentSession().has_value());
-        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(kSato), std::optional<QString>(kAliceInSato)));
     }
 
-    void sessionEndingElsewhereClearsThePair() {
+    // A session that ends without the root's logout (signed out here, or its refresh refused by
+    // the auth service) gives a signed-out event; the saved ids stay.
+    void sessionEndingByItselfKeepsTheSavedIds_data() {
+        QTest::addColumn<bool>("refreshRefused");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("refresh refused") << true;
+    }
+    void sessionEndingByItselfKeepsTheSavedIds() {
+        QFETCH(bool, refreshRefused);
         savePair(kSato, kAliceInSato);
-        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        std::function<void(QJsonObject&)> tamper;
+        if (refreshRefused) {
+            tamper = [](QJsonObject& s) {
+                s.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
+                s.insert(QStringLiteral("refresh_token"), QStringLiteral("no-such-refresh-token"));
+            };
+        }
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"), QString(), tamper);
         DesktopAuthManager manager(_prefs, alice.get());
-        awaitTask(alice->auth().signOut());
-        QTRY_COMPARE(savedPair(), std::make_pair(std::optional<QString>(), std::optional<QString>()));
+        bool signedOut = false;
+        QObject context;
+        manager.authStateChanges(&context, [&](const AuthEvent& event) {
+            if (event.event == AuthChangeEvent::signedOut) signedOut = true;
+        });
+        if (!refreshRefused) awaitTask(alice->auth().signOut());
+        QTRY_VERIFY(signedOut);
+        QVERIFY(!alice->auth().currentSession().has_value());
+        QCOMPARE(savedPair(), std::make_pair(std::optional<QString>(kSato), std::optional<QString>(kAliceInSato)));
+        QCOMPARE(toString(awaitTask(manager.checkAuthState())), toString(DesktopAuthState::notLoggedIn));
     }
 
     void userDetailsOfTheAccount() {

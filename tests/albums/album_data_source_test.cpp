@@ -292,9 +292,9 @@ private slots:
         _fx->restoreAlbumSeed();
     }
 
-    // When the rows cannot be written after the file was stored, neither row exists and the stored
-    // object is removed again, so nothing is left that no album shows.
-    void failedRecordRemovesTheStoredObject() {
+    // When the rows cannot be written after the file was stored, neither row exists, the caller
+    // hears the failure, and the stored object stays in the worker's bucket.
+    void failedRecordLeavesTheStoredObject() {
         QTemporaryDir dir;
         const QString picture = writePicture(QDir(dir.path()), QStringLiteral("lost.png"));
         const int images = _fx->count(QStringLiteral("select count(*) from public.app_images"));
@@ -304,7 +304,7 @@ private slots:
                                                       : QStringLiteral("/rest/v1/rpc/add_album_media"),
                       QStringLiteral("POST"));
         QVERIFY(!failureOf(_fx->source().uploadImageToAlbum(kGarden, picture, {})).isEmpty());
-        QCOMPARE(objectsIn(kGarden), kGardenRows);
+        QCOMPARE(objectsIn(kGarden), kGardenRows + 1);
         QCOMPARE(_fx->count(QStringLiteral("select count(*) from public.app_images")), images);
 
         // A refused row (another household's album) is rolled back as a whole as well.
@@ -319,6 +319,7 @@ private slots:
             _fx->sql(QStringLiteral("delete from public.app_images a where to_jsonb(a)::text like '%%%1%%'").arg(kOurGarden));
             QVERIFY2(!failure.isEmpty() && !failure.contains(QStringLiteral("Injected")), qPrintable(failure));
         }
+        _fx->restoreAlbumSeed();
     }
 
     // Create, edit (an empty description clears it; the time is stored as the instant it was) and

@@ -375,10 +375,19 @@ private slots:
         const auto stored = awaitTask(source.createEventColor(EventColor(f)));
         QVERIFY(stored);
         QCOMPARE(stored->label(), std::optional<QString>("Test label"));
-        // Found whatever the form of the code.
-        QCOMPARE(awaitTask(source.fetchEventColorByColorCode(QStringLiteral("#B39DDB")))->id(), kTestLabel);
-        QCOMPARE(awaitTask(source.fetchEventColorByColorCode(QStringLiteral("8BC34A")))->id(), kFamilyLabel);
-        QVERIFY(!awaitTask(source.fetchEventColorByColorCode(QStringLiteral("8BC34A' or 1=1"))));
+        // The code is matched exactly as stored: another case or a "#" finds nothing, and a code
+        // that carries filter syntax is only a text.
+        const QList<std::pair<QString, QString>> lookups{
+            {QStringLiteral("b39ddb"), kTestLabel},  {QStringLiteral("8bc34a"), kFamilyLabel},
+            {QStringLiteral("#B39DDB"), QString()},  {QStringLiteral("B39DDB"), QString()},
+            {QStringLiteral("#b39ddb"), QString()},  {QStringLiteral(" b39ddb"), QString()},
+            {QStringLiteral("8bc34a' or 1=1"), QString()}, {QStringLiteral("8bc34a,color.neq.x"), QString()},
+        };
+        for (const auto &[code, id] : lookups) {
+            const auto found = awaitTask(source.fetchEventColorByColorCode(code));
+            QVERIFY2(found.has_value() == !id.isEmpty(), qPrintable(code));
+            if (found) QCOMPARE(found->id(), id);
+        }
 
         f.label = QStringLiteral("Renamed");
         QVERIFY(awaitTask(source.updateEventColor(EventColor(f))));
@@ -547,7 +556,10 @@ private slots:
         form.toggleAlertTime(10);
         form.toggleJoinedUser(kHanaMember);
         form.updateRecurrence(weeklyRule());
+        // The label is found by the colour code exactly as the household stored it.
         awaitTask(form.updateSelectedColor(QStringLiteral("8BC34A")));
+        QVERIFY(form.state().colorLabel != std::optional<QString>("Family"));
+        awaitTask(form.updateSelectedColor(QStringLiteral("8bc34a")));
         QCOMPARE(form.state().colorLabel, std::optional<QString>("Family"));
         QVERIFY(awaitTask(form.createEvent()));
         const QString id = _fx->sql(QStringLiteral("select id from public.events where title = 'Piano lesson'"));

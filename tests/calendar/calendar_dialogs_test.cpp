@@ -17,6 +17,7 @@
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/calendar/alert_picker_dialog.h"
 #include "ui/widget/calendar/calendar_page_panels.h"
+#include "ui/widget/calendar/calendar_settings_dialog.h"
 #include "ui/widget/calendar/color_label_picker.h"
 #include "ui/widget/calendar/event_detail_dialog.h"
 #include "ui/widget/calendar/event_form_dialog.h"
@@ -291,6 +292,30 @@ private slots:
 
     // Without a rule, for a start on Wednesday the 17th: off; weekly picks Wednesday; the weekday
     // form starts at the third Wednesday; the end date is a year from now.
+    // Every country shows the text of its own key in the current language; the key-path lookup
+    // serves as the reference for which key that is.
+    void holidayCountryNamesFollowTheLanguage_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<int>("country");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en japan") << AppLocale::en << int(HolidayLanguageType::japan) << u"Japan"_s;
+        QTest::newRow("ru unitedStates") << AppLocale::ru << int(HolidayLanguageType::unitedStates) << u"США"_s;
+        QTest::newRow("tr hongKong") << AppLocale::tr << int(HolidayLanguageType::hongKong) << u"Hong Kong"_s;
+        QTest::newRow("zhTw indonesia") << AppLocale::zhTw << int(HolidayLanguageType::indonesia) << u"印尼"_s;
+    }
+    void holidayCountryNamesFollowTheLanguage() {
+        QFETCH(AppLocale, locale);
+        QFETCH(int, country);
+        QFETCH(QString, name);
+        auto restore = qScopeGuard([] { awaitTask(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        awaitTask(LocaleSettings::instance().setLocale(locale));
+        QCOMPARE(holidayCountryName(HolidayLanguageType(country)), name);
+        for (HolidayLanguageType each : allHolidayLanguageTypes()) {
+            const QString key = u"holidayLanguageType."_s + toString(each).section(u'.', 1);
+            QCOMPARE(holidayCountryName(each), t()[key].text());
+        }
+    }
+
     void recurrenceStartValues() {
         const Timestamp wednesday = Timestamp::local(2025, 9, 17, 9);
         RecurrencePickerDialog picker(std::nullopt, wednesday, {}, nullptr);

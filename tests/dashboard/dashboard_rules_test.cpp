@@ -177,7 +177,7 @@ private slots:
         QTest::addColumn<int>("daysFromToday");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("overdue");
-        QTest::newRow("yesterday: one day, singular") << -1 << u"1 day overdue"_s << true;
+        QTest::newRow("yesterday: one day, no singular form") << -1 << u"1 days overdue"_s << true;
         QTest::newRow("ten days ago") << -10 << u"10 days overdue"_s << true;
         QTest::newRow("today") << 0 << u"Today"_s << false;
         QTest::newRow("tomorrow") << 1 << u"Tomorrow"_s << false;

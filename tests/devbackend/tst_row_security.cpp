@@ -93,8 +93,8 @@ class RowSecurityTest : public QObject {
   void groupsOfEachAccount_data() {
     QTest::addColumn<QString>("who");
     QTest::addColumn<QStringList>("groups");
-    // Alice's member row in the deleted Old club no longer counts.
-    QTest::newRow("alice") << "alice" << QStringList{kSato};
+    // Alice still reads the row of her closed Old club (only that row: see closedHouseholdShowsOnlyItsRow).
+    QTest::newRow("alice") << "alice" << QStringList{kSato, kOldClub};
     QTest::newRow("bob, in two groups") << "bob" << QStringList{kSato, kGreen};
     QTest::newRow("carol") << "carol" << QStringList{kGreen};
     QTest::newRow("dave, in none") << "dave" << QStringList{};
@@ -107,6 +107,20 @@ class RowSecurityTest : public QObject {
     const auto reply = _client->rest("GET", "/rest/v1/groups?select=id", token);
     QCOMPARE(reply.status, 200);
     QCOMPARE(values(reply.body, "id"), groups);
+  }
+
+  // A closed household's own row stays readable by its members, so the client can tell that it
+  // was closed; another account does not see it, and writing to it is refused.
+  void closedHouseholdShowsOnlyItsRow() {
+    auto reply = _client->rest("GET", "/rest/v1/groups?select=id,deleted_at&id=eq." + kOldClub, _alice);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(values(reply.body, "id"), QStringList{kOldClub});
+    QVERIFY(!reply.json().array().first().toObject().value("deleted_at").isNull());
+    reply = _client->rest("GET", "/rest/v1/groups?select=id&id=eq." + kOldClub, _bob);
+    QCOMPARE(reply.json().array().size(), 0);
+    reply = _client->rest("PATCH", "/rest/v1/groups?id=eq." + kOldClub, _alice, R"({"closing_date": 5})",
+                          {{"Prefer", "return=representation"}});
+    QCOMPARE(reply.json().array().size(), 0);
   }
 
   void membersAcrossGroups() {

@@ -123,12 +123,17 @@ void TestTranslationLookup::argumentsInAnyOrder() {
 // Catches generator mix-ups of key indexes, parameter order or names: every typed accessor must
 // give what the lookup gives, for every key of every locale.
 void TestTranslationLookup::accessorsEqualLookup() {
-  // 934 keys plus eighteen of our own: the sign-in box's browser message, its Copy
-  // button and answer, the shopping list's confirmation, the dashboard's badge and singular overdue,
-  // the note editor's line for a note shown in part and its four paragraph style names, and the
-  // update check of a build that cannot verify updates, and the three choices of a series delete
-  // with their hints.
-  QCOMPARE(LocaleTable::keyCount(), 952);
+  // 934 keys plus our own, only for texts a screen shows that no given key holds.
+  const QStringList own{
+      u"calendar.recurrence.deleteOptionThis"_s, u"calendar.recurrence.deleteOptionNext"_s,
+      u"calendar.recurrence.deleteOptionAll"_s, u"calendar.recurrence.deleteOptionThisHint"_s,
+      u"calendar.recurrence.deleteOptionNextHint"_s, u"calendar.recurrence.deleteOptionAllHint"_s,
+      u"note.shownInPart"_s, u"note.styleNormal"_s, u"note.styleHeading1"_s, u"note.styleHeading2"_s,
+      u"note.styleHeading3"_s, u"shopping.item.added"_s, u"auth.browserUnavailable"_s, u"auth.copyAddress"_s,
+      u"auth.addressCopied"_s, u"update.cannotVerifyMessage"_s,
+  };
+  QCOMPARE(LocaleTable::keyCount(), 934 + int(own.size()));
+  for (const QString& key : own) QVERIFY2(Translations::build(AppLocale::en)[key], qPrintable(key));
   for (AppLocale locale : kAppLocales) {
     const Translations root = Translations::build(locale);
     int functions = 0;

@@ -108,7 +108,8 @@ private slots:
         QCOMPARE(objectCount(), objectsBefore);
     }
 
-    void failedRowInsertTakesTheObjectBack() {
+    // The caller hears the insert's failure; the stored object stays in the bucket, without a row.
+    void failedRowInsertLeavesTheObject() {
         const QString path = writeFile(_files, QStringLiteral("mood.png"), 500);
         const int objectsBefore = objectCount();
         const int rowsBefore = appImageCount();
@@ -118,7 +119,7 @@ private slots:
         const QString text = failureText([&] { awaitTask(source().uploadImage(path)); });
         QVERIFY2(!text.isEmpty(), "the upload reported success without its row");
         QCOMPARE(appImageCount(), rowsBefore);
-        QCOMPARE(objectCount(), objectsBefore);
+        QCOMPARE(objectCount(), objectsBefore + 1);
     }
 
     void deleteImagesRemovesObjectsThenRows() {

@@ -5,6 +5,7 @@
 #include "foundation/core/uuid.h"
 #include "media/media_test_support.h"
 #include "reactive/fake_clock.h"
+#include "supabase/tiny_http_server.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>
@@ -58,6 +59,8 @@ ClockedRun runWithClock(QCoro::Task<QString> task, FakeClock& clock) {
     if (!done) run.error = QStringLiteral("did not finish");
     return run;
 }
+
+QCoro::Task<QString> etagOf(QCoro::Task<UploadPart> part) { co_return (co_await part).etag; }
 
 } // namespace
 
@@ -185,7 +188,8 @@ private slots:
                                    << QList<qint64>{2000, 5000};
         QTest::newRow("three 504") << 3 << 504 << false << "Exception: Part upload failed after 3 attempts"
                                                << QList<qint64>{2000, 5000};
-        // A client error is final at once, whatever its body says; a failing abort is only logged.
+        // A client error whose text names no gateway status is final at once; a failing abort is
+        // only logged.
         QTest::newRow("400, abort fails") << 1 << 400 << true << "Exception: Part upload failed with status 400: "
                                           << QList<qint64>{};
     }
@@ -212,6 +216,48 @@ private slots:
         // The stand-in answers an injected failure without reading the request body, which spoils
         // the next request on that connection: start the next test on a fresh one.
         R2StorageService::network()->clearConnectionCache();
+    }
+
+    // Besides a 502, 503 or 504 status, a failure whose text names one of them is tried again
+    // (a proxy that wraps the gateway's answer in another status); other failures end at once.
+    // `answers`: the statuses in turn, each answered with `body`.
+    void partFailureNamingAGatewayStatusIsRetried_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::newRow("400 naming 503, then 200")
+            << QList<int>{400, 200} << QByteArray("upstream answered 503") << QString() << QList<qint64>{2000};
+        QTest::newRow("500 naming 502, three times")
+            << QList<int>{500, 500, 500} << QByteArray("Bad gateway (502)")
+            << "Exception: Part upload failed with status 500: Bad gateway (502)" << QList<qint64>{2000, 5000};
+        QTest::newRow("500 naming 504, then 200")
+            << QList<int>{500, 200} << QByteArray("timeout 504") << QString() << QList<qint64>{2000};
+        QTest::newRow("400 naming none") << QList<int>{400} << QByteArray("bad part 501")
+                                         << "Exception: Part upload failed with status 400: bad part 501"
+                                         << QList<qint64>{};
+    }
+    void partFailureNamingAGatewayStatusIsRetried() {
+        QFETCH(QList<int>, answers);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(QList<qint64>, waits);
+        int next = 0;
+        TinyHttpServer worker([&](const TinyHttpServer::Request&) -> std::optional<TinyHttpServer::Answer> {
+            const int status = answers.value(next++, 599);
+            if (status == 200) return TinyHttpServer::Answer{200, R"({"partNumber":1,"etag":"e1"})", {}};
+            return TinyHttpServer::Answer{status, body, {}};
+        });
+        R2StorageService s = service();
+        const QString base = worker.url().toString();
+        s.setBaseUrlSource([base] { return base; });
+        const auto run = runWithClock(etagOf(s.uploadPart(std::nullopt, "0123456789", kSato + QStringLiteral("/a/b"), 1,
+                                                          QStringLiteral("upload-1"))),
+                                      _clock);
+        QCOMPARE(run.error, error);
+        QCOMPARE(run.key.value_or(QString()), error.isEmpty() ? QStringLiteral("e1") : QString());
+        QCOMPARE(run.waitsMs, waits);
+        QCOMPARE(worker.requests().size(), answers.size());
     }
 
     void failedStartOrCompletion_data() {
@@ -279,31 +325,6 @@ private slots:
             service().getSignedUrl(key, {{QStringLiteral("download"), QStringLiteral("1")}}, QStringLiteral("recipes")));
         QCOMPARE(QUrlQuery(QUrl(merged)).queryItemValue(QStringLiteral("download")), QStringLiteral("1"));
         QCOMPARE(fetch(merged).first, 200);
-    }
-
-    // Removing an object is a route not every media worker has: a worker without it (404, 405)
-    // leaves the object where it is without an error; any other failure is one.
-    void objectRemovalIsOptional_data() {
-        QTest::addColumn<int>("status"); // 0: the route answers
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("removed") << 0 << false;
-        QTest::newRow("no such route") << 404 << false;
-        QTest::newRow("method not allowed") << 405 << false;
-        QTest::newRow("worker failure") << 500 << true;
-    }
-    void objectRemovalIsOptional() {
-        QFETCH(int, status);
-        QFETCH(bool, fails);
-        const QString path = writeFile(_files, QStringLiteral("gone.png"), 300);
-        const QString key = awaitTask(service().uploadToR2Multipart(QStringLiteral("album-1"), path, Uuid::v4(), kSato));
-        if (status != 0) {
-            control(*_backend, "POST", QStringLiteral("/test/v1/faults/fail-once"),
-                    {{"path", QStringLiteral("/api/object/")}, {"status", status}, {"method", QStringLiteral("DELETE")}});
-        }
-        const QString failure = failureText([&] { awaitTask(service().deleteObject(key)); });
-        QCOMPARE(!failure.isEmpty(), fails);
-        QCOMPARE(_backend->sql("select count(*) from storage.objects where service = 'media' and name = '" + key + "'"),
-                 status == 0 ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
     void refusesWithoutSessionOrWithAnUnsafeKey() {

@@ -58,6 +58,11 @@ void checkBucket(const std::optional<QString>& bucket) {
     }
 }
 
+bool mentionsGatewayStatus(const QString& text) {
+    return text.contains(QLatin1String("502")) || text.contains(QLatin1String("503")) ||
+           text.contains(QLatin1String("504"));
+}
+
 QString mebibytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
 
 // What an error answer says about itself, without echoing keys or URLs.
@@ -300,8 +305,8 @@ QCoro::Task<UploadPart> R2StorageService::runPart(R2StorageService self, std::op
         }
         const auto [status, body, timedOut, networkError] = co_await exchange(request, "PUT", bytes, self._partTimeout);
 
-        // Only a gateway failure or silence is worth another try; the decision rests on the status
-        // and the time-out, never on what a body happens to contain.
+        // A gateway failure or silence is worth another try, and so is any failure whose text names
+        // a gateway status ("... 503 ..." from a proxy that answered with another status).
         std::optional<Exception> failure;
         bool retryable = false;
         if (timedOut) {
@@ -330,6 +335,15 @@ QCoro::Task<UploadPart> R2StorageService::runPart(R2StorageService self, std::op
             failure.emplace(QStringLiteral("Part upload failed with status %1: %2")
                                 .arg(status)
                                 .arg(QString::fromUtf8(body)));
+        }
+        if (!retryable && mentionsGatewayStatus(failure->message())) {
+            retryable = true;
+            if (attempt < kMaxPartAttempts) {
+                qCWarning(lcR2).noquote() << QStringLiteral("Error on attempt %1/%2: %3")
+                                                 .arg(attempt)
+                                                 .arg(kMaxPartAttempts)
+                                                 .arg(status == 0 ? failure->message() : describe(status, body));
+            }
         }
         if (!retryable || attempt >= kMaxPartAttempts) {
             qCCritical(lcR2).noquote() << QStringLiteral("Part upload failed on attempt %1/%2: %3")
@@ -431,32 +445,6 @@ QCoro::Task<QString> R2StorageService::runSignedUrl(R2StorageService self, QStri
     }
     signedUrl.setQuery(query);
     co_return signedUrl.toString(QUrl::FullyEncoded);
-}
-
-QCoro::Task<> R2StorageService::deleteObject(QString key, std::optional<QString> bucket) {
-    return runDeleteObject(*this, std::move(key), std::move(bucket));
-}
-
-QCoro::Task<> R2StorageService::runDeleteObject(R2StorageService self, QString key, std::optional<QString> bucket) {
-    const QString base = self._baseUrl ? self._baseUrl() : Constants::instance().r2WorkerUrl();
-    // The same checks and encoding as the signed-URL request, on the object route.
-    QUrl requestUrl = signedUrlRequestUrl(base, key, bucket);
-    requestUrl.setPath(requestUrl.path(QUrl::FullyEncoded).replace(QStringLiteral("/api/signed-url/"),
-                                                                    QStringLiteral("/api/object/")),
-                       QUrl::StrictMode);
-    const QString token = co_await bearer(self);
-    const auto [status, body, timedOut, networkError] =
-        co_await exchange(jsonRequest(requestUrl, token), "DELETE", QByteArray(), std::chrono::milliseconds(-1));
-    Q_UNUSED(timedOut);
-    // A worker without this route keeps its objects: nothing to remove, nothing to report.
-    if (status == 404 || status == 405) {
-        qCInfo(lcR2).noquote() << "The media worker removes no objects; the object stays:" << describe(status, body);
-        co_return;
-    }
-    if (status != 200) {
-        qCCritical(lcR2).noquote() << "Failed to delete object:" << describe(status, body) << networkError;
-        throw Exception(QStringLiteral("Failed to delete object"));
-    }
 }
 
 } // namespace kivelo

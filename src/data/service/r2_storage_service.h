@@ -60,8 +60,9 @@ public:
     QCoro::Task<MultipartUploadSession> startMultipartUpload(std::optional<QString> bucket, QString contentType,
                                                              qint64 expectedSize, QString fileName, QString groupId,
                                                              QString albumId, bool isVideo);
-    // Up to three attempts: a 502, 503 or 504 answer or no answer within the part time-out is
-    // tried again after 2 s, then 5 s; any other failure ends at once.
+    // Up to three attempts: a 502, 503 or 504 answer, no answer within the part time-out, or a
+    // failure whose text contains "502", "503" or "504" is tried again after 2 s, then 5 s; any
+    // other failure ends at once.
     QCoro::Task<UploadPart> uploadPart(std::optional<QString> bucket, QByteArray bytes, QString key, int partNumber,
                                        QString uploadId);
     QCoro::Task<QJsonObject> completeMultipartUpload(std::optional<QString> bucket, QString key,
@@ -73,12 +74,6 @@ public:
     // replaces the same name).
     QCoro::Task<QString> getSignedUrl(QString key, QMap<QString, QString> queryParams = {},
                                       std::optional<QString> bucket = std::nullopt);
-
-    // Removes a stored object (an upload whose record could not be written). The route is our
-    // worker's own: a worker without it (404, 405) keeps the object and that is no error. Fails
-    // with "Failed to delete object" when the worker refuses otherwise; an object that is already
-    // gone is no error.
-    QCoro::Task<> deleteObject(QString key, std::optional<QString> bucket = std::nullopt);
 
     // The signed-URL request URL for a key: the key's segments percent-encoded, the bucket as an
     // encoded query value. Throws Exception("Invalid object key") for a key that could leave its
@@ -102,7 +97,6 @@ private:
                                                 QList<UploadPart> parts, QString uploadId);
     static QCoro::Task<> runAbort(R2StorageService self, std::optional<QString> bucket, QString key,
                                   QString uploadId);
-    static QCoro::Task<> runDeleteObject(R2StorageService self, QString key, std::optional<QString> bucket);
     static QCoro::Task<QString> runSignedUrl(R2StorageService self, QString key, QMap<QString, QString> queryParams,
                                              std::optional<QString> bucket);
     // The bearer token; throws "Not authenticated" without a session.

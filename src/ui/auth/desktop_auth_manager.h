@@ -13,16 +13,13 @@
 namespace kivelo {
 
 class SupabaseClient;
-class SupabaseException;
 
 // The start-up decision between the login page, the group list and the desktop, and the stream
 // of sign-in events the root listens to.
 //
-// The saved group and member ids only count when they still name a live member row of the
-// signed-in account in a live group; otherwise they are removed and the account chooses again.
-// When the session ends (a sign-out, a rejected refresh, an unreadable stored session) the saved
-// pair is removed too, so the next account to sign in never inherits it. Only a definite answer
-// removes it: when the backend cannot be reached the client starts offline on the saved household.
+// The check answers from the session and the saved group and member ids alone, without asking the
+// backend. A session that ends by itself (a rejected refresh, an unreadable stored session) leaves
+// the saved ids in place: only the root's logout removes them.
 class DesktopAuthManager : public QObject {
     Q_OBJECT
 
@@ -30,7 +27,7 @@ public:
     explicit DesktopAuthManager(PreferencesService preferences = {}, SupabaseClient* client = nullptr,
                                 QObject* parent = nullptr);
 
-    // notLoggedIn without a session, authenticated with a valid saved pair, loggedIn otherwise;
+    // notLoggedIn without a session, authenticated with both ids saved, loggedIn otherwise;
     // any failure on the way gives notLoggedIn. Never throws.
     QCoro::Task<DesktopAuthState> checkAuthState();
 
@@ -39,12 +36,7 @@ public:
     QMetaObject::Connection authStateChanges(QObject* context, std::function<void(const AuthEvent&)> listener);
 
 private:
-    enum class PairCheck { live, gone, refused, unknown };
-    static bool isRefusal(const SupabaseException& error);
-    static QCoro::Task<PairCheck> checkSavedPair(SupabaseClient* client, QString accountId, QString groupId,
-                                                 QString memberId);
     static QCoro::Task<DesktopAuthState> runCheck(SupabaseClient* client, PreferencesService preferences);
-    static QCoro::Task<> forgetSavedPair(PreferencesService preferences);
     SupabaseClient* client() const;
 
     PreferencesService _preferences;

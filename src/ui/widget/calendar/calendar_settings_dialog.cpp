@@ -135,9 +135,34 @@ void CalendarSettingsSwitch::paintEvent(QPaintEvent *) {
 // --- texts ---------------------------------------------------------------------------------------
 
 QString holidayCountryName(HolidayLanguageType country) {
-    // "HolidayLanguageType.japan" names the text "holidayLanguageType.japan".
-    const QString name = toString(country).section(QLatin1Char('.'), 1);
-    return t()[u"holidayLanguageType."_s + name].text();
+    const auto texts = t().holidayLanguageType();
+    switch (country) {
+    case HolidayLanguageType::japan: return texts.japan();
+    case HolidayLanguageType::unitedStates: return texts.unitedStates();
+    case HolidayLanguageType::unitedKingdom: return texts.unitedKingdom();
+    case HolidayLanguageType::italy: return texts.italy();
+    case HolidayLanguageType::indonesia: return texts.indonesia();
+    case HolidayLanguageType::australia: return texts.australia();
+    case HolidayLanguageType::austria: return texts.austria();
+    case HolidayLanguageType::netherlands: return texts.netherlands();
+    case HolidayLanguageType::canada: return texts.canada();
+    case HolidayLanguageType::singapore: return texts.singapore();
+    case HolidayLanguageType::switzerland: return texts.switzerland();
+    case HolidayLanguageType::sweden: return texts.sweden();
+    case HolidayLanguageType::thailand: return texts.thailand();
+    case HolidayLanguageType::denmark: return texts.denmark();
+    case HolidayLanguageType::germany: return texts.germany();
+    case HolidayLanguageType::norway: return texts.norway();
+    case HolidayLanguageType::brazil: return texts.brazil();
+    case HolidayLanguageType::france: return texts.france();
+    case HolidayLanguageType::belgium: return texts.belgium();
+    case HolidayLanguageType::malaysia: return texts.malaysia();
+    case HolidayLanguageType::southKorea: return texts.southKorea();
+    case HolidayLanguageType::hongKong: return texts.hongKong();
+    case HolidayLanguageType::taiwan: return texts.taiwan();
+    case HolidayLanguageType::china: return texts.china();
+    }
+    return {};
 }
 
 QString holidaySummary(const std::optional<QList<HolidayLanguageType>> &countries) {

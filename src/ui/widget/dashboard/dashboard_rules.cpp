@@ -79,7 +79,7 @@ std::optional<DueLabel> todoDueLabel(const std::optional<Timestamp> &dueDate, co
     const QDate due = dueDate->toLocal().date();
     if (due < today) {
         const int days = int(due.daysTo(today));
-        return DueLabel{days == 1 ? t().dashboard().oneDayOverdue() : t().dashboard().daysOverdue(days), true};
+        return DueLabel{t().dashboard().daysOverdue(days), true};
     }
     if (due == today) return DueLabel{t().common().today(), false};
     if (due == today.addDays(1)) return DueLabel{t().common().tomorrow(), false};

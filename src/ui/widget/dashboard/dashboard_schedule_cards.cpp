@@ -57,7 +57,7 @@ public:
         f.setBold(true);
         setFont(f);
         TextBinding::bind(this, [this] {
-            _text = t().dashboard().nextBadge();
+            _text = u"NEXT"_s; // the same fixed word in every language
             setFixedSize(fontMetrics().horizontalAdvance(_text) + 10, fontMetrics().height() + 4);
             update();
         });
