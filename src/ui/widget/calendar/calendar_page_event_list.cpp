@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -81,9 +82,12 @@ void CalendarPageEventCard::resizeEvent(QResizeEvent *) { relayout(); }
 QString CalendarPageEventCard::timeText() const {
     if (!_event) return {};
     if (_event->allDay()) return t().common().allDay();
-    QString text = UiKit::formatDate(DesktopAppointmentDataSource::appointmentStart(*_event), u"Hm"_s);
+    // The times follow the process's default formatting locale, set once at start-up, not the
+    // language chosen since.
+    const QString tag = QLocale().bcp47Name();
+    QString text = UiKit::formatDate(DesktopAppointmentDataSource::appointmentStart(*_event), u"Hm"_s, tag);
     if (_event->endDatetime()) {
-        text += u" - "_s + UiKit::formatDate(DesktopAppointmentDataSource::appointmentEnd(*_event), u"Hm"_s);
+        text += u" - "_s + UiKit::formatDate(DesktopAppointmentDataSource::appointmentEnd(*_event), u"Hm"_s, tag);
     }
     return text;
 }
@@ -213,7 +217,7 @@ CalendarPageEventList::CalendarPageEventList(QWidget *parent)
     _today->setObjectName(u"calendarEventListToday"_s);
     _today->setContentsMargins(8, 2, 8, 2);
     ThemeBinding::bind(_today, [label = _today] {
-        label->setStyleSheet(u"background:%1; color:white; border-radius:10px;"_s.arg(
+        label->setStyleSheet(u"background:%1; color:white; border-radius:12px;"_s.arg(
             AppTheme::colors().calendarSelection().name(QColor::HexArgb)));
     });
     header->addWidget(_today);
