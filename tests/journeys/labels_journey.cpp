@@ -127,8 +127,9 @@ private slots:
     }
 
     // At the default window size, in every look: the meal page's sort menu opens whole inside the
-    // window (towards the inside in Arabic too) with every label whole; all ten pages of the
-    // sidebar fit its height; the todo page's category names show whole; the chore and schedule
+    // window (towards the inside in Arabic too) with every label whole; the sidebar's settings item
+    // stays whole at its foot (the pages scroll where they do not fit) and no label is shortened;
+    // the todo page's category names show whole; the chore and schedule
     // dialogs end at their card's edge, with no scroll bar while their content fits.
     void shownWholeAtDefaultSize_data() {
         QTest::addColumn<QString>("check");
@@ -148,12 +149,13 @@ private slots:
         if (check == u"meal-sort-menu"_s) {
             faults = sortMenuFaults(*journey);
         } else if (check == u"sidebar"_s) {
-            auto *scroll = journey->find<QScrollArea>(u"sidebarScroll"_s);
-            QVERIFY(scroll);
+            QWidget *sidebar = journey->find(u"sidebar"_s);
+            QWidget *settings = journey->find(u"sidebarSettingsItem"_s);
+            QVERIFY(sidebar && settings);
             QCoreApplication::processEvents();
-            if (scroll->verticalScrollBar()->maximum() != 0)
-                faults.append(u"the sidebar scrolls by %1 px"_s.arg(scroll->verticalScrollBar()->maximum()));
-            faults += paintedElisions(journey->find(u"sidebar"_s));
+            if (!sidebar->rect().contains(QRect(settings->mapTo(sidebar, QPoint(0, 0)), settings->size())))
+                faults.append(u"the settings item leaves the sidebar"_s);
+            faults += paintedElisions(sidebar);
             journey->screenshot(u"labels-sidebar"_s);
         } else if (check == u"todo-categories"_s) {
             QVERIFY(showPage(*journey, DesktopPage::todo));
