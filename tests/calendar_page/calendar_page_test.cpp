@@ -513,6 +513,26 @@ private slots:
         QTRY_VERIFY(_window->findChild<EventDetailDialog *>());
     }
 
+    // The today badge is filled with the highlight colour inside rounded corners: its corners
+    // show what lies under it.
+    void todayBadgeHasRoundCorners() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        CalendarPageEventList list;
+        list.resize(280, 400);
+        list.setDay(AppClock::today(), {});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *badge = list.findChild<QLabel *>(u"calendarEventListToday"_s);
+        QVERIFY(badge && badge->isVisible());
+        const QImage shot = list.grab(badge->geometry()).toImage();
+        const QColor under = AppTheme::colors().secondaryBackground();
+        const QColor centre = shot.pixelColor(shot.width() / 2, 1);
+        const QColor corner = shot.pixelColor(0, 0);
+        AppTheme::instance().setColors(std::nullopt);
+        QVERIFY2(centre.lightness() < under.lightness() - 60, qPrintable(centre.name()));
+        QCOMPARE(corner.rgb(), under.rgb());
+    }
+
     // A saved add or edit is followed by the page's own reload of the shown range, after the form
     // has closed (the form reloaded before it closed); a form closed without saving reloads nothing.
     void savedFormsRefreshThePage() {
