@@ -8,6 +8,9 @@
 
 #include "common/painted_text_check.h"
 #include "design_system/app_font.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view.h"
+#include "widgets/calendar/calendar_view_source.h"
 #include "widgets/dialog_frame.h"
 
 #include <QComboBox>
@@ -103,7 +106,7 @@ private slots:
         // A row that failed half-way may have left a form open.
         for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
             journey.press(Qt::Key_Escape);
-            QTest::qWait(300);
+            (void)QTest::qWaitFor([&journey] { return journey.userScope() == journey.window(); }, 1000);
         }
         if (journey.layout()->currentPage() != shown.page) QVERIFY(journey.openPage(shown.page));
         for (const QString &name : shown.clicks) QVERIFY(journey.click(name));
@@ -395,7 +398,12 @@ private slots:
         QStringList problems = calendarProblems(journey, u"calendar-filter-open-"_s + tag, false);
 
         QVERIFY(chooseView(journey, u"timelineMonth"_s, 4));
-        QTest::qWait(600);
+        QVERIFY(journey.waitUntil(
+            [&journey] {
+                auto *view = journey.find<CalendarView>(u"calendarView"_s);
+                return view && view->controller()->view() == CalendarViewKind::timelineMonth && !view->isLoading();
+            },
+            u"the timeline's events"_s));
         problems += calendarProblems(journey, u"calendar-timeline-"_s + tag, true);
         QVERIFY(chooseView(journey, u"month"_s, 1));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
