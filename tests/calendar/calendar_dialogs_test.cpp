@@ -163,8 +163,11 @@ private slots:
                                      "eventDetailLocationRow", "eventDetailMemoRow"}) {
                 QVERIFY2(!plain.findChild<QWidget *>(QLatin1String(name)), name);
             }
-            // The same no-alert text as the form's alert row.
-            QCOMPARE(plain.findChild<QLabel *>(u"eventDetailAlerts"_s)->text(), u"通知なし"_s);
+            // No alert reads in the current language, and follows a change of it while shown.
+            QCOMPARE(plain.findChild<QLabel *>(u"eventDetailAlerts"_s)->text(), u"None"_s);
+            awaitTask(LocaleSettings::instance().setLocale(AppLocale::ru));
+            QCOMPARE(plain.findChild<QLabel *>(u"eventDetailAlerts"_s)->text(), u"Нет"_s);
+            awaitTask(LocaleSettings::instance().setLocale(AppLocale::en));
             QCOMPARE(plain.findChild<QLabel *>(u"eventDetailRepeat"_s)->text(), u"繰り返しなし"_s);
             QCOMPARE(plain.findChild<QLabel *>(u"eventDetailTitle"_s)->textFormat(), Qt::PlainText);
         }

@@ -165,7 +165,8 @@ private slots:
             QCOMPARE(page.getFilteredColors(), QStringList{"B"});
             page.toggleColorFilter("A");
             QCOMPARE(page.getFilteredColors(), (QStringList{"B", "A"}));
-            QTest::qWait(50); // the filter saves run in the background
+            // The filter saves run in the background.
+            QTRY_COMPARE(awaitTask(PreferencesService().loadColorFilters()), std::optional(QStringList{"B", "A"}));
         }
         ProviderContainer again;
         waitForSettings(again);

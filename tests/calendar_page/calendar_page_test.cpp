@@ -11,6 +11,7 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "state/calendar/calendar_state.h"
+#include "state/calendar/desktop_appointment_data_source.h"
 #include "ui/page/desktop_calendar_page.h"
 #include "ui/widget/calendar/event_detail_dialog.h"
 #include "ui/widget/calendar/event_form_dialog.h"
@@ -36,12 +37,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace kivelo;
+using namespace Qt::StringLiterals;
 using namespace kivelo::test;
 using namespace kivelo::test::calendar_page;
 
@@ -355,8 +358,8 @@ private slots:
         }
     }
 
-    // Next and previous move one calendar month, whatever the view; the selected day stays. In
-    // the week view the steps go on past a week that starts in the month before.
+    // Next and previous move one calendar month from the displayed month, whatever the view; the
+    // selected day stays.
     void monthNavigation() {
         openPage();
         const QDate today = AppClock::today();
@@ -372,18 +375,67 @@ private slots:
         _page->showPreviousMonth();
         QCOMPARE(_page->controller()->displayDate(), QDate(today.year(), today.month(), 1).addMonths(-1));
 
+        // The count starts from the displayed month, also when it was set from elsewhere.
+        _container->set(displayedMonthProvider, Timestamp::local(2027, 2, 14));
+        _page->showNextMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 3, 1));
+        _container->set(displayedMonthProvider, Timestamp::local(2027, 3, 20));
+        _page->showNextMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 4, 1));
+        QCOMPARE(_container->read(selectedDateProvider).toLocal().toDateTime().date(), selected);
+
+        // The week holding 1 April 2027 (a Thursday) and the one holding 1 May 2027 (a Saturday)
+        // have their middle day in the month before, which the title then shows. Next still moves
+        // on to the following month and previous goes back one, not two.
         _page->chooseView(CalendarViewKind::week);
         QVERIFY(_page->controller()->view() == CalendarViewKind::week);
         QTRY_VERIFY(_container->read(desktopCalendarPageProvider).currentView == CalendarViewKind::week);
-        for (int i = 0; i < 4; ++i) {
-            _page->showNextMonth();
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(_page->controller()->displayDate(), QDate(today.year(), today.month(), 1).addMonths(3));
+        const auto displayedMonth = [this] { return _container->read(displayedMonthProvider).toLocal().toDateTime().date().month(); };
+        QTRY_COMPARE(displayedMonth(), 3);
+        _page->showNextMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 5, 1));
+        QTRY_COMPARE(displayedMonth(), 4);
+        _page->showNextMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 6, 1));
+        QTRY_COMPARE(displayedMonth(), 6);
+        _page->showPreviousMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 5, 1));
+        QTRY_COMPARE(displayedMonth(), 4);
+        _page->showPreviousMonth();
+        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 4, 1));
 
         _page->showToday();
         QCOMPARE(_page->controller()->displayDate(), today);
         QCOMPARE(_page->controller()->selectedDate(), today);
+    }
+
+    // A card's times follow the process's default formatting locale, not the language chosen
+    // since: in Arabic chosen over an English start they keep their Latin digits.
+    void cardTimesFollowTheDefaultLocale_data() {
+        QTest::addColumn<QString>("defaultLocale");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en start, ar chosen") << u"en_US"_s << int(AppLocale::ar) << u"09:05 - 10:30"_s;
+        QTest::newRow("ja start, ar chosen") << u"ja_JP"_s << int(AppLocale::ar) << u"9:05 - 10:30"_s;
+        QTest::newRow("ar start, en chosen") << u"ar_EG"_s << int(AppLocale::en) << u"٠٩:٠٥ - ١٠:٣٠"_s;
+    }
+    void cardTimesFollowTheDefaultLocale() {
+        QFETCH(QString, defaultLocale);
+        QFETCH(int, chosen);
+        QFETCH(QString, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(defaultLocale));
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale(chosen)));
+        Event::Fields f = makeEvent(u"#2196F3"_s, false).fields();
+        f.allDay = false;
+        f.startDatetime = Timestamp::local(2026, 5, 2, 9, 5);
+        f.endDatetime = Timestamp::local(2026, 5, 2, 10, 30);
+        CalendarPageEventCard card;
+        card.setEvent(Event(f));
+        const QString shown = card.timeText();
+        QLocale::setDefault(before);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+        QCOMPARE(shown, expected);
     }
 
     // The header keeps the month title and every button's text whole as the open side panels
@@ -459,6 +511,81 @@ private slots:
         const Event dentist = *shownEvent(_page->calendarView(), kDentist);
         emit _page->eventOpenRequested(dentist);
         QTRY_VERIFY(_window->findChild<EventDetailDialog *>());
+    }
+
+    // The today badge is filled with the highlight colour inside rounded corners: its corners
+    // show what lies under it.
+    void todayBadgeHasRoundCorners() {
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        CalendarPageEventList list;
+        list.resize(280, 400);
+        list.setDay(AppClock::today(), {});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *badge = list.findChild<QLabel *>(u"calendarEventListToday"_s);
+        QVERIFY(badge && badge->isVisible());
+        const QImage shot = list.grab(badge->geometry()).toImage();
+        const QColor under = AppTheme::colors().secondaryBackground();
+        const QColor centre = shot.pixelColor(shot.width() / 2, 1);
+        const QColor corner = shot.pixelColor(0, 0);
+        AppTheme::instance().setColors(std::nullopt);
+        QVERIFY2(centre.lightness() < under.lightness() - 60, qPrintable(centre.name()));
+        QCOMPARE(corner.rgb(), under.rgb());
+    }
+
+    // A saved add or edit is followed by the page's own reload of the shown range, after the form
+    // has closed (the form reloaded before it closed); a form closed without saving reloads nothing.
+    void savedFormsRefreshThePage() {
+        openPage();
+        _page->openEventDialogsOnRequest();
+        DesktopAppointmentDataSource *events = _container->read(appointmentDataSourceProvider).get();
+        int reloadsAfterClose = 0;
+        bool formClosed = false;
+        connect(events, &DesktopAppointmentDataSource::changed, this, [&] {
+            if (formClosed) ++reloadsAfterClose;
+        });
+        const auto openedForm = [this, &formClosed]() -> EventFormDialog * {
+            EventFormDialog *form = nullptr;
+            if (!QTest::qWaitFor([&] { return (form = visible<EventFormDialog>(QString())) && form->isInitialised(); },
+                                 10000)) {
+                return nullptr;
+            }
+            formClosed = false;
+            connect(form, &QDialog::finished, this, [&formClosed] { formClosed = true; });
+            return form;
+        };
+
+        // Closed without saving.
+        QTest::mouseClick(_page->addButton(), Qt::LeftButton);
+        EventFormDialog *form = openedForm();
+        QVERIFY(form);
+        form->reject();
+        QTRY_VERIFY(formClosed);
+        QTest::qWait(300); // nothing may follow: no reload within this time
+        QCOMPARE(reloadsAfterClose, 0);
+
+        // A saved new event.
+        QTest::mouseClick(_page->addButton(), Qt::LeftButton);
+        form = openedForm();
+        QVERIFY(form);
+        QTest::keyClicks(form->findChild<QLineEdit *>(u"eventTitleField"_s), u"Piano lesson"_s);
+        QTest::mouseClick(form->findChild<QAbstractButton *>(u"eventFormSave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(formClosed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloadsAfterClose >= 1, 10000);
+
+        // A saved edit begun in the detail.
+        reloadsAfterClose = 0;
+        emit _page->eventOpenRequested(*shownEvent(_page->calendarView(), kDentist));
+        EventDetailDialog *detail = nullptr;
+        QTRY_VERIFY((detail = visible<EventDetailDialog>(QString())));
+        QTest::mouseClick(detail->findChild<QAbstractButton *>(u"eventDetailEdit"_s), Qt::LeftButton);
+        form = openedForm();
+        QVERIFY(form);
+        QVERIFY(form->isEditing());
+        QTest::mouseClick(form->findChild<QAbstractButton *>(u"eventFormSave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(formClosed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloadsAfterClose >= 1, 10000);
+        _fx->sql(u"delete from public.events where title = 'Piano lesson';"_s);
     }
 
     // A chip switched off hides its colour code's events (written in any form) at once; the

@@ -22,8 +22,9 @@ bool selectDay(Journey &journey, const QDate &day) {
     auto *view = journey.currentPage()->findChild<CalendarView *>();
     if (view == nullptr) return false;
     for (int i = 0; i < 3 && view->cellRect(day).isEmpty(); ++i) {
+        const QList<QDate> shown = view->visibleDates();
         if (!journey.click(QStringLiteral("calendarNextMonth"))) return false;
-        QTest::qWait(50);
+        if (!QTest::qWaitFor([&] { return view->visibleDates() != shown; }, 5000)) return false;
     }
     const QRect cell = view->cellRect(day);
     if (cell.isEmpty()) return false;

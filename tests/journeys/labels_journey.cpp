@@ -11,6 +11,9 @@
 #include "design_system/app_style.h"
 #include "ui/widget/meal/meal_texts.h"
 #include "ui/widget/meal/meal_week_grid.h"
+#include "widgets/calendar/calendar_controller.h"
+#include "widgets/calendar/calendar_view.h"
+#include "widgets/calendar/calendar_view_source.h"
 #include "widgets/dialog_frame.h"
 
 #include <QComboBox>
@@ -107,7 +110,7 @@ private slots:
         // A row that failed half-way may have left a form open.
         for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
             journey.press(Qt::Key_Escape);
-            QTest::qWait(300);
+            (void)QTest::qWaitFor([&journey] { return journey.userScope() == journey.window(); }, 1000);
         }
         if (journey.layout()->currentPage() != shown.page) QVERIFY(journey.openPage(shown.page));
         for (const QString &name : shown.clicks) QVERIFY(journey.click(name));
@@ -131,8 +134,9 @@ private slots:
     }
 
     // At the default window size, in every look: the meal page's sort menu opens whole inside the
-    // window (towards the inside in Arabic too) with every label whole; all ten pages of the
-    // sidebar fit its height; the todo page's category names show whole; the chore and schedule
+    // window (towards the inside in Arabic too) with every label whole; the sidebar's settings item
+    // stays whole at its foot (the pages scroll where they do not fit) and no label is shortened;
+    // the todo page's category names show whole; the chore and schedule
     // dialogs end at their card's edge, with no scroll bar while their content fits.
     void shownWholeAtDefaultSize_data() {
         QTest::addColumn<QString>("check");
@@ -152,12 +156,13 @@ private slots:
         if (check == u"meal-sort-menu"_s) {
             faults = sortMenuFaults(*journey);
         } else if (check == u"sidebar"_s) {
-            auto *scroll = journey->find<QScrollArea>(u"sidebarScroll"_s);
-            QVERIFY(scroll);
+            QWidget *sidebar = journey->find(u"sidebar"_s);
+            QWidget *settings = journey->find(u"sidebarSettingsItem"_s);
+            QVERIFY(sidebar && settings);
             QCoreApplication::processEvents();
-            if (scroll->verticalScrollBar()->maximum() != 0)
-                faults.append(u"the sidebar scrolls by %1 px"_s.arg(scroll->verticalScrollBar()->maximum()));
-            faults += paintedElisions(journey->find(u"sidebar"_s));
+            if (!sidebar->rect().contains(QRect(settings->mapTo(sidebar, QPoint(0, 0)), settings->size())))
+                faults.append(u"the settings item leaves the sidebar"_s);
+            faults += paintedElisions(sidebar);
             journey->screenshot(u"labels-sidebar"_s);
         } else if (check == u"todo-categories"_s) {
             QVERIFY(showPage(*journey, DesktopPage::todo));
@@ -526,7 +531,12 @@ private slots:
         QStringList problems = calendarProblems(journey, u"calendar-filter-open-"_s + tag, false);
 
         QVERIFY(chooseView(journey, u"timelineMonth"_s, 4));
-        QTest::qWait(600);
+        QVERIFY(journey.waitUntil(
+            [&journey] {
+                auto *view = journey.find<CalendarView>(u"calendarView"_s);
+                return view && view->controller()->view() == CalendarViewKind::timelineMonth && !view->isLoading();
+            },
+            u"the timeline's events"_s));
         problems += calendarProblems(journey, u"calendar-timeline-"_s + tag, true);
         QVERIFY(chooseView(journey, u"month"_s, 1));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));

@@ -172,11 +172,17 @@ class LayoutLocalesTest : public QObject {
     layout.resize(1200, 800);
     layout.show();
     QVERIFY(QTest::qWaitForWindowExposed(&layout));
-    // All ten pages fit the sidebar's height at the default size: none has to be scrolled to.
-    auto* pages = layout.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    // The pages keep their full size in every language; where two-line labels make the ten taller
+    // than the column, the pages scroll and the settings item stays whole at the bottom.
+    DesktopSidebar* sidebar = layout.sidebar();
+    QCOMPARE(sidebar->pageOrder().size(), 10);
+    auto* pages = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
     QVERIFY(pages);
-    QTRY_COMPARE(pages->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(layout.sidebar()->pageOrder().size(), 10);
+    int itemsHeight = 0;
+    for (DesktopPage page : sidebar->pageOrder()) itemsHeight += sidebar->item(page)->sizeHint().height() + 4;
+    QTRY_COMPARE(pages->verticalScrollBar()->maximum() > 0, itemsHeight - 4 > pages->viewport()->height());
+    const QRect settingsBox(sidebar->settingsItem()->mapTo(sidebar, QPoint(0, 0)), sidebar->settingsItem()->size());
+    QVERIFY(sidebar->rect().contains(settingsBox));
     layout.showSettings();
     SettingsDialog* settings = nullptr;
     QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());

@@ -130,7 +130,7 @@ class LayoutRulesTest : public QObject {
   void nothingStoredKeepsSystem() {
     ProviderContainer container;
     QCOMPARE(container.read(themeModeProvider), ThemeMode::system);
-    QTest::qWait(20);
+    QTest::qWait(20);  // the load finds nothing: no change within this time
     QCOMPARE(container.read(themeModeProvider), ThemeMode::system);
   }
 

@@ -159,13 +159,13 @@ class LayoutScreensTest : public QObject {
       throw Exception(QStringLiteral("offline"));
       co_return std::nullopt;
     });
-    QTest::qWait(20);
+    QCoro::waitFor(_layout->loadCurrentGroup());
     QCOMPARE(_layout->titleBar()->groupText(), QStringLiteral("kivelo"));
     QCOMPARE(_layout->sidebar()->groupAvatar()->fallbackLetter(), QString());
     QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), plainToolTip(QStringLiteral("Select Group")));
 
     makeLayout([]() -> QCoro::Task<std::optional<Group>> { co_return group(QString()); });
-    QTest::qWait(20);
+    QCoro::waitFor(_layout->loadCurrentGroup());
     QCOMPARE(_layout->sidebar()->groupAvatar()->fallbackLetter(), QString());
     QCOMPARE(_layout->sidebar()->groupAvatar()->toolTip(), QString());
   }
@@ -239,7 +239,7 @@ class LayoutScreensTest : public QObject {
 
     // Already on the note page: nothing happens and the id stays.
     _container->set(pendingNoteIdProvider, std::optional<QString>(QStringLiteral("note-2")));
-    QTest::qWait(10);
+    QTest::qWait(10);  // nothing may follow: no switch within this time
     QCOMPARE(_selectedNotes, QStringList{"note-1"});
     QCOMPARE(_container->read(pendingNoteIdProvider), std::optional<QString>(QStringLiteral("note-2")));
 
@@ -260,12 +260,25 @@ class LayoutScreensTest : public QObject {
     QCOMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()), std::optional(desktopPageNames(order)));
   }
 
-  // Too low for ten items: the items scroll, the avatar and the settings item stay in view.
+  // Too low for ten items: the items keep their size and spacing and scroll, the avatar and the
+  // settings item stay in view.
   void shortWindowScrollsOnlyThePages() {
     makeLayout();
+    DesktopSidebar* sidebar = _layout->sidebar();
+    const auto itemGeometries = [&] {
+      QList<QRect> boxes;
+      for (DesktopPage page : sidebar->pageOrder()) boxes.append(sidebar->item(page)->geometry());
+      return boxes;
+    };
+    const QList<QRect> tall = itemGeometries();
     _layout->resize(1000, 520);
     QTRY_VERIFY(_layout->sidebar()->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
-    DesktopSidebar* sidebar = _layout->sidebar();
+    const QList<QRect> low = itemGeometries();
+    for (int i = 0; i < low.size(); ++i) {
+      QCOMPARE(low.at(i).height(), tall.at(i).height());
+      if (i > 0) QCOMPARE(low.at(i).top() - low.at(i - 1).bottom() - 1, 4);
+    }
+    QCOMPARE(sidebar->settingsItem()->height(), tall.constFirst().height());
     const QRect settings(sidebar->settingsItem()->mapTo(sidebar, QPoint(0, 0)),
                          sidebar->settingsItem()->size());
     const QRect avatar(sidebar->groupAvatar()->mapTo(sidebar, QPoint(0, 0)), sidebar->groupAvatar()->size());
@@ -413,7 +426,7 @@ class LayoutScreensTest : public QObject {
     QCoro::waitFor(_container->notifier(themeModeProvider).setThemeMode(ThemeMode::light));
     QTRY_COMPARE(AppTheme::colors(), light);
     desktop->set(ColorSchemePreference::dark);
-    QTest::qWait(ThemeModeBinding::kDurationMs + 50);
+    QTest::qWait(ThemeModeBinding::kDurationMs + 50);  // no change within a whole transition
     QCOMPARE(AppTheme::colors(), light);
     QApplication::setPalette(platformPalette);
   }
@@ -458,7 +471,7 @@ class LayoutScreensTest : public QObject {
 
     click(row);
     dialog->reject();
-    QTest::qWait(80);
+    QTest::qWait(80);  // no answer may open after the close within this time
     QCOMPARE(answers, QStringList{"update 1.2.4"});
   }
 
@@ -510,7 +523,7 @@ class LayoutScreensTest : public QObject {
     QVERIFY(!openAtLogout);
   }
 
-  // Reset shows the default order but stores nothing until Save; Cancel keeps what was stored.
+  // Reset removes the stored order at once; the layout's order changes only on Save.
   void orderDialogResetSaveAndCancel() {
     const QStringList stored{"album", "todo", "dashboard", "calendar", "shopping",
                              "note",  "mood", "household", "chore",    "meal"};
@@ -520,18 +533,37 @@ class LayoutScreensTest : public QObject {
 
     auto* order = openOrderDialog();
     click(order->findChild<DialogButton*>(QStringLiteral("resetButton")));
-    QCOMPARE(order->order(), allDesktopPages());
-    click(order->findChild<DialogButton*>(QStringLiteral("cancelButton")));
+    QTRY_COMPARE(order->order(), allDesktopPages());
+    QCOMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()), std::nullopt);
     QCOMPARE(desktopPageNames(_layout->pageOrder()), stored);
-    QCOMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()), std::optional(stored));
+    click(order->findChild<DialogButton*>(QStringLiteral("cancelButton")));
+    // Cancel keeps the layout's order for this run; the next start finds nothing stored.
+    QCOMPARE(desktopPageNames(_layout->pageOrder()), stored);
+    QCOMPARE(sidebarOrderOnScreen(_layout->sidebar()), stored);
+    QCOMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()), std::nullopt);
 
     order = openOrderDialog();
     QCOMPARE(desktopPageNames(order->order()), stored);
     click(order->findChild<DialogButton*>(QStringLiteral("resetButton")));
+    QTRY_COMPARE(order->order(), allDesktopPages());
     click(order->findChild<DialogButton*>(QStringLiteral("saveButton")));
     QCOMPARE(_layout->pageOrder(), allDesktopPages());
     QTRY_COMPARE(QCoro::waitFor(PreferencesService().loadSidebarOrder()),
                  std::optional(desktopPageNames(allDesktopPages())));
+  }
+
+  // A reset whose removal fails leaves the working order as it was.
+  void orderDialogFailedResetKeepsTheWorkingOrder() {
+    makeLayout();
+    auto* order = openOrderDialog();
+    order->onReorder(0, 3);
+    const QList<DesktopPage> moved = order->order();
+    QVERIFY(moved != allDesktopPages());
+    // A store whose path names a folder can be neither read nor written.
+    PreferenceStore::setFilePath(_dir->path());
+    QCoro::waitFor(order->resetOrder());
+    QCOMPARE(order->order(), moved);
+    QCOMPARE(order->list()->rows().size(), moved.size());
   }
 
   // The whole row is the handle: press, move and release on it moves it; positions follow.
@@ -649,7 +681,9 @@ class LayoutScreensTest : public QObject {
       _layout->onPageSelected(DesktopPage::calendar);
       hover(_layout->sidebar()->item(DesktopPage::todo), true);
       hover(_layout->findChild<WindowButton*>(QStringLiteral("closeButton")), true);
-      QTest::qWait(HoverBuilder::kDurationMs + 60);
+      const AppColors colors = AppTheme::colors();
+      QTRY_COMPARE(_layout->sidebar()->item(DesktopPage::todo)->hover()->fill(), colors.quaternaryFill());
+      QTRY_COMPARE(_layout->findChild<WindowButton*>(QStringLiteral("closeButton"))->hover()->fill(), colors.red());
       const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
       QVERIFY(_layout->grab().save(dir + QStringLiteral("/layout_shell_") + theme + QStringLiteral(".png")));
     }

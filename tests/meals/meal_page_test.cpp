@@ -385,11 +385,10 @@ private slots:
         dialog->open();
         dialog->showAllRecipes(true);
         QTRY_VERIFY(dialog->list()->rows().size() > 3);
-        QTest::qWait(600);
-        const auto *card = static_cast<RecipeCard *>(dialog->list()->rows().first());
-        QCOMPARE(card->look(), RecipeCard::Look::choiceCard);
-        QCOMPARE(card->cardRect().width(), card->cardRect().height());
-        screenshot(_window.get(), QStringLiteral("meal_recipe_choice_") + suffix);
+        const auto firstCard = [dialog] { return static_cast<RecipeCard *>(dialog->list()->rows().first()); };
+        QTRY_COMPARE(firstCard()->look(), RecipeCard::Look::choiceCard);
+        QTRY_COMPARE(firstCard()->cardRect().width(), firstCard()->cardRect().height());
+        screenshot(_window.get(), QStringLiteral("meal_recipe_choice_") + suffix, 600); // the pictures
         dialog->reject();
     }
 

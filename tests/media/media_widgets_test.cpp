@@ -130,9 +130,9 @@ private slots:
         QCOMPARE(QFileInfo(cacheDir).permissions() & others, QFile::Permissions());
 
         // A later run signs the picture anew: the URL differs, the key does not.
-        QTest::qWait(1100);
-        const QString secondUrl = awaitTask(images().getSignedUrl(picture.filePath()));
-        QVERIFY(secondUrl != firstUrl);
+        // Signatures carry the second they were made in.
+        QString secondUrl;
+        QTRY_VERIFY_WITH_TIMEOUT((secondUrl = awaitTask(images().getSignedUrl(picture.filePath()))) != firstUrl, 10000);
         NetworkImageCache second(cacheDir);
         QSignalSpy readyAgain(&second, &NetworkImageCache::imageReady);
         second.request(picture.id(), QUrl(secondUrl));

@@ -117,8 +117,7 @@ private slots:
         // The real household day may have just turned over between the two reads.
         QVERIFY(now.date() == realDay || now.date() == realDay.addDays(1));
         QVERIFY2(now.time() >= wall && now.time() < wall.addSecs(60), qPrintable(now.toString(Qt::ISODate)));
-        QTest::qWait(20);
-        QVERIFY(AppClock::now() > now); // it runs on
+        QTRY_VERIFY(AppClock::now() > now); // it runs on
     }
 };
 

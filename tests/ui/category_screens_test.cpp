@@ -190,7 +190,7 @@ private slots:
         editor->nameField()->end(false);
         QTest::keyClicks(editor->nameField(), QStringLiteral(" 2"));
         QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::qWait(100);
+        QTest::qWait(100); // the click must not close the editor: it is still open after this time
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->nameField()->text(), QStringLiteral("Food 2"));
         editor->selectColor(QStringLiteral("#4CAF50"));
@@ -266,9 +266,10 @@ private slots:
         QVERIFY(manager->list());
         launch(manager->reorderRows(from, gap), QStringLiteral("test"));
         if (dropAgain) launch(manager->reorderRows(2, 0), QStringLiteral("test"));
-        QTest::qWait(200);
+        // A write starts at the drop; its reload follows the write's answer.
         QCOMPARE(fake.writes, writes);
-        QCOMPARE(fake.reloads, writes);
+        QTRY_COMPARE(fake.reloads, writes);
+        QCOMPARE(fake.writes, writes);
         // The rows wait for the reloaded list; a failed write says so.
         QTRY_COMPARE(manager->shownIds(), (QStringList{"a", "b", "c"}));
         QCOMPARE(snackText(parent), writes ? QStringLiteral("Order not saved") : QString());
@@ -289,7 +290,7 @@ private slots:
         QTRY_VERIFY((question = parent->findChild<ConfirmDialog *>()));
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!question || !question->isVisible());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may follow the cancel: no write within this time
         QCOMPARE(fake.writes, 0);
 
         QTest::mouseClick(remove, Qt::LeftButton);

@@ -199,7 +199,12 @@ private slots:
             QVERIFY(!under || !under->isVisible());
             QCOMPARE(focused, static_cast<QWidget *>(pageButton));
         }
-        QTest::qWait(50);
+        // Every dialog has gone before the click reaches the page.
+        QTRY_VERIFY([&] {
+            for (DialogFrame *frame : window.findChildren<DialogFrame *>())
+                if (frame->isVisible()) return false;
+            return true;
+        }());
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QCOMPARE(tabs->currentIndex(), 1);
     }

@@ -196,24 +196,12 @@ void DesktopSidebar::fitItems() {
   // with the space around them.
   const int room = height() - margins.top() - margins.bottom() - 8 - _avatar->minimumHeight() - 8;
   const int count = int(_order.size());
-  const auto needed = [&](int padding, int spacing) {
-    int total = _settingsItem->heightWith(padding) + spacing * (count - 1);
-    for (DesktopPage page : _order) total += _items.value(page)->heightWith(padding);
-    return total;
-  };
-  int padding = SidebarItem::kPadding;
-  int spacing = kSidebarItemSpacing;
-  // The space between items goes first, then the padding, a pixel at a time.
-  while (needed(padding, spacing) > room && spacing > 0) --spacing;
-  while (needed(padding, spacing) > room && padding > SidebarItem::kLeastPadding) --padding;
-  _itemsColumn->setSpacing(spacing);
-  for (SidebarItem* item : std::as_const(_items)) item->setPadding(padding);
-  _settingsItem->setPadding(padding);
-  // The items are measured at the column's full width. A scroll bar shown once (while the window
-  // was shorter, or before the labels took their language) narrowed them, and labels that then
-  // took a second line kept it needed: it shows only when even the tightest items do not fit.
-  _scroll->setVerticalScrollBarPolicy(needed(padding, spacing) > room ? Qt::ScrollBarAsNeeded
-                                                                      : Qt::ScrollBarAlwaysOff);
+  int needed = _settingsItem->nominalHeight() + kSidebarItemSpacing * (count - 1);
+  for (DesktopPage page : _order) needed += _items.value(page)->nominalHeight();
+  // A scroll bar shown once (while the window was shorter, or before the labels took their
+  // language) narrows the items, and labels that then take a second line would keep it needed:
+  // whether it shows is decided at the column's full width.
+  _scroll->setVerticalScrollBarPolicy(needed > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void DesktopSidebar::resizeEvent(QResizeEvent* event) {

@@ -56,9 +56,7 @@ class DesktopSidebar : public QWidget {
 
  private:
   void rebuildItems();
-  // Tightens the items' padding and the space between them as far as needed (and no further)
-  // for every page to fit the height without scrolling; the column scrolls only when even the
-  // tightest items do not fit.
+  // Shows the scroll bar only when the items, measured at the column's full width, do not fit.
   void fitItems();
 
   Callbacks _callbacks;

@@ -66,19 +66,12 @@ QFont SidebarItem::labelFont() const {
   return font;
 }
 
-void SidebarItem::setPadding(int padding) {
-  if (padding == _padding) return;
-  _padding = padding;
-  updateGeometry();
-  update();
-}
-
-int SidebarItem::heightWith(int padding) const {
+int SidebarItem::nominalHeight() const {
   const FittedText label = labelAt(kNominalWidth);
-  return padding + kIconSize + kGap + qCeil(label.box.height()) + padding;
+  return kPadding + kIconSize + kGap + qCeil(label.box.height()) + kPadding;
 }
 
-QSize SidebarItem::sizeHint() const { return {kNominalWidth, heightWith(_padding)}; }
+QSize SidebarItem::sizeHint() const { return {kNominalWidth, nominalHeight()}; }
 
 void SidebarItem::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -102,7 +95,7 @@ QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color
 
 FittedText SidebarItem::labelAt(qreal itemWidth) const {
   // Within the box, under the icon.
-  const QRectF labelBox(kMargin, _padding + kIconSize + kGap, itemWidth - 2 * kMargin, 0);
+  const QRectF labelBox(kMargin, kPadding + kIconSize + kGap, itemWidth - 2 * kMargin, 0);
   return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines);
 }
 
@@ -117,7 +110,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, kItemRadius, kItemRadius);
 
   const QColor color = iconColor();
-  const QRectF iconRect(box.center().x() - kIconSize / 2.0, box.top() + _padding, kIconSize, kIconSize);
+  const QRectF iconRect(box.center().x() - kIconSize / 2.0, box.top() + kPadding, kIconSize, kIconSize);
   if (_kind == IconKind::svg) {
     // Rendering a 22 px SVG is cheap, but a page switch repaints every item: keep the last few.
     static QHash<QString, QImage> cache;

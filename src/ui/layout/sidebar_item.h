@@ -22,8 +22,7 @@ class SidebarItem : public QWidget, public FittedTextOwner {
   enum class IconKind { svg, glyph };
 
   static constexpr int kIconSize = 22;
-  static constexpr int kPadding = 8;          // inside the box, above and below
-  static constexpr int kLeastPadding = 3;     // where the window is too short for the full one
+  static constexpr int kPadding = 8;  // inside the box, above and below
 
   SidebarItem(IconKind kind, const QString& icon, const QString& label, std::function<void()> onTap,
               QWidget* parent = nullptr);
@@ -34,11 +33,8 @@ class SidebarItem : public QWidget, public FittedTextOwner {
   bool isSelected() const { return _selected; }
   void setSelected(bool selected);
   void setLabel(const QString& label);
-  // The space above the icon and below the label: kPadding, less in a short window.
-  void setPadding(int padding);
-  int padding() const { return _padding; }
-  // The item's height with `padding`.
-  int heightWith(int padding) const;
+  // The item's height at the sidebar's full width, whatever width it has now.
+  int nominalHeight() const;
 
   const HoverBuilder* hover() const { return _hover; }
   QColor iconColor() const;
@@ -65,7 +61,6 @@ class SidebarItem : public QWidget, public FittedTextOwner {
   QString _label;
   std::function<void()> _onTap;
   bool _selected = false;
-  int _padding = kPadding;
   HoverBuilder* _hover;
 };
 

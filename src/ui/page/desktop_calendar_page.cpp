@@ -500,17 +500,30 @@ void DesktopCalendarPage::applySettings() {
 
 // --- navigation ----------------------------------------------------------------------------------
 
+QDate DesktopCalendarPage::navigationMonth() const {
+    switch (_controller->view()) {
+    case CalendarViewKind::week:
+    case CalendarViewKind::workWeek:
+    case CalendarViewKind::timelineWeek:
+    case CalendarViewKind::timelineWorkWeek:
+        // A week reports the month of its middle day. The week that holds the first of a month
+        // beginning late in the week has its middle day in the month before: counted from the
+        // displayed month, next would show that same week again for ever and previous would skip
+        // a month. These views count from the day the calendar was moved to.
+        return _controller->displayDate();
+    default: return _ref.read(displayedMonthProvider).toLocal().toDateTime().date();
+    }
+}
+
 void DesktopCalendarPage::showPreviousMonth() {
-    // From the month the calendar was moved to (in the week and day views the title follows the
-    // middle shown day, which may lie in the month before).
-    const QDate shown = _controller->displayDate();
+    const QDate shown = navigationMonth();
     const QDate first = QDate(shown.year(), shown.month(), 1).addMonths(-1);
     _ref.set(displayedMonthProvider, localDay(first));
     _controller->setDisplayDate(first);
 }
 
 void DesktopCalendarPage::showNextMonth() {
-    const QDate shown = _controller->displayDate();
+    const QDate shown = navigationMonth();
     const QDate first = QDate(shown.year(), shown.month(), 1).addMonths(1);
     _ref.set(displayedMonthProvider, localDay(first));
     _controller->setDisplayDate(first);
@@ -605,15 +618,24 @@ QCoro::Task<void> DesktopCalendarPage::refreshAfterSave() {
     co_await _ref.read(appointmentDataSourceProvider)->reset();
 }
 
+QCoro::Task<void> DesktopCalendarPage::addEvent(Timestamp moment) {
+    QPointer<DesktopCalendarPage> self(this);
+    const std::optional<bool> saved = co_await EventFormDialog::open(window(), _ref.container(), moment);
+    // The form has refreshed both before it closed; the page reads them once more.
+    if (self && saved == true) co_await self->refreshAfterSave();
+}
+
 void DesktopCalendarPage::openEventDialogsOnRequest() {
     ProviderContainer *container = &_ref.container();
     connect(this, &DesktopCalendarPage::eventOpenRequested, this, [this, container](const Event &event) {
-        launch(showEventDetailDialog(window(), *container, event), u"DesktopCalendarPage"_s);
+        const QPointer<DesktopCalendarPage> self(this);
+        const auto afterEditSaved = [self] {
+            if (self) launch(self->refreshAfterSave(), u"DesktopCalendarPage"_s);
+        };
+        launch(showEventDetailDialog(window(), *container, event, afterEditSaved), u"DesktopCalendarPage"_s);
     });
     connect(this, &DesktopCalendarPage::eventCreateRequested, this,
-            [this, container](const Timestamp &moment) {
-                launch(EventFormDialog::open(window(), *container, moment), u"DesktopCalendarPage"_s);
-            });
+            [this](const Timestamp &moment) { launch(addEvent(moment), u"DesktopCalendarPage"_s); });
     connect(this, &DesktopCalendarPage::labelManagerRequested, this,
             [this, container] { showManageLabelsDialog(window(), *container); });
 }

@@ -38,8 +38,9 @@ struct CalendarTap;
 // Its shape follows the width: under 700 px the panels become sheets opened from the header;
 // from 1000 px the day's events stand beside the calendar (250, 280 or 320 px wide).
 //
-// The event dialogs are opened by whoever owns the page, through the signals; after a save they
-// call refreshAfterSave(), and a delete chosen in the detail goes through deleteEvent().
+// The event dialogs are opened by whoever owns the page, through the signals; wired with
+// openEventDialogsOnRequest(), a saved add or edit is followed by refreshAfterSave(), and a
+// delete chosen in the detail goes through deleteEvent().
 class DesktopCalendarPage : public QWidget {
     Q_OBJECT
 
@@ -84,6 +85,8 @@ public:
     QCoro::Task<void> openEvent(Event event);
     // After an event was saved: the day's list and the shown range are read again.
     QCoro::Task<void> refreshAfterSave();
+    // The event form for a new event at `moment`; a save is followed by refreshAfterSave().
+    QCoro::Task<void> addEvent(Timestamp moment);
     // Deletes the event (one occurrence, this and the following, or all by `mode`; none for a
     // one-off event), drops its occurrences from the calendar, reloads the range so the remaining
     // ones come back, and says so in a snack bar (or why it failed).
@@ -108,6 +111,8 @@ private:
     void retranslate();
     void onTap(const CalendarTap &tap);
     void requestCreate();
+    // The month previous and next count from.
+    QDate navigationMonth() const;
 
     WidgetRef _ref;
     CalendarController *_controller = nullptr;

@@ -4,6 +4,7 @@
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
+#include "reactive/launch.h"
 #include "ui/layout/page_order.h"
 #include "ui/components/fitted_text.h"
 #include "ui/layout/sidebar.h"
@@ -149,7 +150,7 @@ SidebarOrderDialog::SidebarOrderDialog(QList<DesktopPage> currentOrder,
   hintRow->addWidget(hint, 1);
   auto* reset = new DialogButton(QString(), DialogButton::Style::text, AppColorSlot::blue, card(), 12);
   reset->setObjectName(QStringLiteral("resetButton"));
-  reset->setOnTap([this] { resetOrder(); });
+  reset->setOnTap([this] { launch(resetOrder(), QStringLiteral("SidebarOrderDialog")); });
   hintRow->addWidget(reset);
   cardLayout()->addLayout(hintRow);
   cardLayout()->addSpacing(12);
@@ -235,9 +236,14 @@ void SidebarOrderDialog::onReorder(int oldIndex, int newIndex) {
   rebuildRows();
 }
 
-void SidebarOrderDialog::resetOrder() {
-  _order = allDesktopPages();
-  rebuildRows();
+QCoro::Task<void> SidebarOrderDialog::resetOrder() { return runReset(this); }
+
+QCoro::Task<void> SidebarOrderDialog::runReset(QPointer<SidebarOrderDialog> self) {
+  const bool removed = co_await PreferencesService().resetSidebarOrder();
+  // The dialog may have been closed while the store worked; the removal stands either way.
+  if (!self || !removed) co_return;
+  self->_order = allDesktopPages();
+  self->rebuildRows();
 }
 
 void SidebarOrderDialog::save() {

@@ -4,6 +4,9 @@
 #include "state/navigation_state.h"
 #include "widgets/dialog_frame.h"
 
+#include <QPointer>
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 namespace kivelo {
@@ -11,8 +14,9 @@ namespace kivelo {
 class ReorderableList;
 
 // Lets the user drag the sidebar's pages into an order of their own, or go back to the default
-// order, and hands the result to the layout on Save. Nothing is stored or changed before Save:
-// a Reset followed by Cancel keeps the stored order.
+// order, and hands the result to the layout on Save. The layout's order changes only on Save;
+// Reset removes the stored order at once, so a Reset followed by Cancel leaves the layout's order
+// for the rest of the run and the default order from the next start.
 class SidebarOrderDialog : public DialogFrame {
   Q_OBJECT
 
@@ -25,8 +29,9 @@ class SidebarOrderDialog : public DialogFrame {
 
   // Moves a row (gap rule of ReorderableList::reordered) and shows the new order.
   void onReorder(int oldIndex, int newIndex);
-  // Shows the default order; it is stored when the user saves.
-  void resetOrder();
+  // Removes the stored order, then shows the default order. When the removal fails the working
+  // order stays as it was.
+  QCoro::Task<void> resetOrder();
   void save();
 
   // The icon-font glyph of a page's row.
@@ -34,6 +39,7 @@ class SidebarOrderDialog : public DialogFrame {
 
  private:
   void rebuildRows();
+  static QCoro::Task<void> runReset(QPointer<SidebarOrderDialog> self);
 
   QList<DesktopPage> _order;
   std::function<void(QList<DesktopPage>)> _onSave;

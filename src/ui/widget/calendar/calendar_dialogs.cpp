@@ -7,8 +7,9 @@
 
 namespace kivelo {
 
-QCoro::Task<void> showEventDetailDialog(QWidget *window, ProviderContainer &container, Event event) {
-    return EventDetailDialog::open(window, container, std::move(event));
+QCoro::Task<void> showEventDetailDialog(QWidget *window, ProviderContainer &container, Event event,
+                                        std::function<void()> afterEditSaved) {
+    return EventDetailDialog::open(window, container, std::move(event), std::move(afterEditSaved));
 }
 
 CalendarSettingsDialog *showCalendarSettingsDialog(QWidget *parent, ProviderContainer &container) {

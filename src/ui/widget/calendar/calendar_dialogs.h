@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QWidget;
 
 namespace kivelo {
@@ -14,7 +16,9 @@ class ProviderContainer;
 
 // The calendar dialogs as the page opens them, each over the given window.
 // The detail of an event (loaded again with all it holds); completes once the dialog shows.
-QCoro::Task<void> showEventDetailDialog(QWidget *window, ProviderContainer &container, Event event);
+// `afterEditSaved` runs when an edit begun there was saved.
+QCoro::Task<void> showEventDetailDialog(QWidget *window, ProviderContainer &container, Event event,
+                                        std::function<void()> afterEditSaved = {});
 CalendarSettingsDialog *showCalendarSettingsDialog(QWidget *parent, ProviderContainer &container);
 HolidaySettingsDialog *showHolidaySettingsDialog(QWidget *parent, ProviderContainer &container);
 void showManageLabelsDialog(QWidget *window, ProviderContainer &container);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -81,9 +82,12 @@ void CalendarPageEventCard::resizeEvent(QResizeEvent *) { relayout(); }
 QString CalendarPageEventCard::timeText() const {
     if (!_event) return {};
     if (_event->allDay()) return t().common().allDay();
-    QString text = UiKit::formatDate(DesktopAppointmentDataSource::appointmentStart(*_event), u"Hm"_s);
+    // The times follow the process's default formatting locale, set once at start-up, not the
+    // language chosen since.
+    const QString tag = QLocale().bcp47Name();
+    QString text = UiKit::formatDate(DesktopAppointmentDataSource::appointmentStart(*_event), u"Hm"_s, tag);
     if (_event->endDatetime()) {
-        text += u" - "_s + UiKit::formatDate(DesktopAppointmentDataSource::appointmentEnd(*_event), u"Hm"_s);
+        text += u" - "_s + UiKit::formatDate(DesktopAppointmentDataSource::appointmentEnd(*_event), u"Hm"_s, tag);
     }
     return text;
 }
@@ -196,6 +200,31 @@ private:
     CalendarPageEventList *_list;
 };
 
+namespace {
+
+// The "today" badge: white text on the highlight colour, corners of 12 px radius (at most half
+// its height, so a low badge has round ends).
+class TodayBadge : public QLabel {
+public:
+    explicit TodayBadge(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppTheme::colors().calendarSelection());
+            const QRectF box(rect());
+            const qreal radius = std::min<qreal>(12, box.height() / 2);
+            p.drawRoundedRect(box, radius, radius);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
 CalendarPageEventList::CalendarPageEventList(QWidget *parent)
     : QWidget(parent), _rows(std::make_unique<Rows>(this)) {
     setObjectName(u"calendarEventList"_s);
@@ -209,13 +238,15 @@ CalendarPageEventList::CalendarPageEventList(QWidget *parent)
     _date = UiKit::label(QString(), 16, QFont::Bold, AppColorSlot::label, this);
     _date->setObjectName(u"calendarEventListDate"_s);
     header->addWidget(_date, 1);
-    _today = UiKit::label(QString(), 11, QFont::Bold, QColor(Qt::white), this);
+    _today = new TodayBadge(this);
+    QFont badgeFont = _today->font();
+    badgeFont.setPixelSize(11);
+    badgeFont.setWeight(QFont::Bold);
+    _today->setFont(badgeFont);
+    UiKit::setLabelColor(_today, Qt::white);
     _today->setObjectName(u"calendarEventListToday"_s);
     _today->setContentsMargins(8, 2, 8, 2);
-    ThemeBinding::bind(_today, [label = _today] {
-        label->setStyleSheet(u"background:%1; color:white; border-radius:10px;"_s.arg(
-            AppTheme::colors().calendarSelection().name(QColor::HexArgb)));
-    });
+    connect(&AppTheme::instance(), &AppTheme::colorsChanged, _today, qOverload<>(&QWidget::update));
     header->addWidget(_today);
     layout->addLayout(header);
     layout->addWidget(UiKit::separator(this));

@@ -253,12 +253,17 @@ QWidget *EventDetailDialog::buildBody() {
     }
 
     // Alerts and repeat always show a line.
-    auto *alerts = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::label, nullptr);
-    alerts->setObjectName(u"eventDetailAlerts"_s);
-    alerts->setWordWrap(true);
     QList<int> alertMinutes;
     for (const EventAlert &alert : e.eventAlerts()) alertMinutes.append(alert.alertTime());
-    alerts->setText(alertListText(alertMinutes, e.allDay()));
+    // No alert reads in the current language; the alert names themselves are fixed texts.
+    const bool allDay = e.allDay();
+    QLabel *alerts = alertMinutes.isEmpty()
+                         ? Parts::boundLabel([] { return t().calendar().notification().none(); }, 14, QFont::Normal,
+                                             AppColorSlot::label, nullptr)
+                         : UiKit::label(alertListText(alertMinutes, allDay), 14, QFont::Normal, AppColorSlot::label,
+                                        nullptr);
+    alerts->setObjectName(u"eventDetailAlerts"_s);
+    alerts->setWordWrap(true);
     addRow(iconRow(u"notifications"_s, alerts, false, u"eventDetailAlertRow"_s, body));
     auto *repeat = UiKit::label(getRecurrenceDescription(e.recurrenceInfo(), e.startDatetime().toLocal().date()), 14,
                                 QFont::Normal, AppColorSlot::label, nullptr);
@@ -433,10 +438,12 @@ QCoro::Task<std::optional<RecurrenceDeleteMode>> RecurringDeleteDialog::answer(R
 
 namespace {
 
-QCoro::Task<void> editThenRefresh(QPointer<QWidget> window, ProviderContainer *container, Event event) {
+QCoro::Task<void> editThenRefresh(QPointer<QWidget> window, ProviderContainer *container, Event event,
+                                  std::function<void()> afterSaved) {
     if (!window) co_return;
-    // A saved form has already reloaded the calendar and the day's list.
-    co_await EventFormDialog::open(window, *container, std::move(event));
+    // A saved form has already reloaded the calendar and the day's list; the opener may do more.
+    const std::optional<bool> saved = co_await EventFormDialog::open(window, *container, std::move(event));
+    if (saved == true && afterSaved) afterSaved();
 }
 
 QString deletedText(const QString &title, std::optional<RecurrenceDeleteMode> mode) {
@@ -480,7 +487,8 @@ QCoro::Task<void> EventDetailDialog::open(QWidget *window, ProviderContainer &co
     return open(window, container, eventOfAppointment(appointment));
 }
 
-QCoro::Task<void> EventDetailDialog::open(QWidget *window, ProviderContainer &container, Event event) {
+QCoro::Task<void> EventDetailDialog::open(QWidget *window, ProviderContainer &container, Event event,
+                                          std::function<void()> afterEditSaved) {
     QPointer<QWidget> anchor(window);
     ProviderContainer *c = &container;
     if (event.isHoliday()) co_return;
@@ -495,9 +503,9 @@ QCoro::Task<void> EventDetailDialog::open(QWidget *window, ProviderContainer &co
     const Event shown = loaded.value_or(event);
     auto *dialog = new EventDetailDialog(*c, shown, {}, {}, anchor);
     QPointer<EventDetailDialog> guard(dialog);
-    dialog->_onEdit = [guard, anchor, c, shown] {
+    dialog->_onEdit = [guard, anchor, c, shown, afterEditSaved] {
         if (guard) guard->reject();
-        launch(editThenRefresh(anchor, c, shown), u"EventDetailDialog"_s);
+        launch(editThenRefresh(anchor, c, shown, afterEditSaved), u"EventDetailDialog"_s);
     };
     dialog->_onDelete = [anchor, c, shown](std::optional<RecurrenceDeleteMode> mode) {
         if (anchor) launch(deleteEvent(anchor, *c, shown, mode), u"EventDetailDialog"_s);

@@ -35,8 +35,10 @@ public:
     // The calendar's way in: loads the tapped occurrence with its members, alerts, rule and notes
     // (the tapped one when that fails), shows it, and runs the edit form or the delete (then
     // refreshes the calendar and says what was deleted) from there. Completes once the dialog shows.
+    // `afterEditSaved` runs when the edit form begun there closes with a save.
     static QCoro::Task<void> open(QWidget *window, ProviderContainer &container, CalendarAppointment appointment);
-    static QCoro::Task<void> open(QWidget *window, ProviderContainer &container, Event event);
+    static QCoro::Task<void> open(QWidget *window, ProviderContainer &container, Event event,
+                                  std::function<void()> afterEditSaved = {});
     // The calendar's delete: the backend first, then the shown calendar, then a message.
     static QCoro::Task<void> deleteEvent(QWidget *window, ProviderContainer &container, Event event,
                                          std::optional<RecurrenceDeleteMode> mode);
