@@ -705,7 +705,9 @@ void GatewayServer::readHeads() {
     for (const auto& conn : pending) {
       // A body whose caller has buffered its share waits (its deadline runs on).
       const bool held = conn->headLength != 0 && conn->held();
-      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? 0 : POLLIN), 0});
+      // A held body is still watched for its peer going away, so that its bytes stop counting
+      // against the caller's share at once rather than at its deadline.
+      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? POLLRDHUP : POLLIN), 0});
     }
     int rc = ::poll(polled.data(), polled.size(), 100);
     if (rc < 0 && errno != EINTR) break;
@@ -723,8 +725,8 @@ void GatewayServer::readHeads() {
       const std::string peer = conn->peer;
       bool closed = false;
       const short revents = polled[i + 1].revents;
-      if (polled[i + 1].events == 0) {
-        closed = (revents & (POLLHUP | POLLERR)) != 0;
+      if (polled[i + 1].events == POLLRDHUP) {
+        closed = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
       } else if (revents != 0) {
         closed = !receive(*conn);
       }

@@ -1,5 +1,6 @@
 // kivelo-devbackend: the local stand-in of the hosted backend's HTTP APIs, on loopback only.
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
 #include <strings.h>
 
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivelo-devbackend: %s\n", error.c_str());
     return 2;
   }
+  // Request bodies of megabytes come and go: each gets pages of its own, given back when it goes.
+  // (By default the allocator raises this threshold to the largest block freed so far, after which
+  // such bodies come from its heaps, and a burst of them stays resident long after they went.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   // Termination stopSignals are taken by one thread that stops the server cleanly.
   sigset_t stopSignals;

@@ -203,8 +203,10 @@ bool resetPeakMemory(const QString& proc) {
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// The most the README lets the gateway hold in all, in MiB.
+// The most the README lets the gateway hold in all, and what callers without a session may make
+// it grow by (44 MiB of bodies, twice that for a moment while served, and their heads), in MiB.
 constexpr qint64 kGatewayMemoryMiB = 1024;
+constexpr qint64 kStrangersMemoryMiB = 96;
 
 }  // namespace
 
@@ -585,7 +587,7 @@ class SlowClientsTest : public QObject {
     QCOMPARE(write.status, 200);
     QVERIFY2(refresh.status == 200 && refresh.json.contains("access_token"), refresh.body.c_str());
     QCOMPARE(open, strangers.count());
-    QVERIFY2(peak < kGatewayMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
+    QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
   }
 
   // One member reads her own large picture slowly over twenty signed-URL connections from four
