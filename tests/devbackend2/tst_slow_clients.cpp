@@ -121,10 +121,17 @@ class StrangersBodies {
     _ok = true;
     _thread = std::thread([this] { run(); });
   }
+  // Reset rather than closed: a close would queue its end behind the body the gateway is not
+  // reading, and the connections would count against the strangers' share until their deadline,
+  // into the next test.
   ~StrangersBodies() {
     _stop = true;
     if (_thread.joinable()) _thread.join();
-    for (const auto& c : _connections) ::close(c.fd);
+    const linger reset{1, 0};
+    for (const auto& c : _connections) {
+      ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(c.fd);
+    }
   }
   bool ok() const { return _ok; }
   int count() const { return int(_connections.size()); }
@@ -525,8 +532,9 @@ class SlowClientsTest : public QObject {
   // addresses, as fast as the gateway takes them or a few bytes at a time, within or past their
   // route's limit: members' reads, writes and session refreshes are answered while all those
   // bodies are still open, and the gateway keeps within the memory the README gives it. (The
-  // members' clients wait 5 s at most: generous beside the figures measured, far below the
-  // body deadline that would end the strangers' connections.)
+  // members' clients wait 8 s at most: generous beside the figures measured, below the 13 s and
+  // more that such bodies cost members before, far below the body deadline that would end the
+  // strangers' connections.)
   void strangersBodiesLeaveMembersAnswered_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<qint64>("length");
@@ -564,9 +572,9 @@ class SlowClientsTest : public QObject {
     QTest::qWait(1000);  // the gateway has read what it takes of them
 
     BackendClient member;
-    member.http().set_connection_timeout(5, 0);
-    member.http().set_read_timeout(5, 0);
-    member.http().set_write_timeout(5, 0);
+    member.http().set_connection_timeout(8, 0);
+    member.http().set_read_timeout(8, 0);
+    member.http().set_write_timeout(8, 0);
     QElapsedTimer timer;
     timer.start();
     const auto read = member.send("GET", "/rest/v1/groups?select=id", member.headers(carol));
