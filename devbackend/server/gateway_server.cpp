@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <utility>
 
 namespace kivelo {
@@ -653,8 +654,12 @@ void GatewayServer::startBody(Connection& conn) {
     conn.body = Connection::Body::Length;
     conn.bodyEnd = conn.headLength + static_cast<size_t>(bytes);
     // Room for the whole body at once: growing the buffer step by step would copy it over and
-    // over and hold up to twice its size. Untouched room costs no memory until the bytes come.
-    conn.buffer.reserve(conn.bodyEnd);
+    // over and hold up to twice its size. Untouched room costs no memory until the bytes come
+    // (where the system refuses to promise it, the buffer grows as before).
+    try {
+      conn.buffer.reserve(conn.bodyEnd);
+    } catch (const std::bad_alloc&) {
+    }
   }
   // A peer that waits to be asked for its body is asked now, before any slot is taken.
   if (waitsToBeAsked) {
