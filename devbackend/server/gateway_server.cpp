@@ -611,8 +611,14 @@ bool GatewayServer::receive(Connection& conn) {
       continue;
     }
     if (n > 0) {
+      const size_t before = conn.buffer.size();
       conn.buffer.append(chunk, static_cast<size_t>(n));
-      if (conn.headLength != 0) conn.count(conn.buffer.size());
+      if (conn.headLength != 0) {
+        conn.count(conn.buffer.size());
+      } else if (headEnd(conn.buffer, before >= 3 ? before - 3 : 0) != std::string::npos) {
+        // The head is in: the body is read only once its caller is known and counted against.
+        return true;
+      }
       continue;
     }
     return !(n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR));

@@ -57,7 +57,7 @@ class GatewayServer : public httplib::Server {
   static constexpr std::size_t kBufferedPerAddress = 8u * 1024u * 1024u;
   static constexpr std::size_t kBufferedKeyless = 32u * 1024u * 1024u;
   static constexpr std::size_t kBufferedSignInPerAddress = 1024u * 1024u;
-  static constexpr std::size_t kBufferedSignIn = 8u * 1024u * 1024u;
+  static constexpr std::size_t kBufferedSignIn = 16u * 1024u * 1024u;
   static constexpr std::size_t kMinWriteRate = 64u * 1024u;  // bytes per second
 
   struct Deadlines {

@@ -210,8 +210,8 @@ bool resetPeakMemory(const QString& proc) {
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// The most the README lets the gateway hold in all, and what callers without a session may make
-// it grow by (44 MiB of bodies, twice that for a moment while served, and their heads), in MiB.
+// The most the README lets the gateway hold in all, and what the strangers below may make it grow
+// by (bodies never complete, so never served: at most 52 MiB of them, and their heads), in MiB.
 constexpr qint64 kGatewayMemoryMiB = 1024;
 constexpr qint64 kStrangersMemoryMiB = 96;
 
