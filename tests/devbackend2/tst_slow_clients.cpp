@@ -598,9 +598,10 @@ class SlowClientsTest : public QObject {
     QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
   }
 
-  // One member reads her own large picture slowly over twenty signed-URL connections from four
-  // addresses: the downloads take her slots, not everyone's, so another household's reads are
-  // answered meanwhile (rather than waiting for a slot until the wait ends in 504).
+  // One member reads her own large picture slowly over twenty signed-URL connections from sixteen
+  // addresses (each address would find a slot kept for callers with nothing running): the
+  // downloads take her slots, not everyone's, so another household's reads are answered meanwhile
+  // (rather than waiting for a slot until the wait ends in 504).
   void slowSignedDownloadsTakeTheSignersSlots() {
     BackendClient backend;
     const std::string alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
@@ -619,7 +620,7 @@ class SlowClientsTest : public QObject {
 
     std::vector<int> downloads;
     for (int i = 0; i < 20; ++i) {
-      const int fd = rawConnectFrom(i % 4, 4096);
+      const int fd = rawConnectFrom(i % 16, 4096);
       QVERIFY(fd >= 0);
       downloads.push_back(fd);
       QVERIFY(sendAll(fd, "GET " + url + " HTTP/1.1\r\nHost: slow\r\n\r\n"));
