@@ -9,6 +9,7 @@
 #include "widgets/rich_text/delta_document.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,6 +297,9 @@ private slots:
         auto *link = _editor->findChild<QWidget *>(u"noteTool_link"_s);
         const int row = bold->mapTo(strip->widget(), QPoint()).y();
         QCOMPARE(link->mapTo(strip->widget(), QPoint()).y() - row, 0);
+        // The lists keep their whole width (the strip scrolls instead).
+        auto *heading = _editor->findChild<QComboBox *>(u"noteHeading"_s);
+        QVERIFY(heading->width() >= heading->sizeHint().width());
         auto *save = _editor->saveButton();
         QVERIFY(save->isVisible());
         QVERIFY(save->mapTo(_window.get(), QPoint(save->width(), 0)).x() <= _window->width());

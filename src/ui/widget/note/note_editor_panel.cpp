@@ -383,6 +383,9 @@ QComboBox *choiceBox(const QString &name, QWidget *parent) {
     box->setObjectName(name);
     box->setFocusPolicy(Qt::NoFocus); // the body keeps the focus and its selection
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its whole width, always: where the tools are wider than their room the strip scrolls, rather
+    // than squeezing a list down to its arrow.
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
 
