@@ -12,8 +12,9 @@
 // - paging the whole list in: the load of the next page at the first and at the last page, and the
 //   resident memory of the process before the page, with all notes listed, and after scrolling;
 // - opening a note as long as the backend takes (a word of 400 KB; 60,000 list lines): click to
-//   first paint, and the longest the event loop went without turning meanwhile; then typing at
-//   the end of the 60,000-line note once it is laid out: key to the text painted.
+//   first paint, and the longest the event loop went without turning meanwhile; then the rest of
+//   the 60,000-line note laid out (the longest block meanwhile), and typing at its end: key to the
+//   text painted.
 
 #include "../common/bench_support.h"
 #include "data/note_data_source.h"
@@ -482,6 +483,7 @@ static int measure(int argc, char **argv) {
         // (Its height, the scroll range, grows as it is laid out; asking the layout for its size
         // would lay out the rest at once.)
         int range = -1;
+        LoopWatch layoutWatch;
         if (!waitWithoutNaps([&] {
                 QTest::qWait(200);
                 const int now = body->verticalScrollBar()->maximum();
@@ -490,6 +492,9 @@ static int measure(int argc, char **argv) {
             std::fprintf(stderr, "the long note was not laid out\n");
             return 1;
         }
+        // From the first paint until the note is laid out to its end (less the last check's wait).
+        waits.add(QStringLiteral("lay out the rest of the 60,000-line note (first paint to all laid out)"),
+                  {(clock.nsecsElapsed() - probe.paints.first()) / 1e6 - 200, layoutWatch.longest / 1e6});
         editor->enterEditMode();
         QTest::qWait(100);
         body->setFocus();

@@ -75,7 +75,7 @@ private:
     void showMode(bool edit);
     // Gives the keyboard back to the body after a toolbar action (edit mode only).
     void backToText();
-    // Puts a read document in the editor, with its part notice, mode and unsaved mark.
+    // Puts a read document in the editor, with its mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
     void showFirstScreen(BuiltNoteDocument built);
     // Builds the document of `content` on a worker: its first screen, then the whole note.
