@@ -12,7 +12,9 @@
 // - paging the whole list in: the load of the next page at the first and at the last page, and the
 //   resident memory of the process before the page, with all notes listed, and after scrolling;
 // - opening a note as long as the backend takes (a word of 400 KB; 60,000 list lines): click to
-//   first paint, and the longest the event loop went without turning meanwhile.
+//   first paint, and the longest the event loop went without turning meanwhile; then the rest of
+//   the 60,000-line note laid out (the longest block meanwhile), and typing at its end: key to the
+//   text painted.
 
 #include "../common/bench_support.h"
 #include "data/note_data_source.h"
@@ -39,10 +41,12 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace kivelo;
 using namespace kivelo::bench;
@@ -473,6 +477,39 @@ static int measure(int argc, char **argv) {
         waits.add(id == kWordNote ? QStringLiteral("open a note of one 400 KB word (click to first paint)")
                                   : QStringLiteral("open the 60,000-line note (click to first paint)"),
                   {probe.paints.first() / 1e6, watch.longest / 1e6});
+        if (id != kLinesNote) continue;
+        // The whole note is laid out in steps after its first paint: typing waits for none of it.
+        QTextEdit *body = editor->body();
+        // (Its height, the scroll range, grows as it is laid out; asking the layout for its size
+        // would lay out the rest at once.)
+        int range = -1;
+        LoopWatch layoutWatch;
+        if (!waitWithoutNaps([&] {
+                QTest::qWait(200);
+                const int now = body->verticalScrollBar()->maximum();
+                return std::exchange(range, now) == now && now > 0;
+            }, 300000)) {
+            std::fprintf(stderr, "the long note was not laid out\n");
+            return 1;
+        }
+        // From the first paint until the note is laid out to its end (less the last check's wait).
+        waits.add(QStringLiteral("lay out the rest of the 60,000-line note (first paint to all laid out)"),
+                  {(clock.nsecsElapsed() - probe.paints.first()) / 1e6 - 200, layoutWatch.longest / 1e6});
+        editor->enterEditMode();
+        QTest::qWait(100);
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 20; ++n) {
+            UserWait wait(body);
+            QTest::keyClick(body, n % 5 == 4 ? Qt::Key_Space : Qt::Key_A);
+            waits.add(QStringLiteral("a keystroke at the end of the 60,000-line note (key to the text painted)"),
+                      wait.until([] { return true; }));
+        }
+        if (!body->document()->lastBlock().text().endsWith(u"aaaa aaaa aaaa aaaa "_s)) {
+            std::fprintf(stderr, "the typing did not land at the end of the long note\n");
+            return 1;
+        }
     }
 
     std::printf("| open the long note: click to first paint (each of 3 runs; median) | backend read (median) | "

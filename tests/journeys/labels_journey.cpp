@@ -210,9 +210,9 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
-    // The note editor's toolbar at 1200 × 800: every tool, the status and Save fit in the strip
-    // without scrolling and without covering one another, the style box names the style, and no
-    // text of the strip is drawn cut; both with the note as saved and with changes.
+    // The note editor's toolbar at 1200 × 800: the tools on one line that scrolls sideways, the
+    // status and Save beside it without covering one another, the style box names the style, and
+    // no text of the strip is drawn cut; both with the note as saved and with changes.
     void noteToolbarFitsAt1200By800_data() {
         QTest::addColumn<int>("variant");
         QTest::newRow("english") << static_cast<int>(Journey::Variant::light);
@@ -462,27 +462,34 @@ private:
         return paintedTextCuts(journey.window(), {u"moodTimeline"_s});
     }
 
-    // What of the note toolbar does not fit: a scroll bar, a part outside the strip, parts over
-    // one another (the tools' runs, the picture button, the status and Save).
+    // What of the note toolbar does not fit: a scroll bar other than the formatting strip's own
+    // (the tools scroll sideways where they are wider than their room), the tools not on one line,
+    // a part outside the toolbar, parts over one another (the strip's visible part, the picture
+    // button, the status and Save).
     static QStringList toolbarFaults(QWidget *toolbar) {
         QStringList faults;
+        auto *strip = toolbar->findChild<QScrollArea *>(u"noteFormattingStrip"_s);
+        if (strip == nullptr || !strip->isVisible()) return {u"no formatting strip"_s};
         for (QScrollBar *bar : toolbar->findChildren<QScrollBar *>()) {
-            if (bar->isVisible()) faults.append(u"a scroll bar in the toolbar"_s);
+            if (bar->isVisible() && bar != strip->horizontalScrollBar()) faults.append(u"a scroll bar in the toolbar"_s);
         }
-        QList<QWidget *> parts;
-        for (QWidget *tools : toolbar->findChildren<QWidget *>(u"noteFormattingTools"_s)) {
-            for (QWidget *run : tools->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) parts.append(run);
+        int row = -1;
+        for (QWidget *run : strip->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!run->isVisible()) continue;
+            if (row >= 0 && run->y() != row) faults.append(u"the tools are not on one line"_s);
+            row = run->y();
         }
+        QList<QWidget *> parts{strip};
         for (const char *name : {"noteInsertImage", "noteStatus", "noteSaveButton"}) {
             parts.append(toolbar->findChild<QWidget *>(QString::fromLatin1(name)));
         }
-        const QRect strip = toolbar->rect();
+        const QRect inside = toolbar->rect();
         QList<std::pair<QString, QRect>> placed;
         for (QWidget *part : parts) {
             if (part == nullptr || !part->isVisible()) continue;
             const QRect at(part->mapTo(toolbar, QPoint(0, 0)), part->size());
-            const QString name = part->objectName().isEmpty() ? QString::number(placed.size()) : part->objectName();
-            if (!strip.contains(at)) faults.append(name + u" lies outside the toolbar"_s);
+            const QString name = part->objectName();
+            if (!inside.contains(at)) faults.append(name + u" lies outside the toolbar"_s);
             for (const auto &[other, rect] : placed) {
                 if (rect.intersects(at)) faults.append(name + u" covers "_s + other);
             }

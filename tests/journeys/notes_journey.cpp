@@ -1,6 +1,8 @@
 // Notes: write a note with a bold word (Ctrl+B), an italic one (the toolbar's button, clicked while
-// writing: the typing goes on in the text) and a heading, save it with Ctrl+S, leave the page and
-// open the note again from the list: it reads as written, in light, dark and Arabic.
+// writing: the typing goes on in the text) and a heading with a line of body text after it (Enter at
+// the heading's end), replace a word by double-clicking it and typing, link another with the link
+// tool, save it with Ctrl+S, leave the page and open the note again from the list: it reads as
+// written, in light, dark and Arabic.
 
 #include "journeys/journey.h"
 
@@ -9,6 +11,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -59,11 +63,51 @@ private slots:
         QTest::keyClick(choices, Qt::Key_Return);
         QVERIFY(journey.waitUntil([&] { return journey.find<QComboBox>(u"noteHeading"_s)->currentIndex() == 1; },
                                   u"H1 is chosen"_s));
+        // Enter at the heading's end: the next line is body text.
+        QVERIFY(journey.waitUntil([] { return QApplication::focusWidget() &&
+                                              QApplication::focusWidget()->objectName() == u"noteBody"_s; },
+                                  u"the body has the keyboard again"_s));
+        QVERIFY(journey.press(Qt::Key_Return));
+        QVERIFY(journey.type(u"Soon"_s));
+        QVERIFY(journey.waitUntil([&] { return journey.find<QComboBox>(u"noteHeading"_s)->currentIndex() == 0; },
+                                  u"the new line is body text"_s));
+
+        // A double-click on "bread" selects it; what is typed replaces it.
+        auto *body = journey.find<QTextEdit>(u"noteBody"_s);
+        QVERIFY(body);
+        QTextCursor word(body->document());
+        word.setPosition(6); // inside "bread"
+        QVERIFY(journey.doubleClick(body->viewport(), body->cursorRect(word).center()));
+        QVERIFY(journey.waitUntil([&] { return body->textCursor().selectedText() == u"bread"_s; },
+                                  u"the double-click selects the word"_s));
+        QVERIFY(journey.type(u"rolls"_s));
+        QVERIFY(journey.waitUntil([&] { return body->document()->firstBlock().text() == u"Buy rolls today"_s; },
+                                  u"the typing replaces the word"_s));
+
+        // "today", double-clicked, becomes a link: the link tool asks for the address.
+        QTextCursor later(body->document());
+        later.setPosition(12); // inside "today"
+        QVERIFY(journey.doubleClick(body->viewport(), body->cursorRect(later).center()));
+        QVERIFY(journey.waitUntil([&] { return body->textCursor().selectedText() == u"today"_s; },
+                                  u"the double-click selects the word"_s));
+        QVERIFY(journey.click(u"noteTool_link"_s));
+        QVERIFY(journey.waitUntil([] { return QApplication::focusWidget() &&
+                                              QApplication::focusWidget()->objectName() == u"noteLinkAddress"_s; },
+                                  u"the link's address field takes the keyboard"_s));
+        QVERIFY(journey.type(u"kivelo.test/plans"_s));
+        journey.screenshot(u"link"_s);
+        QVERIFY(journey.press(Qt::Key_Return));
+        QVERIFY(journey.waitUntil([] { return QApplication::focusWidget() &&
+                                              QApplication::focusWidget()->objectName() == u"noteBody"_s; },
+                                  u"the dialog closes and the text has the keyboard again"_s));
         journey.screenshot(u"written"_s);
 
         QVERIFY(journey.press(Qt::Key_S, Qt::ControlModifier));
         const QString stored =
-            uR"([{"insert":"Buy "},{"insert":"bread","attributes":{"bold":true}},{"insert":" today","attributes":{"italic":true}},{"insert":"\nWeekend"},{"insert":"\n","attributes":{"header":1}}])"_s;
+            uR"([{"insert":"Buy "},{"insert":"rolls","attributes":{"bold":true}},{"insert":" ","attributes":{"italic":true}},)"_s +
+            // (a raw text must not hold two slashes: the meta-object compiler reads them as a comment)
+            u"{\"insert\":\"today\",\"attributes\":{\"italic\":true,\"link\":\"http://kivelo.test/plans\"}},"_s +
+            uR"({"insert":"\nWeekend"},{"insert":"\n","attributes":{"header":1}},{"insert":"Soon\n"}])"_s;
         QVERIFY(journey.waitStored(u"select content from public.notes where title = '%1'"_s.arg(title), stored, 15000));
         const QString id = journey.sql(u"select id from public.notes where title = '%1'"_s.arg(title));
 
@@ -82,7 +126,7 @@ private slots:
         auto *editor = journey.find<NoteEditorPanel>(u"noteEditorPanel"_s);
         QVERIFY(editor);
         QCOMPARE(editor->storedContent(), stored);
-        QCOMPARE(editor->body()->toPlainText(), u"Buy bread today\nWeekend"_s);
+        QCOMPARE(editor->body()->toPlainText(), u"Buy rolls today\nWeekend\nSoon"_s);
         QVERIFY(!editor->hasUnsavedChanges());
         journey.screenshot(u"reopened"_s);
 
@@ -91,7 +135,7 @@ private slots:
         QVERIFY(journey.waitUntil([] { return QApplication::focusWidget() &&
                                               QApplication::focusWidget()->objectName() == u"noteSearchField"_s; },
                                   u"the search field takes the focus"_s));
-        QVERIFY(journey.type(u"bread"_s));
+        QVERIFY(journey.type(u"rolls"_s));
         QVERIFY(journey.waitFind(u"noteSearchResult_"_s + id));
         journey.screenshot(u"search"_s);
         QVERIFY(journey.press(Qt::Key_Escape));

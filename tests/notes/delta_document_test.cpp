@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QtTest>
 
 using namespace kivelo;
@@ -140,14 +142,19 @@ private slots:
         QCOMPARE(picture.toImageFormat().name(), u"id-1"_s);
     }
 
+    // The generic "monospace" (and code) is drawn in this machine's fixed-pitch family: Qt matches
+    // no family of that name everywhere.
     void fontAndSizeAreDrawn_data() {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<int>("pixels");
         QTest::addColumn<QString>("family");
+        const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         QTest::newRow("none") << u"{}"_s << 16 << QString();
         QTest::newRow("small serif") << uR"({"size":"small","font":"serif"})"_s << 12 << u"serif"_s;
         QTest::newRow("large") << uR"({"size":"large"})"_s << 20 << QString();
-        QTest::newRow("huge monospace") << uR"({"size":"huge","font":"monospace"})"_s << 28 << u"monospace"_s;
+        QTest::newRow("huge monospace") << uR"({"size":"huge","font":"monospace"})"_s << 28 << fixed;
+        QTest::newRow("inline code") << uR"({"code":true})"_s << 16 << fixed;
+        QTest::newRow("large inline code") << uR"({"code":true,"size":"large"})"_s << 20 << fixed;
         QTest::newRow("number") << uR"({"size":14})"_s << 14 << QString();
         QTest::newRow("pixels text") << uR"({"size":"18px"})"_s << 18 << QString();
         QTest::newRow("absurd size drawn at the usual size") << uR"({"size":"9999"})"_s << 16 << QString();
@@ -161,6 +168,7 @@ private slots:
         const QTextCharFormat f = doc.begin().begin().fragment().charFormat();
         QCOMPARE(f.intProperty(QTextFormat::FontPixelSize), pixels);
         QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+        QCOMPARE(QFontInfo(f.font()).fixedPitch(), family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     }
 
     void notADocumentOpensAsPlainText_data() {

@@ -1,6 +1,6 @@
-// Notes as large as the backend accepts open in the editor in bounded time: 60,000 bullet lines,
-// laid out completely, took minutes with the window frozen meanwhile, a word of 400 KB seconds.
-// Such a note shows its beginning with a line saying so, and is neither edited nor saved there.
+// Notes as large as the backend accepts open whole in the editor without holding the window (60,000
+// bullet lines once took minutes with the window frozen, a word of 400 KB seconds), and are edited
+// and saved whole. A note read with the beginning of its content only is never edited or saved.
 #include "common/user_wait.h"
 #include "foundation/core/worker_threads.h"
 #include "reactive/provider_container.h"
@@ -16,11 +16,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QThreadPool>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <utility>
 
 using namespace kivelo;
 
@@ -75,69 +78,69 @@ class NoteEditorSizesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void hugeNotesOpenInBoundedTime_data() {
+    void hugeNotesOpenWholeAndEditable_data() {
         QTest::addColumn<QString>("content");
-        QTest::addColumn<bool>("whole");
         QTest::addColumn<QString>("firstLine");
-        // Its lines break anywhere (a very long unbroken stretch shown in part), not only between words.
+        // Its lines break anywhere (a very long unbroken stretch), not only between words.
         QTest::addColumn<bool>("anywhere");
-        QTest::newRow("60,000 bullets") << bullets(60000) << false << QStringLiteral("item 0") << false;
-        QTest::newRow("a word of 400 KB") << oneWord(400000) << false << QString(20, QLatin1Char('w')) << true;
-        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << false << QStringLiteral("line 0") << false;
-        QTest::newRow("1,900 bullets: whole") << bullets(1900) << true << QStringLiteral("item 0") << false;
-        QTest::newRow("a word of 6,000") << oneWord(6000) << false << QString(20, QLatin1Char('w')) << true;
-        QTest::newRow("a word of 4,000: whole") << oneWord(4000) << true << QString(20, QLatin1Char('w')) << false;
-        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << false << QStringLiteral("0 \"b\", [c] {d} \\ e") << false;
+        // The longest the window may be held (a Debug build on a loaded machine; laying a long note
+        // out in one go took seconds). One line is laid out in one piece, however long.
+        QTest::addColumn<double>("bound");
+        QTest::newRow("60,000 bullets") << bullets(60000) << QStringLiteral("item 0") << false << 400.0;
+        QTest::newRow("a word of 400 KB") << oneWord(400000) << QString(400000, QLatin1Char('w')) << true << 1000.0;
+        QTest::newRow("60,000 lines of plain text") << plainLines(60000) << QStringLiteral("line 0") << false << 400.0;
+        QTest::newRow("a word of 6,000") << oneWord(6000) << QString(6000, QLatin1Char('w')) << true << 400.0;
+        QTest::newRow("5,000 lines of quotes and brackets") << tricky(5000) << QStringLiteral("0 \"b\", [c] {d} \\ e") << false
+                                                            << 400.0;
     }
 
-    void hugeNotesOpenInBoundedTime() {
+    void hugeNotesOpenWholeAndEditable() {
         QFETCH(QString, content);
-        QFETCH(bool, whole);
         QFETCH(QString, firstLine);
         QFETCH(bool, anywhere);
+        QFETCH(double, bound);
         ProviderContainer container;
         NoteEditorPanel panel(container);
         panel.resize(900, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        auto *body = panel.findChild<QTextEdit *>(QStringLiteral("noteBody"));
-        QVERIFY(body);
+        QTextEdit *body = panel.body();
+        test::BlockMeter meter;
+        meter.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
-        const QSizeF size = body->document()->documentLayout()->documentSize(); // every line laid out
-        QVERIFY(size.height() > 100);
-        QVERIFY(body->document()->firstBlock().text().startsWith(firstLine));
-        QCOMPARE(panel.isShownInPart(), !whole);
-        QCOMPARE(panel.partNotice()->isVisibleTo(&panel), !whole);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 20000);
+        // Laid out in steps after it is shown (its height, the scroll range, grows as it goes): the
+        // window turns meanwhile.
+        int range = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(std::exchange(range, body->verticalScrollBar()->maximum()) == range && range > 0 &&
+                                     (QTest::qWait(200), true),
+                                 60000);
+        const double longest = meter.stop();
+        QVERIFY2(longest < bound, qPrintable(QString::number(longest)));
+        QCOMPARE(body->document()->firstBlock().text(), firstLine);
         const QTextOption::WrapMode wrap = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-        QCOMPARE(body->wordWrapMode(), wrap);
         QCOMPARE(body->document()->defaultTextOption().wrapMode(), wrap);
-        QCOMPARE(panel.editButton()->isEnabled(), whole);
-        if (whole) {
-            // What opens is what is stored: it is written back unchanged.
-            QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(body->document()).toUtf8()),
-                     QJsonDocument::fromJson(content.toUtf8()));
-            return;
+        // What opens is what is stored: the whole note, written back unchanged (plain text as the
+        // delta of that text).
+        QVERIFY(!panel.hasUnsavedChanges());
+        if (content.startsWith(QLatin1Char('['))) {
+            QCOMPARE(QJsonDocument::fromJson(panel.storedContent().toUtf8()), QJsonDocument::fromJson(content.toUtf8()));
+        } else {
+            QCOMPARE(body->toPlainText(), content);
         }
-        // Its beginning only, bounded in characters and lines.
-        QVERIFY(body->document()->characterCount() <= 100002);
-        QVERIFY(body->document()->blockCount() <= 2001);
-        for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() <= 5001);
-        QVERIFY(!panel.partNotice()->text().isEmpty());
-        // Neither edited nor saved: the stored note keeps what is not shown.
-        panel.enterEditMode();
-        QVERIFY(!panel.isEditMode());
-        QVERIFY(body->isReadOnly());
-        panel.save();
-        QVERIFY(!panel.isBusy());
-        // The next note, short, is shown whole again and can be edited.
-        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000002"), bullets(3)), false);
-        QVERIFY(!panel.isLoading()); // a short note is in place at once
-        QVERIFY(!panel.isShownInPart());
-        QVERIFY(!panel.partNotice()->isVisibleTo(&panel));
-        QCOMPARE(body->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Edited at its end: what is saved is the whole note with the new text.
         panel.enterEditMode();
         QVERIFY(panel.isEditMode());
+        QVERIFY(!body->isReadOnly());
+        const QString before = panel.storedContent();
+        const int blocks = body->document()->blockCount();
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QStringLiteral("!"));
+        QVERIFY(panel.hasUnsavedChanges());
+        QCOMPARE(body->document()->blockCount(), blocks);
+        QVERIFY(body->document()->lastBlock().text().endsWith(QLatin1Char('!')));
+        QCOMPARE(panel.storedContent().size(), before.size() + 1);
     }
 
     // A long note is read away from the window's thread: the window keeps turning meanwhile, the
@@ -150,7 +153,7 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000003"), bullets(3)), false);
-        const QString content = bullets(1900); // shown whole, so it could be edited once in place
+        const QString content = bullets(1900);
         test::BlockMeter meter;
         meter.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
@@ -190,7 +193,7 @@ private slots:
         panel.resize(900, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString content = bullets(1900); // shown whole once in place
+        const QString content = bullets(1900);
         auto *loadingView = panel.findChild<QWidget *>(QStringLiteral("noteBodyLoading"));
         QVERIFY(loadingView);
         auto *stack = qobject_cast<QStackedWidget *>(loadingView->parentWidget());
@@ -223,7 +226,6 @@ private slots:
         QVERIFY(readOnly);
         QCOMPARE(afterTyping, QStringLiteral("item 40"));
         // The whole note, nothing typed in it, and the selection where it was.
-        QVERIFY(!panel.isShownInPart());
         QVERIFY(panel.editButton()->isEnabled());
         QVERIFY(!panel.hasUnsavedChanges());
         QCOMPARE(QJsonDocument::fromJson(DeltaDocument::writeText(panel.body()->document()).toUtf8()),
@@ -233,38 +235,47 @@ private slots:
         QCOMPARE(panel.body()->textCursor().position(), document->findBlockByNumber(42).position() + 4);
     }
 
-    // A long note opened with the beginning of its content only shows exactly what its whole
-    // content shows, and like it is neither edited nor saved: a save could only write back the
-    // beginning.
-    void theBeginningOfALongNoteShowsAsTheWholeNote_data() {
+    // A long note opened with the beginning of its content only shows its first screen as the whole
+    // content does, and is neither edited nor saved until the rest is read: a save could only
+    // write back the beginning. (Here the rest cannot be read: there is no backend.)
+    void theBeginningOfALongNoteIsNeverSaved_data() {
         QTest::addColumn<QString>("content");
         QTest::newRow("60,000 bullets") << bullets(60000);
         QTest::newRow("60,000 lines of plain text") << plainLines(60000);
         QTest::newRow("30,000 lines of quotes and brackets") << tricky(30000);
     }
-    void theBeginningOfALongNoteShowsAsTheWholeNote() {
+    void theBeginningOfALongNoteIsNeverSaved() {
         QFETCH(QString, content);
         QVERIFY(content.size() > kOpenedContentHead);
         ProviderContainer container;
-        const auto shown = [&](const QString &text, bool complete) {
-            NoteEditorPanel panel(container);
-            panel.resize(900, 700);
-            panel.show();
-            panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), text), false, complete);
-            panel.save();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000); }();
-            panel.enterEditMode();
-            panel.save();
-            return std::tuple{DeltaDocument::writeText(panel.body()->document()), panel.isShownInPart(),
-                              panel.isEditMode() || !panel.body()->isReadOnly() || panel.editButton()->isEnabled(),
-                              panel.isBusy()};
-        };
-        const auto whole = shown(content, true);
-        const auto beginning = shown(content.left(kOpenedContentHead), false);
-        QCOMPARE(std::get<0>(beginning), std::get<0>(whole));
-        QVERIFY(std::get<1>(beginning));
-        QVERIFY(!std::get<2>(beginning)); // not editable
-        QVERIFY(!std::get<3>(beginning)); // no save started
+        NoteEditorPanel whole(container);
+        whole.resize(900, 700);
+        whole.show();
+        whole.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!whole.isLoading(), 20000);
+
+        NoteEditorPanel beginning(container);
+        beginning.resize(900, 700);
+        beginning.show();
+        auto *loadingView = beginning.findChild<QWidget *>(QStringLiteral("noteBodyLoading"));
+        auto *stack = qobject_cast<QStackedWidget *>(loadingView->parentWidget());
+        beginning.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content.left(kOpenedContentHead)),
+                          false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(stack->currentIndex() != 1, 20000);
+        QTextDocument *shown = beginning.body()->document();
+        if (stack->currentIndex() == 0) {
+            QVERIFY(shown->blockCount() > 20);
+            for (QTextBlock b = shown->firstBlock(); b.isValid() && b.next().isValid(); b = b.next()) {
+                QCOMPARE(b.text(), whole.body()->document()->findBlockByNumber(b.blockNumber()).text());
+            }
+        }
+        QVERIFY(beginning.isLoading());
+        beginning.enterEditMode();
+        QVERIFY(!beginning.isEditMode());
+        QVERIFY(beginning.body()->isReadOnly());
+        QVERIFY(!beginning.editButton()->isEnabled());
+        beginning.save();
+        QVERIFY(!beginning.isBusy());
     }
 
     // A note opened while a long one is still being read wins: the late document is dropped.
@@ -284,7 +295,6 @@ private slots:
         QCOMPARE(panel.note()->id(), QStringLiteral("8d000000-0000-4000-8000-000000000002"));
         QCOMPARE(panel.body()->document()->firstBlock().text(), QStringLiteral("item 0"));
         QVERIFY(panel.body()->document()->blockCount() <= 4);
-        QVERIFY(!panel.isShownInPart());
         QVERIFY(!test::showsLoading(&panel));
     }
 };

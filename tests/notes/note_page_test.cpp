@@ -19,6 +19,7 @@
 #include "ui/page/desktop_note_page.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_folder_dialog.h"
+#include "ui/widget/note/note_link_dialog.h"
 #include "ui/widget/note/note_search_dialog.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
@@ -552,6 +553,13 @@ private slots:
             QTest::keyClick(kFocused, Qt::Key_Return);
             QTRY_VERIFY(!QApplication::activePopupWidget());
         }
+        if (tool == u"noteTool_link"_s) {
+            // Its dialog asks for a link; Escape closes it and gives the keyboard back.
+            auto *dialog = visibleDialog<NoteLinkDialog>(5000);
+            QVERIFY(dialog);
+            QTest::keyClick(kFocused, Qt::Key_Escape);
+            QTRY_VERIFY(!visibleDialog<NoteLinkDialog>(0));
+        }
         // The keys go where the window's keyboard focus is (the headless platform leaves no window
         // active after a menu closes, where a window manager makes the window active again).
         QTRY_COMPARE(_window->focusWidget(), editor->body());
@@ -642,16 +650,17 @@ private slots:
         QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
     }
 
-    // A note whose beginning, as first read, does not settle what the editor shows (one word longer
-    // than that beginning) is read whole before it is shown. A failed read says so and can be tried
-    // again; meanwhile and afterwards nothing saves over the stored note.
+    // A note opened with the beginning of its content only is read whole before it can be edited
+    // or saved. A failed read says so and can be tried again; until the whole note is in, nothing
+    // saves over the stored note, and then it is edited and saved whole.
     void aNoteReadInTwoStepsIsNeverSavedCut() {
         if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
         const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
+        const int length = kOpenedContentHead + 1000;
         _fx->sql(u"insert into public.notes (id, title, content, group_id, created_user_id) values ('%1', 'One word', "
                  "'[{\"insert\":\"' || repeat('w', %2) || '\\n\"}]', '%3', '%4');"_s
                      .arg(id)
-                     .arg(kOpenedContentHead + 1000)
+                     .arg(length)
                      .arg(kSatoFamily, kAlice));
         const QString stored = _fx->sql(u"select md5(content) from public.notes where id = '%1'"_s.arg(id)).trimmed();
         const auto storedNow = [&] {
@@ -672,16 +681,20 @@ private slots:
         QVERIFY(!editor->isBusy());
         QVERIFY(error->retryButton());
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 10000);
-        QVERIFY(editor->body()->isVisible());
-        QVERIFY(editor->isShownInPart());
-        QVERIFY(editor->body()->document()->firstBlock().text().startsWith(u"wwww"_s));
-        editor->enterEditMode();
-        QVERIFY(!editor->isEditMode());
-        QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!editor->isBusy());
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
         QCOMPARE(storedNow(), stored);
+        QVERIFY(editor->body()->isVisible());
+        QCOMPARE(editor->body()->document()->firstBlock().length(), length + 1);
+        QVERIFY(editor->editButton()->isEnabled());
+        editor->enterEditMode();
+        QVERIFY(editor->isEditMode());
+        QTRY_VERIFY(editor->body()->hasFocus());
+        editor->body()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->body(), u"!"_s);
+        QTest::keyClick(editor->body(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(storedNow() != stored && !editor->isBusy(), 20000);
+        QCOMPARE(_fx->sql(u"select length(content) from public.notes where id = '%1'"_s.arg(id)).trimmed(),
+                 QString::number(length + 18)); // the word, "!" and the line end in one operation
     }
 
     void aNoteLinkFromAnotherPageOpensTheNote() {

@@ -1,5 +1,6 @@
 #include "widgets/rich_text/delta_document.h"
 
+#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -253,6 +254,24 @@ QString withLiterals(QString text, const QTextCharFormat &format) {
     return text;
 }
 
+// Draws `format` in the family `name` names. The delta's generic names are no family Qt matches
+// everywhere (text marked "monospace" came out in the body's font): they become this machine's
+// font of that kind, with the kind as a hint for the characters that font lacks.
+void setFamily(QTextCharFormat &format, const QString &name) {
+    if (name == u"monospace"_s) {
+        static const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        format.setFontFamilies(QStringList{fixed});
+        format.setFontStyleHint(QFont::Monospace);
+        format.setFontFixedPitch(true);
+        return;
+    }
+    format.setFontFamilies(QStringList{name});
+    format.clearProperty(QTextFormat::FontFixedPitch);
+    if (name == u"serif"_s) format.setFontStyleHint(QFont::Serif);
+    else if (name == u"sans-serif"_s) format.setFontStyleHint(QFont::SansSerif);
+    else format.clearProperty(QTextFormat::FontStyleHint);
+}
+
 int pixelSize(const QString &size) {
     if (size == u"small"_s) return 12;
     if (size == u"large"_s) return 20;
@@ -434,11 +453,13 @@ void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBloc
         format.clearProperty(QTextFormat::AnchorHref);
     }
     if (code) {
-        format.setFontFamilies(QStringList{style.monospaceFamily});
+        setFamily(format, style.monospaceFamily.isEmpty() ? u"monospace"_s : style.monospaceFamily);
     } else if (format.hasProperty(Font)) {
-        format.setFontFamilies(QStringList{format.stringProperty(Font)});
+        setFamily(format, format.stringProperty(Font));
     } else {
         format.clearProperty(QTextFormat::FontFamilies);
+        format.clearProperty(QTextFormat::FontStyleHint);
+        format.clearProperty(QTextFormat::FontFixedPitch);
     }
     int px = kBodyPixelSize;
     if (header >= 1 && header <= 3) px = header == 1 ? 28 : header == 2 ? 24 : 20;
@@ -448,17 +469,28 @@ void DeltaDocument::styleChar(QTextCharFormat &format, int header, bool codeBloc
     format.setProperty(QTextFormat::FontPixelSize, px);
 }
 
+void DeltaDocument::styleLine(QTextBlockFormat &format) {
+    const int header = format.intProperty(Header);
+    const bool codeBlock = format.hasProperty(CodeBlock);
+    format.setLineHeight(header > 0 || codeBlock ? 100 : 160, QTextBlockFormat::ProportionalHeight);
+    format.setLeftMargin(format.boolProperty(Blockquote) ? 16 : 0);
+    format.setHeadingLevel(header);
+}
+
 void DeltaDocument::restyle(QTextDocument *document, const Style &style) {
+    restyle(document, 0, document->characterCount() - 1, style);
+}
+
+void DeltaDocument::restyle(QTextDocument *document, int from, int to, const Style &style) {
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    const QTextBlock last = document->findBlock(to);
+    for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
         QTextBlockFormat bf = block.blockFormat();
         const int header = bf.intProperty(Header);
         const bool codeBlock = bf.hasProperty(CodeBlock);
         const bool quote = bf.boolProperty(Blockquote);
-        bf.setLineHeight(header > 0 || codeBlock ? 100 : 160, QTextBlockFormat::ProportionalHeight);
-        bf.setLeftMargin(quote ? 16 : 0);
-        bf.setHeadingLevel(header);
+        styleLine(bf);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(bf);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -475,6 +507,7 @@ void DeltaDocument::restyle(QTextDocument *document, const Style &style) {
         styleChar(blockChar, header, codeBlock, style);
         cursor.setPosition(block.position());
         cursor.setBlockCharFormat(blockChar);
+        if (block == last) break;
     }
     cursor.endEditBlock();
 }

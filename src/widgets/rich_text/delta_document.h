@@ -12,7 +12,9 @@ namespace kivelo {
 
 // How a delta document looks in the editor (what is not stored).
 struct DeltaStyle {
-    QString monospaceFamily = QStringLiteral("monospace");
+    // Code is drawn in this family; empty: the system's fixed-pitch font. A generic name such as
+    // "monospace" is not a family Qt can match, and such text came out in the body's font.
+    QString monospaceFamily;
 };
 
 // The two-way converter between the rich-text delta format (a JSON array of insert operations; a
@@ -78,6 +80,11 @@ public:
     // Derives the look of every block and fragment from the delta properties (heading sizes,
     // weights, list markers, monospace code). Colours are not stored; the editor paints them.
     static void restyle(QTextDocument *document, const Style &style = {});
+    // The same for the lines from the one holding `from` to the one holding `to` only: a change of
+    // one line's style does not touch the rest of a long note.
+    static void restyle(QTextDocument *document, int from, int to, const Style &style = {});
+    // The look of a line (line height, quote margin, heading level) from its delta properties.
+    static void styleLine(QTextBlockFormat &format);
     // The look of one character format inside a block with the given heading level (0: none).
     static void styleChar(QTextCharFormat &format, int header, bool codeBlock, const Style &style = {});
     // Applies the list attribute of `value` ("ordered", "bullet", "checked", "unchecked" or empty:

@@ -15,19 +15,23 @@
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
-#include "widgets/flow_layout.h"
+#include "ui/widget/note/note_link_dialog.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/rich_text/safe_text_document.h"
 #include "widgets/snack_bar.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCache>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QTimerEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +40,7 @@
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
@@ -47,6 +52,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -150,21 +156,17 @@ QSize fittedSize(const QSize &size) {
     return QSize(kMaxPictureWidth, qMax(1, int(qint64(size.height()) * kMaxPictureWidth / size.width())));
 }
 
-// How much of a note the editor lays out. A longer note (the backend takes megabytes) would hold
-// the window for seconds while the text is laid out (a word of 400 KB took 9 s, 60,000 list lines
-// did not finish): only its beginning is shown then. One line costs the most: it is laid out in
-// one piece, however long.
+// A long note's first screen (and more on a tall window): built and shown first, read only, while
+// the whole note is built (which takes the worker several times as long) and, for a note opened
+// with the beginning of its content only, while the rest of it is read.
 struct ShowBounds {
     qsizetype characters;
     qsizetype lines;
 };
-constexpr ShowBounds kShown{100000, 2000};
-// A long note's first screen (and more on a tall window), built and shown first: the whole shown
-// part takes the worker several times as long.
 constexpr ShowBounds kFirstScreen{8000, 150};
 constexpr qsizetype kLongestLine = 5000;
-// Operations read of a long document: what the bounds can take, and then some. Reading all of a
-// note of megabytes would take longer than the window may wait.
+// Operations read of a long document for its first screen: what the bounds can take, and then
+// some. Reading all of a note of megabytes for its first screen would take longer than it may.
 constexpr qsizetype kReadFactor = 4;
 
 // What is left to show, counted down while the note's text is taken.
@@ -220,20 +222,20 @@ std::optional<QString> leadingOperations(const QString &content, ShowBounds boun
     return std::nullopt;
 }
 
-// Whether the beginning of a content (`head`, cut from a longer one) shows as the whole content
-// would: the shown operations end inside it, or the content is not a JSON array (its text is shown
-// as it is, up to fewer characters than the beginning holds).
-bool headDecidesShown(const QString &head, ShowBounds bounds) {
+// Whether the beginning of a content (`head`, cut from a longer one) holds its first screen as the
+// whole content would show it: the first screen's operations end inside it, or the content is not
+// a JSON array (its text is shown as it is, up to fewer characters than the beginning holds).
+bool headHoldsFirstScreen(const QString &head) {
     qsizetype i = 0;
     while (i < head.size() && head.at(i).isSpace()) ++i;
-    if (i == head.size() || head.at(i) != QLatin1Char('[')) return head.size() > bounds.characters;
-    return leadingOperations(head, bounds).has_value();
+    if (i == head.size() || head.at(i) != QLatin1Char('[')) return head.size() > kFirstScreen.characters;
+    return leadingOperations(head, kFirstScreen).has_value();
 }
-static_assert(kOpenedContentHead > kReadFactor * kShown.characters,
-              "a long note's opening read holds at least what the editor reads of its content");
+static_assert(kOpenedContentHead > kReadFactor * kFirstScreen.characters,
+              "a long note's opening read holds at least what the editor reads for its first screen");
 
-// What the editor shows of the stored content: all of it, or when it is longer than the bounds,
-// its beginning (`whole` false), each line kept with its formatting and ended.
+// The beginning of the stored content that fits the bounds (`whole` false when that is not all of
+// it), each line kept with its formatting and ended.
 QString shownContent(const QString &content, ShowBounds bounds, bool *whole) {
     *whole = true;
     // The stored text is at least as long as what it shows.
@@ -302,25 +304,26 @@ qsizetype longestUnbreakable(const QTextDocument *document) {
     return longest;
 }
 
-// A stretch without a break longer than this is wrapped anywhere in a note shown in part: broken
-// at words where it can, each line of it is measured out to the stretch's end, so one such line
-// of 5,000 letters cost the window tens of milliseconds at every layout.
+// A note holding a stretch without a break longer than this has its lines wrapped anywhere: broken
+// at words where it can, each line of such a stretch is measured out to the stretch's end, so one
+// line of 5,000 letters cost the window tens of milliseconds at every layout, and a word of 400 KB
+// seconds.
 constexpr qsizetype kLongestUnbroken = 1000;
 
 // Built on any thread: the document has no parent and is handed to `home`'s thread when done.
+// With `bounds`, the note's first screen only (`whole` false when the note holds more).
 BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home,
-                                    ShowBounds bounds = kShown) {
+                                    std::optional<ShowBounds> bounds = std::nullopt) {
     BuiltNoteDocument built;
     auto *document = new SafeTextDocument();
     document->setDocumentMargin(16);
     // A document handed to the editor keeps its own default font: give it the body's.
     document->setDefaultFont(font);
-    DeltaDocument::read(shownContent(content, bounds, &built.whole), document);
-    // A word longer than a line (a long link) wraps instead of running past the edge. A note shown
-    // in part is read only: where it holds a very long unbroken stretch, its lines break anywhere
-    // (the same lines for that stretch, at a fraction of the cost); an edited note keeps breaking
-    // between words.
-    if (!built.whole && longestUnbreakable(document) > kLongestUnbroken) built.wrapMode = QTextOption::WrapAnywhere;
+    DeltaDocument::read(bounds ? shownContent(content, *bounds, &built.whole) : content, document);
+    // A word longer than a line (a long link) wraps instead of running past the edge. Where the
+    // note holds a very long unbroken stretch its lines break anywhere (the same lines for that
+    // stretch, at a fraction of the cost); other notes break between words.
+    if (longestUnbreakable(document) > kLongestUnbroken) built.wrapMode = QTextOption::WrapAnywhere;
     QTextOption wrap = document->defaultTextOption();
     wrap.setWrapMode(built.wrapMode);
     document->setDefaultTextOption(wrap);
@@ -336,6 +339,11 @@ BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, Q
 // worker thread while the editor shows that it is loading (60,000 list lines held the window for
 // a second).
 constexpr qsizetype kReadInPlace = 20000;
+
+// A long note is laid out on the window's thread in slices of about this long, a few lines of
+// characters at a time, between which the window paints and takes input.
+constexpr qint64 kLayoutSliceMs = 8;
+constexpr int kLayoutStepCharacters = 1000;
 
 QPushButton *toolButton(const QString &icon, const QString &tip, QWidget *parent) {
     auto *button = UiKit::iconButton(icon, 18, AppColorSlot::secondaryLabel, parent);
@@ -375,8 +383,55 @@ QComboBox *choiceBox(const QString &name, QWidget *parent) {
     box->setObjectName(name);
     box->setFocusPolicy(Qt::NoFocus); // the body keeps the focus and its selection
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its whole width, always: where the tools are wider than their room the strip scrolls, rather
+    // than squeezing a list down to its arrow.
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
+
+// The formatting tools in one row that scrolls sideways when it is wider than its room: as tall as
+// the row, plus the scroll bar while one is needed. A vertical wheel turn scrolls it sideways too.
+class ToolStrip : public QScrollArea {
+public:
+    explicit ToolStrip(QWidget *parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        setStyleSheet(u"QScrollArea, QWidget#qt_scrollarea_viewport, "
+                      "QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"_s);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if ((max > 0) != _scrolls) {
+                _scrolls = max > 0;
+                updateGeometry();
+            }
+        });
+    }
+    QSize sizeHint() const override {
+        const QSize row = widget() ? widget()->sizeHint() : QSize();
+        const int bar = _scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
+        return {row.width(), row.height() + bar};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override {
+        const QPoint delta = event->angleDelta();
+        if (delta.x() == 0 && delta.y() != 0 && _scrolls) {
+            QScrollBar *bar = horizontalScrollBar();
+            bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
+            event->accept();
+            return;
+        }
+        QScrollArea::wheelEvent(event);
+    }
+
+private:
+    bool _scrolls = false;
+};
 
 } // namespace
 
@@ -412,22 +467,6 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     });
     layout->addWidget(_title);
 
-    _partNotice = new QLabel(this);
-    _partNotice->setObjectName(u"notePartNotice"_s);
-    _partNotice->setTextFormat(Qt::PlainText);
-    _partNotice->setWordWrap(true);
-    _partNotice->setContentsMargins(20, 8, 20, 8);
-    _partNotice->hide();
-    ThemeBinding::bind(_partNotice, [this] {
-        const AppColors c = AppTheme::colors();
-        QColor wash = c.orange();
-        wash.setAlphaF(0.1);
-        _partNotice->setStyleSheet(
-            u"QLabel { color: %1; background: %2; }"_s.arg(UiKit::hex(c.label()), UiKit::hex(wash)));
-    });
-    TextBinding::bind(_partNotice, [this] { _partNotice->setText(t().note().shownInPart()); });
-    layout->addWidget(_partNotice);
-
     _document = new SafeTextDocument(this);
     _body = new QTextEdit(this);
     _body->setObjectName(u"noteBody"_s);
@@ -453,6 +492,8 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     });
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     connect(_body, &QTextEdit::cursorPositionChanged, this, [this] { refreshToolbarState(); });
+    _body->installEventFilter(this);
+    _body->viewport()->installEventFilter(this);
     _bodyStack = new QStackedWidget(this);
     _bodyStack->addWidget(_body); // 0
     auto *loading = new LoadingView(_bodyStack);
@@ -570,16 +611,20 @@ QWidget *NoteEditorPanel::buildToolbar() {
         _edit->setText(t().common().edit());
     });
 
-    // Edit mode: the formatting tools, picture, status, Save. The tools wrap onto a further line
-    // where the editor is narrow, a few together at a time, rather than scrolling sideways: a strip
-    // that scrolls hides tools and takes the keyboard focus from the text when clicked.
+    // Edit mode: the formatting tools, taking the width left beside picture, status and Save and
+    // scrolling sideways where the editor is narrow. Neither the strip nor its scroll bar takes the
+    // keyboard: a click on them leaves the caret, and what is typed next, in the text.
     auto *edit = new QWidget(bar);
     auto *editRow = new QHBoxLayout(edit);
     editRow->setContentsMargins(0, 0, 0, 0);
-    auto *tools = new QWidget(edit);
+    auto *strip = new ToolStrip(edit);
+    strip->setObjectName(u"noteFormattingStrip"_s);
+    auto *tools = new QWidget(strip);
     tools->setObjectName(u"noteFormattingTools"_s);
-    auto *flow = new FlowLayout(2, 4, tools);
-    // One run of tools that stays on one line; `divided` puts a thin line before it.
+    auto *flow = new QHBoxLayout(tools);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(4);
+    // One group of tools; `divided` puts a thin line before it.
     const auto run = [tools, flow](bool divided) {
         auto *holder = new QWidget(tools);
         auto *line = new QHBoxLayout(holder);
@@ -670,10 +715,15 @@ QWidget *NoteEditorPanel::buildToolbar() {
     link->setCheckable(false);
     connect(link, &QPushButton::clicked, this, [this] { insertLink(); });
     quotesRow->addWidget(link);
-    editRow->addWidget(tools, 1);
+    _linkTool = link;
+    flow->addStretch();
+    strip->setWidget(tools);
+    editRow->addWidget(strip, 1);
     // After a tool the keyboard is the text's again: what is typed next goes on in it (a menu or
     // the link's question may have had it meanwhile).
     for (QPushButton *b : tools->findChildren<QPushButton *>()) {
+        // The link's dialog has the keyboard until it closes, and gives it back itself.
+        if (b == link) continue;
         connect(b, &QPushButton::clicked, this, &NoteEditorPanel::backToText);
     }
     // A list hands the keyboard back once its menu is gone (the menu, closing, hands it on too).
@@ -681,7 +731,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
         connect(box, &QComboBox::activated, this, &NoteEditorPanel::backToText, Qt::QueuedConnection);
     }
 
-    // Picture, status and Save stay together on the first line, centred on it.
+    // Picture, status and Save stay together beside the strip, at its top.
     auto *cluster = new QWidget(edit);
     auto *clusterRow = new QHBoxLayout(cluster);
     clusterRow->setContentsMargins(0, 0, 0, 0);
@@ -697,7 +747,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
     _status->setObjectName(u"noteStatus"_s);
     _status->setTextFormat(Qt::PlainText);
     _status->setAlignment(Qt::AlignCenter);
-    // The status and Save keep their whole size: the tools give way (onto a further line).
+    // The status and Save keep their whole size: the strip gives way (and scrolls).
     _status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     clusterRow->addWidget(_status);
     _save = UiKit::filledButton(u"save"_s, QString(), AppColorSlot::accent, cluster);
@@ -715,6 +765,7 @@ QWidget *NoteEditorPanel::buildToolbar() {
                                      t().note().styleHeading3()};
         for (int i = 0; i < styleNames.size(); ++i) _heading->setItemText(i, styleNames[i]);
         _save->setText(t().common().save());
+        _linkTool->setToolTip(t().note().link().title());
     });
     ThemeBinding::bind(edit, [this] { updateStatus(); });
     // Only the shown mode takes room, so the strip is as tall as that mode's own line(s).
@@ -775,7 +826,8 @@ void NoteEditorPanel::buildLater(const QString &content, int load) {
         showDocument(std::exchange(*built, {}));
     });
     connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, complete = _contentComplete, font = _body->font(),
+    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, complete = _contentComplete,
+                                                           firstShown = _showingFirstScreen, font = _body->font(),
                                                            home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
@@ -785,20 +837,26 @@ void NoteEditorPanel::buildLater(const QString &content, int load) {
                 delete b;
             });
         };
-        if (!complete && !headDecidesShown(content, kShown)) {
+        // The first screen, unless one is shown already (built from the beginning of the content,
+        // before the rest was read) or the beginning at hand does not hold it.
+        if (!firstShown && (complete || headHoldsFirstScreen(content))) {
+            Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
+            if (complete && first->whole) {
+                promise.addResult(std::move(first));
+                return;
+            }
+            first->firstScreen = true;
+            promise.addResult(std::move(first));
+            if (promise.isCanceled()) return;
+        }
+        // Only the whole content is edited and saved.
+        if (!complete) {
             BuiltNoteDocument wanted;
             wanted.needsWholeContent = true;
             promise.addResult(shared(std::move(wanted)));
             return;
         }
-        Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
-        if (!first->whole) {
-            first->firstScreen = true;
-            promise.addResult(std::move(first));
-            if (promise.isCanceled()) return;
-            first = shared(buildNoteDocument(content, font, home));
-        }
-        promise.addResult(std::move(first));
+        promise.addResult(shared(buildNoteDocument(content, font, home)));
     }));
 }
 
@@ -854,6 +912,48 @@ void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
     _body->setDocument(_document);
     previous->disconnect(this);
     previous->deleteLater();
+    _document->documentLayout()->installEventFilter(this);
+    startLayoutSteps();
+}
+
+void NoteEditorPanel::startLayoutSteps() {
+    // A short note is laid out at once; Qt's own steps are fine for it.
+    _layingOut = _document->characterCount() > kReadInPlace;
+    _laidOutTo = 0;
+    if (_layingOut && !_layoutSteps.isActive()) _layoutSteps.start(0, this);
+}
+
+void NoteEditorPanel::layOutSomeMore() {
+    QAbstractTextDocumentLayout *layout = _document->documentLayout();
+    const int end = _document->characterCount() - 1;
+    QElapsedTimer clock;
+    clock.start();
+    QTextBlock reached;
+    while (_laidOutTo < end && clock.elapsed() < kLayoutSliceMs) {
+        _laidOutTo = std::min(end, _laidOutTo + kLayoutStepCharacters);
+        reached = _document->findBlock(_laidOutTo);
+        // Lays the note out up to that line (and no further).
+        layout->blockBoundingRect(reached);
+    }
+    if (_laidOutTo >= end) {
+        // All laid out: Qt's own timers (its report of the final size among them) run again.
+        _layingOut = false;
+        _layoutSteps.stop();
+        return;
+    }
+    // The scroll bar grows with what is laid out so far.
+    if (reached.isValid()) {
+        emit layout->documentSizeChanged(
+            QSizeF(_document->textWidth(), layout->blockBoundingRect(reached).bottom() + _document->documentMargin()));
+    }
+}
+
+void NoteEditorPanel::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == _layoutSteps.timerId()) {
+        layOutSomeMore();
+        return;
+    }
+    QWidget::timerEvent(event);
 }
 
 void NoteEditorPanel::showFirstScreen(BuiltNoteDocument built) {
@@ -865,12 +965,7 @@ void NoteEditorPanel::showFirstScreen(BuiltNoteDocument built) {
 }
 
 void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
-    // Only the beginning of the content at hand: never whole, so never edited or saved here.
-    _shownInPart = !built.whole || !_contentComplete;
-    // A note shown in part is not edited here: a save would write back only what is shown.
-    if (_shownInPart) _editMode = false;
-    _partNotice->setVisible(_shownInPart);
-    _edit->setEnabled(!_shownInPart && !_loading);
+    _edit->setEnabled(!_loading);
     // The document replacing the first screen begins with it: the place read (scrolled to,
     // selected) stays.
     const bool keepPlace = std::exchange(_showingFirstScreen, false);
@@ -1033,7 +1128,7 @@ QString NoteEditorPanel::storedContent() const {
 }
 
 void NoteEditorPanel::enterEditMode() {
-    if (_shownInPart || _loading) return;
+    if (_loading || !_contentComplete) return;
     _editMode = true;
     _title->setReadOnly(false);
     _body->setReadOnly(false);
@@ -1077,7 +1172,8 @@ void NoteEditorPanel::updateStatus() {
 }
 
 void NoteEditorPanel::save() {
-    if (_busy || !_note || _shownInPart || _loading) return;
+    // Only a note whose content was read whole is saved: a save writes the whole content.
+    if (_busy || !_note || _loading || !_contentComplete) return;
     launch(runSave(this), u"NoteEditor"_s);
 }
 
@@ -1231,7 +1327,8 @@ void NoteEditorPanel::setHeading(int level) {
     else bf.clearProperty(DeltaDocument::Header);
     cursor.setBlockFormat(bf);
     cursor.endEditBlock();
-    DeltaDocument::restyle(_document);
+    // The lines changed only: restyling a long note whole would hold the window.
+    DeltaDocument::restyle(_document, cursor.selectionStart(), cursor.selectionEnd());
 }
 
 void NoteEditorPanel::setList(const QString &value) {
@@ -1255,37 +1352,137 @@ void NoteEditorPanel::toggleLine(int property) {
     }
     cursor.setBlockFormat(bf);
     cursor.endEditBlock();
-    DeltaDocument::restyle(_document);
+    // The lines changed only: restyling a long note whole would hold the window.
+    DeltaDocument::restyle(_document, cursor.selectionStart(), cursor.selectionEnd());
 }
 
 void NoteEditorPanel::insertLink() {
-    QTextCursor cursor = _body->textCursor();
-    if (!cursor.hasSelection()) return;
-    bool ok = false;
-    const QString url = QInputDialog::getText(this, QString(), u"URL"_s, QLineEdit::Normal,
-                                              cursor.charFormat().stringProperty(DeltaDocument::Link), &ok);
-    if (!ok) return;
-    const QUrl parsed = QUrl::fromUserInput(url.trimmed());
-    QTextCharFormat f;
-    // Only web addresses become links.
-    if (!url.trimmed().isEmpty() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s)) {
-        f.setProperty(DeltaDocument::Link, parsed.toString());
+    if (!_editMode || _body->isReadOnly()) return;
+    launch(runInsertLink(this), u"NoteEditor"_s);
+}
+
+QCoro::Task<void> NoteEditorPanel::runInsertLink(NoteEditorPanel *self) {
+    ObjectGuard guard(self);
+    const QTextCursor chosen = self->_body->textCursor();
+    const int start = chosen.selectionStart();
+    const int end = chosen.selectionEnd();
+    const int load = self->_documentLoad;
+    // The link the selection starts with is offered to be changed (or, emptied, taken away).
+    QString current;
+    if (start < end) {
+        QTextCursor first(self->_document);
+        first.setPosition(start);
+        first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        current = first.charFormat().stringProperty(DeltaDocument::Link);
     }
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
+    auto *dialog = new NoteLinkDialog(start < end, current, self);
+    // Taken when it closes: the dialog deletes itself afterwards.
+    auto answer = std::make_shared<std::pair<QString, QString>>();
+    connect(dialog, &QDialog::finished, self, [dialog, answer] { *answer = {dialog->text(), dialog->address()}; });
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    // The same note still shown, and still editable.
+    if (!guard || result != QDialog::Accepted || load != self->_documentLoad || !self->_editMode ||
+        self->_body->isReadOnly()) {
+        co_return;
+    }
+    const QString text = answer->first;
+    const QString address = answer->second;
+    QTextDocument *document = self->_document;
+    const int last = document->characterCount() - 1;
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (int pos = start; pos < end; ++pos) {
-        QTextCursor c(_document);
-        c.setPosition(pos);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        QTextCharFormat cf = c.charFormat();
-        if (f.hasProperty(DeltaDocument::Link)) cf.setProperty(DeltaDocument::Link, f.property(DeltaDocument::Link));
-        else cf.clearProperty(DeltaDocument::Link);
-        DeltaDocument::styleChar(cf, c.blockFormat().intProperty(DeltaDocument::Header),
-                                 c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
-        c.setCharFormat(cf);
+    if (start < end) {
+        // The selected characters keep their own look; only the link changes.
+        for (int pos = std::min(start, last); pos < std::min(end, last); ++pos) {
+            QTextCursor c(document);
+            c.setPosition(pos);
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            QTextCharFormat cf = c.charFormat();
+            if (!address.isEmpty()) cf.setProperty(DeltaDocument::Link, address);
+            else cf.clearProperty(DeltaDocument::Link);
+            DeltaDocument::styleChar(cf, c.blockFormat().intProperty(DeltaDocument::Header),
+                                     c.blockFormat().hasProperty(DeltaDocument::CodeBlock));
+            if (c.blockFormat().boolProperty(DeltaDocument::Blockquote)) cf.setFontItalic(true);
+            c.setCharFormat(cf);
+        }
+        cursor.setPosition(std::min(start, last));
+        cursor.setPosition(std::min(end, last), QTextCursor::KeepAnchor);
+    } else if (!address.isEmpty()) {
+        // New text carrying the link, in the look of where it goes; what is typed after it is not
+        // part of the link.
+        cursor.setPosition(std::min(start, last));
+        QTextCharFormat plain = cursor.charFormat();
+        plain.clearProperty(DeltaDocument::Link);
+        const QTextBlockFormat line = cursor.blockFormat();
+        const int header = line.intProperty(DeltaDocument::Header);
+        const bool codeBlock = line.hasProperty(DeltaDocument::CodeBlock);
+        DeltaDocument::styleChar(plain, header, codeBlock);
+        if (line.boolProperty(DeltaDocument::Blockquote)) plain.setFontItalic(true);
+        QTextCharFormat linked = plain;
+        linked.setProperty(DeltaDocument::Link, address);
+        DeltaDocument::styleChar(linked, header, codeBlock);
+        if (line.boolProperty(DeltaDocument::Blockquote)) linked.setFontItalic(true);
+        // One line of text: a line break typed into the field does not split the note's line.
+        QString shown = text.isEmpty() ? address : text;
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        cursor.insertText(shown, linked);
+        cursor.setCharFormat(plain);
+        self->_body->setTextCursor(cursor);
+        self->_body->setCurrentCharFormat(plain);
     }
     cursor.endEditBlock();
+    if (start < end) self->_body->setTextCursor(cursor);
+    self->_body->setFocus(Qt::OtherFocusReason);
+    self->refreshToolbarState();
+}
+
+bool NoteEditorPanel::newLineInHeading() {
+    QTextCursor cursor = _body->textCursor();
+    QTextCursor start(_document);
+    start.setPosition(cursor.selectionStart());
+    if (start.blockFormat().intProperty(DeltaDocument::Header) == 0) return false;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QTextBlock block = cursor.block();
+    const QTextBlockFormat line = block.blockFormat();
+    QTextBlockFormat next = line;
+    QTextCharFormat chars = cursor.charFormat();
+    if (cursor.position() == block.position() + block.length() - 1) {
+        // At its end: the new line is body text. The inline attributes in force go on (bold
+        // stays bold); the heading's size and weight do not.
+        next.clearProperty(DeltaDocument::Header);
+        DeltaDocument::styleLine(next);
+        DeltaDocument::styleChar(chars, 0, next.hasProperty(DeltaDocument::CodeBlock));
+        if (next.boolProperty(DeltaDocument::Blockquote)) chars.setFontItalic(true);
+    }
+    cursor.insertBlock(next, chars);
+    cursor.endEditBlock();
+    _body->setTextCursor(cursor);
+    _body->setCurrentCharFormat(chars);
+    _body->ensureCursorVisible();
+    return true;
+}
+
+bool NoteEditorPanel::eventFilter(QObject *watched, QEvent *event) {
+    // A long note is laid out in slices of a few milliseconds (layOutSomeMore): Qt's own lazy
+    // layout doubles its step each time, up to 200,000 characters at once, which held the window
+    // for seconds in a note of 60,000 lines. Its timers wait while the slices run.
+    if (event->type() == QEvent::Timer && _layingOut && watched == _document->documentLayout()) return true;
+    // A new width lays the note out again from its start.
+    if (watched == _body->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() != static_cast<QResizeEvent *>(event)->size().width()) {
+        startLayoutSteps();
+    }
+    if (watched == _body && event->type() == QEvent::KeyPress && !_body->isReadOnly()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+            newLineInHeading()) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NoteEditorPanel::refreshToolbarState() {

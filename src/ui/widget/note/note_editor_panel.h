@@ -3,6 +3,7 @@
 #include "model/core/note/note.h"
 #include "reactive/reactive.h"
 
+#include <QBasicTimer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -42,9 +43,9 @@ public:
 
     // Shows `note`; a note with the id already shown is ignored (after a save the reloaded record
     // keeps what is on screen). `editMode` applies to a new note only. A note whose content is not
-    // complete (its beginning only) is shown in part and never edited or saved; when that
-    // beginning does not settle what is shown, the whole note is read first (a failed read is
-    // shown, with a retry).
+    // complete (its beginning only) shows its first screen from that beginning while the whole
+    // note is read; until then it is neither edited nor saved (a failed read is shown, with a
+    // retry).
     void setNote(const Note &note, bool editMode, bool contentComplete = true);
     const std::optional<Note> &note() const { return _note; }
 
@@ -52,10 +53,6 @@ public:
     // A long note's document is still being read (away from the window's thread): the editor
     // shows that it is loading, and takes no edits, no edit mode and no save until it is in place.
     bool isLoading() const { return _loading; }
-    // The note is too long to lay out without holding the window: only its beginning is shown,
-    // with a line saying so, and it is neither edited nor saved here (its stored text stays whole).
-    bool isShownInPart() const { return _shownInPart; }
-    QLabel *partNotice() const { return _partNotice; }
     bool hasUnsavedChanges() const { return _dirty; }
     bool isBusy() const { return _busy; }
     QLineEdit *titleField() const { return _title; }
@@ -69,19 +66,26 @@ public:
     void save();
     void insertImage();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     QWidget *buildToolbar();
     void showMode(bool edit);
     // Gives the keyboard back to the body after a toolbar action (edit mode only).
     void backToText();
-    // Puts a read document in the editor, with its part notice, mode and unsaved mark.
+    // Puts a read document in the editor, with its mode and unsaved mark.
     void showDocument(BuiltNoteDocument built);
     void showFirstScreen(BuiltNoteDocument built);
-    // Builds the document of `content` on a worker: its first screen, then the shown part.
+    // Builds the document of `content` on a worker: its first screen, then the whole note.
     void buildLater(const QString &content, int load);
     void showReadError(const QString &message);
     static QCoro::Task<void> runReadWholeNote(NoteEditorPanel *self, int load);
     void placeDocument(BuiltNoteDocument &built);
+    // Lays a long document out from its start in slices that leave the window free.
+    void startLayoutSteps();
+    void layOutSomeMore();
     void updateStatus();
     void onContentChanged();
     // Gives every picture of the new document what can be shown at once (the picture when the
@@ -103,6 +107,11 @@ private:
     void toggleLine(int property);
     void clearFormatting();
     void insertLink();
+    static QCoro::Task<void> runInsertLink(NoteEditorPanel *self);
+    // Enter in a heading: at its end the new line is body text, inside it both parts stay heading
+    // lines, drawn as such (the editor's own Enter drew the new line as body text while its delta
+    // line attribute stayed a heading). False when Enter is left to the editor.
+    bool newLineInHeading();
     void refreshToolbarState();
     static QCoro::Task<void> runSave(NoteEditorPanel *self);
     static QCoro::Task<void> runInsertImage(NoteEditorPanel *self, QString file);
@@ -114,13 +123,16 @@ private:
     WidgetRef _ref;
     std::optional<Note> _note;
     bool _editMode = false;
-    bool _shownInPart = false;
     bool _contentComplete = true; // false: `_note` holds the beginning of its content only
     bool _loading = false;
     bool _showingFirstScreen = false; // of a long note, while the rest is built
     // Counts the documents asked for: a document read for an earlier note is dropped.
     int _documentLoad = 0;
     bool _dirty = false;
+    // A long document is being laid out in slices, up to `_laidOutTo`.
+    bool _layingOut = false;
+    int _laidOutTo = 0;
+    QBasicTimer _layoutSteps;
     bool _busy = false;
     int _uploads = 0;
     // Counts the notes opened: a picture signed for an earlier one is not asked for any more.
@@ -142,11 +154,11 @@ private:
     QPushButton *_save = nullptr;
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
-    QLabel *_partNotice = nullptr;
     ErrorView *_readError = nullptr;
     QComboBox *_heading = nullptr;
     QComboBox *_fontFamily = nullptr;
     QComboBox *_fontSize = nullptr;
+    QPushButton *_linkTool = nullptr;
     QHash<int, QPushButton *> _inlineButtons;
     QHash<QString, QPushButton *> _listButtons;
 };

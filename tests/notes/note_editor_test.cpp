@@ -1,0 +1,319 @@
+// The note editor's own behaviour, driven by input events without a backend: a double-click selects
+// a word and typing replaces it; Enter after a heading starts body text, on screen and as stored;
+// the link tool links a selection or inserts a link, keeping the size of the text, and takes web
+// addresses only; code is drawn in a fixed-pitch font; the formatting tools scroll sideways in a
+// narrow editor without taking the keyboard from the text.
+#include "reactive/provider_container.h"
+#include "ui/widget/note/note_editor_panel.h"
+#include "ui/widget/note/note_link_dialog.h"
+#include "widgets/rich_text/delta_document.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kivelo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Note noteWith(const QString &content) {
+    Note::Fields f;
+    f.id = u"8e000000-0000-4000-8000-000000000001"_s;
+    f.title = u"Editor"_s;
+    f.content = content;
+    f.groupId = u"10000000-0000-4000-8000-000000000001"_s;
+    f.createdUserId = u"20000000-0000-4000-8000-000000000001"_s;
+    return Note(std::move(f));
+}
+
+// The format of the character at `position` (the one after it).
+QTextCharFormat formatAt(QTextDocument *document, int position) {
+    QTextCursor cursor(document);
+    cursor.setPosition(position);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+int pixelSizeAt(QTextDocument *document, int position) {
+    return QFontInfo(formatAt(document, position).font()).pixelSize();
+}
+
+NoteLinkDialog *shownLinkDialog() {
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *d = qobject_cast<NoteLinkDialog *>(w); d && d->isVisible()) return d;
+    }
+    return nullptr;
+}
+
+NoteLinkDialog *openLinkDialog() {
+    (void)QTest::qWaitFor([] { return shownLinkDialog() != nullptr; }, 3000);
+    return shownLinkDialog();
+}
+
+} // namespace
+
+class NoteEditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    NoteEditorPanel *_editor = nullptr;
+
+    // The editor in edit mode on `content`, in a window `width` wide that has the keyboard, the
+    // caret in the body.
+    bool open(const QString &content, int width = 900) {
+        _container = std::make_unique<ProviderContainer>();
+        _window = std::make_unique<QWidget>();
+        _window->resize(width, 600);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _editor = new NoteEditorPanel(*_container, _window.get());
+        layout->addWidget(_editor);
+        _window->show();
+        _window->activateWindow();
+        if (!QTest::qWaitForWindowActive(_window.get())) return false;
+        _editor->setNote(noteWith(content), false);
+        _editor->enterEditMode();
+        if (!QTest::qWaitFor([&] { return _editor->body()->hasFocus(); }, 3000)) return false;
+        return _editor->isEditMode();
+    }
+
+    QTextDocument *document() const { return _editor->body()->document(); }
+
+    void select(int from, int to) {
+        QTextCursor cursor(document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        _editor->body()->setTextCursor(cursor);
+    }
+
+    void clickTool(const QString &name) {
+        auto *tool = _editor->findChild<QWidget *>(name);
+        QVERIFY(tool && tool->isVisible());
+        QTest::mouseClick(tool, Qt::LeftButton);
+    }
+
+private slots:
+    void cleanup() {
+        _window.reset();
+        _editor = nullptr;
+        _container.reset();
+    }
+
+    // A double-click on a word selects it, and what is typed then replaces it and goes on: the
+    // caret stays and the body keeps the keyboard.
+    void doubleClickSelectsTheWordAndTypingReplacesIt() {
+        QVERIFY(open(uR"([{"insert":"Buy fresh bread\n"}])"_s));
+        QTextEdit *body = _editor->body();
+        QTextCursor word(document());
+        word.setPosition(6); // inside "fresh"
+        const QPoint at = body->cursorRect(word).center();
+        QTest::mouseDClick(body->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(body->textCursor().selectedText(), u"fresh"_s);
+        QVERIFY(body->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"warm"_s);
+        QCOMPARE(document()->firstBlock().text(), u"Buy warm bread"_s);
+        QCOMPARE(_editor->storedContent(), uR"([{"insert":"Buy warm bread\n"}])"_s);
+        QVERIFY(_editor->hasUnsavedChanges());
+    }
+
+    // Enter at the end of a heading starts a line of body text, drawn and stored as such; Enter
+    // inside a heading splits it into two heading lines, both drawn as headings.
+    void enterAfterAHeadingStartsBodyText_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("typedSize");
+        QTest::newRow("at the end of a heading")
+            << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":1}}])"_s << 7
+            << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":1}},{"insert":"Soon\n"}])"_s << 16;
+        QTest::newRow("at the end of a heading, before more text")
+            << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":2}},{"insert":"Plans\n"}])"_s << 7
+            << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":2}},{"insert":"Soon\nPlans\n"}])"_s << 16;
+        QTest::newRow("bold at the end of a heading stays bold")
+            << uR"([{"insert":"Weekend","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":3}}])"_s << 7
+            << uR"([{"insert":"Weekend","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":3}},{"insert":"Soon","attributes":{"bold":true}},{"insert":"\n"}])"_s
+            << 16;
+        QTest::newRow("inside a heading")
+            << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":1}}])"_s << 4
+            << uR"([{"insert":"Week"},{"insert":"\n","attributes":{"header":1}},{"insert":"Soonend"},{"insert":"\n","attributes":{"header":1}}])"_s
+            << 28;
+    }
+    void enterAfterAHeadingStartsBodyText() {
+        QFETCH(QString, content);
+        QFETCH(int, at);
+        QFETCH(QString, stored);
+        QFETCH(int, typedSize);
+        QVERIFY(open(content));
+        select(at, at);
+        QTest::keyClick(_editor->body(), Qt::Key_Return);
+        QTest::keyClicks(_editor->body(), u"Soon"_s);
+        QCOMPARE(_editor->storedContent(), stored);
+        const QTextBlock line = document()->findBlockByNumber(1);
+        QCOMPARE(pixelSizeAt(document(), line.position()), typedSize);
+        QCOMPARE(line.blockFormat().headingLevel() > 0, typedSize != 16);
+        // Reopened, the stored note looks as it did.
+        QTextDocument reopened;
+        DeltaDocument::read(stored, &reopened);
+        QCOMPARE(pixelSizeAt(&reopened, reopened.findBlockByNumber(1).position()), typedSize);
+    }
+
+    // The link tool over a selection asks for the address only and links the words, which keep
+    // the size of their line; an emptied address takes the link away again.
+    void linkToolLinksTheSelection_data() {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<int>("size");
+        QTest::newRow("body text") << uR"({"insert":"\n"})"_s << 16;
+        QTest::newRow("a heading") << uR"({"insert":"\n","attributes":{"header":2}})"_s << 24;
+        QTest::newRow("a quote") << uR"({"insert":"\n","attributes":{"blockquote":true}})"_s << 16;
+    }
+    void linkToolLinksTheSelection() {
+        QFETCH(QString, lineEnd);
+        QFETCH(int, size);
+        QVERIFY(open(uR"([{"insert":"Read the guide"},%1])"_s.arg(lineEnd)));
+        select(9, 14);
+        clickTool(u"noteTool_link"_s);
+        NoteLinkDialog *dialog = openLinkDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->textField()->isVisible());
+        QVERIFY(dialog->addressField()->hasFocus());
+        QTest::keyClicks(dialog->addressField(), u"example.com/guide"_s);
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        // The answer reaches the editor once the dialog has closed.
+        QTRY_VERIFY2(_editor->storedContent().contains(
+                     u"{\"insert\":\"guide\",\"attributes\":{\"link\":\"http://example.com/guide\"}}"_s),
+                 qPrintable(_editor->storedContent()));
+        QCOMPARE(formatAt(document(), 10).anchorHref(), u"http://example.com/guide"_s);
+        QCOMPARE(pixelSizeAt(document(), 10), size);
+        QCOMPARE(pixelSizeAt(document(), 2), size);
+        QTRY_VERIFY(_editor->body()->hasFocus());
+
+        select(9, 14);
+        clickTool(u"noteTool_link"_s);
+        dialog = openLinkDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->addressField()->text(), u"http://example.com/guide"_s);
+        dialog->addressField()->clear();
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_editor->storedContent().contains(u"link"_s));
+        QVERIFY(!formatAt(document(), 10).isAnchor());
+        QCOMPARE(pixelSizeAt(document(), 10), size);
+    }
+
+    // Without a selection the link tool asks for the text as well and inserts it as a link; what
+    // is typed after it is not part of the link.
+    void linkToolWithoutSelectionInsertsALink() {
+        QVERIFY(open(uR"([{"insert":"See \n"}])"_s));
+        select(4, 4);
+        clickTool(u"noteTool_link"_s);
+        NoteLinkDialog *dialog = openLinkDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->textField()->isVisible());
+        QVERIFY(dialog->textField()->hasFocus());
+        QTest::keyClicks(dialog->textField(), u"the docs"_s);
+        QTest::keyClicks(dialog->addressField(), u"https://kivelo.test/docs"_s);
+        QTest::keyClick(dialog->addressField(), Qt::Key_Return); // Enter applies
+        QTRY_VERIFY(!shownLinkDialog());
+        QTRY_VERIFY(_editor->storedContent().contains(u"the docs"_s));
+        QVERIFY(_editor->body()->hasFocus());
+        QTest::keyClicks(_editor->body(), u" now"_s);
+        QCOMPARE(_editor->storedContent(),
+                 u"[{\"insert\":\"See \"},{\"insert\":\"the docs\",\"attributes\":{\"link\":\"https://kivelo.test/docs\"}},"
+                   "{\"insert\":\" now\\n\"}]"_s);
+    }
+
+    // Only web addresses become links: anything else keeps the dialog open with a hint and
+    // changes nothing; Escape then leaves the note as it was.
+    void linkToolRefusesOtherAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("script") << u"javascript:alert(1)"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << true;
+        QTest::newRow("ftp") << u"ftp://files.kivelo.test/a"_s << true;
+        QTest::newRow("nothing, without a selection") << u"  "_s << false;
+    }
+    void linkToolRefusesOtherAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, selection);
+        const QString content = uR"([{"insert":"Read the guide\n"}])"_s;
+        QVERIFY(open(content));
+        select(selection ? 9 : 14, 14);
+        clickTool(u"noteTool_link"_s);
+        NoteLinkDialog *dialog = openLinkDialog();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->addressField(), address);
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->hint()->isVisible());
+        QVERIFY(!dialog->hint()->text().isEmpty());
+        QTest::keyClick(dialog->addressField(), Qt::Key_Escape);
+        QTRY_VERIFY(!shownLinkDialog());
+        QCOMPARE(_editor->storedContent(), content);
+        QVERIFY(!_editor->hasUnsavedChanges());
+    }
+
+    // Inline code and code blocks are drawn in a fixed-pitch font; the text around them is not.
+    void codeIsDrawnFixedPitch() {
+        QVERIFY(open(
+            uR"([{"insert":"Run "},{"insert":"make","attributes":{"code":true}},{"insert":" now\nls -l"},{"insert":"\n","attributes":{"code-block":true}}])"_s));
+        QVERIFY(QFontInfo(formatAt(document(), 5).font()).fixedPitch());
+        QVERIFY(!QFontInfo(formatAt(document(), 1).font()).fixedPitch());
+        QVERIFY(QFontInfo(formatAt(document(), document()->findBlockByNumber(1).position()).font()).fixedPitch());
+        // Set from the toolbar on what is typed next.
+        select(document()->firstBlock().length() - 1, document()->firstBlock().length() - 1);
+        clickTool(u"noteTool_code"_s);
+        QTest::keyClicks(_editor->body(), u"x"_s);
+        QVERIFY(QFontInfo(formatAt(document(), document()->firstBlock().length() - 2).font()).fixedPitch());
+    }
+
+    // In a narrow editor the formatting tools stay on one line that scrolls sideways; a click on
+    // its scroll bar leaves the keyboard with the text. In a wide one nothing scrolls.
+    void formattingToolsScrollSidewaysWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("narrow") << 480 << true;
+        QTest::newRow("wide") << 1600 << false;
+    }
+    void formattingToolsScrollSidewaysWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, scrolls);
+        QVERIFY(open(uR"([{"insert":"Text\n"}])"_s, width));
+        auto *strip = _editor->findChild<QScrollArea *>(u"noteFormattingStrip"_s);
+        QVERIFY(strip && strip->isVisible());
+        QTRY_COMPARE(strip->horizontalScrollBar()->maximum() > 0, scrolls);
+        auto *bold = _editor->findChild<QWidget *>(u"noteTool_format_bold"_s);
+        auto *link = _editor->findChild<QWidget *>(u"noteTool_link"_s);
+        const int row = bold->mapTo(strip->widget(), QPoint()).y();
+        QCOMPARE(link->mapTo(strip->widget(), QPoint()).y() - row, 0);
+        // The lists keep their whole width (the strip scrolls instead).
+        auto *heading = _editor->findChild<QComboBox *>(u"noteHeading"_s);
+        QVERIFY(heading->width() >= heading->sizeHint().width());
+        auto *save = _editor->saveButton();
+        QVERIFY(save->isVisible());
+        QVERIFY(save->mapTo(_window.get(), QPoint(save->width(), 0)).x() <= _window->width());
+        if (!scrolls) return;
+        // The strip is as tall as its row and the bar under it.
+        QVERIFY(strip->height() >= strip->widget()->sizeHint().height() + strip->horizontalScrollBar()->height() - 1);
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY(_editor->body()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"!"_s);
+        QCOMPARE(document()->firstBlock().text(), u"!Text"_s); // where the caret was
+    }
+};
+
+QTEST_MAIN(NoteEditorTest)
+#include "note_editor_test.moc"
