@@ -8,7 +8,8 @@
 #   bench/album_rounds.sh [build folder]        (default: build-rel, as figures want a Release build)
 #
 # KIVELO_BENCH_ROUNDS (3) and KIVELO_BENCH_SCALE (16) change the run. Each round's whole table is kept
-# in <build>/bench/album-rounds/r<round>.md. About four minutes a round at ×16 on a quiet machine.
+# in <build>/bench/album-rounds/r<round>.md. A round at ×16 took 6–9 minutes (stand-in, scroll,
+# the second scroll and the revisit) on the shared machine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
