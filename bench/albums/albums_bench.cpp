@@ -286,6 +286,13 @@ static int measure(int argc, char **argv) {
     const int releasesAfterScroll = Allocator::releasesFinished() - releasesAtStart - releasesInScroll;
 #ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
+    // Each arena's figures (glibc's XML), to tell which threads' heaps hold the free memory.
+    if (const QByteArray path = qgetenv("KIVELO_BENCH_MALLOC_INFO"); !path.isEmpty()) {
+        if (std::FILE *file = std::fopen(path.constData(), "w")) {
+            malloc_info(0, file);
+            std::fclose(file);
+        }
+    }
 #endif
     const long peak = bench::memoryKiB().second;
     const int cacheKb = cache.memoryKb();
