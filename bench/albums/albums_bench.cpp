@@ -31,6 +31,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "foundation/core/allocator.h"
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -85,6 +91,51 @@ void collectVisible(VirtualList *grid, QSet<QString> &seen) {
         seen.insert(AlbumMediaRow::id(static_cast<AlbumMediaTile *>(holder->widget(0))->row()));
     }
 }
+
+// What the window's thread did in one step, apart from how long it took: its own processor time,
+// the fresh pages it touched, how often it waited (a lock, the disk) and was pushed off the
+// processor. These hold whatever the machine's load; the step's time does not.
+struct StepWork {
+    qint64 us = 0;
+    int step = 0;
+    qsizetype rows = 0;
+    double userMs = 0;
+    double systemMs = 0;
+    long faults = 0;
+    long waits = 0;
+    long preempted = 0;
+    int releases = 0; // allocator releases that ran during the step (on any thread)
+    int decoded = 0;  // pictures handed in during the step
+
+    static rusage now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage;
+    }
+    void take(const rusage &before, const rusage &after) {
+        const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+        userMs = ms(after.ru_utime) - ms(before.ru_utime);
+        systemMs = ms(after.ru_stime) - ms(before.ru_stime);
+        faults = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+        waits = after.ru_nvcsw - before.ru_nvcsw;
+        preempted = after.ru_nivcsw - before.ru_nivcsw;
+    }
+    QString text(int steps) const {
+        return QStringLiteral("%1 ms at step %2 of %3 (%4 rows): user %5 ms, system %6 ms, %7 page faults, %8 waits, "
+                              "%9 times pushed off, %10 allocator releases, %11 pictures handed in")
+            .arg(us / 1000.0, 0, 'f', 1)
+            .arg(step)
+            .arg(steps)
+            .arg(rows)
+            .arg(userMs, 0, 'f', 1)
+            .arg(systemMs, 0, 'f', 1)
+            .arg(faults)
+            .arg(waits)
+            .arg(preempted)
+            .arg(releases)
+            .arg(decoded);
+    }
+};
 
 double percentile(const QList<qint64> &sorted, int percent) {
     return sorted.isEmpty() ? 0.0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, sorted.size() * percent / 100)) / 1000.0;
@@ -185,16 +236,34 @@ static int measure(int argc, char **argv) {
     QElapsedTimer frame;
     QScrollBar *bar = grid->verticalScrollBar();
     QElapsedTimer total;
+    const int releasesAtStart = Allocator::releasesFinished();
     total.start();
     // The steps in which a further page arrived (its rows listed and painted), apart.
     QList<qint64> pageSteps;
+    QList<StepWork> slowestSteps; // the five slowest, slowest first
     while (total.elapsed() < 240000) {
         const qsizetype rowsBefore = page->detailPanel()->photosTab()->rows().size();
+        const int releasesBefore = Allocator::releasesFinished();
+        const int decodedBefore = cache.decodeCount();
+        const rusage usageBefore = StepWork::now();
         frame.start();
         bar->setValue(bar->value() + 120);
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
         frames.append(frame.nsecsElapsed() / 1000);
+        {
+            StepWork work;
+            work.take(usageBefore, StepWork::now());
+            work.us = frames.last();
+            work.step = int(frames.size());
+            work.rows = page->detailPanel()->photosTab()->rows().size();
+            work.releases = Allocator::releasesStarted() - releasesBefore; // started before its end, finished after its start
+            work.decoded = cache.decodeCount() - decodedBefore;
+            const auto at = std::find_if(slowestSteps.begin(), slowestSteps.end(),
+                                         [&](const StepWork &other) { return other.us < work.us; });
+            if (at != slowestSteps.end() || slowestSteps.size() < 5) slowestSteps.insert(at, work);
+            if (slowestSteps.size() > 5) slowestSteps.removeLast();
+        }
         // The step holds the window from the scroll to its paint: its time is its block.
         waits.add(QStringLiteral("scroll step of 120 px (scroll to painted, answers handled in it)"),
                   {frames.last() / 1000.0, frames.last() / 1000.0});
@@ -205,6 +274,7 @@ static int measure(int argc, char **argv) {
         if (bar->value() >= bar->maximum()) QTest::qWait(16);
     }
     const qint64 scrollMs = total.elapsed();
+    const int releasesInScroll = Allocator::releasesFinished() - releasesAtStart;
     const int loaded = int(page->detailPanel()->photosTab()->rows().size());
     QTest::qWait(3000); // the last pictures decode
     collectVisible(grid, inView);
@@ -213,6 +283,17 @@ static int measure(int argc, char **argv) {
     const int scrollRequests = counter.count - requestsBeforeScroll;
     const QString scrollKinds = counter.kinds();
     const long rss = rssKiB();
+    const int releasesAfterScroll = Allocator::releasesFinished() - releasesAtStart - releasesInScroll;
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    // Each arena's figures (glibc's XML), to tell which threads' heaps hold the free memory.
+    if (const QByteArray path = qgetenv("KIVELO_BENCH_MALLOC_INFO"); !path.isEmpty()) {
+        if (std::FILE *file = std::fopen(path.constData(), "w")) {
+            malloc_info(0, file);
+            std::fclose(file);
+        }
+    }
+#endif
     const long peak = bench::memoryKiB().second;
     const int cacheKb = cache.memoryKb();
     std::sort(frames.begin(), frames.end());
@@ -302,6 +383,10 @@ static int measure(int argc, char **argv) {
                 "95th percentile %.2f ms, slowest %.2f ms; %lld over 16.7 ms |\n",
                 static_cast<long long>(warm.size()), percentile(warm, 50), percentile(warm, 95),
                 warm.isEmpty() ? 0.0 : warm.last() / 1000.0, static_cast<long long>(warmSlow));
+    for (const StepWork &work : std::as_const(slowestSteps)) {
+        std::printf("| a slowest scroll step, the window's thread in it | %s |\n",
+                    qPrintable(work.text(int(frames.size()))));
+    }
     std::printf("| rows loaded at the end | %d |\n", loaded);
     std::printf("| tiles created while scrolling | %d (rebound %d times) |\n", grid->stats().created, grid->stats().bound);
     std::printf("| pictures in view at some step / decoded / downloaded | %lld / %d / %d |\n",
@@ -309,6 +394,18 @@ static int measure(int argc, char **argv) {
     std::printf("| network requests while scrolling | %d (%s) |\n", scrollRequests, qPrintable(scrollKinds));
     std::printf("| resident memory after the end | %.1f MiB (peak %.1f MiB) |\n", rss / 1024.0,
                 peak / 1024.0);
+    std::printf("| allocator releases (free memory handed back) | %d in the scroll, %d after it before the memory was read |\n",
+                releasesInScroll, releasesAfterScroll);
+#ifdef __GLIBC__
+    {
+        // What the resident size is made of: blocks in use, free blocks the allocator still holds
+        // (a release gives back the whole pages among them), and blocks mapped on their own.
+        std::printf("| the allocator after the end | in use %.1f MiB, held free %.1f MiB (of %.1f MiB of arenas), "
+                    "mapped apart %.1f MiB in %zu blocks |\n",
+                    heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.arena / 1048576.0,
+                    heap.hblkhd / 1048576.0, heap.hblks);
+    }
+#endif
     std::printf("| decoded pictures held by the image cache | %.1f MiB (budget %d MiB) |\n", cacheKb / 1024.0,
                 cache.memoryBudgetKb() / 1024);
     std::printf("| revisit: first page painted / every tile's picture shown | %lld ms / %lld ms (%d tiles) |\n",

@@ -2,6 +2,7 @@
 
 #include "foundation/constants.h"
 #include "foundation/core/allocator.h"
+#include "widgets/mapped_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -140,6 +141,9 @@ QImage decodeBytes(QByteArray bytes, const QString& readPath, qint64 maxBytes, i
     if (side > 0 && !image.isNull() && !full.isValid() && covering(image.size()).width() < image.width()) {
         image = image.scaled(covering(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    // Kept by the cache until it is evicted on the window's thread: in a mapping of its own, that
+    // gives its memory back at once, while the decode's own copy is freed here and reused by the next.
+    image = imageInOwnMapping(image);
     if (!image.isNull() && !savePath.isEmpty()) {
         QSaveFile file(savePath);
         if (file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile) && file.write(bytes) == bytes.size() &&

@@ -1,5 +1,8 @@
 // The network picture view drawn: a picture covers the view (scaled until both sides fill it, the
-// middle kept), whether it was decoded near the size shown or much larger.
+// middle kept), whether it was decoded near the size shown or much larger. A decoded picture kept
+// in a mapping of its own is the same picture, and its memory goes back to the system with its last
+// copy.
+#include "widgets/mapped_image.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
 
@@ -8,6 +11,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using namespace kivelo;
 
@@ -27,6 +38,16 @@ QImage bands(QSize size) {
 bool near(const QColor &a, const QColor &b) {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
+
+#if defined(Q_OS_LINUX)
+// Whether the page holding `address` is mapped in this process.
+bool isMapped(const void *address) {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    errno = 0;
+    return mincore(reinterpret_cast<void *>(std::uintptr_t(address) & ~(page - 1)), 1, &resident) == 0 || errno != ENOMEM;
+}
+#endif
 
 } // namespace
 
@@ -78,6 +99,43 @@ private slots:
                          qPrintable(QStringLiteral("at %1,%2: %3, not %4").arg(x).arg(y).arg(shown.pixelColor(x, y).name(), expected.name())));
             }
         }
+    }
+
+    void aKeptPictureIsTheSameAndGivesItsMemoryBack_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("apart"); // large enough for a mapping of its own
+        QImage indexed = bands(QSize(400, 300)).convertToFormat(QImage::Format_Indexed8);
+        indexed.setDevicePixelRatio(2);
+        QTest::newRow("a tile's picture") << bands(QSize(256, 256)) << true;
+        QTest::newRow("colour table, pixel ratio") << indexed << true;
+        QTest::newRow("an avatar's, small") << bands(QSize(56, 56)) << false;
+    }
+    void aKeptPictureIsTheSameAndGivesItsMemoryBack() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, apart);
+        QImage kept = imageInOwnMapping(picture);
+        QCOMPARE(kept, picture);
+        QCOMPARE(kept.format(), picture.format());
+        QCOMPARE(kept.devicePixelRatio(), picture.devicePixelRatio());
+        QCOMPARE(kept.colorTable(), picture.colorTable());
+        if (!apart) {
+            QCOMPARE(kept.constBits(), picture.constBits()); // shared, not copied
+            return;
+        }
+        QVERIFY(kept.constBits() != picture.constBits());
+        // A copy that is painted on is a picture of its own; the kept one stays as it was.
+        QImage painted = kept;
+        painted.fill(Qt::black);
+        QCOMPARE(kept, picture);
+#if defined(Q_OS_LINUX)
+        const uchar *pixels = kept.constBits();
+        QImage shown = kept; // a view still showing it
+        kept = QImage();
+        QVERIFY(isMapped(pixels));
+        QCOMPARE(shown, picture);
+        shown = QImage();
+        QTRY_VERIFY2(!isMapped(pixels), "the picture's memory was not given back after its last copy went");
+#endif
     }
 };
 

@@ -1,5 +1,6 @@
 #include "foundation/core/allocator.h"
 
+#include <atomic>
 #include <cstdio>
 
 #ifdef __GLIBC__
@@ -11,11 +12,21 @@
 
 namespace kivelo::Allocator {
 
+namespace {
+std::atomic<int> started = 0;
+std::atomic<int> finished = 0;
+} // namespace
+
 void releaseFreed() {
+    ++started;
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+    ++finished;
 }
+
+int releasesStarted() { return started; }
+int releasesFinished() { return finished; }
 
 long residentKb() {
 #if defined(__linux__)

@@ -8,6 +8,10 @@ namespace kivelo::Allocator {
 // (tens of ms with thousands of pictures' worth of free blocks), so never on the window's thread,
 // and not often.
 void releaseFreed();
+// How many releases have started and finished in this process (a benchmark tells by these whether one
+// ran during a step it times).
+int releasesStarted();
+int releasesFinished();
 
 // The process's resident size in KiB, or -1 where it cannot be read.
 long residentKb();
