@@ -96,7 +96,7 @@ class StoredTimesTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("read its todos") << QByteArray("GET") << "/rest/v1/todos?select=id&group_id=eq." + kDeletedHousehold
                                     << QByteArray();
-    QTest::newRow("read it") << QByteArray("GET") << "/rest/v1/groups?select=id&id=eq." + kDeletedHousehold << QByteArray();
+    // Its own row stays readable to its members, closed as it is (the row security test checks it).
     QTest::newRow("change its todo") << QByteArray("PATCH") << "/rest/v1/todos?select=id&id=eq." + kDeletedHouseholdTodo
                                      << timesJson({{"title", "changed"}});
     QTest::newRow("delete its todo") << QByteArray("DELETE") << "/rest/v1/todos?select=id&id=eq." + kDeletedHouseholdTodo

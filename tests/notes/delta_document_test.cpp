@@ -4,6 +4,7 @@
 
 #include "widgets/rich_text/delta_document.h"
 #include "widgets/rich_text/safe_text_document.h"
+#include "drawn_fixed_pitch.h"
 
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -168,7 +169,7 @@ private slots:
         const QTextCharFormat f = doc.begin().begin().fragment().charFormat();
         QCOMPARE(f.intProperty(QTextFormat::FontPixelSize), pixels);
         QCOMPARE(f.fontFamilies().toStringList().value(0), family);
-        QCOMPARE(QFontInfo(f.font()).fixedPitch(), family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(drawnFixedPitch(f.font()), family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     }
 
     void notADocumentOpensAsPlainText_data() {

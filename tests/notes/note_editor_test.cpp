@@ -7,6 +7,7 @@
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_link_dialog.h"
 #include "widgets/rich_text/delta_document.h"
+#include "drawn_fixed_pitch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -268,14 +269,14 @@ private slots:
     void codeIsDrawnFixedPitch() {
         QVERIFY(open(
             uR"([{"insert":"Run "},{"insert":"make","attributes":{"code":true}},{"insert":" now\nls -l"},{"insert":"\n","attributes":{"code-block":true}}])"_s));
-        QVERIFY(QFontInfo(formatAt(document(), 5).font()).fixedPitch());
-        QVERIFY(!QFontInfo(formatAt(document(), 1).font()).fixedPitch());
-        QVERIFY(QFontInfo(formatAt(document(), document()->findBlockByNumber(1).position()).font()).fixedPitch());
+        QVERIFY(drawnFixedPitch(formatAt(document(), 5).font()));
+        QVERIFY(!drawnFixedPitch(formatAt(document(), 1).font()));
+        QVERIFY(drawnFixedPitch(formatAt(document(), document()->findBlockByNumber(1).position()).font()));
         // Set from the toolbar on what is typed next.
         select(document()->firstBlock().length() - 1, document()->firstBlock().length() - 1);
         clickTool(u"noteTool_code"_s);
         QTest::keyClicks(_editor->body(), u"x"_s);
-        QVERIFY(QFontInfo(formatAt(document(), document()->firstBlock().length() - 2).font()).fixedPitch());
+        QVERIFY(drawnFixedPitch(formatAt(document(), document()->firstBlock().length() - 2).font()));
     }
 
     // In a narrow editor the formatting tools stay on one line that scrolls sideways; a click on
