@@ -130,6 +130,57 @@ private slots:
         QVERIFY(_editor->hasUnsavedChanges());
     }
 
+    // The same through the window, as a real mouse delivers it: a move, then press, release, press
+    // (which the application turns into the double-click) and release, focus following the click.
+    // On a later line, in a heading, after a toolbar tool and with the keyboard in the title first,
+    // the word is selected, the caret stays and every typed key lands in the body.
+    void windowDoubleClickSelectsTheWordWhereverItIs_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("inside");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first line") << QString() << 6 << u"fresh"_s << 0 << u"Buy warm bread"_s;
+        QTest::newRow("later line") << QString() << 41 << u"plumber"_s << 2 << u"Call the warm"_s;
+        QTest::newRow("heading") << QString() << 26 << u"plans"_s << 1 << u"Weekend warm"_s;
+        QTest::newRow("after a tool") << u"tool"_s << 41 << u"plumber"_s << 2 << u"Call the warm"_s;
+        QTest::newRow("from the title") << u"title"_s << 6 << u"fresh"_s << 0 << u"Buy warm bread"_s;
+    }
+    void windowDoubleClickSelectsTheWordWhereverItIs() {
+        QFETCH(QString, before);
+        QFETCH(int, inside);
+        QFETCH(QString, word);
+        QFETCH(int, line);
+        QFETCH(QString, expected);
+        QVERIFY(open(uR"([{"insert":"Buy fresh bread\nWeekend plans"},{"insert":"\n","attributes":{"header":1}},)"
+                     uR"({"insert":"Call the plumber\n"}])"_s));
+        QTextEdit *body = _editor->body();
+        if (before == u"tool") {
+            clickTool(u"noteTool_format_italic"_s);
+            clickTool(u"noteTool_format_italic"_s);
+            QVERIFY(body->hasFocus());
+        } else if (before == u"title") {
+            QLineEdit *title = _editor->titleField();
+            QTest::mouseClick(_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              title->mapTo(_window.get(), title->rect().center()));
+            QTRY_VERIFY(title->hasFocus());
+        }
+        QTextCursor at(document());
+        at.setPosition(inside);
+        const QPoint point = body->viewport()->mapTo(_window.get(), body->cursorRect(at).center());
+        QWindow *window = _window->windowHandle();
+        QTest::mouseMove(window, point);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, point);
+        QTRY_COMPARE(body->textCursor().selectedText(), word);
+        QTRY_VERIFY(body->hasFocus());
+        QVERIFY(!body->isReadOnly());
+        QVERIFY(body->textInteractionFlags().testFlag(Qt::TextEditable));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (const char key : {'w', 'a', 'r', 'm'}) QTest::keyClick(window, key);
+        QCOMPARE(document()->findBlockByNumber(line).text(), expected);
+        QVERIFY(_editor->hasUnsavedChanges());
+    }
+
     // Enter at the end of a heading starts a line of body text, drawn and stored as such; Enter
     // inside a heading splits it into two heading lines, both drawn as headings.
     void enterAfterAHeadingStartsBodyText_data() {
