@@ -4,8 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <new>
 #include <utility>
 
 namespace kivelo {
@@ -70,9 +67,8 @@ class ItemRangeStream : public httplib::Stream {
         _buffer(std::move(buffered)) {}
 
   // A new request begins. Its head and body were read before it was admitted; should the library
-  // want more than that, it gets it within the body deadline. Its answer must keep moving: within
-  // each write deadline, counted from its first byte and again from each time it kept pace, the
-  // peer must take kMinWriteRate bytes a second of it.
+  // want more than that, it gets it within the body deadline. Its answer must be written within
+  // the write deadline, counted from the first byte written.
   void startRequest() {
     _inHead = true;
     _deadline = Clock::now() + _deadlines.body;
@@ -92,23 +88,13 @@ class ItemRangeStream : public httplib::Stream {
 
   bool is_readable() const override { return _pos < _buffer.size() || _linePos < _line.size() || waitFor(_sock, POLLIN, _readSec, _readUsec); }
   bool is_writable() const override {
-    if (!_writing) {
-      const auto limit = std::chrono::microseconds(_writeSec * 1000000 + _writeUsec);
-      return waitFor(_sock, POLLOUT, static_cast<time_t>(limit.count() / 1000000),
-                     static_cast<time_t>(limit.count() % 1000000));
-    }
-    // A slow peer frees room in the socket's buffer only now and then: progress is looked at
-    // every second, whether or not there is room yet.
-    for (;;) {
-      const auto now = Clock::now();
-      if (!keepsPace(now)) return false;
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_paceSince + _deadlines.write - now);
-      const auto timeout = std::min(left, std::chrono::microseconds(1000000));
-      if (waitFor(_sock, POLLOUT, static_cast<time_t>(timeout.count() / 1000000),
-                  static_cast<time_t>(timeout.count() % 1000000))) {
-        return true;
-      }
-    }
+    const auto limit = std::chrono::microseconds(_writeSec * 1000000 + _writeUsec);
+    const auto timeout =
+        _writing ? std::min(limit, std::chrono::duration_cast<std::chrono::microseconds>(_writeDeadline - Clock::now()))
+                 : limit;
+    if (timeout.count() <= 0) return false;
+    return waitFor(_sock, POLLOUT, static_cast<time_t>(timeout.count() / 1000000),
+                   static_cast<time_t>(timeout.count() % 1000000));
   }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -121,12 +107,6 @@ class ItemRangeStream : public httplib::Stream {
       const size_t n = std::min(size, _buffer.size() - _pos);
       std::memcpy(ptr, _buffer.data() + _pos, n);
       _pos += n;
-      // The library has its own copy of the body now: this one goes at once, not when the
-      // answer has been written.
-      if (_pos == _buffer.size()) {
-        std::string().swap(_buffer);
-        _pos = 0;
-      }
       return static_cast<ssize_t>(n);
     }
     if (!waitReadable()) return -1;
@@ -136,16 +116,13 @@ class ItemRangeStream : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override {
     if (!_writing) {
       _writing = true;
-      _paceSince = Clock::now();
-      _paceDelivered = 0;
-      _written = 0;
+      _writeDeadline = Clock::now() + _deadlines.write;
     }
     // Never a blocking send: it would wait until the peer took the whole buffer, however slowly,
     // and the deadline would pass unnoticed.
     for (;;) {
       if (!is_writable()) return -1;
       const ssize_t sent = ::send(_sock, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (sent > 0) _written += static_cast<size_t>(sent);
       if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return sent;
     }
   }
@@ -156,27 +133,6 @@ class ItemRangeStream : public httplib::Stream {
 
  private:
   static constexpr size_t kMaxLine = 64 * 1024;
-
-  // The bytes of the answer the peer has taken: those written less those still in the socket's
-  // queue (not yet acknowledged). What the kernel merely buffered is no progress.
-  size_t delivered() const {
-    int queued = 0;
-    if (::ioctl(_sock, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
-    return _written - std::min(_written, static_cast<size_t>(queued));
-  }
-
-  // Whether the answer still keeps pace: each time the peer has taken the minimum rate's worth
-  // of one write deadline since the last time it did, its time starts again.
-  bool keepsPace(Clock::time_point now) const {
-    const size_t taken = delivered();
-    const auto windowMs = std::max<long long>(1, _deadlines.write.count());
-    const size_t due = static_cast<size_t>(GatewayServer::kMinWriteRate * windowMs / 1000);
-    if (taken - _paceDelivered >= due) {
-      _paceSince = now;
-      _paceDelivered = taken;
-    }
-    return now < _paceSince + _deadlines.write;
-  }
 
   ssize_t fromLine(char* ptr, size_t size) {
     const size_t n = std::min(size, _line.size() - _linePos);
@@ -252,9 +208,7 @@ class ItemRangeStream : public httplib::Stream {
   GatewayServer::Deadlines _deadlines;
   bool _expectAnswered;
   bool _writing = false;
-  size_t _written = 0;
-  mutable Clock::time_point _paceSince;
-  mutable size_t _paceDelivered = 0;
+  Clock::time_point _writeDeadline;
   std::string _buffer;
   size_t _pos = 0;
   std::string _line;
@@ -318,33 +272,6 @@ void refuse(int sock, int status) {
   ::shutdown(sock, SHUT_WR);
 }
 
-// What admission and the body limit look at, from a complete raw head.
-GatewayServer::RequestHead requestHeadOf(const std::string& head, const std::string& peer) {
-  GatewayServer::RequestHead request;
-  const size_t methodEnd = head.find(' ');
-  request.method = head.substr(0, methodEnd);
-  if (methodEnd != std::string::npos) {
-    const size_t targetEnd = head.find_first_of(" \r\n", methodEnd + 1);
-    const std::string target =
-        head.substr(methodEnd + 1, targetEnd == std::string::npos ? std::string::npos : targetEnd - methodEnd - 1);
-    const size_t query = target.find('?');
-    request.path = target.substr(0, query);
-    for (size_t at = query; at != std::string::npos && at < target.size();) {
-      const size_t end = target.find('&', at + 1);
-      const std::string pair = target.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-      if (pair.rfind("token=", 0) == 0) {
-        request.token = pair.substr(6);
-        break;
-      }
-      at = end;
-    }
-  }
-  request.apikey = headerValue(head, "apikey");
-  request.authorization = headerValue(head, "Authorization");
-  request.peer = peer;
-  return request;
-}
-
 bool isMethodWithBody(const std::string& method) {
   // The methods whose body the HTTP library reads; for any other it reads none.
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "PRI" || method == "DELETE";
@@ -352,68 +279,25 @@ bool isMethodWithBody(const std::string& method) {
 
 }  // namespace
 
-// The bytes of request bodies buffered, from the head's arrival until their request has been
-// served, per caller and per pool. Callers of one pool never take another pool's room, so
-// strangers filling theirs leave the members' and the token endpoint's untouched. Shared by the
-// reader and the connections, which give theirs back when they go.
+// The bytes of request bodies buffered before their requests were admitted, per peer address
+// and in all. Shared by the reader and the connections, which give theirs back when they go.
 struct GatewayServer::BodyBudget {
-  enum class Pool { Accounts, Keyless, SignIn, Service };
-
   std::mutex mutex;
-  std::map<std::string, std::size_t> byCaller;
-  std::size_t pools[4] = {};
+  std::map<std::string, std::size_t> byPeer;
+  std::size_t total = 0;
 
-  static Pool poolOf(const CallerSlots::Caller& caller) {
-    if (caller.key.empty()) return Pool::Service;
-    if (caller.signIn) return Pool::SignIn;
-    return caller.account ? Pool::Accounts : Pool::Keyless;
-  }
-  // Whom a body is counted against: the account, else the address.
-  static std::string keyOf(const CallerSlots::Caller& caller) {
-    switch (poolOf(caller)) {
-      case Pool::Accounts:
-        return caller.key;
-      case Pool::SignIn:
-        return "signin@" + caller.peer;
-      case Pool::Keyless:
-        return "keyless@" + caller.peer;
-      case Pool::Service:
-        break;
-    }
-    return "service";
-  }
-  static std::pair<std::size_t, std::size_t> limitsOf(Pool pool) {
-    switch (pool) {
-      case Pool::Accounts:
-        return {kBufferedPerAccount, kBufferedAccounts};
-      case Pool::Keyless:
-        return {kBufferedPerAddress, kBufferedKeyless};
-      case Pool::SignIn:
-        return {kBufferedSignInPerAddress, kBufferedSignIn};
-      case Pool::Service:
-        break;
-    }
-    return {SIZE_MAX, SIZE_MAX};  // the service key is trusted, as with its slots
-  }
-
-  void change(Pool pool, const std::string& key, std::size_t from, std::size_t to) {
+  void change(const std::string& peer, std::size_t from, std::size_t to) {
     if (from == to) return;
     std::lock_guard lock(mutex);
-    auto& own = byCaller[key];
+    auto& own = byPeer[peer];
     own = own + to - from;
-    auto& all = pools[static_cast<int>(pool)];
-    all = all + to - from;
-    if (own == 0) byCaller.erase(key);
+    total = total + to - from;
+    if (own == 0) byPeer.erase(peer);
   }
-  // Whether the caller's other bodies (or its pool's) already hold their share: a body alone is
-  // never held by its own bytes, so any body within its route's limit can complete.
-  bool full(Pool pool, const std::string& key, std::size_t mine) {
-    const auto [perCaller, inAll] = limitsOf(pool);
+  bool full(const std::string& peer) {
     std::lock_guard lock(mutex);
-    const auto it = byCaller.find(key);
-    const std::size_t own = it != byCaller.end() ? it->second : 0;
-    return pools[static_cast<int>(pool)] - std::min(mine, pools[static_cast<int>(pool)]) >= inAll ||
-           own - std::min(mine, own) >= perCaller;
+    const auto it = byPeer.find(peer);
+    return total >= kBuffered || (it != byPeer.end() && it->second >= kBufferedPerPeer);
   }
 };
 
@@ -441,22 +325,13 @@ struct GatewayServer::Connection {
   bool expectAnswered = false;
   bool peerClosed = false;
 
-  // Once the head is complete: who sends it, the largest body its route takes.
-  CallerSlots::Caller caller;
-  GatewayServer::RequestHead request;
-  size_t bodyLimit = 0;
-
   std::shared_ptr<BodyBudget> budget;
-  BodyBudget::Pool pool = BodyBudget::Pool::Keyless;
-  std::string budgetKey;
-  size_t counted = 0;  // bytes counted against the budget
+  size_t counted = 0;  // bytes of `buffer` counted against the budget
 
   void count(size_t bytes) {
-    if (budget) budget->change(pool, budgetKey, counted, bytes);
+    if (budget) budget->change(peer, counted, bytes);
     counted = bytes;
   }
-  // Whether this connection's caller has buffered its share (or its pool is full).
-  bool held() const { return budget && body != Body::TooLarge && budget->full(pool, budgetKey, counted); }
 
   // Whether the whole body has arrived (the library then reads it without waiting).
   bool bodyComplete() {
@@ -525,8 +400,8 @@ class GatewayServer::Workers : public httplib::TaskQueue {
   httplib::ThreadPool _pool;
 };
 
-GatewayServer::GatewayServer(Identify identify, BodyLimit bodyLimit)
-    : _identify(std::move(identify)), _bodyLimit(std::move(bodyLimit)), _budget(std::make_shared<BodyBudget>()) {
+GatewayServer::GatewayServer(Identify identify)
+    : _identify(std::move(identify)), _budget(std::make_shared<BodyBudget>()) {
   new_task_queue = [this] { return new Workers(this, kWorkers); };
   if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) _wake[0] = _wake[1] = -1;
   _reader = std::thread([this] { readHeads(); });
@@ -594,47 +469,31 @@ bool GatewayServer::dispatch(std::function<void()> task) {
 
 bool GatewayServer::receive(Connection& conn) {
   char chunk[8192];
-  // One slice per turn: the other connections' heads are read before this one sends more.
-  for (size_t taken = 0; taken < kReadSlice;) {
-    // A head is bounded by its own limit; a body by its route's limit and its caller's budget.
+  for (;;) {
+    // A head is bounded by its own limit; a body by the budget of buffered bodies.
     const bool discarding = conn.body == Connection::Body::TooLarge;
     if (discarding ? conn.discard == 0
-                   : conn.headLength == 0 ? conn.buffer.size() > kMaxHeadBytes
-                                          : conn.held() || conn.buffer.size() > conn.headLength + conn.bodyLimit) {
+                   : conn.headLength == 0 ? conn.buffer.size() > kMaxHeadBytes : _budget->full(conn.peer)) {
       return true;
     }
     const ssize_t n =
         ::recv(conn.sock, chunk, discarding ? std::min(sizeof chunk, conn.discard) : sizeof chunk, MSG_DONTWAIT);
-    if (n > 0) taken += static_cast<size_t>(n);
     if (n > 0 && discarding) {
       conn.discard -= static_cast<size_t>(n);
       continue;
     }
     if (n > 0) {
-      const size_t before = conn.buffer.size();
       conn.buffer.append(chunk, static_cast<size_t>(n));
-      if (conn.headLength != 0) {
-        conn.count(conn.buffer.size());
-      } else if (headEnd(conn.buffer, before >= 3 ? before - 3 : 0) != std::string::npos) {
-        // The head is in: the body is read only once its caller is known and counted against.
-        return true;
-      }
+      if (conn.headLength != 0) conn.count(conn.buffer.size());
       continue;
     }
     return !(n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR));
   }
-  return true;
 }
 
 void GatewayServer::startBody(Connection& conn) {
   const std::string head = conn.buffer.substr(0, conn.headLength);
-  conn.request = requestHeadOf(head, conn.peer);
-  conn.caller = _identify(conn.request);
-  conn.count(0);
-  conn.pool = BodyBudget::poolOf(conn.caller);
-  conn.budgetKey = BodyBudget::keyOf(conn.caller);
-  conn.bodyLimit = _bodyLimit ? std::min(_bodyLimit(conn.request, conn.caller), payload_max_length_) : payload_max_length_;
-  const std::string& method = conn.request.method;
+  const std::string method = head.substr(0, head.find(' '));
   conn.body = Connection::Body::None;
   if (!isMethodWithBody(method)) return;
   // The library's order: chunks when the transfer coding says so, else the length, else none.
@@ -645,10 +504,9 @@ void GatewayServer::startBody(Connection& conn) {
     conn.chunkAt = conn.headLength;
   } else {
     const unsigned long long bytes = std::strtoull(length.c_str(), nullptr, 10);
-    if (bytes > conn.bodyLimit) {
-      // Refused by its length alone, without taking a slot or keeping a byte; what the peer sends
-      // is read away first (a slice at a time, within the body deadline), so that it reads the
-      // answer rather than a reset connection.
+    if (bytes > payload_max_length_) {
+      // Refused without taking a slot; what the peer sends is read away first, so that it reads
+      // the answer rather than a reset connection.
       conn.body = Connection::Body::TooLarge;
       // A peer that waits to be asked sends nothing more: it is refused at once.
       const size_t arrived = conn.buffer.size() - conn.headLength;
@@ -659,13 +517,6 @@ void GatewayServer::startBody(Connection& conn) {
     if (bytes == 0) return;
     conn.body = Connection::Body::Length;
     conn.bodyEnd = conn.headLength + static_cast<size_t>(bytes);
-    // Room for the whole body at once: growing the buffer step by step would copy it over and
-    // over and hold up to twice its size. Untouched room costs no memory until the bytes come
-    // (where the system refuses to promise it, the buffer grows as before).
-    try {
-      conn.buffer.reserve(conn.bodyEnd);
-    } catch (const std::bad_alloc&) {
-    }
   }
   // A peer that waits to be asked for its body is asked now, before any slot is taken.
   if (waitsToBeAsked) {
@@ -714,11 +565,10 @@ void GatewayServer::readHeads() {
     polled.clear();
     polled.push_back(pollfd{_wake[0], POLLIN, 0});
     for (const auto& conn : pending) {
-      // A body whose caller has buffered its share waits (its deadline runs on).
-      const bool held = conn->headLength != 0 && conn->held();
-      // A held body is still watched for its peer going away, so that its bytes stop counting
-      // against the caller's share at once rather than at its deadline.
-      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? POLLRDHUP : POLLIN), 0});
+      // A body whose address has buffered its share waits (its deadline runs on).
+      const bool held =
+          conn->headLength != 0 && conn->body != Connection::Body::TooLarge && _budget->full(conn->peer);
+      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? 0 : POLLIN), 0});
     }
     int rc = ::poll(polled.data(), polled.size(), 100);
     if (rc < 0 && errno != EINTR) break;
@@ -736,8 +586,8 @@ void GatewayServer::readHeads() {
       const std::string peer = conn->peer;
       bool closed = false;
       const short revents = polled[i + 1].revents;
-      if (polled[i + 1].events == POLLRDHUP) {
-        closed = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+      if (polled[i + 1].events == 0) {
+        closed = (revents & (POLLHUP | POLLERR)) != 0;
       } else if (revents != 0) {
         closed = !receive(*conn);
       }
@@ -767,13 +617,11 @@ void GatewayServer::readHeads() {
         if (closed) conn->peerClosed = true;
         ready = conn->bodyComplete();
       }
-      const bool overlong = conn->headLength != 0 && conn->body == Connection::Body::Chunked &&
-                            conn->buffer.size() > conn->headLength + conn->bodyLimit;
-      if ((ready && conn->body == Connection::Body::TooLarge) || overlong) {
+      if (ready && conn->body == Connection::Body::TooLarge) {
         refuse(conn->sock, 413);
       } else if (ready) {
         complete.push_back(std::move(conn));
-      } else if (closed || (conn->headLength == 0 && conn->buffer.size() > kMaxHeadBytes) ||
+      } else if (closed || conn->buffer.size() > (conn->headLength == 0 ? kMaxHeadBytes : conn->headLength + payload_max_length_) ||
                  after >= conn->deadline) {
         // Dropped: the peer went away, or its head or body is overlong or late.
       } else {
@@ -795,7 +643,19 @@ void GatewayServer::readHeads() {
 }
 
 void GatewayServer::admit(const std::shared_ptr<Connection>& conn) {
-  CallerSlots::shared().admit(conn->caller, [this, conn](CallerSlots::Slot slot, int status) {
+  const std::string head = conn->buffer.substr(0, conn->headLength);
+  RequestHead request;
+  const size_t methodEnd = head.find(' ');
+  request.method = head.substr(0, methodEnd);
+  if (methodEnd != std::string::npos) {
+    const size_t targetEnd = head.find_first_of(" \r\n", methodEnd + 1);
+    const std::string target = head.substr(methodEnd + 1, targetEnd == std::string::npos ? std::string::npos : targetEnd - methodEnd - 1);
+    request.path = target.substr(0, target.find('?'));
+  }
+  request.apikey = headerValue(head, "apikey");
+  request.authorization = headerValue(head, "Authorization");
+  request.peer = conn->peer;
+  CallerSlots::shared().admit(_identify(request), [this, conn](CallerSlots::Slot slot, int status) {
     if (status != 0) {
       refuse(conn->sock, status);
       return;
@@ -810,6 +670,7 @@ void GatewayServer::serve(const std::shared_ptr<Connection>& conn, CallerSlots::
   ItemRangeStream stream(conn->sock, std::move(conn->buffer), read_timeout_sec_, read_timeout_usec_,
                          write_timeout_sec_, write_timeout_usec_, limits, conn->expectAnswered);
   conn->buffer.clear();
+  conn->count(0);
   conn->scanned = 0;
   conn->headLength = 0;
   conn->body = Connection::Body::None;
@@ -819,7 +680,6 @@ void GatewayServer::serve(const std::shared_ptr<Connection>& conn, CallerSlots::
   bool closed = false;
   const bool ok = process_request(stream, conn->remaining <= 1, closed, nullptr);
   slot = CallerSlots::Slot();
-  conn->count(0);
   if (!ok || closed || conn->peerClosed || stream.expired() || conn->remaining <= 1 ||
       svr_sock_ == INVALID_SOCKET || _stopping) {
     return;  // the last owner closes the socket

@@ -280,9 +280,7 @@ void getSignedUrl(Context& ctx, const httplib::Request& req, httplib::Response& 
                            {"bucket", QString::fromStdString(bucket)},
                            {"key", QString::fromStdString(key->text())},
                            {"iat", now},
-                           {"exp", now + kSignedUrlSeconds},
-                           // downloads through the URL count against the signer's slots
-                           {"signed_by", QString::fromStdString(userId)}};
+                           {"exp", now + kSignedUrlSeconds}};
   const std::string url = ctx.settings().publicUrl + "/media/v1/object/" + bucket + "/" + key->urlEncoded() +
                           "?token=" + ctx.jwt().sign(claims);
   sendJson(res, QJsonObject{{"url", QString::fromStdString(url)}});
