@@ -53,19 +53,51 @@ measure() {
   printf '%s' "$out" | awk -v label="$label" '
     { if ($1 != 200) bad = bad " " $1; bytes = $2; t = $3 * 1000;
       if (NR == 1 || t < lo) lo = t; if (NR == 1 || t > hi) hi = t }
-    END { printf "| %s | %.1f MB | %d–%d ms |%s\n", label, bytes / 1e6, lo, hi, (bad ? " statuses:" bad : "") }'
+    END { printf "| %s | %.1f MB | %d–%d ms |%s", label, bytes / 1e6, lo, hi, (bad ? " statuses:" bad : "") }'
+  printf ' %s\n' "${6:-— |}"
 }
 
 month_start=$(date -u -d "$(date -u +%Y-%m-01) -7 days" +%Y-%m-%dT00:00:00Z)
 month_end=$(date -u -d "$(date -u +%Y-%m-01) +35 days" +%Y-%m-%dT00:00:00Z)
 month="{\"input_group_id\":\"$group\",\"input_start_date\":\"$month_start\",\"input_end_date\":\"$month_end\",\"input_user_id\":null,\"input_timezone_offset\":9}"
+# The same read `rounds` times inside the database, as Bob, without sending the answer: the time
+# the function takes (the load of the machine weighs on it less than on the whole request).
+# Prints "lo–hi ms |".
+in_database() {
+  local fn=$1
+  sql -v fn="$fn" -v group="$group" -v rounds="$rounds" 2>&1 <<'SQL' | sed -n 's/.*NOTICE: *//p'
+select set_config('request.jwt.claims', '{"sub":"00000000-0000-4000-8000-000000000002","role":"authenticated"}', false),
+       set_config('bench.fn', :'fn', false), set_config('bench.group', :'group', false),
+       set_config('bench.rounds', :'rounds', false) \gset
+do $$
+declare
+  lo numeric;
+  hi numeric;
+  ms numeric;
+  t0 timestamptz;
+begin
+  for i in 1 .. current_setting('bench.rounds')::integer loop
+    t0 := clock_timestamp();
+    execute format('select octet_length(public.%I($1, $2, $3, null, 9)::text)', current_setting('bench.fn'))
+      using current_setting('bench.group')::uuid, date_trunc('month', now()) - interval '7 days', date_trunc('month', now()) + interval '35 days';
+    ms := extract(epoch from clock_timestamp() - t0) * 1000;
+    lo := least(lo, ms);
+    hi := greatest(hi, ms);
+  end loop;
+  raise notice ' %–% ms |', round(lo), round(hi);
+end
+$$;
+SQL
+}
 reads_of_month() {
-  measure "$1, get_calendar_occurrences" "" POST /rest/v1/rpc/get_calendar_occurrences "$month"
-  measure "$1, get_recurring_events_v5" "" POST /rest/v1/rpc/get_recurring_events_v5 "$month"
+  measure "$1, get_calendar_occurrences" "" POST /rest/v1/rpc/get_calendar_occurrences "$month" \
+    "$(in_database get_calendar_occurrences)"
+  measure "$1, get_recurring_events_v5" "" POST /rest/v1/rpc/get_recurring_events_v5 "$month" \
+    "$(in_database get_recurring_events_v5)"
 }
 
-echo "| Case | Answer | Time ($rounds reads) |"
-echo "|---|---|---|"
+echo "| Case | Answer | Time ($rounds reads) | In the database ($rounds reads) |"
+echo "|---|---|---|---|"
 
 # A shared note of 3.5 MB linked to ten daily events; twenty notes of 3.9 MB on the list's first page.
 sql <<SQL
@@ -119,7 +151,25 @@ two="'$alice', '$bob'"
 calendar "" "" "" "$two"
 reads_of_month "two members' fullest calendar"
 calendar "$(pad 500 t)" "$(pad 2000 d)" "$(pad 500 l)" "$two"
-reads_of_month "two members' fullest calendar, every text at its bound"
+reads_of_month "two members' fullest calendar, title, description and place at their bounds"
+# Then everything else each event may carry that the reads send: its other texts at their bounds
+# (colour code 32, the ids of a calendar it came from 1,024), its 10 alerts, both members joined,
+# and 10 linked notes whose titles are at their bound.
+sql -v color="$(pad 32 c)" -v external="$(pad 1024 x)" -v note_title="$(pad 500 n)" <<SQL
+update public.events set color = :'color', external_event_id = :'external', external_calendar_id = :'external'
+where group_id = '$group';
+insert into public.event_alerts (event_id, alert_time)
+select e.id, a * 5 from public.events e, generate_series(0, 9) a where e.group_id = '$group';
+insert into public.event_users (event_id, user_id)
+select e.id, m from public.events e, unnest(array[$two]::uuid[]) m where e.group_id = '$group';
+insert into public.notes (id, title, content, group_id, created_user_id)
+select gen_random_uuid(), left('bench linked ' || n || :'note_title', 500), 'x', '$group', '$alice'
+from generate_series(1, 10) n;
+insert into public.event_notes (event_id, note_id)
+select e.id, n.id from public.events e, public.notes n where e.group_id = '$group' and n.title like 'bench linked %';
+SQL
+reads_of_month "the same, with every text the reads send at its bound, 10 alerts, both members and 10 linked notes on each event"
+sql -c "delete from public.events where group_id = '$group'; delete from public.notes where title like 'bench linked %';"
 calendar "" "" "" "'$alice', '$bob', '$hana', '$pochi'"
 reads_of_month "the household's fullest calendar (four members)"
 

@@ -14,8 +14,9 @@ namespace kivelo {
 // only the public key, would take them all and make everyone else wait.
 //
 // A request is admitted once its head and body have arrived, and holds its slot until its answer
-// is written. One account, the public key from one address, and the requests without credentials
-// from one address (signed URLs) each have kPerCaller at once; every public-key call together
+// is written. One account (a download through a signed URL counts as the account that signed
+// it), the public key from one address, and the requests without credentials from one address
+// (pages, signed URLs no account signed) each have kPerCaller at once; every public-key call together
 // kAnonymous; one peer address kPerPeer; all callers kTotal, of which a caller that already has a
 // request running may take no more than kTotal - kReserve, so someone with nothing running still
 // finds room. The service key is not bounded.
@@ -47,6 +48,8 @@ class CallerSlots {
     std::string key;   // empty: not bounded (the service key)
     std::string peer;  // the peer's address
     bool anonymous = false;
+    bool account = false;  // a signed-in account (`owner` names it)
+    std::string owner;     // the account's key, whichever of its keys the slots count against
     bool signIn = false;  // counted against the sign-in slots only
   };
 

@@ -4,15 +4,20 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <utility>
 
 namespace kivelo {
@@ -50,6 +55,31 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
   ip = text;
 }
 
+// An Accept-Encoding line without its `br` coding: "Accept-Encoding: gzip, br;q=1, deflate"
+// becomes "Accept-Encoding: gzip, deflate".
+std::string withoutBrotli(const std::string& line) {
+  const size_t colon = line.find(':');
+  size_t end = line.find_last_not_of("\r\n");
+  end = end == std::string::npos ? line.size() : end + 1;
+  std::string kept;
+  for (size_t at = colon + 1; at < end;) {
+    size_t next = line.find(',', at);
+    if (next == std::string::npos || next > end) next = end;
+    std::string coding = line.substr(at, next - at);
+    const size_t first = coding.find_first_not_of(" \t");
+    const size_t last = coding.find_last_not_of(" \t");
+    coding = first == std::string::npos ? std::string() : coding.substr(first, last - first + 1);
+    std::string name = coding.substr(0, coding.find(';'));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (!coding.empty() && strcasecmp(name.c_str(), "br") != 0) {
+      kept += kept.empty() ? " " : ", ";
+      kept += coding;
+    }
+    at = next + 1;
+  }
+  return line.substr(0, colon + 1) + kept + line.substr(end);
+}
+
 // A socket stream that renames a non-byte `Range` header while the request head is read.
 // The library reads request heads one byte at a time and bodies by length, so the stream knows
 // where each head ends.
@@ -67,8 +97,9 @@ class ItemRangeStream : public httplib::Stream {
         _buffer(std::move(buffered)) {}
 
   // A new request begins. Its head and body were read before it was admitted; should the library
-  // want more than that, it gets it within the body deadline. Its answer must be written within
-  // the write deadline, counted from the first byte written.
+  // want more than that, it gets it within the body deadline. Its answer must keep moving: within
+  // each write deadline, counted from its first byte and again from each time it kept pace, the
+  // peer must take kMinWriteRate bytes a second of it.
   void startRequest() {
     _inHead = true;
     _deadline = Clock::now() + _deadlines.body;
@@ -88,13 +119,23 @@ class ItemRangeStream : public httplib::Stream {
 
   bool is_readable() const override { return _pos < _buffer.size() || _linePos < _line.size() || waitFor(_sock, POLLIN, _readSec, _readUsec); }
   bool is_writable() const override {
-    const auto limit = std::chrono::microseconds(_writeSec * 1000000 + _writeUsec);
-    const auto timeout =
-        _writing ? std::min(limit, std::chrono::duration_cast<std::chrono::microseconds>(_writeDeadline - Clock::now()))
-                 : limit;
-    if (timeout.count() <= 0) return false;
-    return waitFor(_sock, POLLOUT, static_cast<time_t>(timeout.count() / 1000000),
-                   static_cast<time_t>(timeout.count() % 1000000));
+    if (!_writing) {
+      const auto limit = std::chrono::microseconds(_writeSec * 1000000 + _writeUsec);
+      return waitFor(_sock, POLLOUT, static_cast<time_t>(limit.count() / 1000000),
+                     static_cast<time_t>(limit.count() % 1000000));
+    }
+    // A slow peer frees room in the socket's buffer only now and then: progress is looked at
+    // every second, whether or not there is room yet.
+    for (;;) {
+      const auto now = Clock::now();
+      if (!keepsPace(now)) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_paceSince + _deadlines.write - now);
+      const auto timeout = std::min(left, std::chrono::microseconds(1000000));
+      if (waitFor(_sock, POLLOUT, static_cast<time_t>(timeout.count() / 1000000),
+                  static_cast<time_t>(timeout.count() % 1000000))) {
+        return true;
+      }
+    }
   }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -107,6 +148,12 @@ class ItemRangeStream : public httplib::Stream {
       const size_t n = std::min(size, _buffer.size() - _pos);
       std::memcpy(ptr, _buffer.data() + _pos, n);
       _pos += n;
+      // The library has its own copy of the body now: this one goes at once, not when the
+      // answer has been written.
+      if (_pos == _buffer.size()) {
+        std::string().swap(_buffer);
+        _pos = 0;
+      }
       return static_cast<ssize_t>(n);
     }
     if (!waitReadable()) return -1;
@@ -116,13 +163,16 @@ class ItemRangeStream : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override {
     if (!_writing) {
       _writing = true;
-      _writeDeadline = Clock::now() + _deadlines.write;
+      _paceSince = Clock::now();
+      _paceDelivered = 0;
+      _written = 0;
     }
     // Never a blocking send: it would wait until the peer took the whole buffer, however slowly,
     // and the deadline would pass unnoticed.
     for (;;) {
       if (!is_writable()) return -1;
       const ssize_t sent = ::send(_sock, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) _written += static_cast<size_t>(sent);
       if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return sent;
     }
   }
@@ -133,6 +183,27 @@ class ItemRangeStream : public httplib::Stream {
 
  private:
   static constexpr size_t kMaxLine = 64 * 1024;
+
+  // The bytes of the answer the peer has taken: those written less those still in the socket's
+  // queue (not yet acknowledged). What the kernel merely buffered is no progress.
+  size_t delivered() const {
+    int queued = 0;
+    if (::ioctl(_sock, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+    return _written - std::min(_written, static_cast<size_t>(queued));
+  }
+
+  // Whether the answer still keeps pace: each time the peer has taken the minimum rate's worth
+  // of one write deadline since the last time it did, its time starts again.
+  bool keepsPace(Clock::time_point now) const {
+    const size_t taken = delivered();
+    const auto windowMs = std::max<long long>(1, _deadlines.write.count());
+    const size_t due = static_cast<size_t>(GatewayServer::kMinWriteRate * windowMs / 1000);
+    if (taken - _paceDelivered >= due) {
+      _paceSince = now;
+      _paceDelivered = taken;
+    }
+    return now < _paceSince + _deadlines.write;
+  }
 
   ssize_t fromLine(char* ptr, size_t size) {
     const size_t n = std::min(size, _line.size() - _linePos);
@@ -196,6 +267,13 @@ class ItemRangeStream : public httplib::Stream {
       line = "X-Kivelo-Expect-Answered:" + line.substr(7);
       return;
     }
+    // The library's brotli encoder runs at its highest quality with a 4 MiB window: each answer,
+    // however small, costs megabytes of fresh memory and milliseconds of a worker, so a page of
+    // pictures signing its URLs queued behind it. Answers are offered gzip (or nothing) instead.
+    if (line.size() >= 16 && strncasecmp(line.c_str(), "accept-encoding:", 16) == 0) {
+      line = withoutBrotli(line);
+      return;
+    }
     if (line.size() < 6 || strncasecmp(line.c_str(), "range:", 6) != 0) return;
     size_t value = 6;
     while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) ++value;
@@ -208,7 +286,9 @@ class ItemRangeStream : public httplib::Stream {
   GatewayServer::Deadlines _deadlines;
   bool _expectAnswered;
   bool _writing = false;
-  Clock::time_point _writeDeadline;
+  size_t _written = 0;
+  mutable Clock::time_point _paceSince;
+  mutable size_t _paceDelivered = 0;
   std::string _buffer;
   size_t _pos = 0;
   std::string _line;
@@ -272,6 +352,46 @@ void refuse(int sock, int status) {
   ::shutdown(sock, SHUT_WR);
 }
 
+// What admission and the body limit look at, from a complete raw head.
+GatewayServer::RequestHead requestHeadOf(const std::string& head, const std::string& peer) {
+  GatewayServer::RequestHead request;
+  const size_t methodEnd = head.find(' ');
+  request.method = head.substr(0, methodEnd);
+  if (methodEnd != std::string::npos) {
+    const size_t targetEnd = head.find_first_of(" \r\n", methodEnd + 1);
+    const std::string target =
+        head.substr(methodEnd + 1, targetEnd == std::string::npos ? std::string::npos : targetEnd - methodEnd - 1);
+    const size_t query = target.find('?');
+    request.path = target.substr(0, query);
+    for (size_t at = query; at != std::string::npos && at < target.size();) {
+      const size_t end = target.find('&', at + 1);
+      const std::string pair = target.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+      if (pair.rfind("token=", 0) == 0) {
+        request.token = pair.substr(6);
+        break;
+      }
+      at = end;
+    }
+  }
+  request.apikey = headerValue(head, "apikey");
+  request.authorization = headerValue(head, "Authorization");
+  request.peer = peer;
+  return request;
+}
+
+// A body's room is kept in small pages. The allocator may hand large blocks out in the system's
+// large pages (scripts/backend asks it to, for the answers of megabytes the gateway passes on at
+// once); in those, the first bytes of each waiting body would make 2 MiB resident, far past what
+// the bodies' budget counts of them.
+void withoutLargePages(std::string& buffer) {
+  constexpr std::size_t kLargePage = 2u * 1024u * 1024u;
+  if (buffer.capacity() < kLargePage) return;  // never given large pages
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data()) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity());
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
+}
+
 bool isMethodWithBody(const std::string& method) {
   // The methods whose body the HTTP library reads; for any other it reads none.
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "PRI" || method == "DELETE";
@@ -279,25 +399,68 @@ bool isMethodWithBody(const std::string& method) {
 
 }  // namespace
 
-// The bytes of request bodies buffered before their requests were admitted, per peer address
-// and in all. Shared by the reader and the connections, which give theirs back when they go.
+// The bytes of request bodies buffered, from the head's arrival until their request has been
+// served, per caller and per pool. Callers of one pool never take another pool's room, so
+// strangers filling theirs leave the members' and the token endpoint's untouched. Shared by the
+// reader and the connections, which give theirs back when they go.
 struct GatewayServer::BodyBudget {
-  std::mutex mutex;
-  std::map<std::string, std::size_t> byPeer;
-  std::size_t total = 0;
+  enum class Pool { Accounts, Keyless, SignIn, Service };
 
-  void change(const std::string& peer, std::size_t from, std::size_t to) {
+  std::mutex mutex;
+  std::map<std::string, std::size_t> byCaller;
+  std::size_t pools[4] = {};
+
+  static Pool poolOf(const CallerSlots::Caller& caller) {
+    if (caller.key.empty()) return Pool::Service;
+    if (caller.signIn) return Pool::SignIn;
+    return caller.account ? Pool::Accounts : Pool::Keyless;
+  }
+  // Whom a body is counted against: the account, else the address.
+  static std::string keyOf(const CallerSlots::Caller& caller) {
+    switch (poolOf(caller)) {
+      case Pool::Accounts:
+        return caller.owner;
+      case Pool::SignIn:
+        return "signin@" + caller.peer;
+      case Pool::Keyless:
+        return "keyless@" + caller.peer;
+      case Pool::Service:
+        break;
+    }
+    return "service";
+  }
+  static std::pair<std::size_t, std::size_t> limitsOf(Pool pool) {
+    switch (pool) {
+      case Pool::Accounts:
+        return {kBufferedPerAccount, kBufferedAccounts};
+      case Pool::Keyless:
+        return {kBufferedPerAddress, kBufferedKeyless};
+      case Pool::SignIn:
+        return {kBufferedSignInPerAddress, kBufferedSignIn};
+      case Pool::Service:
+        break;
+    }
+    return {SIZE_MAX, SIZE_MAX};  // the service key is trusted, as with its slots
+  }
+
+  void change(Pool pool, const std::string& key, std::size_t from, std::size_t to) {
     if (from == to) return;
     std::lock_guard lock(mutex);
-    auto& own = byPeer[peer];
+    auto& own = byCaller[key];
     own = own + to - from;
-    total = total + to - from;
-    if (own == 0) byPeer.erase(peer);
+    auto& all = pools[static_cast<int>(pool)];
+    all = all + to - from;
+    if (own == 0) byCaller.erase(key);
   }
-  bool full(const std::string& peer) {
+  // Whether the caller's other bodies (or its pool's) already hold their share: a body alone is
+  // never held by its own bytes, so any body within its route's limit can complete.
+  bool full(Pool pool, const std::string& key, std::size_t mine) {
+    const auto [perCaller, inAll] = limitsOf(pool);
     std::lock_guard lock(mutex);
-    const auto it = byPeer.find(peer);
-    return total >= kBuffered || (it != byPeer.end() && it->second >= kBufferedPerPeer);
+    const auto it = byCaller.find(key);
+    const std::size_t own = it != byCaller.end() ? it->second : 0;
+    return pools[static_cast<int>(pool)] - std::min(mine, pools[static_cast<int>(pool)]) >= inAll ||
+           own - std::min(mine, own) >= perCaller;
   }
 };
 
@@ -325,13 +488,22 @@ struct GatewayServer::Connection {
   bool expectAnswered = false;
   bool peerClosed = false;
 
+  // Once the head is complete: who sends it, the largest body its route takes.
+  CallerSlots::Caller caller;
+  GatewayServer::RequestHead request;
+  size_t bodyLimit = 0;
+
   std::shared_ptr<BodyBudget> budget;
-  size_t counted = 0;  // bytes of `buffer` counted against the budget
+  BodyBudget::Pool pool = BodyBudget::Pool::Keyless;
+  std::string budgetKey;
+  size_t counted = 0;  // bytes counted against the budget
 
   void count(size_t bytes) {
-    if (budget) budget->change(peer, counted, bytes);
+    if (budget) budget->change(pool, budgetKey, counted, bytes);
     counted = bytes;
   }
+  // Whether this connection's caller has buffered its share (or its pool is full).
+  bool held() const { return budget && body != Body::TooLarge && budget->full(pool, budgetKey, counted); }
 
   // Whether the whole body has arrived (the library then reads it without waiting).
   bool bodyComplete() {
@@ -400,8 +572,8 @@ class GatewayServer::Workers : public httplib::TaskQueue {
   httplib::ThreadPool _pool;
 };
 
-GatewayServer::GatewayServer(Identify identify)
-    : _identify(std::move(identify)), _budget(std::make_shared<BodyBudget>()) {
+GatewayServer::GatewayServer(Identify identify, BodyLimit bodyLimit)
+    : _identify(std::move(identify)), _bodyLimit(std::move(bodyLimit)), _budget(std::make_shared<BodyBudget>()) {
   new_task_queue = [this] { return new Workers(this, kWorkers); };
   if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) _wake[0] = _wake[1] = -1;
   _reader = std::thread([this] { readHeads(); });
@@ -469,31 +641,47 @@ bool GatewayServer::dispatch(std::function<void()> task) {
 
 bool GatewayServer::receive(Connection& conn) {
   char chunk[8192];
-  for (;;) {
-    // A head is bounded by its own limit; a body by the budget of buffered bodies.
+  // One slice per turn: the other connections' heads are read before this one sends more.
+  for (size_t taken = 0; taken < kReadSlice;) {
+    // A head is bounded by its own limit; a body by its route's limit and its caller's budget.
     const bool discarding = conn.body == Connection::Body::TooLarge;
     if (discarding ? conn.discard == 0
-                   : conn.headLength == 0 ? conn.buffer.size() > kMaxHeadBytes : _budget->full(conn.peer)) {
+                   : conn.headLength == 0 ? conn.buffer.size() > kMaxHeadBytes
+                                          : conn.held() || conn.buffer.size() > conn.headLength + conn.bodyLimit) {
       return true;
     }
     const ssize_t n =
         ::recv(conn.sock, chunk, discarding ? std::min(sizeof chunk, conn.discard) : sizeof chunk, MSG_DONTWAIT);
+    if (n > 0) taken += static_cast<size_t>(n);
     if (n > 0 && discarding) {
       conn.discard -= static_cast<size_t>(n);
       continue;
     }
     if (n > 0) {
+      const size_t before = conn.buffer.size();
       conn.buffer.append(chunk, static_cast<size_t>(n));
-      if (conn.headLength != 0) conn.count(conn.buffer.size());
+      if (conn.headLength != 0) {
+        conn.count(conn.buffer.size());
+      } else if (headEnd(conn.buffer, before >= 3 ? before - 3 : 0) != std::string::npos) {
+        // The head is in: the body is read only once its caller is known and counted against.
+        return true;
+      }
       continue;
     }
     return !(n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR));
   }
+  return true;
 }
 
 void GatewayServer::startBody(Connection& conn) {
   const std::string head = conn.buffer.substr(0, conn.headLength);
-  const std::string method = head.substr(0, head.find(' '));
+  conn.request = requestHeadOf(head, conn.peer);
+  conn.caller = _identify(conn.request);
+  conn.count(0);
+  conn.pool = BodyBudget::poolOf(conn.caller);
+  conn.budgetKey = BodyBudget::keyOf(conn.caller);
+  conn.bodyLimit = _bodyLimit ? std::min(_bodyLimit(conn.request, conn.caller), payload_max_length_) : payload_max_length_;
+  const std::string& method = conn.request.method;
   conn.body = Connection::Body::None;
   if (!isMethodWithBody(method)) return;
   // The library's order: chunks when the transfer coding says so, else the length, else none.
@@ -504,9 +692,10 @@ void GatewayServer::startBody(Connection& conn) {
     conn.chunkAt = conn.headLength;
   } else {
     const unsigned long long bytes = std::strtoull(length.c_str(), nullptr, 10);
-    if (bytes > payload_max_length_) {
-      // Refused without taking a slot; what the peer sends is read away first, so that it reads
-      // the answer rather than a reset connection.
+    if (bytes > conn.bodyLimit) {
+      // Refused by its length alone, without taking a slot or keeping a byte; what the peer sends
+      // is read away first (a slice at a time, within the body deadline), so that it reads the
+      // answer rather than a reset connection.
       conn.body = Connection::Body::TooLarge;
       // A peer that waits to be asked sends nothing more: it is refused at once.
       const size_t arrived = conn.buffer.size() - conn.headLength;
@@ -517,6 +706,14 @@ void GatewayServer::startBody(Connection& conn) {
     if (bytes == 0) return;
     conn.body = Connection::Body::Length;
     conn.bodyEnd = conn.headLength + static_cast<size_t>(bytes);
+    // Room for the whole body at once: growing the buffer step by step would copy it over and
+    // over and hold up to twice its size. Untouched room costs no memory until the bytes come
+    // (where the system refuses to promise it, the buffer grows as before).
+    try {
+      conn.buffer.reserve(conn.bodyEnd);
+      withoutLargePages(conn.buffer);
+    } catch (const std::bad_alloc&) {
+    }
   }
   // A peer that waits to be asked for its body is asked now, before any slot is taken.
   if (waitsToBeAsked) {
@@ -565,10 +762,11 @@ void GatewayServer::readHeads() {
     polled.clear();
     polled.push_back(pollfd{_wake[0], POLLIN, 0});
     for (const auto& conn : pending) {
-      // A body whose address has buffered its share waits (its deadline runs on).
-      const bool held =
-          conn->headLength != 0 && conn->body != Connection::Body::TooLarge && _budget->full(conn->peer);
-      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? 0 : POLLIN), 0});
+      // A body whose caller has buffered its share waits (its deadline runs on).
+      const bool held = conn->headLength != 0 && conn->held();
+      // A held body is still watched for its peer going away, so that its bytes stop counting
+      // against the caller's share at once rather than at its deadline.
+      polled.push_back(pollfd{conn->sock, static_cast<short>(held ? POLLRDHUP : POLLIN), 0});
     }
     int rc = ::poll(polled.data(), polled.size(), 100);
     if (rc < 0 && errno != EINTR) break;
@@ -586,8 +784,8 @@ void GatewayServer::readHeads() {
       const std::string peer = conn->peer;
       bool closed = false;
       const short revents = polled[i + 1].revents;
-      if (polled[i + 1].events == 0) {
-        closed = (revents & (POLLHUP | POLLERR)) != 0;
+      if (polled[i + 1].events == POLLRDHUP) {
+        closed = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
       } else if (revents != 0) {
         closed = !receive(*conn);
       }
@@ -617,11 +815,13 @@ void GatewayServer::readHeads() {
         if (closed) conn->peerClosed = true;
         ready = conn->bodyComplete();
       }
-      if (ready && conn->body == Connection::Body::TooLarge) {
+      const bool overlong = conn->headLength != 0 && conn->body == Connection::Body::Chunked &&
+                            conn->buffer.size() > conn->headLength + conn->bodyLimit;
+      if ((ready && conn->body == Connection::Body::TooLarge) || overlong) {
         refuse(conn->sock, 413);
       } else if (ready) {
         complete.push_back(std::move(conn));
-      } else if (closed || conn->buffer.size() > (conn->headLength == 0 ? kMaxHeadBytes : conn->headLength + payload_max_length_) ||
+      } else if (closed || (conn->headLength == 0 && conn->buffer.size() > kMaxHeadBytes) ||
                  after >= conn->deadline) {
         // Dropped: the peer went away, or its head or body is overlong or late.
       } else {
@@ -643,19 +843,7 @@ void GatewayServer::readHeads() {
 }
 
 void GatewayServer::admit(const std::shared_ptr<Connection>& conn) {
-  const std::string head = conn->buffer.substr(0, conn->headLength);
-  RequestHead request;
-  const size_t methodEnd = head.find(' ');
-  request.method = head.substr(0, methodEnd);
-  if (methodEnd != std::string::npos) {
-    const size_t targetEnd = head.find_first_of(" \r\n", methodEnd + 1);
-    const std::string target = head.substr(methodEnd + 1, targetEnd == std::string::npos ? std::string::npos : targetEnd - methodEnd - 1);
-    request.path = target.substr(0, target.find('?'));
-  }
-  request.apikey = headerValue(head, "apikey");
-  request.authorization = headerValue(head, "Authorization");
-  request.peer = conn->peer;
-  CallerSlots::shared().admit(_identify(request), [this, conn](CallerSlots::Slot slot, int status) {
+  CallerSlots::shared().admit(conn->caller, [this, conn](CallerSlots::Slot slot, int status) {
     if (status != 0) {
       refuse(conn->sock, status);
       return;
@@ -670,7 +858,6 @@ void GatewayServer::serve(const std::shared_ptr<Connection>& conn, CallerSlots::
   ItemRangeStream stream(conn->sock, std::move(conn->buffer), read_timeout_sec_, read_timeout_usec_,
                          write_timeout_sec_, write_timeout_usec_, limits, conn->expectAnswered);
   conn->buffer.clear();
-  conn->count(0);
   conn->scanned = 0;
   conn->headLength = 0;
   conn->body = Connection::Body::None;
@@ -680,6 +867,7 @@ void GatewayServer::serve(const std::shared_ptr<Connection>& conn, CallerSlots::
   bool closed = false;
   const bool ok = process_request(stream, conn->remaining <= 1, closed, nullptr);
   slot = CallerSlots::Slot();
+  conn->count(0);
   if (!ok || closed || conn->peerClosed || stream.expired() || conn->remaining <= 1 ||
       svr_sock_ == INVALID_SOCKET || _stopping) {
     return;  // the last owner closes the socket

@@ -1,6 +1,8 @@
 // kivelo-devbackend: the local stand-in of the hosted backend's HTTP APIs, on loopback only.
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
+#include <strings.h>
 
 #include <QJsonObject>
 #include <cstdio>
@@ -40,15 +42,45 @@ int printKey(int argc, char** argv) {
   return 0;
 }
 
-// Whom a request's slots are counted against: the sign-in slots of its address (the token
-// endpoint), its account, the public key from its address, or (no valid credentials: signed URLs,
-// pages) its address. The service key is not bounded.
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Whom a request's slots and buffered body are counted against: the sign-in slots of its address
+// (the token endpoint), its account (a session, with the public key or, as the media worker takes
+// it, alone; a download through a URL an account signed), the public key from its address, or (no
+// valid credentials: pages, URLs no account signed) its address. The service key is not bounded.
 kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::GatewayServer::RequestHead& head) {
   using namespace kivelo;
   const std::string& peer = head.peer;
   CallerSlots::Caller caller;
   caller.peer = peer;
+  // A member's media traffic (the media worker's calls, signing included, and downloads through
+  // URLs she signed) has slots of its own beside her REST calls': a page of pictures signs and
+  // fetches hundreds at once, and the reads that page waits for must not queue behind them.
+  // Buffered bodies are counted against the account whichever slots it uses.
+  const auto asAccount = [&caller](const std::string& id, bool media) {
+    caller.owner = "account:" + id;
+    caller.key = media ? "media:" + id : caller.owner;
+    caller.account = true;
+    return caller;
+  };
   const bool signIn = head.method == "POST" && head.path == "/auth/v1/token";
+  // A member reading slowly through many signed URLs takes her own slots, not the address's
+  // (which other households behind it share) nor everyone's.
+  if (head.method == "GET" && !head.token.empty() &&
+      (startsWith(head.path, "/storage/v1/object/sign/") || startsWith(head.path, "/media/v1/object/"))) {
+    if (const auto claims = context.jwt().verify(head.token)) {
+      const std::string signer = claims->value("signed_by").toString().toStdString();
+      if (!signer.empty()) return asAccount(signer, true);
+    }
+  }
+  static constexpr char kBearer[] = "Bearer ";
+  if (!signIn && head.apikey.empty() && head.authorization.size() > sizeof kBearer - 1 &&
+      strncasecmp(head.authorization.c_str(), kBearer, sizeof kBearer - 1) == 0) {
+    if (const auto claims = context.jwt().verify(head.authorization.substr(sizeof kBearer - 1))) {
+      const std::string id = claims->value("sub").toString().toStdString();
+      if (claims->value("role").toString() == "authenticated" && !id.empty()) return asAccount(id, true);
+    }
+  }
   try {
     const RequestAuth auth = RequestAuth::fromHeaders(head.apikey, head.authorization, context.jwt());
     if (auth.role() == "service_role") return caller;
@@ -57,10 +89,7 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
       caller.signIn = true;
       return caller;
     }
-    if (auth.role() == "authenticated" && !auth.userId().empty()) {
-      caller.key = "account:" + auth.userId();
-      return caller;
-    }
+    if (auth.role() == "authenticated" && !auth.userId().empty()) return asAccount(auth.userId(), false);
     if (auth.role() == "anon") {
       caller.key = "anon@" + peer;
       caller.anonymous = true;
@@ -74,6 +103,21 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
   return caller;
 }
 
+// The largest body a route takes, checked against `Content-Length` before any of it is read:
+// the token endpoint's codes and refresh tokens are short; REST, RPC and the other JSON routes
+// take a few megabytes; only a signed-in caller's (or the service key's) storage and media
+// uploads, and the tests' own controls, take more.
+std::size_t bodyLimitOf(const kivelo::Settings& settings, const kivelo::GatewayServer::RequestHead& head,
+                        const kivelo::CallerSlots::Caller& caller) {
+  if (head.path == "/auth/v1/token") return settings.maxTokenBodyBytes;
+  const bool upload = (head.method == "POST" && startsWith(head.path, "/storage/v1/object/") &&
+                       !startsWith(head.path, "/storage/v1/object/sign/")) ||
+                      (head.method == "PUT" && head.path == "/api/upload/multipart/part");
+  if (upload && (caller.account || caller.key.empty())) return settings.maxBodyBytes;
+  if (settings.testMode && startsWith(head.path, "/test/v1/")) return settings.maxBodyBytes;
+  return settings.maxJsonBodyBytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +129,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivelo-devbackend: %s\n", error.c_str());
     return 2;
   }
+  // Request bodies of megabytes come and go: each gets pages of its own, given back when it goes.
+  // (By default the allocator raises this threshold to the largest block freed so far, after which
+  // such bodies come from its heaps, and a burst of them stays resident long after they went.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   // Termination stopSignals are taken by one thread that stops the server cleanly.
   sigset_t stopSignals;
@@ -94,7 +142,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   Context context(settings);
-  GatewayServer server([&context](const GatewayServer::RequestHead& head) { return callerOf(context, head); });
+  GatewayServer server([&context](const GatewayServer::RequestHead& head) { return callerOf(context, head); },
+                       [&settings](const GatewayServer::RequestHead& head, const CallerSlots::Caller& caller) {
+                         return bodyLimitOf(settings, head, caller);
+                       });
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";

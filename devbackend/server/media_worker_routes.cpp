@@ -280,7 +280,9 @@ void getSignedUrl(Context& ctx, const httplib::Request& req, httplib::Response& 
                            {"bucket", QString::fromStdString(bucket)},
                            {"key", QString::fromStdString(key->text())},
                            {"iat", now},
-                           {"exp", now + kSignedUrlSeconds}};
+                           {"exp", now + kSignedUrlSeconds},
+                           // downloads through the URL count against the signer's slots
+                           {"signed_by", QString::fromStdString(userId)}};
   const std::string url = ctx.settings().publicUrl + "/media/v1/object/" + bucket + "/" + key->urlEncoded() +
                           "?token=" + ctx.jwt().sign(claims);
   sendJson(res, QJsonObject{{"url", QString::fromStdString(url)}});

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -404,6 +406,29 @@ QJsonObject argumentsFromQuery(Context& ctx, const std::string& name,
   return args;
 }
 
+// A function's JSON value, sent from where the database's answer holds it. A month of a full
+// calendar is up to a hundred megabytes: copying it into the answer (fresh memory, faulted in page
+// by page) and compressing it took longer than the database took to build it. A small value goes
+// as the body, compressed where the caller accepts that.
+void sendScalar(httplib::Response& res, DbResult result) {
+  constexpr std::size_t kStreamedFrom = 1024 * 1024;
+  if (result.rows() == 0 || result.isNull(0, 0)) {
+    res.set_content("null", kJson);
+    return;
+  }
+  const std::string_view value = result.view(0, 0);
+  if (value.size() < kStreamedFrom) {
+    res.set_content(value.data(), value.size(), kJson);
+    return;
+  }
+  auto held = std::make_shared<DbResult>(std::move(result));
+  res.set_content_provider(value.size(), kJson,
+                           [held, value](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             if (offset >= value.size()) return false;
+                             return sink.write(value.data() + offset, std::min(length, value.size() - offset));
+                           });
+}
+
 void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res, bool viaGet) {
   dropByteRanges(req);
   const auto auth = RequestAuth::fromRequest(req, ctx.jwt());
@@ -459,12 +484,10 @@ void handleRpc(Context& ctx, const httplib::Request& req, httplib::Response& res
     }
     // A scalar: its JSON value as is. The commit goes in the same pipeline: one round trip to the
     // database, not two.
-    const auto result = tx.execAndCommit(builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param),
-                                         builder.params());
+    DbResult result = tx.execAndCommit(builder.scalarCallStatement(fn, {keys.begin(), keys.end()}, param),
+                                       builder.params());
     res.status = 200;
-    // Handed over, not copied: the value may be tens of megabytes.
-    res.body = result.rows() > 0 ? result.text(0, 0) : std::string("null");
-    res.set_header("Content-Type", kJson);
+    sendScalar(res, std::move(result));
     return;
   }
   TableInfo rows;

@@ -16,8 +16,9 @@ struct Settings {
   std::string publicUrl;  // base URL as clients reach it (signed URLs, redirects)
   std::string dataDir;    // folder for files the stand-in keeps (storage, media)
   bool testMode = false;  // enables the /test/v1/ helpers
-  std::size_t maxBodyBytes = 64u * 1024u * 1024u;     // any request body
-  std::size_t maxJsonBodyBytes = 4u * 1024u * 1024u;  // REST and RPC bodies
+  std::size_t maxBodyBytes = 64u * 1024u * 1024u;     // a signed-in caller's upload (the largest body)
+  std::size_t maxJsonBodyBytes = 4u * 1024u * 1024u;  // REST, RPC and every other route's body
+  std::size_t maxTokenBodyBytes = 64u * 1024u;        // the token endpoint's body
   // Every request admitted at once (the callers' slots and the sign-in slots) finds a connection.
   int dbPoolSize = CallerSlots::kTotal + CallerSlots::kSignIn;
 

@@ -199,10 +199,12 @@ void postSign(Context& ctx, const httplib::Request& req, httplib::Response& res)
   tx.commit();
   if (rows.rows() != 1) throw ServiceError(404, "not_found", "Object not found");
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  const QJsonObject claims{{"purpose", QString::fromStdString(kPurpose)},
-                           {"url", QString::fromStdString(kBucket + "/" + path.text())},
-                           {"iat", now},
-                           {"exp", now + static_cast<qint64>(seconds)}};
+  QJsonObject claims{{"purpose", QString::fromStdString(kPurpose)},
+                     {"url", QString::fromStdString(kBucket + "/" + path.text())},
+                     {"iat", now},
+                     {"exp", now + static_cast<qint64>(seconds)}};
+  // Downloads through the URL count against the signer's slots (the gateway reads this).
+  if (const auto signer = ownerOf(auth)) claims.insert("signed_by", QString::fromStdString(*signer));
   // The path as written, like the hosted service: clients encode the whole URL once.
   const std::string url = "/object/sign/" + kBucket + "/" + path.text() + "?token=" + ctx.jwt().sign(claims);
   sendJson(res, QJsonDocument(QJsonObject{{"signedURL", QString::fromStdString(url)}}));

@@ -96,7 +96,7 @@ alter table public.event_exceptions
     check (exception_datetime >= '1900-01-01T00:00:00Z' and exception_datetime < '2200-01-01T00:00:00Z');
 
 -- Notes linked to an event. The notes themselves belong to the notes feature; the link is read only
--- when that table is there (see private.event_notes_json); the notes feature adds the foreign key.
+-- when that table is there (see private.events_notes_json); the notes feature adds the foreign key.
 create table public.event_notes (
   event_id uuid not null references public.events (id) on delete cascade,
   note_id uuid not null,
@@ -212,8 +212,9 @@ create policy event_notes_all on public.event_notes for all to authenticated
 -- 10 alerts (the alert picker offers 7 offsets); each member (the event's author) at most 30 live
 -- repeating events and at most 20 live events starting on one day of the household (Asia/Tokyo,
 -- the day the views show), the household as a whole at most 100 and 60: two members who fill
--- their shares make a calendar whose month both range functions answer within a second. A private event counts for
--- its author only, so events the others can neither see nor delete never take their places. Each
+-- their shares make a calendar whose month both range functions answer within a second, the
+-- events' own texts at their bounds included (devbackend/README.md has the figures). A private
+-- event counts for its author only, so events the others can neither see nor delete never take their places. Each
 -- check locks the event's (or household's) row first, so two writers at once cannot both take the
 -- last place. Refusals are client errors (23514, answered 400) with a message that says which
 -- bound was met.
@@ -348,48 +349,92 @@ create policy event_colors_all on public.event_colors for all to authenticated
 create policy holidays_read on public.holidays for select to authenticated using (true);
 revoke insert, update, delete on public.holidays from authenticated;
 
--- The live notes linked to an event that the caller may read, as a JSON array of note rows
--- without their content: the calendar shows a linked note's title and opens it by its id, while a
--- note's text may hold megabytes that every occurrence of the event would repeat. The note's own
--- household and privacy rule apply as on the notes table (a definer function skips its policies).
--- The service role, which has no member row, gets every linked note of the event's household. The
--- notes table belongs to the notes feature: without it (or without links) the list is empty.
-create or replace function private.event_notes_json(target_event uuid) returns json
+-- The live notes linked to each of the events that the caller may read, one JSON array of note
+-- rows per event that has any, without their content: the calendar shows a linked note's title and
+-- opens it by its id, while a note's text may hold megabytes that every occurrence of the event
+-- would repeat. The note's own household and privacy rule apply as on the notes table (a definer
+-- function skips its policies). The service role, which has no member row, gets every linked note
+-- of the event's household. The notes table belongs to the notes feature: without it there are no
+-- lists. One statement for all the events, and each linked note is checked and shaped once: a busy
+-- month links the same few notes to a thousand events, and a statement and a check per event cost
+-- seconds.
+create or replace function private.events_notes_json(event_ids uuid[])
+returns table (event_id uuid, list json)
 language plpgsql stable security definer set search_path = ''
 as $$
-declare
-  result json;
 begin
   if to_regclass('public.notes') is null then
-    return '[]'::json;
+    return;
   end if;
   -- The columns are named one by one: a whole row would read the stored text too.
-  execute 'select coalesce(json_agg(json_build_object(
-             ''id'', n.id, ''title'', n.title, ''folder_id'', n.folder_id, ''group_id'', n.group_id,
-             ''created_at'', n.created_at, ''updated_at'', n.updated_at, ''created_user_id'', n.created_user_id,
-             ''updated_user_id'', n.updated_user_id, ''is_private'', n.is_private) order by n.title, n.id), ''[]''::json)
-           from public.event_notes en
-           join public.events e on e.id = en.event_id
-           join public.notes n on n.id = en.note_id and n.group_id = e.group_id
-           where en.event_id = $1
-             and ($2 or private.can_see_note(n.group_id, n.created_user_id, n.is_private))'
-    into result using target_event, auth.role() = 'service_role';
-  return result;
+  return query execute
+    'with links as (
+       select en.event_id, en.note_id
+       from public.event_notes en
+       join public.events e on e.id = en.event_id
+       join public.notes n on n.id = en.note_id and n.group_id = e.group_id
+       where en.event_id = any ($1)
+     ),
+     shown as (
+       select n.id, n.title, json_build_object(
+                ''id'', n.id, ''title'', n.title, ''folder_id'', n.folder_id, ''group_id'', n.group_id,
+                ''created_at'', n.created_at, ''updated_at'', n.updated_at, ''created_user_id'', n.created_user_id,
+                ''updated_user_id'', n.updated_user_id, ''is_private'', n.is_private) as body
+       from public.notes n
+       where n.id in (select l.note_id from links l)
+         and ($2 or private.can_see_note(n.group_id, n.created_user_id, n.is_private))
+     )
+     select l.event_id, json_agg(s.body order by s.title, s.id)
+     from links l join shown s on s.id = l.note_id
+     group by l.event_id'
+    using event_ids, auth.role() = 'service_role';
 end
 $$;
-grant execute on function private.event_notes_json(uuid) to authenticated, service_role;
+grant execute on function private.events_notes_json(uuid[]) to authenticated, service_role;
 
--- Events at their stored times in the shape the clients read, built in one pass per kind of detail:
--- the alerts, members and rules of all the events are read and grouped once, not looked up event by event. A range read of a busy month
--- shapes a thousand events; one by one that costs most of a second. Without `with_members` the
--- members' rows are left out for a caller that lists them apart: "joined_user_ids" (their ids, in
--- the order "joined_users" lists them) takes the place of "joined_users".
-create or replace function private.events_json(event_ids uuid[], with_members boolean default true)
-returns table (id uuid, start_datetime timestamptz, body jsonb)
+-- An event's parts in the shape the clients read, each text and list already written out as JSON
+-- (`private.event_parts_of`), put together by `private.event_object` at the times of one
+-- occurrence. A range read writes each event's texts once and copies them into every occurrence:
+-- writing them out again per occurrence (escaping each character) took seconds for a month whose
+-- texts are at their bounds.
+create type private.event_parts as (
+  id uuid,
+  title json,
+  description json,
+  start_datetime timestamptz,
+  end_datetime timestamptz,
+  all_day boolean,
+  color json,
+  created_at timestamptz,
+  updated_at timestamptz,
+  deleted_at timestamptz,
+  group_id uuid,
+  created_user_id uuid,
+  is_private boolean,
+  event_alerts json,
+  -- "joined_users" (the members' rows) or "joined_user_ids" (their ids in the same order).
+  members_key text,
+  members json,
+  notes json,
+  is_recurring_event boolean,
+  recurrence_info json,
+  location json,
+  external_event_id json,
+  external_calendar_id json
+);
+
+-- The parts of the events, built in one pass per kind of detail: the alerts, members, rules and
+-- notes of all the events are read and grouped once, not looked up event by event. A range read
+-- of a busy month shapes a thousand events; one by one that costs most of a second. Without
+-- `with_members` the members' rows are left out for a caller that lists them apart:
+-- "joined_user_ids" (their ids, in the order "joined_users" lists them) takes the place of
+-- "joined_users".
+create or replace function private.event_parts_of(event_ids uuid[], with_members boolean default true)
+returns setof private.event_parts
 language sql stable set search_path = ''
 as $$
   with alerts as (
-    select a.event_id, jsonb_agg(jsonb_build_object(
+    select a.event_id, json_agg(json_build_object(
              'id', a.id, 'event_id', a.event_id, 'alert_time', a.alert_time, 'created_at', a.created_at,
              'updated_at', a.updated_at, 'deleted_at', a.deleted_at) order by a.alert_time, a.id) as list
     from public.event_alerts a
@@ -397,8 +442,8 @@ as $$
     group by a.event_id
   ),
   members as (
-    select eu.event_id, jsonb_agg(to_jsonb(u) || jsonb_build_object('avatar', to_jsonb(av))
-                                  order by u.created_at, u.id) as list
+    select eu.event_id, json_agg(to_jsonb(u) || jsonb_build_object('avatar', to_jsonb(av))
+                                 order by u.created_at, u.id) as list
     from public.event_users eu
     join public.users u on u.id = eu.user_id
     left join public.avatars av on av.id = u.avatar_id
@@ -407,7 +452,7 @@ as $$
   ),
   -- Without the members' rows: only their ids, in the same order.
   member_ids as (
-    select eu.event_id, jsonb_agg(u.id order by u.created_at, u.id) as list
+    select eu.event_id, json_agg(u.id order by u.created_at, u.id) as list
     from public.event_users eu
     join public.users u on u.id = eu.user_id
     where not with_members and eu.event_id = any (event_ids)
@@ -420,43 +465,27 @@ as $$
     order by r.event_id, r.id
   ),
   linked as (
-    select distinct en.event_id from public.event_notes en where en.event_id = any (event_ids)
+    select n.event_id, n.list from private.events_notes_json(event_ids) n
   )
-  select e.id, e.start_datetime, jsonb_build_object(
-    'id', e.id,
-    'title', e.title,
-    'description', e.description,
-    'start_datetime', e.start_datetime,
-    'end_datetime', e.end_datetime,
-    'all_day', e.all_day,
-    'color', e.color,
-    'created_at', e.created_at,
-    'updated_at', e.updated_at,
-    'deleted_at', e.deleted_at,
-    'group_id', e.group_id,
-    'created_user_id', e.created_user_id,
-    'is_private', e.is_private,
-    'event_alerts', coalesce(al.list, '[]'::jsonb),
-    case when with_members then 'joined_users' else 'joined_user_ids' end,
-      coalesce(case when with_members then m.list else mi.list end, '[]'::jsonb),
-    'notes', case when l.event_id is not null then private.event_notes_json(e.id)::jsonb else '[]'::jsonb end,
-    'is_recurring_event', r.event_id is not null,
-    'recurrence_info', case when r.event_id is null then null else jsonb_build_object(
-                         'event_id', r.event_id,
-                         'recurrence_type', r.recurrence_type,
-                         'interval_count', r.interval_count,
-                         'monthly_by_day', coalesce(r.monthly_by_day, false),
-                         'yearly_month', r.yearly_month,
-                         'yearly_day', r.yearly_day,
-                         'recurrence_end_date', r.recurrence_end_date,
-                         'weekly_days', to_jsonb(r.weekly_days),
-                         'monthly_week_number', r.monthly_week_number,
-                         'monthly_weekday', r.monthly_weekday) end,
-    'location', e.location,
-    'is_holiday', false,
-    'is_original_occurrence', true,
-    'external_event_id', e.external_event_id,
-    'external_calendar_id', e.external_calendar_id)
+  select e.id, to_json(e.title), to_json(e.description), e.start_datetime, e.end_datetime, e.all_day,
+         to_json(e.color), e.created_at, e.updated_at, e.deleted_at, e.group_id, e.created_user_id, e.is_private,
+         coalesce(al.list, '[]'::json),
+         case when with_members then 'joined_users' else 'joined_user_ids' end,
+         coalesce(case when with_members then m.list else mi.list end, '[]'::json),
+         coalesce(l.list, '[]'::json),
+         r.event_id is not null,
+         case when r.event_id is not null then json_build_object(
+           'event_id', r.event_id,
+           'recurrence_type', r.recurrence_type,
+           'interval_count', r.interval_count,
+           'monthly_by_day', coalesce(r.monthly_by_day, false),
+           'yearly_month', r.yearly_month,
+           'yearly_day', r.yearly_day,
+           'recurrence_end_date', r.recurrence_end_date,
+           'weekly_days', to_json(r.weekly_days),
+           'monthly_week_number', r.monthly_week_number,
+           'monthly_weekday', r.monthly_weekday) end,
+         to_json(e.location), to_json(e.external_event_id), to_json(e.external_calendar_id)
   from public.events e
   left join alerts al on al.event_id = e.id
   left join members m on m.event_id = e.id
@@ -465,16 +494,49 @@ as $$
   left join linked l on l.event_id = e.id
   where e.id = any (event_ids)
 $$;
-grant execute on function private.events_json(uuid[], boolean) to authenticated, service_role;
+grant execute on function private.event_parts_of(uuid[], boolean) to authenticated, service_role;
 
--- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read.
+-- One event (or one occurrence: `occ_start`/`occ_end`) in the shape the clients read. The parts'
+-- JSON values are copied in as they are. One expression without settings, so the planner inlines
+-- it into the reads (it names only built-in functions).
+create or replace function private.event_object(p private.event_parts, occ_start timestamptz, occ_end timestamptz)
+returns json
+language sql stable
+as $$
+  select json_build_object(
+    'id', p.id,
+    'title', p.title,
+    'description', p.description,
+    'start_datetime', occ_start,
+    'end_datetime', occ_end,
+    'all_day', p.all_day,
+    'color', p.color,
+    'created_at', p.created_at,
+    'updated_at', p.updated_at,
+    'deleted_at', p.deleted_at,
+    'group_id', p.group_id,
+    'created_user_id', p.created_user_id,
+    'is_private', p.is_private,
+    'event_alerts', p.event_alerts,
+    p.members_key, p.members,
+    'notes', p.notes,
+    'is_recurring_event', p.is_recurring_event,
+    'recurrence_info', p.recurrence_info,
+    'location', p.location,
+    'is_holiday', false,
+    'is_original_occurrence', occ_start = p.start_datetime,
+    'external_event_id', p.external_event_id,
+    'external_calendar_id', p.external_calendar_id)
+$$;
+grant execute on function private.event_object(private.event_parts, timestamptz, timestamptz)
+  to authenticated, service_role;
+
+-- One event (or one occurrence) in the shape the clients read.
 create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
 returns json
 language sql stable set search_path = ''
 as $$
-  select (j.body || jsonb_build_object('start_datetime', occ_start, 'end_datetime', occ_end,
-                                       'is_original_occurrence', occ_start = j.start_datetime))::json
-  from private.events_json(array[e.id]) j
+  select private.event_object(p, occ_start, occ_end) from private.event_parts_of(array[e.id]) p
 $$;
 grant execute on function private.event_json(public.events, timestamptz, timestamptz) to authenticated, service_role;
 
@@ -689,8 +751,10 @@ create or replace function public.get_recurring_events_v5(input_group_id uuid, i
                                                           input_timezone_offset integer)
 returns json
 -- The planner's row estimates for the day series are far too high and would start JIT compilation,
--- which costs more than a second and saves nothing at these sizes.
-language plpgsql stable security definer set search_path = '' set jit = off
+-- which costs more than a second and saves nothing at these sizes. The occurrences' objects are put
+-- in order in memory: a full calendar's month is tens of megabytes, which the default of a few
+-- would sort through temporary files.
+language plpgsql stable security definer set search_path = '' set jit = off set work_mem = '256MB'
 as $$
 declare
   viewer uuid := private.calendar_range_viewer(input_group_id, input_start_date, input_end_date, input_user_id,
@@ -702,17 +766,15 @@ begin
     from private.calendar_occurrences(input_group_id, input_start_date, input_end_date, viewer,
                                       input_timezone_offset) o
   )
-  -- Each event's shape is built once, then stamped with the times of each of its occurrences.
+  -- Each event's texts and lists are written out as JSON once, then copied into each of its
+  -- occurrences' objects (see private.event_parts).
   , shaped as materialized (
-    select j.id, j.start_datetime, j.body
-    from private.events_json(array(select distinct o.id from occurrences o)) j
+    select p from private.event_parts_of(array(select distinct o.id from occurrences o)) p
   )
-  select coalesce(json_agg(s.body || jsonb_build_object('start_datetime', o.occ_start, 'end_datetime', o.occ_end,
-                                                        'is_original_occurrence', o.occ_start = s.start_datetime)
-                           order by o.occ_start, s.id),
+  select coalesce(json_agg(private.event_object(s.p, o.occ_start, o.occ_end) order by o.occ_start, o.id),
                   '[]'::json)
     into result
-  from occurrences o join shaped s on s.id = o.id;
+  from occurrences o join shaped s on (s.p).id = o.id;
   return result;
 end
 $$;
@@ -731,7 +793,9 @@ create or replace function public.get_calendar_occurrences(input_group_id uuid, 
                                                            input_end_date timestamptz, input_user_id uuid,
                                                            input_timezone_offset integer)
 returns json
-language plpgsql stable security definer set search_path = '' set jit = off
+-- Without JIT compilation, and the events' objects put in order in memory (see
+-- get_recurring_events_v5).
+language plpgsql stable security definer set search_path = '' set jit = off set work_mem = '256MB'
 as $$
 declare
   viewer uuid := private.calendar_range_viewer(input_group_id, input_start_date, input_end_date, input_user_id,
@@ -744,8 +808,9 @@ begin
                                       input_timezone_offset) o
   ),
   shown as materialized (
-    select j.id, j.start_datetime, j.body, (row_number() over (order by j.id) - 1)::integer as position
-    from private.events_json(array(select distinct o.id from occurrences o), false) j
+    select p.id, p.start_datetime, private.event_object(p, p.start_datetime, p.end_datetime) as body,
+           (row_number() over (order by p.id) - 1)::integer as position
+    from private.event_parts_of(array(select distinct o.id from occurrences o), false) p
   ),
   joined as materialized (
     select distinct eu.user_id
@@ -758,7 +823,7 @@ begin
                                   order by u.id), '[]'::json)
                 from public.users u
                 where u.id in (select j.user_id from joined j)),
-    -- The objects come out of events_json in their final shape: rewriting each one here (dropping
+    -- The objects come out of event_object in their final shape: rewriting each one here (dropping
     -- one key, adding another) cost more than building them.
     'events', (select coalesce(json_agg(s.body order by s.position), '[]'::json) from shown s),
     'occurrences', (select coalesce(json_agg(json_build_array(s.position, o.occ_start, o.occ_end,

@@ -253,6 +253,22 @@ $$;
 create trigger chore_schedules_bounded before insert or update of created_by on public.chore_schedules
   for each row execute function private.chore_schedules_bounded();
 
+-- A member cannot take her schedules off her count by clearing their author: she could then fill
+-- the household's 200 places alone. The author is cleared only when that member is removed (the
+-- foreign key's action, which runs as the table's owner).
+create or replace function private.chore_schedule_author_kept() returns trigger
+language plpgsql set search_path = ''
+as $$
+begin
+  if current_user = 'authenticated' and old.created_by is not null and new.created_by is null then
+    raise exception insufficient_privilege using message = 'created_by of a chore schedule cannot be cleared';
+  end if;
+  return new;
+end
+$$;
+create trigger chore_schedules_author_kept before update of created_by on public.chore_schedules
+  for each row execute function private.chore_schedule_author_kept();
+
 -- A read of many links asks for the caller's groups once (the policies of a select are all checked,
 -- the write policy's too), where the membership function would run once per row.
 create policy chore_schedule_assignees_read on public.chore_schedule_assignees for select to authenticated

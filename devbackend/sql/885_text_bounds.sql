@@ -1,12 +1,14 @@
 -- Every free text a member writes into a served table has a length bound, because every other
 -- member's reads send it, many rows at once (a month of a calendar repeats an event's texts in each
--- of its occurrences): names, titles, labels and places at most 500 characters, descriptions,
--- memos, notes, comments and every other text at most 2,000. The client's own input bounds lie
--- within these (a shopping item 500 and its memo 2,000, a mood's diary 500, a recipe memo 500).
--- A note's content keeps the size a real note needs (a long document with its formatting): the
--- request body bound (4 MB) holds it, and only opening the note sends it (the note list and the
--- notes an event embeds leave it out). Columns that carry a
--- bound of their own (a shopping item's text, a support message) keep that one.
+-- of its occurrences): names, titles, labels and places at most 500 characters, colour codes
+-- (`color`: six hex digits, as several clients write them) at most 32, an event's ids in a calendar
+-- it was taken from (`external_event_id`, `external_calendar_id`) at most 1,024 (the longest id
+-- such calendars give), descriptions, memos, notes, comments and every other text at most 2,000.
+-- The client's own input bounds lie within these (a shopping item 500 and its memo 2,000, a mood's
+-- diary 500, a recipe memo 500). A note's content keeps the size a real note needs (a long document
+-- with its formatting): the request body bound (4 MB) holds it, and only opening the note sends it
+-- (the note list and the notes an event embeds leave it out). Columns that carry a bound of their
+-- own (a shopping item's text, a support message) keep that one.
 --
 -- A trigger per table (`<table>_texts_bounded`), added after every feature's file so a column added
 -- by any of them is bounded too. Only a value that is written is checked: a row stored before a
@@ -37,12 +39,17 @@ do $$
 declare
   short_texts constant text[] := array['title', 'name', 'label', 'location', 'reward_title', 'category_name',
                                        'inventory_item_name'];
+  codes constant text[] := array['color'];
+  foreign_ids constant text[] := array['external_event_id', 'external_calendar_id'];
   unbounded constant text[] := array['notes.content'];
   item record;
 begin
   for item in
     select c.relname as tbl,
-           array_agg(a.attname || ':' || case when a.attname = any (short_texts) then 500 else 2000 end
+           array_agg(a.attname || ':' || case when a.attname = any (codes) then 32
+                                              when a.attname = any (foreign_ids) then 1024
+                                              when a.attname = any (short_texts) then 500
+                                              else 2000 end
                      order by a.attnum) as specs
     from pg_attribute a
     join pg_class c on c.oid = a.attrelid

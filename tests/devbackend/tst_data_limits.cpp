@@ -77,11 +77,16 @@ class DataLimitsTest : public QObject {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("refusal");
-    const auto event = [](const QString& title, const QString& description, const QString& location) {
+    // An event of Alice's with these values (SQL expressions); by default a colour code and no
+    // ids of a calendar it came from.
+    const auto event = [](const QString& title, const QString& description, const QString& location,
+                          const QString& color = "'8BC34A'", const QString& eventId = "null",
+                          const QString& calendarId = "null") {
       return QStringLiteral(
                  "insert into public.events (title, description, location, start_datetime, color, group_id, "
-                 "created_user_id) values (%1, %2, %3, '2031-03-01T01:00:00Z', '8BC34A', '%4', '%5');")
-          .arg(title, description, location, kLimitsGroup, kLimitsAlice);
+                 "created_user_id, external_event_id, external_calendar_id) values (%1, %2, %3, "
+                 "'2031-03-01T01:00:00Z', %4, '%5', '%6', %7, %8);")
+          .arg(title, description, location, color, kLimitsGroup, kLimitsAlice, eventId, calendarId);
     };
     QTest::newRow("an event at every bound")
         << QString() << event("'limits ' || repeat('t', 493)", "repeat('d', 2000)", "repeat('l', 500)") << QString();
@@ -94,6 +99,26 @@ class DataLimitsTest : public QObject {
     QTest::newRow("a longer place")
         << QString() << event("'limits l'", "null", "repeat('l', 501)")
         << "location of events holds at most 500 characters";
+    // A colour code and the ids of a calendar the event came from: what such values hold, no more.
+    QTest::newRow("a colour code and foreign ids at their bounds")
+        << QString()
+        << event("'limits ids'", "null", "null", "repeat('c', 32)", "repeat('x', 1024)", "repeat('y', 1024)")
+        << QString();
+    QTest::newRow("a longer colour code")
+        << QString() << event("'limits ids'", "null", "null", "repeat('c', 33)")
+        << "color of events holds at most 32 characters";
+    QTest::newRow("a longer foreign event id")
+        << QString() << event("'limits ids'", "null", "null", "'8BC34A'", "repeat('x', 1025)")
+        << "external_event_id of events holds at most 1024 characters";
+    QTest::newRow("a longer foreign calendar id")
+        << QString() << event("'limits ids'", "null", "null", "'8BC34A'", "null", "repeat('y', 1025)")
+        << "external_calendar_id of events holds at most 1024 characters";
+    QTest::newRow("a longer label colour")
+        << QString()
+        << QStringLiteral(
+               "insert into public.event_colors (group_id, color, sort_order) values ('%1', repeat('c', 33), 0);")
+               .arg(kLimitsGroup)
+        << "color of event_colors holds at most 32 characters";
     // Characters, not bytes: a Japanese title of 500 characters is 1,500 bytes.
     QTest::newRow("500 Japanese characters")
         << QString() << event("'limits ' || repeat('予', 493)", "null", "null") << QString();
@@ -256,6 +281,13 @@ class DataLimitsTest : public QObject {
     // A schedule sent without an author counts for the caller.
     reply = send(alice, {schedule(QJsonValue())});
     QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
+    // Nor does clearing the author of one of hers free a place.
+    reply = _client->rest("PATCH",
+                          QStringLiteral("/rest/v1/chore_schedules?group_id=eq.%1&created_by=eq.%2")
+                              .arg(kLimitsGroup, kLimitsAlice),
+                          alice, R"({"created_by":null})");
+    QVERIFY2(reply.status == 403, reply.body.left(300).constData());
+    QCOMPARE(ownCount(kLimitsAlice), 50);
 
     // Bob still has his places.
     reply = send(bob, {schedule(kLimitsBob)});

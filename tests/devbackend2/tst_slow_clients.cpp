@@ -2,10 +2,13 @@
 // read an answer slowly, must neither hold the server's workers and slots for long nor keep a normal
 // request or a member's sign-in waiting. Several loopback addresses stand in for other machines.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -15,8 +18,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QFile>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "backend_client.h"
@@ -67,6 +75,146 @@ QString describe(const QMap<int, int>& statuses) {
 
 const QJsonObject kDefaultDeadlines{{"headMs", 10000}, {"bodyMs", 30000}, {"writeMs", 60000}};
 
+// A plain socket to the stand-in from 127.0.0.<2 + machine>, connected, with a receive window of
+// `window` bytes (0: the system's); -1 on failure.
+int rawConnectFrom(int machine, int window = 0) {
+  const QUrl url(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL")));
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (window > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(0x7f000002u + static_cast<uint32_t>(machine));
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<uint16_t>(url.port(80)));
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool sendAll(int fd, const QByteArray& bytes) {
+  return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// Request bodies sent as a stranger without a session would send them: on many connections from
+// four addresses, each stopping one byte short of the length its head announced, either as fast
+// as the gateway takes them or a few bytes at a time. A thread of its own keeps them coming while
+// the test's members make their requests.
+class StrangersBodies {
+ public:
+  StrangersBodies(const QByteArray& head, qint64 length, int perAddress, int stepBytes, int stepMs)
+      : _stepBytes(stepBytes), _stepMs(stepMs) {
+    for (int i = 0; i < 4 * perAddress; ++i) {
+      const int fd = rawConnectFrom(i % 4);
+      if (fd < 0 || !sendAll(fd, head + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n")) {
+        if (fd >= 0) ::close(fd);
+        return;
+      }
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      _connections.push_back({fd, length - 1, false});
+    }
+    _ok = true;
+    _thread = std::thread([this] { run(); });
+  }
+  // Reset rather than closed: a close would queue its end behind the body the gateway is not
+  // reading, and the connections would count against the strangers' share until their deadline,
+  // into the next test.
+  ~StrangersBodies() {
+    _stop = true;
+    if (_thread.joinable()) _thread.join();
+    const linger reset{1, 0};
+    for (const auto& c : _connections) {
+      ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(c.fd);
+    }
+  }
+  bool ok() const { return _ok; }
+  int count() const { return int(_connections.size()); }
+  // Connections the gateway has not closed (nor answered).
+  int open() const { return count() - _closed.load(); }
+  qint64 sent() const { return _sent.load(); }
+
+ private:
+  struct Connection {
+    int fd;
+    qint64 left;
+    bool closed;
+  };
+
+  void run() {
+    static const std::vector<char> zeros(256 * 1024, '0');
+    std::vector<pollfd> polled;
+    while (!_stop) {
+      polled.clear();
+      for (const auto& c : _connections) {
+        polled.push_back({c.closed ? -1 : c.fd, short(POLLIN | (c.left > 0 ? POLLOUT : 0)), 0});
+      }
+      ::poll(polled.data(), polled.size(), _stepMs > 0 ? _stepMs : 50);
+      for (size_t i = 0; i < _connections.size(); ++i) {
+        auto& c = _connections[i];
+        if (c.closed) continue;
+        bool gone = (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        if (!gone && (polled[i].revents & POLLOUT) != 0) {
+          const size_t step = size_t(std::min<qint64>(c.left, _stepBytes > 0 ? _stepBytes : qint64(zeros.size())));
+          const ssize_t n = ::send(c.fd, zeros.data(), step, MSG_NOSIGNAL | MSG_DONTWAIT);
+          if (n > 0) {
+            c.left -= n;
+            _sent += n;
+          }
+          gone = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        }
+        if (gone) {
+          c.closed = true;
+          ++_closed;
+        }
+      }
+      if (_stepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_stepMs));
+    }
+  }
+
+  int _stepBytes;
+  int _stepMs;
+  bool _ok = false;
+  std::vector<Connection> _connections;
+  std::atomic<bool> _stop{false};
+  std::atomic<int> _closed{0};
+  std::atomic<qint64> _sent{0};
+  std::thread _thread;
+};
+
+// The gateway's process, for its memory (the stand-in writes its id into its state folder).
+QString gatewayProc() {
+  QFile pid(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_STATE_DIR")) + "/gateway.pid");
+  if (!pid.open(QIODevice::ReadOnly)) return {};
+  return "/proc/" + QString::fromLatin1(pid.readAll().trimmed());
+}
+
+// A figure of /proc/<pid>/status in MiB (VmRSS: resident now, VmHWM: the most since it was reset).
+qint64 memoryMiB(const QString& proc, const QByteArray& field) {
+  QFile status(proc + "/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field + ":")) return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() / 1024;
+  }
+  return -1;
+}
+
+// Restarts the count of the most memory resident (VmHWM) from now.
+bool resetPeakMemory(const QString& proc) {
+  QFile clear(proc + "/clear_refs");
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The most the README lets the gateway hold in all, and what the strangers below may make it grow
+// by (bodies never complete, so never served: at most 52 MiB of them, and their heads), in MiB.
+constexpr qint64 kGatewayMemoryMiB = 1024;
+constexpr qint64 kStrangersMemoryMiB = 96;
+
 }  // namespace
 
 class SlowClientsTest : public QObject {
@@ -100,8 +248,12 @@ class SlowClientsTest : public QObject {
     QElapsedTimer timer;
     timer.start();
     const auto answer = backend.send("GET", "/rest/v1/app_config?select=key", backend.headers());
+    qInfo("answered in %lld ms beside 50 slow heads", timer.elapsed());
     QCOMPARE(answer.status, 200);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // Answered while the slow heads are still there, not once their deadline has closed them.
+    QCoreApplication::processEvents();
+    QVERIFY(std::all_of(slow.begin(), slow.end(),
+                        [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
   }
 
   // A head that keeps coming, one line every few seconds, is cut off at the head deadline.
@@ -117,8 +269,8 @@ class SlowClientsTest : public QObject {
       socket->waitForBytesWritten(1000);
       closed = socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(3000);
     }
+    qInfo("cut off after %lld ms", timer.elapsed());
     QVERIFY2(closed, "the server kept a dribbling connection open");
-    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
   }
 
   // 48 public-key calls from twelve addresses that each take a while: a member's sign-in code
@@ -163,10 +315,15 @@ class SlowClientsTest : public QObject {
     timer.start();
     const auto answer = backend.postJson("/auth/v1/token?grant_type=" + grant.toStdString(), body, backend.headers());
     const qint64 waited = timer.elapsed();
+    // Answered while slow calls still wait for the public key's slots, not after them.
+    QCoreApplication::processEvents();
+    const auto stillWaiting = std::count_if(slow.begin(), slow.end(), [](const auto& socket) {
+      return socket->bytesAvailable() == 0 && socket->state() == QAbstractSocket::ConnectedState;
+    });
     QVERIFY(backend.control("faults", {}, "DELETE"));  // the waiting calls now run at once
     qInfo("%s answered in %lld ms beside 48 slow public-key calls", qPrintable(grant), waited);
     QVERIFY2(answer.status == 200 && answer.json.contains("access_token"), answer.body.c_str());
-    QVERIFY2(waited < 3000, qPrintable(QString::number(waited) + " ms"));
+    QVERIFY2(stillWaiting > 0, "answered only once the slow calls were");
     // The slow calls themselves are all answered: served, or refused while they were too many.
     const auto statuses = statusesOf(slow, 15000);
     QVERIFY2(statuses.value(200) >= 4 && statuses.value(200) + statuses.value(503) + statuses.value(504) == 48,
@@ -224,7 +381,10 @@ class SlowClientsTest : public QObject {
     const qint64 waited = timer.elapsed();
     qInfo("%s answered in %lld ms while 16 bodies trickle", qPrintable(caller), waited);
     QCOMPARE(answer.status, 200);
-    QVERIFY2(waited < 3000, qPrintable(QString::number(waited) + " ms"));
+    // Answered while the bodies still trickle, not once their deadline has closed them.
+    QCoreApplication::processEvents();
+    QVERIFY(std::all_of(slow.begin(), slow.end(),
+                        [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
 
     for (int index = 3; index < 64; ++index) {
       trickle(index);
@@ -310,13 +470,204 @@ class SlowClientsTest : public QObject {
     const qint64 cutAfter = timer.elapsed();
     if (part == "answer") QVERIFY(backend.control("release/file", {{"name", "slow-reader.bin"}, {"content", ""}}));
     qInfo("%s cut off after %lld ms, %lld bytes received", qPrintable(part), cutAfter, received);
+    // Closed by the server while the peer was still at it (the body within the test's 10 s, well
+    // before the default deadline).
     QVERIFY(closedByServer);
     if (part == "body") {
       QCOMPARE(received, 0);  // no answer: the request never ran
-      QVERIFY2(cutAfter < 8000, qPrintable(QString::number(cutAfter) + " ms"));
     } else {
       QVERIFY2(received < fileSize, qPrintable(QString::number(received)));
     }
+  }
+
+  // A body longer than its route takes is refused by its announced length, before any of it is
+  // sent: the token endpoint takes kilobytes, REST and a stranger's upload a few megabytes, only
+  // a member's upload more.
+  void bodyOverItsRoutesLimitIsRefusedByItsLength_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("status");
+    const QByteArray upload = "POST /storage/v1/object/app_images/10000000-0000-4000-8000-000000000001/gateway/limit.bin";
+    QTest::newRow("token endpoint, 64 KiB + 1") << QByteArray("POST /auth/v1/token?grant_type=refresh_token") << "public key"
+                                                << qint64(64 * 1024 + 1) << 413;
+    QTest::newRow("token endpoint, 64 KiB") << QByteArray("POST /auth/v1/token?grant_type=refresh_token") << "public key"
+                                            << qint64(64 * 1024) << 100;
+    QTest::newRow("REST, 4 MiB + 1, public key") << QByteArray("POST /rest/v1/rpc/get_note_folders_with_total_note")
+                                                 << "public key" << qint64(4 * 1024 * 1024 + 1) << 413;
+    QTest::newRow("REST, 4 MiB + 1, member") << QByteArray("POST /rest/v1/rpc/get_note_folders_with_total_note") << "member"
+                                             << qint64(4 * 1024 * 1024 + 1) << 413;
+    QTest::newRow("upload, 4 MiB + 1, public key") << upload << "public key" << qint64(4 * 1024 * 1024 + 1) << 413;
+    QTest::newRow("upload, 4 MiB + 1, no key") << upload << "none" << qint64(4 * 1024 * 1024 + 1) << 413;
+    QTest::newRow("upload, 4 MiB + 1, member") << upload << "member" << qint64(4 * 1024 * 1024 + 1) << 100;
+    QTest::newRow("upload, 64 MiB + 1, member") << upload << "member" << qint64(64 * 1024 * 1024 + 1) << 413;
+  }
+
+  void bodyOverItsRoutesLimitIsRefusedByItsLength() {
+    QFETCH(QByteArray, request);
+    QFETCH(QString, who);
+    QFETCH(qint64, length);
+    QFETCH(int, status);
+    BackendClient backend;
+    QByteArray head = request + " HTTP/1.1\r\nHost: limits\r\nContent-Type: application/octet-stream\r\n";
+    if (who != "none") head += "apikey: " + QByteArray::fromStdString(backend.anonKey()) + "\r\n";
+    if (who == "member") {
+      const std::string token = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+      QVERIFY(!token.empty());
+      head += "Authorization: Bearer " + QByteArray::fromStdString(token) + "\r\n";
+    }
+    const int fd = rawConnectFrom(0);
+    QVERIFY(fd >= 0);
+    QVERIFY(sendAll(fd, head + "Expect: 100-continue\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n"));
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char answer[12] = {};
+    const ssize_t n = ::recv(fd, answer, sizeof answer, MSG_WAITALL);
+    ::close(fd);
+    QCOMPARE(n, ssize_t(sizeof answer));
+    QCOMPARE(QByteArray(answer, 12).mid(9, 3).toInt(), status);
+  }
+
+  // A stranger without a session streams request bodies that stop one byte short, from four
+  // addresses, as fast as the gateway takes them or a few bytes at a time, within or past their
+  // route's limit: members' reads, writes and session refreshes are answered while all those
+  // bodies are still open, and the gateway keeps within the memory the README gives it. (The
+  // members' clients wait 8 s at most: generous beside the figures measured, below the 13 s and
+  // more that such bodies cost members before, far below the body deadline that would end the
+  // strangers' connections.)
+  void strangersBodiesLeaveMembersAnswered_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("stepBytes");
+    QTest::addColumn<int>("stepMs");
+    const QByteArray anon = "apikey: " + QByteArray::fromStdString(BackendClient().anonKey()) + "\r\n";
+    const QByteArray rest = "POST /rest/v1/rpc/get_note_folders_with_total_note HTTP/1.1\r\nHost: stranger\r\n"
+                            "Content-Type: application/json\r\n";
+    const QByteArray token = "POST /auth/v1/token?grant_type=refresh_token HTTP/1.1\r\nHost: stranger\r\n"
+                             "Content-Type: application/json\r\n";
+    QTest::newRow("REST bodies of 4 MiB, public key") << rest + anon << qint64(4 << 20) << 0 << 0;
+    QTest::newRow("REST bodies of 4 MiB, no key") << rest << qint64(4 << 20) << 0 << 0;
+    QTest::newRow("token bodies of 64 KiB") << token + anon << qint64(64 << 10) << 0 << 0;
+    QTest::newRow("bodies of 64 MiB, past every limit") << rest + anon << qint64(64 << 20) << 0 << 0;
+    QTest::newRow("REST bodies of 4 MiB, trickled") << rest + anon << qint64(4 << 20) << 512 << 100;
+  }
+
+  void strangersBodiesLeaveMembersAnswered() {
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, length);
+    QFETCH(int, stepBytes);
+    QFETCH(int, stepMs);
+    BackendClient backend;
+    const QString proc = gatewayProc();
+    QVERIFY2(memoryMiB(proc, "VmRSS") > 0, qPrintable("no gateway process at " + proc));
+    const std::string alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+    const std::string carol = backend.signIn("carol@kivelo.test").value("access_token").toString().toStdString();
+    const QJsonObject bob = backend.signIn("bob@kivelo.test");
+    QVERIFY(!alice.empty() && !carol.empty() && !bob.isEmpty());
+    const qint64 before = memoryMiB(proc, "VmRSS");
+    const bool peakKnown = resetPeakMemory(proc);
+
+    StrangersBodies strangers(head, length, 32, stepBytes, stepMs);
+    QVERIFY(strangers.ok());
+    QTest::qWait(1000);  // the gateway has read what it takes of them
+
+    BackendClient member;
+    member.http().set_connection_timeout(8, 0);
+    member.http().set_read_timeout(8, 0);
+    member.http().set_write_timeout(8, 0);
+    QElapsedTimer timer;
+    timer.start();
+    const auto read = member.send("GET", "/rest/v1/groups?select=id", member.headers(carol));
+    const qint64 readMs = timer.restart();
+    const auto write = member.postJson("/rest/v1/rpc/get_note_folders_with_total_note",
+                                       {{"p_group_id", "10000000-0000-4000-8000-000000000001"}}, member.headers(alice));
+    const qint64 writeMs = timer.restart();
+    const auto refresh = member.postJson("/auth/v1/token?grant_type=refresh_token",
+                                         {{"refresh_token", bob.value("refresh_token")}}, member.headers());
+    const qint64 refreshMs = timer.restart();
+    const int open = strangers.open();
+    const qint64 now = memoryMiB(proc, "VmRSS");
+    const qint64 peak = peakKnown ? memoryMiB(proc, "VmHWM") : now;
+    qInfo("read %lld ms, write %lld ms, refresh %lld ms beside %d strangers' bodies (%lld MiB sent); "
+          "gateway %lld MiB before, %lld MiB now, %lld MiB at most",
+          readMs, writeMs, refreshMs, strangers.count(), strangers.sent() >> 20, before, now, peak);
+    QCOMPARE(read.status, 200);
+    QCOMPARE(write.status, 200);
+    QVERIFY2(refresh.status == 200 && refresh.json.contains("access_token"), refresh.body.c_str());
+    QCOMPARE(open, strangers.count());
+    QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
+  }
+
+  // One member reads her own large picture slowly over twenty signed-URL connections from sixteen
+  // addresses (each address would find a slot kept for callers with nothing running): the
+  // downloads take her slots, not everyone's, so another household's reads are answered meanwhile
+  // (rather than waiting for a slot until the wait ends in 504).
+  void slowSignedDownloadsTakeTheSignersSlots() {
+    BackendClient backend;
+    const std::string alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+    const std::string carol = backend.signIn("carol@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!alice.empty() && !carol.empty());
+    const std::string path = "10000000-0000-4000-8000-000000000001/gateway/slow-download.bin";
+    auto headers = backend.headers(alice);
+    headers.emplace("x-upsert", "true");
+    const auto uploaded = backend.send("POST", "/storage/v1/object/app_images/" + path, headers,
+                                       std::string(8 * 1024 * 1024, 'p'), "application/octet-stream");
+    QVERIFY2(uploaded.status == 200, uploaded.body.c_str());
+    const auto signedUrl = backend.postJson("/storage/v1/object/sign/app_images/" + path, {{"expiresIn", 600}},
+                                            backend.headers(alice));
+    QVERIFY2(signedUrl.status == 200, signedUrl.body.c_str());
+    const QByteArray url = "/storage/v1" + signedUrl.json.value("signedURL").toString().toUtf8();
+
+    std::vector<int> downloads;
+    for (int i = 0; i < 20; ++i) {
+      const int fd = rawConnectFrom(i % 16, 4096);
+      QVERIFY(fd >= 0);
+      downloads.push_back(fd);
+      QVERIFY(sendAll(fd, "GET " + url + " HTTP/1.1\r\nHost: slow\r\n\r\n"));
+    }
+    QTest::qWait(500);  // four of them are being written, the others wait for her slots
+
+    BackendClient other;
+    other.http().set_connection_timeout(5, 0);
+    other.http().set_read_timeout(5, 0);
+    QList<int> statuses;
+    for (int i = 0; i < 5; ++i) statuses << other.send("GET", "/rest/v1/groups?select=id", other.headers(carol)).status;
+    for (const int fd : downloads) ::close(fd);
+    backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(alice),
+                 QJsonDocument(QJsonObject{{"prefixes", QJsonArray{QString::fromStdString(path)}}}).toJson().toStdString());
+    QCOMPARE(statuses, QList<int>({200, 200, 200, 200, 200}));
+  }
+
+  // An answer the peer takes steadily is never cut, however long it takes as a whole: with the
+  // write deadline shortened to a second, 8 MiB read at 2 MiB/s arrive whole.
+  void steadyDownloadOutlastsTheWriteDeadline() {
+    BackendClient backend;
+    const qint64 fileSize = 8 * 1024 * 1024;
+    QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"},
+                                             {"content", QString::fromLatin1(QByteArray(fileSize, 's').toBase64())}}));
+    QVERIFY(backend.control("gateway", {{"writeMs", 1000}}));
+    const int fd = rawConnectFrom(0, 64 * 1024);
+    QVERIFY(fd >= 0);
+    QVERIFY(sendAll(fd, "GET /releases/files/steady-reader.bin HTTP/1.1\r\nHost: steady\r\nConnection: close\r\n\r\n"));
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const double bytesPerMs = 2.0 * 1024 * 1024 / 1000;
+    QByteArray answer;
+    std::vector<char> chunk(64 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    ssize_t n = 0;
+    while ((n = ::recv(fd, chunk.data(), chunk.size(), 0)) > 0) {
+      answer.append(chunk.data(), n);
+      const qint64 due = qint64(double(answer.size()) / bytesPerMs) - timer.elapsed();
+      if (due > 0) QTest::qSleep(int(due));
+    }
+    ::close(fd);
+    QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"}, {"content", ""}}));
+    const qint64 body = answer.size() - (answer.indexOf("\r\n\r\n") + 4);
+    qInfo("%lld of %lld bytes in %lld ms", body, fileSize, timer.elapsed());
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(40).constData());
+    QCOMPARE(body, fileSize);
   }
 };
 

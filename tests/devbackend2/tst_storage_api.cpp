@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
-#include <thread>
 
 #include "backend_client.h"
 
@@ -239,11 +238,13 @@ class StorageApiTest : public QObject {
     QCOMPARE(sign(backend, _alice, path, 0).status, 400);
     QCOMPARE(sign(backend, _alice, kSato + "/" + newId(), 60).status, 404);
 
-    const auto shortLived = sign(backend, _alice, path, 1);
+    // The expiry counts whole seconds: a URL signed for one second could lapse between signing
+    // and fetching when a second begins in between. Signed for three, it serves for two at least,
+    // and is refused once they have passed, however long a loaded machine takes to get there.
+    const auto shortLived = sign(backend, _alice, path, 3);
     QCOMPARE(fetch(backend, shortLived).status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    const auto expired = fetch(backend, shortLived);
-    QCOMPARE(expired.status, 400);
+    BackendClient::Answer expired;
+    QTRY_COMPARE_WITH_TIMEOUT((expired = fetch(backend, shortLived)).status, 400, 15000);
     QCOMPARE(expired.json.value("message").toString(), QString("jwt expired"));
   }
 

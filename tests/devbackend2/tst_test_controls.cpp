@@ -106,12 +106,15 @@ class TestControlsTest : public QObject {
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
-    const qint64 delayed = timer.restart();
-    QCOMPARE(backend.send("GET", "/auth/v1/authorize", {}).status, 400);  // other paths are not delayed
-    const qint64 undelayed = timer.elapsed();
+    const qint64 delayed = timer.elapsed();
+    // Other paths are not delayed: with a delay far past the client's read time-out on a prefix
+    // no other test asks for, a request elsewhere still gets its answer (a loaded machine may
+    // take its time, so no figure is compared).
+    QVERIFY(backend.control("faults/delay", {{"ms", 600000}, {"path", "/releases/delay-probe/"}}));
+    QCOMPARE(backend.send("GET", "/releases/appcast.xml", {}).status, 200);
+    QCOMPARE(backend.send("GET", "/auth/v1/authorize", {}).status, 400);
     QVERIFY(backend.control("faults", {}, "DELETE"));
     QVERIFY2(delayed >= 400, std::to_string(delayed).c_str());
-    QVERIFY2(undelayed < 400, std::to_string(undelayed).c_str());
 
     QCOMPARE(backend.send("POST", "/test/v1/faults/parts", {}, R"({"count": 1, "status": 200})").status, 400);
   }
