@@ -292,6 +292,11 @@ static int measure(int argc, char **argv) {
             malloc_info(0, file);
             std::fclose(file);
         }
+        // Beside it, the process's mappings with what of each is resident: an arena's heap is a
+        // mapping of its own, so its resident part is there (a release leaves the free pages in it).
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QFile copy(QString::fromLocal8Bit(path) + QStringLiteral(".smaps"));
+        if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(maps.readAll());
     }
 #endif
     const long peak = bench::memoryKiB().second;

@@ -11,6 +11,7 @@
 #include "design_system/app_look.h"
 #include "design_system/material_icon.h"
 #include "ui/components/first_use_warm_up.h"
+#include "foundation/core/allocator.h"
 #include "foundation/core/exception.h"
 #include "ui/components/error_view.h"
 
@@ -71,7 +72,9 @@ inline int benchScale() {
 // on a machine whose fonts changed since the last fc-cache, a few ms otherwise) and the icon font
 // added; then the warm-up the client runs after its first frame (FirstUseWarmUp). Printed, so the
 // cost is seen rather than hidden in the first page's opening. Call once the application exists.
+// The allocator's thresholds are fixed first, as the client's main() has them.
 inline void payFirstFont() {
+    Allocator::fixReturnThresholds();
     QElapsedTimer timer;
     timer.start();
     AppLook::install();

@@ -4,6 +4,7 @@
 #include "design_system/app_look.h"
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
+#include "foundation/core/allocator.h"
 #include "foundation/core/exception.h"
 #include "foundation/flavor.h"
 #include "i18n/locale_settings.h"
@@ -120,6 +121,7 @@ QCoro::Task<void> startUp(Session* session)
 int main(int argc, char* argv[])
 {
     using namespace kivelo;
+    Allocator::fixReturnThresholds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("kivelo Desktop"));

@@ -24,6 +24,7 @@
 #include "widgets/virtual_list.h"
 #include "widgets/transition_set.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QLineEdit>
@@ -68,6 +69,13 @@ class AlbumPageTest : public QObject, PageTestFixture<AlbumFixture, DesktopAlbum
                 return loaded >= atLeast;
             },
             15000);
+    }
+
+    // Whether the tile is done with its picture: none to show, or the picture with its bytes on disk.
+    static bool keptOnDisk(AlbumMediaTile *tile) {
+        const NetworkImage *image = tile->image();
+        if (image->state() == NetworkImage::State::loading) return false;
+        return image->state() != NetworkImage::State::loaded || NetworkImageCache::instance().isOnDisk(image->key());
     }
 
     // The first and last columns of `band` (window coordinates) whose pixels differ clearly from
@@ -310,7 +318,8 @@ private slots:
         openPage();
         openSummerTrip();
         QVERIFY(picturesShown(8));
-        QTest::qWait(300);
+        // Every tile's picture has come and its bytes are kept on disk before the window goes.
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(tiles(), keptOnDisk), 15000);
         _window.reset();
         NetworkImageCache &cache = NetworkImageCache::instance();
         cache.clearMemory();
@@ -326,7 +335,7 @@ private slots:
         openPage();
         openSummerTrip();
         QVERIFY(picturesShown(8));
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing may follow: no lookup within this time
         QCOMPARE(lookups, 0);
 
         _window.reset();
@@ -353,7 +362,7 @@ private slots:
         openPage();
         QCOMPARE(_page->layoutDirection(), Qt::RightToLeft);
         openSummerTrip();
-        QTest::qWait(200);
+        QTest::qWait(200); // the selection's change of look ends before the pixels are read
         const QImage shot = _window->grab().toImage();
         screenshot(_window.get(), QStringLiteral("album_titles_arabic"));
 
@@ -383,7 +392,7 @@ private slots:
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
             openSummerTrip();
             QVERIFY(picturesShown(8));
-            QTest::qWait(200);
+            QTest::qWait(200); // the remaining pictures and paints settle before the screenshot
             screenshot(_window.get(), QStringLiteral("album_grid") + suffix);
             _page->detailPanel()->tabs()->setCurrentIndex(1);
             QTRY_VERIFY(_page->detailPanel()->childrenTab()->grid()->rowFor(kBeachDay));
@@ -394,19 +403,19 @@ private slots:
                 QEnterEvent enter(centre, centre, card->mapToGlobal(centre));
                 QCoreApplication::sendEvent(card, &enter);
             }
-            QTest::qWait(500);
+            QTest::qWait(500); // the hover's change of look ends before the screenshot
             screenshot(_window.get(), QStringLiteral("album_children") + suffix);
             _page->detailPanel()->tabs()->setCurrentIndex(0);
             _page->detailPanel()->photosTab()->openPreview(2);
             auto *preview = waitForWidget<MediaPreviewDialog>("mediaPreviewDialog");
             QVERIFY(preview);
-            QTest::qWait(800);
+            QTest::qWait(800); // the shown picture comes in before the screenshot
             screenshot(_window.get(), QStringLiteral("album_preview_picture") + suffix);
             preview->showPage(0);
             auto *video = qobject_cast<VideoPage *>(preview->currentPage());
             QTRY_VERIFY(video && !video->isLoading());
             QTest::mouseClick(video->playButton(), Qt::LeftButton);
-            QTest::qWait(100);
+            QTest::qWait(100); // the pause's change of look ends before the screenshot
             screenshot(_window.get(), QStringLiteral("album_preview_video_paused") + suffix);
             preview->close();
             _window.reset();
@@ -416,7 +425,7 @@ private slots:
         openPage();
         openSummerTrip();
         QVERIFY(picturesShown(8));
-        QTest::qWait(200);
+        QTest::qWait(200); // the remaining pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("album_grid_arabic"));
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }

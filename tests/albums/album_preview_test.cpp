@@ -27,7 +27,14 @@ class AlbumPreviewTest : public QObject, PageTestFixture<AlbumFixture> {
     MediaPreviewDialog *open(int index) {
         auto *dialog = new MediaPreviewDialog(*_container, AlbumMediaRows::from(_rows), index, _window.get());
         dialog->open();
-        QTest::qWait(50);
+        // Shown and laid out: its page fills the place for pages.
+        (void)QTest::qWaitFor(
+            [dialog] {
+                const auto *host = dialog->findChild<QWidget *>(QStringLiteral("previewPageHost"));
+                return dialog->isVisible() && host != nullptr && !host->rect().isEmpty() &&
+                       dialog->currentPage() != nullptr && dialog->currentPage()->geometry() == host->rect();
+            },
+            10000);
         return dialog;
     }
 

@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace kivelo;
 using namespace Qt::StringLiterals;
 
@@ -27,7 +30,11 @@ QJsonObject mediaRow(const QJsonValue &key, const QJsonValue &path, const QJsonV
 
 QStringList idsOf(const AlbumMediaRows &rows) {
     QStringList ids;
-    for (qsizetype i = 0; i < rows.size(); ++i) ids << rows.idAt(i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // The row read back is the one with this id: its text was not overwritten by another copy.
+        if (rows.at(i).value(QStringLiteral("id")).toString() != rows.idAt(i)) return {QStringLiteral("<mixed up>")};
+        ids << rows.idAt(i);
+    }
     return ids;
 }
 
@@ -186,6 +193,52 @@ private slots:
         grown.append(grown);
         QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
         QCOMPARE(idsOf(first), (QStringList{u"a"_s, u"b"_s}));
+
+        // Each goes on growing after the others did: none writes where another's texts are.
+        stale.append(QJsonObject{{u"id"_s, u"y"_s}});
+        grown.append(QJsonObject{{u"id"_s, u"z"_s}});
+        removed.append(QJsonObject{{u"id"_s, u"w"_s}});
+        QCOMPARE(idsOf(stale), (QStringList{u"a"_s, u"b"_s, u"x"_s, u"y"_s}));
+        QCOMPARE(idsOf(grown), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s, u"z"_s}));
+        QCOMPARE(idsOf(removed), (QStringList{u"a"_s, u"c"_s, u"d"_s, u"w"_s}));
+    }
+
+    // A page of rows is read on a reader thread and handed over. What the open album keeps of it must
+    // be made where it is appended, packed into a few large blocks: small blocks made on the reader
+    // thread, kept for as long as the album is open, would keep most of that thread's heap resident
+    // around them once the parse's much larger blocks are freed.
+    void rowsHandedOverAreMadeWhereTheyAreKept() {
+        constexpr int kPages = 100;
+        constexpr int kPageRows = 30;
+        std::vector<AlbumMediaRows> pages(kPages);
+        std::thread reader([&pages] {
+            for (int page = 0; page < kPages; ++page) {
+                QJsonArray rows;
+                for (int i = 0; i < kPageRows; ++i) {
+                    QJsonObject row = mediaRow(u"g1/a1/%1.jpg"_s.arg(page * kPageRows + i), QJsonValue::Null, u"image/jpeg"_s);
+                    row.insert(u"id"_s, u"row-%1"_s.arg(page * kPageRows + i));
+                    rows.append(row);
+                }
+                pages[std::size_t(page)] = AlbumMediaRows::from(rows);
+            }
+        });
+        reader.join();
+
+        AlbumMediaRows kept;
+        for (const AlbumMediaRows &page : pages) kept.append(page);
+        QCOMPARE(kept.size(), kPages * kPageRows);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const AlbumMediaRows &page = pages[std::size_t(i / kPageRows)];
+            QVERIFY(kept.idAt(i).constData() != page.idAt(i % kPageRows).constData());
+        }
+        // 3,000 rows of about 200 bytes each in a few blocks, not one block each.
+        QVERIFY2(kept.textBlockCount() <= 16, qPrintable(QString::number(kept.textBlockCount())));
+
+        pages.clear();
+        QCOMPARE(kept.idAt(2999), u"row-2999"_s);
+        QCOMPARE(AlbumMediaRow::imageId(kept.at(2999)), u"i1"_s);
+        QCOMPARE(AlbumMediaRow::image(kept.at(1234)).value(u"r2_object_key"_s).toString(), u"g1/a1/1234.jpg"_s);
+        QCOMPARE(kept.indexOf(u"row-1500"_s), 1500);
     }
 
     // The default name is the key's last segment; it can never leave the chosen folder, hide

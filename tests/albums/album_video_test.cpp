@@ -84,7 +84,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QVERIFY(!failed.first().first().toString().isEmpty());
         player->play();
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may follow: no playing within this time
         QVERIFY(!player->isPlaying());
         QCOMPARE(failed.size(), 1);
     }

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <thread>
 #include <vector>
 
 using kivelo::Allocator::GrowthRelease;
@@ -28,6 +29,7 @@ private slots:
     void releaseIsDueAfterGrowth_data();
     void releaseIsDueAfterGrowth();
     void residentSizeIsRead();
+    void aThreadHeapsFreeEndGoesBack();
 };
 
 void AllocatorTest::releaseIsDueAfterGrowth_data() {
@@ -68,6 +70,36 @@ void AllocatorTest::residentSizeIsRead() {
     QCOMPARE(block.back(), 1);
 #else
     QSKIP("the resident size is read on Linux only");
+#endif
+}
+
+// Left to itself the allocator raises its trim threshold after a large block mapped apart is freed,
+// and a thread's heap then keeps tens of MiB free at its end for good (a release does not reach a
+// thread heap's end). With the thresholds fixed, what a thread freed goes back at once.
+void AllocatorTest::aThreadHeapsFreeEndGoesBack() {
+#if defined(__linux__) && defined(__GLIBC__)
+    kivelo::Allocator::fixReturnThresholds();
+    {
+        // What would raise the threshold to 60 MiB: a 30 MiB block, used and freed.
+        std::vector<char> large(30 * 1024 * 1024, 1);
+        QCOMPARE(large.back(), 1);
+    }
+    const long before = kivelo::Allocator::residentKb();
+    QVERIFY(before > 0);
+    long held = 0;
+    std::thread worker([&held] {
+        // 48 blocks of 1 MiB from this thread's own heap, written, then freed from the last.
+        std::vector<std::vector<char>> blocks;
+        for (int i = 0; i < 48; ++i) blocks.emplace_back(1024 * 1024, char(i + 1));
+        held = kivelo::Allocator::residentKb();
+        while (!blocks.empty()) blocks.pop_back();
+    });
+    worker.join();
+    const long after = kivelo::Allocator::residentKb();
+    QVERIFY2(held >= before + 40 * 1024, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(before).arg(held)));
+    QVERIFY2(after <= before + 12 * 1024, qPrintable(QStringLiteral("%1 -> %2 -> %3 KiB").arg(before).arg(held).arg(after)));
+#else
+    QSKIP("the thresholds are the GNU C library's");
 #endif
 }
 

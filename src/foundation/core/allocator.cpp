@@ -17,6 +17,13 @@ std::atomic<int> started = 0;
 std::atomic<int> finished = 0;
 } // namespace
 
+void fixReturnThresholds() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+#endif
+}
+
 void releaseFreed() {
     ++started;
 #ifdef __GLIBC__

@@ -4,6 +4,18 @@
 
 namespace kivelo::Allocator {
 
+// Fixes when the allocator gives memory back, so that what a process holds free does not depend on
+// its history. A release (below) gives back the free pages inside every thread's heap but never a
+// thread heap's free end; that end goes back only when a free leaves it over the trim threshold,
+// which the allocator raises to twice the largest block it had mapped apart (up to 64 MiB). After
+// the same long album scroll one answer reader's heap kept 42 MiB free at its end in some runs and
+// nothing in others (202 to 251 MiB resident). Both thresholds are fixed at 32 MiB: blocks below it
+// come from the heaps, as they do once the allocator has raised its threshold anyway (lower, a busy
+// calendar month's layout faulted fresh memory in on every step), and a heap's free end past it goes
+// back at once.
+// Call first thing in main(), before threads start.
+void fixReturnThresholds();
+
 // Hands memory the allocator holds free back to the system. Walks every arena holding its lock
 // (tens of ms with thousands of pictures' worth of free blocks), so never on the window's thread,
 // and not often.

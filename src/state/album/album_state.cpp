@@ -102,7 +102,9 @@ QCoro::Task<void> PaginatedAlbumImagesNotifier::loadInitial(quint64 start) {
         next.error = failure;
     } else {
         if (page.returned > 0) _cursor = page.next;
-        next.images = std::move(page.rows);
+        // Copied here, like every further page: kept as they came, the rows would hold on to the
+        // heap of the thread that read them for as long as the album stays open.
+        next.images.append(page.rows);
         next.hasMore = page.returned >= kPageSize && _cursor.has_value();
     }
     setState(next);

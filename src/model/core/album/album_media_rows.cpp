@@ -6,6 +6,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <iterator>
 
@@ -32,6 +33,12 @@ QJsonObject kept(const QJsonObject &object, const std::array<QLatin1StringView, 
     return out;
 }
 
+// The blocks the texts are packed into: a list's first block is small (a page of 30 rows takes
+// about 20 KiB, a preview's list a few rows), later ones as large as what the list holds, up to a
+// size the allocator still serves from its heap rather than mapping each block apart.
+constexpr qsizetype kFirstBlockBytes = 4 * 1024;
+constexpr qsizetype kLargestBlockBytes = 64 * 1024;
+
 } // namespace
 
 AlbumMediaRows AlbumMediaRows::from(const QJsonArray &rows) {
@@ -41,7 +48,9 @@ AlbumMediaRows AlbumMediaRows::from(const QJsonArray &rows) {
 }
 
 QJsonObject AlbumMediaRows::at(qsizetype index) const {
-    return QJsonDocument::fromJson((*_store)[std::size_t(index)].text).object();
+    const Row &row = _store->rows[std::size_t(index)];
+    // Parsed into objects of their own: nothing read back points into the block.
+    return QJsonDocument::fromJson(QByteArray::fromRawData(row.text, row.length)).object();
 }
 
 qsizetype AlbumMediaRows::indexOf(const QString &id) const {
@@ -52,22 +61,43 @@ qsizetype AlbumMediaRows::indexOf(const QString &id) const {
 }
 
 AlbumMediaRows::Store &AlbumMediaRows::appendable() {
-    // Another copy appended past this one's end: these rows go on in a store of their own.
-    if (!_store || _store->size() != std::size_t(_size)) {
+    // Another copy appended past this one's end: these rows go on in a store of their own, which
+    // shares the texts already held and packs its new ones into a block of its own.
+    if (!_store || _store->rows.size() != std::size_t(_size)) {
         auto own = std::make_shared<Store>();
-        if (_store) own->assign(_store->begin(), _store->begin() + _size);
+        if (_store) {
+            own->rows.assign(_store->rows.begin(), _store->rows.begin() + _size);
+            own->blocks = _store->blocks;
+        }
         _store = std::move(own);
     }
     return *_store;
+}
+
+const char *AlbumMediaRows::keep(Store &store, const char *text, qsizetype length) {
+    if (!store.lastIsOwn || store.blocks.back()->capacity - store.used < length) {
+        qsizetype held = 0;
+        for (const auto &block : store.blocks) held += block->capacity;
+        auto block = std::make_shared<Block>();
+        block->capacity = std::max(length, std::clamp(held, kFirstBlockBytes, kLargestBlockBytes));
+        block->bytes = std::make_unique_for_overwrite<char[]>(std::size_t(block->capacity));
+        store.blocks.push_back(std::move(block));
+        store.used = 0;
+        store.lastIsOwn = true;
+    }
+    char *at = store.blocks.back()->bytes.get() + store.used;
+    std::memcpy(at, text, std::size_t(length));
+    store.used += length;
+    return at;
 }
 
 void AlbumMediaRows::append(const QJsonObject &row) {
     QJsonObject compact = kept(row, kRowKeys);
     const QJsonValue image = row.value(QLatin1StringView("app_images"));
     if (image.isObject()) compact.insert(QLatin1StringView("app_images"), kept(image.toObject(), kImageKeys));
-    QByteArray text = QJsonDocument(compact).toJson(QJsonDocument::Compact);
-    text.squeeze();
-    appendable().push_back({AlbumMediaRow::id(row), std::move(text)});
+    const QByteArray text = QJsonDocument(compact).toJson(QJsonDocument::Compact);
+    Store &store = appendable();
+    store.rows.push_back({AlbumMediaRow::id(row), keep(store, text.constData(), text.size()), text.size()});
     ++_size;
 }
 
@@ -77,10 +107,15 @@ void AlbumMediaRows::append(const AlbumMediaRows &rows) {
     const std::shared_ptr<Store> from = rows._store;
     Store &to = appendable();
     if (from.get() == &to) {
-        const Store copy(from->begin(), from->begin() + rows._size);
-        to.insert(to.end(), copy.begin(), copy.end());
+        // Grown by itself: the same texts, in blocks it holds already.
+        const std::deque<Row> copy(from->rows.begin(), from->rows.begin() + rows._size);
+        to.rows.insert(to.rows.end(), copy.begin(), copy.end());
     } else {
-        to.insert(to.end(), from->begin(), from->begin() + rows._size);
+        for (auto row = from->rows.cbegin(); row != from->rows.cbegin() + rows._size; ++row) {
+            // A deep copy of the id: a shared one keeps its block where the other list made it.
+            to.rows.push_back({QString(row->id.constData(), row->id.size()), keep(to, row->text, row->length),
+                               row->length});
+        }
     }
     _size += rows._size;
 }
@@ -88,16 +123,28 @@ void AlbumMediaRows::append(const AlbumMediaRows &rows) {
 void AlbumMediaRows::removeId(const QString &id) {
     if (indexOf(id) < 0) return;
     auto own = std::make_shared<Store>();
-    std::copy_if(_store->begin(), _store->begin() + _size, std::back_inserter(*own),
+    std::copy_if(_store->rows.begin(), _store->rows.begin() + _size, std::back_inserter(own->rows),
                  [&id](const Row &row) { return row.id != id; });
-    _size = qsizetype(own->size());
+    own->blocks = _store->blocks;
+    _size = qsizetype(own->rows.size());
     _store = std::move(own);
 }
 
 bool AlbumMediaRows::operator==(const AlbumMediaRows &other) const {
     if (_size != other._size) return false;
     if (_size == 0 || _store == other._store) return true;
-    return std::equal(_store->begin(), _store->begin() + _size, other._store->begin());
+    return std::equal(_store->rows.begin(), _store->rows.begin() + _size, other._store->rows.begin(),
+                      [](const Row &a, const Row &b) { return a.id == b.id && textOf(a) == textOf(b); });
 }
+
+qsizetype AlbumMediaRows::textBlockBytes() const {
+    qsizetype bytes = 0;
+    if (_store) {
+        for (const auto &block : _store->blocks) bytes += block->capacity;
+    }
+    return bytes;
+}
+
+qsizetype AlbumMediaRows::textBlockCount() const { return _store ? qsizetype(_store->blocks.size()) : 0; }
 
 } // namespace kivelo
