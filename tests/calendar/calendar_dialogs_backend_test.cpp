@@ -169,7 +169,7 @@ private slots:
         screenshot(_window.get(), u"calendar_recurrence_picker"_s);
         click(repeat, u"recurrenceSet"_s);
         QCOMPARE(_container->read(addEventProvider).setRecurrence->weeklyDays(), std::optional(QList<int>{1}));
-        QTest::qWait(200);
+        QTest::qWait(200); // the form's paints settle before the screenshot
         screenshot(_window.get(), u"calendar_event_form_new"_s);
 
         click(form, u"eventFormSave"_s);
@@ -270,19 +270,19 @@ private slots:
             launch(EventDetailDialog::open(_window.get(), *_container, *swimming));
             auto *detail = visibleDialog<EventDetailDialog>(8000);
             QVERIFY(detail);
-            QTest::qWait(300);
+            QTest::qWait(300); // the dialog's paints settle before the screenshot
             screenshot(_window.get(), dark ? u"calendar_event_detail_dark"_s : u"calendar_event_detail_light"_s);
             detail->reject();
             auto *form = new EventFormDialog(*_container, *swimming, std::nullopt, _window.get());
             form->open();
             QTRY_VERIFY(form->isInitialised());
-            QTest::qWait(300);
+            QTest::qWait(300); // the dialog's paints settle before the screenshot
             screenshot(_window.get(), dark ? u"calendar_event_form_edit_dark"_s : u"calendar_event_form_edit_light"_s);
             form->reject();
             if (dark) {
                 auto *picker = new RecurrencePickerDialog(swimming->recurrenceInfo(), swimming->startDatetime(), {}, _window.get());
                 picker->open();
-                QTest::qWait(200);
+                QTest::qWait(200); // the dialog's paints settle before the screenshot
                 screenshot(_window.get(), u"calendar_recurrence_picker_dark"_s);
                 picker->reject();
                 ManageLabelsDialog::open(_window.get(), *_container);
@@ -301,13 +301,13 @@ private slots:
         auto *form = new EventFormDialog(*_container, *swimming, std::nullopt, _window.get());
         form->open();
         QTRY_VERIFY(form->isInitialised());
-        QTest::qWait(300);
+        QTest::qWait(300); // the dialog's paints settle before the screenshot
         screenshot(_window.get(), u"calendar_event_form_japanese"_s);
         form->reject();
         launch(EventDetailDialog::open(_window.get(), *_container, *swimming));
         auto *detail = visibleDialog<EventDetailDialog>(8000);
         QVERIFY(detail);
-        QTest::qWait(300);
+        QTest::qWait(300); // the dialog's paints settle before the screenshot
         screenshot(_window.get(), u"calendar_event_detail_japanese"_s);
         detail->reject();
         _window.reset();

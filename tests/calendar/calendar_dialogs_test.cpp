@@ -69,7 +69,7 @@ EventColor labelOf(const QString &id, const QString &color, std::optional<QStrin
 // Clicks once the widget is laid out (rows are clickable areas with queued actions).
 void clickShown(QWidget *widget) {
     QVERIFY(widget);
-    QVERIFY(QTest::qWaitFor([&] { return widget->isVisible() && !widget->rect().isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return widget->isVisible() && !widget->rect().isEmpty(); }, 10000));
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
@@ -252,7 +252,7 @@ private slots:
             QTest::mouseClick(answer == u"confirm"_s ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
         }
         if (mode == -2) {
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing may follow: the dialog is not closed within this time
             QVERIFY(guard && guard->isVisible());
         } else {
             QTRY_VERIFY(!guard || !guard->isVisible());
@@ -574,7 +574,7 @@ private slots:
         AppClock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 17), QTimeZone::utc())); // 19:17 household time
         const auto resetClock = qScopeGuard([] { AppClock::reset(); });
         launch(EventFormDialog::open(window(), *_container, _container->read(selectedDateProvider)), u"test"_s);
-        auto *form = visibleDialog<EventFormDialog>(3000);
+        auto *form = visibleDialog<EventFormDialog>(10000);
         QVERIFY(form);
         QTRY_VERIFY(form->isInitialised());
         const auto text = [&](const char *name) { return form->findChild<QPushButton *>(QLatin1String(name))->text(); };

@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <utility>
+
 #include "common/backend_test_client.h"
 #include "common/backend_test_env.h"
 #include "calendar_fixture_ids.h"
@@ -104,6 +106,14 @@ QString fillDay(const QString &member, int count) {
                "from generate_series(0, %3) n;")
         .arg(kSatoGroup, member)
         .arg(count - 1);
+}
+
+// The six weeks the month view asks for around `now`'s month: from a week before its first day up
+// to 35 days after it, UTC midnights.
+std::pair<QDateTime, QDateTime> monthViewRange(const QDateTime &now) {
+    const QDate first(now.date().year(), now.date().month(), 1);
+    return {QDateTime(first.addDays(-7), QTime(0, 0), QTimeZone::utc()),
+            QDateTime(first.addDays(35), QTime(0, 0), QTimeZone::utc())};
 }
 
 } // namespace
@@ -498,9 +508,7 @@ select ('7f000000-0000-4000-8000-0000000002' || lpad(n::text, 2, '0'))::uuid, 'd
 
         // The members without an account fill the household's remaining repeating places, then every
         // day of the range gets the household's 60 events, each member up to 20.
-        const QDate first(now.date().year(), now.date().month(), 1);
-        const QDateTime rangeStart(first.addDays(-7), QTime(0, 0), QTimeZone::utc());
-        const QDateTime rangeEnd(first.addDays(35), QTime(0, 0), QTimeZone::utc());
+        const auto [rangeStart, rangeEnd] = monthViewRange(now);
         QString error;
         _client->sql(QString(fillRepeating(kHanaMember, QStringLiteral("30")) + fillRepeating(kPochiMember, kHouseholdRoom))
                          .replace(QStringLiteral("'bounded'"), QStringLiteral("'flood series'")),
@@ -562,6 +570,144 @@ $$;)SQL")
               qlonglong(whole.body.size()));
         // Every series shows each of the 42 days, and most days hold their 60 one-off events.
         QVERIFY2(occurrences >= 100 * 40 + 60 * 40, qPrintable(QString::number(occurrences)));
+    }
+
+    // Alice and Bob fill their shares of the calendar with every text the month read sends at its
+    // bound, each of their events carrying 10 alerts, both of them as members and 10 linked notes
+    // whose titles are at their bound. Bob's read of the six weeks the month view asks comes back
+    // whole from both range functions, every occurrence with its event's texts and lists complete
+    // (and no note's content), the two answers occurrence for occurrence the same.
+    void fullestTextsAreReadWhole() {
+        const QString cleanup = QStringLiteral(
+            "delete from public.events where title like 'full %'; delete from public.notes where title like 'full %';");
+        _client->sql(cleanup);
+        const auto [rangeStart, rangeEnd] = monthViewRange(QDateTime::currentDateTimeUtc());
+        QString error;
+        _client->sql(QStringLiteral(R"SQL(
+do $$
+declare
+  member uuid;
+  d date;
+  room integer;
+begin
+  foreach member in array array['%2', '%3']::uuid[] loop
+    -- The member's daily series up to the member's (or the household's) bound, 10:00 in Tokyo.
+    select least(30 - count(*) filter (where e.created_user_id = member), 100 - count(*)) into room
+    from public.events e
+    where e.group_id = '%1' and e.deleted_at is null
+      and exists (select 1 from public.event_recurrences r where r.event_id = e.id);
+    with made as (
+      insert into public.events (title, description, location, start_datetime, end_datetime, color, group_id,
+                                 created_user_id, external_event_id, external_calendar_id)
+      select left('full series ' || n || repeat('t', 500), 500), repeat('d', 2000), repeat('l', 500),
+             '2020-01-01T01:00:00Z'::timestamptz + n * interval '1 day',
+             '2020-01-01T02:00:00Z'::timestamptz + n * interval '1 day', repeat('c', 32), '%1', member,
+             repeat('x', 1024), repeat('y', 1024)
+      from generate_series(1, room) n
+      returning id)
+    insert into public.event_recurrences (event_id, recurrence_type) select id, 'daily' from made;
+    -- Every household day of the range: the member's events up to the day's bounds.
+    for d in select generate_series('%4'::date, '%5'::date, interval '1 day')::date loop
+      select least(20 - count(*) filter (where e.created_user_id = member), 60 - count(*)) into room
+      from public.events e
+      where e.group_id = '%1' and e.deleted_at is null
+        and e.start_datetime >= d::timestamp at time zone 'Asia/Tokyo'
+        and e.start_datetime < (d + 1)::timestamp at time zone 'Asia/Tokyo';
+      insert into public.events (title, description, location, start_datetime, end_datetime, color, group_id,
+                                 created_user_id, external_event_id, external_calendar_id)
+      select left('full day ' || n || repeat('t', 500), 500), repeat('d', 2000), repeat('l', 500),
+             d::timestamp at time zone 'Asia/Tokyo' + n * interval '5 minutes',
+             d::timestamp at time zone 'Asia/Tokyo' + n * interval '5 minutes' + interval '1 hour',
+             repeat('c', 32), '%1', member, repeat('x', 1024), repeat('y', 1024)
+      from generate_series(1, room) n;
+    end loop;
+  end loop;
+end
+$$;
+insert into public.event_alerts (event_id, alert_time)
+select e.id, a * 5 from public.events e, generate_series(0, 9) a where e.title like 'full %';
+insert into public.event_users (event_id, user_id)
+select e.id, m from public.events e, unnest(array['%2', '%3']::uuid[]) m where e.title like 'full %';
+insert into public.notes (id, title, content, group_id, created_user_id)
+select gen_random_uuid(), left('full note ' || n || repeat('n', 500), 500), repeat('w', 100000), '%1', '%2'
+from generate_series(1, 10) n;
+insert into public.event_notes (event_id, note_id)
+select e.id, n.id from public.events e, public.notes n where e.title like 'full %' and n.title like 'full %';
+)SQL")
+                         .arg(kSatoGroup, kAliceMember, kBobMember, rangeStart.date().toString(Qt::ISODate),
+                              rangeEnd.date().toString(Qt::ISODate)),
+                     &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The first week of it is read (the whole six weeks' time is the benchmark's, and on a busy
+        // machine it could near the statement time-out): each series on each of its 7 days, and
+        // the one-off events that overlap it.
+        const QDateTime readEnd = rangeStart.addDays(7);
+        const QString expected = _client->sql(
+            QStringLiteral(
+                "select (select count(*) from public.events e where e.title like 'full series %') * 7 + "
+                "(select count(*) from public.events e where e.title like 'full day %' "
+                "and e.start_datetime <= '%2' and e.end_datetime >= '%1')")
+                .arg(rangeStart.toString(Qt::ISODate), readEnd.toString(Qt::ISODate)));
+
+        const QString bob = _client->accessToken(QStringLiteral("bob@kivelo.test"));
+        QVERIFY(!bob.isEmpty());
+        const QByteArray args = QJsonDocument(QJsonObject{{"input_group_id", kSatoGroup},
+                                                          {"input_start_date", rangeStart.toString(Qt::ISODate)},
+                                                          {"input_end_date", readEnd.toString(Qt::ISODate)},
+                                                          {"input_user_id", kBobMember},
+                                                          {"input_timezone_offset", 9}})
+                                    .toJson(QJsonDocument::Compact);
+        QElapsedTimer timer;
+        timer.start();
+        const auto lean = _client->rest("POST", "/rest/v1/rpc/get_calendar_occurrences", bob, args);
+        const qint64 leanMs = timer.restart();
+        const auto whole = _client->rest("POST", "/rest/v1/rpc/get_recurring_events_v5", bob, args);
+        const qint64 wholeMs = timer.elapsed();
+        _client->sql(cleanup);
+        QVERIFY2(lean.status == 200, lean.body.left(300).constData());
+        QVERIFY2(whole.status == 200, whole.body.left(300).constData());
+        qInfo("fullest texts: get_calendar_occurrences %lld ms, %lld bytes; get_recurring_events_v5 %lld ms, %lld bytes",
+              qlonglong(leanMs), qlonglong(lean.body.size()), qlonglong(wholeMs), qlonglong(whole.body.size()));
+
+        QStringList wholeOccurrences;
+        int full = 0;
+        for (const auto &value : whole.json().array()) {
+            const auto event = value.toObject();
+            wholeOccurrences << event.value("id").toString() + " " + event.value("start_datetime").toString();
+            const QString title = event.value("title").toString();
+            if (!title.startsWith("full ")) continue;
+            ++full;
+            if (full > 1 && full % 97 != 0) continue; // a sample of them is read through
+            QCOMPARE(title.size(), 500);
+            QCOMPARE(event.value("description").toString(), QString(2000, u'd'));
+            QCOMPARE(event.value("location").toString(), QString(500, u'l'));
+            QCOMPARE(event.value("color").toString(), QString(32, u'c'));
+            QCOMPARE(event.value("external_event_id").toString(), QString(1024, u'x'));
+            QCOMPARE(event.value("external_calendar_id").toString(), QString(1024, u'y'));
+            QCOMPARE(event.value("is_original_occurrence").toBool(), title.startsWith("full day "));
+            QCOMPARE(event.value("is_recurring_event").toBool(), title.startsWith("full series "));
+            QCOMPARE(event.value("event_alerts").toArray().size(), 10);
+            QCOMPARE(event.value("joined_users").toArray().size(), 2);
+            const auto notes = event.value("notes").toArray();
+            QCOMPARE(notes.size(), 10);
+            for (const auto &note : notes) {
+                QCOMPARE(note.toObject().value("title").toString().size(), 500);
+                QVERIFY(!note.toObject().contains("content"));
+            }
+        }
+        QCOMPARE(QString::number(full), expected);
+
+        const auto leanObject = lean.json().object();
+        const auto events = leanObject.value("events").toArray();
+        QStringList leanOccurrences;
+        for (const auto &value : leanObject.value("occurrences").toArray()) {
+            const auto occurrence = value.toArray();
+            leanOccurrences << events.at(occurrence.at(0).toInt()).toObject().value("id").toString() + " " +
+                                   occurrence.at(1).toString();
+        }
+        wholeOccurrences.sort();
+        leanOccurrences.sort();
+        QCOMPARE(leanOccurrences, wholeOccurrences);
     }
 
     // The views show at most six weeks: a range of a century or an open one is refused at once

@@ -214,7 +214,7 @@ private slots:
         // Fewer reads out at once than the client's connections to the backend: a read queued
         // behind them would time out before it is sent.
         _page->showNextMonth();
-        QTest::qWait(300);
+        QTest::qWait(300); // the next month's reads go out before the step back
         _page->showPreviousMonth();
         QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading() && shows(_page->calendarView(), kDentist), 30000);
         auto *cover = _page->findChild<PageFailureCover *>();
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(dentistCard->titleLines(), QStringList{QStringLiteral("Dentist")});
 
         QTest::mouseClick(holidayCard, Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may follow: nothing opens within this time
         QCOMPARE(opened.count(), 0);
         QTest::mouseClick(dentistCard, Qt::LeftButton);
         QTRY_COMPARE(opened.count(), 1);
@@ -353,7 +353,7 @@ private slots:
             kTestHolidayPrefix, day.toString(Qt::ISODate)));
         if (!block.isEmpty()) {
             QTest::mouseClick(_page->calendarView(), Qt::LeftButton, {}, block.center());
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing may follow: nothing opens within this time
             QCOMPARE(opened.count(), 1);
         }
     }
@@ -861,7 +861,7 @@ private slots:
                 _container = std::make_unique<ProviderContainer>();
                 openPage(width);
                 if (width == 1400) _page->setFilterPanelOpen(true);
-                QTest::qWait(100);
+                QTest::qWait(100); // the page's paints settle before the screenshot
                 screenshot(_window.get(), QStringLiteral("calendar_page_%1_%2").arg(width).arg(theme));
                 if (width == 1000) {
                     auto *settings = _page->openSettings();

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kivelo;
 using namespace kivelo::test;
 using kivelo::test::awaitTask;
@@ -43,6 +45,15 @@ class RangeSource : public CalendarListViewSource {
     return CalendarListViewSource::appointments(first, last);
   }
   void finish() { emit loadFinished(); }
+};
+
+// A source that hands out whatever list it holds, and says when it finished or changed.
+struct HeldSource : CalendarViewSource {
+  QList<CalendarAppointment> held;
+  QList<CalendarAppointment> appointments(const QDate&, const QDate&) const override { return held; }
+  void handleLoadMore(const QDate&, const QDate&) override {}
+  void finish() { emit loadFinished(); }
+  void change() { emit resetted(); }
 };
 
 struct Fixture {
@@ -316,13 +327,6 @@ class CalendarViewTest : public QObject {
   // The view lays its appointments out again only when the source hands out another list: a load
   // that finishes with the very list the view holds keeps the layout; a changed list is drawn.
   void sameAnswerKeepsTheLayout() {
-    struct HeldSource : CalendarViewSource {
-      QList<CalendarAppointment> held;
-      QList<CalendarAppointment> appointments(const QDate&, const QDate&) const override { return held; }
-      void handleLoadMore(const QDate&, const QDate&) override {}
-      void finish() { emit loadFinished(); }
-      void change() { emit resetted(); }
-    };
     QWidget window;
     CalendarController controller;
     controller.setDisplayDate(QDate(2025, 9, 30));
@@ -352,6 +356,85 @@ class CalendarViewTest : public QObject {
     QVERIFY(view.appointmentsVersion() != version);
     QCOMPARE(view.appointments().size(), 2);
     QVERIFY(!view.appointmentRect(QStringLiteral("second")).isEmpty());
+  }
+
+  // A busy month coming in for the days on show is laid out on a worker: until it is, the view
+  // shows what it showed and still counts as loading; then it shows exactly the layout it would
+  // have worked out itself. A list out of date by then (another answer, other days, the view
+  // gone) is never shown.
+  void busyMonthIsLaidOutElsewhere() {
+    // Timed and all-day appointments over the shown weeks, some over several days.
+    const auto busy = [](const QString& prefix, int count) {
+      QList<CalendarAppointment> out;
+      for (int i = 0; i < count; ++i) {
+        CalendarAppointment a;
+        a.id = prefix + QString::number(i);
+        a.subject = a.id;
+        a.start = QDateTime(QDate(2025, 8, 31).addDays(i % 42), QTime(i % 24, (i * 7) % 60));
+        a.end = a.start.addSecs(i % 97 == 0 ? 3 * 86400 : 1800 + (i % 5) * 600);
+        a.allDay = i % 11 == 0;
+        out.append(a);
+      }
+      return out;
+    };
+    QWidget window;
+    CalendarController controller;
+    controller.setDisplayDate(QDate(2025, 9, 30));
+    auto* view = new CalendarView(&controller, &window);
+    view->resize(700, 900);
+    HeldSource source;
+    view->setDataSource(&source);
+    source.finish();
+    const QList<CalendarAppointment> first = busy(QStringLiteral("a"), 6000);
+    source.held = first;
+    source.change();
+    // Until its layout is in, the view keeps what it showed. (On a busy machine the worker may
+    // finish before the view awaits it; the result is then applied at once, which is as right.)
+    if (view->isLoading()) QVERIFY(view->appointments().isEmpty());
+    QTRY_VERIFY(!view->isLoading());
+    QCOMPARE(view->appointments().size(), first.size());
+    QMap<QString, QRect> laidElsewhere;
+    for (const CalendarAppointment& a : first) laidElsewhere.insert(a.id, view->appointmentRect(a.id));
+    QVERIFY(std::count_if(laidElsewhere.cbegin(), laidElsewhere.cend(), [](const QRect& r) { return !r.isEmpty(); }) > 40);
+    const QRect more = view->cellRect(QDate(2025, 9, 10));
+    const CalendarTap moreBefore = view->tapAt(QPoint(more.center().x(), more.bottom() - 6));
+    view->setSettings(view->settings());  // laid out again here
+    for (const CalendarAppointment& a : first) QCOMPARE(view->appointmentRect(a.id), laidElsewhere.value(a.id));
+    const CalendarTap moreAfter = view->tapAt(QPoint(more.center().x(), more.bottom() - 6));
+    QCOMPARE(moreAfter.element, CalendarTap::Element::moreIndicator);
+    QCOMPARE(ids(moreAfter.appointments), ids(moreBefore.appointments));
+
+    // Two answers in a row: the later one is shown.
+    source.held = busy(QStringLiteral("b"), 5000);
+    source.change();
+    source.held = busy(QStringLiteral("c"), 4500);
+    source.change();
+    if (view->isLoading()) QCOMPARE(view->appointments().first().id, QStringLiteral("a0"));
+    QTRY_VERIFY(!view->isLoading());
+    QCOMPARE(view->appointments().size(), 4500);
+    QCOMPARE(view->appointments().first().id, QStringLiteral("c0"));
+    QTest::qWait(100);
+    QCOMPARE(view->appointments().first().id, QStringLiteral("c0"));
+
+    // Other days asked for meanwhile: they are laid out at once, and the answer on its way for the
+    // days before is dropped.
+    source.held = busy(QStringLiteral("d"), 5000);
+    source.change();
+    source.held = busy(QStringLiteral("e"), 4200);
+    controller.forward();
+    source.finish();
+    QCOMPARE(view->appointments().first().id, QStringLiteral("e0"));
+    const int version = view->appointmentsVersion();
+    QTest::qWait(100);
+    QCOMPARE(view->appointmentsVersion(), version);
+    QCOMPARE(view->appointments().first().id, QStringLiteral("e0"));
+    QVERIFY(!view->isLoading());
+
+    // The view gone while its month is laid out.
+    source.held = busy(QStringLiteral("f"), 5000);
+    source.change();  // usually still being laid out when the view goes
+    delete view;
+    QTest::qWait(100);
   }
 
   // Appointments that end before they start, last no time, run for forty days or crowd one day

@@ -4,6 +4,7 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "reactive/elsewhere.h"
+#include "reactive/launch.h"
 #include "widgets/bounded_text.h"
 #include "widgets/calendar/calendar_controller.h"
 #include "widgets/calendar/calendar_view_source.h"
@@ -51,6 +52,9 @@ constexpr int kTimelineMinColumn = 44;
 constexpr int kTimelineLaneTop = 3;
 // From this many appointments a replaced list is freed on a worker.
 constexpr qsizetype kReleaseElsewhereFrom = 2000;
+// From this many appointments a month's new list is laid out on a worker: sorting a busy month
+// into lanes held the window for longer than a frame.
+constexpr qsizetype kLayOutElsewhereFrom = 4000;
 // Schedule.
 constexpr int kScheduleHeader = 32;
 constexpr int kScheduleRow = 40;
@@ -195,6 +199,7 @@ CalendarView::~CalendarView() {
   // A busy month's appointments take a while to free, and leaving the page should not wait for
   // it: they are let go on a worker (the page's source lets go of its own copies the same way).
   if (!_appointments.isEmpty()) releaseElsewhere(std::exchange(_appointments, {}));
+  if (!_incoming.isEmpty()) releaseElsewhere(std::exchange(_incoming, {}));
 }
 
 void CalendarView::setDataSource(CalendarViewSource* source) {
@@ -204,7 +209,6 @@ void CalendarView::setDataSource(CalendarViewSource* source) {
   _requestedFirst = {};
   _requestedLast = {};
   _loading = false;
-  _spinner->stop();
   if (_source) {
     connect(_source, &CalendarViewSource::appointmentsAdded, this, &CalendarView::reloadAppointments);
     connect(_source, &CalendarViewSource::appointmentsRemoved, this, &CalendarView::reloadAppointments);
@@ -212,11 +216,12 @@ void CalendarView::setDataSource(CalendarViewSource* source) {
     connect(_source, &CalendarViewSource::resourcesChanged, this, &CalendarView::reloadAppointments);
     connect(_source, &CalendarViewSource::loadFinished, this, [this] {
       _loading = false;
-      _spinner->stop();
       reloadAppointments();
+      updateSpinner();
     });
   }
   reloadAppointments();
+  updateSpinner();
   requestLoad();
 }
 
@@ -260,15 +265,40 @@ void CalendarView::updateVisibleDates() {
 
 void CalendarView::reloadAppointments() {
   const QList<CalendarResource> resourcesBefore = _resources;
-  QList<CalendarAppointment> previous = std::move(_appointments);
-  _appointments = {};
-  if (_source && !_visibleDates.isEmpty()) {
+  QList<CalendarAppointment> incoming;
+  QList<CalendarResource> resources;
+  const QDate first = _visibleDates.isEmpty() ? QDate() : _visibleDates.first();
+  const QDate last = _visibleDates.isEmpty() ? QDate() : _visibleDates.last();
+  if (_source && first.isValid()) {
     // Only ever the shown days: a source is never asked for an open-ended range.
-    _appointments = _source->appointments(_visibleDates.first(), _visibleDates.last());
-    _resources = _source->resources();
-  } else {
-    _resources.clear();
+    incoming = _source->appointments(first, last);
+    resources = _source->resources();
   }
+  // The list being laid out handed back again (its load finished meanwhile): it stays on its way.
+  if (_layingOut && incoming.isSharedWith(_incoming) && resources.isSharedWith(_resources)) return;
+  // Whatever is on its way is out of date now.
+  ++_layoutRound;
+  _layingOut = false;
+  if (!_incoming.isEmpty()) releaseElsewhere(std::exchange(_incoming, {}));
+  // A busy month coming in for the days already shown is laid out on a worker; the view shows
+  // what it showed until then (the loading ring stays). Other days are laid out at once, as the
+  // days shown must match the grid painted.
+  const bool sameDays = first.isValid() && first == _appointmentsFirst && last == _appointmentsLast;
+  const bool month = _controller && layout::drawnView(_controller->view()) == CalendarViewKind::month;
+  if (sameDays && month && incoming.size() >= kLayOutElsewhereFrom && !incoming.isSharedWith(_appointments) &&
+      resources.isSharedWith(_resources)) {
+    _incoming = incoming;
+    _layingOut = true;
+    updateSpinner();
+    launch(layOutElsewhere(this, std::move(incoming), first, monthLanesFitting(), _settings.showMoreIndicator,
+                           _layoutRound),
+           QStringLiteral("CalendarView"));
+    return;
+  }
+  QList<CalendarAppointment> previous = std::exchange(_appointments, std::move(incoming));
+  _resources = std::move(resources);
+  _appointmentsFirst = first;
+  _appointmentsLast = last;
   // A busy month's appointments take a while to free: not on the window's thread. Their values
   // are implicitly shared with atomic counts, so any thread may let go of them.
   if (previous.size() >= kReleaseElsewhereFrom && !previous.isSharedWith(_appointments)) {
@@ -279,7 +309,45 @@ void CalendarView::reloadAppointments() {
   if (!previous.isSharedWith(_appointments) || !resourcesBefore.isSharedWith(_resources)) {
     invalidateData();
   }
+  updateSpinner();
   update();
+}
+
+QCoro::Task<void> CalendarView::layOutElsewhere(QPointer<CalendarView> self, QList<CalendarAppointment> incoming,
+                                                QDate first, int lanes, bool more, quint64 round) {
+  MonthLayout laid = co_await computeElsewhere([incoming, first, lanes, more] {
+    const std::vector<layout::DaySpan> spans = layout::daySpans(incoming);
+    MonthLayout out;
+    out.bars = layout::layoutBars(first, layout::kMonthWeeks, 7, incoming, spans, lanes, more);
+    out.cells = monthCells(first, incoming, spans);
+    return out;
+  });
+  if (!self || round != self->_layoutRound) co_return;
+  CalendarView* view = self.data();
+  view->_layingOut = false;
+  QList<CalendarAppointment> previous = std::exchange(view->_appointments, std::exchange(view->_incoming, {}));
+  if (previous.size() >= kReleaseElsewhereFrom) releaseElsewhere(std::move(previous));
+  view->invalidateData();
+  // Laid out for what the view still shows (a resize or a change of settings meanwhile is laid
+  // out again when painted).
+  if (view->_controller && layout::drawnView(view->_controller->view()) == CalendarViewKind::month &&
+      !view->_visibleDates.isEmpty() && view->_visibleDates.first() == first && lanes == view->monthLanesFitting() &&
+      more == view->_settings.showMoreIndicator) {
+    view->_bars = std::move(laid.bars);
+    view->_cellIndices = std::move(laid.cells);
+    view->_laidOutVersion = view->_dataVersion;
+    view->_laidOutLanes = lanes;
+  }
+  view->updateSpinner();
+  view->update();
+}
+
+void CalendarView::updateSpinner() {
+  if (!isLoading()) {
+    _spinner->stop();
+  } else if (!_spinner->isActive()) {
+    _spinner->start();
+  }
 }
 
 void CalendarView::requestLoad() {
@@ -290,7 +358,7 @@ void CalendarView::requestLoad() {
   _requestedFirst = first;
   _requestedLast = last;
   _loading = true;
-  _spinner->start();
+  updateSpinner();
   _source->handleLoadMore(first, last);  // may finish at once
 }
 
@@ -346,6 +414,26 @@ double CalendarView::timelineColumnWidth() const {
   return std::max<double>(std::max(1, _settings.timelineDayWidth), double(width() - _settings.resourcePanelWidth) / days);
 }
 
+int CalendarView::monthLanesFitting() const {
+  const double base = std::max(0.0, double(height() - kMonthHeader) / layout::kMonthWeeks);
+  const int fit = std::max(1, int((base - kLaneTop - 2) / kLaneStep));
+  return _settings.showMoreIndicator ? std::min(layout::kMonthLimitWithMore, fit) : layout::kMonthLimitWithoutMore;
+}
+
+std::vector<std::vector<int>> CalendarView::monthCells(const QDate& first, const QList<CalendarAppointment>& appointments,
+                                                       const std::vector<layout::DaySpan>& spans) {
+  constexpr int days = layout::kMonthWeeks * 7;
+  std::vector<std::vector<int>> cells(static_cast<size_t>(days));
+  for (int i = 0; i < appointments.size(); ++i) {
+    const layout::DaySpan& span = spans[size_t(i)];
+    if (!span.first.isValid() || span.last < first || span.first > first.addDays(days - 1)) continue;
+    const qint64 from = std::max<qint64>(0, first.daysTo(span.first));
+    const qint64 to = std::min<qint64>(days - 1, first.daysTo(span.last));
+    for (qint64 d = from; d <= to; ++d) cells[size_t(d)].push_back(i);
+  }
+  return cells;
+}
+
 void CalendarView::ensureLayout() const {
   if (_layoutValid || !_controller) return;
   _layoutValid = true;
@@ -362,8 +450,7 @@ void CalendarView::ensureLayout() const {
       const int rows = layout::kMonthWeeks;
       const double base = std::max(0.0, double(height() - kMonthHeader) / rows);
       const bool more = _settings.showMoreIndicator;
-      const int fit = std::max(1, int((base - kLaneTop - 2) / kLaneStep));
-      _monthLanes = more ? std::min(layout::kMonthLimitWithMore, fit) : layout::kMonthLimitWithoutMore;
+      _monthLanes = monthLanesFitting();
       // Each appointment's days, worked out once for the bars and the cells.
       const bool laneChange = !sameData || _laidOutLanes != _monthLanes;
       const std::vector<layout::DaySpan> spans = laneChange ? layout::daySpans(_appointments) : std::vector<layout::DaySpan>();
@@ -377,16 +464,7 @@ void CalendarView::ensureLayout() const {
         if (!more) rowHeight = std::max(base, double(kLaneTop + _bars.lanesNeeded[size_t(r)] * kLaneStep + 4));
         _rowTops[size_t(r) + 1] = _rowTops[size_t(r)] + rowHeight;
       }
-      if (!sameData) {
-        _cellIndices.assign(size_t(rows * 7), {});
-        for (int i = 0; i < _appointments.size(); ++i) {
-          const layout::DaySpan& span = spans[size_t(i)];
-          if (!span.first.isValid() || span.last < first || span.first > first.addDays(rows * 7 - 1)) continue;
-          const qint64 from = std::max<qint64>(0, first.daysTo(span.first));
-          const qint64 to = std::min<qint64>(rows * 7 - 1, first.daysTo(span.last));
-          for (qint64 d = from; d <= to; ++d) _cellIndices[size_t(d)].push_back(i);
-        }
-      }
+      if (!sameData) _cellIndices = monthCells(first, _appointments, spans);
       _contentHeight = int(std::ceil(_rowTops.back()));
       viewportHeight = height() - kMonthHeader;
       break;
@@ -486,7 +564,7 @@ void CalendarView::paintEvent(QPaintEvent* event) {
       paintSchedule(p);
       break;
   }
-  if (_loading) paintLoading(p);
+  if (isLoading()) paintLoading(p);
 }
 
 void CalendarView::addHit(Hit hit) const { _hits.push_back(std::move(hit)); }

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QPointer>
+
+#include <qcoro/qcorotask.h>
 #include <QRectF>
 #include <QWidget>
 
@@ -151,7 +153,8 @@ class CalendarView : public QWidget {
   // Moves whenever the appointments, the shown days or the settings change: painters may keep
   // what they work out from the appointments until it does.
   int appointmentsVersion() const { return _dataVersion; }
-  bool isLoading() const { return _loading; }
+  // Loading, or a busy month that came in still being laid out (it is shown once it is).
+  bool isLoading() const { return _loading || _layingOut; }
 
   // Where things are drawn (widget coordinates, mirrored right to left), for tests and pages.
   QRect cellRect(const QDate& date) const;
@@ -203,6 +206,18 @@ class CalendarView : public QWidget {
   void invalidateLayout();
   void invalidateData();
   void ensureLayout() const;
+  // The lanes a month cell lists at the view's height.
+  int monthLanesFitting() const;
+  // The month's bars and each cell's appointments, worked out apart from the widget.
+  struct MonthLayout {
+    calendar_layout::BarLayout bars;
+    std::vector<std::vector<int>> cells;
+  };
+  static std::vector<std::vector<int>> monthCells(const QDate& first, const QList<CalendarAppointment>& appointments,
+                                                  const std::vector<calendar_layout::DaySpan>& spans);
+  static QCoro::Task<void> layOutElsewhere(QPointer<CalendarView> self, QList<CalendarAppointment> incoming,
+                                           QDate first, int lanes, bool more, quint64 round);
+  void updateSpinner();
   void ensureHits() const;
   void updateScrollBars();
   QRectF visual(const QRectF& logical) const;
@@ -240,6 +255,13 @@ class CalendarView : public QWidget {
   QList<QDate> _visibleDates;
   QDate _loadedFirst, _loadedLast;
   QList<CalendarAppointment> _appointments;
+  // The days `_appointments` were asked for.
+  QDate _appointmentsFirst, _appointmentsLast;
+  // A busy month's appointments for the days shown, in from the source while a worker lays them
+  // out: until then the view shows what it showed, so the window never waits for that layout.
+  QList<CalendarAppointment> _incoming;
+  bool _layingOut = false;
+  quint64 _layoutRound = 0;
   QList<CalendarResource> _resources;
   bool _loading = false;
   QDate _requestedFirst, _requestedLast;
