@@ -83,8 +83,9 @@ private slots:
         QTest::addColumn<QString>("firstLine");
         // Its lines break anywhere (a very long unbroken stretch), not only between words.
         QTest::addColumn<bool>("anywhere");
-        // The longest the window may be held (a Debug build on a loaded machine; laying a long note
-        // out in one go took seconds). One line is laid out in one piece, however long.
+        // The longest the window's thread may work in one piece (its processor time, which a loaded
+        // machine does not stretch; laying a long note out in one go took seconds in a Debug
+        // build). One line is laid out in one piece, however long.
         QTest::addColumn<double>("bound");
         QTest::newRow("60,000 bullets") << bullets(60000) << QStringLiteral("item 0") << false << 400.0;
         QTest::newRow("a word of 400 KB") << oneWord(400000) << QString(400000, QLatin1Char('w')) << true << 1000.0;
@@ -105,16 +106,17 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTextEdit *body = panel.body();
-        test::BlockMeter meter;
+        test::BlockMeter meter(test::BlockMeter::Clock::threadProcessor);
         meter.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 20000);
         // Laid out in steps after it is shown (its height, the scroll range, grows as it goes): the
-        // window turns meanwhile.
-        int range = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(std::exchange(range, body->verticalScrollBar()->maximum()) == range && range > 0 &&
-                                     (QTest::qWait(200), true),
-                                 60000);
+        // window turns meanwhile. Once the last line is laid out, the final size reaches the scroll bar.
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLayingOut(), 60000);
+        const int height = body->document()->documentLayout()->documentSize().toSize().height();
+        QVERIFY(height > body->viewport()->height());
+        QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+        QTRY_COMPARE(body->verticalScrollBar()->maximum(), height - body->viewport()->height());
         const double longest = meter.stop();
         QVERIFY2(longest < bound, qPrintable(QString::number(longest)));
         QCOMPARE(body->document()->firstBlock().text(), firstLine);
@@ -154,7 +156,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000003"), bullets(3)), false);
         const QString content = bullets(1900);
-        test::BlockMeter meter;
+        test::BlockMeter meter(test::BlockMeter::Clock::threadProcessor);
         meter.start();
         panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
         QVERIFY(panel.isLoading());
@@ -170,7 +172,8 @@ private slots:
         QVERIFY(!panel.isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 10000);
         // Building the same document in place took about a second on a loaded machine; a bound
-        // this generous only fails when the build is back on the window's thread.
+        // this generous on the window thread's processor time only fails when the build is back
+        // on that thread.
         const double longest = meter.stop();
         QVERIFY2(longest < 400, qPrintable(QString::number(longest)));
         QVERIFY(!test::showsLoading(&panel));

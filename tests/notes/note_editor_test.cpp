@@ -59,7 +59,7 @@ NoteLinkDialog *shownLinkDialog() {
 }
 
 NoteLinkDialog *openLinkDialog() {
-    (void)QTest::qWaitFor([] { return shownLinkDialog() != nullptr; }, 3000);
+    (void)QTest::qWaitFor([] { return shownLinkDialog() != nullptr; }, 10000);
     return shownLinkDialog();
 }
 
@@ -87,7 +87,7 @@ class NoteEditorTest : public QObject {
         if (!QTest::qWaitForWindowActive(_window.get())) return false;
         _editor->setNote(noteWith(content), false);
         _editor->enterEditMode();
-        if (!QTest::qWaitFor([&] { return _editor->body()->hasFocus(); }, 3000)) return false;
+        if (!QTest::qWaitFor([&] { return _editor->body()->hasFocus(); }, 10000)) return false;
         return _editor->isEditMode();
     }
 

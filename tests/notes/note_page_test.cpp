@@ -238,7 +238,8 @@ private slots:
         QVERIFY(waitForRows());
         VirtualList *list = _page->noteList();
         QCOMPARE(list->items().size(), 21); // a page and the progress row
-        QTest::qWait(100); // the scroll bar has come and the rows have their width
+        // The scroll bar has come: the rows are laid out again at the narrower width it leaves.
+        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->isVisible(), 10000);
         const QRect tenth = list->itemRect(9);
         list->resetStats();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
@@ -330,7 +331,7 @@ private slots:
                                      std::any_of(ready.cbegin(), ready.cend(),
                                                  [&](const QVariantList &args) { return args.value(0) == kyotoKey; }),
                                  10000);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may follow: Curry's picture is not fetched within this time
         // Curry's picture, signed after the switch, was not even fetched.
         const QString curryKey = u"note-picture:"_s + pictureId;
         QVERIFY(cache.cached(curryKey).isNull());
@@ -376,7 +377,7 @@ private slots:
         auto *question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->cancelButton()->click();
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may follow the cancel: no switch within this time
         QCOMPARE(_container->read(selectedNoteFolderIdProvider), std::nullopt);
         QCOMPARE(editor->titleField()->text(), u"Curry for eight!"_s);
 
@@ -616,7 +617,7 @@ private slots:
         auto *question = visibleDialog<ConfirmDialog>(5000);
         QVERIFY(question);
         question->cancelButton()->click();
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may follow the cancel: no way out within this time
         QVERIFY(!left());
         QCOMPARE(layout->currentPage(), DesktopPage::note);
         QCOMPARE(page->editor()->titleField()->text(), u"Curry for eight!"_s);

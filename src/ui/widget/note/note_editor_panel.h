@@ -55,6 +55,8 @@ public:
     bool isLoading() const { return _loading; }
     bool hasUnsavedChanges() const { return _dirty; }
     bool isBusy() const { return _busy; }
+    // A long note is laid out a slice at a time after it is shown; true until its last line is.
+    bool isLayingOut() const { return _layingOut; }
     QLineEdit *titleField() const { return _title; }
     QTextEdit *body() const { return _body; }
     QPushButton *saveButton() const { return _save; }
