@@ -107,7 +107,8 @@ struct Rig
 
     void settle() const
     {
-        // The dialogs open one event-loop turn after the answer.
+        // The dialogs open one event-loop turn after the answer: a few turns show that nothing
+        // else follows (what must come is waited for as a condition).
         for (int i = 0; i < 5; ++i)
             QTest::qWait(5);
     }
@@ -242,6 +243,8 @@ void DesktopAppTest::startScreen()
     rig.start();
 
     QTRY_COMPARE(rig.screen(), screen);
+    if (!dialog.isEmpty())
+        QTRY_COMPARE(rig.dialog(), dialog);
     rig.settle();
     QCOMPARE(rig.screen(), screen);
     QCOMPARE(rig.dialog(), dialog);
@@ -536,10 +539,10 @@ void DesktopAppTest::keptUpdateIsShownNeverRun()
         dialog->open();
     });
     installer.install(file, QStringLiteral("2.0.0<b>"));
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog, 10000);
+    QTest::qWait(200); // nothing may follow: no run of the saved file within this time
     QVERIFY(!QFile::exists(marker));
     QVERIFY(QFile::exists(file));
-    QVERIFY(dialog);
     QVERIFY(dialog->message().contains(QDir::toNativeSeparators(file)));
     QCOMPARE(dialog->versionLine(), QStringLiteral("Latest version: 2.0.0<b>"));
     for (const QLabel* label : dialog->findChildren<QLabel*>())

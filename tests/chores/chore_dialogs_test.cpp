@@ -148,9 +148,10 @@ private slots:
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
-        QTest::qWait(300);
-        QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Clean the bathroom'")).toInt(),
-                 before.toInt() + 1);
+        const QString count = QStringLiteral("select count(*) from public.chores where title = 'Clean the bathroom'");
+        QTRY_COMPARE_WITH_TIMEOUT(value(count).toInt(), before.toInt() + 1, 10000);
+        QTest::qWait(300); // nothing may follow: no second chore from the repeated clicks within this time
+        QCOMPARE(value(count).toInt(), before.toInt() + 1);
         QCOMPARE(value(QStringLiteral("select concat_ws('/', points, scheduled_hour, scheduled_minute, category_id, "
                                       "description, due_date = private.household_today(), assigned_to_all) from public.chores "
                                       "where title = 'Clean the bathroom' and created_at > now() - interval '1 minute'")),

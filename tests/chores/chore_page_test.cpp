@@ -220,7 +220,7 @@ private slots:
         auto *confirm = waitForVisible<ConfirmDialog>();
         QVERIFY(confirm);
         confirm->cancelButton()->click();
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may follow the cancel: no write within this time
         QCOMPARE(value(QStringLiteral("select status from public.chores where id = '%1'").arg(chores::kBathroomToday)),
                  QStringLiteral("done"));
         tasks()->card(chores::kBathroomToday)->checkMark()->click();
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(edit->pointsNote(), QString());
         edit->nameField()->setText(QStringLiteral("   "));
         edit->saveButton()->click();
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may follow: the dialog is not closed within this time
         QVERIFY(edit->isVisible());
 
         edit->nameField()->setText(QStringLiteral("  Garden  "));

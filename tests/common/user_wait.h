@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <functional>
 
@@ -38,15 +39,23 @@ inline bool showsLoading(const QWidget *widget) {
 }
 
 // The longest time the event loop did not run between start() and longestMs().
+//
+// Measured on the wall clock by default: what a member waits, for the benchmarks. A test that
+// bounds it measures the processor time of the window's own thread instead: a loaded machine that
+// leaves the thread waiting for a processor stretches the wall time but not that, while work done
+// on the thread in one piece counts in full either way.
 class BlockMeter {
 public:
-    BlockMeter() {
+    enum class Clock { wall, threadProcessor };
+
+    explicit BlockMeter(Clock clock = Clock::wall) : _kind(clock) {
         _ticks.setTimerType(Qt::PreciseTimer);
         _ticks.setInterval(1);
         QObject::connect(&_ticks, &QTimer::timeout, [this] { tick(); });
     }
     void start() {
         _clock.start();
+        _start = now();
         _last = 0;
         _longest = 0;
         _ticks.start();
@@ -61,14 +70,27 @@ public:
     }
 
 private:
+    qint64 now() const {
+#if defined(Q_OS_UNIX)
+        if (_kind == Clock::threadProcessor) {
+            timespec spent{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+            return qint64(spent.tv_sec) * 1'000'000'000 + spent.tv_nsec;
+        }
+#endif
+        // Elsewhere the thread's processor time is not read: the wall clock stands in.
+        return _clock.nsecsElapsed();
+    }
     void tick() {
-        const qint64 now = _clock.nsecsElapsed();
-        _longest = std::max(_longest, now - _last);
-        _last = now;
+        const qint64 at = now() - _start;
+        _longest = std::max(_longest, at - _last);
+        _last = at;
     }
 
+    Clock _kind;
     QTimer _ticks;
     QElapsedTimer _clock;
+    qint64 _start = 0;
     qint64 _last = 0;
     qint64 _longest = 0;
 };

@@ -307,7 +307,7 @@ private slots:
         openPage(1280, 900);
         DashboardCard *shopping = card("dashboardShoppingCard");
         QTRY_VERIFY_WITH_TIMEOUT(shopping->body() == DashboardCard::Body::error, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // the card's paints settle before the screenshot
         shopping->parentWidget()->grab().save(variant.dir() + u"/dashboard_failed_card_"_s + variant.suffix() + u".png"_s);
         AppTheme::instance().setColors(std::nullopt);
     }
@@ -333,7 +333,7 @@ private slots:
                 QWidget *title = card("dashboardTodoCard")->findChild<QWidget *>(u"dashboardCardTitle"_s);
                 QVERIFY(title->mapTo(card("dashboardTodoCard"), QPoint()).x() > card("dashboardTodoCard")->width() / 2);
             }
-            QTest::qWait(400);
+            QTest::qWait(400); // the pictures come in before the screenshot
             album::screenshot(_window.get(), locale == AppLocale::ja ? u"dashboard_japanese"_s : u"dashboard_arabic"_s);
             cleanup();
         }

@@ -280,7 +280,7 @@ private slots:
         QVERIFY(rows);
         click(rows->rowFor(QStringLiteral("71000000-0000-4000-8000-000000000007")));
         QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing may follow: no error replaces the entries within this time
         for (QLabel *label : _page->findChildren<QLabel *>()) {
             QVERIFY2(!(label->isVisible() && label->text() == t().error().occurredGeneric()), "an error replaced the entries");
         }

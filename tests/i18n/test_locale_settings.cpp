@@ -106,7 +106,7 @@ void TestLocaleSettings::useDeviceLocaleThenFollowsSystemChanges() {
   system = {"ru-RU"};
   QEvent event(QEvent::LocaleChange);
   QCoreApplication::sendEvent(qApp, &event);
-  QTest::qWait(10);
+  QTest::qWait(10); // nothing may follow: no change within this time
   QCOMPARE(settings.currentLocale(), AppLocale::en);
 
   system = {"zh-Hant-TW"};

@@ -106,7 +106,7 @@ private slots:
         // 23 digits: refused with the form's message, nothing stored.
         QVERIFY(journey.typeInto(u"householdEntryAmount"_s, u"99999999999999999999999"_s));
         QVERIFY(journey.click(u"householdEntrySave"_s));
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing may follow the refusal: no save within this time
         QVERIFY(journey.find(u"householdEntrySave"_s));
         journey.screenshot(u"amount_refused"_s);
         QCOMPARE(journey.sql(u"select count(*) from public.expenses where name = '%1'"_s.arg(lunch)), u"0"_s);

@@ -16,9 +16,11 @@
 #include "widgets/calendar/calendar_view_source.h"
 #include "widgets/dialog_frame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,10 +110,7 @@ private slots:
         }
         Journey &journey = *_journey;
         // A row that failed half-way may have left a form open.
-        for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
-            journey.press(Qt::Key_Escape);
-            (void)QTest::qWaitFor([&journey] { return journey.userScope() == journey.window(); }, 1000);
-        }
+        closeWhatIsOpen(journey);
         if (journey.layout()->currentPage() != shown.page) QVERIFY(journey.openPage(shown.page));
         for (const QString &name : shown.clicks) QVERIFY(journey.click(name));
         if (!shown.shownWhenOpen.isEmpty()) QVERIFY(journey.waitFind(shown.shownWhenOpen));
@@ -126,10 +125,7 @@ private slots:
             // The client does not outlive a row that changes its size.
             _journey.reset();
         }
-        for (int i = 0; _journey && i < 3 && journey.userScope() != journey.window(); ++i) {
-            journey.press(Qt::Key_Escape);
-            QTest::qWait(300);
-        }
+        if (_journey) closeWhatIsOpen(journey);
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     }
 
@@ -167,7 +163,7 @@ private slots:
         } else if (check == u"todo-categories"_s) {
             QVERIFY(showPage(*journey, DesktopPage::todo));
             QVERIFY(journey->waitFind(u"todoCategoryItemAll"_s));
-            QTest::qWait(400);
+            QTest::qWait(400);  // late answers and their paints settle before the painted labels are read
             journey->screenshot(u"labels-todo-categories"_s);
             faults = paintedElisions(journey->currentPage());
         } else {
@@ -196,17 +192,14 @@ private slots:
         QVERIFY2(openDialog(*journey, dialog), qPrintable(dialog));
         auto *frame = qobject_cast<DialogFrame *>(journey->userScope());
         QVERIFY(frame);
-        QTest::qWait(400);
+        QTest::qWait(400);  // its late answers and paints settle before its pixels are read
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).section(u'/', -1);
         journey->screenshot(u"labels-dialog-"_s + dialog);
         QStringList faults = scrollBarFaults(frame);
         // The dark theme's card and the dimmed page under it are both near black: the frame's
         // pixels say something only on a light card.
         if (tag != u"dark"_s) faults += frameFaults(*journey, frame);
-        for (int i = 0; i < 3 && journey->userScope() != journey->window(); ++i) {
-            journey->press(Qt::Key_Escape);
-            QTest::qWait(300);
-        }
+        closeWhatIsOpen(*journey);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
@@ -241,7 +234,7 @@ private slots:
         QStringList faults;
         for (const QString &state : {u"saved"_s, u"changed"_s}) {
             if (state == u"changed"_s) QVERIFY(journey.type(u"Plans"_s));
-            QTest::qWait(300);
+            QTest::qWait(300);  // the status follows the typing; either state it shows is checked
             journey.screenshot(u"labels-note-toolbar-1200x800-"_s + tag + u'-' + state);
             faults += toolbarFaults(toolbar);
             faults += paintedTextCuts(toolbar);
@@ -267,7 +260,7 @@ private:
                 },
                 u"the sort menu"_s))
             return {u"the sort menu did not open"_s};
-        QTest::qWait(300);
+        QTest::qWait(300);  // the menu settles where it stays before its place is read
         const QRect inside(journey.window()->mapToGlobal(QPoint(0, 0)), journey.window()->size());
         const QRect shown = menu->geometry();
         if (!inside.contains(shown))
@@ -299,7 +292,7 @@ private:
                 },
                 u"the chore dialog"_s))
             return {u"the chore dialog did not open"_s};
-        QTest::qWait(400);
+        QTest::qWait(400);  // its late answers and paints settle before its pixels are read
         journey.screenshot(u"labels-chore-"_s + choice);
         QWidget *card = dialog->card();
         QStringList faults = paintedTextCuts(card);
@@ -315,10 +308,7 @@ private:
                 faults.append(u"%1 ends %2 px below the card"_s.arg(child->objectName())
                                   .arg(child->geometry().bottom() - card->rect().bottom()));
         }
-        for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
-            journey.press(Qt::Key_Escape);
-            QTest::qWait(300);
-        }
+        closeWhatIsOpen(journey);
         return faults;
     }
 
@@ -341,8 +331,15 @@ private:
             // A letter most notes hold: a list of results taller than the dialog.
             if (!open(DesktopPage::note, {u"noteSearchEntry"_s}, u"noteSearchField"_s)) return false;
             if (!journey.typeInto(u"noteSearchField"_s, u"e"_s)) return false;
-            QTest::qWait(800);  // the results of the search
-            return true;
+            return journey.waitUntil(
+                [&journey] {
+                    const QWidget *scope = journey.userScope();
+                    if (scope == nullptr) return false;
+                    for (const QWidget *row : scope->findChildren<QWidget *>())
+                        if (row->isVisible() && row->objectName().startsWith(u"noteSearchResult_"_s)) return true;
+                    return false;
+                },
+                u"the results of the search"_s);
         }
         if (dialog == u"recipe-select"_s) {
             if (!showPage(journey, DesktopPage::meal)) return false;
@@ -433,11 +430,20 @@ private:
                 return nullptr;
             }
         }
-        for (int i = 0; i < 3 && _journey->userScope() != _journey->window(); ++i) {
-            _journey->press(Qt::Key_Escape);
-            QTest::qWait(300);
-        }
+        closeWhatIsOpen(*_journey);
         return _journey.get();
+    }
+
+    // Closes what is open over the window (a row that failed half-way may have left a form or a
+    // menu open), one Escape at a time: each waits until what it closes is gone, however long a
+    // loaded machine takes, so the next Escape never reaches what lies beneath.
+    static void closeWhatIsOpen(Journey &journey) {
+        for (int i = 0; i < 3 && journey.userScope() != journey.window(); ++i) {
+            const QPointer<QWidget> open = journey.userScope();
+            journey.press(Qt::Key_Escape);
+            (void)journey.waitUntil([&] { return !open || !open->isVisible() || journey.userScope() != open; },
+                                    u"the closing of what was open"_s, 10000);
+        }
     }
 
     // The window with a pop-up of it drawn where it shows (a grab of the window leaves it out).
@@ -522,7 +528,7 @@ private slots:
         window->resize(1200, 800);
         QTRY_COMPARE(window->size(), QSize(1200, 800));
         QVERIFY(journey.openPage(DesktopPage::calendar));
-        QTest::qWait(400);
+        QTest::qWait(400);  // late answers and their paints settle before the painted labels are read
 
         // The closed filter tab: its name whole, one letter under another or, where letters join,
         // as one word.
@@ -556,13 +562,20 @@ private:
         if (QWidget *chip = journey.find(u"calendarViewChip_"_s + view)) return journey.click(chip);
         // The menu opens on the press and runs until an entry is chosen: the keys are sent from
         // within it.
+        // The keys go once the menu shows, however long a loaded machine takes to open it.
         bool chosen = false;
-        QTimer::singleShot(300, [&journey, &chosen, place] {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&journey, &chosen, &poll, place] {
+            const QWidget *menu = QApplication::activePopupWidget();
+            if (menu == nullptr || !menu->isVisible()) return;
+            poll.stop();
             for (int i = 0; i < place; ++i) journey.press(Qt::Key_Down);
             chosen = journey.press(Qt::Key_Return);
         });
+        poll.start();
         if (!journey.click(u"calendarCompactViewSelector"_s)) return false;
-        return QTest::qWaitFor([&chosen] { return chosen; }, 3000);
+        return QTest::qWaitFor([&chosen] { return chosen; }, Journey::kWaitMs);
     }
 
     // The runs of letters `widget` draws (the icons, glyphs of the icon face's private code
@@ -581,7 +594,7 @@ private:
     // Cut strokes anywhere, any text of the calendar's header drawn elided, and, in the timeline,
     // a title cut to fewer than five letters.
     static QStringList calendarProblems(Journey &journey, const QString &shot, bool timeline) {
-        QTest::qWait(400);
+        QTest::qWait(400);  // late answers and their paints settle before the painted labels are read
         journey.screenshot(shot);
         // The timeline scrolls its days sideways: a day at its edge shows in part.
         QStringList problems =

@@ -133,7 +133,7 @@ private slots:
                                          dialog->findChild<MealPicture *>(QStringLiteral("pictureCarousel"))->state() ==
                                              MealPicture::State::loaded,
                                      10000);
-            QTest::qWait(200);
+            QTest::qWait(200); // the dialog's paints settle before the screenshot
             screenshot(dialog->window(), dark ? QStringLiteral("meal_recipe_detail_dark") : QStringLiteral("meal_recipe_detail_light"));
             if (dark) {
                 dialog->reject();
@@ -145,7 +145,7 @@ private slots:
             QTRY_COMPARE(amountText(dialog, 0), QStringLiteral("400g"));
             auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("recipeDetailScroll"));
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(100);
+            QTest::qWait(100); // the scrolled view's paints settle before the screenshot
             screenshot(dialog->window(), QStringLiteral("meal_recipe_detail_ingredients"));
             QCOMPARE(amountText(dialog, 1), QStringLiteral("2個"));
             QCOMPARE(amountText(dialog, 2), QStringLiteral("2 tbsp"));
@@ -204,7 +204,7 @@ private slots:
             openWindow();
             auto *dialog = new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
             dialog->open();
-            QTest::qWait(100);
+            QTest::qWait(100); // the dialog's paints settle before the screenshot
             screenshot(dialog->window(), dark ? QStringLiteral("meal_add_to_plan_dark") : QStringLiteral("meal_add_to_plan_light"));
             dialog->reject();
         }
@@ -387,7 +387,7 @@ private slots:
             QCOMPARE(form->ingredients().size(), 5);
             QCOMPARE(form->steps().size(), 3);
             QCOMPARE(form->stepImageFiles().size(), 2);
-            QTest::qWait(100);
+            QTest::qWait(100); // the dialog's paints settle before the screenshot
             screenshot(form->window(), dark ? QStringLiteral("meal_recipe_form_dark") : QStringLiteral("meal_recipe_form_light"));
             if (dark) {
                 form->done(QDialog::Rejected);
@@ -541,7 +541,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
         auto *scroll = form->findChild<QScrollArea *>();
         if (auto *row = form->findChild<QWidget *>(QStringLiteral("ingredientRow0")); scroll && row) scroll->ensureWidgetVisible(row);
-        QTest::qWait(300);
+        QTest::qWait(300); // the scrolled view's paints settle before the screenshot
         screenshot(form->window(), QStringLiteral("meal_recipe_edit_form_") + variant.suffix());
         form->done(QDialog::Rejected);
     }

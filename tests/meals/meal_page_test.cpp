@@ -366,17 +366,17 @@ private slots:
         openPage();
         _container->set(recipeViewModeProvider, RecipeViewMode::grid);
         QVERIFY(waitForPictures());
-        QTest::qWait(300);
+        QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("meal_library_grid_") + suffix);
         RecipeLibraryPanel *panel = _page->library();
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("sortButton")), Qt::LeftButton);
         QTRY_VERIFY(panel->sortMenu() && panel->sortMenu()->isVisible());
-        QTest::qWait(100);
+        QTest::qWait(100); // the menu's paints settle before the screenshot
         panel->sortMenu()->grab().save(variant.dir() + QStringLiteral("/meal_sort_menu_") + suffix + QStringLiteral(".png"));
         panel->sortMenu()->close();
         _container->set(recipeViewModeProvider, RecipeViewMode::list);
         QTRY_VERIFY(!panel->list()->gridMode());
-        QTest::qWait(300);
+        QTest::qWait(300); // the list's pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("meal_library_list_") + suffix);
         _container->set(recipeViewModeProvider, RecipeViewMode::grid);
 
@@ -482,7 +482,7 @@ private slots:
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("recipeSelectSearch")), QStringLiteral("panna"));
         QTRY_COMPARE(dialog->list()->items().size(), 1);
         QTRY_VERIFY(!dialog->list()->rows().isEmpty());
-        QTest::qWait(200);
+        QTest::qWait(200); // the list's pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("meal_recipe_select"));
         QTest::mouseClick(dialog->list()->rows().first(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(grid->plansAt(wednesday, MealSlot::dinner).size(), 2, 10000);
@@ -507,13 +507,13 @@ private slots:
             AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
             openPage();
             QVERIFY(waitForPictures());
-            QTest::qWait(300);
+            QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
             screenshot(_window.get(), dark ? QStringLiteral("meal_page_dark") : QStringLiteral("meal_page_light"));
             if (!dark) {
                 _container->set(recipeViewModeProvider, RecipeViewMode::list);
                 QTRY_VERIFY(!_page->library()->list()->itemRect(1).isEmpty() &&
                             _page->library()->list()->itemRect(1).y() > _page->library()->list()->itemRect(0).y());
-                QTest::qWait(300);
+                QTest::qWait(300); // the list's pictures and paints settle before the screenshot
                 screenshot(_window.get(), QStringLiteral("meal_library_list"));
                 _container->set(recipeViewModeProvider, RecipeViewMode::grid);
             }
@@ -525,7 +525,7 @@ private slots:
         QVERIFY(waitForPictures());
         // Right to left: Monday's column is at the right edge.
         QVERIFY(_page->weekGrid()->cellRect(0, MealSlot::dinner).x() > _page->weekGrid()->width() / 2);
-        QTest::qWait(300);
+        QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("meal_page_arabic"));
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));

@@ -533,7 +533,7 @@ private slots:
         auto* gone = new AvatarImage(member(QStringLiteral("x"), QStringLiteral("custom"), imageId), 24, nullptr,
                                      _alice->get());
         delete gone;
-        QTest::qWait(300);
+        QTest::qWait(300); // the late result arrives with no view to update; nothing may crash
     }
 };
 

@@ -383,16 +383,16 @@ private slots:
             _container = std::make_unique<ProviderContainer>();
             openPage();
             QVERIFY(timelineLoaded());
-            QTest::qWait(300);
+            QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
             const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
             screenshot(_window.get(), QStringLiteral("mood_timeline_") + theme);
             _page->selectMember(kAlice);
             QTRY_VERIFY_WITH_TIMEOUT(!_page->personalCalendar()->dayMoods().isEmpty(), 15000);
-            QTest::qWait(200);
+            QTest::qWait(200); // the month's paints settle before the screenshot
             screenshot(_window.get(), QStringLiteral("mood_personal_month_") + theme);
             _container->set(moodViewModeProvider, MoodViewMode::list);
             QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
-            QTest::qWait(200);
+            QTest::qWait(200); // the list's paints settle before the screenshot
             screenshot(_window.get(), QStringLiteral("mood_list_") + theme);
             _container->set(moodViewModeProvider, MoodViewMode::personalCalendar);
 
@@ -406,7 +406,7 @@ private slots:
             QTRY_VERIFY(!shown<MoodDetailDialog>());
 
             auto *form = showMoodFormDialog(*_container, _window.get(), *withPictures);
-            QTest::qWait(1500);
+            QTest::qWait(1500); // the form's pictures come in before the screenshot
             screenshot(_window.get(), QStringLiteral("mood_form_") + theme);
             form->reject();
             QTRY_VERIFY(!shown<MoodFormDialog>());
@@ -419,12 +419,12 @@ private slots:
         _container = std::make_unique<ProviderContainer>();
         openPage();
         QVERIFY(timelineLoaded());
-        QTest::qWait(300);
+        QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("mood_timeline_arabic"));
         _container->set(selectedMoodUserIdProvider, std::optional<QString>(kAlice));
         _container->set(moodViewModeProvider, MoodViewMode::list);
         QTRY_VERIFY(!_page->listView()->shownMoods().isEmpty());
-        QTest::qWait(200);
+        QTest::qWait(200); // the list's paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("mood_list_arabic"));
         _container->set(moodViewModeProvider, MoodViewMode::personalCalendar);
         _container->set(selectedMoodUserIdProvider, std::optional<QString>());

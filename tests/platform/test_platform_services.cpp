@@ -135,7 +135,7 @@ void PlatformServicesTest::secondStartHandsItsLinkToTheRunningInstance() {
 
     // A plain second start hands nothing over but still finds the running instance.
     QCOMPARE(runSecondStart(running.serverName(), {}), 0);
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing may follow: no link within this time
     QCOMPARE(received.size(), 1);
 }
 
@@ -157,7 +157,7 @@ void PlatformServicesTest::malformedHandOversAreDropped() {
         socket.waitForBytesWritten(2000);
         socket.disconnectFromServer();
     }
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing may follow: no link within this time
     QCOMPARE(received.size(), 0);
 }
 

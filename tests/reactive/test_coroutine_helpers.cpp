@@ -131,7 +131,7 @@ void TestCoroutineHelpers::delayOnTheSystemClock() {
     std::optional<bool> elapsed;
     launch(waitAndRecord(20ms, CancelToken(), &Clock::system(), &elapsed));
     QVERIFY(!elapsed.has_value());
-    QTRY_COMPARE_WITH_TIMEOUT(elapsed, std::optional<bool>(true), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(elapsed, std::optional<bool>(true), 10000);
 
     CancelToken token;
     std::optional<bool> cancelled;

@@ -272,7 +272,7 @@ private slots:
             QVERIFY(carrots);
             QCOMPARE(carrots->thumbnails().size(), 2);
             QTRY_VERIFY_WITH_TIMEOUT(carrots->thumbnails().first()->shown() == ShoppingThumbnail::Shown::picture, 10000);
-            QTest::qWait(300);
+            QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
             screenshot(_window.get(), dark ? QStringLiteral("shopping_page_dark") : QStringLiteral("shopping_page_light"));
 
             // The end of the list: the completed section.
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(carrots);
         QVERIFY(carrots->check()->x() > carrots->width() / 2);
         QVERIFY(listed().contains(QStringLiteral("none:未分類")));
-        QTest::qWait(300);
+        QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("shopping_page_arabic"));
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
@@ -324,7 +324,7 @@ private slots:
         QTRY_VERIFY(!dialog->isLoadingPictures());
         QCOMPARE(dialog->visiblePictureCount(), 2);
         QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Vegetables"));
-        QTest::qWait(300);
+        QTest::qWait(300); // the dialog's pictures and paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("shopping_form_dialog_edit"));
 
         const QString picture = QStringLiteral("74400000-0000-4000-8000-000000000001");
@@ -370,10 +370,10 @@ private slots:
         // Text of only separators adds nothing and the dialog stays.
         QTest::keyClicks(dialog->nameField(), QStringLiteral(" , "));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may follow: the dialog is not closed within this time
         QVERIFY(dialog->isVisible());
         qobject_cast<QPlainTextEdit *>(dialog->nameField())->clear();
-        QTest::qWait(200);
+        QTest::qWait(200); // the cleared field's paints settle before the screenshot
         screenshot(_window.get(), QStringLiteral("shopping_form_dialog_add"));
     }
 

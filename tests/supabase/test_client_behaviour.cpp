@@ -366,7 +366,7 @@ void ClientBehaviourTest::expiredSessionIsRestoredThenRefreshed() {
     QSignalSpy events(&f.client.auth(), &SupabaseAuth::authStateChanged);
     test::awaitTask(f.client.from(QStringLiteral("t")).select().rows());
     QCOMPARE(f.server.requests().last().headers.value("authorization"), QByteArray("Bearer access-2"));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing may follow: no second refresh within this time
     QCOMPARE(std::count_if(f.server.requests().begin(), f.server.requests().end(),
                            [](const auto& r) { return r.target.startsWith("/auth/v1/token"); }),
              1);

@@ -135,7 +135,7 @@ private slots:
                 auto *dialog = waitForTopLevel<TodoFormDialog>(nullptr);
                 QVERIFY(dialog);
                 QTRY_VERIFY(dialog->isInitialised());
-                QTest::qWait(300);
+                QTest::qWait(300); // the dialog's paints settle before the screenshot
                 screenshot(_window.get(), QStringLiteral("todo_form_dialog_edit"));
                 dialog->reject();
                 QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("todoManageCategories")), Qt::LeftButton);

@@ -96,7 +96,7 @@ private slots:
             QSignalSpy clicked(main, &QAbstractButton::clicked);
             QTest::keyClick(name, Qt::Key_Return);
             QCOMPARE(clicked.count(), 1);
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing may follow: the dialog is not closed within this time
             QVERIFY(dialog && dialog->isVisible());
             QTest::keyClicks(name, u"Groceries"_s);
             QTest::keyClick(name, Qt::Key_Escape);
@@ -221,10 +221,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto shoot = [&](DialogFrame *dialog, const QString &name) {
             dialog->open();
-            QTest::qWait(100);
+            QTest::qWait(100); // the dialog's paints settle before the screenshot
             window.grab().save(variant.dir() + u"/dialog_keys_"_s + name + u"_"_s + variant.suffix() + u".png"_s);
             dialog->reject();
-            QTest::qWait(50);
+            QTest::qWait(50); // the closed dialog goes before the next one opens
         };
         shoot(new CategoryEditDialog(std::nullopt, [](QString) -> QCoro::Task<bool> { co_return true; }, &window),
               u"todo_category"_s);
@@ -232,7 +232,7 @@ private slots:
         shoot(new RecurringDeleteDialog(u"Swimming lesson"_s, &window), u"recurring_delete"_s);
         SnackBar::show(&window, t().calendar().delete_().thisAndFuture(u"Swimming lesson with the whole family"_s),
                        Qt::darkGreen);
-        QTest::qWait(50);
+        QTest::qWait(50); // the snack bar's paints settle before the screenshot
         window.grab().save(variant.dir() + u"/dialog_keys_snack_bar_"_s + variant.suffix() + u".png"_s);
     }
 };

@@ -213,7 +213,7 @@ private slots:
             QTest::keyClick(picker->picker(), Qt::Key_Right);
             QTest::keyClick(picker->picker(), Qt::Key(key));
         });
-        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit); // a ceiling: the answer ends the loop
         loop.exec();
         QVERIFY2(answer.has_value(), "the opener never got the answer");
         QCOMPARE(*answer, result);

@@ -85,11 +85,11 @@ private slots:
         shown->resize(1200, 760);
         shown->show();
         QTRY_VERIFY_WITH_TIMEOUT(!stillLoading(shown.get()), 15000);
-        QTest::qWait(200);
+        QTest::qWait(200); // late paints after the load settle before the texts are read
         QStringList problems;
         for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark}) {
             AppTheme::instance().setColors(AppColors::fromPattern(pattern));
-            QTest::qWait(50);
+            QTest::qWait(50); // the widgets repaint in the new colours
             const QString theme = pattern == ColorPattern::dark ? QStringLiteral("dark") : QStringLiteral("light");
             screenshot(shown.get(), QStringLiteral("contrast_%1_%2").arg(page, theme));
             for (const QString &problem : lowContrastTexts(shown.get())) problems.append(theme + u": "_s + problem);
