@@ -16,6 +16,7 @@
 #include "context.h"
 #include "markup_escape.h"
 #include "group_access.h"
+#include "request_auth.h"
 #include "request_transaction.h"
 #include "route_registry.h"
 #include "service_error.h"
@@ -84,15 +85,12 @@ void requireApiKey(const Context& ctx, const httplib::Request& req) {
 }
 
 QJsonObject bearerClaims(const Context& ctx, const httplib::Request& req) {
-  const std::string header = req.get_header_value("Authorization");
-  const std::string prefix = "Bearer ";
-  if (header.size() <= prefix.size() || strncasecmp(header.c_str(), prefix.c_str(), prefix.size()) != 0) {
-    throw ServiceError(401, "no_authorization", "This endpoint requires a Bearer token");
-  }
+  const auto token = RequestAuth::bearerToken(req.get_header_value("Authorization"));
+  if (!token) throw ServiceError(401, "no_authorization", "This endpoint requires a Bearer token");
   // A token that is there but unusable is forbidden (403), as in the hosted service; only a
   // missing one is unauthorised.
   Jwt::Failure failure = Jwt::Failure::None;
-  const auto claims = ctx.jwt().verify(header.substr(prefix.size()), &failure);
+  const auto claims = ctx.jwt().verify(*token, &failure);
   if (!claims) {
     const char* reason = failure == Jwt::Failure::Expired        ? "token is expired"
                          : failure == Jwt::Failure::BadSignature ? "signature is invalid"

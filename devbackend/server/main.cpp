@@ -2,7 +2,6 @@
 #include <httplib.h>
 #include <malloc.h>
 #include <signal.h>
-#include <strings.h>
 
 #include <QJsonObject>
 #include <cstdio>
@@ -73,10 +72,9 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
       if (!signer.empty()) return asAccount(signer, true);
     }
   }
-  static constexpr char kBearer[] = "Bearer ";
-  if (!signIn && head.apikey.empty() && head.authorization.size() > sizeof kBearer - 1 &&
-      strncasecmp(head.authorization.c_str(), kBearer, sizeof kBearer - 1) == 0) {
-    if (const auto claims = context.jwt().verify(head.authorization.substr(sizeof kBearer - 1))) {
+  const auto bearer = RequestAuth::bearerToken(head.authorization);
+  if (!signIn && head.apikey.empty() && bearer) {
+    if (const auto claims = context.jwt().verify(*bearer)) {
       const std::string id = claims->value("sub").toString().toStdString();
       if (claims->value("role").toString() == "authenticated" && !id.empty()) return asAccount(id, true);
     }

@@ -79,12 +79,9 @@ std::string md5Hex(const std::string& data) {
 
 // The account behind `Authorization: Bearer <session token>`.
 std::string callerId(Context& ctx, const httplib::Request& req) {
-  const std::string header = req.get_header_value("Authorization");
-  const std::string prefix = "Bearer ";
-  if (header.size() <= prefix.size() || strncasecmp(header.c_str(), prefix.c_str(), prefix.size()) != 0) {
-    throw ServiceError(401, "unauthorized", "Missing bearer token");
-  }
-  const auto claims = ctx.jwt().verify(header.substr(prefix.size()));
+  const auto token = RequestAuth::bearerToken(req.get_header_value("Authorization"));
+  if (!token) throw ServiceError(401, "unauthorized", "Missing bearer token");
+  const auto claims = ctx.jwt().verify(*token);
   const std::string sub = claims ? claims->value("sub").toString().toStdString() : std::string();
   if (!claims || claims->value("role").toString() != "authenticated" || !GroupAccess::isUuid(sub)) {
     throw ServiceError(401, "unauthorized", "Invalid or expired token");

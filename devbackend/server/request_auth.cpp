@@ -1,6 +1,7 @@
 #include "request_auth.h"
 
 #include <QJsonDocument>
+#include <strings.h>
 
 #include "api_error.h"
 #include "jwt.h"
@@ -41,15 +42,21 @@ RequestAuth RequestAuth::fromHeaders(const std::string& apikey, const std::strin
   RequestAuth auth;
   auth._claims = verifyOrThrow(apikey, jwt);
   if (!authorization.empty()) {
-    const std::string prefix = "Bearer ";
-    if (authorization.size() <= prefix.size() ||
-        strncasecmp(authorization.c_str(), prefix.c_str(), prefix.size()) != 0) {
-      throw ApiError(401, "PGRST301", "Authorization header must be a Bearer token");
-    }
-    auth._claims = verifyOrThrow(authorization.substr(prefix.size()), jwt);
+    const auto token = bearerToken(authorization);
+    if (!token) throw ApiError(401, "PGRST301", "Authorization header must be a Bearer token");
+    auth._claims = verifyOrThrow(*token, jwt);
   }
   auth._role = auth._claims.value("role").toString().toStdString();
   return auth;
+}
+
+std::optional<std::string> RequestAuth::bearerToken(const std::string& authorization) {
+  static constexpr char kPrefix[] = "Bearer ";
+  constexpr std::size_t kLength = sizeof kPrefix - 1;
+  if (authorization.size() <= kLength || strncasecmp(authorization.c_str(), kPrefix, kLength) != 0) {
+    return std::nullopt;
+  }
+  return authorization.substr(kLength);
 }
 
 RequestAuth RequestAuth::service() {

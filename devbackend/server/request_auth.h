@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QJsonObject>
+#include <optional>
 #include <string>
 
 namespace kivelo {
@@ -20,6 +21,9 @@ class RequestAuth {
                                  const Jwt& jwt);  // throws ApiError
   // The stand-in's own work (test set-up, storage bookkeeping): bypasses row-level security.
   static RequestAuth service();
+  // The token of an `Authorization: Bearer <token>` value (the scheme in any case); none for
+  // another scheme or an empty token.
+  static std::optional<std::string> bearerToken(const std::string& authorization);
 
   const std::string& role() const { return _role; }
   const QJsonObject& claims() const { return _claims; }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
-
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>

@@ -5,10 +5,10 @@
 
 #include <QDate>
 #include <QPointer>
-
-#include <qcoro/qcorotask.h>
 #include <QRectF>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <initializer_list>

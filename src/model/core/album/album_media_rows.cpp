@@ -6,8 +6,8 @@
 #include <QJsonValue>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace kivelo {
