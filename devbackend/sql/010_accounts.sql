@@ -310,9 +310,10 @@ create policy avatars_read on public.avatars for select to anon, authenticated u
 create policy group_avatars_read on public.group_avatars for select to anon, authenticated using (true);
 
 -- A member still reads the row of her own household after it was closed (its `deleted_at` set),
--- as the hosted backend lets her: the client opens the saved household by its id and tells a
--- closed one by that column. Its other rows stay shut (`is_group_member`), and a household she
--- has no live member row in stays out of sight.
+-- as the hosted backend lets her: the client opens the saved household by its id. It reads no
+-- `deleted_at` (its group record has no such field), so a closed household opens as an empty one.
+-- Its other rows stay shut (`is_group_member`), and a household she has no live member row in
+-- stays out of sight.
 create or replace function private.has_member_row(target_group uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
