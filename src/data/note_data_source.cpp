@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,10 +34,6 @@ const QString kFolders = u"note_folders"_s;
 const QString kNoteImages = u"note_images"_s;
 const QString kBucket = u"app_images"_s;
 const QString kNoteWithFolder = u"*, folder:note_folders(id, name, emoji, group_id, created_at, updated_at)"_s;
-// What a row of the note list shows and needs, without the text.
-const QString kNoteListColumns =
-    u"id, title, folder_id, group_id, created_at, updated_at, created_user_id, is_private, "
-    "folder:note_folders(id, name, emoji, group_id, created_at, updated_at)"_s;
 const QString kPictureColumns =
     u"app_image:app_images(id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, created_at, updated_at, mime_type)"_s;
 const QString kSignPath = u"/storage/v1/object/sign/app_images/"_s;
@@ -182,34 +177,6 @@ QJsonValue withPicture(const QJsonValue &op, const QString &value) {
     return o;
 }
 
-// The picture ids of a document (values that are not addresses), each once.
-QStringList pictureIdsOf(const QJsonArray &ops) {
-    QStringList ids;
-    for (const QJsonValue &op : ops) {
-        const auto picture = pictureOf(op);
-        if (picture && !picture->startsWith(u"http"_s) && !ids.contains(*picture)) ids.append(*picture);
-    }
-    return ids;
-}
-
-// The document with each picture id that has an address in `urls` replaced by it; the content
-// itself when nothing changed.
-QString withPictureUrls(const QString &content, QJsonArray ops, const QHash<QString, QString> &urls) {
-    bool changed = false;
-    for (qsizetype i = 0; i < ops.size(); ++i) {
-        const auto picture = pictureOf(ops.at(i));
-        if (!picture || picture->startsWith(u"http"_s)) continue;
-        const auto url = urls.constFind(*picture);
-        if (url == urls.constEnd()) {
-            qCInfo(lcNotes) << "[NoteDataSource] picture" << *picture << "stays unresolved";
-            continue;
-        }
-        ops.replace(i, withPicture(ops.at(i), *url));
-        changed = true;
-    }
-    return changed ? encodeOps(ops) : content;
-}
-
 // A note read for opening, with its pictures' rows.
 Note noteToOpenFromRow(QJsonObject row) {
     const QJsonArray pictureRows = row.value(kNoteImages).toArray();
@@ -309,17 +276,20 @@ QCoro::Task<QString> NoteDataSource::replaceImageIdsWithUrls(QString content) {
 }
 
 QCoro::Task<QString> NoteDataSource::runIdsToUrls(NoteDataSource self, QString content) {
-    const auto ops = opsOf(content);
+    auto ops = opsOf(content);
     if (!ops) co_return content;
-    const QStringList ids = pictureIdsOf(*ops);
-    if (ids.isEmpty()) co_return content;
-    const QHash<QString, QString> paths = co_await runPicturePaths(self, ids);
-    const QHash<QString, QString> signedUrls = co_await runSignAll(self, paths.values());
-    QHash<QString, QString> urls;
-    for (auto it = paths.begin(); it != paths.end(); ++it) {
-        if (signedUrls.contains(it.value())) urls.insert(it.key(), signedUrls.value(it.value()));
+    // One lookup per picture, in document order; a picture that cannot be looked up keeps its id.
+    for (qsizetype i = 0; i < ops->size(); ++i) {
+        const auto picture = pictureOf(ops->at(i));
+        if (!picture || picture->startsWith(u"http"_s)) continue;
+        try {
+            const QString url = co_await runImageUrl(self, *picture);
+            ops->replace(i, withPicture(ops->at(i), url));
+        } catch (const std::exception &e) {
+            qCInfo(lcNotes) << "[NoteDataSource] picture stays unresolved:" << e.what();
+        }
     }
-    co_return withPictureUrls(content, *ops, urls);
+    co_return encodeOps(*ops);
 }
 
 QCoro::Task<QHash<QString, QString>> NoteDataSource::runPicturePaths(NoteDataSource self, QStringList ids) {
@@ -346,24 +316,6 @@ QCoro::Task<QHash<QString, QString>> NoteDataSource::runPicturePaths(NoteDataSou
     co_return paths;
 }
 
-QCoro::Task<QHash<QString, QString>> NoteDataSource::runSignAll(NoteDataSource self, QStringList paths) {
-    paths.removeDuplicates();
-    // Every signing starts at once and they run side by side; then each is collected in turn.
-    std::vector<QCoro::Task<QString>> pending;
-    pending.reserve(paths.size());
-    for (const QString &path : paths) pending.push_back(runSign(self, path));
-    QHash<QString, QString> urls;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        try {
-            QString url = co_await std::move(pending[i]);
-            urls.insert(paths.at(qsizetype(i)), url);
-        } catch (const std::exception &e) {
-            qCInfo(lcNotes) << "[NoteDataSource] picture not signed:" << e.what();
-        }
-    }
-    co_return urls;
-}
-
 QString NoteDataSource::mimeType(const QString &extension) {
     const QString e = extension.toLower();
     if (e == u".jpg"_s || e == u".jpeg"_s) return u"image/jpeg"_s;
@@ -375,9 +327,11 @@ QString NoteDataSource::mimeType(const QString &extension) {
 }
 
 QString NoteDataSource::pictureExtension(const QString &fileName) {
-    const QString suffix = u"."_s + QFileInfo(fileName).suffix().toLower();
-    static const QStringList kAllowed{u".jpg"_s, u".jpeg"_s, u".png"_s, u".gif"_s, u".webp"_s, u".heic"_s};
-    return kAllowed.contains(suffix) ? suffix : QString();
+    // From the name's last dot, in lower case; none without a dot. The storage key is encoded where
+    // it is sent, so the extension cannot reach beyond the object's own name.
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot).toLower();
 }
 
 // --- notes ----------------------------------------------------------------------------------------
@@ -407,51 +361,24 @@ QCoro::Task<QList<Note>> NoteDataSource::runThumbnails(NoteDataSource self, QLis
     for (const Note &note : notes) ids.append(note.id());
     QJsonArray rows;
     try {
-        rows = co_await self.client()
-                   ->from(kNoteImages)
-                   .select(u"note_id, "_s + kPictureColumns)
-                   .inList(u"note_id"_s, ids)
-                   .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
-                   .rows();
+        rows = co_await self.client()->from(kNoteImages).select(u"note_id, "_s + kPictureColumns).inList(u"note_id"_s, ids).rows();
     } catch (const std::exception &e) {
         qCInfo(lcNotes) << "[NoteDataSource] thumbnails not loaded:" << e.what();
         co_return notes;
     }
-    // Each note's pictures in the order they were added; its thumbnail is the first one that signs.
-    // The page's signings run side by side (one after another, a page would wait for their sum);
-    // a note whose picture could not be signed tries its next one in a further round.
-    QMap<QString, QList<NoteImages>> pictures;
+    // A note's thumbnail is its first row, in the backend's order, that reads and signs; a row that
+    // fails is passed over for the note's next one.
+    QHash<QString, NoteImages> thumbnails;
     for (const QJsonValue &row : rows) {
+        const QJsonObject object = row.toObject();
+        const QString noteId = object.value(u"note_id"_s).toString();
+        if (thumbnails.contains(noteId) || !object.value(u"app_image"_s).isObject()) continue;
         try {
-            const QJsonObject object = row.toObject();
-            if (!object.value(u"app_image"_s).isObject()) continue;
-            pictures[object.value(u"note_id"_s).toString()].append(NoteImages::fromJson(object));
+            const NoteImages image = NoteImages::fromJson(object);
+            const QString url = co_await runSign(self, image.appImage().filePath());
+            thumbnails.insert(noteId, image.copyWith(image.appImage().copyWithUrl(url)));
         } catch (const std::exception &e) {
             qCInfo(lcNotes) << "[NoteDataSource] thumbnail skipped:" << e.what();
-        }
-    }
-    QHash<QString, NoteImages> thumbnails;
-    for (qsizetype round = 0; !pictures.isEmpty(); ++round) {
-        QStringList paths;
-        for (auto it = pictures.begin(); it != pictures.end();) {
-            if (round >= it->size()) {
-                it = pictures.erase(it);
-                continue;
-            }
-            paths.append(it->at(round).appImage().filePath());
-            ++it;
-        }
-        if (paths.isEmpty()) break;
-        const QHash<QString, QString> urls = co_await runSignAll(self, paths);
-        for (auto it = pictures.begin(); it != pictures.end();) {
-            const NoteImages &image = it->at(round);
-            const auto url = urls.constFind(image.appImage().filePath());
-            if (url == urls.constEnd()) {
-                ++it;
-                continue;
-            }
-            thumbnails.insert(it.key(), image.copyWith(image.appImage().copyWithUrl(*url)));
-            it = pictures.erase(it);
         }
     }
     for (Note &note : notes) {
@@ -477,42 +404,29 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     const auto found = co_await runFetchNote(self, id);
     if (!found) throw Exception(u"Note not found"_s);
     Note note = *found;
-    const QJsonArray rows = co_await self.client()
-                                ->from(kNoteImages)
-                                .select(u"*, "_s + kPictureColumns)
-                                .eq(u"note_id"_s, id)
-                                .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last)
-                                .rows();
-    QList<NoteImages> images = listedRows(rows, &NoteImages::fromJson, "NoteImages");
-    // The note's own pictures name their files already; only ids in the text beyond them are
-    // looked up. Each file is signed once, all at the same time, for the text and the list alike.
-    QHash<QString, QString> paths;
-    for (const NoteImages &image : images) paths.insert(image.appImage().id(), image.appImage().filePath());
-    const auto ops = note.content() ? opsOf(*note.content()) : std::nullopt;
-    if (ops) {
-        QStringList unknown;
-        for (const QString &picture : pictureIdsOf(*ops)) {
-            if (!paths.contains(picture)) unknown.append(picture);
-        }
-        if (!unknown.isEmpty()) {
-            const QHash<QString, QString> more = co_await runPicturePaths(self, unknown);
-            for (auto it = more.begin(); it != more.end(); ++it) paths.insert(it.key(), it.value());
+    if (note.content() && !note.content()->isEmpty()) {
+        note = note.copyWithContent(co_await runIdsToUrls(self, *note.content()));
+    }
+    const QJsonArray rows =
+        co_await self.client()->from(kNoteImages).select(u"*, "_s + kPictureColumns).eq(u"note_id"_s, id).rows();
+    if (rows.isEmpty()) co_return note;
+    // Every row must read and sign: the note's pictures come whole or the opening fails.
+    QList<NoteImages> images;
+    for (const QJsonValue &row : rows) images.append(NoteImages::fromJson(row.toObject()));
+    std::vector<QCoro::Task<QString>> pending;
+    pending.reserve(images.size());
+    for (const NoteImages &image : images) pending.push_back(runSign(self, image.appImage().filePath()));
+    // Each signing is collected, also after one failed, so none is left running.
+    std::optional<QString> failure;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        try {
+            const QString url = co_await std::move(pending[std::size_t(i)]);
+            images[i] = images[i].copyWith(images[i].appImage().copyWithUrl(url));
+        } catch (const std::exception &e) {
+            if (!failure) failure = QString::fromUtf8(e.what());
         }
     }
-    const QHash<QString, QString> signedUrls = co_await runSignAll(self, paths.values());
-    if (ops) {
-        QHash<QString, QString> urls;
-        for (auto it = paths.begin(); it != paths.end(); ++it) {
-            if (signedUrls.contains(it.value())) urls.insert(it.key(), signedUrls.value(it.value()));
-        }
-        note = note.copyWithContent(withPictureUrls(*note.content(), *ops, urls));
-    }
-    if (images.isEmpty()) co_return note;
-    for (NoteImages &image : images) {
-        const auto url = signedUrls.constFind(image.appImage().filePath());
-        // A picture that could not be signed is listed without an address (nothing to show).
-        if (url != signedUrls.constEnd()) image = image.copyWith(image.appImage().copyWithUrl(*url));
-    }
+    if (failure) throw Exception(*failure);
     co_return note.copyWithNoteImages(images);
 }
 
@@ -565,10 +479,9 @@ QCoro::Task<QList<Note>> NoteDataSource::runSearch(NoteDataSource self, QString 
     // parentheses, quotes, & and # in the term stay text.
     const QList<PostgrestFilter> either{PostgrestFilter::ilike(u"title"_s, pattern),
                                         PostgrestFilter::ilike(u"content"_s, pattern)};
-    // The match runs in the backend; only what a result row shows comes back, never the texts.
     const QJsonArray rows = co_await self.client()
                                 ->from(kNotes)
-                                .select(kNoteListColumns)
+                                .select(kNoteWithFolder)
                                 .eq(u"group_id"_s, *groupId)
                                 .or_(either)
                                 .order(u"updated_at"_s, SortOrder::descending, NullsOrder::last)

@@ -104,7 +104,7 @@ public:
     static std::optional<QString> imageIdFromUrl(const QString &url);
     // The content type for a file extension (with its dot, any case); image/jpeg for others.
     static QString mimeType(const QString &extension);
-    // The lower-case extension with its dot when it is one of the picture types, else empty.
+    // The file name's extension from its last dot, with the dot, in lower case; empty without one.
     static QString pictureExtension(const QString &fileName);
 
     // The notes of a list answer without their text; a row this client cannot read is left out
@@ -136,8 +136,6 @@ private:
     static QCoro::Task<QString> runIdsToUrls(NoteDataSource self, QString content);
     // The file paths of the pictures with these ids (one request); ids without a row are left out.
     static QCoro::Task<QHash<QString, QString>> runPicturePaths(NoteDataSource self, QStringList ids);
-    // Signed addresses by path, every path signed at the same time; a failed signing is left out.
-    static QCoro::Task<QHash<QString, QString>> runSignAll(NoteDataSource self, QStringList paths);
     SupabaseClient *client() const;
 
     PreferencesService _preferences;

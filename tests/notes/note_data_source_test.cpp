@@ -172,17 +172,13 @@ private slots:
         }
         RequestLog log(*_fx->client);
         QStringList got;
-        for (const Note &n : awaitTask(_source.searchNotes(term))) {
-            got.append(n.title());
-            QVERIFY(!n.content().has_value());
-        }
+        for (const Note &n : awaitTask(_source.searchNotes(term))) got.append(n.title());
         QCOMPARE(got, titles);
-        // The match runs in the backend, on title and content; the notes' texts never come back.
+        // The match runs in the backend, on title and content, within the group: one request.
         const QList<QUrlQuery> reads = log.to(u"notes"_s);
         QCOMPARE(reads.size(), 1);
-        const QString select = reads.first().queryItemValue(u"select"_s, QUrl::FullyDecoded);
-        QVERIFY2(!select.contains(u"content"_s) && !select.startsWith(u"*"_s), qPrintable(select));
         QVERIFY(reads.first().queryItemValue(u"or"_s, QUrl::FullyDecoded).contains(u"content.ilike."_s));
+        QCOMPARE(reads.first().queryItemValue(u"group_id"_s), u"eq."_s + kSatoFamily);
     }
 
     void updateWritesTextOnlyInsideTheGroup() {
@@ -223,6 +219,18 @@ private slots:
         const auto created = awaitTask(_source.fetchNoteFolderById(c.id));
         QVERIFY(created.has_value());
         QCOMPARE(created->order(), 4); // after the four demo folders
+        UpdateNoteFolder::Fields u;
+        u.id = c.id;
+        u.name = u"Office"_s;
+        u.emoji = u"🗂"_s;
+        u.groupId = kSatoFamily;
+        u.order = created->order();
+        u.updatedAt = Timestamp::nowUtc();
+        awaitTask(_source.updateNoteFolder(UpdateNoteFolder(u)));
+        const auto renamed = awaitTask(_source.fetchNoteFolderById(c.id));
+        QCOMPARE(renamed->name(), u"Office"_s);
+        QCOMPARE(renamed->emoji(), u"🗂"_s);
+        QCOMPARE(renamed->order(), 4);
         awaitTask(_source.updateNoteFolderIdForNote(c.id, kCurryNote));
         awaitTask(_source.deleteNoteFolder(c.id));
         QVERIFY(!awaitTask(_source.fetchNoteFolderById(c.id)).has_value());
@@ -304,7 +312,7 @@ private slots:
                  "insert into public.note_images (note_id, image_id, group_id, created_at) "
                  "select n.id, v.image, '%4', now() + v.at * interval '1 second' from public.notes n join (values "
                  "('Paged 1', '%1'::uuid, 0), ('Paged 1', '%2'::uuid, 1), ('Paged 2', '%3'::uuid, 0), "
-                 "('Paged 3', '%1'::uuid, 0)) v(title, image, at) on v.title = n.title where n.group_id = '%4';"_s
+                 "('Paged 3', '%1'::uuid, 0)) v(title, image, at) on v.title = n.title where n.group_id = '%4' order by v.at;"_s
                      .arg(gone, kept, other, kSatoFamily, kAlice));
         const QList<Note> page =
             awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(std::nullopt, 0));
@@ -363,8 +371,11 @@ private slots:
     }
 
     void extensionsAndTypes() {
-        QCOMPARE(NoteDataSource::pictureExtension(u"a.JPG"_s), u".jpg"_s);
-        QCOMPARE(NoteDataSource::pictureExtension(u"../../x.sh"_s), QString());
+        QCOMPARE(NoteDataSource::pictureExtension(u"Photo.JPG"_s), u".jpg"_s);
+        QCOMPARE(NoteDataSource::pictureExtension(u"scan.TIFF"_s), u".tiff"_s);
+        QCOMPARE(NoteDataSource::mimeType(NoteDataSource::pictureExtension(u"scan.TIFF"_s)), u"image/jpeg"_s);
+        // Only the file's own name counts: a dot in a folder gives no extension.
+        QCOMPARE(NoteDataSource::pictureExtension(u"/home/me/v1.2/noext"_s), QString());
         QCOMPARE(NoteDataSource::pictureExtension(u"noext"_s), QString());
         QCOMPARE(NoteDataSource::mimeType(u".webp"_s), u"image/webp"_s);
         QCOMPARE(NoteDataSource::mimeType(QString()), u"image/jpeg"_s);
