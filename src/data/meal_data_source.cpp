@@ -357,13 +357,11 @@ QCoro::Task<QList<RecipeImage>> MealDataSource::fetchImages(QString recipeId) {
 }
 
 QCoro::Task<QList<RecipeImage>> MealDataSource::runFetchImages(MealDataSource self, QString recipeId) {
-    // Ascending everywhere, so the list, the detail and the form agree on the main picture.
     const QJsonArray rows = co_await self.client()
                                 ->from(kImages)
                                 .select()
                                 .eq(u"recipe_id"_s, recipeId)
-                                .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
-                                .order(u"created_at"_s, SortOrder::ascending)
+                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
                                 .rows();
     co_return listedRows(rows, &RecipeImage::fromJson, "RecipeImage");
 }
@@ -373,10 +371,15 @@ QCoro::Task<QStringList> MealDataSource::fetchImageUrlsForRecipe(QString recipeI
 }
 
 QCoro::Task<QStringList> MealDataSource::runFetchImageUrls(MealDataSource self, QString recipeId) {
-    const QList<RecipeImage> images = co_await runFetchImages(self, recipeId);
+    const QJsonArray rows = co_await self.client()
+                                ->from(kImages)
+                                .select(u"image_id"_s)
+                                .eq(u"recipe_id"_s, recipeId)
+                                .order(u"sort_order"_s, SortOrder::descending, NullsOrder::last)
+                                .rows();
     QStringList urls;
-    for (const RecipeImage &image : images) {
-        const auto url = co_await runGetImageUrl(self, image.imageId());
+    for (const QJsonValue &row : rows) {
+        const auto url = co_await runGetImageUrl(self, JsonReader(row.toObject()).string(u"image_id"_s));
         if (url) urls.append(*url);
     }
     co_return urls;
@@ -387,9 +390,14 @@ QCoro::Task<QHash<QString, QString>> MealDataSource::fetchPrimaryImagesForRecipe
 }
 
 QCoro::Task<QHash<QString, QString>> MealDataSource::runPrimaryImages(MealDataSource self, QStringList recipeIds) {
-    qCDebug(lcMeals) << "fetchPrimaryImagesForRecipes:" << recipeIds.size() << "recipes";
+    qCInfo(lcMeals).noquote() << u"=== fetchPrimaryImagesForRecipes ==="_s;
+    qCInfo(lcMeals).noquote() << u"Input recipeIds: %1 recipes"_s.arg(recipeIds.size());
     QHash<QString, QString> result;
-    if (recipeIds.isEmpty()) co_return result;
+    if (recipeIds.isEmpty()) {
+        qCInfo(lcMeals).noquote() << u"No recipe IDs provided, returning empty"_s;
+        co_return result;
+    }
+    qsizetype rowCount = 0;
     QHash<QString, QString> imageOf;
     QStringList imageIds;
     // The ids travel in the query string: a grid paged out to a few hundred recipes would pass the
@@ -401,8 +409,8 @@ QCoro::Task<QHash<QString, QString>> MealDataSource::runPrimaryImages(MealDataSo
                                     .select(u"recipe_id, image_id"_s)
                                     .inList(u"recipe_id"_s, recipeIds.mid(from, MediaUrlService::kIdsPerQuery))
                                     .order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last)
-                                    .order(u"created_at"_s, SortOrder::ascending)
                                     .rows();
+        rowCount += rows.size();
         for (const QJsonValue &value : rows) {
             const JsonReader r(value.toObject());
             const QString recipeId = r.string(u"recipe_id"_s);
@@ -412,13 +420,18 @@ QCoro::Task<QHash<QString, QString>> MealDataSource::runPrimaryImages(MealDataSo
             imageIds.append(imageId);
         }
     }
-    if (imageIds.isEmpty()) co_return result;
+    qCInfo(lcMeals).noquote() << u"recipe_images query result: %1 rows"_s.arg(rowCount);
+    qCInfo(lcMeals).noquote() << u"Primary images found: %1"_s.arg(imageOf.size());
+    if (imageIds.isEmpty()) {
+        qCInfo(lcMeals).noquote() << u"No primary images found, returning empty"_s;
+        co_return result;
+    }
     const QHash<QString, QString> urls = co_await self._urls->batchGetAlbumImageUrls(imageIds);
     for (auto it = imageOf.cbegin(); it != imageOf.cend(); ++it) {
         const auto url = urls.constFind(it.value());
         if (url != urls.cend()) result.insert(it.key(), url.value());
     }
-    qCDebug(lcMeals) << "fetchPrimaryImagesForRecipes: returning" << result.size() << "image URLs";
+    qCInfo(lcMeals).noquote() << u"Returning %1 image URLs"_s.arg(result.size());
     co_return result;
 }
 
