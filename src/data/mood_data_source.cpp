@@ -44,7 +44,7 @@ std::optional<QString> validMemberId(const std::optional<QString> &id) {
 }
 
 QList<PostgrestFilter> privacyFilter(const std::optional<QString> &memberId) {
-    QList<PostgrestFilter> filters{PostgrestFilter::eq(u"is_private"_s, false)};
+    QList<PostgrestFilter> filters{PostgrestFilter::not_(PostgrestFilter::is(u"is_private"_s, true))};
     if (memberId) {
         filters.append(PostgrestFilter::eq(u"user_id"_s, *memberId));
     }
