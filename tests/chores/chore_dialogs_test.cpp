@@ -12,6 +12,8 @@
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
+#include "i18n/locale_settings.h"
+#include "state/chore/chore_notifiers.h"
 #include "state/chore/chore_state.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/chore/chore_add_selection_dialog.h"
@@ -25,6 +27,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -110,7 +113,8 @@ private slots:
     }
 
     void cleanup() {
-        _fx->sql(QStringLiteral("grant insert on public.chores to authenticated"));
+        _fx->sql(QStringLiteral("grant insert on public.chores to authenticated;"
+                                "grant delete on public.chore_schedules, public.chore_presets to authenticated"));
         _window.reset();
         _container.reset();
         AppTheme::instance().setColors(std::nullopt);
@@ -273,6 +277,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!manager->deleteButton(id), 10000);
     }
 
+    // A refused delete of a schedule or a template says nothing: the reloaded list still holds it.
+    // An active schedule's card has no frame.
+    void failedDeleteSaysNothing_data() {
+        QTest::addColumn<bool>("schedule");
+        QTest::newRow("schedule") << true;
+        QTest::newRow("template") << false;
+    }
+    void failedDeleteSaysNothing() {
+        QFETCH(bool, schedule);
+        const QString id = schedule ? kRubbishSchedule : kBathroomPreset;
+        const QString table = schedule ? QStringLiteral("chore_schedules") : QStringLiteral("chore_presets");
+        _fx->sql(QStringLiteral("revoke delete on public.%1 from authenticated").arg(table));
+        std::function<QPushButton *()> deleteButton;
+        std::function<bool()> failed;
+        if (schedule) {
+            auto *list = ChoreScheduleListDialog::open(_window.get(), *_container);
+            deleteButton = [list] { return list->deleteButton(kRubbishSchedule); };
+            failed = [this] { return _container->read(choreScheduleNotifierProvider).hasError(); };
+            QTRY_VERIFY_WITH_TIMEOUT(deleteButton(), 10000);
+            auto *card = list->findChild<QWidget *>(QStringLiteral("choreScheduleItem_") + id);
+            QVERIFY(card);
+            QVERIFY2(card->styleSheet().contains(QStringLiteral("border: none")), qPrintable(card->styleSheet()));
+        } else {
+            auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
+            deleteButton = [manager] { return manager->deleteButton(kBathroomPreset); };
+            failed = [this] { return _container->read(chorePresetNotifierProvider).hasError(); };
+            QTRY_VERIFY_WITH_TIMEOUT(deleteButton(), 10000);
+        }
+        QTest::mouseClick(deleteButton(), Qt::LeftButton);
+        answerYes();
+        QTRY_VERIFY_WITH_TIMEOUT(failed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(deleteButton(), 10000);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.%1 where id = '%2'").arg(table, id)), QStringLiteral("1"));
+        QCOMPARE(snackText(_window.get()), QString());
+    }
+
     // Cards with earned - reserved - used; the gate at equality; an exchange, its completion and a
     // cancellation stored and reported; a refused exchange and a stale completion reported as
     // failures.
@@ -426,6 +466,21 @@ private slots:
             _window.reset();
         }
         AppTheme::instance().setColors(std::nullopt);
+
+        // Arabic: the lists laid out from the right.
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        _container = std::make_unique<ProviderContainer>();
+        openWindow();
+        auto *schedules = ChoreScheduleListDialog::open(_window.get(), *_container);
+        QTRY_VERIFY_WITH_TIMEOUT(schedules->editButton(kRubbishSchedule), 10000);
+        screenshot(_window.get(), QStringLiteral("chore_schedule_list_arabic"), 250);
+        schedules->reject();
+        auto *manager = ChorePresetManageDialog::open(_window.get(), *_container);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
+        screenshot(_window.get(), QStringLiteral("chore_template_manager_arabic"), 250);
+        manager->reject();
+        _window.reset();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 };
 

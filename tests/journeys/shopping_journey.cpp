@@ -6,6 +6,7 @@
 #include "ui/widget/shopping/shopping_item_row.h"
 #include "widgets/virtual_list.h"
 
+#include <QPointer>
 #include <QtTest>
 
 using namespace kivelo;
@@ -52,20 +53,22 @@ private slots:
             row = journey.waitFind(QStringLiteral("shoppingItem_") + id);
             QVERIFY(row);
             QWidget *toggle = journey.findInside(row, QStringLiteral("shoppingToggle"));
-            auto *list = qobject_cast<VirtualList *>(journey.find(QStringLiteral("shoppingList")));
-            QVERIFY(list);
-            const QString key = QStringLiteral("item:") + id;
-            const int was = list->indexOf(key);
+            // The list is read again after the write: the loading view stands in for it meanwhile,
+            // and a new list follows.
+            const QPointer<VirtualList> before = qobject_cast<VirtualList *>(journey.find(QStringLiteral("shoppingList")));
+            QVERIFY(before);
             // Click to the list painted with the stored state (the write answered): the row's circle
             // shows it, or the row has moved to its section out of view (ticked items go last).
             const Journey::Wait wait = journey.measure(
                 done ? QStringLiteral("shopping: tick an item") : QStringLiteral("shopping: untick an item"),
                 [&] { return journey.click(toggle); },
                 [&] {
+                    if (before) return false;
+                    auto *list = qobject_cast<VirtualList *>(journey.find(QStringLiteral("shoppingList")));
+                    if (list == nullptr) return false;
                     QWidget *shown = journey.find(QStringLiteral("shoppingItem_") + id);
                     auto *check = shown ? qobject_cast<ShoppingCheck *>(journey.findInside(shown, QStringLiteral("shoppingToggle"))) : nullptr;
-                    if (check == nullptr) return list->indexOf(key) != was;
-                    return check->isDone() == done && check->isEnabled();
+                    return check == nullptr || (check->isDone() == done && check->isEnabled());
                 });
             QVERIFY2(wait.settledMs >= 0, "the tick never settled");
             QVERIFY(journey.waitStored(QStringLiteral("select completed") + where, expected));

@@ -26,6 +26,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUuid>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +79,13 @@ class ShoppingPageTest : public QObject, PageTestFixture<ShoppingFixture, Deskto
         return out.join(QLatin1Char('|'));
     }
 
+    // The item's row, brought into view first; nullptr while the list is not shown.
+    ShoppingItemRow *shownRow(const QString &id) {
+        if (!_page->itemList()) return nullptr;
+        _page->itemList()->ensureVisible(QStringLiteral("item:") + id);
+        return _page->rowFor(id);
+    }
+
     bool waitForList() {
         return QTest::qWaitFor([&] { return (_page->itemList() && !rows().isEmpty()) ||
                                              _page->findChild<QWidget *>(QStringLiteral("shoppingEmptyView")); },
@@ -92,7 +104,7 @@ private slots:
     }
 
     void cleanup() {
-        _fx->sql(QStringLiteral("grant update on public.shopping_list_todo_items to authenticated"));
+        _fx->sql(QStringLiteral("grant update, delete on public.shopping_list_todo_items to authenticated"));
         tearDownPage();
     }
 
@@ -128,7 +140,7 @@ private slots:
         QVERIFY(milk);
         QTest::mouseClick(milk->check(), Qt::LeftButton);
         // The mark takes no second click while the change is under way.
-        QTRY_VERIFY(!_page->rowFor(milkId)->check()->isEnabled() || _page->rowFor(milkId)->check()->isDone());
+        QVERIFY(_page->rowFor(milkId) && !_page->rowFor(milkId)->check()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(_page->rowFor(milkId) && _page->rowFor(milkId)->check()->isDone(), 10000);
         QTRY_VERIFY(shown().contains(QStringLiteral("## Completed (1)")));
 
@@ -146,46 +158,24 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    // A long list's first layout measures only the rows it shows; a tick moves the item's row to the
-    // completed section and back: the rows it passes are neither re-keyed nor measured again.
-    void aTickMovesOnlyItsRow() {
-        _fx->sql(QStringLiteral("insert into public.shopping_list_todo_items (id, group_id, content, completed, "
-                                "created_at, updated_at, created_by_id) "
-                                "select gen_random_uuid(), '%1', 'Long list item ' || n, n % 10 = 0, "
-                                "now() - n * interval '1 minute', now(), '%2' from generate_series(1, 400) n;")
-                     .arg(kSato, kAlice));
-        _container->set(shoppingListSortTypeProvider, ShoppingListSortType::category);
+    // A tick reloads the list: the loading view stands in for it until the items have been read
+    // again, then the item is in the completed section; ticked again it is back among the open ones.
+    void aTickReloadsTheList() {
         openPage();
         QVERIFY(waitForList());
-        VirtualList *list = _page->itemList();
-        QVERIFY(list && list->items().size() > 400);
-        // The scroll bar comes after the first layout and narrows the rows once: not the tick's.
-        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
-        // The rows shown were measured, at most once more for that narrower width; none below.
-        QVERIFY2(list->stats().measured <= 2 * list->rows().size(),
-                 qPrintable(QStringLiteral("%1 measured, %2 shown").arg(list->stats().measured).arg(list->rows().size())));
-        const QString id = kCarrots;
-        const QString key = QStringLiteral("item:") + id;
-        const int openAt = list->indexOf(key);
         for (const bool done : {true, false}) {
-            QTRY_VERIFY(_page->rowFor(id) && _page->rowFor(id)->check()->isEnabled());
-            const int was = list->indexOf(key);
-            list->resetStats();
-            QTest::mouseClick(_page->rowFor(id)->check(), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(list->indexOf(key) != was, 10000);
-            // The ticked row keeps the focus its mark took, so it stays built: the row coming
-            // into view in its place may be a new one.
-            QVERIFY(list->stats().created <= 1);
-            QCOMPARE(list->stats().indexed, 1);
-            // The item (busy, then moved), the completed heading's count, and the neighbours
-            // whose last-in-section line changed. The local move and the re-read may land in one
-            // render or two, so the moved row may be measured twice; a list that re-measured the
-            // rows it passes would count dozens here.
-            QVERIFY2(list->stats().measured <= 8, qPrintable(QString::number(list->stats().measured)));
-            QCOMPARE(_page->itemList(), list);
-            if (!done) QCOMPARE(list->indexOf(key), openAt);
-            list->ensureVisible(key);
-            QTRY_VERIFY(_page->rowFor(id) && _page->rowFor(id)->check()->isDone() == done);
+            QTRY_VERIFY_WITH_TIMEOUT(shownRow(kCarrots) && shownRow(kCarrots)->check()->isEnabled(), 10000);
+            // The loading view takes the list's place: the list shown before goes.
+            const QPointer<VirtualList> before = _page->itemList();
+            QTest::mouseClick(shownRow(kCarrots)->check(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!before, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && shownRow(kCarrots) &&
+                                         shownRow(kCarrots)->check()->isDone() == done,
+                                     10000);
+            const QString list = listed();
+            const qsizetype completed = list.indexOf(QStringLiteral("|completed|"));
+            QVERIFY(completed > 0);
+            QCOMPARE(list.indexOf(QStringLiteral("item:") + kCarrots) > completed, done);
         }
     }
 
@@ -215,35 +205,137 @@ private slots:
             QStringLiteral("select id from public.shopping_list_todo_items where content = 'Long list item 1'"));
         const QString key = QStringLiteral("item:") + first;
         QTest::mouseClick(_page->rowFor(first)->check(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(_page->itemList()->indexOf(key) == _page->itemList()->indexOf(QStringLiteral("completed")) + 2,
+        QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && _page->itemList()->indexOf(key) ==
+                                                          _page->itemList()->indexOf(QStringLiteral("completed")) + 2,
                                  10000);
         QCOMPARE(_page->itemList()->items().size(), 5003);
     }
 
-    // An item added while the list is scrolled away from where it lands is brought into view, and
-    // a snack bar says it was added (the dialog closes at once, so nothing else would).
-    void addedItemComesIntoView() {
+    // An added item takes its place in the reloaded list; nothing is said about it (the dialog has
+    // closed), and a failed tick or Delete All says nothing either: the reloaded list shows what
+    // the backend holds.
+    void writesSayNothing_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("add") << QStringLiteral("add");
+        QTest::newRow("failed tick") << QStringLiteral("tick");
+        QTest::newRow("failed Delete All") << QStringLiteral("deleteAll");
+    }
+    void writesSayNothing() {
+        QFETCH(QString, write);
         openPage();
         QVERIFY(waitForList());
-        QScrollBar *bar = _page->itemList()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
-        auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
-        QVERIFY(dialog);
-        QTest::keyClicks(dialog->nameField(), QStringLiteral("Aardvark crackers"));
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        // The snack bar lies over the window, not inside the page.
-        QTRY_VERIFY_WITH_TIMEOUT(_window->findChild<SnackBar *>(), 10000);
-        QCOMPARE(_window->findChild<SnackBar *>()->text(), t().shopping().item().added());
-        QString id;
-        QTRY_VERIFY_WITH_TIMEOUT(!(id = _fx->sql(QStringLiteral("select id from public.shopping_list_todo_items "
-                                                                  "where content = 'Aardvark crackers'"))).isEmpty(),
-                                 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(_page->rowFor(id) != nullptr, 10000);
-        const QRect shownArea = _page->itemList()->viewport()->rect();
-        QTRY_VERIFY(shownArea.contains(QRect(_page->rowFor(id)->mapTo(_page->itemList()->viewport(), QPoint(0, 0)),
-                                             _page->rowFor(id)->size())));
+        if (write == u"add") {
+            QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
+            auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Aardvark crackers"));
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QString id;
+            QTRY_VERIFY_WITH_TIMEOUT(!(id = _fx->sql(QStringLiteral("select id from public.shopping_list_todo_items "
+                                                                      "where content = 'Aardvark crackers'"))).isEmpty(),
+                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && _page->itemList()->indexOf(QStringLiteral("item:") + id) >= 0, 10000);
+        } else if (write == u"tick") {
+            _fx->sql(QStringLiteral("revoke update on public.shopping_list_todo_items from authenticated"));
+            QTRY_VERIFY_WITH_TIMEOUT(shownRow(kCarrots), 10000);
+            QTest::mouseClick(shownRow(kCarrots)->check(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(_container->read(shoppingListNotifierProvider).hasError(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(shownRow(kCarrots) && shownRow(kCarrots)->check()->isEnabled(), 10000);
+            QVERIFY(!shownRow(kCarrots)->check()->isDone());
+        } else {
+            _fx->sql(QStringLiteral("revoke delete on public.shopping_list_todo_items from authenticated"));
+            QPushButton *deleteAll = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && (_page->itemList()->ensureVisible(QStringLiteral("completed")),
+                                                           deleteAll = [&]() -> QPushButton * {
+                                                               for (ShoppingItemRow *row : rows()) {
+                                                                   if (row->entry().kind == ShoppingItemRow::Kind::completedHeading)
+                                                                       return row->deleteCompletedButton();
+                                                               }
+                                                               return nullptr;
+                                                           }()),
+                                     10000);
+            QTest::mouseClick(deleteAll, Qt::LeftButton);
+            auto *confirm = visibleDialog<ConfirmDialog>(5000);
+            QVERIFY(confirm);
+            QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(_container->read(shoppingListNotifierProvider).hasError(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(_page->itemList() && _page->itemList()->indexOf(QStringLiteral("item:") + kSencha) >= 0,
+                                     10000);
+        }
+        QVERIFY(!_window->findChild<SnackBar *>());
+    }
+
+    // A category named "all", sorted by category: its group is drawn without a heading, like the
+    // one group of the other orders.
+    void aCategoryNamedAllHasNoHeading() {
+        _fx->sql(QStringLiteral("update public.shopping_list_todo_categories set name = 'all' where id = '%1'").arg(kDairy));
+        _container->set(shoppingListSortTypeProvider, ShoppingListSortType::category);
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("group:Vegetables")), 10000);
+        QVERIFY(!listed().contains(QStringLiteral("group:all")));
+        QVERIFY(listed().contains(QStringLiteral("group:Meat & Fish")));
+    }
+
+    // An item with more pictures than its row shows: the strip scrolls sideways (a sideways wheel,
+    // or Shift with the wheel) to the last picture, an upright turn goes on to the list, and a
+    // click on a picture opens the item.
+    void thumbnailStripScrolls() {
+        QJsonArray images;
+        for (int i = 0; i < 12; ++i) {
+            images.append(QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                      {QStringLiteral("shopping_list_todo_item_id"), kCarrots},
+                                      {QStringLiteral("image_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                      {QStringLiteral("display_order"), i},
+                                      {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                      {QStringLiteral("updated_at"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                      {QStringLiteral("app_image"), QJsonValue()}});
+        }
+        const ShoppingListItem item = ShoppingListItem::fromJson(
+            QJsonObject{{QStringLiteral("id"), kCarrots}, {QStringLiteral("group_id"), kSato},
+                        {QStringLiteral("content"), QStringLiteral("Carrots")},
+                        {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00Z")},
+                        {QStringLiteral("updated_at"), QStringLiteral("2026-01-01T00:00:00Z")},
+                        {QStringLiteral("images"), images}});
+        ShoppingItemRow::Entry entry;
+        entry.item = item;
+        entry.id = QStringLiteral("item:") + kCarrots;
+        entry.lastInSection = true;
+        int opened = 0;
+        ShoppingItemRow::Actions actions;
+        actions.open = [&](const ShoppingListItem &) { ++opened; };
+        ShoppingItemRow row(std::move(actions));
+        row.resize(420, ShoppingItemRow::heightFor(entry, 420));
+        row.setEntry(entry);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        ThumbnailStrip *strip = row.strip();
+        QCOMPARE(row.thumbnails().size(), 12);
+        QVERIFY(strip->contentWidth() > strip->width());
+        const auto turn = [&](QPoint delta, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(strip->width() / 2.0, strip->height() / 2.0);
+            QWheelEvent event(at, strip->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!turn(QPoint(0, -120), Qt::NoModifier));
+        QCOMPARE(strip->offset(), 0);
+        QVERIFY(turn(QPoint(0, -120), Qt::ShiftModifier));
+        QVERIFY(strip->offset() > 0);
+        for (int i = 0; i < 20; ++i) turn(QPoint(-120, 0), Qt::NoModifier);
+        QCOMPARE(strip->offset(), strip->contentWidth() - strip->width());
+        ShoppingThumbnail *last = row.thumbnails().last();
+        QVERIFY(strip->rect().contains(last->geometry()));
+        QTest::mouseClick(strip, Qt::LeftButton, {}, last->geometry().center());
+        QCOMPARE(opened, 1);
+        // Another item in the same row starts at its first picture.
+        entry.item = ShoppingListItem::fromJson(QJsonObject{
+            {QStringLiteral("id"), kTomatoes}, {QStringLiteral("group_id"), kSato},
+            {QStringLiteral("content"), QStringLiteral("Tomatoes")},
+            {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00Z")},
+            {QStringLiteral("updated_at"), QStringLiteral("2026-01-01T00:00:00Z")}, {QStringLiteral("images"), images}});
+        row.setEntry(entry);
+        QCOMPARE(strip->offset(), 0);
     }
 
     // By category: a heading per category in the categories' order, "未分類" last; the completed
@@ -367,8 +459,8 @@ private slots:
         QTRY_VERIFY(dialog->categoryBox() && dialog->categoryBox()->isVisible());
         QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Dairy"));
         QVERIFY(dialog->notifyBox()->isChecked());
-        // Text of only separators adds nothing and the dialog stays.
-        QTest::keyClicks(dialog->nameField(), QStringLiteral(" , "));
+        // A name of blanks adds nothing and the dialog stays.
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("   "));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTest::qWait(200); // nothing may follow: the dialog is not closed within this time
         QVERIFY(dialog->isVisible());

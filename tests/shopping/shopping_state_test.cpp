@@ -239,9 +239,9 @@ private slots:
         QStringList shape;
         for (const auto &g : groups) shape.append(g.name + (g.uncategorized ? QStringLiteral("*") : QString()) +
                                                   QLatin1Char(':') + ids(g.items));
-        // Same-named categories share a group; a category that is itself named "未分類" stays apart
-        // from the items without a category, which come last; unknown names sort as 999.
-        QCOMPARE(shape.join(QLatin1Char(' ')), QStringLiteral("Bread:c Fruit:a,b 未分類:u Gone:x 未分類*:n"));
+        // Groups go by name: same-named categories share one, and a category named "未分類" shares
+        // the group of the items without a category, which comes last; unknown names sort as 999.
+        QCOMPARE(shape.join(QLatin1Char(' ')), QStringLiteral("Bread:c Fruit:a,b Gone:x 未分類*:n,u"));
 
         for (const auto sort : {ShoppingListSortType::createdAt, ShoppingListSortType::kana}) {
             const auto all = ShoppingOrdering::grouped({}, categories, sort);

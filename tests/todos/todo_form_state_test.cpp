@@ -1,5 +1,5 @@
-// The todo form state's writes against the stand-in: what a create and an update store, the ticks
-// of new sub-tasks, a create whose sub-task insert failed and is sent again, and the todo and
+// The todo form state's writes against the stand-in: what a create and an update store, new
+// sub-tasks stored open whatever their ticks, a create whose sub-task insert failed and is sent again, and the todo and
 // category notifiers' outcome on a refused write.
 
 #include "reactive/reactive.h"
@@ -48,8 +48,8 @@ private slots:
 
     void cleanup() { _fx->sql(QStringLiteral("grant insert on public.todo_subtasks to authenticated")); }
 
-    // A new todo is stored trimmed, in the chosen category, assigned to its creator, with the
-    // sub-tasks as ticked in the form.
+    // A new todo is stored trimmed, in the chosen category, assigned to its creator, with its
+    // sub-tasks open although they were ticked in the form.
     void createStoresWhatTheFormHolds() {
         ProviderContainer container;
         auto &form = container.notifier(addTodoNotifierProvider);
@@ -65,7 +65,7 @@ private slots:
                               .arg(id)),
                  QStringLiteral("Pack bags|%1|%2").arg(category, kAlice));
         QCOMPARE(_fx->sql(QStringLiteral("select user_id from public.todo_assignees where todo_id = '%1'").arg(id)), kAlice);
-        QCOMPARE(subTasksOf(id), QStringLiteral("one:0:true,two:1:true"));
+        QCOMPARE(subTasksOf(id), QStringLiteral("one:0:false,two:1:false"));
         QVERIFY(!form.state().isLoading());
     }
 
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(awaitTask(form.createTodo()));
         QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.todos where id = '%1'").arg(id)),
                  QStringLiteral("1"));
-        QCOMPARE(subTasksOf(id), QStringLiteral("one:0:true,two:1:true"));
+        QCOMPARE(subTasksOf(id), QStringLiteral("one:0:false,two:1:false"));
         QCOMPARE(_fx->sql(QStringLiteral("select string_agg(user_id::text, ',') from public.todo_assignees "
                                          "where todo_id = '%1'")
                               .arg(id)),
@@ -116,7 +116,8 @@ private slots:
         form.addSubTask(QStringLiteral("three"));
         form.updateAssignedToAll(true);
         QVERIFY(awaitTask(form.updateTodo()));
-        QCOMPARE(subTasksOf(id), QStringLiteral("two:0:false,three:1:false"));
+        // Stored open at the create, "two" is ticked now: an existing todo stores the tick.
+        QCOMPARE(subTasksOf(id), QStringLiteral("two:0:true,three:1:false"));
         QCOMPARE(_fx->sql(QStringLiteral("select assigned_to_all::text || count(a.user_id) from public.todos t left join "
                                          "public.todo_assignees a on a.todo_id = t.id where t.id = '%1' "
                                          "group by t.assigned_to_all")

@@ -122,7 +122,7 @@ std::optional<QList<ShoppingOrdering::Group>> regrouped(QList<ShoppingOrdering::
     for (const qsizetype at : came) {
         const ShoppingListItem &item = loaded.at(at);
         const auto group = std::find_if(groups.begin(), groups.end(), [&](const ShoppingOrdering::Group &g) {
-            return item.categoryName() ? !g.uncategorized && g.name == *item.categoryName() : g.uncategorized;
+            return g.name == (item.categoryName() ? *item.categoryName() : ShoppingOrdering::kUncategorized);
         });
         if (group == groups.end()) return std::nullopt;
         placement.insert(group->items, item, at);
@@ -184,31 +184,28 @@ QList<ShoppingOrdering::Group> ShoppingOrdering::grouped(const QList<ShoppingLis
         all.items = openItems;
         return {all};
     }
+    // Groups are keyed by name: items without a category go to "未分類", which a category of that
+    // name shares.
     QList<Group> groups;
     QHash<QString, qsizetype> byName;
-    Group none;
-    none.name = kUncategorized;
-    none.uncategorized = true;
     for (const ShoppingListItem &item : openItems) {
-        if (!item.categoryName()) {
-            none.items.append(item);
-            continue;
-        }
-        const QString &name = *item.categoryName();
+        const QString &name = item.categoryName() ? *item.categoryName() : kUncategorized;
         auto it = byName.constFind(name);
         if (it == byName.cend()) {
             Group group;
             group.name = name;
+            group.uncategorized = name == kUncategorized;
             groups.append(group);
             it = byName.insert(name, groups.size() - 1);
         }
         groups[*it].items.append(item);
     }
     const QHash<QString, int> orderOf = groupOrderOf(categories);
+    // "未分類" last; the others by their category's sort order.
     std::stable_sort(groups.begin(), groups.end(), [&](const Group &a, const Group &b) {
+        if (a.uncategorized != b.uncategorized) return b.uncategorized;
         return orderOf.value(a.name, kUnknownOrder) < orderOf.value(b.name, kUnknownOrder);
     });
-    if (!none.items.isEmpty()) groups.append(std::move(none));
     return groups;
 }
 

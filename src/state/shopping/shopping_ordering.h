@@ -26,8 +26,7 @@ QList<ShoppingListItem> filtered(QList<ShoppingListItem> items, const QList<Shop
 struct Group {
     // The category's name, kUncategorized or kAll.
     QString name;
-    // True for the group of items without a category (so a category that happens to be named
-    // "未分類" or "all" is still a group of its own with its heading).
+    // True for the group "未分類": the items without a category, and those of a category of that name.
     bool uncategorized = false;
     bool all = false;
     QList<ShoppingListItem> items;

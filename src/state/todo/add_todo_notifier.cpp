@@ -167,12 +167,15 @@ CreateTodo inputOf(const AddTodoState &s) {
                        .assignedToAll = s.assignedToAll()});
 }
 
-QList<CreateSubTask> subTasksOf(const AddTodoState &s) {
+// The form's sub-tasks as rows to store. A new todo starts with every sub-task open, also those
+// ticked in the form; an existing todo stores the ticks as they are.
+enum class Ticks { open, asTicked };
+
+QList<CreateSubTask> subTasksOf(const AddTodoState &s, Ticks ticks) {
     QList<CreateSubTask> out;
     for (const SubTaskInput &row : s.subTasks()) {
-        // Ticks made in the form are stored as they are, for a new todo as for an existing one.
         out.append({.id = row.id(), .title = row.title(), .todoId = *s.todoId(), .sortOrder = row.sortOrder(),
-                    .completed = row.isCompleted()});
+                    .completed = ticks == Ticks::asTicked && row.isCompleted()});
     }
     return out;
 }
@@ -197,7 +200,7 @@ QCoro::Task<bool> AddTodoNotifier::createTodo() {
             if (!guard) co_return false;
         }
         // Read anew: sub-tasks edited while the todo row was written are part of this write.
-        const QList<CreateSubTask> subTasks = subTasksOf(state());
+        const QList<CreateSubTask> subTasks = subTasksOf(state(), Ticks::open);
         if (retry) {
             co_await repository->syncSubTasks(todoId, subTasks);
         } else if (!subTasks.isEmpty()) {
@@ -227,7 +230,7 @@ QCoro::Task<bool> AddTodoNotifier::updateTodo() {
     try {
         co_await repository->updateTodo(inputOf(state()));
         if (!guard) co_return false;
-        co_await repository->syncSubTasks(todoId, subTasksOf(state()));
+        co_await repository->syncSubTasks(todoId, subTasksOf(state(), Ticks::asTicked));
         if (!guard) co_return false;
     } catch (const std::exception &e) {
         qCWarning(lcAddTodo).noquote() << "[AddTodoNotifier] updateTodo failed:" << Exception::textOf(e);

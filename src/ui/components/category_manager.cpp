@@ -67,9 +67,9 @@ private:
 
 } // namespace
 
-QCoro::Task<CategoryWriteResult> categoryWriteResult(QCoro::Task<bool> write, QString failure) {
-    if (co_await write) co_return std::nullopt;
-    co_return failure;
+QCoro::Task<CategoryWriteResult> categoryWriteUntold(QCoro::Task<bool> write) {
+    co_await write;
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> categoryWriteThen(QCoro::Task<bool> write, std::function<void()> then) {
@@ -78,8 +78,6 @@ QCoro::Task<bool> categoryWriteThen(QCoro::Task<bool> write, std::function<void(
     co_return ok;
 }
 
-QString categorySaveFailed() { return t().error().saveFailed(t().error().occurredGeneric()); }
-QString categoryDeleteFailed() { return t().error().deleteFailed(t().error().occurredGeneric()); }
 
 // --- the editor ---------------------------------------------------------------------------------
 
@@ -123,12 +121,6 @@ CategoryEditor::CategoryEditor(Config config, const CategoryDraft &initial, QWid
         unit = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::secondaryLabel, this);
         pointsRow->addWidget(unit);
         layout->addLayout(pointsRow);
-        // Said before the save rather than left to surprise the user after it.
-        _pointsNote = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::orange, this);
-        _pointsNote->setObjectName(names + u"PointsNote"_s);
-        _pointsNote->hide();
-        layout->addWidget(_pointsNote);
-        connect(_points, &QLineEdit::textChanged, this, [this] { renderPointsNote(); });
     }
 
     QLabel *colorCaption = nullptr;
@@ -179,7 +171,6 @@ CategoryEditor::CategoryEditor(Config config, const CategoryDraft &initial, QWid
         if (_points) {
             pointsCaption->setText(_config.pointsCaption());
             unit->setText(_config.pointsUnit ? _config.pointsUnit() : QString());
-            renderPointsNote();
         }
         if (colorCaption) colorCaption->setText(_config.colorCaption ? _config.colorCaption() : QString());
         _cancel->setText(t().common().cancel());
@@ -205,16 +196,6 @@ QLineEdit *CategoryEditor::addField(QVBoxLayout *layout, const QString &name, co
 }
 
 QString CategoryEditor::errorText() const { return _error->isHidden() ? QString() : _error->text(); }
-
-QString CategoryEditor::pointsNote() const {
-    return _pointsNote && !_pointsNote->isHidden() ? _pointsNote->text() : QString();
-}
-
-void CategoryEditor::renderPointsNote() {
-    const QString note = _config.pointsNote ? _config.pointsNote(_points->text()) : QString();
-    _pointsNote->setText(note);
-    _pointsNote->setVisible(!note.isEmpty());
-}
 
 void CategoryEditor::selectColor(const QString &color) {
     _color = color;

@@ -82,13 +82,10 @@ struct CategoryListState {
 // The failure of a write as text; none when it went through.
 using CategoryWriteResult = std::optional<QString>;
 
-// A notifier's write (true when it went through) as a write result: none, or `failure`.
-QCoro::Task<CategoryWriteResult> categoryWriteResult(QCoro::Task<bool> write, QString failure);
+// A notifier's write whose failure is not told: the reloaded list shows what is stored.
+QCoro::Task<CategoryWriteResult> categoryWriteUntold(QCoro::Task<bool> write);
 // A notifier's write followed by `then`, whatever its outcome.
 QCoro::Task<bool> categoryWriteThen(QCoro::Task<bool> write, std::function<void()> then);
-// The texts of a failed save and a failed delete.
-QString categorySaveFailed();
-QString categoryDeleteFailed();
 
 // What the user entered in a category editor.
 struct CategoryDraft {
@@ -110,7 +107,7 @@ public:
 
     struct Config {
         // The prefix of the parts' object names: <names>EditDialog, NameField, NameError,
-        // EmojiField, PointsField, PointsNote, Color, EditCancel, EditSave.
+        // EmojiField, PointsField, Color, EditCancel, EditSave.
         QString names;
         int width = 400;
         std::function<QString()> title;
@@ -125,11 +122,9 @@ public:
         // The emoji field, when asked for.
         std::function<QString()> emojiCaption = {};
         std::function<QString()> emojiHint = {};
-        // The default points field, when asked for: caption, unit, and the note shown under it
-        // for a text the save would not store as typed (empty: no note).
+        // The default points field, when asked for: caption and unit.
         std::function<QString()> pointsCaption = {};
         std::function<QString()> pointsUnit = {};
-        std::function<QString(const QString &text)> pointsNote = {};
         // The colour palette, when asked for: colours as stored texts, each a circle.
         QStringList palette = {};
         std::function<QString()> colorCaption = {};
@@ -146,7 +141,6 @@ public:
     // The text under the name field ("" when none is shown).
     QString errorText() const;
     // The note under the points field ("" while none is shown).
-    QString pointsNote() const;
     const QString &selectedColor() const { return _color; }
     void selectColor(const QString &color);
     // What the save button does, awaitable.
@@ -157,7 +151,6 @@ private:
     void setSaving(bool saving);
     void tell(const QString &text);
     void renderPalette();
-    void renderPointsNote();
     QLineEdit *addField(QVBoxLayout *layout, const QString &name, const QString &text, QLabel **caption);
 
     Config _config;
@@ -166,7 +159,6 @@ private:
     QLineEdit *_name = nullptr;
     QLineEdit *_emoji = nullptr;
     QLineEdit *_points = nullptr;
-    QLabel *_pointsNote = nullptr;
     QWidget *_palette = nullptr;
     QLabel *_error = nullptr;
     QPushButton *_cancel = nullptr;

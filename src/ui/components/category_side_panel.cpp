@@ -176,7 +176,7 @@ QWidget *CategorySidePanel::buildItem(const Item &item, bool selected, QWidget *
         connect(entry, &QWidget::customContextMenuRequested, this, [menu = item.menu] { menu(); });
     }
     auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(16, 10, 16, 10);
+    row->setContentsMargins(_config.itemMargins);
     row->setSpacing(10);
     if (item.dot) {
         row->addWidget(UiKit::dot(*item.dot, 12, entry));

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +66,8 @@ public:
         QString buttonName;
         std::function<QString()> buttonTooltip;
         std::function<void()> onButton;
+        // The space around an entry's mark and name.
+        QMargins itemMargins = QMargins(16, 10, 16, 10);
         // Choosing an entry; without it the entries are only shown.
         std::function<void(const std::optional<QString> &)> select = {};
     };

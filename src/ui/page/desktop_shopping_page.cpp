@@ -18,20 +18,16 @@
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
-#include "widgets/snack_bar.h"
 #include "widgets/record_rows.h"
 #include "widgets/virtual_list.h"
 #include "foundation/list_alignment.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace kivelo {
 
@@ -100,7 +96,8 @@ QList<ShoppingItemRow::Entry> shoppingEntries(QList<ShoppingItemRow::Entry> entr
     };
     for (const auto &group : groups) {
         if (group.items.isEmpty()) continue;
-        if (!group.all) {
+        // The group named "all" is drawn as a section alone, also a category of that name.
+        if (!group.all && group.name != u"all"_s) {
             ShoppingItemRow::Entry heading;
             heading.kind = ShoppingItemRow::Kind::heading;
             heading.id = (group.uncategorized ? u"none:"_s : u"group:"_s) + group.name;
@@ -267,41 +264,8 @@ void DesktopShoppingPage::showItemDialog(std::optional<ShoppingListItem> item) {
             }
         }
     }
-    if (!item) {
-        launch(addItems(this, std::move(defaultCategory)), u"DesktopShoppingPage"_s);
-        return;
-    }
     launch(showShoppingItemFormDialog(this, _ref.container(), std::move(item), std::move(defaultCategory)),
            u"DesktopShoppingPage"_s);
-}
-
-QCoro::Task<void> DesktopShoppingPage::addItems(DesktopShoppingPage *self, std::optional<ShoppingListCategory> category) {
-    ObjectGuard guard(self);
-    QSet<QString> before;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(self->_rows->records)) {
-        if (entry.kind == ShoppingItemRow::Kind::item && entry.item) before.insert(entry.item->id());
-    }
-    QPointer<ShoppingItemFormDialog> dialog =
-        new ShoppingItemFormDialog(self->_ref.container(), std::nullopt, std::move(category), self);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) dialog->deleteLater();
-    if (!guard || result != QDialog::Accepted) co_return;
-    // The dialog is gone at once: say that the items are in, and show where.
-    SnackBar::show(self, t().shopping().item().added(), UiKit::success());
-    self->_shownBeforeAdd = before;
-    self->revealAddedItem();
-}
-
-void DesktopShoppingPage::revealAddedItem() {
-    if (!_shownBeforeAdd || !_list) return;
-    for (const ShoppingItemRow::Entry &entry : std::as_const(_rows->records)) {
-        if (entry.kind == ShoppingItemRow::Kind::item && entry.item && !_shownBeforeAdd->contains(entry.item->id())) {
-            _list->ensureVisible(entry.id);
-            _shownBeforeAdd.reset();
-            return;
-        }
-    }
 }
 
 void DesktopShoppingPage::scheduleRender() {
@@ -322,12 +286,23 @@ void DesktopShoppingPage::renderContent() {
     const auto &open = _ref.read(uncompletedShoppingItemsProvider);
     const auto &done = _ref.read(completedShoppingItemsProvider);
     const auto &groups = _ref.read(groupedShoppingItemsProvider);
-    const bool failed = (open.hasError() && !open.isLoading()) || (done.hasError() && !done.isLoading()) ||
-                        (groups.hasError() && !groups.isLoading());
+    // A value read again because what it derives from changed is loading: the loading view stands
+    // in for the list until it has arrived. One refreshed by itself keeps what it had meanwhile.
+    const auto loads = [](const auto &value) {
+        return value.isLoading() && !(value.isRefreshing() && (value.hasValue() || value.hasError()));
+    };
     const auto *openList = open.valueOrNull();
     const auto *doneList = done.valueOrNull();
     const auto *groupList = groups.valueOrNull();
-    if (failed) {
+    if (loads(open) || loads(done) || loads(groups) || (!open.hasError() && !openList) ||
+        (!done.hasError() && !doneList) || (!groups.hasError() && !groupList)) {
+        if (_listStandIn && _listStandIn->objectName() == u"shoppingLoadingView"_s) return;
+        auto *loading = new LoadingView(this);
+        loading->setObjectName(u"shoppingLoadingView"_s);
+        showInPlaceOfList(loading);
+        return;
+    }
+    if (open.hasError() || done.hasError() || groups.hasError()) {
         const auto &broken = open.hasError() ? open : (done.hasError() ? done : open);
         auto *error = new ErrorView(broken.hasError() ? broken.errorText() : groups.errorText(), this);
         error->setObjectName(u"shoppingErrorView"_s);
@@ -337,14 +312,6 @@ void DesktopShoppingPage::renderContent() {
             _ref.invalidate(completedShoppingItemsProvider);
         });
         showInPlaceOfList(error);
-        return;
-    }
-    // While the items load again, what is on show stays (rows keep their place and focus).
-    if (!openList || !doneList || !groupList) {
-        if (_list || (_listStandIn && _listStandIn->objectName() == u"shoppingEmptyView"_s)) return;
-        auto *loading = new LoadingView(this);
-        loading->setObjectName(u"shoppingLoadingView"_s);
-        showInPlaceOfList(loading);
         return;
     }
     // The three values settle one after another; draw once they agree.
@@ -464,15 +431,9 @@ void DesktopShoppingPage::showEntries(QList<ShoppingItemRow::Entry> entries, boo
         // freed on a worker thread, so that it does not hold up the repaint.
         releaseElsewhere(std::move(previous));
     }
-    revealAddedItem();
 }
 
 // --- writes -------------------------------------------------------------------------------------
-
-void DesktopShoppingPage::showFailure() {
-    const auto &status = _ref.read(shoppingListNotifierProvider);
-    SnackBar::show(this, t().error().generic(status.errorText()), UiKit::error());
-}
 
 QCoro::Task<void> DesktopShoppingPage::toggle(DesktopShoppingPage *self, ShoppingListItem item) {
     ObjectGuard guard(self);
@@ -484,12 +445,12 @@ QCoro::Task<void> DesktopShoppingPage::toggle(DesktopShoppingPage *self, Shoppin
     const std::optional<QString> stock = item.inventoryItemId();
     QCoro::Task<bool> write = self->_ref.notifier(shoppingListNotifierProvider)
                                   .toggleCompletion(id, !item.isCompleted(), stock, item.quantity().value_or(1));
-    const bool ok = co_await write;
+    co_await write;
     if (!guard) co_return;
     self->_busy.remove(id);
-    // Whatever the outcome, the reloaded list shows what the backend holds; a failure says so.
+    // Whatever the outcome, the reloaded list shows what the backend holds; a failure, kept in
+    // the notifier, is not reported.
     self->_ref.invalidate(shoppingListItemsProvider);
-    if (!ok) self->showFailure();
 }
 
 QCoro::Task<void> DesktopShoppingPage::deleteCompleted(DesktopShoppingPage *self) {
@@ -502,10 +463,10 @@ QCoro::Task<void> DesktopShoppingPage::deleteCompleted(DesktopShoppingPage *self
     const bool yes = co_await question;
     if (!guard || !yes) co_return;
     QCoro::Task<bool> write = self->_ref.notifier(shoppingListNotifierProvider).deleteCompletedItems(categoryId);
-    const bool ok = co_await write;
+    co_await write;
     if (!guard) co_return;
+    // The reloaded list shows what the backend holds: a failed deletion leaves the items on show.
     self->_ref.invalidate(shoppingListItemsProvider);
-    if (!ok) self->showFailure();
 }
 
 } // namespace kivelo

@@ -54,13 +54,8 @@ private:
     static QCoro::Task<void> showFirstEntries(DesktopShoppingPage *self, QList<ShoppingOrdering::Group> groups,
                                               QList<ShoppingListItem> done, QString completedHeading);
     void showItemDialog(std::optional<ShoppingListItem> item);
-    // A write that did not go through: its reason in a snack bar.
-    void showFailure();
 
     static QCoro::Task<void> toggle(DesktopShoppingPage *self, ShoppingListItem item);
-    static QCoro::Task<void> addItems(DesktopShoppingPage *self, std::optional<ShoppingListCategory> category);
-    // Brings the first item that was not shown before the last add into view.
-    void revealAddedItem();
     static QCoro::Task<void> deleteCompleted(DesktopShoppingPage *self);
 
     WidgetRef _ref;
@@ -79,9 +74,6 @@ private:
     // list has reloaded (a second click would send the same change again, and move linked stock
     // twice).
     QSet<QString> _busy;
-    // The item ids shown when an add was confirmed, until a new item appears among them; none
-    // otherwise. New items go where the sort puts them, often above the part of the list on show.
-    std::optional<QSet<QString>> _shownBeforeAdd;
     bool _renderQueued = false;
     // Counts the renders, so that a first list built elsewhere is shown only if no render came
     // after the one that started it.

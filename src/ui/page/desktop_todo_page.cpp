@@ -125,6 +125,7 @@ DesktopTodoPage::~DesktopTodoPage() {
 QWidget *DesktopTodoPage::buildCategoryPanel() {
     CategorySidePanel::Config config;
     config.itemNames = u"todoCategoryItem"_s;
+    config.itemMargins = QMargins(16, 12, 16, 12);
     config.title = [] { return t().common().category(); };
     config.buttonName = u"todoManageCategories"_s;
     config.buttonTooltip = [] { return t().common().categoryManagement(); };

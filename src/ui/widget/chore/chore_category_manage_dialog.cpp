@@ -15,14 +15,6 @@ namespace {
 
 const QString kDefaultChoreColor = u"#607D8B"_s;
 
-QString chorePointsNote(const QString &text) {
-    bool whole = false;
-    (void)text.trimmed().toInt(&whole);
-    if (whole) return QString();
-    return t().chore().defaultPoints() + u": "_s + QString::number(ChoreCategoryEditDialog::kFallbackPoints) + u' ' +
-           t().chore().point().unit();
-}
-
 QCoro::Task<bool> writeChoreCategory(ProviderContainer *container, std::optional<QString> id, CategoryDraft draft) {
     auto &notifier = container->notifier(choreCategoryNotifierProvider);
     const int points = ChoreCategoryEditDialog::pointsFor(draft.points);
@@ -42,13 +34,11 @@ CategoryEditor::Config choreCategoryEditor(ProviderContainer &container, std::op
     config.saveLabel = [adding] { return adding ? t().common().create() : t().common().update(); };
     config.pointsCaption = [] { return t().chore().defaultPoints(); };
     config.pointsUnit = [] { return t().chore().point().unit(); };
-    // Text that is no whole number is stored as 10: the field says so instead of leaving it to
-    // surprise the user after the save.
-    config.pointsNote = chorePointsNote;
     config.palette = ChoreCategoryEditDialog::palette();
     config.colorCaption = [] { return t().chore().color(); };
     config.save = [c = &container, id](CategoryDraft draft) {
-        return categoryWriteResult(writeChoreCategory(c, id, std::move(draft)), categorySaveFailed());
+        // A failed write closes the dialog as a stored one does; the reloaded list shows what is stored.
+        return categoryWriteUntold(writeChoreCategory(c, id, std::move(draft)));
     };
     return config;
 }
@@ -83,8 +73,7 @@ CategoryManager::Config choreCategoryManager() {
         return new ChoreCategoryEditDialog(container, category, parent);
     };
     config.remove = [](ProviderContainer *container, CategoryEntry entry) {
-        return categoryWriteResult(container->notifier(choreCategoryNotifierProvider).deleteCategory(entry.id),
-                                   categoryDeleteFailed());
+        return categoryWriteUntold(container->notifier(choreCategoryNotifierProvider).deleteCategory(entry.id));
     };
     config.afterDelete = [](WidgetRef &ref) { ref.invalidate(choreCategoriesProvider); };
     return config;

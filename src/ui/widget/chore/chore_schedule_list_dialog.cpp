@@ -10,7 +10,6 @@
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_form_dialog.h"
 #include "ui/widget/chore/chore_schedule_form_dialog.h"
-#include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,15 +165,11 @@ QCoro::Task<void> ChoreScheduleListDialog::confirmDelete(ChoreScheduleListDialog
     if (!guard || !yes) co_return;
     const QString id = schedule.id();
     QCoro::Task<bool> write = self->_ref.notifier(choreScheduleNotifierProvider).deleteSchedule(id);
-    const bool ok = co_await write;
+    co_await write;
     if (!guard) co_return;
+    // Nothing is said either way: after a failed delete the reloaded list still holds the schedule.
     self->_ref.invalidate(choreSchedulesProvider);
     self->_ref.invalidate(activeChoreSchedulesProvider);
-    // A failed delete is said, not passed over: the schedule stays in the reloaded list.
-    if (!ok) {
-        SnackBar::show(self, t().error().generic(self->_ref.read(choreScheduleNotifierProvider).errorText()),
-                       UiKit::error());
-    }
 }
 
 } // namespace kivelo

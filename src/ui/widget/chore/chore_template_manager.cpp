@@ -13,7 +13,6 @@
 #include "ui/widget/chore/chore_preset_form_dialog.h"
 #include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
-#include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,10 +86,12 @@ QWidget *choreListCard(QWidget *parent, bool inactive) {
     card->setProperty("choreCard", true);
     ThemeBinding::bind(card, [card, inactive] {
         const AppColors c = UiKit::colors();
-        QColor border = inactive ? c.secondaryLabel() : c.separator();
-        if (inactive) border.setAlphaF(0.3);
-        card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
-                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(border)));
+        // Only an inactive entry is framed (thinly, in the secondary text colour at 30 %).
+        QColor border = c.secondaryLabel();
+        border.setAlphaF(0.3);
+        const QString frame = inactive ? u"1px solid %1"_s.arg(UiKit::hex(border)) : u"none"_s;
+        card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: %2; border-radius: 12px; }"_s
+                                .arg(UiKit::hex(c.secondaryBackground()), frame));
     });
     return card;
 }
@@ -331,14 +332,10 @@ QCoro::Task<void> ChorePresetManageDialog::confirmDelete(ChorePresetManageDialog
     if (!guard || !yes) co_return;
     const QString id = preset.id();
     QCoro::Task<bool> write = self->_ref.notifier(chorePresetNotifierProvider).deletePreset(id);
-    const bool ok = co_await write;
+    co_await write;
     if (!guard) co_return;
+    // Nothing is said either way: after a failed delete the reloaded list still holds the template.
     self->_ref.invalidate(chorePresetsProvider);
-    // A failed delete is said, not passed over: the template stays in the reloaded list.
-    if (!ok) {
-        SnackBar::show(self, t().error().generic(self->_ref.read(chorePresetNotifierProvider).errorText()),
-                       UiKit::error());
-    }
 }
 
 // --- selection

@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/shopping/shopping_notifiers.h"
+#include "reactive/launch.h"
 #include "state/shopping/shopping_state.h"
 
 #include <QPointer>
@@ -21,8 +22,11 @@ CategoryEditor::Config shoppingCategoryEditor(bool adding, ShoppingCategoryEditD
     config.nameCaption = [] { return t().shopping().category().name(); };
     config.nameHint = [] { return t().shopping().category().name(); };
     config.saveLabel = [adding] { return adding ? t().common().add() : t().common().save(); };
-    config.save = [onSave = std::move(onSave)](CategoryDraft draft) {
-        return categoryWriteResult(onSave(draft.name), categorySaveFailed());
+    // The dialog closes with the name; the write and the reload follow, and a failure is not told
+    // (the reloaded list shows what is stored).
+    config.save = [onSave = std::move(onSave)](CategoryDraft draft) -> QCoro::Task<CategoryWriteResult> {
+        launch(onSave(draft.name), u"ShoppingCategoryEditDialog"_s);
+        co_return std::nullopt;
     };
     return config;
 }
@@ -38,8 +42,8 @@ QCoro::Task<CategoryWriteResult> reorderShoppingCategories(ProviderContainer *co
     const auto *shown = container->read(shoppingCategoriesProvider).valueOrNull();
     const auto order = shown ? CategoryManager::moved(*shown, from, gap) : std::nullopt;
     if (!order) co_return std::nullopt;
-    QCoro::Task<CategoryWriteResult> write = categoryWriteResult(
-        container->notifier(shoppingCategoryNotifierProvider).updateCategorySortOrder(*order), categorySaveFailed());
+    QCoro::Task<CategoryWriteResult> write =
+        categoryWriteUntold(container->notifier(shoppingCategoryNotifierProvider).updateCategorySortOrder(*order));
     co_return co_await write;
 }
 
@@ -77,8 +81,7 @@ CategoryManager::Config shoppingCategoryManager() {
             parent);
     };
     config.remove = [](ProviderContainer *container, CategoryEntry entry) {
-        return categoryWriteResult(container->notifier(shoppingCategoryNotifierProvider).deleteCategory(entry.id),
-                                   categoryDeleteFailed());
+        return categoryWriteUntold(container->notifier(shoppingCategoryNotifierProvider).deleteCategory(entry.id));
     };
     config.reorder = reorderShoppingCategories;
     // The deleted category's items lose it: the item list reloads too.

@@ -7,7 +7,6 @@
 #include "i18n/translation_provider.h"
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
-#include "state/shopping/shopping_text.h"
 #include "ui/components/confirm_dialog.h"
 #include "ui/widget/shopping/shopping_thumbnail.h"
 #include "ui/components/ui_kit.h"
@@ -460,8 +459,8 @@ QCoro::Task<void> ShoppingItemFormDialog::save(ShoppingItemFormDialog *self) {
     qCDebug(lcItemDialog).noquote() << "_saveItem: starting, isEditing=" << self->isEditing()
                                     << ", newImageFiles=" << self->_newFiles.size()
                                     << ", imagesToDelete=" << self->_toDelete.size();
-    // Nothing to store (blanks, or only separators): the dialog stays as it is.
-    if (text.trimmed().isEmpty() || (!self->_item && ShoppingText::split(text).isEmpty())) co_return;
+    // A name of blanks: nothing is stored and the dialog stays as it is.
+    if (text.trimmed().isEmpty()) co_return;
     self->showError(QString());
     self->setSaving(true);
 
@@ -544,14 +543,11 @@ QCoro::Task<void> ShoppingItemFormDialog::deleteItem(ShoppingItemFormDialog *sel
     self->setSaving(true);
     const QString itemId = self->_item->id();
     QCoro::Task<bool> removal = self->_ref.notifier(shoppingListNotifierProvider).deleteItem(itemId);
-    const bool ok = co_await removal;
+    co_await removal;
     if (!guard) co_return;
+    // Closed either way, without a word: after a failed delete the reloaded list still holds the item.
     self->_ref.invalidate(shoppingListItemsProvider);
     self->setSaving(false);
-    if (!ok) {
-        self->showError(t().error().deleteFailed(self->_ref.read(shoppingListNotifierProvider).errorText()));
-        co_return;
-    }
     self->accept();
 }
 

@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kivelo {
 
@@ -92,11 +95,58 @@ void ShoppingCheck::paintEvent(QPaintEvent *) {
     }
 }
 
+// --- ThumbnailStrip -----------------------------------------------------------------------------
+
+ThumbnailStrip::ThumbnailStrip(QWidget *parent) : QWidget(parent) {
+    setObjectName(u"shoppingThumbnailStrip"_s);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+int ThumbnailStrip::contentWidth() const { return _count > 0 ? _count * (kThumb + kThumbGap) - kThumbGap : 0; }
+
+void ThumbnailStrip::setTiles(const QList<ShoppingThumbnail *> &tiles, int count, bool fromStart) {
+    _tiles = tiles;
+    _count = count;
+    if (fromStart) _offset = 0;
+    place();
+}
+
+void ThumbnailStrip::place() {
+    _offset = std::clamp(_offset, 0, std::max(0, contentWidth() - width()));
+    for (int i = 0; i < _tiles.size(); ++i) {
+        const bool shown = i < _count;
+        _tiles[i]->setVisible(shown);
+        if (shown) {
+            const QRect tile(i * (kThumb + kThumbGap) - _offset, 0, kThumb, kThumb);
+            _tiles[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), tile));
+        }
+    }
+}
+
+void ThumbnailStrip::resizeEvent(QResizeEvent *) { place(); }
+
+void ThumbnailStrip::wheelEvent(QWheelEvent *event) {
+    // Only a sideways turn moves the strip; an upright one goes on to the list around it.
+    const QPoint delta = event->angleDelta();
+    int sideways = delta.x();
+    if (sideways == 0 && (event->modifiers() & Qt::ShiftModifier)) sideways = delta.y();
+    const int room = contentWidth() - width();
+    if (sideways == 0 || room <= 0) {
+        event->ignore();
+        return;
+    }
+    if (layoutDirection() == Qt::RightToLeft) sideways = -sideways;
+    _offset = std::clamp(_offset - sideways * (kThumb + kThumbGap) / 120, 0, room);
+    place();
+    event->accept();
+}
+
 // --- ShoppingItemRow ----------------------------------------------------------------------------
 
 ShoppingItemRow::ShoppingItemRow(Actions actions, QWidget *parent)
     : QWidget(parent), _actions(std::move(actions)), _check(new ShoppingCheck(this)),
-      _deleteCompleted(UiKit::textButton(u"delete"_s, QString(), AppColorSlot::red, this)) {
+      _deleteCompleted(UiKit::textButton(u"delete"_s, QString(), AppColorSlot::red, this)),
+      _strip(new ThumbnailStrip(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     _check->setObjectName(u"shoppingToggle"_s);
     connect(_check, &QAbstractButton::clicked, this, [this] {
@@ -108,6 +158,7 @@ ShoppingItemRow::ShoppingItemRow(Actions actions, QWidget *parent)
     });
     _check->hide();
     _deleteCompleted->hide();
+    _strip->hide();
 }
 
 QString ShoppingItemRow::firstLine() const { return _entry.item ? titleOf(*_entry.item) : _entry.text; }
@@ -188,6 +239,7 @@ int ShoppingItemRow::heightFor(const Entry &entry, int width) {
 }
 
 void ShoppingItemRow::setEntry(const Entry &entry) {
+    const bool sameItem = _entry.item && entry.item && _entry.item->id() == entry.item->id();
     _entry = entry;
     const bool isItem = entry.kind == Kind::item && entry.item;
     _check->setVisible(isItem);
@@ -205,7 +257,7 @@ void ShoppingItemRow::setEntry(const Entry &entry) {
 
     const int pictures = isItem ? int(entry.item->images().size()) : 0;
     while (_thumbnails.size() < pictures) {
-        auto *thumb = new ShoppingThumbnail(kThumb, _actions.signer, this);
+        auto *thumb = new ShoppingThumbnail(kThumb, _actions.signer, _strip);
         thumb->setObjectName(u"shoppingThumbnail"_s);
         _thumbnails.append(thumb);
     }
@@ -214,6 +266,7 @@ void ShoppingItemRow::setEntry(const Entry &entry) {
             _thumbnails[i]->setImage(entry.item->images().at(i));
         }
     }
+    _strip->setTiles(_thumbnails, pictures, !sameItem);
     place();
     update();
 }
@@ -227,16 +280,9 @@ void ShoppingItemRow::place() {
                       _deleteCompleted->width(), _deleteCompleted->height());
         _deleteCompleted->setGeometry(QStyle::visualRect(layoutDirection(), rect(), r));
     }
-    const int pictures = (_entry.kind == Kind::item && _entry.item) ? int(_entry.item->images().size()) : 0;
-    for (int i = 0; i < _thumbnails.size(); ++i) {
-        const int x = _geometry.strip.left() + i * (kThumb + kThumbGap);
-        const bool fits = i < pictures && x + kThumb <= _geometry.strip.right() + 1;
-        _thumbnails[i]->setVisible(fits);
-        if (fits) {
-            _thumbnails[i]->setGeometry(
-                QStyle::visualRect(layoutDirection(), rect(), QRect(x, _geometry.strip.top(), kThumb, kThumb)));
-        }
-    }
+    const bool pictures = _entry.kind == Kind::item && _entry.item && !_entry.item->images().isEmpty();
+    _strip->setVisible(pictures);
+    if (pictures) _strip->setGeometry(QStyle::visualRect(layoutDirection(), rect(), _geometry.strip));
 }
 
 void ShoppingItemRow::resizeEvent(QResizeEvent *) { place(); }

@@ -32,6 +32,30 @@ private:
     bool _done = false;
 };
 
+// An item's pictures in a row that scrolls sideways (a sideways wheel, or the wheel with Shift)
+// when there are more than the row's width shows.
+class ThumbnailStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThumbnailStrip(QWidget *parent = nullptr);
+    // Lays out the first `count` tiles from the start; the strip starts at its beginning when it
+    // shows another item.
+    void setTiles(const QList<ShoppingThumbnail *> &tiles, int count, bool fromStart);
+    int offset() const { return _offset; }
+    int contentWidth() const;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+    QList<ShoppingThumbnail *> _tiles;
+    int _count = 0;
+    int _offset = 0;
+};
+
 // One line of the shopping page's list: a group heading, an item of a section, the heading of the
 // completed section (with its Delete All button) or a gap. One painted widget; real children only
 // for the completion mark, the thumbnails and the button. Its geometry comes from one layout
@@ -69,6 +93,7 @@ public:
     QString firstLine() const;
     ShoppingCheck *check() const { return _check; }
     QList<ShoppingThumbnail *> thumbnails() const;
+    ThumbnailStrip *strip() const { return _strip; }
     QPushButton *deleteCompletedButton() const { return _deleteCompleted; }
 
 protected:
@@ -97,6 +122,7 @@ private:
     Geometry _geometry;
     ShoppingCheck *_check;
     QPushButton *_deleteCompleted;
+    ThumbnailStrip *_strip;
     QList<ShoppingThumbnail *> _thumbnails;
 };
 

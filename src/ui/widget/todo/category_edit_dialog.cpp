@@ -15,7 +15,8 @@ CategoryEditor::Config todoCategoryEditor(bool adding, CategoryEditDialog::OnSav
     config.saveLabel = [adding] { return adding ? t().common().add() : t().common().save(); };
     config.emptyNameMessage = [] { return t().todo().pleaseEnterCategoryName(); };
     config.save = [onSave = std::move(onSave)](CategoryDraft draft) {
-        return categoryWriteResult(onSave(draft.name), categorySaveFailed());
+        // A failed write closes the dialog as a stored one does; the reloaded list shows what is stored.
+        return categoryWriteUntold(onSave(draft.name));
     };
     return config;
 }

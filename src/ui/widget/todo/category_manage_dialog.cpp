@@ -47,8 +47,7 @@ CategoryManager::Config todoCategoryManager() {
             category, [c = &container, id](QString name) { return writeTodoCategory(c, id, name); }, parent);
     };
     config.remove = [](ProviderContainer *container, CategoryEntry entry) {
-        return categoryWriteResult(container->notifier(categoryNotifierProvider).deleteCategory(entry.id),
-                                   categoryDeleteFailed());
+        return categoryWriteUntold(container->notifier(categoryNotifierProvider).deleteCategory(entry.id));
     };
     // The todos of a deleted category become uncategorised: the page's list reloads too.
     config.afterDelete = [](WidgetRef &ref) {

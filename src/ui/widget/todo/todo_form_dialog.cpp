@@ -586,11 +586,8 @@ QCoro::Task<void> TodoFormDialog::save(TodoFormDialog *self) {
     // must start from that, or its next save would undo it.
     self->_ref.invalidate(filteredTodosProvider);
     self->_ref.invalidate(todosProvider);
-    if (!ok) {
-        // Not all of it was stored: the dialog stays open with what was entered.
-        self->showFormError(t().error().occurredGeneric());
-        co_return;
-    }
+    // Not all of it was stored: the dialog stays open with what was entered, and says nothing.
+    if (!ok) co_return;
     QWidget *anchor = self->parentWidget();
     const QString fieldText = self->_title->text();
     self->accept();
