@@ -474,6 +474,11 @@ private slots:
         QVERIFY(expense && income && !fixed.isEmpty());
         const QString pictureA = picture(QStringLiteral("s1.png"), QColor(0xFF, 0xB7, 0x4D));
         const QString pictureB = picture(QStringLiteral("s2.png"), QColor(0x81, 0xC7, 0x84));
+        // A receipt that does not decode is taken too, shown as a failed tile.
+        QFile notPicture(_files.filePath(QStringLiteral("s3.png")));
+        QVERIFY(notPicture.open(QIODevice::WriteOnly));
+        notPicture.write("plain text");
+        notPicture.close();
         for (bool dark : {false, true}) {
             AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
@@ -487,7 +492,7 @@ private slots:
             auto *newExpense = new ExpenseFormPanel(*_container, kFood, _window.get());
             newExpense->nameField()->setText(QStringLiteral("Supermarket"));
             newExpense->amountField()->setText(QStringLiteral("2480"));
-            newExpense->addFiles({pictureA, pictureB});
+            newExpense->addFiles({pictureA, pictureB, notPicture.fileName()});
             int polls = 0;
             shoot(newExpense, QStringLiteral("expense_new"), [newExpense, &polls] {
                 if (newExpense->categoryBox()->count() == 0) return false;
