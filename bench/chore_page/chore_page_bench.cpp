@@ -81,7 +81,7 @@ static int measure(int argc, char **argv) {
                .arg(kBob));
 
     // What the task tab waits for, on its own: the two separate reads (today's and the pending
-    // chores) against the one combined read that the tab uses, taken in turns.
+    // chores) that the tab uses against the one combined read, taken in turns.
     QList<qint64> twoReads;
     QList<qint64> oneRead;
     QList<qint64> shared;
@@ -97,7 +97,7 @@ static int measure(int argc, char **argv) {
         timer.restart();
         const ChoreTaskLists lists = awaitTask(source.fetchTaskLists(day));
         oneRead.append(timer.elapsed());
-        // The same through the repository, as the tab's two values ask for it.
+        // The tab's two values as they ask the repository (its two reads).
         ChoreRepository repository(std::make_shared<ChoreDataSource>(source));
         timer.restart();
         auto todayTask = repository.getTodayChores();

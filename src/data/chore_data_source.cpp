@@ -294,7 +294,7 @@ QJsonObject redemptionPatch(const QString &status, const QString &timeColumn) {
     return o;
 }
 
-QList<Chore> choresFrom(const QJsonArray &rows) { return listedRows(rows, &Chore::fromJson, "Chore"); }
+QList<Chore> choresFrom(const QJsonArray &rows) { return JsonReader::rows(rows, &Chore::fromJson); }
 
 // The household's chores narrowed by `narrow`, mapped where the answer is parsed: a long list is
 // read into chores off the window's thread.
@@ -562,21 +562,34 @@ QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id) {
 QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative) {
     const ChoreDataSource self = *this;
     const QString completedAt = Timestamp::now().toIso8601();
-    qCDebug(lcChores) << "completeChoreWithUsers" << choreId << memberIds << "collaborative:" << collaborative;
+    qCDebug(lcChores).noquote() << "=== completeChoreWithUsers START ===";
+    qCDebug(lcChores).noquote() << "choreId: " + choreId;
+    qCDebug(lcChores).noquote() << "completedByUserIds: [" + memberIds.join(u", "_s) + u"]"_s;
+    qCDebug(lcChores).noquote() << "isCollaborative: " + QString(collaborative ? u"true"_s : u"false"_s);
     const auto groupId = co_await self._preferences.loadGroupId();
+    qCDebug(lcChores).noquote() << "groupId: " + groupId.value_or(u"null"_s);
     if (!groupId) throw Exception(u"Group ID not found"_s);
     SupabaseClient *client = self.client();
     const auto chore = co_await kChoreRows.readBackAs<Chore>(client, choreId);
+    qCDebug(lcChores).noquote() << u"chore found: %1, points: %2"_s.arg(chore ? u"true"_s : u"false"_s)
+                                       .arg(chore ? QString::number(chore->points()) : u"null"_s);
     if (!chore) throw Exception(u"Chore not found"_s);
+    qCDebug(lcChores).noquote() << "primaryCompletedBy: " + (memberIds.isEmpty() ? u"null"_s : memberIds.first());
     const int share = pointsPerPerson(chore->points(), memberIds.size(), collaborative);
-    qCDebug(lcChores) << "points:" << chore->points() << "pointsPerPerson:" << share;
-    // One transaction on the server, under a lock on the chore: it must still be pending, and the
-    // share credited is the one computed here from the chore as read (a chore whose points changed
-    // in between is refused rather than credited differently).
+    if (memberIds.isEmpty()) {
+        qCDebug(lcChores).noquote() << "WARNING: completedByUserIds is empty, no logs inserted";
+    } else {
+        qCDebug(lcChores).noquote() << "pointsPerPerson: " + QString::number(share);
+    }
+    // The chore marked done and every credit written in one transaction on the server, under a
+    // lock on the chore: it must still be pending, and the share credited is the one computed here
+    // from the chore as read (a chore whose points changed in between is refused rather than
+    // credited differently).
     const QJsonObject args = completeArguments(choreId, memberIds, collaborative, completedAt, share);
     co_await OptionalRpc::call<void>(
         client, u"complete_chore"_s, [&] { return client->rpc(u"complete_chore"_s, args).execute(); },
         [&] { return chore_tables::completeChore(client, *chore, memberIds, share, completedAt); });
+    qCDebug(lcChores).noquote() << "=== completeChoreWithUsers END ===";
     const auto updated = co_await kChoreRows.readBackAs<Chore>(client, choreId);
     if (!updated) throw Exception(u"Failed to fetch updated chore"_s);
     co_return *updated;
@@ -589,7 +602,7 @@ QCoro::Task<QList<ChoreCompletionLog>> ChoreDataSource::fetchCompletionLogs() {
         query.order(u"completed_at"_s, SortOrder::descending, NullsOrder::last).limit(50);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreLogRows, narrow);
-    co_return listedRows(rows, &ChoreCompletionLog::fromJson, "ChoreCompletionLog");
+    co_return JsonReader::rows(rows, &ChoreCompletionLog::fromJson);
 }
 
 QCoro::Task<ChoreStats> ChoreDataSource::fetchChoreStats(Timestamp start, Timestamp end) {
@@ -656,17 +669,9 @@ QCoro::Task<QList<UserPointBalance>> ChoreDataSource::fetchAllUserPointBalances(
         f.userJson = members.at(i).toObject();
         const QJsonObject row = byMember.value(f.userId);
         if (!row.isEmpty()) {
-            try {
-                f.totalEarned = int64At(row, u"total_earned"_s);
-                f.reservedPoints = int64At(row, u"reserved_points"_s);
-                f.usedPoints = int64At(row, u"used_points"_s);
-            } catch (const RecordFormatException &e) {
-                // Sums this client cannot hold (stored before points were bounded): that member is
-                // left out and reported; the household's other balances still show.
-                qCWarning(lcChores) << "left out the point balance of member" << f.userId << ":" << e.key()
-                                    << e.problem();
-                continue;
-            }
+            f.totalEarned = int64At(row, u"total_earned"_s);
+            f.reservedPoints = int64At(row, u"reserved_points"_s);
+            f.usedPoints = int64At(row, u"used_points"_s);
         }
         out.append(UserPointBalance(std::move(f)));
     }
@@ -682,7 +687,7 @@ QCoro::Task<QList<User>> ChoreDataSource::fetchGroupMembers() {
 QCoro::Task<QList<ChoreCategory>> ChoreDataSource::fetchChoreCategories() {
     const NarrowQuery narrow = orderedBy(u"sort_order"_s);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreCategoryRows, narrow);
-    co_return listedRows(rows, &ChoreCategory::fromJson, "ChoreCategory");
+    co_return JsonReader::rows(rows, &ChoreCategory::fromJson);
 }
 
 QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
@@ -715,7 +720,7 @@ QCoro::Task<void> ChoreDataSource::deleteChoreCategory(QString id) {
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchChoreSchedules() {
     const NarrowQuery narrow = orderedBy(u"created_at"_s, SortOrder::descending);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
-    co_return listedRows(rows, &ChoreSchedule::fromJson, "ChoreSchedule");
+    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
 }
 
 QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
@@ -723,7 +728,7 @@ QCoro::Task<QList<ChoreSchedule>> ChoreDataSource::fetchActiveChoreSchedules() {
         query.eq(u"is_active"_s, true).order(u"created_at"_s, SortOrder::descending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreScheduleRows, narrow);
-    co_return listedRows(rows, &ChoreSchedule::fromJson, "ChoreSchedule");
+    co_return JsonReader::rows(rows, &ChoreSchedule::fromJson);
 }
 
 QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInput input) {
@@ -758,7 +763,7 @@ QCoro::Task<void> ChoreDataSource::deleteChoreSchedule(QString id) {
 QCoro::Task<QList<ChorePreset>> ChoreDataSource::fetchChorePresets() {
     const NarrowQuery narrow = orderedBy(u"title"_s);
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChorePresetRows, narrow);
-    co_return listedRows(rows, &ChorePreset::fromJson, "ChorePreset");
+    co_return JsonReader::rows(rows, &ChorePreset::fromJson);
 }
 
 QCoro::Task<ChorePreset> ChoreDataSource::createChorePreset(ChorePresetInput input) {
@@ -790,7 +795,7 @@ QCoro::Task<QList<ChoreReward>> ChoreDataSource::fetchChoreRewards() {
         query.eq(u"is_active"_s, true).order(u"sort_order"_s, SortOrder::ascending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRewardRows, narrow);
-    co_return listedRows(rows, &ChoreReward::fromListRow, "ChoreReward");
+    co_return JsonReader::rows(rows, &ChoreReward::fromListRow);
 }
 
 QCoro::Task<ChoreReward> ChoreDataSource::createChoreReward(QString title, int points,
@@ -836,7 +841,7 @@ QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemption
         query.order(u"requested_at"_s, SortOrder::descending, NullsOrder::last);
     };
     const QJsonArray rows = co_await householdRows(_preferences, _client, kChoreRedemptionRows, narrow);
-    co_return listedRows(rows, &ChoreRewardRedemption::fromJson, "ChoreRewardRedemption");
+    co_return JsonReader::rows(rows, &ChoreRewardRedemption::fromJson);
 }
 
 namespace {

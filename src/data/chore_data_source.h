@@ -97,7 +97,8 @@ public:
     QCoro::Task<QList<Chore>> fetchChoresByDate(Timestamp date);
     QCoro::Task<QList<Chore>> fetchChoresByDateRange(Timestamp start, Timestamp end);
     // The day's chores and the pending ones as the two reads above give them, in one request (each
-    // chore and each member row it names is sent once).
+    // chore and each member row it names is sent once). The pages read the two lists separately;
+    // the chore page benchmark compares the two ways.
     QCoro::Task<ChoreTaskLists> fetchTaskLists(Timestamp date);
     QCoro::Task<Chore> createChore(NewChore input);
     QCoro::Task<void> deleteChore(QString id);

@@ -4,7 +4,6 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
-#include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/uuid.h"
 #include "supabase/supabase_client.h"
@@ -19,24 +18,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHousehold, "kivelo.data.household")
 
-namespace {
-
-// The rows of a budget answer that this client can read. Another member's client may have stored
-// something this one cannot read (a NaN or out-of-range amount from an older backend, a date
-// beyond what a timestamp holds): that row is left out and reported in the log, and the month
-// still shows everything else.
-template<typename FromJson>
-auto readableBudgetRows(const QJsonArray &rows, FromJson fromJson, const char *what) {
-    QStringList problems;
-    auto readable = readableRows(rows, fromJson, &problems);
-    for (const QString &problem : std::as_const(problems)) {
-        qCWarning(lcHousehold) << "left out an unreadable" << what << "row:" << problem;
-    }
-    return readable;
-}
-
-} // namespace
-
 const QString kExpenses = u"expenses"_s;
 const QString kIncomes = u"incomes"_s;
 const QString kExpenseCategories = u"expense_categories"_s;
@@ -44,8 +25,9 @@ const QString kIncomeCategories = u"income_categories"_s;
 const QString kFixedExpenses = u"fixed_expenses"_s;
 const QString kDefaultBudgets = u"default_budgets"_s;
 
-// The instant after the period's last included second: list bounds are half-open, so the
-// fractions of that second belong to the period.
+// The instant after the period's last included second: the list takes the fractions of that
+// second too, as the backend's period totals do (an entry made at 23:59:59.5 on the closing day
+// is counted in its period's total and must be listed there).
 QString endBound(const Timestamp &end) { return end.addMicroseconds(1'000'000).toIso8601(); }
 
 // Request bodies are built outside the coroutines (brace lists inside coroutine bodies trip the
@@ -162,11 +144,21 @@ QJsonObject deletedPatch() {
     return o;
 }
 
-QJsonObject householdSortOrderPatch(int sortOrder) {
-    QJsonObject o;
-    o.insert(u"sort_order"_s, sortOrder);
-    o.insert(u"updated_at"_s, now());
-    return o;
+// The list as renumbered by the caller: each category's id, name, emoji, group and place, met with
+// the stored rows on the id.
+QJsonArray sortOrderRows(const QList<ExpenseCategory> &categories) {
+    QJsonArray rows;
+    for (const ExpenseCategory &category : categories) {
+        QJsonObject o;
+        o.insert(u"id"_s, category.id());
+        o.insert(u"name"_s, category.name());
+        o.insert(u"emoji"_s, textOrNull(category.emoji()));
+        o.insert(u"group_id"_s, category.groupId());
+        o.insert(u"sort_order"_s, category.sortOrder());
+        o.insert(u"updated_at"_s, now());
+        rows.append(o);
+    }
+    return rows;
 }
 
 QJsonValue timestampOrNull(const std::optional<Timestamp> &value) {
@@ -210,6 +202,25 @@ QList<QJsonObject> objects(const QJsonArray &rows) {
     return out;
 }
 
+// The log's form of what a single read found: the ids only, none of the spending it records.
+QString foundText(const std::optional<QJsonObject> &row) {
+    return row ? u"{id: %1}"_s.arg(row->value(u"id"_s).toString()) : u"null"_s;
+}
+
+QString linkedImagesText(const Expense &expense) {
+    QStringList ids;
+    for (const ExpenseImage &link : expense.expenseImages()) {
+        ids.append(link.appImage() ? link.appImage()->id() : u"null"_s);
+    }
+    return u"["_s + ids.join(u", "_s) + u"]"_s;
+}
+
+QString imagesText(const Expense &expense) {
+    QStringList ids;
+    for (const AppImage &image : ExpenseExtension::images(expense)) ids.append(image.id());
+    return u"["_s + ids.join(u", "_s) + u"]"_s;
+}
+
 // A function's answer must be a list; null is read as none only where the caller allows it.
 QJsonArray listAnswer(const QJsonValue &data, bool nullIsEmpty) {
     if (data.isArray()) return data.toArray();
@@ -218,8 +229,6 @@ QJsonArray listAnswer(const QJsonValue &data, bool nullIsEmpty) {
 }
 
 } // namespace
-
-const QString HouseholdDataSource::kMissingIds = u"Group or User not found"_s;
 
 const QString HouseholdDataSource::kExpenseSelect =
     u"    *,\n    expense_category:expense_categories(*),\n    expense_images (\n      app_image:app_images(\n"
@@ -231,16 +240,15 @@ HouseholdDataSource::HouseholdDataSource(PreferencesService preferences, Supabas
 
 SupabaseClient *HouseholdDataSource::client() const { return dataSourceClient(_client); }
 
-QCoro::Task<HouseholdDataSource::Ids> HouseholdDataSource::bookIds(HouseholdDataSource self, bool isGroup) {
+QCoro::Task<HouseholdDataSource::Ids> HouseholdDataSource::bookIds(HouseholdDataSource self, bool readMember) {
     Ids ids;
     ids.group = co_await self._preferences.loadGroupId();
-    if (!ids.group) co_return ids;
-    const auto member = co_await self._preferences.loadUserId();
-    if (!isGroup) {
-        if (!member) ids.group.reset();
-        ids.member = member;
-    }
+    if (readMember) ids.member = co_await self._preferences.loadUserId();
     co_return ids;
+}
+
+std::optional<QString> HouseholdDataSource::Ids::book(bool isGroup) const {
+    return isGroup ? std::nullopt : member;
 }
 
 // --- budget period, history, trends -------------------------------------------------------------
@@ -254,13 +262,13 @@ QCoro::Task<QList<MonthlyExpenseAndBudget>> HouseholdDataSource::fetchMonthlyExp
 QCoro::Task<QList<MonthlyExpenseAndBudget>> HouseholdDataSource::runMonthlyExpenses(HouseholdDataSource self,
                                                                                    Timestamp start, Timestamp end,
                                                                                    bool isGroup) {
-    const Ids ids = co_await bookIds(self, isGroup);
+    const Ids ids = co_await bookIds(self, true);
     if (!ids.group) co_return QList<MonthlyExpenseAndBudget>{};
     const auto response = co_await self.client()
                               ->rpc(u"fetch_monthly_expenses_and_budgets_v3"_s,
-                                    periodArguments(start, end, *ids.group, ids.member))
+                                    periodArguments(start, end, *ids.group, ids.book(isGroup)))
                               .execute();
-    co_return readableBudgetRows(listAnswer(response.data, false), &MonthlyExpenseAndBudget::fromJson, "MonthlyExpenseAndBudget");
+    co_return JsonReader::rows(listAnswer(response.data, false), &MonthlyExpenseAndBudget::fromJson);
 }
 
 QCoro::Task<QList<MonthlyIncomeAndBudget>> HouseholdDataSource::fetchMonthlyIncomesAndBudgets(Timestamp start,
@@ -272,13 +280,13 @@ QCoro::Task<QList<MonthlyIncomeAndBudget>> HouseholdDataSource::fetchMonthlyInco
 QCoro::Task<QList<MonthlyIncomeAndBudget>> HouseholdDataSource::runMonthlyIncomes(HouseholdDataSource self,
                                                                                  Timestamp start, Timestamp end,
                                                                                  bool isGroup) {
-    const Ids ids = co_await bookIds(self, isGroup);
+    const Ids ids = co_await bookIds(self, true);
     if (!ids.group) co_return QList<MonthlyIncomeAndBudget>{};
     const auto response = co_await self.client()
                               ->rpc(u"fetch_monthly_incomes_and_budgets_v3"_s,
-                                    periodArguments(start, end, *ids.group, ids.member))
+                                    periodArguments(start, end, *ids.group, ids.book(isGroup)))
                               .execute();
-    co_return readableBudgetRows(listAnswer(response.data, true), &MonthlyIncomeAndBudget::fromJson, "MonthlyIncomeAndBudget");
+    co_return JsonReader::rows(listAnswer(response.data, true), &MonthlyIncomeAndBudget::fromJson);
 }
 
 QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::fetchBalanceHistory(std::optional<int> closingDate,
@@ -289,12 +297,13 @@ QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::fetchBalanceHistory(std:
 QCoro::Task<QList<BalanceHistory>> HouseholdDataSource::runBalanceHistory(HouseholdDataSource self,
                                                                          std::optional<int> closingDate,
                                                                          bool isGroup) {
-    const Ids ids = co_await bookIds(self, isGroup);
+    const Ids ids = co_await bookIds(self, !isGroup);
     if (!ids.group) co_return QList<BalanceHistory>{};
     const auto response = co_await self.client()
-                              ->rpc(u"fetch_balance_history_v2"_s, householdBalanceArguments(*ids.group, ids.member, closingDate))
+                              ->rpc(u"fetch_balance_history_v2"_s,
+                                    householdBalanceArguments(*ids.group, ids.book(isGroup), closingDate))
                               .execute();
-    co_return readableBudgetRows(listAnswer(response.data, false), &BalanceHistory::fromJson, "BalanceHistory");
+    co_return JsonReader::rows(listAnswer(response.data, false), &BalanceHistory::fromJson);
 }
 
 QCoro::Task<QList<QJsonObject>> HouseholdDataSource::fetchPastMonthsExpenseTotals(QString expenseCategoryId) {
@@ -351,7 +360,7 @@ QCoro::Task<QList<Expense>> HouseholdDataSource::runExpensesForMonth(HouseholdDa
                                 .lt(u"date"_s, endBound(end))
                                 .order(u"date"_s, SortOrder::descending)
                                 .rows();
-    co_return readableBudgetRows(rows, &Expense::fromJson, "Expense");
+    co_return JsonReader::rows(rows, &Expense::fromJson);
 }
 
 QCoro::Task<QList<Income>> HouseholdDataSource::fetchIncomesForMonth(QString incomeCategoryId, Timestamp start,
@@ -372,7 +381,7 @@ QCoro::Task<QList<Income>> HouseholdDataSource::runIncomesForMonth(HouseholdData
                                 .lt(u"date"_s, endBound(end))
                                 .order(u"date"_s, SortOrder::descending)
                                 .rows();
-    co_return readableBudgetRows(rows, &Income::fromJson, "Income");
+    co_return JsonReader::rows(rows, &Income::fromJson);
 }
 
 QCoro::Task<std::optional<Expense>> HouseholdDataSource::fetchExpense(QString id) {
@@ -380,18 +389,14 @@ QCoro::Task<std::optional<Expense>> HouseholdDataSource::fetchExpense(QString id
 }
 
 QCoro::Task<std::optional<Expense>> HouseholdDataSource::runExpense(HouseholdDataSource self, QString id) {
-    // Scoped to the current group as well as by the backend's policies.
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return std::nullopt;
-    const auto row = co_await self.client()
-                         ->from(kExpenses)
-                         .select(kExpenseSelect)
-                         .eq(u"id"_s, id)
-                         .eq(u"group_id"_s, *groupId)
-                         .maybeSingle();
-    qCDebug(lcHousehold) << "fetchExpense: id=" << id << "found:" << row.has_value();
+    qCDebug(lcHousehold).noquote() << "fetchExpense: id=" + id;
+    const auto row = co_await self.client()->from(kExpenses).select(kExpenseSelect).eq(u"id"_s, id).maybeSingle();
+    qCDebug(lcHousehold).noquote() << "fetchExpense: response=" + foundText(row);
     if (!row) co_return std::nullopt;
-    co_return Expense::fromJson(*row);
+    const Expense expense = Expense::fromJson(*row);
+    qCDebug(lcHousehold).noquote() << "fetchExpense: expense.expenseImages=" + linkedImagesText(expense);
+    qCDebug(lcHousehold).noquote() << "fetchExpense: expense.images=" + imagesText(expense);
+    co_return expense;
 }
 
 QCoro::Task<std::optional<Income>> HouseholdDataSource::fetchIncome(QString id) {
@@ -399,13 +404,10 @@ QCoro::Task<std::optional<Income>> HouseholdDataSource::fetchIncome(QString id) 
 }
 
 QCoro::Task<std::optional<Income>> HouseholdDataSource::runIncome(HouseholdDataSource self, QString id) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return std::nullopt;
     const auto row = co_await self.client()
                          ->from(kIncomes)
                          .select(u"*, income_category:income_categories(*)"_s)
                          .eq(u"id"_s, id)
-                         .eq(u"group_id"_s, *groupId)
                          .maybeSingle();
     if (!row) co_return std::nullopt;
     co_return Income::fromJson(*row);
@@ -415,8 +417,9 @@ QCoro::Task<std::optional<Income>> HouseholdDataSource::runIncome(HouseholdDataS
 
 QCoro::Task<QJsonArray> HouseholdDataSource::runBookRows(HouseholdDataSource self, QString table, QString order,
                                                         bool isGroup, bool liveOnly) {
-    const Ids ids = co_await bookIds(self, isGroup);
-    if (!ids.group) co_return QJsonArray{};
+    const Ids ids = co_await bookIds(self, true);
+    // A personal book without a saved member shows nothing rather than the group's book.
+    if (!ids.group || (!isGroup && !ids.member)) co_return QJsonArray{};
     PostgrestQuery query = self.client()->from(table).select(u"*"_s).eq(u"group_id"_s, *ids.group);
     if (isGroup) {
         query.isNull(u"user_id"_s);
@@ -434,7 +437,7 @@ QCoro::Task<QList<ExpenseCategory>> HouseholdDataSource::fetchExpenseCategories(
 
 QCoro::Task<QList<ExpenseCategory>> HouseholdDataSource::runExpenseCategories(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kExpenseCategories, u"sort_order"_s, isGroup, true);
-    co_return readableBudgetRows(rows, &ExpenseCategory::fromJson, "ExpenseCategory");
+    co_return JsonReader::rows(rows, &ExpenseCategory::fromJson);
 }
 
 QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::fetchIncomeCategories(bool isGroup) {
@@ -443,7 +446,7 @@ QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::fetchIncomeCategories(bo
 
 QCoro::Task<QList<IncomeCategory>> HouseholdDataSource::runIncomeCategories(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kIncomeCategories, u"sort_order"_s, isGroup, true);
-    co_return readableBudgetRows(rows, &IncomeCategory::fromJson, "IncomeCategory");
+    co_return JsonReader::rows(rows, &IncomeCategory::fromJson);
 }
 
 QCoro::Task<QList<FixedExpense>> HouseholdDataSource::fetchFixedExpenses(bool isGroup) {
@@ -452,7 +455,7 @@ QCoro::Task<QList<FixedExpense>> HouseholdDataSource::fetchFixedExpenses(bool is
 
 QCoro::Task<QList<FixedExpense>> HouseholdDataSource::runFixedExpenses(HouseholdDataSource self, bool isGroup) {
     const QJsonArray rows = co_await runBookRows(self, kFixedExpenses, u"day_of_month"_s, isGroup, true);
-    co_return readableBudgetRows(rows, &FixedExpense::fromJson, "FixedExpense");
+    co_return JsonReader::rows(rows, &FixedExpense::fromJson);
 }
 
 QCoro::Task<QList<DefaultBudget>> HouseholdDataSource::fetchDefaultBudgets() { return runDefaultBudgets(*this); }
@@ -462,7 +465,7 @@ QCoro::Task<QList<DefaultBudget>> HouseholdDataSource::runDefaultBudgets(Househo
     if (!groupId) co_return QList<DefaultBudget>{};
     const QJsonArray rows =
         co_await self.client()->from(kDefaultBudgets).select(u"*"_s).eq(u"group_id"_s, *groupId).rows();
-    co_return readableBudgetRows(rows, &DefaultBudget::fromJson, "DefaultBudget");
+    co_return JsonReader::rows(rows, &DefaultBudget::fromJson);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateDefaultBudget(QString expenseCategoryId, bool isGroup, double amount) {
@@ -471,11 +474,11 @@ QCoro::Task<void> HouseholdDataSource::updateDefaultBudget(QString expenseCatego
 
 QCoro::Task<void> HouseholdDataSource::runUpdateDefaultBudget(HouseholdDataSource self, QString expenseCategoryId,
                                                              bool isGroup, double amount) {
-    const Ids ids = co_await bookIds(self, isGroup);
-    if (!ids.group) throw Exception(kMissingIds);
+    const Ids ids = co_await bookIds(self, true);
+    if (!ids.group) co_return;
     co_await self.client()
         ->from(kDefaultBudgets)
-        .upsert(budgetRow(*ids.group, expenseCategoryId, amount, ids.member), u"group_id, expense_category_id"_s)
+        .upsert(budgetRow(*ids.group, expenseCategoryId, amount, ids.book(isGroup)), u"group_id, expense_category_id"_s)
         .execute();
 }
 
@@ -485,46 +488,54 @@ QCoro::Task<void> HouseholdDataSource::updateClosingDate(int closingDate) {
 
 QCoro::Task<void> HouseholdDataSource::runUpdateClosingDate(HouseholdDataSource self, int closingDate) {
     const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) throw Exception(kMissingIds);
+    if (!groupId) co_return;
     co_await self.client()->from(u"groups"_s).update(closingDatePatch(closingDate)).eq(u"id"_s, *groupId).execute();
 }
 
 // --- writes -----------------------------------------------------------------------------------------
 
-QCoro::Task<void> HouseholdDataSource::runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
+QCoro::Task<bool> HouseholdDataSource::runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
                                                 bool isGroup) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    const auto memberId = co_await self._preferences.loadUserId();
-    const bool needsMember = owner != Owner::group && (owner != Owner::book || !isGroup);
-    if (!groupId || (needsMember && !memberId)) throw Exception(kMissingIds);
-    row.insert(u"group_id"_s, *groupId);
+    const Ids ids = co_await bookIds(self, true);
+    // A row that records its member is not written without one; a book row is written with the
+    // book's member, none for the group's book.
+    const bool needsMember = owner == Owner::recorder || owner == Owner::bookAndRecorder;
+    if (!ids.group || (needsMember && !ids.member)) co_return false;
+    row.insert(u"group_id"_s, *ids.group);
     if (owner == Owner::book || owner == Owner::bookAndRecorder) {
-        row.insert(u"user_id"_s, isGroup ? QJsonValue(QJsonValue::Null) : QJsonValue(*memberId));
+        row.insert(u"user_id"_s, textOrNull(ids.book(isGroup)));
     }
     if (owner == Owner::recorder || owner == Owner::bookAndRecorder) {
-        row.insert(u"recorded_by_user_id"_s, *memberId);
+        row.insert(u"recorded_by_user_id"_s, *ids.member);
     }
     co_await self.client()->from(table).insert(row).execute();
+    co_return true;
+}
+
+QCoro::Task<void> HouseholdDataSource::runInsertOnly(HouseholdDataSource self, QString table, QJsonObject row,
+                                                    Owner owner, bool isGroup) {
+    co_await runInsert(self, std::move(table), std::move(row), owner, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::runPatch(HouseholdDataSource self, QString table, QString id,
                                                QJsonObject values) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) throw Exception(kMissingIds);
-    co_await self.client()->from(table).update(values).eq(u"id"_s, id).eq(u"group_id"_s, *groupId).execute();
+    co_await self.client()->from(table).update(values).eq(u"id"_s, id).execute();
 }
 
 QCoro::Task<void> HouseholdDataSource::runDelete(HouseholdDataSource self, QString table, QString id) {
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) throw Exception(kMissingIds);
-    co_await self.client()->from(table).delete_().eq(u"id"_s, id).eq(u"group_id"_s, *groupId).execute();
+    co_await self.client()->from(table).delete_().eq(u"id"_s, id).execute();
 }
 
-QCoro::Task<void> HouseholdDataSource::createExpense(QString id, Timestamp date, QString categoryId, QString name,
-                                                    std::optional<QString> note, std::optional<QString> payerId,
-                                                    double amount) {
-    return runInsert(*this, kExpenses, expenseRow(id, date, categoryId, name, note, payerId, amount), Owner::recorder,
-                     true);
+QCoro::Task<std::optional<QString>> HouseholdDataSource::createExpense(Timestamp date, QString categoryId,
+                                                                      QString name, std::optional<QString> note,
+                                                                      std::optional<QString> payerId, double amount) {
+    return runCreateExpense(*this, expenseRow(Uuid::v4(), date, categoryId, name, note, payerId, amount));
+}
+
+QCoro::Task<std::optional<QString>> HouseholdDataSource::runCreateExpense(HouseholdDataSource self, QJsonObject row) {
+    const QString id = row.value(u"id"_s).toString();
+    if (!co_await runInsert(self, kExpenses, row, Owner::recorder, true)) co_return std::nullopt;
+    co_return id;
 }
 
 QCoro::Task<void> HouseholdDataSource::updateExpense(QString id, QString categoryId, QString name, double amount,
@@ -541,33 +552,39 @@ QCoro::Task<void> HouseholdDataSource::insertExpenseImages(QString expenseId, QS
 
 QCoro::Task<void> HouseholdDataSource::runInsertLinks(HouseholdDataSource self, QString expenseId,
                                                      QStringList imageIds) {
-    qCDebug(lcHousehold) << "insertExpenseImages: expenseId=" << expenseId << ", imageIds=" << imageIds;
+    qCDebug(lcHousehold).noquote() << u"insertExpenseImages: expenseId=%1, imageIds=[%2]"_s.arg(expenseId,
+                                                                                             imageIds.join(u", "_s));
     if (imageIds.isEmpty()) {
         qCDebug(lcHousehold) << "insertExpenseImages: no images to insert";
         co_return;
     }
-    co_await self.client()->from(u"expense_images"_s).insert(linkRows(expenseId, imageIds)).execute();
+    const QJsonArray rows = linkRows(expenseId, imageIds);
+    qCDebug(lcHousehold).noquote() << u"insertExpenseImages: inserting %1 entries..."_s.arg(rows.size());
+    std::exception_ptr failure;
+    try {
+        co_await self.client()->from(u"expense_images"_s).insert(rows).execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCWarning(lcHousehold).noquote() << "insertExpenseImages: ERROR - insert failed: " + Exception::textOf(failure);
+        std::rethrow_exception(failure);
+    }
     qCDebug(lcHousehold) << "insertExpenseImages: insert successful";
 }
 
-QCoro::Task<void> HouseholdDataSource::deleteExpenseImages(QString expenseId, QStringList imageIds) {
-    return runDeleteLinks(*this, std::move(expenseId), std::move(imageIds));
+QCoro::Task<void> HouseholdDataSource::deleteExpenseImages(QStringList imageIds) {
+    return runDeleteLinks(*this, std::move(imageIds));
 }
 
-QCoro::Task<void> HouseholdDataSource::runDeleteLinks(HouseholdDataSource self, QString expenseId,
-                                                     QStringList imageIds) {
+QCoro::Task<void> HouseholdDataSource::runDeleteLinks(HouseholdDataSource self, QStringList imageIds) {
     if (imageIds.isEmpty()) co_return;
-    co_await self.client()
-        ->from(u"expense_images"_s)
-        .delete_()
-        .eq(u"expense_id"_s, expenseId)
-        .inList(u"image_id"_s, imageIds)
-        .execute();
+    co_await self.client()->from(u"expense_images"_s).delete_().inList(u"image_id"_s, imageIds).execute();
 }
 
 QCoro::Task<void> HouseholdDataSource::createIncome(Timestamp date, QString categoryId, QString name,
                                                    std::optional<QString> note, double amount) {
-    return runInsert(*this, kIncomes, incomeRow(date, categoryId, name, note, amount), Owner::recorder, true);
+    return runInsertOnly(*this, kIncomes, incomeRow(date, categoryId, name, note, amount), Owner::recorder, true);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateIncome(QString id, QString categoryId, QString name, double amount,
@@ -580,12 +597,12 @@ QCoro::Task<void> HouseholdDataSource::deleteIncome(QString id) { return runDele
 
 QCoro::Task<void> HouseholdDataSource::createExpenseCategory(std::optional<QString> emoji, QString name,
                                                             int sortOrder, bool isGroup) {
-    return runInsert(*this, kExpenseCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+    return runInsertOnly(*this, kExpenseCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder,
                                                            bool isGroup) {
-    return runInsert(*this, kIncomeCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+    return runInsertOnly(*this, kIncomeCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateExpenseCategory(QString id, QString name, std::optional<QString> emoji) {
@@ -604,30 +621,12 @@ QCoro::Task<void> HouseholdDataSource::deleteIncomeCategory(QString id) {
     return runPatch(*this, kIncomeCategories, std::move(id), deletedPatch());
 }
 
-QCoro::Task<void> HouseholdDataSource::updateExpenseCategorySortOrder(QList<ExpenseCategory> categories,
-                                                                     bool isGroup) {
-    return runSortOrder(*this, std::move(categories), isGroup);
+QCoro::Task<void> HouseholdDataSource::updateExpenseCategorySortOrder(QList<ExpenseCategory> categories) {
+    return runSortOrder(*this, std::move(categories));
 }
 
-QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories,
-                                                   bool isGroup) {
-    const Ids ids = co_await bookIds(self, isGroup);
-    if (!ids.group) throw Exception(kMissingIds);
-    // One change per row, each limited to the row's own household and book: a list that names
-    // another household's category cannot move it, and a changed row is never an inserted one.
-    for (int i = 0; i < categories.size(); ++i) {
-        PostgrestQuery query = self.client()
-                                   ->from(kExpenseCategories)
-                                   .update(householdSortOrderPatch(i))
-                                   .eq(u"id"_s, categories.at(i).id())
-                                   .eq(u"group_id"_s, *ids.group);
-        if (isGroup) {
-            query.isNull(u"user_id"_s);
-        } else {
-            query.eq(u"user_id"_s, *ids.member);
-        }
-        co_await query.execute();
-    }
+QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories) {
+    co_await self.client()->from(kExpenseCategories).upsert(sortOrderRows(categories)).execute();
 }
 
 QCoro::Task<void> HouseholdDataSource::createFixedExpense(QString name, double amount, QString categoryId,
@@ -638,7 +637,7 @@ QCoro::Task<void> HouseholdDataSource::createFixedExpense(QString name, double a
     row.insert(u"time_of_day"_s, u"09:00:00"_s);
     row.insert(u"timezone"_s, u"Asia/Tokyo"_s);
     row.insert(u"created_at"_s, now());
-    return runInsert(*this, kFixedExpenses, row, Owner::bookAndRecorder, isGroup);
+    return runInsertOnly(*this, kFixedExpenses, row, Owner::bookAndRecorder, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateFixedExpense(QString id, QString name, double amount, QString categoryId,

@@ -33,12 +33,12 @@ class SupabaseClient;
 // Every call reads the current group (and, where the book needs it, the member) from the
 // preferences when it runs. The group's book has no member; a personal book is the member's own.
 // A call that lacks the ids it needs returns its empty result and sends nothing: in particular a
-// personal book without a saved member shows nothing and writes nothing, rather than falling back
-// to the group's book. Backend and format failures are thrown to the caller.
+// personal book without a saved member lists nothing rather than the group's book. Backend
+// failures and rows that do not read are thrown to the caller.
 //
 // Budget periods are given by their first instant and their last included second (23:59:59 local,
 // as the label shows it); entry lists take every instant before the next second, so an entry
-// stamped 23:59:59.5 on a closing day belongs to its period.
+// stamped 23:59:59.5 on a closing day belongs to its period, as in the backend's totals.
 class HouseholdDataSource {
 public:
     explicit HouseholdDataSource(PreferencesService preferences = {}, SupabaseClient *client = nullptr);
@@ -57,7 +57,7 @@ public:
     // The category's entries of the period, newest first.
     QCoro::Task<QList<Expense>> fetchExpensesForMonth(QString expenseCategoryId, Timestamp start, Timestamp end);
     QCoro::Task<QList<Income>> fetchIncomesForMonth(QString incomeCategoryId, Timestamp start, Timestamp end);
-    // One entry of the current group with its category (and receipts), or none.
+    // One entry by its id with its category (and receipts), or none.
     QCoro::Task<std::optional<Expense>> fetchExpense(QString id);
     QCoro::Task<std::optional<Income>> fetchIncome(QString id);
 
@@ -67,23 +67,21 @@ public:
     // The budgets of both books of the group.
     QCoro::Task<QList<DefaultBudget>> fetchDefaultBudgets();
 
-    // Writes. Each one needs the ids it writes (the group; the member for rows it records or for a
-    // personal book) and fails with "Group or User not found" without them, so that a form never
-    // reports a write that did not happen. Changes and deletions by id are also limited to the
-    // current group (besides the backend's own policies).
-
-    // Stores an expense under the id the caller chose (a form keeps one id for all its attempts).
-    QCoro::Task<void> createExpense(QString id, Timestamp date, QString categoryId, QString name,
-                                    std::optional<QString> note, std::optional<QString> payerId, double amount);
+    // Writes. A write that needs the group (and the member, for rows recording who wrote them)
+    // sends nothing without it. Changes and deletions by id name the row only.
+    // Stores a new expense under a new id and answers that id; none when nothing was sent.
+    QCoro::Task<std::optional<QString>> createExpense(Timestamp date, QString categoryId, QString name,
+                                                      std::optional<QString> note, std::optional<QString> payerId,
+                                                      double amount);
     // Leaves the payer, the recorder and the creation time as they are.
     QCoro::Task<void> updateExpense(QString id, QString categoryId, QString name, double amount, Timestamp date,
                                     std::optional<QString> note);
-    // The row only; its receipt links go with it (the caller removes the pictures).
+    // The row only.
     QCoro::Task<void> deleteExpense(QString id);
     // Links the pictures to the expense in one request, in list order; nothing for an empty list.
     QCoro::Task<void> insertExpenseImages(QString expenseId, QStringList imageIds);
-    // Unlinks the pictures from this expense only; nothing for an empty list.
-    QCoro::Task<void> deleteExpenseImages(QString expenseId, QStringList imageIds);
+    // Removes the links of these pictures; nothing for an empty list.
+    QCoro::Task<void> deleteExpenseImages(QStringList imageIds);
 
     QCoro::Task<void> createIncome(Timestamp date, QString categoryId, QString name, std::optional<QString> note,
                                    double amount);
@@ -99,10 +97,8 @@ public:
     // Soft deletions: the entries of the category stay.
     QCoro::Task<void> deleteExpenseCategory(QString id);
     QCoro::Task<void> deleteIncomeCategory(QString id);
-    // Gives every category of the list its position as sort order. Each row is changed by id within
-    // the current group and book; a category of another household or book is left alone and no row
-    // is ever created.
-    QCoro::Task<void> updateExpenseCategorySortOrder(QList<ExpenseCategory> categories, bool isGroup);
+    // Stores the sort order of each category as the caller numbered it, in one request.
+    QCoro::Task<void> updateExpenseCategorySortOrder(QList<ExpenseCategory> categories);
 
     QCoro::Task<void> createFixedExpense(QString name, double amount, QString categoryId, int dayOfMonth,
                                          std::optional<Timestamp> endDate, std::optional<QString> note,
@@ -117,7 +113,6 @@ public:
     // 0: month end.
     QCoro::Task<void> updateClosingDate(int closingDate);
 
-    static const QString kMissingIds;
 
     // The select of both expense reads: the expense, its category and its receipt pictures.
     static const QString kExpenseSelect;
@@ -126,9 +121,11 @@ private:
     struct Ids {
         std::optional<QString> group;
         std::optional<QString> member;
+        // The member a book's rows and functions name: none for the group's book.
+        std::optional<QString> book(bool isGroup) const;
     };
-    // The group and member ids; in a personal book without member, no group either (nothing to show).
-    static QCoro::Task<Ids> bookIds(HouseholdDataSource self, bool isGroup);
+    // The saved group id, then (when asked) the saved member id.
+    static QCoro::Task<Ids> bookIds(HouseholdDataSource self, bool readMember);
     static QCoro::Task<QList<MonthlyExpenseAndBudget>> runMonthlyExpenses(HouseholdDataSource self, Timestamp start,
                                                                           Timestamp end, bool isGroup);
     static QCoro::Task<QList<MonthlyIncomeAndBudget>> runMonthlyIncomes(HouseholdDataSource self, Timestamp start,
@@ -152,13 +149,17 @@ private:
     static QCoro::Task<QList<DefaultBudget>> runDefaultBudgets(HouseholdDataSource self);
     // What a new row needs besides its fields.
     enum class Owner { group, recorder, book, bookAndRecorder };
-    static QCoro::Task<void> runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
+    // False when the ids it needs are missing (nothing sent).
+    static QCoro::Task<bool> runInsert(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
                                        bool isGroup);
+    static QCoro::Task<void> runInsertOnly(HouseholdDataSource self, QString table, QJsonObject row, Owner owner,
+                                           bool isGroup);
+    static QCoro::Task<std::optional<QString>> runCreateExpense(HouseholdDataSource self, QJsonObject row);
     static QCoro::Task<void> runPatch(HouseholdDataSource self, QString table, QString id, QJsonObject values);
     static QCoro::Task<void> runDelete(HouseholdDataSource self, QString table, QString id);
     static QCoro::Task<void> runInsertLinks(HouseholdDataSource self, QString expenseId, QStringList imageIds);
-    static QCoro::Task<void> runDeleteLinks(HouseholdDataSource self, QString expenseId, QStringList imageIds);
-    static QCoro::Task<void> runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories, bool isGroup);
+    static QCoro::Task<void> runDeleteLinks(HouseholdDataSource self, QStringList imageIds);
+    static QCoro::Task<void> runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories);
     static QCoro::Task<void> runUpdateDefaultBudget(HouseholdDataSource self, QString expenseCategoryId, bool isGroup,
                                                     double amount);
     static QCoro::Task<void> runUpdateClosingDate(HouseholdDataSource self, int closingDate);

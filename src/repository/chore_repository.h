@@ -12,11 +12,6 @@ namespace kivelo {
 // A thin layer over ChoreDataSource through which the chore values and notifiers reach the
 // backend: every call is forwarded unchanged (each forward is written once, here); it adds only
 // today's date of getTodayChores and the saved member id of getCurrentUserId.
-//
-// Today's and the pending chores come from one combined read: calls of either made in the same
-// turn of the event loop (the task list asks for both at once, and invalidates both together)
-// share one request, sent once that turn is over; a call made after it was sent starts the next,
-// so an answer never predates the call that receives it.
 class ChoreRepository {
 public:
     ChoreRepository(std::shared_ptr<ChoreDataSource> dataSource, PreferencesService preferences = {});
@@ -89,15 +84,9 @@ public:
 
     const std::shared_ptr<ChoreDataSource> &dataSource() const { return _dataSource; }
 
-    struct SharedRead;
-    struct Batching;
-
 private:
-    std::shared_ptr<SharedRead> joinTaskListsRead();
-
     std::shared_ptr<ChoreDataSource> _dataSource;
     PreferencesService _preferences;
-    std::shared_ptr<Batching> _batching;
 };
 
 inline const Provider<std::shared_ptr<ChoreRepository>> choreRepositoryProvider{

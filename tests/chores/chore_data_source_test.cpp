@@ -10,9 +10,11 @@
 #include "data/chore_table_calls.h"
 #include "common/optional_rpc_path.h"
 #include "foundation/core/exception.h"
+#include "foundation/core/record_format_exception.h"
 #include "repository/chore_repository.h"
 #include "foundation/core/app_clock.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -147,12 +149,10 @@ private slots:
         QVERIFY(lists.pending.last().assignees().first().user());
         QVERIFY(!ids(lists.pending).contains(kRakeGreen));
 
-        // The repository's two calls of one turn share the read and split it the same way.
+        // The repository reads the day's and the pending chores, each by its own read.
         ChoreRepository repository(std::make_shared<ChoreDataSource>(source()));
-        auto todayTask = repository.getTodayChores();
-        auto pendingTask = repository.getPendingChores();
-        QCOMPARE(ids(awaitTask(std::move(todayTask))), ids(lists.today));
-        QCOMPARE(ids(awaitTask(std::move(pendingTask))), ids(lists.pending));
+        QCOMPARE(ids(awaitTask(repository.getTodayChores())), ids(awaitTask(source().fetchChoresByDate(Timestamp::now()))));
+        QCOMPARE(ids(awaitTask(repository.getPendingChores())), ids(awaitTask(source().fetchPendingChores())));
 
         // Another household's member gets only theirs, also when naming this household.
         _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
@@ -163,6 +163,28 @@ private slots:
         const ChoreTaskLists forged = awaitTask(source().fetchTaskLists(Timestamp::now()));
         QVERIFY(forged.today.isEmpty());
         QVERIFY(forged.pending.isEmpty());
+    }
+
+    // A chore row this client cannot read (a completion time of "infinity", stored past the bound
+    // a backend like this one sets) fails the day's and the pending read instead of being left out.
+    void unreadableRowFailsTheRead() {
+        const QString bound = QStringLiteral("chores_completed_at_in_years");
+        const QString definition =
+            _fx->sql(QStringLiteral("select pg_get_constraintdef(oid) from pg_constraint where conname = '%1'").arg(bound))
+                .trimmed();
+        QVERIFY(!definition.isEmpty());
+        _fx->sql(QStringLiteral("alter table public.chores drop constraint %3;"
+                                "insert into public.chores (id, group_id, title, points, due_date, status, completed_at, "
+                                "created_by) values ('72900000-0000-4000-8000-000000000009', '%1', 'Odd', 1, "
+                                "private.household_today(), 'pending', 'infinity', '%2')")
+                     .arg(kSatoFamily, kAlice, bound));
+        const auto cleanUp = qScopeGuard([this, bound, definition] {
+            _fx->sql(QStringLiteral("delete from public.chores where id = '72900000-0000-4000-8000-000000000009';"
+                                    "alter table public.chores add constraint %1 %2")
+                         .arg(bound, definition));
+        });
+        QVERIFY_THROWS_EXCEPTION(RecordFormatException, awaitTask(source().fetchChoresByDate(Timestamp::now())));
+        QVERIFY_THROWS_EXCEPTION(RecordFormatException, awaitTask(source().fetchPendingChores()));
     }
 
     void createStoresRowAndAssigneesTogether() {
@@ -339,8 +361,6 @@ private slots:
         QCOMPARE(summary.join(','), QStringLiteral("Alice:20,Bob:53,Hana:8,Pochi:0,Grandma:0"));
     }
 
-    // Grandma's credits sum beyond what this client holds (stored before points were bounded): her
-    // balance is left out, and the household's other balances still come back.
     // A balance past what 32 bits hold (21,475 completions of 100,000 points) is read whole, and the
     // other members' balances with it.
     void balancePastThirtyTwoBitsIsReadWhole() {

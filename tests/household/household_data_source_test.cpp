@@ -1,5 +1,5 @@
 // The household data source and the backend functions against the stand-in: each function's rows,
-// the group and personal books, the half-open budget periods, the budget upsert on its conflict
+// the group and personal books, the budget periods' last second, the budget upsert on its conflict
 // target, and the calls that show and write nothing without the ids they need.
 
 #include "data/household_data_source.h"
@@ -89,27 +89,40 @@ private slots:
         QVERIFY(!awaitTask(source().fetchExpense(kSupermarket)));
     }
 
-    // Without a saved member the personal book shows nothing and refuses a new category, instead
-    // of showing or writing the group's book; without a group nothing is read and writes fail.
+    // Without a saved member the personal book's lists are empty while its functions are asked
+    // with no member, and a category made in it is written with no member; without a group
+    // nothing is read or written, and no call fails.
     void personalBookWithoutMember() {
         _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
         const ClosingPeriod p = thisPeriod();
-        QVERIFY(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, false)).isEmpty());
-        QVERIFY(awaitTask(source().fetchMonthlyIncomesAndBudgets(p.start, p.end, false)).isEmpty());
-        QVERIFY(awaitTask(source().fetchBalanceHistory(std::nullopt, false)).isEmpty());
+        QCOMPARE(names(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, false))),
+                 names(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, true))));
+        QVERIFY(awaitTask(source().fetchExpenseCategories(false)).isEmpty());
         QVERIFY(awaitTask(source().fetchFixedExpenses(false)).isEmpty());
-        const QString before = count(QStringLiteral("select count(*) from public.expense_categories"));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 awaitTask(source().createExpenseCategory(std::nullopt, QStringLiteral("Nope"), 0, false)));
-        QCOMPARE(count(QStringLiteral("select count(*) from public.expense_categories")), before);
-        // The group's book needs no member.
-        QCOMPARE(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, true)).size(), 8);
+        awaitTask(source().createExpenseCategory(std::nullopt, QStringLiteral("No member"), 0, false));
+        QCOMPARE(count(QStringLiteral("select count(*) from public.expense_categories where name = 'No member' "
+                                      "and user_id is null and group_id = '%1'").arg(kSatoFamily)),
+                 QStringLiteral("1"));
+        _fx->sql(QStringLiteral("delete from public.expense_categories where name = 'No member'"));
+        // Rows that record their member are not written without one.
+        QVERIFY(!awaitTask(source().createExpense(Timestamp::now(), kFood, QStringLiteral("No member"), std::nullopt,
+                                                  std::nullopt, 1)));
+        awaitTask(source().createIncome(Timestamp::now(), kSalary, QStringLiteral("No member"), std::nullopt, 1));
+        awaitTask(source().createFixedExpense(QStringLiteral("No member"), 1, kFood, 1, std::nullopt, std::nullopt, true));
+        QCOMPARE(count(QStringLiteral("select (select count(*) from public.expenses where name = 'No member') + "
+                                      "(select count(*) from public.incomes where name = 'No member') + "
+                                      "(select count(*) from public.fixed_expenses where name = 'No member')")),
+                 QStringLiteral("0"));
 
         _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
         QVERIFY(awaitTask(source().fetchMonthlyExpensesAndBudgets(p.start, p.end, true)).isEmpty());
         QVERIFY(!awaitTask(source().fetchClosingDate()));
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(source().updateClosingDate(5)));
+        awaitTask(source().updateClosingDate(5));
+        awaitTask(source().updateDefaultBudget(kOther, true, 10));
         QCOMPARE(count(QStringLiteral("select count(*) from public.groups where closing_date is not null")),
+                 QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("select count(*) from public.default_budgets where expense_category_id = '%1'")
+                           .arg(kOther)),
                  QStringLiteral("0"));
     }
 
@@ -201,7 +214,8 @@ private slots:
         QCOMPARE(spent(after), spent(before) + 600);
     }
 
-    // One expense with its category and both receipts; a missing id gives none.
+    // One expense with its category and both receipts, read by its id alone; a missing id gives
+    // none.
     void singleEntries() {
         const auto expense = awaitTask(source().fetchExpense(kSupermarket));
         QVERIFY(expense);
@@ -211,6 +225,8 @@ private slots:
         QVERIFY(!awaitTask(source().fetchExpense(QStringLiteral("73000000-0000-4000-8000-999999999999"))));
         const auto income = awaitTask(source().fetchIncome(QStringLiteral("74000000-0000-4000-8000-000000000001")));
         QVERIFY(income && income->incomeCategory());
+        _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
+        QVERIFY(awaitTask(source().fetchExpense(kSupermarket)));
     }
 
     void closingDate() {

@@ -271,8 +271,9 @@ private slots:
         QCOMPARE(snackText(), QStringLiteral("Please fill in required fields"));
     }
 
-    // A receipt that is no picture is refused when picked; a failed write keeps the dialog and
-    // everything typed; the retry stores exactly one expense with both receipts.
+    // A receipt that is no picture is taken like any file; a failed upload keeps the dialog and
+    // everything typed, with the expense's row stored; the retry stores no second expense and
+    // links every receipt to the first.
     void expenseWithReceiptsFailsThenStoresOnce() {
         QFile text(_files.filePath(QStringLiteral("notes.png")));
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -284,8 +285,7 @@ private slots:
         dialog->amountField()->setText(QStringLiteral("2480"));
         dialog->addFiles({picture(QStringLiteral("r1.png"), QColor(0xE5, 0x73, 0x73)), text.fileName(),
                           picture(QStringLiteral("r2.png"), QColor(0x64, 0xB5, 0xF6))});
-        QCOMPARE(dialog->receiptCount(), 2);
-        QCOMPARE(snackText(), QStringLiteral("Error: notes.png: Not a picture"));
+        QCOMPARE(dialog->receiptCount(), 3);
 
         auto notifier = _container->read(expenseNotifierProvider);
         notifier->setUpload([](QString) -> QCoro::Task<AppImage> { throw Exception(QStringLiteral("offline")); });
@@ -293,10 +293,10 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(snackText(), QStringLiteral("Error: Exception: offline"));
         QCOMPARE(dialog->nameField()->text(), QStringLiteral("Receipt run"));
-        QCOMPARE(dialog->receiptCount(), 2);
+        QCOMPARE(dialog->receiptCount(), 3);
         QVERIFY(dialog->saveButton()->isEnabled());
         QCOMPARE(value(QStringLiteral("select count(*) from public.expenses where name = 'Receipt run'")),
-                 QStringLiteral("0"));
+                 QStringLiteral("1"));
 
         auto images = std::make_shared<ImageDataSource>(PreferencesService{}, _fx->client.get());
         notifier->setUpload([images](QString path) { return images->uploadImage(std::move(path)); });
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) || '/' || (select count(*) from public.expense_images l "
                                       "join public.expenses e on e.id = l.expense_id where e.name = 'Receipt run') "
                                       "from public.expenses where name = 'Receipt run'")),
-                 QStringLiteral("1/2"));
+                 QStringLiteral("1/3"));
     }
 
     // A drag from 0 to 3 shows the reloaded order; a new category lands at the end.
@@ -474,6 +474,11 @@ private slots:
         QVERIFY(expense && income && !fixed.isEmpty());
         const QString pictureA = picture(QStringLiteral("s1.png"), QColor(0xFF, 0xB7, 0x4D));
         const QString pictureB = picture(QStringLiteral("s2.png"), QColor(0x81, 0xC7, 0x84));
+        // A receipt that does not decode is taken too, shown as a failed tile.
+        QFile notPicture(_files.filePath(QStringLiteral("s3.png")));
+        QVERIFY(notPicture.open(QIODevice::WriteOnly));
+        notPicture.write("plain text");
+        notPicture.close();
         for (bool dark : {false, true}) {
             AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
@@ -487,7 +492,7 @@ private slots:
             auto *newExpense = new ExpenseFormPanel(*_container, kFood, _window.get());
             newExpense->nameField()->setText(QStringLiteral("Supermarket"));
             newExpense->amountField()->setText(QStringLiteral("2480"));
-            newExpense->addFiles({pictureA, pictureB});
+            newExpense->addFiles({pictureA, pictureB, notPicture.fileName()});
             int polls = 0;
             shoot(newExpense, QStringLiteral("expense_new"), [newExpense, &polls] {
                 if (newExpense->categoryBox()->count() == 0) return false;

@@ -245,7 +245,8 @@ private slots:
         screenshot(_window.get(), QStringLiteral("household_incomes"));
     }
 
-    // Personal book: Alice's own two categories; without a saved member nothing, not the group's.
+    // Personal book: Alice's own two categories; without a saved member it has no categories, and
+    // the month's totals are those the backend answers for no member.
     void personalBook() {
         openPage();
         click(find("householdPersonalBook"));
@@ -260,34 +261,36 @@ private slots:
         click(find("householdPersonalBook"));
         QTRY_VERIFY(!find<VirtualList>("householdCategoryRows"));
         QTRY_VERIFY(_container->read(monthlyExpensesAndBudgetsProvider).hasValue());
-        QVERIFY(_container->read(monthlyExpensesAndBudgetsProvider).valueOrNull()->isEmpty());
+        QTRY_VERIFY(_container->read(expenseCategoriesProvider).hasValue());
+        QVERIFY(_container->read(expenseCategoriesProvider).valueOrNull()->isEmpty());
         screenshot(_window.get(), QStringLiteral("household_empty"));
     }
 
     // A receipt row the reader refuses (a picture without its uploader) fails the category's
-    // entries: the detail says so in place of the list, and the rest of the page stays.
-    // An entry this client cannot read (here a receipt row it cannot take in) is left out and
-    // logged; the category's page still opens, without an error in place of its entries.
-    void wrongRowIsLeftOut() {
+    // entries: the detail says so in place of the list, and the trend above it stays.
+    void wrongRowFailsTheEntries() {
         _fx->sql(QStringLiteral(
             "insert into public.app_images (id, group_id, file_path, size, type, uploaded_at) values "
             "('43000000-0000-4000-8000-000000000099', '%1', '%1/x', 1, 'png', now());"
             "insert into public.expense_images (expense_id, image_id) values "
             "('73000000-0000-4000-8000-000000000015', '43000000-0000-4000-8000-000000000099');")
                      .arg(kSatoFamily));
+        const auto cleanUp = qScopeGuard([this] {
+            _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
+        });
         openPage();
         VirtualList *rows = waitForRows("householdCategoryRows");
         QVERIFY(rows);
         click(rows->rowFor(QStringLiteral("71000000-0000-4000-8000-000000000007")));
         QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
-        QTest::qWait(300); // nothing may follow: no error replaces the entries within this time
-        for (QLabel *label : _page->findChildren<QLabel *>()) {
-            QVERIFY2(!(label->isVisible() && label->text() == t().error().occurredGeneric()), "an error replaced the entries");
-        }
-        if (auto *entries = find<VirtualList>("householdEntryRows")) {
-            QVERIFY(!entries->rowFor(QStringLiteral("73000000-0000-4000-8000-000000000015")));
-        }
-        _fx->sql(QStringLiteral("delete from public.app_images where id = '43000000-0000-4000-8000-000000000099'"));
+        QTRY_VERIFY([&] {
+            for (QLabel *label : _page->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == t().error().occurredGeneric()) return true;
+            }
+            return false;
+        }());
+        auto *entries = find<VirtualList>("householdEntryRows");
+        QVERIFY(!entries || !entries->isVisible());
     }
 
     // An expense registered from a category's detail comes into view in its list: on a reload the

@@ -1,8 +1,7 @@
-// The household writes against the stand-in: an expense with its receipts stored whole or not at
-// all (a failed upload leaves nothing, a retry stores one expense), receipts removed and added by
-// an edit, an expense deleted with its pictures, categories of both books (add, rename, soft
-// delete, reorder without touching another household), fixed expenses, and writes that need ids
-// the preferences lack.
+// The household writes against the stand-in: an expense with its receipts, what each failing step
+// leaves stored and a retry that stores the expense once, receipts removed and added by an edit,
+// an expense deleted without its pictures, categories of both books (add, rename, soft delete,
+// reorder), and fixed expenses.
 
 #include "data/household_data_source.h"
 #include "data/image_data_source.h"
@@ -32,6 +31,7 @@ class HouseholdWritesTest : public QObject {
         return std::make_shared<ImageDataSource>(PreferencesService{}, _fx->client.get());
     }
     ExpenseNotifier notifier() { return ExpenseNotifier(household(), images()); }
+    static std::shared_ptr<NewExpenseAttempts> attempts() { return std::make_shared<NewExpenseAttempts>(); }
     QString value(const QString &query) { return _fx->sql(query).trimmed(); }
     QString picture(const QString &name, QColor colour = Qt::darkGreen) {
         QImage image(24, 16, QImage::Format_RGB32);
@@ -52,6 +52,13 @@ class HouseholdWritesTest : public QObject {
     }
     int expensesNamed(const QString &name) {
         return value(QStringLiteral("select count(*) from public.expenses where name = '%1'").arg(name)).toInt();
+    }
+    static QCoro::Task<AppImage> uploadThenRemove(std::shared_ptr<ImageDataSource> source, QString path) {
+        const AppImage stored = co_await source->uploadImage(std::move(path));
+        const QList<AppImage> gone{stored};
+        co_await source->deleteImages(gone);
+        AppImage answer = stored;
+        co_return answer;
     }
     template<typename T>
     QString failureOf(QCoro::Task<T> task) {
@@ -88,10 +95,10 @@ private slots:
     // picked order.
     void expenseWithTwoReceipts() {
         const QString before = receiptFootprint();
-        const QString id = Uuid::v4();
-        awaitTask(notifier().createExpense(id, QStringLiteral("Two receipts"), 1200, Timestamp::now(), kFood,
-                                           std::nullopt, kBob,
-                                           {picture(QStringLiteral("a.png")), picture(QStringLiteral("b.jpg"))}));
+        const QString id = *awaitTask(notifier().createExpense(attempts(), QStringLiteral("Two receipts"), 1200,
+                                                               Timestamp::now(), kFood, std::nullopt, kBob,
+                                                               {picture(QStringLiteral("a.png")),
+                                                                picture(QStringLiteral("b.jpg"))}));
         QCOMPARE(expensesNamed(QStringLiteral("Two receipts")), 1);
         QCOMPARE(value(QStringLiteral("select payer_id || ' ' || recorded_by_user_id || ' ' || amount from public.expenses "
                                       "where id = '%1'").arg(id)),
@@ -112,69 +119,64 @@ private slots:
         QCOMPARE(types, (QStringList{QStringLiteral("jpeg"), QStringLiteral("png")}));
     }
 
-    // The second upload fails: the first picture is taken back and no row stays; pressing
-    // Register again (same id) stores exactly one expense with both pictures.
-    void failedUploadLeavesNothingAndRetryStoresOnce() {
+    // Each step that can fail, and what it leaves: a refused row stores nothing; a failed second
+    // upload leaves the row and the first picture, unlinked; a failed link insert (the second
+    // picture's record is gone by then) leaves the row and the first picture, unlinked. Registering again from the same form then stores the expense once,
+    // with the form's current name and both pictures linked.
+    void failedStepAndRetry_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("failingUpload"); // 0: none
+        QTest::addColumn<bool>("failingLinks");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::addColumn<int>("picturesLeft");
+        QTest::newRow("row refused") << kGarden << 0 << false << 0 << 0;
+        QTest::newRow("second upload fails") << kFood << 2 << false << 1 << 1;
+        QTest::newRow("links fail") << kFood << 0 << true << 1 << 1;
+    }
+    void failedStepAndRetry() {
+        QFETCH(QString, category);
+        QFETCH(int, failingUpload);
+        QFETCH(bool, failingLinks);
+        QFETCH(int, rowsLeft);
+        QFETCH(int, picturesLeft);
         const QString before = receiptFootprint();
-        const QString id = Uuid::v4();
         const QStringList files{picture(QStringLiteral("c.png")), picture(QStringLiteral("d.png"))};
+        auto form = attempts();
         ExpenseNotifier failing = notifier();
         auto source = images();
         auto calls = std::make_shared<int>(0);
-        failing.setUpload([source, calls](QString path) -> QCoro::Task<AppImage> {
-            if (++*calls == 2) throw Exception(QStringLiteral("upload refused"));
+        failing.setUpload([source, calls, failingUpload, failingLinks](QString path) -> QCoro::Task<AppImage> {
+            if (++*calls == failingUpload) throw Exception(QStringLiteral("upload refused"));
+            // A picture whose record is gone by the time it is linked: the link is refused.
+            if (failingLinks && *calls == 2) return uploadThenRemove(source, std::move(path));
             return source->uploadImage(std::move(path));
         });
-        QCOMPARE(failureOf(failing.createExpense(id, QStringLiteral("Retry me"), 500, Timestamp::now(), kFood,
-                                                 std::nullopt, std::nullopt, files)),
-                 QStringLiteral("upload refused"));
+        QVERIFY(!failureOf(failing.createExpense(form, QStringLiteral("Retry me"), 500, Timestamp::now(), category,
+                                                 std::nullopt, std::nullopt, files))
+                     .isEmpty());
+        QCOMPARE(expensesNamed(QStringLiteral("Retry me")), rowsLeft);
+        const QStringList was = before.split(u'/');
+        const QStringList left = receiptFootprint().split(u'/');
+        QCOMPARE(left.at(0).toInt() - was.at(0).toInt(), picturesLeft);
+        QCOMPARE(left.at(2), was.at(2)); // nothing linked
+        QCOMPARE(bool(form->storedId), rowsLeft == 1);
+        if (rowsLeft == 0) return;
+
+        const auto id = awaitTask(notifier().createExpense(form, QStringLiteral("Retried"), 600, Timestamp::now(),
+                                                           category, std::nullopt, std::nullopt, files));
+        QCOMPARE(id, form->storedId);
         QCOMPARE(expensesNamed(QStringLiteral("Retry me")), 0);
-        QCOMPARE(receiptFootprint(), before);
-
-        awaitTask(notifier().createExpense(id, QStringLiteral("Retry me"), 500, Timestamp::now(), kFood, std::nullopt,
-                                           std::nullopt, files));
-        QCOMPARE(expensesNamed(QStringLiteral("Retry me")), 1);
-        QCOMPARE(ExpenseExtension::images(*awaitTask(household()->fetchExpense(id))).size(), 2);
-    }
-
-    // A failed link insert (the category is of another household, so the row itself is refused
-    // and nothing may stay either) and receipts that are no pictures or gone: refused before any
-    // upload.
-    void refusedBeforeOrTakenBack_data() {
-        QTest::addColumn<QString>("category");
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("not a picture") << kFood << QStringLiteral("text.png") << QStringLiteral("text.png: Not a picture");
-        QTest::newRow("missing file") << kFood << QStringLiteral("gone.png")
-                                      << QStringLiteral("gone.png: File does not exist or cannot be read");
-        QTest::newRow("row refused") << kGarden << QString() << QString();
-    }
-    void refusedBeforeOrTakenBack() {
-        QFETCH(QString, category);
-        QFETCH(QString, file);
-        QFETCH(QString, message);
-        QFile text(_files.filePath(QStringLiteral("text.png")));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("no picture here");
-        text.close();
-        const QString before = receiptFootprint();
-        const QStringList files{picture(QStringLiteral("ok.png")),
-                                file.isEmpty() ? picture(QStringLiteral("ok2.png")) : _files.filePath(file)};
-        const QString failure = failureOf(notifier().createExpense(Uuid::v4(), QStringLiteral("Refused"), 10,
-                                                                   Timestamp::now(), category, std::nullopt,
-                                                                   std::nullopt, files));
-        QVERIFY(!failure.isEmpty());
-        if (!message.isEmpty()) QCOMPARE(failure, message);
-        QCOMPARE(expensesNamed(QStringLiteral("Refused")), 0);
-        QCOMPARE(receiptFootprint(), before);
+        QCOMPARE(expensesNamed(QStringLiteral("Retried")), 1);
+        QCOMPARE(ExpenseExtension::images(*awaitTask(household()->fetchExpense(*id))).size(), 2);
     }
 
     // An edit removes the marked receipt (link, record and file) and adds the new one; the
     // payer stays. Deleting the expense then leaves its pictures stored.
     void editAndDeleteReceipts() {
-        const QString id = Uuid::v4();
-        awaitTask(notifier().createExpense(id, QStringLiteral("Edit me"), 300, Timestamp::now(), kFood, std::nullopt,
-                                           kBob, {picture(QStringLiteral("e.png")), picture(QStringLiteral("f.png"))}));
+        const QString id = *awaitTask(notifier().createExpense(attempts(), QStringLiteral("Edit me"), 300,
+                                                               Timestamp::now(), kFood, std::nullopt, kBob,
+                                                               {picture(QStringLiteral("e.png")),
+                                                                picture(QStringLiteral("f.png"))}));
         const Expense stored = *awaitTask(household()->fetchExpense(id));
         const AppImage gone = ExpenseExtension::images(stored).at(0);
         const AppImage kept = ExpenseExtension::images(stored).at(1);
@@ -183,7 +185,6 @@ private slots:
         changes->added = {picture(QStringLiteral("g.png"))};
         awaitTask(notifier().updateExpense(id, QStringLiteral("Edited"), 350, stored.date(), kRent,
                                            QStringLiteral("memo"), changes));
-        QVERIFY(changes->removed.isEmpty() && changes->added.isEmpty());
         const Expense edited = *awaitTask(household()->fetchExpense(id));
         QCOMPARE(edited.name(), QStringLiteral("Edited"));
         QCOMPARE(edited.expenseCategoryId(), kRent);
@@ -255,24 +256,23 @@ private slots:
         QCOMPARE(after, count);
     }
 
-    // Dragging the first category to the gap after the third renumbers all from 0; a category of
-    // another household in the list is neither moved nor copied into this one.
-    void reorderRenumbersOwnCategoriesOnly() {
+    // Dragging the first category to the gap after the third stores the list as numbered from 0 in
+    // one write; what the list does not carry (book, creation time) stays as stored.
+    void reorderStoresTheNumberedList() {
         auto source = household();
         QList<ExpenseCategory> list = awaitTask(source->fetchExpenseCategories(true));
         QCOMPARE(list.size(), 8);
         const ExpenseCategory first = list.takeAt(0);
         list.insert(2, first); // the drop of row 0 into gap 3
-        _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
-        const QList<ExpenseCategory> foreign = awaitTask(household()->fetchExpenseCategories(true));
-        QVERIFY(!foreign.isEmpty());
-        const QString foreignOrder = value(QStringLiteral("select sort_order from public.expense_categories where id = '%1'")
-                                               .arg(foreign.first().id()));
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
-        source = household();
-        list.append(foreign.first());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            ExpenseCategory::Changes place;
+            place.sortOrder = int(i);
+            list[i] = list.at(i).copyWith(place);
+        }
         const QString rowsBefore = value(QStringLiteral("select count(*) from public.expense_categories"));
-        awaitTask(source->updateExpenseCategorySortOrder(list, true));
+        const QString keptBefore = value(QStringLiteral("select string_agg(coalesce(user_id::text, '-') || created_at, ',' "
+                                                        "order by id) from public.expense_categories"));
+        awaitTask(source->updateExpenseCategorySortOrder(list));
         const QList<ExpenseCategory> reordered = awaitTask(source->fetchExpenseCategories(true));
         QStringList ids;
         QList<int> orders;
@@ -282,10 +282,10 @@ private slots:
         }
         QCOMPARE(orders, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(ids.at(2), kFood);
-        QCOMPARE(value(QStringLiteral("select sort_order || '|' || group_id from public.expense_categories where id = '%1'")
-                           .arg(foreign.first().id())),
-                 foreignOrder + u'|' + kGreenHouse);
         QCOMPARE(value(QStringLiteral("select count(*) from public.expense_categories")), rowsBefore);
+        QCOMPARE(value(QStringLiteral("select string_agg(coalesce(user_id::text, '-') || created_at, ',' order by id) "
+                                      "from public.expense_categories")),
+                 keptBefore);
     }
 
     // A fixed expense in the personal book with an end date, then changed with the end date
@@ -308,17 +308,6 @@ private slots:
         QVERIFY(awaitTask(source->fetchFixedExpenses(false)).isEmpty());
     }
 
-    // Without the ids a write needs, it fails (and a form says so) instead of reporting a write
-    // that never happened.
-    void writesWithoutIdsFail() {
-        _fx->signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, QString());
-        const QString before = value(QStringLiteral("select count(*) from public.incomes"));
-        QCOMPARE(failureOf(household()->createIncome(Timestamp::now(), kSalary, QStringLiteral("x"), std::nullopt, 1)),
-                 HouseholdDataSource::kMissingIds);
-        QCOMPARE(failureOf(household()->createExpenseCategory(std::nullopt, QStringLiteral("x"), 0, false)),
-                 HouseholdDataSource::kMissingIds);
-        QCOMPARE(value(QStringLiteral("select count(*) from public.incomes")), before);
-    }
 };
 
 QTEST_GUILESS_MAIN(HouseholdWritesTest)

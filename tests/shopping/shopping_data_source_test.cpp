@@ -1,8 +1,8 @@
 // The shopping list against the stand-in, through the data source and the notifiers: the list read
 // with categories and pictures, batch inserts with their notification row, names that round-trip,
 // completion with the stock floor, delete-completed with and without a category, category writes
-// (next position, delete moving items out, the reorder writing the whole order), and refused
-// writes that answer false.
+// (next position, delete moving items out, the reorder writing the whole order), refused writes
+// that answer false, and a picture batch whose second upload fails.
 
 #include "common/optional_rpc_path.h"
 #include "data/shopping_data_source.h"
@@ -10,6 +10,9 @@
 #include "state/shopping/shopping_notifiers.h"
 #include "state/shopping/shopping_state.h"
 
+#include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kivelo;
@@ -256,6 +259,34 @@ private slots:
         QVERIFY(list.state().hasError());
         QCOMPARE(count(QStringLiteral("content = 'Intruder'")), 0);
         QVERIFY(awaitTask(_source.fetchShoppingListItems()).isEmpty());
+    }
+
+    // A batch stops at its failed upload: the picture uploaded before it stays stored, and none of
+    // the batch is linked to the item.
+    void aFailedUploadLinksNothingAndKeepsWhatWasStored() {
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString good = files.filePath(QStringLiteral("good.png"));
+        QVERIFY(image.save(good));
+        const QString links = QStringLiteral("select count(*) from public.shopping_list_todo_item_images where "
+                                             "shopping_list_todo_item_id = '%1'").arg(kTomatoes);
+        const QString linksBefore = _fx->sql(links).trimmed();
+        const QString picturesBefore = _fx->sql(QStringLiteral("select count(*) from public.app_images")).trimmed();
+        const QString idsBefore =
+            _fx->sql(QStringLiteral("select coalesce(string_agg(id::text, ','), '') from public.app_images")).trimmed();
+        const auto cleanUp = qScopeGuard([&] {
+            _fx->sql(QStringLiteral("delete from public.app_images where id::text <> all(string_to_array('%1', ','))")
+                         .arg(idsBefore));
+        });
+        ProviderContainer container;
+        auto &images = container.notifier(shoppingImageNotifierProvider);
+        QVERIFY(!awaitTask(images.uploadAndAttachImages(kTomatoes, {good, files.filePath(QStringLiteral("gone.png"))})));
+        QVERIFY(images.state().hasError());
+        QCOMPARE(_fx->sql(links).trimmed(), linksBefore);
+        QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.app_images")).trimmed().toInt(),
+                 picturesBefore.toInt() + 1);
     }
 };
 

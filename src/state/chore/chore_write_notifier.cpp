@@ -28,11 +28,11 @@ QCoro::Task<bool> ChoreWriteNotifier::runWrite(ChoreWriteNotifier *self, Work wo
     if (guard) {
         self->setState(failure ? AsyncStatus::error(failure) : AsyncStatus::done());
     }
-    if (failure) {
-        qCWarning(lcChoreWrites).noquote() << "chore write failed:" << Exception::textOf(failure);
-        if (rethrow) {
-            std::rethrow_exception(failure);
-        }
+    if (failure && rethrow) {
+        // The one write whose failure goes on to its caller (the completion dialog) is traced.
+        qCDebug(lcChoreWrites).noquote() << "ChoreNotifier.completeChoreWithUsers ERROR: " + Exception::textOf(failure);
+        qCDebug(lcChoreWrites).noquote() << "Stack trace: (not recorded)";
+        std::rethrow_exception(failure);
     }
     co_return !failure;
 }

@@ -202,14 +202,6 @@ struct ShoppingWrites {
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
-        if (failure && !uploaded.isEmpty()) {
-            // Nothing of a failed batch stays stored unlinked; the user adds the pictures again.
-            try {
-                co_await images->deleteImages(uploaded);
-            } catch (const std::exception &e) {
-                qCWarning(lcShoppingState).noquote() << "removing unlinked pictures failed:" << e.what();
-            }
-        }
         co_return end(self, guard, failure);
     }
 

@@ -70,11 +70,15 @@ QCoro::Task<CategoryWriteResult> saveHouseholdCategory(ProviderContainer *contai
 // Every category of the reordered list takes its new position as its sort order.
 QCoro::Task<CategoryWriteResult> reorderExpenseCategories(ProviderContainer *container, int from, int gap) {
     const auto *shown = container->read(expenseCategoriesProvider).valueOrNull();
-    const auto order = shown ? CategoryManager::moved(*shown, from, gap) : std::nullopt;
+    auto order = shown ? CategoryManager::moved(*shown, from, gap) : std::nullopt;
     if (!order) co_return std::nullopt;
+    for (qsizetype i = 0; i < order->size(); ++i) {
+        ExpenseCategory::Changes place;
+        place.sortOrder = int(i);
+        (*order)[i] = order->at(i).copyWith(place);
+    }
     auto source = container->read(householdDataSourceProvider);
-    QCoro::Task<CategoryWriteResult> write =
-        householdWrite(source, source->updateExpenseCategorySortOrder(*order, container->read(useGroupHouseholdProvider)));
+    QCoro::Task<CategoryWriteResult> write = householdWrite(source, source->updateExpenseCategorySortOrder(*order));
     co_return co_await write;
 }
 

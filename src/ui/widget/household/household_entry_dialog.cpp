@@ -141,7 +141,7 @@ void HouseholdEntryDialog::setFilePicker(FilePicker picker) { filePicker() = std
 HouseholdEntryDialog::HouseholdEntryDialog(ProviderContainer &container, bool isExpense,
                                            std::optional<QString> initialCategoryId, QWidget *parent)
     : DialogFrame(isExpense ? 500 : 480, parent), _ref(container, this), _isExpense(isExpense),
-      _initialCategoryId(std::move(initialCategoryId)), _newId(Uuid::v4()),
+      _initialCategoryId(std::move(initialCategoryId)), _attempts(std::make_shared<NewExpenseAttempts>()),
       _date(AppClock::now()), _receipts(std::make_shared<ExpenseReceiptChanges>()) {
     build();
 }
@@ -455,16 +455,8 @@ QStringList HouseholdEntryDialog::pickedFiles() const { return _receipts->added;
 
 void HouseholdEntryDialog::addFiles(const QStringList &paths) {
     if (paths.isEmpty()) return;
-    QStringList refused;
-    for (const QString &path : paths) {
-        if (const auto problem = ReceiptFiles::problem(path)) {
-            refused.append(*problem);
-        } else {
-            _receipts->added.append(path);
-        }
-    }
+    _receipts->added.append(paths);
     renderReceipts();
-    if (!refused.isEmpty()) Kit::showError(this, t().error().generic(refused.join(u"; "_s)));
 }
 
 void HouseholdEntryDialog::removePickedFile(int index) {
@@ -570,8 +562,8 @@ QCoro::Task<void> HouseholdEntryDialog::runSubmit(HouseholdEntryDialog *self) {
                 if (self->_payer && self->_payerRow->isVisible() && !self->_payer->currentData().toString().isEmpty()) {
                     payer = self->_payer->currentData().toString();
                 }
-                QCoro::Task<void> write = notifier->createExpense(self->_newId, name, *amount, date, *categoryId, note,
-                                                                  payer, self->_receipts->added);
+                QCoro::Task<std::optional<QString>> write = notifier->createExpense(
+                    self->_attempts, name, *amount, date, *categoryId, note, payer, self->_receipts->added);
                 co_await write;
             }
         } else {

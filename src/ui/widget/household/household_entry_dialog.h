@@ -22,6 +22,7 @@ class QWidget;
 namespace kivelo {
 
 struct ExpenseReceiptChanges;
+struct NewExpenseAttempts;
 
 // The form of one expense or income: a new one (name, amount, date, category; for an expense also
 // the payer and receipt pictures), or a stored one to change or delete. Required values are
@@ -92,7 +93,8 @@ private:
     std::function<void()> _onDeleted;
     std::optional<QString> _initialCategoryId;
     // The id a new expense is stored under, the same for every attempt of this dialog.
-    QString _newId;
+    // The expense a failed attempt of this form stored, so that registering again stores it once.
+    std::shared_ptr<NewExpenseAttempts> _attempts;
     QString _initialAmountText;
     QDateTime _date;
     bool _saving = false;
