@@ -488,11 +488,15 @@ private slots:
         QTest::addColumn<bool>("chips");
         QTest::addColumn<bool>("todayLabel");
         QTest::newRow("1400") << 1400 << false << true << true;
-        QTest::newRow("1000") << 1000 << false << true << true;
-        QTest::newRow("1127, filter open") << 1127 << true << true << true;
-        QTest::newRow("1000, filter open") << 1000 << true << true << true;
-        QTest::newRow("760, filter open") << 760 << true << true << true;
-        QTest::newRow("700, filter open") << 700 << true << true << true;
+        QTest::newRow("700") << 700 << false << true << true;
+        QTest::newRow("1160, filter open") << 1160 << true << true << true;
+        QTest::newRow("1127, filter open") << 1127 << true << false << true;
+        QTest::newRow("1000, filter open") << 1000 << true << false << true;
+        QTest::newRow("999, filter open") << 999 << true << true << true;
+        QTest::newRow("880, filter open") << 880 << true << true << true;
+        QTest::newRow("800, filter open") << 800 << true << false << true;
+        QTest::newRow("720, filter open") << 720 << true << false << true;
+        QTest::newRow("700, filter open") << 700 << true << false << false;
     }
     void headerKeepsItsControlsInside() {
         QFETCH(int, width);
@@ -520,10 +524,6 @@ private slots:
             }
         }
         QCOMPARE(shownSelectors, 1);
-        qInfo("header %d (filter %d): chips %d, today label %d, title %d of %d", width, int(filterOpen),
-              int(_page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisibleTo(header)),
-              int(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header)), title->width(),
-              QFontMetrics(title->font()).horizontalAdvance(title->text()));
         QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisibleTo(header), chips);
         QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header), todayLabel);
     }

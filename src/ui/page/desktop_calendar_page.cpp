@@ -382,7 +382,13 @@ void DesktopCalendarPage::fitHeader() {
         for (int i = 0; i < _headerLayout->count(); ++i) {
             QWidget *w = _headerLayout->itemAt(i)->widget();
             if (!w || w->isHidden()) continue;
-            width += w == _title ? _title->minimumWidth() : w->sizeHint().width();
+            if (w == _title) {
+                width += _title->minimumWidth();
+            } else if (w->minimumWidth() == w->maximumWidth()) {
+                width += w->minimumWidth(); // a fixed width (the icon buttons, the gaps)
+            } else {
+                width += std::max(w->sizeHint().width(), w->minimumSizeHint().width());
+            }
         }
         return width;
     };
