@@ -360,19 +360,28 @@ QCoro::Task<void> MoodDataSource::runDelete(MoodDataSource self, QString id) {
     }
 }
 
-QCoro::Task<void> MoodDataSource::createMoodComment(QString dailyMoodId, QString content) {
-    return runCreateComment(*this, std::move(dailyMoodId), std::move(content));
+QCoro::Task<void> MoodDataSource::createMoodComment(QString dailyMoodId, QString content, QString id) {
+    return runCreateComment(*this, std::move(dailyMoodId), std::move(content), std::move(id));
 }
 
-QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QString dailyMoodId, QString content) {
+QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QString dailyMoodId, QString content,
+                                                   QString id) {
     const auto memberId = co_await self._preferences.loadUserId();
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!memberId || !groupId) {
         co_return;
     }
+    if (id.isEmpty()) {
+        co_await self.client()
+            ->from(kComments)
+            .insert(commentRow(Uuid::v4(), dailyMoodId, *groupId, *memberId, content))
+            .execute();
+        co_return;
+    }
+    // A comment sent again after its answer was lost is already stored under this id.
     co_await self.client()
         ->from(kComments)
-        .insert(commentRow(Uuid::v4(), dailyMoodId, *groupId, *memberId, content))
+        .upsert(commentRow(id, dailyMoodId, *groupId, *memberId, content), u"id"_s, true)
         .execute();
 }
 

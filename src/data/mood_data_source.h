@@ -79,8 +79,9 @@ public:
     // (not the caller's, or gone).
     QCoro::Task<void> deleteDailyMood(QString id);
 
-    // Adds a comment of the current member. Nothing without a saved member or group.
-    QCoro::Task<void> createMoodComment(QString dailyMoodId, QString content);
+    // Adds a comment of the current member. Nothing without a saved member or group. Given an id,
+    // the comment is stored under it, and sending it again stores nothing more.
+    QCoro::Task<void> createMoodComment(QString dailyMoodId, QString content, QString id = {});
     QCoro::Task<void> deleteComment(QString id);
     // A member's bookmark of a mood is one row however often it is added.
     QCoro::Task<void> createMoodBookmark(QString dailyMoodId);
@@ -101,7 +102,7 @@ private:
     static QCoro::Task<QSet<QString>> runBookmarks(MoodDataSource self);
     static QCoro::Task<QStringList> runSave(MoodDataSource self, MoodWrite write, bool isNew);
     static QCoro::Task<void> runDelete(MoodDataSource self, QString id);
-    static QCoro::Task<void> runCreateComment(MoodDataSource self, QString dailyMoodId, QString content);
+    static QCoro::Task<void> runCreateComment(MoodDataSource self, QString dailyMoodId, QString content, QString id);
     static QCoro::Task<void> runDeleteComment(MoodDataSource self, QString id);
     static QCoro::Task<void> runCreateBookmark(MoodDataSource self, QString dailyMoodId);
     static QCoro::Task<void> runDeleteBookmark(MoodDataSource self, QString dailyMoodId);

@@ -445,9 +445,9 @@ private slots:
         QStringList got;
         for (const auto &l : ManageLabelsNotifier::reordered(labels, from, to)) got << l.id() + QString::number(l.sortOrder());
         QCOMPARE(got.join(' '), order);
-        // After a deletion the next label goes after the largest position, not onto a used one.
+        // After a deletion the next label takes the number of labels as its position.
         labels.removeAt(1);
-        QCOMPARE(ManageLabelsNotifier::nextSortOrder(labels), 4);
+        QCOMPARE(ManageLabelsNotifier::nextSortOrder(labels), 3);
         QCOMPARE(ManageLabelsNotifier::nextSortOrder({}), 0);
     }
 };

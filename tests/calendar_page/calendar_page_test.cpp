@@ -5,6 +5,7 @@
 
 #include "common/page_test_fixture.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "calendar_page/calendar_page_fixture.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_style.h"
@@ -384,29 +385,68 @@ private slots:
         QCOMPARE(_page->controller()->displayDate(), QDate(2027, 4, 1));
         QCOMPARE(_container->read(selectedDateProvider).toLocal().toDateTime().date(), selected);
 
-        // The week holding 1 April 2027 (a Thursday) and the one holding 1 May 2027 (a Saturday)
-        // have their middle day in the month before, which the title then shows. Next still moves
-        // on to the following month and previous goes back one, not two.
-        _page->chooseView(CalendarViewKind::week);
-        QVERIFY(_page->controller()->view() == CalendarViewKind::week);
-        QTRY_VERIFY(_container->read(desktopCalendarPageProvider).currentView == CalendarViewKind::week);
-        const auto displayedMonth = [this] { return _container->read(displayedMonthProvider).toLocal().toDateTime().date().month(); };
-        QTRY_COMPARE(displayedMonth(), 3);
-        _page->showNextMonth();
-        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 5, 1));
-        QTRY_COMPARE(displayedMonth(), 4);
-        _page->showNextMonth();
-        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 6, 1));
-        QTRY_COMPARE(displayedMonth(), 6);
-        _page->showPreviousMonth();
-        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 5, 1));
-        QTRY_COMPARE(displayedMonth(), 4);
-        _page->showPreviousMonth();
-        QCOMPARE(_page->controller()->displayDate(), QDate(2027, 4, 1));
-
         _page->showToday();
         QCOMPARE(_page->controller()->displayDate(), today);
         QCOMPARE(_page->controller()->selectedDate(), today);
+    }
+
+    // In every view next and previous move one calendar month from the displayed month, and the
+    // calendar shows the period holding that month's first day. A week reports the month of its
+    // middle day, so the week holding the first of a month that begins late in the week is titled
+    // with the month before; one more step in the same direction then shows that same week under
+    // the month it was moved to, and the step after that moves on.
+    void navigationStepsByMonth_data() {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("mondayFirst");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QString>("presses"); // N next, P previous
+        QTest::addColumn<QList<QDate>>("shownDates");
+        QTest::addColumn<QList<int>>("titleMonths");
+        QTest::newRow("week, 1 April and 1 May 2027 late in the week")
+            << int(CalendarViewKind::week) << false << QDate(2027, 3, 1) << u"NNNNNPP"_s
+            << QList<QDate>{{2027, 4, 1}, {2027, 4, 1}, {2027, 5, 1}, {2027, 5, 1}, {2027, 6, 1}, {2027, 5, 1}, {2027, 3, 1}}
+            << QList<int>{3, 4, 4, 5, 6, 4, 3};
+        QTest::newRow("week from Monday, across the year end")
+            << int(CalendarViewKind::week) << true << QDate(2026, 12, 1) << u"NNNPP"_s
+            << QList<QDate>{{2027, 1, 1}, {2027, 1, 1}, {2027, 2, 1}, {2027, 1, 1}, {2026, 11, 1}}
+            << QList<int>{12, 1, 2, 12, 10};
+        QTest::newRow("work week, 1 May 2027") << int(CalendarViewKind::workWeek) << false << QDate(2027, 4, 10)
+                                               << u"NNN"_s << QList<QDate>{{2027, 5, 1}, {2027, 5, 1}, {2027, 6, 1}}
+                                               << QList<int>{4, 5, 6};
+        QTest::newRow("month, whatever the weekday") << int(CalendarViewKind::month) << false << QDate(2027, 3, 1)
+                                                     << u"NNP"_s << QList<QDate>{{2027, 4, 1}, {2027, 5, 1}, {2027, 4, 1}}
+                                                     << QList<int>{4, 5, 4};
+    }
+    void navigationStepsByMonth() {
+        QFETCH(int, view);
+        QFETCH(bool, mondayFirst);
+        QFETCH(QDate, start);
+        QFETCH(QString, presses);
+        QFETCH(QList<QDate>, shownDates);
+        QFETCH(QList<int>, titleMonths);
+        openPage();
+        QCoro::waitFor(_container->notifier(desktopCalendarPageProvider).setCalendarStartMonday(mondayFirst));
+        _page->chooseView(CalendarViewKind(view));
+        _container->set(displayedMonthProvider, Timestamp::local(start.year(), start.month(), start.day()));
+        _page->controller()->setDisplayDate(start);
+        QCoreApplication::processEvents(); // the middle day's month arrives after the change, as a queued call
+        const auto displayedMonth = [this] {
+            return _container->read(displayedMonthProvider).toLocal().toDateTime().date().month();
+        };
+        QCOMPARE(displayedMonth(), start.month());
+        auto *next = _page->findChild<QAbstractButton *>(u"calendarNextMonth"_s);
+        auto *previous = _page->findChild<QAbstractButton *>(u"calendarPreviousMonth"_s);
+        for (int i = 0; i < presses.size(); ++i) {
+            QTest::mouseClick(presses.at(i) == u'N' ? next : previous, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const QString step = u"press %1"_s.arg(i + 1);
+            QVERIFY2(_page->controller()->displayDate() == shownDates.at(i), qPrintable(step));
+            QVERIFY2(displayedMonth() == titleMonths.at(i), qPrintable(step));
+            const QDate month = _container->read(displayedMonthProvider).toLocal().toDateTime().date();
+            QVERIFY2(_page->titleText() == UiKit::formatDate(Timestamp::local(month.year(), month.month(), 1), u"yMMMM"_s),
+                     qPrintable(step + u": "_s + _page->titleText()));
+        }
+        QCoro::waitFor(_container->notifier(desktopCalendarPageProvider).setCalendarStartMonday(false));
     }
 
     // A card's times follow the process's default formatting locale, not the language chosen
@@ -438,27 +478,38 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
-    // The header keeps the month title and every button's text whole as the open side panels
-    // narrow it: the today button drops its label first, then the chips give way to the compact
-    // selector; nothing is pushed past the header's end.
-    void headerKeepsItsTextsWhole_data() {
+    // The header keeps its controls inside its width as the open side panels narrow it: the month
+    // title is cut with an ellipsis first; where the controls do not fit beside its shortest form
+    // the chips give way to the compact selector, and then the today button to its icon. Every
+    // button keeps its text whole and nothing is pushed past the header's end.
+    void headerKeepsItsControlsInside_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("filterOpen");
-        QTest::newRow("1127, filter open") << 1127 << true;
-        QTest::newRow("1000, filter open") << 1000 << true;
-        QTest::newRow("760, filter open") << 760 << true;
-        QTest::newRow("1400") << 1400 << false;
+        QTest::addColumn<bool>("chips");
+        QTest::addColumn<bool>("todayLabel");
+        QTest::newRow("1400") << 1400 << false << true << true;
+        QTest::newRow("700") << 700 << false << true << true;
+        QTest::newRow("1160, filter open") << 1160 << true << true << true;
+        QTest::newRow("1127, filter open") << 1127 << true << false << true;
+        QTest::newRow("1000, filter open") << 1000 << true << false << true;
+        QTest::newRow("999, filter open") << 999 << true << true << true;
+        QTest::newRow("880, filter open") << 880 << true << true << true;
+        QTest::newRow("800, filter open") << 800 << true << false << true;
+        QTest::newRow("720, filter open") << 720 << true << false << true;
+        QTest::newRow("700, filter open") << 700 << true << false << false;
     }
-    void headerKeepsItsTextsWhole() {
+    void headerKeepsItsControlsInside() {
         QFETCH(int, width);
         QFETCH(bool, filterOpen);
+        QFETCH(bool, chips);
+        QFETCH(bool, todayLabel);
         openPage(width);
         _page->setFilterPanelOpen(filterOpen);
         auto *header = _page->findChild<QWidget *>(QStringLiteral("calendarHeader"));
         QTRY_VERIFY(header->width() < width);
         QCoreApplication::processEvents();
         auto *title = _page->findChild<QLabel *>(QStringLiteral("calendarMonthTitle"));
-        QVERIFY(title->width() >= QFontMetrics(title->font()).horizontalAdvance(title->text()));
+        QVERIFY(title->width() >= 40);
         int shownSelectors = 0;
         for (QWidget *w : header->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(header) || w->parentWidget() == nullptr) continue;
@@ -473,7 +524,24 @@ private slots:
             }
         }
         QCOMPARE(shownSelectors, 1);
-        if (width == 1400) QVERIFY(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header));
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisibleTo(header), chips);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header), todayLabel);
+    }
+
+    // The header narrowed by the open filter panel, light, dark and in Arabic.
+    void narrowedHeaderLooks_data() { addScreenshotVariantRows(); }
+    void narrowedHeaderLooks() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        for (const int width : {1000, 760}) {
+            _container = std::make_unique<ProviderContainer>();
+            openPage(width);
+            _page->setFilterPanelOpen(true);
+            QTest::qWait(100); // the page's paints settle before the screenshot
+            screenshot(_window.get(), u"calendar_header_filter_open_%1_%2"_s.arg(width).arg(variant.suffix()));
+            _window.reset();
+        }
+        AppTheme::instance().setColors(std::nullopt);
     }
 
     // The add button and the empty day's button ask for a new event at the selected moment.

@@ -13,7 +13,9 @@
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
 #include "meal_backend_fixture.h"
+#include "state/meal/meal_plan_notifier.h"
 #include "state/meal/meal_state.h"
+#include "state/meal/recipe_notifier.h"
 #include "ui/page/desktop_meal_page.h"
 #include "ui/widget/meal/add_to_meal_plan_dialog.h"
 #include "ui/widget/meal/meal_cell_menu.h"
@@ -47,6 +49,7 @@ using kivelo::test::ScreenshotVariant;
 using namespace kivelo;
 using namespace kivelo::test;
 using namespace kivelo::test::meals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -234,6 +237,131 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToMealPlan(QStringLiteral("夕食")));
         _fx->restoreSeed();
+    }
+
+    // A plan stored whose recipe's last use could not be stamped counts as added: the dialog closes
+    // with its message and the week shows the plan, stored once.
+    void aFailedLastUseStampStillAddsThePlan() {
+        openWindow();
+        const QDate today = AppClock::today();
+        _container->set(mealPlanWeekStartProvider, weekStartOf(today));
+        auto week = _container->listen(weekMealPlansProvider, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(_container->read(weekMealPlansProvider).hasValue(), 10000);
+        const auto plannedToday = [this, today] {
+            int count = 0;
+            if (const auto *plans = _container->read(weekMealPlansProvider).valueOrNull()) {
+                for (const MealPlanWithRecipe &p : *plans) {
+                    if (p.mealPlan().recipeId() == kCarbonara && p.mealPlan().date().toLocal().toDateTime().date() == today &&
+                        p.mealPlan().slot() == MealSlot::dinner) {
+                        ++count;
+                    }
+                }
+            }
+            return count;
+        };
+        QCOMPARE(plannedToday(), 0);
+        const QString lastUse = QStringLiteral("select coalesce(last_used_at::text, '-') from public.recipes where id = '%1'")
+                                    .arg(kCarbonara);
+        const QString lastUseBefore = sql(lastUse);
+        QPointer<AddToMealPlanDialog> dialog =
+            new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
+        dialog->open();
+        _fx->control("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                     QJsonObject{{"path", "/rest/v1/recipes"}, {"status", 500}, {"method", "PATCH"}});
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
+        QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToMealPlan(QStringLiteral("夕食")));
+        QVERIFY(!_container->read(mealPlanNotifierProvider).hasError());
+        QTRY_COMPARE_WITH_TIMEOUT(plannedToday(), 1, 10000);
+        QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and date = '%2' "
+                                    "and slot = 'dinner' and deleted_at is null")
+                         .arg(kCarbonara, today.toString(Qt::ISODate))),
+                 QStringLiteral("1"));
+        // The stamp itself was refused.
+        QCOMPARE(sql(lastUse), lastUseBefore);
+        _fx->restoreSeed();
+    }
+
+    // The meal page's week, search, sort, tab and view outlast another household; the role and
+    // cuisine chosen, labels of the household left, do not.
+    void mealChoicesAcrossAHouseholdSwitch() {
+        ProviderContainer container;
+        const QDate week = weekStartOf(AppClock::today()).addDays(14);
+        container.set(mealPlanWeekStartProvider, week);
+        container.set(recipeSearchQueryProvider, u"curry"_s);
+        container.set(recipeSortTypeProvider, RecipeSortType::title);
+        container.set(recipeSortAscendingProvider, true);
+        container.set(recipeLibraryTabProvider, RecipeLibraryTab::favorites);
+        container.set(recipeViewModeProvider, RecipeViewMode::list);
+        container.set(selectedRoleIdProvider, std::optional<QString>(kMainDish));
+        container.set(selectedCuisineIdProvider, std::optional<QString>(kJapanese));
+        container.forgetHouseholdValues();
+        QCOMPARE(container.read(mealPlanWeekStartProvider), week);
+        QCOMPARE(container.read(recipeSearchQueryProvider), u"curry"_s);
+        QVERIFY(container.read(recipeSortTypeProvider) == RecipeSortType::title);
+        QVERIFY(container.read(recipeSortAscendingProvider));
+        QVERIFY(container.read(recipeLibraryTabProvider) == RecipeLibraryTab::favorites);
+        QVERIFY(container.read(recipeViewModeProvider) == RecipeViewMode::list);
+        QCOMPARE(container.read(selectedRoleIdProvider), std::optional<QString>());
+        QCOMPARE(container.read(selectedCuisineIdProvider), std::optional<QString>());
+    }
+
+    // Each recipe write reloads the lists it changes and the recipe where it stays shown, and
+    // nothing else: not the week, the recently used list, the steps, or a deleted recipe.
+    void recipeWritesReloadWhatTheyChange_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("reloaded");
+        const QStringList library{u"recipes"_s, u"tab"_s, u"count"_s};
+        QTest::newRow("update") << u"update"_s << (library + QStringList{u"byId"_s});
+        QTest::newRow("delete") << u"delete"_s << library;
+        QTest::newRow("favourite") << u"favorite"_s << (library + QStringList{u"favorites"_s, u"byId"_s});
+    }
+    void recipeWritesReloadWhatTheyChange() {
+        QFETCH(QString, write);
+        QFETCH(QStringList, reloaded);
+        openWindow();
+        QHash<QString, int> changes;
+        std::vector<ProviderSubscription> subscriptions;
+        const auto count = [&changes](const QString &name) { return [&changes, name] { ++changes[name]; }; };
+        subscriptions.push_back(_container->listen(recipesProvider, count(u"recipes"_s)));
+        subscriptions.push_back(_container->listen(tabRecipesProvider(20), count(u"tab"_s)));
+        subscriptions.push_back(_container->listen(tabRecipesCountProvider, count(u"count"_s)));
+        subscriptions.push_back(_container->listen(favoriteRecipesProvider, count(u"favorites"_s)));
+        subscriptions.push_back(_container->listen(recentlyUsedRecipesProvider, count(u"recent"_s)));
+        subscriptions.push_back(_container->listen(recipeByIdProvider(kCarbonara), count(u"byId"_s)));
+        subscriptions.push_back(_container->listen(recipeStepsProvider(kCarbonara), count(u"steps"_s)));
+        subscriptions.push_back(_container->listen(weekMealPlansProvider, count(u"week"_s)));
+        const auto settled = [this](const auto &provider) {
+            const auto &value = _container->read(provider);
+            return value.hasValue() && !value.isLoading();
+        };
+        const auto allLoaded = [&] {
+            return settled(recipesProvider) && settled(tabRecipesProvider(20)) && settled(tabRecipesCountProvider) &&
+                   settled(favoriteRecipesProvider) && settled(recentlyUsedRecipesProvider) &&
+                   settled(recipeByIdProvider(kCarbonara)) && settled(recipeStepsProvider(kCarbonara)) &&
+                   settled(weekMealPlansProvider);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 10000);
+        const std::optional<Recipe> recipe = *_container->read(recipeByIdProvider(kCarbonara)).valueOrNull();
+        QVERIFY(recipe);
+        changes.clear();
+        auto &notifier = _container->notifier(recipeNotifierProvider);
+        bool ok = false;
+        if (write == u"update"_s) ok = QCoro::waitFor(notifier.updateRecipe(*recipe));
+        else if (write == u"delete"_s) ok = QCoro::waitFor(notifier.deleteRecipe(kCarbonara));
+        else ok = QCoro::waitFor(notifier.toggleFavorite(kCarbonara, !recipe->isFavorite()));
+        QVERIFY(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 10000);
+        QCoreApplication::processEvents();
+        QStringList seen;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            if (it.value() > 0) seen.append(it.key());
+        }
+        seen.sort();
+        reloaded.sort();
+        subscriptions.clear();
+        _fx->restoreSeed();
+        QCOMPARE(seen, reloaded);
     }
 
     void cellMenuDeletesAPlanAndAddsAnother() {

@@ -16,6 +16,7 @@
 #include "platform/await_task.h"
 #include "state/mood/mood_notifiers.h"
 #include "state/mood/mood_state.h"
+#include "supabase/supabase_http.h"
 #include "ui/components/avatar_image.h"
 #include "ui/page/desktop_mood_page.h"
 #include "ui/widget/mood/mood_calendar_data_source.h"
@@ -375,6 +376,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size(), 2, 15000);
         QCOMPARE(_fx->count(QStringLiteral("public.mood_comments where content = 'Great day!'")), QStringLiteral("1"));
         detail->reject();
+    }
+
+    // A comment whose answer is lost (stored, but the client gave up waiting) keeps its text with
+    // the error; sent again it keeps its id and is stored once. The failed send, light, dark and
+    // in Arabic.
+    void aCommentSentAgainAfterALostAnswerIsStoredOnce_data() { addScreenshotVariantRows(); }
+    void aCommentSentAgainAfterALostAnswerIsStoredOnce() {
+        const ScreenshotVariant variant;
+        openPage();
+        QVERIFY(timelineLoaded());
+        const auto hana = _page->timeline()->source()->moodById(kHanaYesterday);
+        QVERIFY(hana);
+        auto *detail = showMoodDetailDialog(*_container, _window.get(), *hana);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size() == 1, 15000);
+        const QString text = QStringLiteral("Sent once, %1").arg(variant.suffix());
+        const QString stored = QStringLiteral("public.mood_comments where content = '%1'").arg(text);
+        _fx->client->http().setTimeout(std::chrono::milliseconds(1000));
+        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/delay"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("ms"), 2500},
+                                                     {QStringLiteral("path"), QStringLiteral("/rest/v1/mood_comments")}})
+                               .toJson());
+        QLineEdit *input = detail->commentInput();
+        input->setText(text);
+        QTest::mouseClick(detail->findChild<QPushButton *>(QStringLiteral("moodDetailSend")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isSending(), 15000);
+        _fx->client->http().setTimeout(SupabaseHttp::kDefaultTimeout);
+        QCOMPARE(input->text(), text);
+        QVERIFY(detail->findChild<SnackBar *>() || _window->findChild<SnackBar *>());
+        // The request went through after the client gave up on it; the list read again shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(_fx->count(stored), QStringLiteral("1"), 15000);
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        _container->invalidate(moodCommentsProvider(kHanaYesterday));
+        QTRY_COMPARE_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size(), 2, 15000);
+        QCOMPARE(input->text(), text);
+        if (!variant.dir().isEmpty()) screenshot(_window.get(), QStringLiteral("mood_comment_failed_") + variant.suffix(), 300);
+
+        QTest::mouseClick(detail->findChild<QPushButton *>(QStringLiteral("moodDetailSend")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isSending() && input->text().isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->findChildren<QWidget *>(QStringLiteral("moodDetailComment")).size(), 2, 15000);
+        QCOMPARE(_fx->count(stored), QStringLiteral("1"));
+
+        // A new comment after that is a comment of its own.
+        input->setText(text);
+        QTest::mouseClick(detail->findChild<QPushButton *>(QStringLiteral("moodDetailSend")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isSending() && input->text().isEmpty(), 15000);
+        QCOMPARE(_fx->count(stored), QStringLiteral("2"));
+        detail->reject();
+        AppTheme::instance().setColors(std::nullopt);
     }
 
     void screenshots() {

@@ -52,7 +52,7 @@ private slots:
         }) << true;
         QTest::newRow("notes: Add folder") << DialogMaker([](ProviderContainer &c, QWidget *parent, QStringList *) {
             return new NoteFolderDialog(c, std::nullopt, parent);
-        }) << true;
+        }) << false;
         QTest::newRow("household: Add Category") << DialogMaker([](ProviderContainer &c, QWidget *parent, QStringList *) {
             return new HouseholdCategoryEditDialog(c, true, std::nullopt, QString(), std::nullopt, parent);
         }) << true;

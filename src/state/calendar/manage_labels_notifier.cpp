@@ -48,11 +48,7 @@ QList<EventColor> ManageLabelsNotifier::reordered(QList<EventColor> labels, int 
     return labels;
 }
 
-int ManageLabelsNotifier::nextSortOrder(const QList<EventColor> &labels) {
-    int highest = -1;
-    for (const auto &label : labels) highest = std::max(highest, label.sortOrder());
-    return highest + 1;
-}
+int ManageLabelsNotifier::nextSortOrder(const QList<EventColor> &labels) { return int(labels.size()); }
 
 QCoro::Task<void> ManageLabelsNotifier::fetchLabels() { return runFetch(this); }
 

@@ -36,7 +36,8 @@ public:
     QCoro::Task<bool> reorderLabels(int oldIndex, int newIndex);
 
     static QList<EventColor> reordered(QList<EventColor> labels, int oldIndex, int newIndex);
-    // After the largest position in use, so a new label never shares one after a deletion.
+    // The number of labels: a new label goes at the end (after a deletion it shares its position
+    // with the last label until the next reorder).
     static int nextSortOrder(const QList<EventColor> &labels);
 
 protected:

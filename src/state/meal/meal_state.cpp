@@ -160,25 +160,29 @@ QCoro::Task<std::optional<Recipe>> loadRecipe(Ref ref, QString id) {
 } // namespace
 
 #define KIVELO_KEPT(label) {.keepAlive = true, .name = QStringLiteral(label)}
+// The page's own choices last as long as the client: another household or account keeps them.
+// The role and cuisine chosen name labels of one household and go with it.
+#define KIVELO_LASTING(label) {.keepAlive = true, .appWide = true, .name = QStringLiteral(label)}
 
 // Worked out when first read, not at start-up: the week is that of the day the page opens on.
 const StateProvider<QDate> mealPlanWeekStartProvider{[](Ref &) { return weekStartOf(AppClock::today()); },
-                                                     KIVELO_KEPT("mealPlanWeekStartProvider")};
-const StateProvider<QString> recipeSearchQueryProvider{QString(), KIVELO_KEPT("recipeSearchQueryProvider")};
+                                                     KIVELO_LASTING("mealPlanWeekStartProvider")};
+const StateProvider<QString> recipeSearchQueryProvider{QString(), KIVELO_LASTING("recipeSearchQueryProvider")};
 const StateProvider<std::optional<QString>> selectedRoleIdProvider{std::optional<QString>(),
                                                                    KIVELO_KEPT("selectedRoleIdProvider")};
 const StateProvider<std::optional<QString>> selectedCuisineIdProvider{std::optional<QString>(),
                                                                       KIVELO_KEPT("selectedCuisineIdProvider")};
 const StateProvider<RecipeSortType> recipeSortTypeProvider{RecipeSortType::updatedAt,
-                                                           KIVELO_KEPT("recipeSortTypeProvider")};
-const StateProvider<bool> recipeSortAscendingProvider{false, KIVELO_KEPT("recipeSortAscendingProvider")};
-const StateProvider<QString> recipeSortByProvider{QStringLiteral("updated_at"), KIVELO_KEPT("recipeSortByProvider")};
-const StateProvider<bool> showFavoritesOnlyProvider{false, KIVELO_KEPT("showFavoritesOnlyProvider")};
+                                                           KIVELO_LASTING("recipeSortTypeProvider")};
+const StateProvider<bool> recipeSortAscendingProvider{false, KIVELO_LASTING("recipeSortAscendingProvider")};
+const StateProvider<QString> recipeSortByProvider{QStringLiteral("updated_at"), KIVELO_LASTING("recipeSortByProvider")};
+const StateProvider<bool> showFavoritesOnlyProvider{false, KIVELO_LASTING("showFavoritesOnlyProvider")};
 const StateProvider<RecipeLibraryTab> recipeLibraryTabProvider{RecipeLibraryTab::all,
-                                                               KIVELO_KEPT("recipeLibraryTabProvider")};
-const StateProvider<RecipeViewMode> recipeViewModeProvider{RecipeViewMode::grid, KIVELO_KEPT("recipeViewModeProvider")};
+                                                               KIVELO_LASTING("recipeLibraryTabProvider")};
+const StateProvider<RecipeViewMode> recipeViewModeProvider{RecipeViewMode::grid, KIVELO_LASTING("recipeViewModeProvider")};
 
 #undef KIVELO_KEPT
+#undef KIVELO_LASTING
 
 const FutureProvider<QList<MealPlanWithRecipe>> weekMealPlansProvider{
     &loadWeek, {.name = QStringLiteral("weekMealPlansProvider")}};

@@ -28,6 +28,21 @@ void RecipeNotifier::invalidateRecipe(ProviderContainer &container, const QStrin
     }
 }
 
+namespace {
+
+// What each write reloads: the lists it changes, and the recipe itself where it is still shown.
+void invalidateAfter(ProviderContainer &container, bool library, bool favorites, const QString &recipeId) {
+    container.invalidate(recipesProvider);
+    if (favorites) container.invalidate(favoriteRecipesProvider);
+    if (library) {
+        container.invalidate(tabRecipesProvider);
+        container.invalidate(tabRecipesCountProvider);
+    }
+    if (!recipeId.isEmpty()) container.invalidate(recipeByIdProvider(recipeId));
+}
+
+} // namespace
+
 QCoro::Task<std::optional<Recipe>> RecipeNotifier::createRecipe(Recipe recipe) {
     return run(this, Op::create, std::move(recipe), QString(), false);
 }
@@ -72,7 +87,12 @@ QCoro::Task<std::optional<Recipe>> RecipeNotifier::run(RecipeNotifier *self, Op 
             result = Recipe(Recipe::Fields{});
             break;
         }
-        invalidateRecipe(*container, result && op == Op::create ? result->id() : id);
+        switch (op) {
+        case Op::create: invalidateAfter(*container, false, false, QString()); break;
+        case Op::update: invalidateAfter(*container, true, false, id); break;
+        case Op::remove: invalidateAfter(*container, true, false, QString()); break;
+        case Op::favorite: invalidateAfter(*container, true, true, id); break;
+        }
     } catch (const std::exception &e) {
         failure = std::current_exception();
         qCWarning(lcRecipes).noquote() << "[RecipeNotifier] write failed:" << Exception::textOf(e);

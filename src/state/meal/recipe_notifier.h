@@ -22,7 +22,8 @@ public:
     QCoro::Task<bool> deleteRecipe(QString id);
     QCoro::Task<bool> toggleFavorite(QString id, bool isFavorite);
 
-    // Reloads every list, count and detail value that shows recipe `id` (after any recipe write).
+    // Reloads every list, count and detail value that shows recipe `id`: the recipe form's save,
+    // which may have stored part of a recipe, reads all of it again.
     static void invalidateRecipe(ProviderContainer &container, const QString &id);
 
 protected:

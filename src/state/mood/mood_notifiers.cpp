@@ -123,17 +123,18 @@ QCoro::Task<bool> MoodNotifier::runDelete(MoodNotifier *self, QString id) {
     co_return guard ? self->finish(failure) : !failure;
 }
 
-QCoro::Task<bool> MoodCommentNotifier::createComment(QString content, QString dailyMoodId) {
-    return runCreate(this, std::move(content), std::move(dailyMoodId));
+QCoro::Task<bool> MoodCommentNotifier::createComment(QString content, QString dailyMoodId, QString commentId) {
+    return runCreate(this, std::move(content), std::move(dailyMoodId), std::move(commentId));
 }
 
-QCoro::Task<bool> MoodCommentNotifier::runCreate(MoodCommentNotifier *self, QString content, QString dailyMoodId) {
+QCoro::Task<bool> MoodCommentNotifier::runCreate(MoodCommentNotifier *self, QString content, QString dailyMoodId,
+                                                 QString commentId) {
     ObjectGuard guard(self);
     self->setState(AsyncStatus::loading());
     const auto source = self->ref().read(moodDataSourceProvider);
     std::exception_ptr failure;
     try {
-        co_await source->createMoodComment(dailyMoodId, content);
+        co_await source->createMoodComment(dailyMoodId, content, commentId);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

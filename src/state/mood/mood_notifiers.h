@@ -61,14 +61,16 @@ private:
 
 class MoodCommentNotifier : public Notifier<AsyncStatus> {
 public:
-    QCoro::Task<bool> createComment(QString content, QString dailyMoodId);
+    // `commentId`: the id the comment keeps when it is sent again after a failure.
+    QCoro::Task<bool> createComment(QString content, QString dailyMoodId, QString commentId = {});
     QCoro::Task<bool> deleteComment(QString id);
 
 protected:
     AsyncStatus build() override { return AsyncStatus::done(); }
 
 private:
-    static QCoro::Task<bool> runCreate(MoodCommentNotifier *self, QString content, QString dailyMoodId);
+    static QCoro::Task<bool> runCreate(MoodCommentNotifier *self, QString content, QString dailyMoodId,
+                                       QString commentId);
     static QCoro::Task<bool> runDelete(MoodCommentNotifier *self, QString id);
 };
 

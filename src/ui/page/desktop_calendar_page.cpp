@@ -35,9 +35,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +50,23 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The month title: its whole text, or cut with an ellipsis where the header leaves it less room.
+class MonthTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect box = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+        painter.drawText(box, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), shown);
+    }
+};
 
 const QList<CalendarViewKind> kSelectorViews = {CalendarViewKind::month, CalendarViewKind::week,
                                                 CalendarViewKind::day, CalendarViewKind::timelineMonth};
@@ -269,7 +288,15 @@ QWidget *DesktopCalendarPage::buildHeader() {
     _prev->setObjectName(u"calendarPreviousMonth"_s);
     connect(_prev, &QAbstractButton::clicked, this, &DesktopCalendarPage::showPreviousMonth);
     _headerLayout->addWidget(_prev);
-    _title = UiKit::label(QString(), 16, QFont::Bold, AppColorSlot::label, _header);
+    _title = new MonthTitle(_header);
+    _title->setTextFormat(Qt::PlainText);
+    {
+        QFont font = _title->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Bold);
+        _title->setFont(font);
+    }
+    ThemeBinding::bindColor(_title, QPalette::WindowText, AppColorSlot::label);
     _title->setObjectName(u"calendarMonthTitle"_s);
     _title->setMinimumWidth(40);
     _title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -343,20 +370,25 @@ QWidget *DesktopCalendarPage::buildHeader() {
     return _header;
 }
 
-// Outside the narrow layout, the header keeps the month title and every button's text whole:
-// where the row (narrowed by the open side panels) cannot hold the title, the four view chips and
-// the labelled today button, the today button gives up its label (its icon and tooltip stay), and
-// then the chips give way to the compact view selector.
+// Outside the narrow layout the header holds the chips and the labelled today button. Where the
+// row (narrowed by the open side panels) cannot hold its controls beside the shortest title, the
+// chips give way to the compact view selector, and then the today button to its icon; the title
+// itself is cut with an ellipsis before that.
 void DesktopCalendarPage::fitHeader() {
     if (_layout == Layout::narrow || !_header) return;
     const QMargins margins = _headerLayout->contentsMargins();
-    const int titleWidth = int(std::ceil(QFontMetricsF(_title->font()).horizontalAdvance(_title->text()))) + 2;
     const auto needed = [&] {
         int width = margins.left() + margins.right();
         for (int i = 0; i < _headerLayout->count(); ++i) {
             QWidget *w = _headerLayout->itemAt(i)->widget();
             if (!w || w->isHidden()) continue;
-            width += w == _title ? titleWidth : w->sizeHint().width();
+            if (w == _title) {
+                width += _title->minimumWidth();
+            } else if (w->minimumWidth() == w->maximumWidth()) {
+                width += w->minimumWidth(); // a fixed width (the icon buttons, the gaps)
+            } else {
+                width += std::max(w->sizeHint().width(), w->minimumSizeHint().width());
+            }
         }
         return width;
     };
@@ -369,7 +401,7 @@ void DesktopCalendarPage::fitHeader() {
     const int available = _header->width();
     show(true, true);
     if (needed() <= available) return;
-    show(true, false);
+    show(false, true);
     if (needed() <= available) return;
     show(false, false);
 }
@@ -500,31 +532,15 @@ void DesktopCalendarPage::applySettings() {
 
 // --- navigation ----------------------------------------------------------------------------------
 
-QDate DesktopCalendarPage::navigationMonth() const {
-    switch (_controller->view()) {
-    case CalendarViewKind::week:
-    case CalendarViewKind::workWeek:
-    case CalendarViewKind::timelineWeek:
-    case CalendarViewKind::timelineWorkWeek:
-        // A week reports the month of its middle day. The week that holds the first of a month
-        // beginning late in the week has its middle day in the month before: counted from the
-        // displayed month, next would show that same week again for ever and previous would skip
-        // a month. These views count from the day the calendar was moved to.
-        return _controller->displayDate();
-    default: return _ref.read(displayedMonthProvider).toLocal().toDateTime().date();
-    }
-}
+// Previous and next move one calendar month from the displayed month, whatever the view; the
+// calendar then shows the period that holds the first of that month.
+void DesktopCalendarPage::showPreviousMonth() { showMonth(-1); }
 
-void DesktopCalendarPage::showPreviousMonth() {
-    const QDate shown = navigationMonth();
-    const QDate first = QDate(shown.year(), shown.month(), 1).addMonths(-1);
-    _ref.set(displayedMonthProvider, localDay(first));
-    _controller->setDisplayDate(first);
-}
+void DesktopCalendarPage::showNextMonth() { showMonth(1); }
 
-void DesktopCalendarPage::showNextMonth() {
-    const QDate shown = navigationMonth();
-    const QDate first = QDate(shown.year(), shown.month(), 1).addMonths(1);
+void DesktopCalendarPage::showMonth(int step) {
+    const QDate shown = _ref.read(displayedMonthProvider).toLocal().toDateTime().date();
+    const QDate first = QDate(shown.year(), shown.month(), 1).addMonths(step);
     _ref.set(displayedMonthProvider, localDay(first));
     _controller->setDisplayDate(first);
 }

@@ -112,7 +112,7 @@ private:
     void onTap(const CalendarTap &tap);
     void requestCreate();
     // The month previous and next count from.
-    QDate navigationMonth() const;
+    void showMonth(int step);
 
     WidgetRef _ref;
     CalendarController *_controller = nullptr;

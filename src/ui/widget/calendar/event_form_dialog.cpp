@@ -286,11 +286,6 @@ QWidget *EventFormDialog::buildBody() {
 QWidget *EventFormDialog::buildBottomBar() {
     QHBoxLayout *row = nullptr;
     QWidget *bar = Parts::bottomBar(this, &row);
-    _saveError = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::red, bar);
-    _saveError->setObjectName(u"eventFormSaveError"_s);
-    _saveError->setWordWrap(true);
-    _saveError->hide();
-    row->addWidget(_saveError, 1);
     row->addStretch();
     _cancel = Parts::textButton([] { return t().common().cancel(); }, AppColorSlot::secondaryLabel, bar);
     _cancel->setObjectName(u"eventFormCancel"_s);
@@ -461,17 +456,13 @@ QCoro::Task<void> EventFormDialog::save(EventFormDialog *self) {
     }
     self->_titleError->clear();
     self->_titleError->hide();
-    self->_saveError->hide();
     self->form().updateTitle(title);
     const bool editing = self->isEditing();
     const bool ok = editing ? co_await self->form().updateEvent() : co_await self->form().createEvent();
     if (!guard) co_return;
-    if (!ok) {
-        // Nothing (or not all of it) was stored: the form stays open with everything entered.
-        self->_saveError->setText(t().error().occurredGeneric());
-        self->_saveError->show();
-        co_return;
-    }
+    // Nothing (or not all of it) was stored: the form stays open with everything entered, and
+    // Save can be pressed again.
+    if (!ok) co_return;
     auto source = self->_ref.read(appointmentDataSourceProvider);
     co_await source->reset();
     if (!guard) co_return;

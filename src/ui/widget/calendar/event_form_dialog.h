@@ -90,7 +90,6 @@ private:
     QCheckBox *_private = nullptr;
     QPushButton *_cancel = nullptr;
     QPushButton *_save = nullptr;
-    QLabel *_saveError = nullptr;
 };
 
 // The opener's names: a new event from `moment`, or the event to edit.

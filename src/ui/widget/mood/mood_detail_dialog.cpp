@@ -16,6 +16,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 #include "foundation/core/household_zone.h"
+#include "foundation/core/uuid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -321,17 +322,26 @@ void MoodDetailDialog::submitComment() {
     if (_sending) return;
     const QString content = _input->text().trimmed();
     if (content.isEmpty()) return;
-    launch(runSubmit(this, content), u"MoodDetailDialog"_s);
+    // A comment whose sending failed may still have been stored (its answer lost): sent again as
+    // it was, it keeps its id and is stored once.
+    if (_unsentId.isEmpty() || content != _unsentText) {
+        _unsentText = content;
+        _unsentId = Uuid::v4();
+    }
+    launch(runSubmit(this, content, _unsentId), u"MoodDetailDialog"_s);
 }
 
-QCoro::Task<void> MoodDetailDialog::runSubmit(MoodDetailDialog *self, QString content) {
+QCoro::Task<void> MoodDetailDialog::runSubmit(MoodDetailDialog *self, QString content, QString commentId) {
     ObjectGuard guard(self);
     self->setSending(true);
-    const bool ok = co_await self->_ref.notifier(moodCommentNotifierProvider).createComment(content, self->_mood.id());
+    const bool ok = co_await self->_ref.notifier(moodCommentNotifierProvider)
+                        .createComment(content, self->_mood.id(), commentId);
     if (!guard) co_return;
     self->_ref.invalidate(moodCommentsProvider(self->_mood.id()));
     if (ok) {
         self->_input->clear();
+        self->_unsentText.clear();
+        self->_unsentId.clear();
     } else {
         // What was typed stays, so it can be sent again.
         SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodCommentNotifierProvider).errorText()),
@@ -349,13 +359,10 @@ QCoro::Task<void> MoodDetailDialog::runDeleteComment(MoodDetailDialog *self, QSt
     const bool yes = co_await ConfirmDialog::ask(self, t().comment().delete_(), t().comment().deleteConfirm(),
                                                  t().common().delete_());
     if (!guard || !yes) co_return;
-    const bool ok = co_await self->_ref.notifier(moodCommentNotifierProvider).deleteComment(commentId);
+    // A failed delete leaves the notifier in error; the list read again still shows the comment.
+    co_await self->_ref.notifier(moodCommentNotifierProvider).deleteComment(commentId);
     if (!guard) co_return;
     self->_ref.invalidate(moodCommentsProvider(self->_mood.id()));
-    if (!ok) {
-        SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodCommentNotifierProvider).errorText()),
-                       UiKit::colors().red());
-    }
 }
 
 void MoodDetailDialog::toggleBookmark() {
@@ -367,15 +374,11 @@ void MoodDetailDialog::toggleBookmark() {
 QCoro::Task<void> MoodDetailDialog::runToggleBookmark(MoodDetailDialog *self, bool isBookmarked) {
     ObjectGuard guard(self);
     self->_toggling = true;
-    const bool ok =
-        co_await self->_ref.notifier(moodBookmarkNotifierProvider).toggleBookmark(self->_mood.id(), isBookmarked);
+    // A failed toggle leaves the notifier in error; the set read again shows the mark unchanged.
+    co_await self->_ref.notifier(moodBookmarkNotifierProvider).toggleBookmark(self->_mood.id(), isBookmarked);
     if (!guard) co_return;
     self->_toggling = false;
     self->_ref.invalidate(bookmarkedMoodIdsProvider);
-    if (!ok) {
-        SnackBar::show(self, moodWriteFailedText(self->_ref.read(moodBookmarkNotifierProvider).errorText()),
-                       UiKit::colors().red());
-    }
 }
 
 MoodDetailDialog *showMoodDetailDialog(ProviderContainer &container, QWidget *parent, const DailyMood &mood) {

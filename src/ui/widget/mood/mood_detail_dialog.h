@@ -37,7 +37,7 @@ private:
     void renderHeaderButtons();
     void renderComments();
     void setSending(bool sending);
-    static QCoro::Task<void> runSubmit(MoodDetailDialog *self, QString content);
+    static QCoro::Task<void> runSubmit(MoodDetailDialog *self, QString content, QString commentId);
     static QCoro::Task<void> runDeleteComment(MoodDetailDialog *self, QString commentId);
     static QCoro::Task<void> runToggleBookmark(MoodDetailDialog *self, bool isBookmarked);
 
@@ -45,6 +45,9 @@ private:
     DailyMood _mood;
     std::optional<QString> _myMemberId;
     bool _sending = false;
+    // The comment last sent and not known to be stored: sent again unchanged, it keeps its id.
+    QString _unsentText;
+    QString _unsentId;
     bool _toggling = false;
 
     QPushButton *_bookmark = nullptr;

@@ -140,8 +140,7 @@ NoteFolderDialog::NoteFolderDialog(ProviderContainer &container, std::optional<N
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, [this] { launch(runSave(this), u"NoteFolderDialog"_s); });
     setUnsavedInputCheck([this] { return _saving; });
-    // Enter adds (or saves) the folder; Escape cancels.
-    setMainAction(_save);
+    // Enter does not save (the Save button does); Escape cancels.
     setEscapeCancels(true);
     _name->setFocus();
 }
