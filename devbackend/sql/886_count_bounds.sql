@@ -6,8 +6,8 @@
 -- what a busy household writes (devbackend/README.md has them and what the fullest reads cost):
 --
 --   sub-tasks of one todo            100     (a move's or a trip's checklist is a few dozen)
---   sub-tasks of one household    20,000
---   todos of one household         5,000     (years of a busy family's todos, done ones kept)
+--   sub-tasks of one household    10,000
+--   todos of one household         3,000     (a busy family's todos of years, done ones kept)
 --   ingredients of one recipe        100     (a feast's recipe lists 40)
 --   steps of one recipe              100     (a long recipe has 30)
 --   alerts of one event              100     (the live ones are bounded at 10 in 070_calendar.sql;
@@ -74,8 +74,8 @@ begin
   perform 1 from public.groups g where g.id = any (groups) order by g.id for no key update;
   if exists (select 1 from unnest(groups) h(id)
              where (select count(*) from public.todos t join public.todo_subtasks s on s.todo_id = t.id
-                    where t.group_id = h.id) > 20000) then
-    raise exception 'a household holds at most 20000 sub-tasks' using errcode = '23514';
+                    where t.group_id = h.id) > 10000) then
+    raise exception 'a household holds at most 10000 sub-tasks' using errcode = '23514';
   end if;
 end
 $$;
@@ -108,7 +108,7 @@ declare
   -- table, parent key, parent table, bound, refusal
   bounds constant text[][] := array[
     array['todo_subtasks', 'todo_id', 'public.todos', '100', 'a todo holds at most 100 sub-tasks'],
-    array['todos', 'group_id', 'public.groups', '5000', 'a household holds at most 5000 todos'],
+    array['todos', 'group_id', 'public.groups', '3000', 'a household holds at most 3000 todos'],
     array['recipe_ingredients', 'recipe_id', 'public.recipes', '100', 'a recipe holds at most 100 ingredients'],
     array['recipe_steps', 'recipe_id', 'public.recipes', '100', 'a recipe holds at most 100 steps'],
     array['event_alerts', 'event_id', 'public.events', '100',
