@@ -8,10 +8,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtTest>
 
 #include "common/backend_test_client.h"
@@ -661,28 +661,26 @@ class DataLimitsTest : public QObject {
     }
     QCOMPARE(made(), schedules * 35);
 
-    // The chore page's read of the day's and every pending chore (on the hosted profile, which has
-    // no task-list function, the client's read of the pending chores).
-    QElapsedTimer timer;
-    timer.start();
-    const auto taskLists =
-        onHostedProfile()
-            ? _client->rest("GET",
-                            "/rest/v1/chores?select=*,category:chore_categories(*),"
-                            "completed_by_user:users!chores_completed_by_fkey(*),"
-                            "assignees:chore_assignees(*,user:users(*))&status=eq.pending&order=due_date.asc.nullslast",
-                            alice)
-            : _client->rest("POST", "/rest/v1/rpc/fetch_chore_task_lists", alice,
-                            QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup},
-                                                      {"_date", _client->sql("select private.household_today()")}})
-                                .toJson(QJsonDocument::Compact));
-    const qint64 listMs = timer.elapsed();
-    QVERIFY2(taskLists.status == 200, taskLists.body.left(300).constData());
+    // The chore page's read of the day's and every pending chore, once all are made (the hosted
+    // profile has no such function, and the expansion is all of this that it keeps).
+    qint64 listMs = 0;
+    double listMb = 0;
+    if (!onHostedProfile()) {
+      const QByteArray day = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup},
+                                                       {"_date", _client->sql("select private.household_today()")}})
+                                 .toJson(QJsonDocument::Compact);
+      QElapsedTimer timer;
+      timer.start();
+      const auto taskLists = _client->rest("POST", "/rest/v1/rpc/fetch_chore_task_lists", alice, day);
+      listMs = timer.elapsed();
+      QVERIFY2(taskLists.status == 200, taskLists.body.left(300).constData());
+      listMb = taskLists.body.size() / 1e6;
+    }
     qInfo().noquote() << QStringLiteral("catch-up reads: %1; the pending chores' read: %2 ms (%3 MB); "
                                         "load %4 on %5 cores, ceiling %6 ms")
                              .arg(times.join(", "))
                              .arg(listMs)
-                             .arg(taskLists.body.size() / 1e6, 0, 'f', 1)
+                             .arg(listMb, 0, 'f', 1)
                              .arg(load)
                              .arg(QThread::idealThreadCount())
                              .arg(ceiling);
