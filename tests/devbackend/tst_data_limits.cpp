@@ -676,11 +676,12 @@ class DataLimitsTest : public QObject {
       QVERIFY2(taskLists.status == 200, taskLists.body.left(300).constData());
       listMb = taskLists.body.size() / 1e6;
     }
-    qInfo().noquote() << QStringLiteral("catch-up reads: %1; the pending chores' read: %2 ms (%3 MB); "
-                                        "load %4 on %5 cores, ceiling %6 ms")
-                             .arg(times.join(", "))
-                             .arg(listMs)
-                             .arg(listMb, 0, 'f', 1)
+    const QString listRead = onHostedProfile() ? QString()
+                                               : QStringLiteral("; the pending chores' read: %1 ms (%2 MB)")
+                                                     .arg(listMs)
+                                                     .arg(listMb, 0, 'f', 1);
+    qInfo().noquote() << QStringLiteral("catch-up reads: %1%2; load %3 on %4 cores, ceiling %5 ms")
+                             .arg(times.join(", "), listRead)
                              .arg(load)
                              .arg(QThread::idealThreadCount())
                              .arg(ceiling);
