@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the reads another member makes once one member has stored what the stand-in's bounds allow
-# (devbackend/README.md, "Demo data"): a throw-away stand-in on free ports, fixtures written as
+# (devbackend/README.md, "Demo data"; the calendar, the notes, the chores, the todo page and a
+# recipe): a throw-away stand-in on free ports, fixtures written as
 # the database owner, each read sent through the REST interface as Bob (curl), ROUNDS times.
 # Prints one line per case with the answer's size and the slowest and fastest time, and the
 # machine's load.
@@ -80,6 +81,31 @@ begin
     t0 := clock_timestamp();
     execute format('select octet_length(public.%I($1, $2, $3, null, 9)::text)', current_setting('bench.fn'))
       using current_setting('bench.group')::uuid, date_trunc('month', now()) - interval '7 days', date_trunc('month', now()) + interval '35 days';
+    ms := extract(epoch from clock_timestamp() - t0) * 1000;
+    lo := least(lo, ms);
+    hi := greatest(hi, ms);
+  end loop;
+  raise notice ' %–% ms |', round(lo), round(hi);
+end
+$$;
+SQL
+}
+# A statement (`$1`, one value) run `rounds` times inside the database as Bob, without sending
+# its answer. Prints "lo–hi ms |".
+statement_in_database() {
+  sql -v statement="$1" -v rounds="$rounds" 2>&1 <<'SQL' | sed -n 's/.*NOTICE: *//p'
+select set_config('request.jwt.claims', '{"sub":"00000000-0000-4000-8000-000000000002","role":"authenticated"}', false),
+       set_config('bench.statement', :'statement', false), set_config('bench.rounds', :'rounds', false) \gset
+do $$
+declare
+  lo numeric;
+  hi numeric;
+  ms numeric;
+  t0 timestamptz;
+begin
+  for i in 1 .. current_setting('bench.rounds')::integer loop
+    t0 := clock_timestamp();
+    execute current_setting('bench.statement');
     ms := extract(epoch from clock_timestamp() - t0) * 1000;
     lo := least(lo, ms);
     hi := greatest(hi, ms);
@@ -203,5 +229,81 @@ for n in $(seq 1 12); do
                   and due_date >= private.household_today()")" -ge 7000 ]; then break; fi
 done
 echo "| 200 schedules after a 60-day gap: the reads until all 7,000 chores are made | — | ${catch_up% }ms |"
+
+# The issue's widest schedules: 200 daily schedules, title and description at their bounds, four
+# members each, covered through five weeks ago (7,000 chores and 28,000 links to make); the reads
+# until all are made, then the chore page's read of every pending chore and the client's table
+# read of them (the hosted profile's way).
+sql <<SQL
+delete from public.chore_schedules where group_id = '$group';
+set session_replication_role = replica;
+insert into public.chore_schedules (id, group_id, title, description, points, recurrence_type, recurrence_interval,
+                                    assigned_to_all, created_by)
+select gen_random_uuid(), '$group', left('bench ' || n || repeat('t', 500), 500), repeat('d', 2000), 10, 'daily', 1,
+       false, (array['$alice', '$bob', '$hana', '$pochi']::uuid[])[n % 4 + 1]
+from generate_series(1, 200) n;
+insert into public.chore_schedule_assignees (schedule_id, user_id)
+select s.id, m from public.chore_schedules s, unnest(array['$alice', '$bob', '$hana', '$pochi']::uuid[]) m
+where s.group_id = '$group';
+insert into private.chore_schedule_expansions (schedule_id, expanded_through)
+select id, private.household_today() - 36 from public.chore_schedules where group_id = '$group';
+set session_replication_role = origin;
+SQL
+catch_up=""
+for n in $(seq 1 12); do
+  catch_up+="$(send GET "/rest/v1/chores?select=id&limit=1" | awk '{ printf "%d", $3 * 1000 }') "
+  if [ "$(sql -c "select count(*) from public.chores where schedule_id is not null and group_id = '$group'
+                  and due_date >= private.household_today()")" -ge 7000 ]; then break; fi
+done
+echo "| 200 daily schedules at their text bounds, four members each, after a five-week gap: the reads until all 7,000 chores are made | — | ${catch_up% }ms |"
+today=$(sql -c "select private.household_today()")
+measure "the same, once made: fetch_chore_task_lists (the chore page)" "" POST /rest/v1/rpc/fetch_chore_task_lists \
+  "{\"_group_id\":\"$group\",\"_date\":\"$today\"}" \
+  "$(statement_in_database "select sum(octet_length(x::text)) from public.fetch_chore_task_lists('$group', '$today') x")"
+chore_select='*,category:chore_categories(*),completed_by_user:users!chores_completed_by_fkey(*),assignees:chore_assignees(*,user:users(*))'
+measure "the same: every pending chore read from the table (the client's way without the function)" "" \
+  GET "/rest/v1/chores?select=$chore_select&status=eq.pending&order=due_date.asc.nullslast"
+sql -c "delete from public.chore_schedules where group_id = '$group';"
+
+# The fullest todo page: the household's 3,000 todos, each with its title (500), description
+# (2,000) and category name (500) at their bounds and four members assigned, and its 10,000
+# sub-tasks of 500 characters (100 todos of 100).
+sql <<SQL
+delete from public.todos where group_id = '$group';
+insert into public.todo_categories (id, name, group_id) values ('7e700000-0000-4000-8000-000000000001', repeat('c', 500), '$group');
+insert into public.todos (id, title, description, group_id, created_user_id, category_id)
+select gen_random_uuid(), left('bench ' || n || repeat('t', 500), 500), repeat('d', 2000), '$group', '$alice',
+       '7e700000-0000-4000-8000-000000000001'
+from generate_series(1, 3000) n;
+insert into public.todo_assignees (todo_id, user_id)
+select t.id, m from public.todos t, unnest(array['$alice', '$bob', '$hana', '$pochi']::uuid[]) m where t.group_id = '$group';
+insert into public.todo_subtasks (id, todo_id, title, sort_order)
+select gen_random_uuid(), t.id, repeat('s', 500), k
+from (select id from public.todos where group_id = '$group' order by id limit 100) t, generate_series(1, 100) k;
+SQL
+measure "the household's 3,000 todos and 10,000 sub-tasks, every text at its bound: fetch_todo_by_date_v3" "" \
+  POST /rest/v1/rpc/fetch_todo_by_date_v3 "{\"_group_id\":\"$group\"}" \
+  "$(statement_in_database "select sum(octet_length(x::text)) from public.fetch_todo_by_date_v3('$group') x")"
+sql -c "delete from public.todos where group_id = '$group'; delete from public.todo_categories where id = '7e700000-0000-4000-8000-000000000001';"
+
+# A recipe at its bounds, opened as the client opens it (the recipe, its steps, its ingredients):
+# 100 ingredients with every text at its bound (name 500, unit, amount, note and category 2,000)
+# and 100 steps (instruction and picture 2,000).
+recipe=7e700000-0000-4000-8000-000000000002
+sql <<SQL
+insert into public.recipes (id, group_id, title, description, memo) values
+  ('$recipe', '$group', repeat('r', 500), repeat('d', 2000), repeat('m', 2000));
+insert into public.recipe_ingredients (id, recipe_id, name, unit, amount, note, category, sort_order)
+select gen_random_uuid(), '$recipe', repeat('n', 500), repeat('u', 2000), repeat('a', 2000), repeat('o', 2000),
+       repeat('c', 2000), n from generate_series(1, 100) n;
+insert into public.recipe_steps (id, recipe_id, step_number, instruction, image_url)
+select gen_random_uuid(), '$recipe', n, repeat('i', 2000), repeat('p', 2000) from generate_series(1, 100) n;
+SQL
+measure "a recipe of 100 ingredients at their bounds: its ingredients" "" GET \
+  "/rest/v1/recipe_ingredients?select=*&recipe_id=eq.$recipe&order=sort_order.asc"
+measure "the same recipe's 100 steps at their bounds" "" GET \
+  "/rest/v1/recipe_steps?select=*&recipe_id=eq.$recipe&order=step_number.asc"
+sql -c "delete from public.recipes where id = '$recipe';"
+
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores, $(date -u '+%d %B %Y %H:%M UTC')"

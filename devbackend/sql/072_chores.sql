@@ -222,21 +222,31 @@ call private.create_household_policies('chore_schedules', creator => 'created_by
 -- What one household's schedules may hold. Every active schedule is expanded into chores on the
 -- reads of the chores once the household's day turns, and every member's schedule list sends them
 -- all, so no member may make those reads slow for everyone, nor take the places of the others: each
--- member (the schedule's author, `created_by`; a schedule written without one counts for the
--- caller) keeps at most 50 schedules, active or not, and the household at most 200 (a busy family
--- has a few dozen). Locks the household's row first, so two writers at once cannot both take the
--- last place; refused as a client error (23514, answered 400) naming the bound.
+-- member (the schedule's author, `created_by`) keeps at most 50 schedules, active or not, and the
+-- household at most 200 (a busy family has a few dozen). A schedule a member writes without an
+-- author is stored with that member as its author: it counts for her, now and on every later
+-- check (counted for her only while it was written, it counted for no one afterwards, and one
+-- member filled the household's 200 places alone with schedules without an author). Schedules
+-- without an author are then only those of a removed member (the foreign key clears it) or of the
+-- service role; they count toward the household's 200, as they are expanded and sent like any
+-- other. Locks the household's row first, so two writers at once cannot both take the last place;
+-- refused as a client error (23514, answered 400) naming the bound.
 create or replace function private.chore_schedules_bounded() returns trigger
 language plpgsql security definer set search_path = ''
 as $$
 declare
-  author uuid := coalesce(new.created_by, private.own_member_in(new.group_id));
+  author uuid;
   own integer;
   total integer;
 begin
-  if tg_op = 'UPDATE' and new.created_by is not distinct from old.created_by then
+  if tg_op = 'UPDATE' and (new.created_by is not distinct from old.created_by or new.created_by is null) then
+    -- Clearing an author adds nothing (and only a member's removal may do it).
     return new;
   end if;
+  if tg_op = 'INSERT' and new.created_by is null then
+    new.created_by := private.own_member_in(new.group_id);
+  end if;
+  author := new.created_by;
   perform 1 from public.groups g where g.id = new.group_id for no key update;
   select count(*) filter (where s.created_by = author), count(*) into own, total
   from public.chore_schedules s
@@ -647,10 +657,11 @@ grant execute on function public.chore_stats(uuid, timestamp, timestamp) to auth
 -- policies on every chore, assignee and member row (which cost most of the time for a busy
 -- household); the related rows all hang off the household's own chores, and categories and member
 -- rows are shown on the terms of their own policies, so the answer is exactly what the policies
--- would let the member read.
+-- would let the member read. The two orders sort every pending chore of the household (7,000 and
+-- their texts for one at its schedules' bound): given the memory to stay off the disk.
 create or replace function public.fetch_chore_task_lists(_group_id uuid, _date date)
 returns setof json
-language sql stable security definer set search_path = ''
+language sql stable security definer set search_path = '' set work_mem = '64MB'
 as $$
   with listed as (
     select c.*,

@@ -43,56 +43,68 @@ as $$
   end
 $$;
 
--- Adds the chores of one schedule for the days after its covered ones, through `through` (the
--- horizon when absent), and answers how many rows it wrote (chores and their member links): one
--- statement for all its days and one for their members, since a read after a long gap makes the
--- chores of every schedule of the household (a row at a time took seconds for 200).
-create or replace function private.expand_chore_schedule(target uuid, through date default null) returns integer
+-- Adds the chores of the given schedules for the days after their covered ones, through `through`
+-- (the horizon when absent, never past it), and answers how many rows it wrote (chores and their
+-- member links): one statement for all the schedules' days and one for their members, whatever the
+-- number of schedules. A read after a long gap makes the chores of every schedule of the household,
+-- and a call per schedule (seven statements each) took most of a second for 200 of them. Each
+-- schedule's coverage row is locked first (in id order), so two reads at once make each day once.
+create or replace function private.expand_chore_schedules(targets uuid[], through date default null) returns integer
 language plpgsql security definer set search_path = ''
 as $$
 declare
-  s public.chore_schedules;
   today date := private.household_today();
   horizon date := least(coalesce(through, private.household_today() + 34), private.household_today() + 34);
-  covered date;
   chores_made integer;
   links_made integer;
 begin
-  select * into s from public.chore_schedules c where c.id = target;
-  if not found or not s.is_active then
-    return 0;
-  end if;
   insert into private.chore_schedule_expansions (schedule_id, expanded_through)
-  values (target, today - 1)
+  select s.id, today - 1 from public.chore_schedules s where s.id = any (targets) and s.is_active
+  order by s.id
   on conflict (schedule_id) do nothing;
-  select e.expanded_through into covered
-  from private.chore_schedule_expansions e where e.schedule_id = target for update;
-  if covered >= horizon then
-    return 0;
-  end if;
-  with made as (
+  perform 1 from private.chore_schedule_expansions e
+  where e.schedule_id = any (targets) order by e.schedule_id for update;
+  with due as (
+    select s, greatest(e.expanded_through + 1, today) as first_day
+    from public.chore_schedules s
+    join private.chore_schedule_expansions e on e.schedule_id = s.id
+    where s.id = any (targets) and s.is_active and e.expanded_through < horizon
+  ),
+  made as (
     insert into public.chores (id, group_id, schedule_id, title, description, points, due_date, scheduled_hour,
                                scheduled_minute, category_id, status, assigned_to_all, created_by)
-    select gen_random_uuid(), s.group_id, s.id, s.title, s.description, s.points, d.on_day, s.scheduled_hour,
-           s.scheduled_minute, s.category_id, 'pending', s.assigned_to_all, s.created_by
-    from (select g::date as on_day from generate_series(greatest(covered + 1, today), horizon, interval '1 day') g) d
-    where private.chore_schedule_names_day(s, d.on_day)
-      and not exists (select 1 from public.chores c where c.schedule_id = target and c.due_date = d.on_day)
-    returning id
+    select gen_random_uuid(), (d.s).group_id, (d.s).id, (d.s).title, (d.s).description, (d.s).points, g.on_day,
+           (d.s).scheduled_hour, (d.s).scheduled_minute, (d.s).category_id, 'pending', (d.s).assigned_to_all,
+           (d.s).created_by
+    from due d
+    cross join lateral (select day::date as on_day
+                        from generate_series(d.first_day, horizon, interval '1 day') day) g
+    where private.chore_schedule_names_day(d.s, g.on_day)
+      and not exists (select 1 from public.chores c where c.schedule_id = (d.s).id and c.due_date = g.on_day)
+    returning id, schedule_id, group_id, assigned_to_all
   ),
   linked as (
     insert into public.chore_assignees (chore_id, user_id)
     select m.id, a.user_id
     from made m
-    cross join public.chore_schedule_assignees a
-    join public.users u on u.id = a.user_id and u.group_id = s.group_id and u.deleted_at is null
-    where a.schedule_id = target and not s.assigned_to_all
+    join public.chore_schedule_assignees a on a.schedule_id = m.schedule_id
+    join public.users u on u.id = a.user_id and u.group_id = m.group_id and u.deleted_at is null
+    where not m.assigned_to_all
     returning 1
   )
   select (select count(*) from made), (select count(*) from linked) into chores_made, links_made;
-  update private.chore_schedule_expansions set expanded_through = horizon where schedule_id = target;
+  update private.chore_schedule_expansions e set expanded_through = horizon
+  where e.schedule_id = any (targets) and e.expanded_through < horizon
+    and exists (select 1 from public.chore_schedules s where s.id = e.schedule_id and s.is_active);
   return chores_made + links_made;
 end
+$$;
+
+-- One schedule's chores (a schedule written or edited).
+create or replace function private.expand_chore_schedule(target uuid, through date default null) returns integer
+language sql security definer set search_path = ''
+as $$
+  select private.expand_chore_schedules(array[target], through)
 $$;
 
 -- A changed schedule: its pending chores from today on follow the new rule (or go, when it is
@@ -153,12 +165,15 @@ create trigger chore_schedules_expansion_end before delete on public.chore_sched
 -- one read is bounded by the rows it writes, not by the number of schedules (a schedule's days and
 -- members make its work): the nearest week first for every schedule, then the next week, and so on
 -- through the horizon, those furthest behind first within a week, until about 10,000 chores and
--- member links are written. So after a long gap the household's days in view come first, and a
--- household at the bound of 200 daily schedules catches up the five weeks over a few reads, each
--- answering within a second. The catch-up runs in the read's own transaction, so it must never be
--- what makes the read fail: a read that timed out would roll its catch-up back and the next read
--- would start it again from the same place. A backend with more schedules (one without the bounds)
--- thus catches up over several reads too, each keeping what it did.
+-- member links are written. The schedules of a week are taken in batches whose rows (their days
+-- still to make times one chore and its members) fit what is left of that budget, each batch one
+-- expansion (a schedule of more rows than the whole budget goes alone). So after a long gap the
+-- household's days in view come first, and a household at the bound of 200 daily schedules catches
+-- up the five weeks over a few reads, each answering within a second. The catch-up runs in the
+-- read's own transaction, so it must never be what makes the read fail: a read that timed out
+-- would roll its catch-up back and the next read would start it again from the same place. A
+-- backend with more schedules (one without the bounds) thus catches up over several reads too, each
+-- keeping what it did.
 create or replace function private.before_read(relation text) returns void
 language plpgsql security definer set search_path = ''
 as $$
@@ -167,22 +182,33 @@ declare
   written integer := 0;
   today date := private.household_today();
   week_end date;
-  target uuid;
+  batch uuid[];
 begin
   if relation not in ('chores', 'fetch_chore_task_lists') or auth.uid() is null then
     return;
   end if;
   for week in 0 .. 4 loop
     week_end := today + 7 * week + 6;
-    for target in
-      select s.id from public.chore_schedules s
-      left join private.chore_schedule_expansions e on e.schedule_id = s.id
-      where s.group_id in (select private.caller_group_ids()) and s.is_active
-        and coalesce(e.expanded_through, '-infinity') < week_end
-      order by coalesce(e.expanded_through, '-infinity'), s.id
     loop
       -- A schedule visited counts as a row too, so thousands that make no chores are bounded as well.
-      written := written + 1 + private.expand_chore_schedule(target, week_end);
+      select array_agg(b.id order by b.n) into batch
+      from (
+        select w.id, w.n, sum(w.rows) over (order by w.n) as running
+        from (
+          select s.id, row_number() over (order by coalesce(e.expanded_through, '-infinity'), s.id) as n,
+                 1 + (week_end - greatest(coalesce(e.expanded_through + 1, today), today) + 1)
+                     * (1 + case when s.assigned_to_all then 0
+                                 else (select count(*) from public.chore_schedule_assignees a
+                                       where a.schedule_id = s.id) end) as rows
+          from public.chore_schedules s
+          left join private.chore_schedule_expansions e on e.schedule_id = s.id
+          where s.group_id in (select private.caller_group_ids()) and s.is_active
+            and coalesce(e.expanded_through, '-infinity') < week_end
+        ) w
+      ) b
+      where b.n = 1 or b.running <= budget - written;
+      exit when batch is null;
+      written := written + cardinality(batch) + private.expand_chore_schedules(batch, week_end);
       if written >= budget then
         return;
       end if;

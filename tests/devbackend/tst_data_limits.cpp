@@ -1,13 +1,17 @@
 // What one member may store for the whole household to read: free texts are bounded by length
-// (a note's content excepted), lists by what they can mean, each member's chore schedules and the
-// household's by number, and the expansion of schedules into chores that a read waits on does a
-// bounded amount of work per read, nearest days first, keeping what it did, so a household with
-// more than one read handles still catches up. A note's megabytes are sent only to whoever opens
+// (a note's content excepted), lists by what they can mean, the rows hanging from a todo, recipe,
+// event or household by number, each member's chore schedules and the household's by number, and
+// the expansion of schedules into chores that a read waits on does a bounded amount of work per
+// read, nearest days first, keeping what it did, so a household with more than one read handles
+// still catches up, each read within a second. A note's megabytes are sent only to whoever opens
 // it: neither the note list nor the calendar's reads carry them.
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtTest>
 
 #include "common/backend_test_client.h"
@@ -36,7 +40,8 @@ QString limitsCleanupSql() {
   return QStringLiteral(
              "delete from public.chore_schedules where group_id = '%1' and title like 'limits %';"
              "delete from public.events where title like 'limits %';"
-             "delete from public.notes where title like 'limits %';")
+             "delete from public.notes where title like 'limits %';"
+             "delete from public.todos where title like 'limits %';")
       .arg(kLimitsGroup);
 }
 
@@ -213,6 +218,197 @@ class DataLimitsTest : public QObject {
     }
   }
 
+  // How many rows hang from one todo, recipe, event or household. Each case runs `setup` as the
+  // database owner, then `write` as Alice, in a transaction that is rolled back; an empty `refusal`
+  // means the write is accepted. Checked once per statement, so a write of many rows is refused
+  // whole, and only a parent that gains rows is checked: rows stored at the bound still take edits.
+  void countsAreBounded_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("refusal");
+    const QString todoA = "7e500000-0000-4000-8000-000000000001";
+    const QString todoB = "7e500000-0000-4000-8000-000000000002";
+    // Bob is a member of a second household, from which he may move a todo into this one.
+    const QString otherGroup = "10000000-0000-4000-8000-000000000002";
+    const auto moveAsBob = [&](const QString& todoId) {
+      return QStringLiteral("set local request.jwt.claims = "
+                            "'{\"sub\":\"00000000-0000-4000-8000-000000000002\",\"role\":\"authenticated\"}';"
+                            "update public.todos set group_id = '%1' where id = '%2';"
+                            // Fails (division by zero) when the update moved nothing.
+                            "select 1 / (select count(*) from public.todos where id = '%2' and group_id = '%1')::int;")
+          .arg(kLimitsGroup, todoId);
+    };
+    const QString recipe = "7e500000-0000-4000-8000-000000000010";
+    const QString event = "7e500000-0000-4000-8000-000000000020";
+    const auto todo = [&](const QString& id, const QString& group = QString()) {
+      return QStringLiteral("insert into public.todos (id, title, group_id) values ('%1', 'limits todo', '%2');")
+          .arg(id, group.isEmpty() ? kLimitsGroup : group);
+    };
+    const auto subtasks = [](const QString& todoId, const QString& count) {
+      return QStringLiteral("insert into public.todo_subtasks (id, todo_id, title, sort_order) "
+                            "select gen_random_uuid(), '%1', 'limits step ' || n, n from generate_series(1, %2) n;")
+          .arg(todoId, count);
+    };
+    // The household's todos up to `total` (the seed's own included).
+    const auto todosUpTo = [](int total) {
+      return QStringLiteral("insert into public.todos (id, title, group_id) select gen_random_uuid(), "
+                            "'limits filled ' || n, '%1' from generate_series(1, %2 - (select count(*) "
+                            "from public.todos where group_id = '%1')) n;")
+          .arg(kLimitsGroup)
+          .arg(total);
+    };
+    // The household's sub-tasks up to `total`, on todos of a hundred each.
+    const auto householdSubtasksUpTo = [](int total) {
+      return QStringLiteral("insert into public.todos (id, title, group_id) select gen_random_uuid(), "
+                            "'limits full ' || n, '%1' from generate_series(1, 100) n;"
+                            "insert into public.todo_subtasks (id, todo_id, title, sort_order) "
+                            "select gen_random_uuid(), t.id, 'limits step', k from public.todos t, "
+                            "generate_series(1, 100) k where t.title like 'limits full %' "
+                            "limit %2 - (select count(*) from public.todo_subtasks s join public.todos t "
+                            "on t.id = s.todo_id where t.group_id = '%1');")
+          .arg(kLimitsGroup)
+          .arg(total);
+    };
+    const QString aRecipe =
+        QStringLiteral("insert into public.recipes (id, group_id, title) values ('%1', '%2', 'limits recipe');")
+            .arg(recipe, kLimitsGroup);
+    const auto ingredients = [&](const QString& count) {
+      return QStringLiteral("insert into public.recipe_ingredients (id, recipe_id, name, sort_order) "
+                            "select gen_random_uuid(), '%1', 'limits ' || n, n from generate_series(1, %2) n;")
+          .arg(recipe, count);
+    };
+    const auto steps = [&](const QString& count) {
+      return QStringLiteral("insert into public.recipe_steps (id, recipe_id, step_number, instruction) "
+                            "select gen_random_uuid(), '%1', n, 'limits ' || n from generate_series(1, %2) n;")
+          .arg(recipe, count);
+    };
+    const QString anEvent = QStringLiteral(
+                                "insert into public.events (id, title, start_datetime, color, group_id, "
+                                "created_user_id) values ('%1', 'limits event', '2031-03-01T01:00:00Z', '8BC34A', "
+                                "'%2', '%3');")
+                                .arg(event, kLimitsGroup, kLimitsAlice);
+    // Deleted alerts (kept by clients that mark them) with the event's ten live ones.
+    const auto alerts = [&](int deleted) {
+      return QStringLiteral("insert into public.event_alerts (event_id, alert_time, deleted_at) "
+                            "select '%1', n, case when n > 10 then now() end from generate_series(1, %2) n;")
+          .arg(event)
+          .arg(10 + deleted);
+    };
+    // Enough live members in the household for 51 to join (member rows only the service writes).
+    const QString fiftyOneMembers = QStringLiteral(
+                                        "insert into public.users (group_id, name) select '%1', 'limits member' "
+                                        "from generate_series(1, 51 - (select count(*) from public.users "
+                                        "where group_id = '%1' and deleted_at is null));")
+                                        .arg(kLimitsGroup);
+    const auto members = [&](int count) {
+      return QStringLiteral("insert into public.event_users (event_id, user_id) select '%1', u.id "
+                            "from public.users u where u.group_id = '%2' and u.deleted_at is null "
+                            "order by u.created_at limit %3;")
+          .arg(event, kLimitsGroup)
+          .arg(count);
+    };
+
+    QTest::newRow("a todo's 100 sub-tasks") << todo(todoA) << subtasks(todoA, "100") << QString();
+    QTest::newRow("a todo's 101 sub-tasks at once")
+        << todo(todoA) << subtasks(todoA, "101") << "a todo holds at most 100 sub-tasks";
+    QTest::newRow("a full todo's 101st sub-task")
+        << todo(todoA) + subtasks(todoA, "100") << subtasks(todoA, "1") << "a todo holds at most 100 sub-tasks";
+    QTest::newRow("a sub-task moved onto a full todo")
+        << todo(todoA) + subtasks(todoA, "100") + todo(todoB) + subtasks(todoB, "1")
+        << QStringLiteral("update public.todo_subtasks set todo_id = '%1' where todo_id = '%2';").arg(todoA, todoB)
+        << "a todo holds at most 100 sub-tasks";
+    QTest::newRow("a full todo's sub-tasks ticked")
+        << todo(todoA) + subtasks(todoA, "100")
+        << QStringLiteral("update public.todo_subtasks set completed = true where todo_id = '%1';").arg(todoA)
+        << QString();
+    QTest::newRow("a full todo's sub-tasks replaced whole")
+        << todo(todoA) + subtasks(todoA, "100")
+        << QStringLiteral("select public.sync_todo_subtasks('%1', (select json_agg(json_build_object('id', "
+                          "gen_random_uuid(), 'title', 'limits new ' || n, 'sort_order', n)) "
+                          "from generate_series(1, 100) n));")
+               .arg(todoA)
+        << QString();
+    QTest::newRow("the household's 3,000th todo") << todosUpTo(2999) << todo(todoA) << QString();
+    QTest::newRow("the household's 3,001st todo")
+        << todosUpTo(3000) << todo(todoA) << "a household holds at most 3000 todos";
+    QTest::newRow("a todo moved into a full household")
+        << todosUpTo(3000) + todo(todoB, otherGroup) << moveAsBob(todoB)
+        << "a household holds at most 3000 todos";
+    QTest::newRow("a todo moved into a household with room")
+        << todo(todoB, otherGroup) + subtasks(todoB, "100") << moveAsBob(todoB) << QString();
+    QTest::newRow("the household's 10,000th sub-task")
+        << householdSubtasksUpTo(9999) + todo(todoA) << subtasks(todoA, "1") << QString();
+    QTest::newRow("the household's 10,001st sub-task")
+        << householdSubtasksUpTo(10000) + todo(todoA) << subtasks(todoA, "1")
+        << "a household holds at most 10000 sub-tasks";
+    QTest::newRow("a todo moved in with its sub-tasks past the household's")
+        << householdSubtasksUpTo(10000) + todo(todoB, otherGroup) + subtasks(todoB, "1") << moveAsBob(todoB)
+        << "a household holds at most 10000 sub-tasks";
+    QTest::newRow("a recipe's 100 ingredients") << aRecipe << ingredients("100") << QString();
+    QTest::newRow("a recipe's 101st ingredient")
+        << aRecipe + ingredients("100") << ingredients("1") << "a recipe holds at most 100 ingredients";
+    QTest::newRow("a recipe's 100 steps") << aRecipe << steps("100") << QString();
+    QTest::newRow("a recipe's 101 steps") << aRecipe << steps("101") << "a recipe holds at most 100 steps";
+    QTest::newRow("an event's 100 alerts, 90 of them deleted") << anEvent << alerts(90) << QString();
+    QTest::newRow("an event's 101st alert, a deleted one")
+        << anEvent + alerts(90)
+        << QStringLiteral("insert into public.event_alerts (event_id, alert_time, deleted_at) values "
+                          "('%1', 5, now());")
+               .arg(event)
+        << "an event holds at most 100 alerts, deleted ones included";
+    QTest::newRow("an event's 50 members") << anEvent + fiftyOneMembers << members(50) << QString();
+    QTest::newRow("an event's 51 members")
+        << anEvent + fiftyOneMembers << members(51) << "an event holds at most 50 members";
+  }
+
+  void countsAreBounded() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
+    QFETCH(QString, setup);
+    QFETCH(QString, write);
+    QFETCH(QString, refusal);
+    QString error;
+    _client->sql("begin;" + setup + asLimitsAlice() + write + "rollback;", &error);
+    if (refusal.isEmpty()) {
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+      QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+  }
+
+  // Over the REST interface a write past a count's bound is a client error naming the bound, and
+  // the request is refused whole: none of its rows are stored.
+  void countRefusalIsAClientError() {
+    if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
+    _client->sql(limitsCleanupSql());
+    const QString alice = _client->accessToken("alice@kivelo.test");
+    QVERIFY(!alice.isEmpty());
+    const QString todo = "7e500000-0000-4000-8000-000000000003";
+    QString error;
+    _client->sql(QStringLiteral("insert into public.todos (id, title, group_id) values ('%1', 'limits todo', '%2');")
+                     .arg(todo, kLimitsGroup),
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QJsonArray rows;
+    for (int n = 0; n < 101; ++n) {
+      rows.append(QJsonObject{{"id", QStringLiteral("7e510000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))},
+                              {"todo_id", todo},
+                              {"title", QStringLiteral("step %1").arg(n)},
+                              {"sort_order", n}});
+    }
+    const auto reply =
+        _client->rest("POST", "/rest/v1/todo_subtasks", alice, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    QVERIFY2(reply.status == 400 && reply.body.contains("a todo holds at most 100 sub-tasks"),
+             reply.body.left(300).constData());
+    QCOMPARE(_client->sql(QStringLiteral("select count(*) from public.todo_subtasks where todo_id = '%1'").arg(todo))
+                 .toInt(),
+             0);
+    rows.removeLast();
+    QCOMPARE(_client->rest("POST", "/rest/v1/todo_subtasks", alice, QJsonDocument(rows).toJson(QJsonDocument::Compact))
+                 .status,
+             201);
+    _client->sql(limitsCleanupSql());
+  }
+
   // The schedule bounds are each member's (the author's), with the household's total bounded too:
   // one member's 50 leave the others their places, and a household of 200 refuses a member who
   // has none yet. Alice writes through the REST interface both ways the client saves a schedule;
@@ -267,10 +463,27 @@ class DataLimitsTest : public QObject {
       return reply.status == 400 && reply.body.contains(bound);
     };
 
+    // A schedule sent without an author is stored as its writer's, so it counts for her on every
+    // later write too: schedules without an author cannot fill the household's places (60 at once
+    // are refused whole by her own bound).
+    const int household = scheduleCount();
+    const int hers = ownCount(kLimitsAlice);
+    auto reply = send(alice, {schedule(QJsonValue())});
+    QVERIFY2(reply.status >= 200 && reply.status < 300, reply.body.left(300).constData());
+    QCOMPARE(ownCount(kLimitsAlice), hers + 1);
+    QJsonArray withoutAuthor;
+    for (int n = 0; n < 60; ++n) withoutAuthor.append(schedule(QJsonValue()));
+    reply = send(alice, withoutAuthor);
+    QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
+    QCOMPARE(scheduleCount(), household + 1);
+    QCOMPARE(_client->sql(QStringLiteral("select count(*) from public.chore_schedules where group_id = '%1' and "
+                                         "title like 'limits %' and created_by is null").arg(kLimitsGroup)).toInt(),
+             0);
+
     // Alice's own 50: a request crossing it is refused whole, then her 51st alone.
     QJsonArray tooMany;
     for (int n = ownCount(kLimitsAlice); n <= 50; ++n) tooMany.append(schedule(kLimitsAlice));
-    auto reply = send(alice, tooMany);
+    reply = send(alice, tooMany);
     QVERIFY2(refused(reply, "a member holds at most 50 chore schedules"), reply.body.left(300).constData());
     QCOMPARE(ownCount(kLimitsAlice), 50 - (tooMany.size() - 1));
     tooMany.removeLast();
@@ -385,6 +598,99 @@ class DataLimitsTest : public QObject {
                           "where s.title like 'limits %' and (select count(*) from public.chore_assignees a "
                           "where a.chore_id = c.id) <> (select count(*) from public.users u "
                           "where u.group_id = s.group_id and u.deleted_at is null)").toInt(), 0);
+    _client->sql(limitsCleanupSql());
+  }
+
+  // The household at its bound of 200 schedules of the widest rule the bounds allow (every day,
+  // title and description at their bounds, four members each) after a gap of five weeks: 7,000
+  // chores and 28,000 member links to make. Each read of the chores catches up its share and answers
+  // within a second; the task list's read of every pending chore once they are all there (25 MB)
+  // is timed too. Times are measured from the request and printed; on a machine loaded past its
+  // cores the ceiling grows with the load per core (at most fourfold), so a busy run does not fail
+  // on the machine's account.
+  void choreReadsAfterAGapAnswerInTime() {
+    _client->sql(limitsCleanupSql());
+    const QString alice = _client->accessToken("alice@kivelo.test");
+    QVERIFY(!alice.isEmpty());
+    QString error;
+    _client->sql(QStringLiteral(
+                     "set session_replication_role = replica;"
+                     "insert into public.chore_schedules (id, group_id, title, description, points, "
+                     "recurrence_type, recurrence_interval, assigned_to_all, created_by) "
+                     "select gen_random_uuid(), '%1', left('limits ' || n || repeat('t', 500), 500), "
+                     "repeat('d', 2000), 10, 'daily', 1, false, '%2' "
+                     "from generate_series(1, 200 - (select count(*) from public.chore_schedules "
+                     "where group_id = '%1')) n;"
+                     "insert into public.chore_schedule_assignees (schedule_id, user_id) "
+                     "select s.id, u.id from public.chore_schedules s cross join lateral (select m.id "
+                     "from public.users m where m.group_id = s.group_id and m.deleted_at is null "
+                     "order by m.created_at, m.id limit 4) u where s.title like 'limits %';"
+                     "insert into private.chore_schedule_expansions (schedule_id, expanded_through) "
+                     "select id, private.household_today() - 36 from public.chore_schedules "
+                     "where title like 'limits %';")
+                     .arg(kLimitsGroup, kLimitsAlice),
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int schedules =
+        _client->sql("select count(*) from public.chore_schedules where title like 'limits %'").toInt();
+    QVERIFY(schedules > 150);
+    const auto made = [&] {
+      return _client->sql("select count(*) from public.chores c join public.chore_schedules s on s.id = c.schedule_id "
+                          "where s.title like 'limits %'")
+          .toInt();
+    };
+
+    double load = 0;
+    QFile loadavg("/proc/loadavg");
+    if (loadavg.open(QIODevice::ReadOnly)) load = loadavg.readAll().split(' ').value(0).toDouble();
+    const double perCore = load / qMax(1, QThread::idealThreadCount());
+    const qint64 ceiling = qint64(1000 * qBound(1.0, perCore, 4.0));
+
+    QStringList times;
+    qint64 slowest = 0;
+    int reads = 0;
+    while (made() < schedules * 35 && reads < 10) {
+      QElapsedTimer timer;
+      timer.start();
+      const auto reply = _client->rest("GET", "/rest/v1/chores?select=id&limit=1", alice);
+      const qint64 ms = timer.elapsed();
+      QVERIFY2(reply.status == 200, reply.body.left(300).constData());
+      ++reads;
+      times << QStringLiteral("%1 ms").arg(ms);
+      slowest = qMax(slowest, ms);
+    }
+    QCOMPARE(made(), schedules * 35);
+
+    // The chore page's read of the day's and every pending chore, once all are made (the hosted
+    // profile has no such function, and the expansion is all of this that it keeps).
+    qint64 listMs = 0;
+    double listMb = 0;
+    if (!onHostedProfile()) {
+      const QByteArray day = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup},
+                                                       {"_date", _client->sql("select private.household_today()")}})
+                                 .toJson(QJsonDocument::Compact);
+      QElapsedTimer timer;
+      timer.start();
+      const auto taskLists = _client->rest("POST", "/rest/v1/rpc/fetch_chore_task_lists", alice, day);
+      listMs = timer.elapsed();
+      QVERIFY2(taskLists.status == 200, taskLists.body.left(300).constData());
+      listMb = taskLists.body.size() / 1e6;
+    }
+    const QString listRead = onHostedProfile() ? QString()
+                                               : QStringLiteral("; the pending chores' read: %1 ms (%2 MB)")
+                                                     .arg(listMs)
+                                                     .arg(listMb, 0, 'f', 1);
+    qInfo().noquote() << QStringLiteral("catch-up reads: %1%2; load %3 on %4 cores, ceiling %5 ms")
+                             .arg(times.join(", "), listRead)
+                             .arg(load)
+                             .arg(QThread::idealThreadCount())
+                             .arg(ceiling);
+    QVERIFY2(reads > 1, "the catch-up is shared between reads");
+    QVERIFY2(slowest <= ceiling, qPrintable(times.join(", ")));
+    // The first read of 25 MB of rows just written (their pages still unsettled) is held to twice
+    // the ceiling: it measured 1.2 to 2.0 s through this client under a load of 14 to 18 on 8 cores,
+    // where curl's steady reads take 0.5 to 0.8 s under a load of 30.
+    QVERIFY2(listMs <= 2 * ceiling, qPrintable(QString::number(listMs)));
     _client->sql(limitsCleanupSql());
   }
 

@@ -58,21 +58,26 @@ public:
 
     // A large household for the benchmarks, signed in as Alice: the seed's todos plus `count` todos
     // "Bench todo n" by Alice, every third with a due date, every fourth in a category, every fifth
-    // with three sub-tasks, every seventh assigned to Bob, every tenth completed.
+    // with three sub-tasks, every seventh assigned to Bob, every tenth completed. Written with the
+    // triggers off (the completion time set as the backend sets it): the benchmarks' larger scales
+    // hold more todos than the stand-in lets one household store, as a backend without its bounds may.
     void fillBenchHousehold(int count) {
         signIn(QStringLiteral("alice@kivelo.test"), kSatoFamily, kAlice);
         restoreSeed();
         sql(QStringLiteral(
+                "set session_replication_role = replica;"
                 "insert into public.todos (id, title, group_id, created_user_id, category_id, due_date, completed, "
-                "created_at, updated_at) select gen_random_uuid(), 'Bench todo ' || n, '%1', '%2', "
+                "completed_at, created_at, updated_at) select gen_random_uuid(), 'Bench todo ' || n, '%1', '%2', "
                 "case when n % 4 = 0 then '61000000-0000-4000-8000-000000000001'::uuid end, "
                 "case when n % 3 = 0 then private.household_now() + (n - 1000) * interval '1 hour' end, n % 10 = 0, "
+                "case when n % 10 = 0 then now() end, "
                 "now() - n * interval '1 minute', now() from generate_series(1, %3) n;"
                 "insert into public.todo_subtasks (id, todo_id, title, sort_order) select gen_random_uuid(), t.id, "
                 "'Step ' || s, s from public.todos t, generate_series(0, 2) s where t.title like 'Bench todo %' "
                 "and (substring(t.title from 12)::int) % 5 = 0;"
                 "insert into public.todo_assignees (todo_id, user_id) select id, '%4' from public.todos where title "
                 "like 'Bench todo %' and (substring(title from 12)::int) % 7 = 0;"
+                "set session_replication_role = origin;"
                 "analyze;")
                 .arg(kSatoFamily, kAlice)
                 .arg(count)
