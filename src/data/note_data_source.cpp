@@ -450,7 +450,9 @@ QCoro::Task<QList<Note>> NoteDataSource::runThumbnails(NoteDataSource self, QLis
                 ++it;
                 continue;
             }
-            thumbnails.insert(it.key(), image.copyWith(image.appImage().copyWithUrl(*url)));
+            AppImage::Changes signedUrl;
+            signedUrl.url = std::optional<QString>(*url);
+            thumbnails.insert(it.key(), image.copyWith(image.appImage().copyWith(signedUrl)));
             it = pictures.erase(it);
         }
     }
@@ -511,7 +513,10 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     for (NoteImages &image : images) {
         const auto url = signedUrls.constFind(image.appImage().filePath());
         // A picture that could not be signed is listed without an address (nothing to show).
-        if (url != signedUrls.constEnd()) image = image.copyWith(image.appImage().copyWithUrl(*url));
+        if (url == signedUrls.constEnd()) continue;
+        AppImage::Changes signedUrl;
+        signedUrl.url = std::optional<QString>(*url);
+        image = image.copyWith(image.appImage().copyWith(signedUrl));
     }
     co_return note.copyWithNoteImages(images);
 }

@@ -186,7 +186,7 @@ private slots:
     }
 
     // A month whose reads all end in the backend's statement time limit: the page shows its
-    // failure with the backend's message instead of an empty month, and the month after Retry.
+    // failure with the backend's message instead of an empty month, and the month when shown again.
     void statementTimeLimitShowsTheFailure() {
         _fx->sql(cancelMonthReads());
         buildPage(QSize(1100, 760));
@@ -198,9 +198,12 @@ private slots:
                  qPrintable(cover->errorView()->message()));
         QVERIFY(!shows(_page->calendarView(), kDentist));
 
+        // The page shown again reads the month again.
         _fx->sql(restoreMonthReads());
-        QVERIFY(cover->errorView()->retryButton());
-        QTest::mouseClick(cover->errorView()->retryButton(), Qt::LeftButton);
+        tearDownPage();
+        buildPage(QSize(1100, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        cover = _page->findChild<PageFailureCover *>();
         QTRY_VERIFY_WITH_TIMEOUT(!cover->isCovering() && shows(_page->calendarView(), kDentist), 10000);
     }
 

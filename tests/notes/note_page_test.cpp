@@ -652,8 +652,8 @@ private slots:
     }
 
     // A note opened with the beginning of its content only is read whole before it can be edited
-    // or saved. A failed read says so and can be tried again; until the whole note is in, nothing
-    // saves over the stored note, and then it is edited and saved whole.
+    // or saved. A failed read says so, and choosing the note again reads it again; until the whole
+    // note is in, nothing saves over the stored note, and then it is edited and saved whole.
     void aNoteReadInTwoStepsIsNeverSavedCut() {
         if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
         const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
@@ -680,9 +680,10 @@ private slots:
         editor->titleField()->setFocus();
         QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->isBusy());
-        QVERIFY(error->retryButton());
-        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
+        // Choosing the note again reads it again.
+        _container->set(selectedNoteIdProvider, std::optional<QString>());
+        _container->set(selectedNoteIdProvider, std::optional<QString>(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading() && editor->body()->isVisible(), 20000);
         QCOMPARE(storedNow(), stored);
         QVERIFY(editor->body()->isVisible());
         QCOMPARE(editor->body()->document()->firstBlock().length(), length + 1);

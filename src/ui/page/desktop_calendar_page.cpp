@@ -221,9 +221,6 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     DesktopAppointmentDataSource *events = _source->events();
     cover->addProbe([events = QPointer<DesktopAppointmentDataSource>(events)]() -> std::optional<QString> {
                         return events ? events->lastError() : std::nullopt;
-                    },
-                    [events = QPointer<DesktopAppointmentDataSource>(events)] {
-                        if (events) launch(events->reset(), u"DesktopCalendarPage"_s);
                     });
     connect(events, &DesktopAppointmentDataSource::changed, cover, &PageFailureCover::render);
     connect(events, &DesktopAppointmentDataSource::loadFailed, cover, &PageFailureCover::render);
