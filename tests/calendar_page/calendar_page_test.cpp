@@ -200,7 +200,9 @@ private slots:
 
         // The page shown again reads the month again.
         _fx->sql(restoreMonthReads());
-        tearDownPage();
+        _window.reset();
+        _page = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         buildPage(QSize(1100, 760));
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
         cover = _page->findChild<PageFailureCover *>();

@@ -652,7 +652,7 @@ private slots:
     }
 
     // A note opened with the beginning of its content only is read whole before it can be edited
-    // or saved. A failed read says so, and choosing the note again reads it again; until the whole
+    // or saved. A failed read says so, and the page shown again reads it again; until the whole
     // note is in, nothing saves over the stored note, and then it is edited and saved whole.
     void aNoteReadInTwoStepsIsNeverSavedCut() {
         if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
@@ -680,10 +680,11 @@ private slots:
         editor->titleField()->setFocus();
         QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->isBusy());
-        // Choosing the note again reads it again.
-        _container->set(selectedNoteIdProvider, std::optional<QString>());
-        _container->set(selectedNoteIdProvider, std::optional<QString>(id));
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading() && editor->body()->isVisible(), 20000);
+        // The page shown again reads the note again.
+        openPage();
+        QVERIFY(waitForEditor(u"One word"_s));
+        editor = _page->editor();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
         QCOMPARE(storedNow(), stored);
         QVERIFY(editor->body()->isVisible());
         QCOMPARE(editor->body()->document()->firstBlock().length(), length + 1);

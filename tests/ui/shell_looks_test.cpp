@@ -19,6 +19,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kivelo;
@@ -91,11 +92,11 @@ private slots:
             DesktopHouseholdPage household(container);
             household.resize(1100, 700);
             household.show();
-            QTRY_VERIFY_WITH_TIMEOUT(household.findChildren<ProgressRing *>().isEmpty() ||
-                                         std::none_of(household.findChildren<ProgressRing *>().cbegin(),
-                                                      household.findChildren<ProgressRing *>().cend(),
-                                                      [](ProgressRing *ring) { return ring->isVisible(); }),
-                                     15000);
+            const auto loading = [&household] {
+                const QList<ProgressRing *> rings = household.findChildren<ProgressRing *>();
+                return std::any_of(rings.cbegin(), rings.cend(), [](ProgressRing *ring) { return ring->isVisible(); });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!loading(), 15000);
             save(&household, u"shell_household"_s);
         }
         {
