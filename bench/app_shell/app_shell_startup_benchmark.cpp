@@ -40,7 +40,6 @@ public:
     QCoro::Task<DesktopAuthState> checkAuthState() override { co_return DesktopAuthState::notLoggedIn; }
     QMetaObject::Connection onChange(QObject*, std::function<void(Change)>) override { return {}; }
     QCoro::Task<bool> hasMemberRows() override { co_return false; }
-    std::optional<QString> signInProvider() const override { return std::nullopt; }
     QCoro::Task<void> logout() override { co_return; }
 };
 

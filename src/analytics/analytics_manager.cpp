@@ -40,10 +40,10 @@ QCoro::Task<void> AnalyticsManager::logAppOpen()
     return logEvent(QStringLiteral("app_open"));
 }
 
-QCoro::Task<void> AnalyticsManager::logLogin(QString method)
+QCoro::Task<void> AnalyticsManager::logLogin()
 {
     OrderedJsonObject parameters;
-    parameters.insert(QStringLiteral("method"), method);
+    parameters.insert(QStringLiteral("method"), QStringLiteral("google"));
     return logEvent(QStringLiteral("login"), std::move(parameters));
 }
 

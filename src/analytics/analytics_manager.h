@@ -22,8 +22,7 @@ public:
 
     QCoro::Task<void> logEvent(QString name, OrderedJsonObject parameters = {});
     QCoro::Task<void> logAppOpen();
-    // `method` is the sign-in provider actually used ("google", "apple").
-    QCoro::Task<void> logLogin(QString method);
+    QCoro::Task<void> logLogin();
     QCoro::Task<void> logGroupSelected(QString groupId);
     QCoro::Task<void> setScreenName(QString screenName);
     QCoro::Task<void> setUserId(QString userId);

@@ -27,7 +27,7 @@ std::shared_ptr<AnalyticsManager> buildManager(Ref& ref)
     auto multi = std::make_shared<MultiAnalytics>(QList<std::shared_ptr<Analytics>>{adapter});
     auto context = ref.watch(analyticsContextProvider);
     auto contextual = std::make_shared<ContextualAnalytics>(multi, context);
-    // The measurement id is a build setting and stays out of the log.
+    // The measurement id is a build setting, and build settings are never written to a log.
     qCInfo(lcAnalyticsSetup).noquote() << "GA4 config: debugMode=" + QString::fromLatin1(config.debugMode ? "true" : "false");
     return std::make_shared<AnalyticsManager>(contextual, context);
 }

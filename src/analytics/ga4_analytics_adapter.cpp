@@ -50,10 +50,9 @@ QUrl GA4AnalyticsAdapter::requestUrl() const
         path.insert(at < 0 ? path.size() : at, QStringLiteral("/debug"));
         url.setPath(path);
     }
-    // Encoded as query values, so an identifier can never add parameters of its own.
-    url.setQuery(QStringLiteral("measurement_id=") + QString::fromLatin1(QUrl::toPercentEncoding(_config.measurementId))
-                     + QStringLiteral("&api_secret=") + QString::fromLatin1(QUrl::toPercentEncoding(_config.apiSecret)),
-                 QUrl::StrictMode);
+    // The two identifiers are build settings, inserted as they are.
+    url.setQuery(QStringLiteral("measurement_id=") + _config.measurementId + QStringLiteral("&api_secret=")
+                 + _config.apiSecret);
     return url;
 }
 

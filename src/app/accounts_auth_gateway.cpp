@@ -42,21 +42,6 @@ QCoro::Task<bool> AccountsAuthGateway::hasMemberRows()
     co_return rows && !rows->isEmpty();
 }
 
-std::optional<QString> AccountsAuthGateway::signInProvider() const
-{
-    SupabaseClient* client = _client != nullptr ? _client : SupabaseClient::instance();
-    if (client == nullptr)
-        return std::nullopt;
-    const auto user = client->auth().currentUser();
-    if (!user)
-        return std::nullopt;
-    const QJsonValue provider =
-        user->toJson().value(QStringLiteral("app_metadata")).toObject().value(QStringLiteral("provider"));
-    if (!provider.isString() || provider.toString().isEmpty())
-        return std::nullopt;
-    return provider.toString();
-}
-
 QCoro::Task<void> AccountsAuthGateway::logout()
 {
     AuthDataSource source = _authDataSource;

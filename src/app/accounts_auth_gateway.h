@@ -20,7 +20,6 @@ public:
     QCoro::Task<DesktopAuthState> checkAuthState() override;
     QMetaObject::Connection onChange(QObject* context, std::function<void(Change)> listener) override;
     QCoro::Task<bool> hasMemberRows() override;
-    std::optional<QString> signInProvider() const override;
     QCoro::Task<void> logout() override;
 
     AuthDataSource authDataSource() const { return _authDataSource; }

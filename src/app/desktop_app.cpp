@@ -185,11 +185,8 @@ void DesktopApp::onLoginSuccess(bool hasMemberRows)
             login->showNoHousehold();
         return;
     }
-    if (auto manager = analytics()) {
-        // The provider the user actually signed in with, not an assumed one.
-        const auto provider = _deps.auth->signInProvider();
-        launch(manager->logLogin(provider.value_or(QStringLiteral("unknown"))), kWhat);
-    }
+    if (auto manager = analytics())
+        launch(manager->logLogin(), kWhat);
     _authState = DesktopAuthState::loggedIn;
     rebuild();
 }

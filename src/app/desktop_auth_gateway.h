@@ -32,8 +32,6 @@ public:
     virtual QMetaObject::Connection onChange(QObject* context, std::function<void(Change)> listener) = 0;
     // True when the signed-in account has at least one member row that is not deleted.
     virtual QCoro::Task<bool> hasMemberRows() = 0;
-    // The sign-in provider of the current session ("google", "apple"), if known.
-    virtual std::optional<QString> signInProvider() const = 0;
     // Ends the session. May fail (e.g. offline); the local session is gone either way.
     virtual QCoro::Task<void> logout() = 0;
 };

@@ -111,6 +111,13 @@ QJsonObject noteAppImageRow(const AppImage &image) {
     return o;
 }
 
+// The picture with its signed address.
+AppImage signedImage(const AppImage &image, const QString &url) {
+    AppImage::Changes changes;
+    changes.url = std::optional<QString>(url);
+    return image.copyWith(changes);
+}
+
 QList<Note> notesFrom(const QJsonArray &rows) { return listedRows(rows, &Note::fromJson, "Note"); }
 
 // The notes of a list read, without their text even where the backend sent it (the read function
@@ -376,7 +383,7 @@ QCoro::Task<QList<Note>> NoteDataSource::runThumbnails(NoteDataSource self, QLis
         try {
             const NoteImages image = NoteImages::fromJson(object);
             const QString url = co_await runSign(self, image.appImage().filePath());
-            thumbnails.insert(noteId, image.copyWith(image.appImage().copyWithUrl(url)));
+            thumbnails.insert(noteId, image.copyWith(signedImage(image.appImage(), url)));
         } catch (const std::exception &e) {
             qCInfo(lcNotes) << "[NoteDataSource] thumbnail skipped:" << e.what();
         }
@@ -421,7 +428,7 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     for (qsizetype i = 0; i < images.size(); ++i) {
         try {
             const QString url = co_await std::move(pending[std::size_t(i)]);
-            images[i] = images[i].copyWith(images[i].appImage().copyWithUrl(url));
+            images[i] = images[i].copyWith(signedImage(images[i].appImage(), url));
         } catch (const std::exception &e) {
             if (!failure) failure = QString::fromUtf8(e.what());
         }

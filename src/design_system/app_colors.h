@@ -8,21 +8,19 @@
 #include <cstddef>
 
 // The design system's 60 colour slots with their light and dark values, in declaration order.
-// Slots that colour text (labels, the accent and signal colours) read at 4.5:1 or more on the
-// backgrounds they are used on, in both palettes (tests/ui/page_contrast_test.cpp measures it).
 #define KIVELO_APP_COLOR_SLOTS(X) \
     X(primary, 0xFF2D3541u, 0xFF8E9AADu) \
     X(secondary, 0xFFD0A200u, 0xFFD0A200u) \
-    X(tertiary, 0xFF8C6A00u, 0xFFFFD759u) \
+    X(tertiary, 0xFFFFD759u, 0xFFFFD759u) \
     X(quaternary, 0xFFF05C4Bu, 0xFFF05C4Bu) \
-    X(orange, 0xFF9C5B00u, 0xFFF0A30Au) \
+    X(orange, 0xFFF0A30Au, 0xFFF0A30Au) \
     X(yellow, 0xFFFFC107u, 0xFFFFD60Au) \
-    X(green, 0xFF1F7A35u, 0xFF32D74Bu) \
+    X(green, 0xFF32D74Bu, 0xFF32D74Bu) \
     X(darkGreen, 0xFF27AE60u, 0xFF27AE60u) \
     X(blueGrey, 0xFF607D8Bu, 0xFF607D8Bu) \
-    X(blue, 0xFF005BBFu, 0xFF409CFFu) \
+    X(blue, 0xFF007AFFu, 0xFF0A84FFu) \
     X(darkBlue, 0xFF2980B9u, 0xFF2980B9u) \
-    X(red, 0xFFD70015u, 0xFFFF453Au) \
+    X(red, 0xFFFF453Au, 0xFFFF453Au) \
     X(gray, 0xFF8E8E93u, 0xFF8E8E93u) \
     X(gray2, 0xFFAEAEB2u, 0xFF636366u) \
     X(gray3, 0xFFC7C7CCu, 0xFF48484Au) \
@@ -37,8 +35,8 @@
     X(secondaryGroupedBackground, 0xFFFEFEFEu, 0xFF1C1C1Du) \
     X(groupedBackground, 0xFFF2F2F7u, 0xFF0F0F0Fu) \
     X(label, 0xFF2D3541u, 0xFFFFFFFFu) \
-    X(secondaryLabel, 0xC82D3541u, 0x99EBEBF5u) \
-    X(tertiaryLabel, 0xBD2D3541u, 0x8CEBEBF5u) \
+    X(secondaryLabel, 0x992D3541u, 0x99EBEBF5u) \
+    X(tertiaryLabel, 0x592D3541u, 0x30EBEBF5u) \
     X(quaternaryLabel, 0x332D3541u, 0x18EBEBF5u) \
     X(border, 0xFFE5E5EAu, 0xFF252627u) \
     X(separator, 0x1F3C3C43u, 0x70545458u) \
@@ -60,16 +58,16 @@
     X(silver, 0xFFC6C6C8u, 0xFF8E8E93u) \
     X(coral, 0xFFF05C4Bu, 0xFFFFD759u) \
     X(canvas, 0xFFFEFEFEu, 0xFF0F0F0Fu) \
-    X(floatingButton, 0xFF005BBFu, 0xFF409CFFu) \
-    X(blue2, 0xFF005BBFu, 0xFF409CFFu) \
+    X(floatingButton, 0xFF007AFFu, 0xFF0A84FFu) \
+    X(blue2, 0xFF007AFFu, 0xFF0A84FFu) \
     X(blue3, 0xFF2980B9u, 0xFF2980B9u) \
     X(green2, 0xFF27AE60u, 0xFF27AE60u) \
     X(purple, 0xFF9B59B6u, 0xFF9B59B6u) \
-    X(blue4, 0xFF005BBFu, 0xFF409CFFu) \
+    X(blue4, 0xFF007AFFu, 0xFF0A84FFu) \
     X(green3, 0xFF27AE60u, 0xFF27AE60u) \
-    X(accent, 0xFF005BBFu, 0xFF409CFFu) \
+    X(accent, 0xFF007AFFu, 0xFF0A84FFu) \
     X(coral2, 0xFFF05C4Bu, 0xFFF05C4Bu) \
-    X(blue5, 0xFF005BBFu, 0xFFD0A200u) \
+    X(blue5, 0xFF007AFFu, 0xFFD0A200u) \
     X(canvas2, 0xFFF2F2F7u, 0xFF1C1C1Du)
 
 namespace kivelo {

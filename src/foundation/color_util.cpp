@@ -124,13 +124,4 @@ QColor composited(const QColor& top, const QColor& bottom)
                             float(t.blueF() * alpha + b.blueF() * (1 - alpha)));
 }
 
-QColor fillUnderWhiteText(const QColor& fill)
-{
-    QColor result = fill;
-    // A few per cent darker at a time: the smallest step that reaches the ratio keeps the look.
-    for (int step = 0; step < 60 && contrastRatio(result, Qt::white) < 4.5; ++step)
-        result = result.darker(104);
-    return result;
-}
-
 }  // namespace kivelo

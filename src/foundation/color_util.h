@@ -30,9 +30,6 @@ double relativeLuminance(const QColor& color);
 double contrastRatio(const QColor& a, const QColor& b);
 // `top` painted over the opaque `bottom` (source-over).
 QColor composited(const QColor& top, const QColor& bottom);
-// The fill itself when white text on it reads at 4.5:1, else the fill darkened just enough for it.
-// Light fills (the dark theme's grey-blue primary) keep their hue under the white labels.
-QColor fillUnderWhiteText(const QColor& fill);
 
 // The colour with its opacity scaled by `opacity` (0..1).
 inline QColor withAlpha(QColor color, qreal opacity)

@@ -36,7 +36,6 @@ public:
         return {};
     }
     QCoro::Task<bool> hasMemberRows() override { co_return memberRows; }
-    std::optional<QString> signInProvider() const override { return provider; }
     QCoro::Task<void> logout() override
     {
         ++logouts;
@@ -55,7 +54,6 @@ public:
     bool hasSession = false;
     bool memberRows = true;
     bool failLogout = false;
-    std::optional<QString> provider = QStringLiteral("google");
     int checks = 0;
     int logouts = 0;
 

@@ -187,7 +187,7 @@ private slots:
     }
 
     // A month whose reads all end in the backend's statement time limit: the page shows its
-    // failure with the backend's message instead of an empty month, and the month after Retry.
+    // failure with the backend's message instead of an empty month, and the month when shown again.
     void statementTimeLimitShowsTheFailure() {
         _fx->sql(cancelMonthReads());
         buildPage(QSize(1100, 760));
@@ -199,9 +199,14 @@ private slots:
                  qPrintable(cover->errorView()->message()));
         QVERIFY(!shows(_page->calendarView(), kDentist));
 
+        // The page shown again reads the month again.
         _fx->sql(restoreMonthReads());
-        QVERIFY(cover->errorView()->retryButton());
-        QTest::mouseClick(cover->errorView()->retryButton(), Qt::LeftButton);
+        _window.reset();
+        _page = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        buildPage(QSize(1100, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        cover = _page->findChild<PageFailureCover *>();
         QTRY_VERIFY_WITH_TIMEOUT(!cover->isCovering() && shows(_page->calendarView(), kDentist), 10000);
     }
 

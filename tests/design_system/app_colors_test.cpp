@@ -71,19 +71,27 @@ void AppColorsTest::paletteSlots_data()
     };
     row("light primary", ColorPattern::light, AppColorSlot::primary, 0xFF2D3541);
     row("light label", ColorPattern::light, AppColorSlot::label, 0xFF2D3541);
-    row("light secondaryLabel", ColorPattern::light, AppColorSlot::secondaryLabel, 0xC82D3541);
-    row("light tertiaryLabel", ColorPattern::light, AppColorSlot::tertiaryLabel, 0xBD2D3541);
+    row("light secondaryLabel", ColorPattern::light, AppColorSlot::secondaryLabel, 0x992D3541);
+    row("light tertiaryLabel", ColorPattern::light, AppColorSlot::tertiaryLabel, 0x592D3541);
     row("light background", ColorPattern::light, AppColorSlot::background, 0xFFFEFEFE);
     row("light secondaryBackground", ColorPattern::light, AppColorSlot::secondaryBackground, 0xFFF2F2F7);
     row("light tertiaryBackground nearly transparent", ColorPattern::light, AppColorSlot::tertiaryBackground,
         0x08000000);
-    row("light accent", ColorPattern::light, AppColorSlot::accent, 0xFF005BBF);
-    row("light red", ColorPattern::light, AppColorSlot::red, 0xFFD70015);
+    row("light accent", ColorPattern::light, AppColorSlot::accent, 0xFF007AFF);
+    row("light blue", ColorPattern::light, AppColorSlot::blue, 0xFF007AFF);
+    row("light floatingButton", ColorPattern::light, AppColorSlot::floatingButton, 0xFF007AFF);
+    row("light blue5", ColorPattern::light, AppColorSlot::blue5, 0xFF007AFF);
+    row("light orange", ColorPattern::light, AppColorSlot::orange, 0xFFF0A30A);
+    row("light green", ColorPattern::light, AppColorSlot::green, 0xFF32D74B);
+    row("light tertiary", ColorPattern::light, AppColorSlot::tertiary, 0xFFFFD759);
+    row("light red", ColorPattern::light, AppColorSlot::red, 0xFFFF453A);
     row("light separator", ColorPattern::light, AppColorSlot::separator, 0x1F3C3C43);
     row("light calendarSelection", ColorPattern::light, AppColorSlot::calendarSelection, 0xA1000000);
     row("light canvas2", ColorPattern::light, AppColorSlot::canvas2, 0xFFF2F2F7);
     row("dark primary is not the accent", ColorPattern::dark, AppColorSlot::primary, 0xFF8E9AAD);
-    row("dark accent", ColorPattern::dark, AppColorSlot::accent, 0xFF409CFF);
+    row("dark accent", ColorPattern::dark, AppColorSlot::accent, 0xFF0A84FF);
+    row("dark blue2", ColorPattern::dark, AppColorSlot::blue2, 0xFF0A84FF);
+    row("dark tertiaryLabel", ColorPattern::dark, AppColorSlot::tertiaryLabel, 0x30EBEBF5);
     row("dark blue5", ColorPattern::dark, AppColorSlot::blue5, 0xFFD0A200);
     row("dark coral", ColorPattern::dark, AppColorSlot::coral, 0xFFFFD759);
     row("dark label", ColorPattern::dark, AppColorSlot::label, 0xFFFFFFFF);
@@ -109,7 +117,7 @@ void AppColorsTest::paletteSlots()
 void AppColorsTest::lightAndDarkDifferExactlyWhereExpected()
 {
     // Slots (1-based) that hold the same value in both palettes; every other slot differs.
-    const std::set<int> shared{2, 4, 8, 9, 11, 13, 19, 20, 37, 39, 42, 44, 45, 52, 53, 54, 56, 58};
+    const std::set<int> shared{2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 19, 20, 37, 39, 42, 44, 45, 52, 53, 54, 56, 58};
     QCOMPARE(kivelo::kAppColorSlotCount, 60);
     QCOMPARE(QString(AppColors::slotName(AppColorSlot::primary)), QStringLiteral("primary"));
     QCOMPARE(QString(AppColors::slotName(AppColorSlot::background)), QStringLiteral("background"));

@@ -122,6 +122,22 @@ private slots:
             AppTheme::instance().setColors(colours);
             QCOMPARE(fillOf(expense), colours.orange().rgb());
             QCOMPARE(fillOf(income), colours.green().rgb());
+            // The icon and the label are white on the fill in both themes: no dark ink anywhere.
+            for (AppTextButton *button : {expense, income}) {
+                const QImage image = button->grab(button->child()->geometry()).toImage();
+                int white = 0;
+                int dark = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = QColor::fromRgb(image.pixel(x, y));
+                        white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+                        dark += c.lightness() < 80;
+                    }
+                }
+                QVERIFY2(white > 30 && dark == 0, qPrintable(u"%1: %2 white, %3 dark"_s.arg(button->objectName())
+                                                                  .arg(white)
+                                                                  .arg(dark)));
+            }
         }
 
         QVERIFY(expense->focusPolicy() & Qt::TabFocus);

@@ -129,8 +129,7 @@ void TestTranslationLookup::accessorsEqualLookup() {
       u"calendar.recurrence.deleteOptionAll"_s, u"calendar.recurrence.deleteOptionThisHint"_s,
       u"calendar.recurrence.deleteOptionNextHint"_s, u"calendar.recurrence.deleteOptionAllHint"_s,
       u"note.styleNormal"_s, u"note.styleHeading1"_s, u"note.styleHeading2"_s,
-      u"note.styleHeading3"_s, u"auth.browserUnavailable"_s, u"auth.copyAddress"_s,
-      u"auth.addressCopied"_s, u"update.cannotVerifyMessage"_s,
+      u"note.styleHeading3"_s, u"update.cannotVerifyMessage"_s,
       u"note.link.title"_s, u"note.link.text"_s, u"note.link.address"_s, u"note.link.apply"_s, u"note.link.invalid"_s,
   };
   QCOMPARE(LocaleTable::keyCount(), 934 + int(own.size()));

@@ -296,12 +296,12 @@ class LayoutScreensTest : public QObject {
     QCOMPARE(close->iconColor(), colors.secondaryLabel());
     hover(close, true);
     hover(maximise, true);
-    QTRY_COMPARE(close->hover()->fill(), colors.red());
+    QCOMPARE(close->hover()->fill(), colors.red());  // at once: no fade
     QCOMPARE(close->iconColor(), QColor(Qt::white));
-    QTRY_COMPARE(maximise->hover()->fill(), colors.quaternaryLabel());
+    QCOMPARE(maximise->hover()->fill(), colors.quaternaryLabel());
     QCOMPARE(maximise->iconColor(), colors.secondaryLabel());
     hover(close, false);
-    QTRY_COMPARE(close->hover()->fill().alpha(), 0);
+    QCOMPARE(close->hover()->fill().alpha(), 0);
 
     QVERIFY(!_layout->isMaximized());
     QTest::mouseDClick(_layout->titleBar(), Qt::LeftButton, {}, QPoint(400, 26));

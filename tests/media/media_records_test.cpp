@@ -123,14 +123,25 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("AppImage")), qPrintable(failure));
     }
 
-    void copyWithUrlKeepsEverythingElse() {
+    void copyWithKeepsEverythingElse() {
         const AppImage a = AppImage::fromJson(fullRow());
         const AppImage b = AppImage::fromJson(fullRow());
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        const AppImage signed_ = a.copyWithUrl(QStringLiteral("https://example.test/x?token=1"));
+        AppImage::Changes url;
+        url.url = std::optional<QString>(QStringLiteral("https://example.test/x?token=1"));
+        const AppImage signed_ = a.copyWith(url);
         QVERIFY(!(signed_ == a));
-        QCOMPARE(signed_.copyWithUrl(std::nullopt), a);
+        QCOMPARE(signed_.url(), std::optional<QString>(QStringLiteral("https://example.test/x?token=1")));
+        // An explicit null clears the field; nothing named keeps every field.
+        AppImage::Changes cleared;
+        cleared.url = std::optional<QString>();
+        QCOMPARE(signed_.copyWith(cleared), a);
+        QCOMPARE(a.copyWith({}), a);
+        AppImage::Changes size;
+        size.size = 7;
+        QCOMPARE(a.copyWith(size).size(), qint64(7));
+        QCOMPARE(a.copyWith(size).filePath(), a.filePath());
         // A null field and an empty text are different values.
         QJsonObject row = fullRow();
         row.insert(QStringLiteral("mime_type"), QJsonValue(QJsonValue::Null));

@@ -652,8 +652,8 @@ private slots:
     }
 
     // A note opened with the beginning of its content only is read whole before it can be edited
-    // or saved. A failed read says so and can be tried again; until the whole note is in, nothing
-    // saves over the stored note, and then it is edited and saved whole.
+    // or saved. A failed read says so, and the page shown again reads it again; until the whole
+    // note is in, nothing saves over the stored note, and then it is edited and saved whole.
     void aNoteReadInTwoStepsIsNeverSavedCut() {
         if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
         const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
@@ -680,8 +680,10 @@ private slots:
         editor->titleField()->setFocus();
         QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->isBusy());
-        QVERIFY(error->retryButton());
-        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        // The page shown again reads the note again.
+        openPage();
+        QVERIFY(waitForEditor(u"One word"_s));
+        editor = _page->editor();
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
         QCOMPARE(storedNow(), stored);
         QVERIFY(editor->body()->isVisible());

@@ -303,16 +303,16 @@ private slots:
 
     void sidePanel_data() {
         QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("retry");
+        QTest::addColumn<bool>("showError");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("loaded") << "loaded" << false << QStringList{"All", "A", "B"};
         QTest::newRow("loading") << "loading" << false << QStringList{"All"};
-        QTest::newRow("failed, with a retry") << "failed" << true << QStringList{"All"};
-        QTest::newRow("failed, without one") << "failed" << false << QStringList{"All"};
+        QTest::newRow("failed, error shown") << "failed" << true << QStringList{"All"};
+        QTest::newRow("failed, error not shown") << "failed" << false << QStringList{"All"};
     }
     void sidePanel() {
         QFETCH(QString, state);
-        QFETCH(bool, retry);
+        QFETCH(bool, showError);
         QFETCH(QStringList, entries);
         QWidget *parent = host();
         QVERIFY(parent);
@@ -331,16 +331,13 @@ private slots:
         const Value value = state == u"loaded"  ? Value::data({entry("a"), entry("b")})
                             : state == u"failed" ? Value::error(std::make_exception_ptr(std::runtime_error("down")))
                                                  : Value::loading();
-        int retries = 0;
-        std::function<void()> onRetry;
-        if (retry) onRetry = [&retries] { ++retries; };
         panel->showEntries(value, QStringLiteral("b"), {CategorySidePanel::allItem()},
                     [](const QList<CategoryEntry> &list) {
                         QList<CategorySidePanel::Item> items;
                         for (const CategoryEntry &e : list) items.append(CategorySidePanel::Item::of(e));
                         return items;
                     },
-                    onRetry);
+                    showError);
         QStringList names;
         for (QWidget *item : panel->findChildren<QWidget *>()) {
             if (!item->objectName().startsWith(u"testItem")) continue;
@@ -349,7 +346,7 @@ private slots:
         QCOMPARE(names, entries);
         QCOMPARE(bool(panel->findChild<LoadingView *>()), state == u"loading");
         auto *error = panel->findChild<ErrorView *>();
-        QCOMPARE(bool(error), state == u"failed" && retry);
+        QCOMPARE(bool(error), state == u"failed" && showError);
         if (state == u"loaded") {
             QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("testItem_a"))->isVisible());
             QVERIFY(panel->findChild<QWidget *>(QStringLiteral("testItem_b"))->property("selected").toBool());
@@ -359,12 +356,8 @@ private slots:
             QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("testItemAll")), Qt::LeftButton);
             QTRY_COMPARE(chosen, std::optional<QString>());
         }
-        if (error) {
-            auto *button = error->findChild<QPushButton *>();
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(retries, 1);
-        }
+        // The error view offers nothing to press.
+        if (error) QVERIFY(error->findChildren<QPushButton *>().isEmpty());
     }
 };
 

@@ -1,8 +1,7 @@
 // Every page with the backend unreachable (a client pointed at a closed port, signed in with a
-// stored session): the page says so with the error view and a Retry, never an empty page that
-// looks like a household without data; a retry that fails again keeps saying so. The dashboard's
-// cards say so each on their own, without a retry (they load again when the dashboard is shown
-// again).
+// stored session): the page says so with the error view (its icon and the error's text, no
+// button), never an empty page that looks like a household without data. The dashboard's cards say
+// so each on their own (they load again when the dashboard is shown again).
 
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
@@ -50,12 +49,10 @@ quint16 closedPort() {
     return port;
 }
 
-// The visible Retry of an error view inside `page`.
-QPushButton *visibleRetry(QWidget *page) {
+// The visible error view inside `page`.
+ErrorView *visibleError(QWidget *page) {
     for (auto *error : page->findChildren<ErrorView *>()) {
-        if (error->isVisible() && error->retryButton() && error->retryButton()->isVisible()) {
-            return error->retryButton();
-        }
+        if (error->isVisible()) return error;
     }
     return nullptr;
 }
@@ -90,7 +87,7 @@ private slots:
 
     void cleanupTestCase() { SupabaseClient::setInstance(nullptr); }
 
-    void showsTheUnreachableStateWithRetry_data() {
+    void showsTheUnreachableState_data() {
         QTest::addColumn<PageFactory>("build");
         QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); });
         QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); });
@@ -103,18 +100,17 @@ private slots:
         QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); });
     }
 
-    void showsTheUnreachableStateWithRetry() {
+    void showsTheUnreachableState() {
         QFETCH(PageFactory, build);
         ProviderContainer container;
         std::unique_ptr<QWidget> page(build(container));
         page->resize(1100, 750);
         page->show();
-        QPushButton *retry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((retry = visibleRetry(page.get())) != nullptr, 10000);
-        QTest::mouseClick(retry, Qt::LeftButton);
-        // Tried again and refused again: the page still says so (and nothing crashed meanwhile).
-        QTest::qWait(300);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleRetry(page.get()) != nullptr, 10000);
+        ErrorView *error = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((error = visibleError(page.get())) != nullptr, 10000);
+        QVERIFY(!error->message().isEmpty());
+        // The view offers nothing to press: the message is all it shows.
+        QVERIFY(error->findChildren<QAbstractButton *>().isEmpty());
     }
 
     void dashboardCardsEachSayTheyFailed() {

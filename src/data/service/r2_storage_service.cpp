@@ -235,12 +235,9 @@ QCoro::Task<QString> R2StorageService::runUpload(R2StorageService self, QString 
         co_return session.key;
     }
     qCCritical(lcR2).noquote() << "Multipart upload failed, aborting:" << Exception::textOf(failure);
-    try {
-        co_await runAbort(self, bucket, session.key, session.uploadId);
-    } catch (const std::exception& e) {
-        // The caller must learn why the upload failed, not why the clean-up did.
-        qCWarning(lcR2).noquote() << "Error aborting multipart upload:" << Exception::textOf(e);
-    }
+    // The abort logs its own failures; only a missing session ("Not authenticated") reaches the
+    // caller, in place of the upload's error.
+    co_await runAbort(self, bucket, session.key, session.uploadId);
     std::rethrow_exception(failure);
 }
 

@@ -5,23 +5,18 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "i18n/translations.h"
-#include "platform/platform_exception.h"
 #include "reactive/launch.h"
 #include "reactive/object_guard.h"
 #include "ui/auth/busy_overlay.h"
 #include "ui/auth/window_title_bar.h"
 #include "ui/components/plain_label.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <qrencode.h>
@@ -348,54 +343,16 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _authDataSource.onSignInFailed(this, [this](const QString& message) {
         _problem = Problem::message;
         _problemMessage = message;
-        _errorAddress.reset();
         rebuild();
     });
     // The explanations are the page's own texts: they follow the language while shown.
     TextBinding::bind(this, [this] { rebuild(); });
 }
 
-void DesktopLoginPage::buildAddressView() {
-    auto* layout = static_cast<QVBoxLayout*>(_errorBox->layout());
-    // The address to open by hand: all of it, wrapped anywhere (it has no blanks), selectable, and
-    // with a button that copies it whole.
-    _errorAddressView = new QTextEdit(_errorBox);
-    _errorAddressView->setObjectName(QStringLiteral("errorAddress"));
-    _errorAddressView->setReadOnly(true);
-    _errorAddressView->setAcceptRichText(false);
-    _errorAddressView->setFrameShape(QFrame::NoFrame);
-    _errorAddressView->setLineWrapMode(QTextEdit::WidgetWidth);
-    _errorAddressView->setWordWrapMode(QTextOption::WrapAnywhere);
-    _errorAddressView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _errorAddressView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _errorAddressView->setFixedWidth(340 - 2 * 32 - 2 * 12);
-    _errorAddressView->setFont(pixelFont(_errorAddressView->font(), 11));
-    _errorAddressView->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #333333; }"));
-    _errorAddressView->document()->setDocumentMargin(0);
-    layout->addWidget(_errorAddressView);
-    _copyButton = new QPushButton(_errorBox);
-    _copyButton->setObjectName(QStringLiteral("errorCopyButton"));
-    _copyButton->setCursor(Qt::PointingHandCursor);
-    _copyButton->setAutoDefault(false);
-    _copyButton->setFont(pixelFont(_copyButton->font(), 12, QFont::DemiBold));
-    _copyButton->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: #333333; border: 1px solid #DDDDDD;"
-                                              " border-radius: 6px; padding: 4px 12px; }"));
-    layout->addWidget(_copyButton, 0, Qt::AlignHCenter);
-    connect(_copyButton, &QPushButton::clicked, this, [this] {
-        if (!_errorAddress) return;
-        QGuiApplication::clipboard()->setText(*_errorAddress);
-        _copyButton->setText(t().auth().addressCopied());
-    });
-    // Made later than the sign-in buttons, yet shown above them: Tab still reaches them first.
-    setTabOrder(_copyButton, _googleButton);
-    setTabOrder(_googleButton, _appleButton);
-}
-
 std::optional<QString> DesktopLoginPage::errorMessage() const {
     switch (_problem) {
     case Problem::none: return std::nullopt;
     case Problem::message: return _problemMessage;
-    case Problem::noBrowser: return t().auth().browserUnavailable();
     case Problem::noHousehold: return t().auth().noGroups() + QLatin1Char('\n') + t().auth().noGroupsHint();
     }
     return std::nullopt;
@@ -403,30 +360,13 @@ std::optional<QString> DesktopLoginPage::errorMessage() const {
 
 void DesktopLoginPage::showNoHousehold() {
     _problem = Problem::noHousehold;
-    _errorAddress.reset();
     rebuild();
-}
-
-void DesktopLoginPage::showFailure(const std::exception& error) {
-    _errorAddress.reset();
-    if (const auto* noBrowser = dynamic_cast<const BrowserUnavailableException*>(&error)) {
-        _problem = Problem::noBrowser;
-        _errorAddress = noBrowser->url().toString(QUrl::FullyEncoded);
-    } else if (const auto* ours = dynamic_cast<const Exception*>(&error)) {
-        // The message itself: "Exception: " is the type's name, which says nothing to the user.
-        _problem = Problem::message;
-        _problemMessage = ours->message();
-    } else {
-        _problem = Problem::message;
-        _problemMessage = t().error().occurredGeneric();
-    }
 }
 
 QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
     const ObjectGuard guard(this);
     _isLoading = true;
     _problem = Problem::none;
-    _errorAddress.reset();
     rebuild();
     AuthDataSource source = _authDataSource;
     std::exception_ptr failure;
@@ -443,11 +383,9 @@ QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
         co_return;
     }
     if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showFailure(e);
-        }
+        // The failure's text form ("Exception: " and the message for the data layer's own).
+        _problem = Problem::message;
+        _problemMessage = Exception::textOf(failure);
     }
     _isLoading = false;
     rebuild();
@@ -459,18 +397,6 @@ void DesktopLoginPage::rebuild() {
     _errorText->setText(message.value_or(QString()));
     // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
     _errorText->setMinimumHeight(message ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
-    if (_errorAddress && !_errorAddressView) buildAddressView();
-    if (_errorAddressView) {
-        _errorAddressView->setVisible(_errorAddress.has_value());
-        _copyButton->setVisible(_errorAddress.has_value());
-    }
-    if (_errorAddress) {
-        if (_errorAddressView->toPlainText() != *_errorAddress) _errorAddressView->setPlainText(*_errorAddress);
-        QTextDocument* document = _errorAddressView->document();
-        document->setTextWidth(_errorAddressView->width());
-        _errorAddressView->setFixedHeight(int(std::ceil(document->size().height())) + 2);
-        _copyButton->setText(t().auth().copyAddress());
-    }
     _googleButton->setEnabled(!_isLoading);
     _appleButton->setEnabled(!_isLoading);
     _overlay->setVisible(_isLoading);

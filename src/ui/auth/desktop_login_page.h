@@ -11,7 +11,6 @@
 
 class QLabel;
 class QPushButton;
-class QTextEdit;
 
 namespace kivelo {
 
@@ -30,9 +29,6 @@ public:
     bool isLoading() const { return _isLoading; }
     // The text in the error box, in the current language; none while the box is hidden.
     std::optional<QString> errorMessage() const;
-    // The address to open by hand when no browser could be opened (shown whole, with Copy).
-    std::optional<QString> errorAddress() const { return _errorAddress; }
-
     // Says in the error box that the signed-in account belongs to no household yet, so the page
     // that stays after a sign-in is not left unexplained.
     void showNoHousehold();
@@ -44,26 +40,18 @@ private:
     enum class Provider { google, apple };
     QCoro::Task<> signIn(Provider provider);
     void rebuild();
-    // The address view and its copy button are made when an address is first shown: a text view
-    // is the dearest widget of the page, and most starts never need it.
-    void buildAddressView();
-
-    void showFailure(const std::exception &error);
 
     AuthDataSource _authDataSource;
     bool _isLoading = false;
-    // What went wrong: a failure's own message, or one of the page's translated explanations
-    // (kept as a kind, so a language change while shown translates it).
-    enum class Problem { none, message, noBrowser, noHousehold };
+    // What went wrong: a failure's text, or the page's translated explanation (kept as a kind, so
+    // a language change while shown translates it).
+    enum class Problem { none, message, noHousehold };
     Problem _problem = Problem::none;
     QString _problemMessage;
-    std::optional<QString> _errorAddress;
 
     WindowTitleBar* _titleBar;
     QWidget* _errorBox;
     QLabel* _errorText;
-    QTextEdit* _errorAddressView = nullptr;
-    QPushButton* _copyButton = nullptr;
     QPushButton* _googleButton;
     QPushButton* _appleButton;
     BusyOverlay* _overlay;

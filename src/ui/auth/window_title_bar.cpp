@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QWindow>
 
 #include <functional>
@@ -29,14 +28,6 @@ public:
         setFixedSize(46, WindowTitleBar::kHeight);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        // The hover fill fades in and out over 150 ms.
-        _fade = new QVariantAnimation(this);
-        _fade->setDuration(150);
-        _fade->setEasingCurve(QEasingCurve::OutCubic);
-        connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            _hoverAmount = value.toReal();
-            update();
-        });
     }
 
     bool isHovered() const { return _hovered; }
@@ -56,16 +47,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect box(0, (height() - 32) / 2, 46, 32);
         QColor iconColor = _bar->colors().icon;
-        if (_hoverAmount > 0) {
-            QColor fill = _isClose ? kCloseRed : _bar->colors().hoverBox;
-            fill.setAlphaF(fill.alphaF() * _hoverAmount);
-            painter.fillRect(box, fill);
-            if (_isClose) {
-                const QColor from = _bar->colors().icon;
-                iconColor = QColor::fromRgbF(from.redF() + (1 - from.redF()) * _hoverAmount,
-                                             from.greenF() + (1 - from.greenF()) * _hoverAmount,
-                                             from.blueF() + (1 - from.blueF()) * _hoverAmount);
-            }
+        if (_hovered) {
+            painter.fillRect(box, _isClose ? kCloseRed : _bar->colors().hoverBox);
+            if (_isClose) iconColor = Qt::white;
         }
         MaterialIcon::paint(painter, QRectF(box.center().x() - 8 + 1, box.center().y() - 8 + 1, 16, 16), _icon,
                             iconColor);
@@ -74,10 +58,7 @@ protected:
 private:
     void setHovered(bool hovered) {
         _hovered = hovered;
-        _fade->stop();
-        _fade->setStartValue(_hoverAmount);
-        _fade->setEndValue(hovered ? 1.0 : 0.0);
-        _fade->start();
+        update();
     }
 
     QString _icon;
@@ -85,8 +66,6 @@ private:
     std::function<void()> _action;
     const WindowTitleBar* _bar;
     bool _hovered = false;
-    qreal _hoverAmount = 0;
-    QVariantAnimation* _fade = nullptr;
 };
 
 }  // namespace
@@ -95,7 +74,7 @@ WindowTitleBar::WindowTitleBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WindowTitleBar"));
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 0, 0);
+    row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(0);
     _title = new QLabel(QStringLiteral("kivelo"), this);
     _title->setTextFormat(Qt::PlainText);

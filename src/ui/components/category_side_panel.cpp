@@ -126,12 +126,12 @@ QWidget *CategorySidePanel::pageHeader(QWidget *page, std::function<QString()> t
 }
 
 void CategorySidePanel::render(QList<Item> items, std::optional<QString> selected, Tail tail, QString error,
-                               std::function<void()> retry) {
+                               bool showError) {
     _shown = std::move(items);
     _selected = std::move(selected);
     _tail = tail;
     _error = std::move(error);
-    _retry = std::move(retry);
+    _showError = showError;
     rebuild();
 }
 
@@ -144,12 +144,10 @@ void CategorySidePanel::rebuild() {
     for (const Item &item : std::as_const(_shown)) layout->addWidget(buildItem(item, item.id == _selected, _content));
     if (_tail == Tail::loading) {
         layout->addWidget(new LoadingView(_content));
-    } else if (_tail == Tail::failed && _retry) {
-        auto *error = new ErrorView(_error, _content);
-        error->setRetry(_retry);
-        layout->addWidget(error);
+    } else if (_tail == Tail::failed && _showError) {
+        layout->addWidget(new ErrorView(_error, _content));
     }
-    // A failure without a retry leaves the middle empty; the entries before it and the footer stay.
+    // A failure not shown leaves the middle empty; the entries before it and the footer stay.
     layout->addStretch();
     _items->addWidget(_content);
 }

@@ -101,11 +101,11 @@ public:
                                const QString &addName, std::function<void()> onAdd);
 
     // Shows `lead` and then, once `value` has loaded, the items `toItems` makes of it; a loading
-    // view while it loads, and, when it failed and `retry` is given, the error with a Retry
-    // (otherwise nothing in its place). `selected` is the chosen entry's id (none: the entry of all).
+    // view while it loads, and, when it failed and `showError` is set, the error view (otherwise
+    // nothing in its place). `selected` is the chosen entry's id (none: the entry of all).
     template<typename V, typename ToItems>
     void showEntries(const AsyncValue<V> &value, const std::optional<QString> &selected, QList<Item> lead, ToItems toItems,
-              std::function<void()> retry = {}) {
+              bool showError = false) {
         const bool failed = value.hasError() && !value.isLoading();
         const auto *loaded = value.valueOrNull();
         if (loaded && !value.isReloading() && !failed) lead.append(toItems(*loaded));
@@ -113,7 +113,7 @@ public:
                           : failed                                  ? Tail::failed
                           : value.isLoading()                       ? Tail::loading
                                                                     : Tail::none;
-        render(std::move(lead), selected, tail, failed ? value.errorText() : QString(), std::move(retry));
+        render(std::move(lead), selected, tail, failed ? value.errorText() : QString(), showError);
     }
 
     // Follows `categories` (and the chosen id in `selected`) from now on: shows them as showEntries() does,
@@ -138,7 +138,7 @@ public:
 
 private:
     enum class Tail { none, loading, failed };
-    void render(QList<Item> items, std::optional<QString> selected, Tail tail, QString error, std::function<void()> retry);
+    void render(QList<Item> items, std::optional<QString> selected, Tail tail, QString error, bool showError);
     void rebuild();
     QWidget *buildItem(const Item &item, bool selected, QWidget *parent);
 
@@ -150,7 +150,7 @@ private:
     std::optional<QString> _selected;
     Tail _tail = Tail::none;
     QString _error;
-    std::function<void()> _retry;
+    bool _showError = false;
     std::optional<WidgetRef> _ref;
     std::function<void()> _refresh;
 };

@@ -3,12 +3,6 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon_view.h"
 #include "design_system/paragraph_text.h"
-#include "i18n/locale_settings.h"
-#include "i18n/text_binding.h"
-#include "i18n/translations.h"
-#include "ui/components/ui_kit.h"
-
-#include <QPushButton>
 
 #include <QVBoxLayout>
 
@@ -39,25 +33,6 @@ ErrorView::ErrorView(const QString& message, QWidget* parent)
 QString ErrorView::message() const
 {
     return _message->text();
-}
-
-void ErrorView::setRetry(std::function<void()> retry)
-{
-    _retry = std::move(retry);
-    if (_retryButton)
-        return;
-    _retryButton = UiKit::textButton(QStringLiteral("refresh"), QString(), AppColorSlot::blue, this);
-    _retryButton->setObjectName(QStringLiteral("errorViewRetry"));
-    _retryButton->setAutoDefault(false);
-    TextBinding::bind(_retryButton, [button = _retryButton] { button->setText(t().common().retry()); });
-    connect(_retryButton, &QPushButton::clicked, this, [this] {
-        if (_retry)
-            _retry();
-    });
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    // Under the message, above the closing stretch.
-    column->insertSpacing(column->count() - 1, 12);
-    column->insertWidget(column->count() - 1, _retryButton, 0, Qt::AlignHCenter);
 }
 
 void ErrorView::applyColors()

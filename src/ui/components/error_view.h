@@ -2,10 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
-class QPushButton;
-
 namespace kivelo {
 
 class MaterialIconView;
@@ -20,17 +16,12 @@ public:
     explicit ErrorView(const QString& message, QWidget* parent = nullptr);
 
     QString message() const;
-    // Adds a "Retry" button under the message that runs `retry` (a failed read is tried again).
-    void setRetry(std::function<void()> retry);
-    QPushButton* retryButton() const { return _retryButton; }
 
 private:
     void applyColors();
 
     MaterialIconView* _icon;
     ParagraphText* _message;
-    QPushButton* _retryButton = nullptr;
-    std::function<void()> _retry;
 };
 
 }  // namespace kivelo

@@ -80,16 +80,25 @@ struct ProfileLine {
     QString label;
 };
 
+// Fixed texts, the same in every language.
 ProfileLine profileLineOf(UserProfileType type) {
-    const auto texts = t().settings().member().profileType();
     switch (type) {
-    case UserProfileType::human: return {"person", texts.human()};
-    case UserProfileType::child: return {"child_care", texts.child()};
-    case UserProfileType::pet: return {"pets", texts.pet()};
-    case UserProfileType::albumOnly: return {"photo_album", texts.albumOnly()};
+    case UserProfileType::human: return {"person", QStringLiteral("大人")};
+    case UserProfileType::child: return {"child_care", QStringLiteral("子供")};
+    case UserProfileType::pet: return {"pets", QStringLiteral("ペット")};
+    case UserProfileType::albumOnly: return {"photo_album", QStringLiteral("アルバム専用")};
     }
-    return {"person", texts.human()};
+    return {"person", QStringLiteral("大人")};
 }
+
+// The content area: 400 by 480 px where the window has the room; in a lower window it gives way,
+// so the list scrolls above the Close button instead of running under it.
+class ContentArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {400, 480}; }
+    QSize minimumSizeHint() const override { return {400, 120}; }
+};
 
 // The robot badge of a virtual member: a 16 px disc ringed in the tile's colour.
 class VirtualBadge : public QWidget {
@@ -162,16 +171,18 @@ QWidget* memberTile(const User& member, const std::optional<QString>& customUrl,
     nameRow->setSpacing(8);
     auto* name = plainLabel(QString(), 14, QFont::Medium, colors.label(), tile);
     name->setObjectName(QStringLiteral("memberName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     const QString fullName = member.name().value_or(QString());
     name->setText(name->fontMetrics().elidedText(fullName, Qt::ElideRight, 230));
     name->setToolTip(plainToolTip(fullName));
-    nameRow->addWidget(name, 1);
+    nameRow->addWidget(name);
     if (member.isAdmin()) {
+        // Right after the name, 8 px away.
         auto* admin = chip(t().settings().member().admin(), withAlpha(colors.accent(), 0.15), colors.accent(), tile);
         admin->setObjectName(QStringLiteral("adminChip"));
         nameRow->addWidget(admin, 0, Qt::AlignVCenter);
     }
+    nameRow->addStretch(1);
     column->addLayout(nameRow);
 
     if (virtualSection) {
@@ -261,9 +272,11 @@ MemberListDialog::MemberListDialog(QWidget* parent) : DialogFrame(440, parent) {
     titleRow->addWidget(closeIcon);
     column->addLayout(titleRow);
 
-    auto* content = new QWidget(this);
+    auto* content = new ContentArea(this);
     content->setObjectName(QStringLiteral("content"));
-    content->setFixedSize(400, 480);
+    content->setFixedWidth(400);
+    content->setMaximumHeight(480);
+    content->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     _stack = new QStackedLayout(content);
 
     _spinner = new QWidget(content);

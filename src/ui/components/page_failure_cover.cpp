@@ -5,10 +5,8 @@
 #include "ui/components/error_view.h"
 #include "ui/components/ui_kit.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QPushButton>
 
 namespace kivelo {
 
@@ -57,16 +55,12 @@ void PageFailureCover::render() {
     if (!_error) {
         _error = new ErrorView(*message, this);
         _error->setObjectName(QStringLiteral("pageErrorView"));
-        _error->setRetry([this] { retry(); });
         addWidget(_error);
-        const bool hadFocus = _content->isAncestorOf(QApplication::focusWidget());
         setCurrentWidget(_error);
-        if (hadFocus) _error->retryButton()->setFocus();
     } else if (_error->message() != *message) {
         // Replace the view so the new text lays out whole.
         auto *next = new ErrorView(*message, this);
         next->setObjectName(QStringLiteral("pageErrorView"));
-        next->setRetry([this] { retry(); });
         addWidget(next);
         setCurrentWidget(next);
         removeWidget(_error);
@@ -82,12 +76,6 @@ bool PageFailureCover::isUnreadableRow(const std::exception_ptr &error) {
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-void PageFailureCover::retry() {
-    for (const Probe &probe : _probes) {
-        if (probe.failure()) probe.retry();
     }
 }
 

@@ -15,8 +15,8 @@ namespace kivelo {
 class ErrorView;
 
 // Holds a page's content and puts the unreachable state in its place while a value the page is
-// built on has failed: the error's text form and a Retry that reads the failed values again. The
-// content comes back as soon as they load. Without it a page whose reads fail looks merely empty.
+// built on has failed: the error's text form. The content comes back as soon as the values load
+// again. Without it a page whose reads fail looks merely empty.
 class PageFailureCover : public QStackedWidget {
     Q_OBJECT
 
@@ -43,16 +43,15 @@ public:
                 // A reload after a changed input shows the page's own loading state.
                 if (!value.hasError() || value.isReloading() || isUnreadableRow(value.error())) return std::nullopt;
                 return value.errorText();
-            },
-            [this, &p] { _ref.invalidate(p); }});
+            }});
         _ref.watch(p, [this] { render(); });
         render();
     }
 
-    // A failure that no asynchronous value carries: `failure` gives its text while it lasts,
-    // `retry` starts the read again. Call render() when either may have changed.
-    void addProbe(std::function<std::optional<QString>()> failure, std::function<void()> retry) {
-        _probes.push_back(Probe{std::move(failure), std::move(retry)});
+    // A failure that no asynchronous value carries: `failure` gives its text while it lasts. Call
+    // render() when it may have changed.
+    void addProbe(std::function<std::optional<QString>()> failure) {
+        _probes.push_back(Probe{std::move(failure)});
         render();
     }
     void render();
@@ -67,9 +66,7 @@ private:
 
     struct Probe {
         std::function<std::optional<QString>()> failure;
-        std::function<void()> retry;
     };
-    void retry();
 
     WidgetRef _ref;
     QWidget *_content;

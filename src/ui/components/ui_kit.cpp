@@ -133,7 +133,7 @@ QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, c
         button->setIcon(QIcon(MaterialIcon::pixmap(iconName, 18, Qt::white, 2.0)));
     }
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonStyle(Qt::white, fillUnderWhiteText(fill), 8));
+    button->setStyleSheet(buttonStyle(Qt::white, fill, 8));
     button->setMinimumHeight(36);
     return button;
 }
@@ -173,7 +173,7 @@ QPushButton *UiKit::textButton(const QString &iconName, const QString &text, App
 QPushButton *UiKit::filledButton(const QString &iconName, const QString &text, AppColorSlot fill, QWidget *parent) {
     QPushButton *button = filledButton(iconName, text, colors().color(fill), parent);
     ThemeBinding::bind(button, [button, fill] {
-        button->setStyleSheet(buttonStyle(Qt::white, fillUnderWhiteText(colors().color(fill)), 8));
+        button->setStyleSheet(buttonStyle(Qt::white, colors().color(fill), 8));
     });
     return button;
 }

@@ -25,16 +25,16 @@ namespace kivelo {
 
 namespace {
 
-// The 1 px line between the sidebar and the page.
+// The 1 px line between the sidebar and the page, in the theme's divider colour.
 class Divider : public QWidget {
  public:
   explicit Divider(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("layoutDivider"));
     setFixedWidth(1);
-    connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::colors().separator()); }
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Mid)); }
 };
 
 QCoro::Task<std::optional<Group>> loadSavedGroup() {
@@ -131,8 +131,9 @@ void DesktopLayout::showEvent(QShowEvent* event) {
 }
 
 void DesktopLayout::paintEvent(QPaintEvent*) {
-  // The frameless window is translucent: the layout is the page scaffold under every page.
-  QPainter(this).fillRect(rect(), AppTheme::colors().background());
+  // The frameless window is translucent: the layout is the page scaffold under every page, in the
+  // theme's surface colour.
+  QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
 }
 
 bool DesktopLayout::eventFilter(QObject* watched, QEvent* event) {

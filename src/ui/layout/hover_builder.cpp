@@ -9,11 +9,12 @@
 
 namespace kivelo {
 
-HoverBuilder::HoverBuilder(QWidget* target, std::function<QColor(bool)> fillFor)
+HoverBuilder::HoverBuilder(QWidget* target, std::function<QColor(bool)> fillFor, bool animated)
     : QObject(target),
       _target(target),
       _fillFor(std::move(fillFor)),
-      _animation(new QVariantAnimation(this)) {
+      _animation(new QVariantAnimation(this)),
+      _animated(animated) {
   _fill = _fillFor(false);
   _animation->setDuration(kDurationMs);
   _animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -38,6 +39,11 @@ void HoverBuilder::refresh() {
   const QColor next = _fillFor(_hovered);
   if (next == _fill && _animation->state() != QAbstractAnimation::Running) return;
   _animation->stop();
+  if (!_animated) {
+    _fill = next;
+    _target->update();
+    return;
+  }
   _animation->setStartValue(_fill.isValid() ? _fill : next);
   _animation->setEndValue(next);
   _animation->start();

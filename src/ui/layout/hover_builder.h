@@ -11,15 +11,16 @@ class QWidget;
 namespace kivelo {
 
 // Tracks the mouse over a widget and keeps the widget's fill colour for the current hover flag.
-// A change of fill (hover, a state change announced with refresh()) animates over 150 ms with an
-// ease-out curve; a theme change follows the theme's own animation. The widget paints fill().
+// A change of fill (hover, a state change announced with refresh()) takes effect at once, or, with
+// `animated`, animates over 150 ms with an ease-out curve; a theme change follows the theme's own
+// animation. The widget paints fill().
 class HoverBuilder : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int kDurationMs = 150;
 
-  HoverBuilder(QWidget* target, std::function<QColor(bool hovered)> fillFor);
+  HoverBuilder(QWidget* target, std::function<QColor(bool hovered)> fillFor, bool animated = true);
 
   bool hovered() const { return _hovered; }
   QColor fill() const { return _fill; }
@@ -35,6 +36,7 @@ class HoverBuilder : public QObject {
   QWidget* _target;
   std::function<QColor(bool)> _fillFor;
   QVariantAnimation* _animation;
+  bool _animated;
   bool _hovered = false;
   QColor _fill;
 };

@@ -18,7 +18,7 @@ WindowButton::WindowButton(const QString& iconName, std::function<void()> onPres
     const AppColors colors = AppTheme::colors();
     if (!hovered) return QColor(Qt::transparent);
     return _isClose ? colors.red() : colors.quaternaryLabel();
-  });
+  }, /*animated=*/false);
 }
 
 QColor WindowButton::iconColor() const {

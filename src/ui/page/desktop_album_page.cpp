@@ -172,9 +172,6 @@ void DesktopAlbumPage::renderList() {
             delete _listError;
             _listError = new ErrorView(state.errorText, _listStack);
             _listError->setObjectName(u"pageErrorView"_s);
-            _listError->setRetry([this] {
-                launch(_ref.notifier(albumListPageNotifierProvider).refresh(), u"DesktopAlbumPage"_s);
-            });
             _listStack->addWidget(_listError);
         }
         _listStack->setCurrentWidget(_listError);

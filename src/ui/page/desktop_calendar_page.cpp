@@ -240,9 +240,6 @@ DesktopCalendarPage::DesktopCalendarPage(ProviderContainer &container, QWidget *
     DesktopAppointmentDataSource *events = _source->events();
     cover->addProbe([events = QPointer<DesktopAppointmentDataSource>(events)]() -> std::optional<QString> {
                         return events ? events->lastError() : std::nullopt;
-                    },
-                    [events = QPointer<DesktopAppointmentDataSource>(events)] {
-                        if (events) launch(events->reset(), u"DesktopCalendarPage"_s);
                     });
     connect(events, &DesktopAppointmentDataSource::changed, cover, &PageFailureCover::render);
     connect(events, &DesktopAppointmentDataSource::loadFailed, cover, &PageFailureCover::render);
@@ -441,7 +438,7 @@ void DesktopCalendarPage::renderViewSelector() {
         const bool chosen = kSelectorViews[i] == current;
         _chipButtons[i]->setStyleSheet(
             u"QPushButton { background:%1; color:%2; font-size:12px; font-weight:%3; padding:6px 12px;"
-            " border:none; border-radius:6px; }"_s.arg(chosen ? fillUnderWhiteText(colors.accent()).name(QColor::HexArgb) : u"transparent"_s,
+            " border:none; border-radius:6px; }"_s.arg(chosen ? colors.accent().name(QColor::HexArgb) : u"transparent"_s,
                                                          chosen ? u"white"_s : colors.secondaryLabel().name(QColor::HexArgb),
                                                          chosen ? u"600"_s : u"400"_s));
     }
@@ -453,7 +450,7 @@ void DesktopCalendarPage::renderViewSelector() {
     _compact->setStyleSheet(u"QToolButton { background:%1; color:white; font-size:12px; font-weight:600;"
                             " border:none; border-radius:4px; padding:4px 6px; }"
                             " QToolButton::menu-indicator { image:none; width:0; }"_s.arg(
-                                fillUnderWhiteText(colors.accent()).name(QColor::HexArgb)));
+                                colors.accent().name(QColor::HexArgb)));
     for (QAction *action : _compact->menu()->actions()) {
         action->setChecked(CalendarViewKind(action->data().toInt()) == current);
     }

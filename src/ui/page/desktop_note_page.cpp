@@ -336,7 +336,7 @@ void DesktopNotePage::renderFolders() {
             }
             return items;
         },
-        [this] { _ref.invalidate(noteFoldersProvider); });
+        true);
 }
 
 void DesktopNotePage::showFolderMenu(const NoteFolder &folder) {
@@ -441,11 +441,6 @@ void DesktopNotePage::renderList() {
         if (state.error && !state.isLoading) {
             auto *error = new ErrorView(Exception::textOf(state.error), this);
             error->setObjectName(u"noteListError"_s);
-            error->setRetry([this] {
-                // The folders fail with the list when the backend is away: both are read again.
-                _ref.invalidate(noteFoldersProvider);
-                launch(_ref.notifier(paginatedNotesProvider(_watchedFolder)).refresh(), u"DesktopNotePage"_s);
-            });
             showInPlaceOfList(error);
         } else if (state.isLoading) {
             auto *loading = new LoadingView(this);

@@ -306,11 +306,6 @@ void DesktopShoppingPage::renderContent() {
         const auto &broken = open.hasError() ? open : (done.hasError() ? done : open);
         auto *error = new ErrorView(broken.hasError() ? broken.errorText() : groups.errorText(), this);
         error->setObjectName(u"shoppingErrorView"_s);
-        error->setRetry([this] {
-            _ref.invalidate(shoppingCategoriesProvider);
-            _ref.invalidate(uncompletedShoppingItemsProvider);
-            _ref.invalidate(completedShoppingItemsProvider);
-        });
         showInPlaceOfList(error);
         return;
     }

@@ -206,12 +206,6 @@ void DesktopTodoPage::renderTodos() {
                [&](const std::exception_ptr &) {
                    auto *error = new ErrorView(todos.errorText(), this);
                    error->setObjectName(u"todoErrorView"_s);
-                   // The categories failed with the list: both are read again, so the panel
-                   // comes back with the todos.
-                   error->setRetry([this] {
-                       _ref.invalidate(todoCategoriesProvider);
-                       _ref.invalidate(todosProvider);
-                   });
                    showInPlaceOfList(error);
                },
                [&] {

@@ -37,9 +37,30 @@ QString AppImage::toString() const { return kAppImageFields.toString(_f); }
 bool AppImage::operator==(const AppImage& other) const { return kAppImageFields.equal(_f, other._f); }
 size_t qHash(const AppImage& image, size_t seed) { return kAppImageFields.hash(image.fields(), seed); }
 
-AppImage AppImage::copyWithUrl(std::optional<QString> url) const {
+namespace {
+template<typename T>
+void apply(T& field, const std::optional<T>& change) {
+    if (change) field = *change;
+}
+} // namespace
+
+AppImage AppImage::copyWith(const Changes& c) const {
     Fields f = _f;
-    f.url = std::move(url);
+    apply(f.id, c.id);
+    apply(f.groupId, c.groupId);
+    apply(f.filePath, c.filePath);
+    apply(f.size, c.size);
+    apply(f.type, c.type);
+    apply(f.uploadedAt, c.uploadedAt);
+    apply(f.uploadedByUserId, c.uploadedByUserId);
+    apply(f.createdAt, c.createdAt);
+    apply(f.updatedAt, c.updatedAt);
+    apply(f.url, c.url);
+    apply(f.storageProvider, c.storageProvider);
+    apply(f.storageBucket, c.storageBucket);
+    apply(f.width, c.width);
+    apply(f.height, c.height);
+    apply(f.mimeType, c.mimeType);
     return AppImage(std::move(f));
 }
 

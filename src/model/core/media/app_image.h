@@ -37,6 +37,26 @@ public:
         bool operator==(const Fields& other) const = default;
     };
 
+    // copyWith's argument: an empty optional keeps the field; nullable fields take an optional of
+    // an optional, so an explicit std::nullopt inside clears them.
+    struct Changes {
+        std::optional<QString> id = {};
+        std::optional<QString> groupId = {};
+        std::optional<QString> filePath = {};
+        std::optional<qint64> size = {};
+        std::optional<QString> type = {};
+        std::optional<Timestamp> uploadedAt = {};
+        std::optional<QString> uploadedByUserId = {};
+        std::optional<std::optional<Timestamp>> createdAt = {};
+        std::optional<std::optional<Timestamp>> updatedAt = {};
+        std::optional<std::optional<QString>> url = {};
+        std::optional<std::optional<QString>> storageProvider = {};
+        std::optional<std::optional<QString>> storageBucket = {};
+        std::optional<std::optional<int>> width = {};
+        std::optional<std::optional<int>> height = {};
+        std::optional<std::optional<QString>> mimeType = {};
+    };
+
     explicit AppImage(Fields fields);
 
     // Strict reader: a missing required key, a value of the wrong JSON type or a timestamp that
@@ -46,8 +66,8 @@ public:
     // All fifteen keys in field order, absent values as null.
     OrderedJsonObject toJson() const;
 
-    // The same record with a (freshly signed) display URL; std::nullopt clears it.
-    AppImage copyWithUrl(std::optional<QString> url) const;
+    // A new record with the named fields replaced and all others kept.
+    AppImage copyWith(const Changes& changes) const;
     const Fields& fields() const { return _f; }
 
     const QString& id() const { return _f.id; }

@@ -69,7 +69,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fillUnderWhiteText(AppTheme::instance().colors().blue()));
+        painter.setBrush(AppTheme::instance().colors().blue());
         painter.drawRoundedRect(rect(), 4, 4);
         painter.setPen(AppTheme::instance().colors().onAccent());
         painter.drawText(rect(), Qt::AlignCenter, _text);

@@ -152,20 +152,11 @@ AppTextButton *textButton(std::function<QString()> text, AppColorSlot fill, int 
         auto *icon = new QLabel(content);
         icon->setObjectName(u"appTextButtonIcon"_s);
         icon->setFixedSize(18, 18);
+        icon->setPixmap(QPixmap::fromImage(SidebarItem::tintedSvg(picture, 18, Qt::white, 2.0)));
         row->addWidget(icon);
     }
     auto *label = new AppText(QString(), 14, QFont::DemiBold, Qt::white, content);
     TextBinding::bind(label, [label, text = std::move(text)] { label->setText(text()); });
-    // White on the fill, as designed, wherever white reads on it; a light fill (the dark theme's
-    // orange) takes the theme's dark ink instead, so the label stays readable in both themes.
-    ThemeBinding::bind(label, [label, content, fill, picture] {
-        const QColor back = AppTheme::colors().color(fill);
-        const QColor ink = contrastRatio(Qt::white, back) >= 4.5 ? QColor(Qt::white) : QColor(0x1c, 0x1c, 0x1e);
-        label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(ink.name()));
-        if (auto *icon = content->findChild<QLabel *>(u"appTextButtonIcon"_s); icon && !picture.isEmpty()) {
-            icon->setPixmap(QPixmap::fromImage(SidebarItem::tintedSvg(picture, 18, ink, 2.0)));
-        }
-    });
     row->addWidget(label);
     auto *ring = new ProgressRing(18, 2, Qt::white, content);
     ring->hide();

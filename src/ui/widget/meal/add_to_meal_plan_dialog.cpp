@@ -32,7 +32,7 @@ QString pillStyle(const AppColors &c, bool selected, bool outlined, int radius) 
         return QStringLiteral("QPushButton{border:none;border-radius:%1px;padding:0 14px;background:%2;color:%3;"
                               "font-size:14px;font-weight:600;}")
             .arg(radius)
-            .arg(UiKit::hex(fillUnderWhiteText(c.primary())), UiKit::hex(c.onAccent()));
+            .arg(UiKit::hex(c.primary()), UiKit::hex(c.onAccent()));
     }
     return QStringLiteral("QPushButton{border:%1;border-radius:%2px;padding:0 14px;background:%3;color:%4;"
                           "font-size:14px;font-weight:400;}")

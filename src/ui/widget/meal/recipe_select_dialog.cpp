@@ -224,7 +224,7 @@ RecipeSelectDialog::RecipeSelectDialog(ProviderContainer &container, QDate day, 
                                               "background:%2;font-size:14px;}QPushButton:checked{color:%3;background:%4;"
                                               "font-weight:600;}")
                                    .arg(UiKit::hex(c.label()), UiKit::hex(light), UiKit::hex(c.onAccent()),
-                                        UiKit::hex(fillUnderWhiteText(c.primary()))));
+                                        UiKit::hex(c.primary())));
         }
         QColor headerTint = c.primary();
         headerTint.setAlphaF(0.1);

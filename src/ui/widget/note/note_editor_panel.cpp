@@ -890,10 +890,6 @@ void NoteEditorPanel::showReadError(const QString &message) {
     }
     _readError = new ErrorView(message, _bodyStack);
     _readError->setObjectName(u"noteBodyReadError"_s);
-    _readError->setRetry([this] {
-        _bodyStack->setCurrentIndex(1);
-        launch(runReadWholeNote(this, _documentLoad), u"NoteEditor"_s);
-    });
     _bodyStack->addWidget(_readError); // 2
     _bodyStack->setCurrentWidget(_readError);
 }
