@@ -4,6 +4,7 @@
 // addresses only; code is drawn in a fixed-pitch font; links are drawn in the theme's accent
 // colour; the formatting tools scroll sideways in a narrow editor without taking the keyboard from
 // the text, and stay where they are when the save status changes, in every language.
+#include "common/screenshot_variants.h"
 #include "design_system/app_colors.h"
 #include "design_system/app_theme.h"
 #include "i18n/app_locale.h"
@@ -468,6 +469,24 @@ private slots:
         QTRY_VERIFY(!status->pixmap().isNull());
         settled();
         QCOMPARE(places(), saved);
+    }
+
+    // Pictures of the editor at its width in a 1200 px window, light, dark and Arabic: a heading
+    // ending in a link, a line typed after it, inline code, the status showing "Unsaved".
+    void screenshots_data() { test::addScreenshotVariantRows(); }
+    void screenshots() {
+        const test::ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QVERIFY(open(u"[{\"insert\":\"Read the \"},{\"insert\":\"guide\",\"attributes\":{\"link\":\"https://kivelo.test/g\"}},"
+                     "{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Run \"},{\"insert\":\"make\","
+                     "\"attributes\":{\"code\":true}},{\"insert\":\" first\\n\"}]"_s,
+                     645));
+        select(14, 14);
+        QTest::keyClick(_editor->body(), Qt::Key_Return);
+        QTest::keyClicks(_editor->body(), u"Typed after the heading"_s);
+        auto *status = _editor->findChild<QLabel *>(u"noteStatus"_s);
+        QTRY_COMPARE(status->text(), t().common().unsaved());
+        QVERIFY(_window->grab().save(variant.dir() + u"/note_editor_link_"_s + variant.suffix() + u".png"_s));
     }
 
     // In a narrow editor the formatting tools stay on one line that scrolls sideways; a click on

@@ -421,6 +421,32 @@ private slots:
         frame->reject();
     }
 
+    // What the screen shows of a frame whose card shrank, light, dark and Arabic.
+    void shadowScreenshots_data() { addScreenshotVariantRows(); }
+    void shadowScreenshots() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QWidget *host = window(QSize(640, 520));
+        QVERIFY(host);
+        host->setAutoFillBackground(true);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, AppTheme::colors().canvas2());
+        host->setPalette(palette);
+        auto *frame = new DialogFrame(400, host, 16);
+        auto *content = new QWidget(frame->card());
+        content->setFixedHeight(320);
+        frame->cardLayout()->addWidget(content);
+        frame->open();
+        QTRY_COMPARE(frame->card()->height(), 360);
+        QCoreApplication::processEvents();
+        content->setFixedHeight(200);
+        QTRY_COMPARE(frame->card()->height(), 240);
+        QCoreApplication::processEvents();
+        const QImage shown = host->screen()->grabWindow(host->winId()).toImage();
+        QVERIFY(shown.save(variant.dir() + QStringLiteral("/dialogs_frame_shrunk_") + variant.suffix() + QStringLiteral(".png")));
+        frame->reject();
+    }
+
     void screenshots_data() { addScreenshotVariantRows(); }
 
     void screenshots() {
