@@ -55,6 +55,7 @@ QString LocaleTable::format(int index, std::span<const TextArg* const> args) con
 
 LookupResult LocaleTable::lookup(QStringView path) const {
   for (int i = 0; i < kTranslationKeyCount; ++i) {
+    if (!kTranslationKeyLookedUp[i]) continue;
     const TranslationKey& key = kTranslationKeys[i];
     if (key.length != path.size() || QStringView(key.path, key.length) != path) continue;
     if (entries[i].pieces) return LookupResult(TextFunction(this, i));

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kShadowSteps = 10;
 constexpr int kShadowRingAlpha = 2;
+constexpr int kShadowDrop = 4;  // how far the rings sit below the card
 
 class Card : public QWidget {
  public:
@@ -117,6 +118,8 @@ DialogFrame::DialogFrame(int cardWidth, QWidget* parent, int cornerRadius)
   outer->setContentsMargins(margin, margin, margin, margin);
   _card = new Card(cornerRadius, this);
   _card->setFixedWidth(cardWidth);
+  // The shadow lies outside the card: see eventFilter().
+  _card->installEventFilter(this);
   _cardLayout = new QVBoxLayout(_card);
   _cardLayout->setContentsMargins(24, 20, 24, 20);
   _cardLayout->setSpacing(0);
@@ -251,7 +254,23 @@ void DialogFrame::hideEvent(QHideEvent* event) {
   if (QWidget* target = focusAfterClose()) target->setFocus(Qt::PopupFocusReason);
 }
 
+QRect DialogFrame::shadowBounds(const QRect& card) {
+  // The widest ring, dropped as paintEvent() draws it, and a pixel of its smoothed edge.
+  const int reach = kShadowSteps + 1;
+  return card.adjusted(-reach, -reach + kShadowDrop, reach, reach + kShadowDrop);
+}
+
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The card moved or changed size (its content grew, a row showed or went, the window's centre
+  // moved): Qt repaints the card and the frame's part it uncovered, not the shadow around it. The
+  // rings of the old place stayed on screen beside the new ones, a faint square-cut second shadow
+  // under the card's bottom edge and at its corners, and the new ones were not drawn where the
+  // old card had not been. So the frame draws both places again.
+  if (watched == _card && !isWindow() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    QRegion stale(shadowBounds(_card->geometry()));
+    if (!_paintedCard.isNull()) stale += shadowBounds(_paintedCard);
+    update(stale);
+  }
   if (watched == parentWidget() && !isWindow()) {
     if (event->type() == QEvent::Resize) fitToWindow();
     if (event->type() == QEvent::ChildAdded && isVisible()) {
@@ -292,10 +311,11 @@ void DialogFrame::paintEvent(QPaintEvent*) {
   // under the card's bottom edge and dark square-looking corners under its rounded ones.
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  const QRectF card = QRectF(_card->geometry());
+  _paintedCard = _card->geometry();
+  const QRectF card = QRectF(_paintedCard);
   for (int i = kShadowSteps; i >= 1; --i) {
     painter.setBrush(QColor(0, 0, 0, kShadowRingAlpha));
-    const QRectF ring = card.adjusted(-i, -i + 4, i, i + 4);
+    const QRectF ring = card.adjusted(-i, -i + kShadowDrop, i, i + kShadowDrop);
     painter.drawRoundedRect(ring, _cornerRadius + i, _cornerRadius + i);
   }
 }

@@ -77,6 +77,8 @@ class DialogFrame : public QDialog {
 
  private:
   void fitToWindow();
+  // Where the card's shadow reaches, for a card at `card`.
+  static QRect shadowBounds(const QRect& card);
   int wantedCardHeight() const;
   // Places the card's top: centred when `centre`, else where it is unless the card would pass
   // the window's bottom.
@@ -98,6 +100,8 @@ class DialogFrame : public QDialog {
   QPointer<QAbstractButton> _mainAction;
   bool _escapeCancels = false;
   int _cardTop = -1;
+  // Where the card was when its shadow was last drawn.
+  QRect _paintedCard;
 };
 
 }  // namespace kivelo

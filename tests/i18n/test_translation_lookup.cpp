@@ -62,6 +62,7 @@ void TestTranslationLookup::contract_data() {
   QTest::newRow("last key") << "holidayLanguageType.japan" << "text";
   QTest::newRow("four segments") << "settings.member.profileType.pet" << "text";
   QTest::newRow("function") << "common.daysAgo" << "function";
+  QTest::newRow("a key of our own") << "note.link.title" << "none";
 }
 
 // Every locale's root answers from its own table with the same key set and kinds.
@@ -123,7 +124,8 @@ void TestTranslationLookup::argumentsInAnyOrder() {
 // Catches generator mix-ups of key indexes, parameter order or names: every typed accessor must
 // give what the lookup gives, for every key of every locale.
 void TestTranslationLookup::accessorsEqualLookup() {
-  // 934 keys plus our own, only for texts a screen shows that no given key holds.
+  // 934 keys plus our own, only for texts a screen shows that no given key holds: those have
+  // typed accessors only, and the key-path lookup answers nothing for them.
   const QStringList own{
       u"calendar.recurrence.deleteOptionThis"_s, u"calendar.recurrence.deleteOptionNext"_s,
       u"calendar.recurrence.deleteOptionAll"_s, u"calendar.recurrence.deleteOptionThisHint"_s,
@@ -133,12 +135,13 @@ void TestTranslationLookup::accessorsEqualLookup() {
       u"note.link.title"_s, u"note.link.text"_s, u"note.link.address"_s, u"note.link.apply"_s, u"note.link.invalid"_s,
   };
   QCOMPARE(LocaleTable::keyCount(), 934 + int(own.size()));
-  for (const QString& key : own) QVERIFY2(Translations::build(AppLocale::en)[key], qPrintable(key));
+  for (const QString& key : own) QVERIFY2(!Translations::build(AppLocale::en)[key], qPrintable(key));
   for (AppLocale locale : kAppLocales) {
     const Translations root = Translations::build(locale);
     int functions = 0;
     for (int i = 0; i < LocaleTable::keyCount(); ++i) {
       const QString path = LocaleTable::keyPath(i);
+      if (own.contains(path)) continue;
       const LookupResult result = root[path];
       QVERIFY2(result, qPrintable(path));
       if (result.isText()) {

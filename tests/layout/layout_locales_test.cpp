@@ -1,10 +1,13 @@
 // The shell in every locale: each label of the sidebar, the settings dialog and its order dialog
 // fits the box it is drawn in (cut with an ellipsis and offered whole as a tooltip where it
-// cannot), right-to-left places every part by the layout direction, and Arabic screenshots of the
-// shell's screens.
+// cannot), the sidebar's labels take a new line only between words and none lies under its scroll
+// bar, right-to-left places every part by the layout direction, and Arabic screenshots of the
+// shell's screens (and Spanish ones of the sidebar).
 
+#include "common/painted_text_check.h"
 #include "data/auth_data_source.h"
 #include "design_system/app_colors.h"
+#include "design_system/app_font.h"
 #include "design_system/app_theme.h"
 #include "foundation/preference_store.h"
 #include "i18n/locale_settings.h"
@@ -21,8 +24,11 @@
 #include "ui/settings/sidebar_order_dialog.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTemporaryDir>
 #include <QScrollArea>
@@ -181,8 +187,14 @@ class LayoutLocalesTest : public QObject {
     int itemsHeight = 0;
     for (DesktopPage page : sidebar->pageOrder()) itemsHeight += sidebar->item(page)->sizeHint().height() + 4;
     QTRY_COMPARE(pages->verticalScrollBar()->maximum() > 0, itemsHeight - 4 > pages->viewport()->height());
-    const QRect settingsBox(sidebar->settingsItem()->mapTo(sidebar, QPoint(0, 0)), sidebar->settingsItem()->size());
-    QVERIFY(sidebar->rect().contains(settingsBox));
+    // Once the column has taken its width (wider by the scroll bar only while that shows).
+    const auto settingsBox = [sidebar] {
+      return QRect(sidebar->settingsItem()->mapTo(sidebar, QPoint(0, 0)), sidebar->settingsItem()->size());
+    };
+    QTRY_VERIFY2(sidebar->rect().contains(settingsBox()),
+                 qPrintable(QStringLiteral("settings at %1,%2 %3x%4 in %5x%6").arg(settingsBox().x()).arg(settingsBox().y())
+                                .arg(settingsBox().width()).arg(settingsBox().height()).arg(sidebar->width())
+                                .arg(sidebar->height())));
     layout.showSettings();
     SettingsDialog* settings = nullptr;
     QTRY_VERIFY((settings = layout.findChild<SettingsDialog*>()) && settings->isVisible());
@@ -207,6 +219,76 @@ class LayoutLocalesTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     order->reject();
     settings->reject();
+  }
+
+  // At 1200 × 800 in every language the sidebar draws each label whole or cut with an ellipsis,
+  // never under its scroll bar, and a label takes a second line only where a line may end (between
+  // words; between the characters of a script written without blanks): "Configuración" does not
+  // go on with its last letter on a line of its own. Pictures of it in Spanish, light and dark.
+  void sidebarLabelsBreakBetweenWords_data() {
+    QTest::addColumn<AppLocale>("locale");
+    for (AppLocale locale : kAppLocales) QTest::newRow(qPrintable(appLocaleName(locale))) << locale;
+  }
+  void sidebarLabelsBreakBetweenWords() {
+    QFETCH(AppLocale, locale);
+    // The faces the client draws with, as its start-up installs them: the labels' widths, and so
+    // whether the pages need a scroll bar at this size, are theirs.
+    const QFont before = QApplication::font();
+    AppFont::install();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+    ProviderContainer container;
+    DesktopLayout layout(container, [] {}, [] {}, services());
+    layout.resize(1200, 800);
+    layout.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layout));
+    DesktopSidebar* sidebar = layout.sidebar();
+    auto* pages = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    QVERIFY(pages);
+    QList<SidebarItem*> items{sidebar->settingsItem()};
+    for (DesktopPage page : sidebar->pageOrder()) items.append(sidebar->item(page));
+    // The column has taken its items' final heights before its looks are read.
+    QTRY_VERIFY(pages->widget()->height() >= pages->widget()->minimumSizeHint().height());
+    QScrollBar* bar = pages->verticalScrollBar();
+    // A scroll bar takes room of its own beside the items.
+    QTRY_VERIFY(!bar->isVisible() || sidebar->width() == DesktopSidebar::kWidth + bar->width());
+    QStringList faults;
+    const QRect barBox = bar->isVisible() ? QRect(bar->mapTo(sidebar, QPoint(0, 0)), bar->size()) : QRect();
+    for (SidebarItem* item : items) {
+      const FittedText label = item->fittedTexts().constFirst();
+      const QRectF box = QRectF(label.box).translated(item->mapTo(sidebar, QPoint(0, 0)));
+      if (barBox.isValid() && box.intersects(QRectF(barBox)))
+        faults.append(QStringLiteral("\"%1\" lies under the scroll bar %2,%3 %4x%5: item %6 wide, box %7..%8, viewport %9")
+                          .arg(label.full).arg(barBox.x()).arg(barBox.y()).arg(barBox.width()).arg(barBox.height())
+                          .arg(item->width()).arg(box.left()).arg(box.right()).arg(pages->viewport()->width()));
+      // Where each shown line ends in the full text must be a place where a line may end.
+      QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, label.full);
+      const QStringList lines = label.shown.split(QLatin1Char('\n'));
+      qsizetype at = 0;
+      for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString line = lines[i];
+        if (line.endsWith(QChar(0x2026))) break;  // a word cut with an ellipsis, not broken
+        const qsizetype start = label.full.indexOf(line, at);
+        if (start < 0) break;
+        at = start + line.size();
+        while (at < label.full.size() && label.full.at(at).isSpace()) ++at;
+        breaks.setPosition(int(at));
+        if (!breaks.isAtBoundary())
+          faults.append(QStringLiteral("\"%1\" is broken inside a word as \"%2\"")
+                            .arg(label.full, QString(label.shown).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+      }
+    }
+    faults += test::paintedTextCuts(sidebar);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    const QString dir = localeScreenshotDir();
+    if (locale != AppLocale::es || dir.isEmpty()) return;
+    layout.onPageSelected(DesktopPage::chore);
+    for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark}) {
+      AppTheme::instance().setColors(AppColors::fromPattern(pattern));
+      const QString look = pattern == ColorPattern::dark ? QStringLiteral("dark") : QStringLiteral("light");
+      QVERIFY(sidebar->grab().save(dir + QStringLiteral("/layout_sidebar_es_") + look + QStringLiteral(".png")));
+    }
+    AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
   }
 
   // Right to left, every part sits at the mirrored place: the sidebar at the right edge, a

@@ -272,10 +272,14 @@ class LayoutScreensTest : public QObject {
     };
     const QList<QRect> tall = itemGeometries();
     _layout->resize(1000, 520);
-    QTRY_VERIFY(_layout->sidebar()->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
+    QScrollBar* bar = _layout->sidebar()->findChild<QScrollArea*>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    // The bar takes room of its own beside the items, which keep their width.
+    QTRY_COMPARE(sidebar->width(), DesktopSidebar::kWidth + bar->width());
     const QList<QRect> low = itemGeometries();
     for (int i = 0; i < low.size(); ++i) {
       QCOMPARE(low.at(i).height(), tall.at(i).height());
+      QCOMPARE(low.at(i).width(), tall.at(i).width());
       if (i > 0) QCOMPARE(low.at(i).top() - low.at(i - 1).bottom() - 1, 4);
     }
     QCOMPARE(sidebar->settingsItem()->height(), tall.constFirst().height());

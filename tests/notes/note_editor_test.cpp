@@ -1,8 +1,16 @@
 // The note editor's own behaviour, driven by input events without a backend: a double-click selects
 // a word and typing replaces it; Enter after a heading starts body text, on screen and as stored;
 // the link tool links a selection or inserts a link, keeping the size of the text, and takes web
-// addresses only; code is drawn in a fixed-pitch font; the formatting tools scroll sideways in a
-// narrow editor without taking the keyboard from the text.
+// addresses only; code is drawn in a fixed-pitch font; links are drawn in the theme's accent
+// colour; the formatting tools scroll sideways in a narrow editor without taking the keyboard from
+// the text, and stay where they are when the save status changes, in every language.
+#include "common/screenshot_variants.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "platform/await_task.h"
 #include "reactive/provider_container.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_link_dialog.h"
@@ -15,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -198,6 +207,22 @@ private slots:
             << uR"([{"insert":"Weekend","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":3}}])"_s << 7
             << uR"([{"insert":"Weekend","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":3}},{"insert":"Soon","attributes":{"bold":true}},{"insert":"\n"}])"_s
             << 16;
+        // A link or inline code the heading ends in stays where it was: the next line is plain.
+        QTest::newRow("after a link at the end of a heading")
+            << uR"([{"insert":"See "},{"insert":"docs","attributes":{"link":"https://kivelo.test/d"}},{"insert":"\n","attributes":{"header":2}}])"_s
+            << 8
+            << uR"([{"insert":"See "},{"insert":"docs","attributes":{"link":"https://kivelo.test/d"}},{"insert":"\n","attributes":{"header":2}},{"insert":"Soon\n"}])"_s
+            << 16;
+        QTest::newRow("after inline code at the end of a heading")
+            << uR"([{"insert":"Run "},{"insert":"make","attributes":{"code":true}},{"insert":"\n","attributes":{"header":1}}])"_s
+            << 8
+            << uR"([{"insert":"Run "},{"insert":"make","attributes":{"code":true}},{"insert":"\n","attributes":{"header":1}},{"insert":"Soon\n"}])"_s
+            << 16;
+        QTest::newRow("after a bold link at the end of a heading: bold only")
+            << uR"([{"insert":"docs","attributes":{"bold":true,"link":"https://kivelo.test/d"}},{"insert":"\n","attributes":{"header":3}}])"_s
+            << 4
+            << uR"([{"insert":"docs","attributes":{"bold":true,"link":"https://kivelo.test/d"}},{"insert":"\n","attributes":{"header":3}},{"insert":"Soon","attributes":{"bold":true}},{"insert":"\n"}])"_s
+            << 16;
         QTest::newRow("inside a heading")
             << uR"([{"insert":"Weekend"},{"insert":"\n","attributes":{"header":1}}])"_s << 4
             << uR"([{"insert":"Week"},{"insert":"\n","attributes":{"header":1}},{"insert":"Soonend"},{"insert":"\n","attributes":{"header":1}}])"_s
@@ -216,6 +241,15 @@ private slots:
         const QTextBlock line = document()->findBlockByNumber(1);
         QCOMPARE(pixelSizeAt(document(), line.position()), typedSize);
         QCOMPARE(line.blockFormat().headingLevel() > 0, typedSize != 16);
+        if (typedSize == 16) {
+            // What is typed next is neither a link nor code, on screen too.
+            const QTextCharFormat typed = formatAt(document(), line.position());
+            QVERIFY(!typed.isAnchor());
+            QVERIFY(!typed.hasProperty(DeltaDocument::Link));
+            QVERIFY(!typed.hasProperty(DeltaDocument::Code));
+            QVERIFY(!drawnFixedPitch(typed.font()));
+            QVERIFY(!_editor->body()->currentCharFormat().isAnchor());
+        }
         // Reopened, the stored note looks as it did.
         QTextDocument reopened;
         DeltaDocument::read(stored, &reopened);
@@ -328,6 +362,131 @@ private slots:
         clickTool(u"noteTool_code"_s);
         QTest::keyClicks(_editor->body(), u"x"_s);
         QVERIFY(drawnFixedPitch(formatAt(document(), document()->firstBlock().length() - 2).font()));
+    }
+
+    // A link is drawn in the theme's accent colour (underlined as well), the text around it is
+    // not; a theme change recolours it at once without touching the note or its undo history.
+    void linksAreDrawnAsLinks() {
+        // (A plain literal: a web address inside a raw one reads as a comment to moc.)
+        QVERIFY(open(u"[{\"insert\":\"Plain \"},{\"insert\":\"linked\",\"attributes\":{\"link\":\"https://kivelo.test\"}},"
+                     "{\"insert\":\" text\\n\"}]"_s));
+        QVERIFY(formatAt(document(), 8).fontUnderline());
+        QTextEdit *body = _editor->body();
+        const auto rectOf = [&](int from, int to) {
+            QTextCursor cursor(document());
+            cursor.setPosition(from);
+            const QRect start = body->cursorRect(cursor);
+            cursor.setPosition(to);
+            const QRect end = body->cursorRect(cursor);
+            return QRect(QPoint(std::min(start.left(), end.left()), start.top()),
+                         QPoint(std::max(start.right(), end.right()), end.bottom()));
+        };
+        // Pixels of the body's picture within `box` that are drawn in (about) `color`.
+        const auto inked = [&](const QRect &box, const QColor &color) {
+            const QImage image = body->viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            int count = 0;
+            const QRect pixels(box.topLeft() * ratio, box.size() * ratio);
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    if (!image.rect().contains(x, y)) continue;
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 &&
+                        std::abs(c.blue() - color.blue()) < 40)
+                        ++count;
+                }
+            }
+            return count;
+        };
+        const QRect link = rectOf(6, 12);
+        const QRect plain = rectOf(0, 5);
+        for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark}) {
+            AppTheme::instance().setColors(AppColors::fromPattern(pattern));
+            const QColor accent = AppTheme::colors().accent();
+            QVERIFY(accent != AppTheme::colors().label());
+            QTRY_VERIFY2(inked(link, accent) >= 8, qPrintable(QString::number(inked(link, accent))));
+            QCOMPARE(inked(plain, accent), 0);
+        }
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        QVERIFY(!_editor->hasUnsavedChanges());
+        QVERIFY(!document()->isUndoAvailable());
+        // Typed inside the link, the longer link is drawn whole in the colour.
+        select(9, 9);
+        QTest::keyClicks(body, u"kk"_s);
+        QTRY_VERIFY(inked(rectOf(6, 14), AppTheme::colors().accent()) > inked(link, AppTheme::colors().accent()) / 2);
+        QVERIFY(formatAt(document(), 12).isAnchor());
+    }
+
+    // The formatting tools, the picture tool and Save stay where they are while the status turns
+    // from the cloud to "Unsaved" and back, in every language, with the strip scrolled to its end
+    // at the editor's width in a 1200 px window: a status that took another width moved the link
+    // tool away under the pointer and the picture tool in its place.
+    void toolsStayPutWhenTheStatusChanges_data() {
+        QTest::addColumn<AppLocale>("locale");
+        for (AppLocale locale : kAppLocales) QTest::newRow(qPrintable(appLocaleName(locale))) << locale;
+    }
+    void toolsStayPutWhenTheStatusChanges() {
+        QFETCH(AppLocale, locale);
+        awaitTask(LocaleSettings::instance().setLocale(locale));
+        const auto restore = qScopeGuard([] { awaitTask(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        QVERIFY(open(uR"([{"insert":"Text\n"}])"_s, 645));
+        auto *strip = _editor->findChild<QScrollArea *>(u"noteFormattingStrip"_s);
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QList<QWidget *> tools;
+        for (QWidget *w : _editor->findChildren<QWidget *>()) {
+            if (w->objectName().startsWith(u"noteTool_"_s) || w->objectName() == u"noteInsertImage"_s ||
+                w->objectName() == u"noteSaveButton"_s || w->objectName() == u"noteStatus"_s)
+                tools.append(w);
+        }
+        QVERIFY(tools.size() >= 14);
+        const auto places = [&] {
+            QStringList shown;
+            for (QWidget *w : tools)
+                shown.append(w->objectName() + u' ' +
+                             QString::number(w->mapTo(_window.get(), QPoint(0, 0)).x()) + u',' +
+                             QString::number(w->mapTo(_window.get(), QPoint(0, 0)).y()) + u' ' +
+                             QString::number(w->width()));
+            return shown;
+        };
+        auto *status = _editor->findChild<QLabel *>(u"noteStatus"_s);
+        QVERIFY(status);
+        QTRY_VERIFY(!status->pixmap().isNull());
+        // The layouts have done what the status asked of them (its new size) before a place is read.
+        const auto settled = [] {
+            for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        };
+        settled();
+        const QStringList saved = places();
+        QTest::keyClicks(_editor->body(), u"x"_s);
+        QTRY_COMPARE(status->text(), t().common().unsaved());
+        settled();
+        QCOMPARE(places(), saved);
+        // The status is wide enough for its text.
+        QVERIFY(status->contentsRect().width() >= status->fontMetrics().horizontalAdvance(status->text()));
+        QTest::keyClick(_editor->body(), Qt::Key_Backspace);
+        QTRY_VERIFY(!status->pixmap().isNull());
+        settled();
+        QCOMPARE(places(), saved);
+    }
+
+    // Pictures of the editor at its width in a 1200 px window, light, dark and Arabic: a heading
+    // ending in a link, a line typed after it, inline code, the status showing "Unsaved".
+    void screenshots_data() { test::addScreenshotVariantRows(); }
+    void screenshots() {
+        const test::ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QVERIFY(open(u"[{\"insert\":\"Read the \"},{\"insert\":\"guide\",\"attributes\":{\"link\":\"https://kivelo.test/g\"}},"
+                     "{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Run \"},{\"insert\":\"make\","
+                     "\"attributes\":{\"code\":true}},{\"insert\":\" first\\n\"}]"_s,
+                     645));
+        select(14, 14);
+        QTest::keyClick(_editor->body(), Qt::Key_Return);
+        QTest::keyClicks(_editor->body(), u"Typed after the heading"_s);
+        auto *status = _editor->findChild<QLabel *>(u"noteStatus"_s);
+        QTRY_COMPARE(status->text(), t().common().unsaved());
+        QVERIFY(_window->grab().save(variant.dir() + u"/note_editor_link_"_s + variant.suffix() + u".png"_s));
     }
 
     // In a narrow editor the formatting tools stay on one line that scrolls sideways; a click on

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTimer>
@@ -366,6 +367,84 @@ private slots:
         QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
         const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
         QCOMPARE(slider.bottom(), 199);  // at the end of the range, the slider touches the end
+    }
+
+    // What the screen shows of a frame whose card changed size (and so moved to stay centred) is
+    // what a fresh paint of the window gives: the shadow of the card's earlier place does not stay
+    // behind (a faint second shadow under its bottom edge, square-cut at its corners), and the new
+    // place has its whole shadow.
+    void shadowFollowsTheCard_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("shrinks") << 360 << 180;
+        QTest::newRow("grows") << 180 << 360;
+        QTest::newRow("a little shorter") << 300 << 280;
+    }
+    void shadowFollowsTheCard() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        QWidget *host = window(QSize(900, 700));
+        QVERIFY(host);
+        host->setAutoFillBackground(true);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        host->setPalette(palette);
+        auto *frame = new DialogFrame(400, host);
+        auto *content = new QWidget(frame->card());
+        content->setFixedHeight(before);
+        frame->cardLayout()->addWidget(content);
+        frame->open();
+        QTRY_COMPARE(frame->card()->height(), before + 40);
+        // Pixels of the window as the screen shows them that differ from a fresh paint.
+        const auto stale = [host] {
+            QCoreApplication::processEvents();
+            const QImage shown = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != fresh.size()) return QStringLiteral("the screen shows %1x%2").arg(shown.width()).arg(shown.height());
+            int count = 0;
+            QPoint first;
+            for (int y = 0; y < fresh.height(); ++y) {
+                for (int x = 0; x < fresh.width(); ++x) {
+                    if (std::abs(qGray(shown.pixel(x, y)) - qGray(fresh.pixel(x, y))) > 1 && count++ == 0) first = {x, y};
+                }
+            }
+            return count == 0 ? QString()
+                              : QStringLiteral("%1 pixels differ, the first at %2,%3").arg(count).arg(first.x()).arg(first.y());
+        };
+        QTRY_COMPARE(stale(), QString());
+        const QRect was = frame->card()->geometry();
+        content->setFixedHeight(after);
+        QTRY_COMPARE(frame->card()->height(), after + 40);
+        QVERIFY(frame->card()->geometry().top() != was.top());
+        QTRY_COMPARE(stale(), QString());
+        frame->reject();
+    }
+
+    // What the screen shows of a frame whose card shrank, light, dark and Arabic.
+    void shadowScreenshots_data() { addScreenshotVariantRows(); }
+    void shadowScreenshots() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        QWidget *host = window(QSize(640, 520));
+        QVERIFY(host);
+        host->setAutoFillBackground(true);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, AppTheme::colors().canvas2());
+        host->setPalette(palette);
+        auto *frame = new DialogFrame(400, host, 16);
+        auto *content = new QWidget(frame->card());
+        content->setFixedHeight(320);
+        frame->cardLayout()->addWidget(content);
+        frame->open();
+        QTRY_COMPARE(frame->card()->height(), 360);
+        QCoreApplication::processEvents();
+        content->setFixedHeight(200);
+        QTRY_COMPARE(frame->card()->height(), 240);
+        QCoreApplication::processEvents();
+        const QImage shown = host->screen()->grabWindow(host->winId()).toImage();
+        QVERIFY(shown.save(variant.dir() + QStringLiteral("/dialogs_frame_shrunk_") + variant.suffix() + QStringLiteral(".png")));
+        frame->reject();
     }
 
     void screenshots_data() { addScreenshotVariantRows(); }

@@ -509,6 +509,9 @@ def emit_keys(base, out_dir):
          f"inline constexpr int kTranslationKeyCount = {len(base.entries)};\n\n",
          "// The key paths in table order.\n",
          "extern const TranslationKey kTranslationKeys[kTranslationKeyCount];\n\n",
+         "// Whether the key-path lookup answers key i: the given keys only. Ours (English `impl`) are\n",
+         "// read through the typed accessors alone.\n",
+         "extern const bool kTranslationKeyLookedUp[kTranslationKeyCount];\n\n",
          "}  // namespace kivelo\n"]
     c = [HEADER_NOTE, "#include \"i18n/generated/translation_keys.h\"\n\nnamespace kivelo {\nnamespace {\n\n"]
     for i, p in enumerate(params):
@@ -518,6 +521,9 @@ def emit_keys(base, out_dir):
     for i, (e, p) in enumerate(zip(base.entries, params)):
         plist = f"kParams{i}, {len(p)}" if p else "nullptr, 0"
         c.append(f"    {{{cpp_string(e.key)}, {utf16_len(e.key)}, {plist}}},\n")
+    c.append("};\n\nconst bool kTranslationKeyLookedUp[kTranslationKeyCount] = {\n")
+    for e in base.entries:
+        c.append(f"    {'false' if e.provenance == 'impl' else 'true'},\n")
     c.append("};\n\n}  // namespace kivelo\n")
     write(out_dir, "translation_keys.h", "".join(h))
     write(out_dir, "translation_keys.cpp", "".join(c))

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // Outside the namespace: the resource initialiser of a static library has a global name.
@@ -136,7 +138,7 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
         if (_callbacks.onGroupTap) _callbacks.onGroupTap();
       },
       this);
-  column->addWidget(_avatar);
+  column->addWidget(_avatar, 0, Qt::AlignLeading);
   column->addSpacing(8);
   _settingsItem = new SidebarItem(
       SidebarItem::IconKind::svg, svgPath("settings-sliders.svg"), t().settings().title(),
@@ -146,7 +148,9 @@ DesktopSidebar::DesktopSidebar(Callbacks callbacks, QWidget* parent)
       this);
   _settingsItem->setObjectName(QStringLiteral("sidebarSettingsItem"));
   TextBinding::bind(_settingsItem, [item = _settingsItem] { item->setLabel(t().settings().title()); });
-  column->addWidget(_settingsItem);
+  // The items' column keeps its width beside a scroll bar (see fitItems()).
+  _settingsItem->setFixedWidth(kWidth);
+  column->addWidget(_settingsItem, 0, Qt::AlignLeading);
 
   rebuildItems();
   connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
@@ -201,7 +205,19 @@ void DesktopSidebar::fitItems() {
   // A scroll bar shown once (while the window was shorter, or before the labels took their
   // language) narrows the items, and labels that then take a second line would keep it needed:
   // whether it shows is decided at the column's full width.
-  _scroll->setVerticalScrollBarPolicy(needed > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  const bool scrolls = needed > room;
+  _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  // The bar takes room of its own beside the items instead of theirs: over them it covered the
+  // ends of their labels, and items narrowed by it cut most labels of a language with long words.
+  const int bar = scrolls ? _scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                          _scroll->verticalScrollBar())
+                          : 0;
+  // Taken on the next turn: this runs inside the column's own layout pass as well (an item that
+  // changed height), which would place the items again at the old width afterwards.
+  if (kWidth + bar == _wantedWidth) return;
+  _wantedWidth = kWidth + bar;
+  QMetaObject::invokeMethod(
+      this, [this] { setFixedWidth(_wantedWidth); }, Qt::QueuedConnection);
 }
 
 void DesktopSidebar::resizeEvent(QResizeEvent* event) {

@@ -18,8 +18,9 @@ class SidebarGroupAvatar;
 class SidebarItem;
 
 // The 72 px navigation column at the left of the desktop: one item per page in the given order
-// (scrolling when the window is too low), and pinned at the bottom the group avatar and the
-// settings item. It keeps no state of its own beyond what the layout hands it.
+// (scrolling when the window is too low, its scroll bar then widening the column beside the items),
+// and pinned at the bottom the group avatar and the settings item. It keeps no state of its own
+// beyond what the layout hands it.
 class DesktopSidebar : public QWidget {
   Q_OBJECT
 
@@ -68,6 +69,8 @@ class DesktopSidebar : public QWidget {
   QVBoxLayout* _itemsColumn;
   SidebarGroupAvatar* _avatar;
   SidebarItem* _settingsItem;
+  // The column's width: wider by the scroll bar while the pages scroll.
+  int _wantedWidth = kWidth;
 };
 
 }  // namespace kivelo

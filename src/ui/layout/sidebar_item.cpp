@@ -28,7 +28,9 @@ SidebarItem::SidebarItem(IconKind kind, const QString& icon, const QString& labe
                          std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), _kind(kind), _icon(icon), _label(label), _onTap(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   // The label is painted, so screen readers get it as the name.
   setAccessibleName(label);
   _hover = new HoverBuilder(this, [this](bool hovered) {
@@ -66,12 +68,16 @@ QFont SidebarItem::labelFont() const {
   return font;
 }
 
-int SidebarItem::nominalHeight() const {
-  const FittedText label = labelAt(kNominalWidth);
+int SidebarItem::heightForWidth(int width) const {
+  const FittedText label = labelAt(width);
   return kPadding + kIconSize + kGap + qCeil(label.box.height()) + kPadding;
 }
 
+int SidebarItem::nominalHeight() const { return heightForWidth(kNominalWidth); }
+
 QSize SidebarItem::sizeHint() const { return {kNominalWidth, nominalHeight()}; }
+
+QSize SidebarItem::minimumSizeHint() const { return {2 * kMargin + kIconSize, nominalHeight()}; }
 
 void SidebarItem::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -96,7 +102,9 @@ QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color
 FittedText SidebarItem::labelAt(qreal itemWidth) const {
   // Within the box, under the icon.
   const QRectF labelBox(kMargin, kPadding + kIconSize + kGap, itemWidth - 2 * kMargin, 0);
-  return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines);
+  // Lines end between words only: a word wider than the box ends in an ellipsis (the whole label
+  // is its tooltip) rather than going on with its last letters on a line of their own.
+  return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines, FittedText::Breaks::betweenWordsOnly);
 }
 
 QList<FittedText> SidebarItem::fittedTexts() const { return {labelAt(width())}; }

@@ -13,8 +13,9 @@ class HoverBuilder;
 // One entry of the sidebar: a 22 px icon over a 10 px label in a box with rounded corners.
 // The icon is either an SVG picture drawn in one colour or a glyph of the icon font. Selected,
 // the box is filled and the icon turns blue; hovered, an unselected box takes a faint fill. A
-// label wider than the box takes a second line; what still does not fit is cut with an ellipsis
-// and offered whole as the tooltip.
+// label wider than the box takes a second line, between words only; what still does not fit is
+// cut with an ellipsis and offered whole as the tooltip. The item takes the width it is given (the
+// sidebar's, less its scroll bar while that shows) and the height its label needs at that width.
 class SidebarItem : public QWidget, public FittedTextOwner {
   Q_OBJECT
 
@@ -40,7 +41,11 @@ class SidebarItem : public QWidget, public FittedTextOwner {
   QColor iconColor() const;
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // Narrower than the sidebar where a scroll bar takes part of it: an item kept at the full width
+  // lay under the bar, which covered the ends of its label.
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
   QList<FittedText> fittedTexts() const override;
 
   // An SVG picture with every shape filled in `color`.

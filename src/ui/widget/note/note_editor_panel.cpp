@@ -4,6 +4,7 @@
 #include "foundation/core/exception.h"
 #include "foundation/core/worker_threads.h"
 #include "design_system/app_theme.h"
+#include "design_system/drawn_text.h"
 #include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "design_system/theme_binding.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,6 +48,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QThread>
@@ -53,9 +56,11 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -77,6 +82,64 @@ struct BuiltNoteDocument {
     // Built from nothing: the beginning of the content at hand does not settle what is shown, the
     // whole content is to be read first.
     bool needsWholeContent = false;
+};
+
+// Draws the links of a document as links: underlined (their format says so) and in the theme's
+// accent colour, so that a link no longer looks like underlined text. The colour is laid over the
+// lines as they are drawn, never written into the document: a theme change recolours every link
+// at once, and neither the stored note, the unsaved mark nor the undo history sees it. Only the
+// lines that hold a link are touched; a line is looked at again whenever its text or formats
+// change.
+class NoteLinkLook : public QObject {
+public:
+    explicit NoteLinkLook(QObject *parent) : QObject(parent) {}
+
+    void attach(QTextDocument *document) {
+        if (_document != nullptr) _document->disconnect(this);
+        _document = document;
+        if (_document == nullptr) return;
+        connect(_document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+            lookAt(from, from + added);
+        });
+        lookAt(0, _document->characterCount());
+    }
+
+    void setColor(const QColor &color) {
+        if (color == _color) return;
+        _color = color;
+        if (_document != nullptr) lookAt(0, _document->characterCount());
+    }
+    QColor color() const { return _color; }
+
+private:
+    void lookAt(int from, int to) {
+        if (_document == nullptr) return;
+        const QTextBlock last = _document->findBlock(std::max(from, to));
+        for (QTextBlock block = _document->findBlock(from); block.isValid(); block = block.next()) {
+            paint(block);
+            if (block == last) break;
+        }
+    }
+
+    void paint(const QTextBlock &block) {
+        QList<QTextLayout::FormatRange> ranges;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().hasProperty(DeltaDocument::Link)) continue;
+            QTextLayout::FormatRange range;
+            range.start = fragment.position() - block.position();
+            range.length = fragment.length();
+            range.format.setForeground(_color);
+            ranges.append(range);
+        }
+        QTextLayout *layout = block.layout();
+        if (layout == nullptr || layout->formats() == ranges) return;
+        layout->setFormats(ranges);
+        _document->markContentsDirty(block.position(), block.length());
+    }
+
+    QPointer<QTextDocument> _document;
+    QColor _color;
 };
 
 namespace {
@@ -119,6 +182,9 @@ std::optional<QString> pictureKey(const QString &source) {
 }
 
 constexpr int kMaxPictureWidth = 560;
+// The save status: the cloud's size, and the room around "Unsaved" in its badge.
+constexpr int kStatusIconSize = 20;
+constexpr QSize kStatusBadgePadding(6, 2);
 
 QImage fitted(const QImage &image) {
     return image.width() > kMaxPictureWidth ? image.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation) : image;
@@ -471,6 +537,8 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _body = new QTextEdit(this);
     _body->setObjectName(u"noteBody"_s);
     _body->setDocument(_document);
+    _linkLook = new NoteLinkLook(this);
+    _linkLook->attach(_document);
     _body->setFrameShape(QFrame::NoFrame);
     _document->setDocumentMargin(16);
     _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
@@ -487,8 +555,9 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
         p.setColor(QPalette::Text, c.label());
         p.setColor(QPalette::Base, c.background());
         p.setColor(QPalette::PlaceholderText, c.tertiaryLabel());
-        p.setColor(QPalette::Link, c.blue());
+        p.setColor(QPalette::Link, c.accent());
         _body->setPalette(p);
+        _linkLook->setColor(c.accent());
     });
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     connect(_body, &QTextEdit::cursorPositionChanged, this, [this] { refreshToolbarState(); });
@@ -905,6 +974,7 @@ void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
     // The editor gives its own wrap mode to the document it is handed: the document's, so that it
     // is laid out once with it.
     if (_body->wordWrapMode() != built.wrapMode) _body->setWordWrapMode(built.wrapMode);
+    _linkLook->attach(_document);
     _body->setDocument(_document);
     previous->disconnect(this);
     previous->deleteLater();
@@ -1150,6 +1220,20 @@ void NoteEditorPanel::onContentChanged() {
 void NoteEditorPanel::updateStatus() {
     if (!_status || !_save) return;
     const AppColors c = AppTheme::colors();
+    // One size for every state, the largest of them in the language and font shown: a status that
+    // grew from the cloud to "Unsaved" pushed the strip narrower while it was scrolled to its end,
+    // so the tools slid under the pointer and a click meant for the link opened the picture picker.
+    {
+        const QFontMetricsF metrics(_status->font());
+        const qreal badge = metrics.horizontalAdvance(t().common().unsaved()) + 2 * kStatusBadgePadding.width();
+        const qreal busy = metrics.horizontalAdvance(u"…"_s);
+        const int width = qCeil(std::max({qreal(kStatusIconSize), badge, busy}));
+        const int height = std::max(kStatusIconSize,
+                                    qCeil(DrawnText::lineHeight(_status->font(), t().common().unsaved())) +
+                                        2 * kStatusBadgePadding.height());
+        if (_status->size() != QSize(width, height) || _status->minimumSize() != _status->maximumSize())
+            _status->setFixedSize(width, height);
+    }
     if (_busy) {
         _status->setText(u"…"_s);
         _status->setStyleSheet(u"color: %1;"_s.arg(UiKit::hex(c.primary())));
@@ -1157,12 +1241,14 @@ void NoteEditorPanel::updateStatus() {
         QColor wash = c.orange();
         wash.setAlphaF(0.1);
         _status->setText(t().common().unsaved());
-        _status->setStyleSheet(u"color: %1; background: %2; border-radius: 4px; padding: 2px 6px;"_s.arg(
-            UiKit::hex(c.orange()), UiKit::hex(wash)));
+        _status->setStyleSheet(u"color: %1; background: %2; border-radius: 4px; padding: %3px %4px;"_s.arg(
+            UiKit::hex(c.orange()), UiKit::hex(wash))
+                                   .arg(kStatusBadgePadding.height())
+                                   .arg(kStatusBadgePadding.width()));
     } else {
         // Saved: a cloud with a tick.
         _status->setStyleSheet(QString());
-        _status->setPixmap(MaterialIcon::pixmap(u"cloud_done"_s, 20, c.green(), devicePixelRatioF()));
+        _status->setPixmap(MaterialIcon::pixmap(u"cloud_done"_s, kStatusIconSize, c.green(), devicePixelRatioF()));
     }
     _save->setEnabled(_dirty && !_busy);
 }
@@ -1446,8 +1532,11 @@ bool NoteEditorPanel::newLineInHeading() {
     QTextCharFormat chars = cursor.charFormat();
     if (cursor.position() == block.position() + block.length() - 1) {
         // At its end: the new line is body text. The inline attributes in force go on (bold
-        // stays bold); the heading's size and weight do not.
+        // stays bold); the heading's size and weight do not, and neither does a link or inline
+        // code the heading ends in: what is typed next would join a link or code nobody made.
         next.clearProperty(DeltaDocument::Header);
+        chars.clearProperty(DeltaDocument::Link);
+        chars.clearProperty(DeltaDocument::Code);
         DeltaDocument::styleLine(next);
         DeltaDocument::styleChar(chars, 0, next.hasProperty(DeltaDocument::CodeBlock));
         if (next.boolProperty(DeltaDocument::Blockquote)) chars.setFontItalic(true);

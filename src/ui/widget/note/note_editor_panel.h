@@ -25,6 +25,7 @@ namespace kivelo {
 
 class ErrorView;
 class SafeTextDocument;
+class NoteLinkLook;
 struct BuiltNoteDocument;
 
 // The editor of the selected note: view mode (read-only, an Edit button) or edit mode (the
@@ -148,6 +149,7 @@ private:
     QString _initialContent;
     int _initialLength = 0; // the document's character count when _initialContent was taken
     SafeTextDocument *_document = nullptr;
+    NoteLinkLook *_linkLook = nullptr;
     QWidget *_viewTools = nullptr;
     QWidget *_editTools = nullptr;
     QLineEdit *_title = nullptr;
