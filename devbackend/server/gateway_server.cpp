@@ -63,6 +63,9 @@ GatewayServer::GatewayServer(Identify identify, BodyLimit bodyLimit)
   // nginx keeps its connections open between requests (for less than this) and opens new ones as
   // it needs them.
   set_keep_alive_max_count(1000000);
+  // Answers go out as head and body in separate writes; without this, Nagle's algorithm and
+  // nginx's delayed ACK hold every small answer back by ~40 ms.
+  set_tcp_nodelay(true);
   set_keep_alive_timeout(120);
   // The library reads the head first and calls this before it reads the body.
   set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
