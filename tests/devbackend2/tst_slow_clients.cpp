@@ -695,14 +695,15 @@ class SlowClientsTest : public QObject {
     const int open = strangers.open();
     const qint64 now = memoryMiB(proc, "VmRSS");
     const qint64 peak = peakKnown ? memoryMiB(proc, "VmHWM") : now;
+    const qint64 nginx = nginxMemoryMiB();
     qInfo("read %lld ms, write %lld ms, refresh %lld ms beside %d strangers' bodies (%lld MiB sent); "
-          "gateway %lld MiB before, %lld MiB now, %lld MiB at most",
-          readMs, writeMs, refreshMs, strangers.count(), strangers.sent() >> 20, before, now, peak);
+          "gateway %lld MiB before, %lld MiB now, %lld MiB at most; nginx %lld MiB",
+          readMs, writeMs, refreshMs, strangers.count(), strangers.sent() >> 20, before, now, peak, nginx);
     QCOMPARE(read.status, 200);
     QCOMPARE(write.status, 200);
     QVERIFY2(refresh.status == 200 && refresh.json.contains("access_token"), refresh.body.c_str());
     QCOMPARE(open, refused ? 0 : strangers.count());
-    QVERIFY2(nginxMemoryMiB() < kNginxMemoryMiB, qPrintable(QString::number(nginxMemoryMiB()) + " MiB"));
+    QVERIFY2(nginx > 0 && nginx < kNginxMemoryMiB, qPrintable(QString::number(nginx) + " MiB"));
     QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
   }
 
