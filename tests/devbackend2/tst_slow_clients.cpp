@@ -1,5 +1,6 @@
-// The stand-in under slow or stalled clients: connections that dribble a request head or body, or
-// read an answer slowly, must neither hold the server's workers and slots for long nor keep a normal
+// The stand-in (nginx in front of the gateway) under slow, stalled or hostile clients: connections
+// that dribble a request head or body, hold bodies open, send them without a length, churn, or read
+// an answer slowly, must neither hold the gateway's workers, slots or memory nor keep a normal
 // request or a member's sign-in waiting. Several loopback addresses stand in for other machines.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -395,7 +396,8 @@ class SlowClientsTest : public QObject {
                         [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
   }
 
-  // A head that keeps coming, one line every few seconds, is cut off at the head deadline.
+  // A head that keeps coming, one line every few seconds, is cut off once nginx has waited 10 s
+  // for the whole of it.
   void dribbledHeadIsCutOff() {
     const QUrl url(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL")));
     auto socket = startSlowRequest(url);
