@@ -39,20 +39,18 @@ int CallerSlots::countOf(const std::map<std::string, int>& counts, const std::st
 }
 
 bool CallerSlots::admissibleLocked(const Caller& caller) const {
-  if (caller.signIn) return _signInHeld < kSignIn && countOf(_signInByPeer, caller.peer) < kSignInPerPeer;
+  if (caller.signIn) return _signInHeld < kSignIn;
   const int own = countOf(_held, caller.key);
-  return own < kPerCaller && countOf(_heldByPeer, caller.peer) < kPerPeer &&
-         (!caller.anonymous || _anonymousHeld < kAnonymous) && _total < (own == 0 ? kTotal : kTotal - kReserve);
+  return own < kPerCaller && (!caller.anonymous || _anonymousHeld < kAnonymous) &&
+         _total < (own == 0 ? kTotal : kTotal - kReserve);
 }
 
 void CallerSlots::takeLocked(const Caller& caller) {
   if (caller.signIn) {
     ++_signInHeld;
-    ++_signInByPeer[caller.peer];
     return;
   }
   ++_held[caller.key];
-  ++_heldByPeer[caller.peer];
   if (caller.anonymous) ++_anonymousHeld;
   ++_total;
 }
@@ -69,12 +67,10 @@ void CallerSlots::admit(const Caller& caller, Outcome outcome) {
     if (countOf(_waitingByCaller, caller.key) == 0 && admissibleLocked(caller)) {
       takeLocked(caller);
     } else if (countOf(_waitingByCaller, caller.key) >= kWaitersPerCaller ||
-               countOf(_waitingByPeer, caller.peer) >= kWaitersPerPeer ||
                static_cast<int>(_waiters.size()) >= kWaiters) {
       refusal = 503;
     } else {
       ++_waitingByCaller[caller.key];
-      ++_waitingByPeer[caller.peer];
       _waiters.push_back(Waiter{caller, std::move(outcome), Clock::now() + kWait});
       return;
     }
@@ -92,10 +88,8 @@ void CallerSlots::release(const Caller& caller) {
     std::lock_guard lock(_mutex);
     if (caller.signIn) {
       --_signInHeld;
-      decrement(_signInByPeer, caller.peer);
     } else {
       decrement(_held, caller.key);
-      decrement(_heldByPeer, caller.peer);
       if (caller.anonymous) --_anonymousHeld;
       --_total;
     }
@@ -103,7 +97,6 @@ void CallerSlots::release(const Caller& caller) {
       if (admissibleLocked(it->caller)) {
         takeLocked(it->caller);
         decrement(_waitingByCaller, it->caller.key);
-        decrement(_waitingByPeer, it->caller.peer);
         admitted.push_back(std::move(*it));
         it = _waiters.erase(it);
       } else {
@@ -121,7 +114,6 @@ void CallerSlots::expire(Clock::time_point now) {
     for (auto it = _waiters.begin(); it != _waiters.end();) {
       if (it->deadline <= now) {
         decrement(_waitingByCaller, it->caller.key);
-        decrement(_waitingByPeer, it->caller.peer);
         late.push_back(std::move(*it));
         it = _waiters.erase(it);
       } else {
@@ -138,7 +130,6 @@ void CallerSlots::refuseAll() {
     std::lock_guard lock(_mutex);
     all.swap(_waiters);
     _waitingByCaller.clear();
-    _waitingByPeer.clear();
   }
   for (auto& waiter : all) waiter.outcome(Slot(), 503);
 }

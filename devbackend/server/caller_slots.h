@@ -13,32 +13,29 @@ namespace kivelo {
 // shared by every household; without bounds one member's burst of slow calls, or a stranger's with
 // only the public key, would take them all and make everyone else wait.
 //
-// A request is admitted once its head and body have arrived, and holds its slot until its answer
-// is written. One account (a download through a signed URL counts as the account that signed
-// it), the public key from one address, and the requests without credentials from one address
-// (pages, signed URLs no account signed) each have kPerCaller at once; every public-key call together
-// kAnonymous; one peer address kPerPeer; all callers kTotal, of which a caller that already has a
-// request running may take no more than kTotal - kReserve, so someone with nothing running still
-// finds room. The service key is not bounded.
+// A request is admitted once nginx has handed it over whole, and holds its slot until its answer
+// is ready. One account (a download through a signed URL counts as the account that signed it),
+// the public key from one address, and the requests without credentials from one address (pages,
+// signed URLs no account signed) each have kPerCaller at once; every public-key call together
+// kAnonymous; all callers kTotal, of which a caller that already has a request running may take no
+// more than kTotal - kReserve, so someone with nothing running still finds room. The service key
+// is not bounded. (How many requests one address sends at once, and how fast it signs in, nginx
+// bounds before they get here.)
 //
 // Signing in (the token endpoint's code exchange and refresh) has kSignIn slots of its own that no
-// other call takes, kSignInPerPeer of them per address: slow public-key calls, or a busy household,
-// never make a member's sign-in or session refresh wait, and one address cannot take them all.
+// other call takes: slow public-key calls, or a busy household, never make a member's sign-in or
+// session refresh wait.
 //
-// A request that finds no room waits without a thread: its connection is parked here and handed
-// back to a worker when a slot frees. Waiters are bounded (per caller, per address and in all);
-// beyond that the answer is 503 at once, and a waiter still parked after kWait gets 504.
+// A request that finds no room waits its turn. Waiters are bounded (per caller and in all); beyond
+// that the answer is 503 at once, and a waiter still waiting after kWait gets 504.
 class CallerSlots {
  public:
   static constexpr int kPerCaller = 4;
   static constexpr int kAnonymous = 4;
-  static constexpr int kPerPeer = 12;
   static constexpr int kTotal = 16;
   static constexpr int kReserve = 4;
   static constexpr int kSignIn = 8;
-  static constexpr int kSignInPerPeer = 2;
   static constexpr int kWaitersPerCaller = 32;
-  static constexpr int kWaitersPerPeer = 96;
   static constexpr int kWaiters = 256;
   static constexpr std::chrono::seconds kWait{10};
 
@@ -46,7 +43,7 @@ class CallerSlots {
 
   struct Caller {
     std::string key;   // empty: not bounded (the service key)
-    std::string peer;  // the peer's address
+    std::string peer;  // the caller's address
     bool anonymous = false;
     bool account = false;  // a signed-in account (`owner` names it)
     std::string owner;     // the account's key, whichever of its keys the slots count against
@@ -97,14 +94,11 @@ class CallerSlots {
 
   mutable std::mutex _mutex;
   std::map<std::string, int> _held;
-  std::map<std::string, int> _heldByPeer;
   int _anonymousHeld = 0;
   int _total = 0;
-  std::map<std::string, int> _signInByPeer;
   int _signInHeld = 0;
   std::list<Waiter> _waiters;
   std::map<std::string, int> _waitingByCaller;
-  std::map<std::string, int> _waitingByPeer;
 };
 
 }  // namespace kivelo

@@ -43,8 +43,7 @@ int printKey(int argc, char** argv) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Whom a request's slots and buffered body are counted against: the sign-in slots of its address
-// (the token endpoint), its account (a session, with the public key or, as the media worker takes
+// Whom a request's slots are counted against: the sign-in slots (the token endpoint), its account (a session, with the public key or, as the media worker takes
 // it, alone; a download through a URL an account signed), the public key from its address, or (no
 // valid credentials: pages, URLs no account signed) its address. The service key is not bounded.
 kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::GatewayServer::RequestHead& head) {
@@ -55,7 +54,6 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
   // A member's media traffic (the media worker's calls, signing included, and downloads through
   // URLs she signed) has slots of its own beside her REST calls': a page of pictures signs and
   // fetches hundreds at once, and the reads that page waits for must not queue behind them.
-  // Buffered bodies are counted against the account whichever slots it uses.
   const auto asAccount = [&caller](const std::string& id, bool media) {
     caller.owner = "account:" + id;
     caller.key = media ? "media:" + id : caller.owner;
@@ -104,7 +102,8 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
 // The largest body a route takes, checked against `Content-Length` before any of it is read:
 // the token endpoint's codes and refresh tokens are short; REST, RPC and the other JSON routes
 // take a few megabytes; only a signed-in caller's (or the service key's) storage and media
-// uploads, and the tests' own controls, take more.
+// uploads, and the tests' own controls, take more. nginx refuses the same lengths before it reads
+// a body (scripts/backend); only it cannot tell a forged session from a real one.
 std::size_t bodyLimitOf(const kivelo::Settings& settings, const kivelo::GatewayServer::RequestHead& head,
                         const kivelo::CallerSlots::Caller& caller) {
   if (head.path == "/auth/v1/token") return settings.maxTokenBodyBytes;

@@ -51,8 +51,9 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   if (!ctx.settings().testMode) return;
   auto& controls = TestControls::shared();
 
-  // Injected delays and one-time failures apply to every route but these.
-  server.set_pre_routing_handler([&controls](const httplib::Request& req, httplib::Response& res) {
+  // Injected delays and one-time failures apply to every route but these, once a request has its
+  // slot (a delayed request holds it as a slow one would).
+  const auto inject = [&controls](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/test/v1/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     if (const int ms = controls.delayFor(req.path); ms > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -67,7 +68,12 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
-  });
+  };
+  if (auto* gateway = dynamic_cast<GatewayServer*>(&server)) {
+    gateway->setAdmittedHandler(inject);
+  } else {
+    server.set_pre_routing_handler(inject);
+  }
 
   // {"count": N, "status": 502|503|504|…}: the next N media part uploads answer that status.
   server.Post("/test/v1/faults/parts",
@@ -154,20 +160,6 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   // {"statementTimeoutMs": N}: how long one statement of a request may run.
   server.Post("/test/v1/database", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
                 controls.setStatementTimeoutMs(intIn(body(req), "statementTimeoutMs", 1, 600000));
-                noContent(res);
-              }));
-
-  // {"headMs": N?, "bodyMs": N?, "writeMs": N?}: how long a request's head and body may take to
-  // arrive, and its answer to be written, for requests from now on.
-  server.Post("/test/v1/gateway", guarded([&server](const httplib::Request& req, httplib::Response& res) {
-                auto* gateway = dynamic_cast<GatewayServer*>(&server);
-                if (gateway == nullptr) throw ApiError(501, "not_supported", "This server has no gateway deadlines");
-                const auto b = body(req);
-                auto deadlines = gateway->deadlines();
-                if (b.contains("headMs")) deadlines.head = std::chrono::milliseconds(intIn(b, "headMs", 100, 600000));
-                if (b.contains("bodyMs")) deadlines.body = std::chrono::milliseconds(intIn(b, "bodyMs", 100, 600000));
-                if (b.contains("writeMs")) deadlines.write = std::chrono::milliseconds(intIn(b, "writeMs", 100, 600000));
-                gateway->setDeadlines(deadlines);
                 noContent(res);
               }));
 

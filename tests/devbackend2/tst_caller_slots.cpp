@@ -1,5 +1,5 @@
 // Admission of requests to the stand-in's slots: signing in has slots of its own that public-key
-// calls and busy households never take, and one address cannot take all of them.
+// calls and busy households never take.
 #include <QTest>
 
 #include <vector>
@@ -41,10 +41,6 @@ class CallerSlotsTest : public QObject {
         << "public key" << CallerSlots::kAnonymous << "sign-in" << 1 << true;
     QTest::newRow("sign-in beside every slot taken by members")
         << "members" << CallerSlots::kTotal << "sign-in" << 1 << true;
-    QTest::newRow("sign-in from an address that signs in the most it may")
-        << "sign-in, one address" << CallerSlots::kSignInPerPeer << "sign-in" << 2 << false;
-    QTest::newRow("sign-in from another address beside it")
-        << "sign-in, one address" << CallerSlots::kSignInPerPeer << "sign-in" << 1 << true;
     QTest::newRow("sign-in when every sign-in slot is taken")
         << "sign-in" << CallerSlots::kSignIn << "sign-in" << 1 << false;
     QTest::newRow("public-key call when every sign-in slot is taken")
@@ -64,8 +60,7 @@ class CallerSlotsTest : public QObject {
     for (int i = 0; i < count; ++i) {
       const CallerSlots::Caller caller =
           held == "members"                ? callerOf(QStringLiteral("member-%1").arg(i), 2 + i / 4)
-          : held == "sign-in, one address" ? callerOf("sign-in", 2)
-          : held == "sign-in"              ? callerOf("sign-in", 2 + i / CallerSlots::kSignInPerPeer)
+          : held == "sign-in"              ? callerOf("sign-in", 2 + i)
                                            : callerOf("public key", 2 + i);
       int status = -1;
       gate.admit(caller, [&](CallerSlots::Slot slot, int outcome) {

@@ -1,5 +1,6 @@
-// The stand-in under slow or stalled clients: connections that dribble a request head or body, or
-// read an answer slowly, must neither hold the server's workers and slots for long nor keep a normal
+// The stand-in (nginx in front of the gateway) under slow, stalled or hostile clients: connections
+// that dribble a request head or body, hold bodies open, send them without a length, churn, or read
+// an answer slowly, must neither hold the gateway's workers, slots or memory nor keep a normal
 // request or a member's sign-in waiting. Several loopback addresses stand in for other machines.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -20,9 +21,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <numeric>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -71,8 +74,6 @@ QString describe(const QMap<int, int>& statuses) {
   for (auto it = statuses.begin(); it != statuses.end(); ++it) text += QStringLiteral("%1: %2  ").arg(it.key()).arg(it.value());
   return text;
 }
-
-const QJsonObject kDefaultDeadlines{{"headMs", 10000}, {"bodyMs", 30000}, {"writeMs", 60000}};
 
 // A plain socket to the stand-in from 127.0.0.<2 + machine>, connected, with a receive window of
 // `window` bytes (0: the system's); -1 on failure.
@@ -209,10 +210,151 @@ bool resetPeakMemory(const QString& proc) {
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Hostile callers kept at it by a thread of their own while the test's members make requests:
+// each connection sends `head` and then `body` (`firstBytes` at once, then `stepBytes` every
+// `stepMs`); a connection the server answers or closes is opened again, from the same address.
+// With `churn`, each connection sends its head and is reset at once, as fast as it goes.
+class HostileCallers {
+ public:
+  struct Plan {
+    QList<QByteArray> heads;  // one per connection, cycled through the addresses
+    int addresses = 1;
+    qint64 firstBytes = 0;
+    int stepBytes = 0;
+    int stepMs = 100;
+    bool churn = false;
+  };
+
+  explicit HostileCallers(Plan plan) : _plan(std::move(plan)) {
+    for (int i = 0; i < _plan.heads.size(); ++i) _connections.push_back({-1, i % _plan.addresses, _plan.heads[i], 0});
+    _thread = std::thread([this] { run(); });
+  }
+  ~HostileCallers() {
+    _stop = true;
+    if (_thread.joinable()) _thread.join();
+    for (auto& c : _connections) drop(c);
+  }
+  qint64 sent() const { return _sent.load(); }
+  qint64 opened() const { return _opened.load(); }
+  // The statuses the server answered with, by status.
+  QMap<int, int> statuses() const {
+    std::lock_guard lock(_mutex);
+    return _statuses;
+  }
+
+ private:
+  struct Connection {
+    int fd;
+    int machine;
+    QByteArray head;
+    qint64 bodySent;
+  };
+
+  static void drop(Connection& c) {
+    if (c.fd < 0) return;
+    const linger reset{1, 0};
+    ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(c.fd);
+    c.fd = -1;
+  }
+
+  bool open(Connection& c) {
+    c.fd = rawConnectFrom(c.machine);
+    if (c.fd < 0) return false;
+    ++_opened;
+    c.bodySent = 0;
+    if (!sendAll(c.fd, c.head)) {
+      drop(c);
+      return false;
+    }
+    ::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  void push(Connection& c, qint64 bytes) {
+    static const std::vector<char> zeros(1024 * 1024, '0');
+    while (bytes > 0) {
+      const ssize_t n = ::send(c.fd, zeros.data(), size_t(std::min<qint64>(bytes, qint64(zeros.size()))), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) return;
+      bytes -= n;
+      c.bodySent += n;
+      _sent += n;
+    }
+  }
+
+  void run() {
+    auto lastStep = std::chrono::steady_clock::now();
+    while (!_stop) {
+      for (auto& c : _connections) {
+        if (_stop) break;
+        if (_plan.churn) {
+          if (open(c)) drop(c);
+          continue;
+        }
+        if (c.fd < 0 && !open(c)) continue;
+        char answer[512];
+        const ssize_t n = ::recv(c.fd, answer, sizeof answer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          drop(c);
+          continue;
+        }
+        if (n >= 12) {
+          std::lock_guard lock(_mutex);
+          ++_statuses[QByteArray(answer, 12).mid(9, 3).toInt()];
+          drop(c);
+          continue;
+        }
+        if (c.bodySent < _plan.firstBytes) push(c, _plan.firstBytes - c.bodySent);
+      }
+      if (_plan.churn) continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (_plan.stepBytes > 0 && now - lastStep >= std::chrono::milliseconds(_plan.stepMs)) {
+        lastStep = now;
+        for (auto& c : _connections) {
+          if (c.fd >= 0 && c.bodySent >= _plan.firstBytes) push(c, _plan.stepBytes);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  Plan _plan;
+  std::vector<Connection> _connections;
+  std::atomic<bool> _stop{false};
+  std::atomic<qint64> _sent{0};
+  std::atomic<qint64> _opened{0};
+  mutable std::mutex _mutex;
+  QMap<int, int> _statuses;
+  std::thread _thread;
+};
+
+// nginx's processes (its master and workers), for their memory.
+QStringList nginxProcs() {
+  QFile pid(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_STATE_DIR")) + "/nginx.pid");
+  if (!pid.open(QIODevice::ReadOnly)) return {};
+  const QString master = QString::fromLatin1(pid.readAll().trimmed());
+  QStringList procs{"/proc/" + master};
+  QFile children("/proc/" + master + "/task/" + master + "/children");
+  if (children.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& child : children.readAll().simplified().split(' ')) {
+      if (!child.isEmpty()) procs << "/proc/" + QString::fromLatin1(child);
+    }
+  }
+  return procs;
+}
+
+qint64 nginxMemoryMiB() {
+  qint64 total = 0;
+  for (const QString& proc : nginxProcs()) total += std::max<qint64>(0, memoryMiB(proc, "VmRSS"));
+  return total;
+}
+
 // The most the README lets the gateway hold in all, and what the strangers below may make it grow
 // by (bodies never complete, so never served: at most 52 MiB of them, and their heads), in MiB.
 constexpr qint64 kGatewayMemoryMiB = 1024;
 constexpr qint64 kStrangersMemoryMiB = 96;
+// The most the README lets nginx hold in all (its master and two workers), in MiB.
+constexpr qint64 kNginxMemoryMiB = 128;
 
 }  // namespace
 
@@ -225,11 +367,10 @@ class SlowClientsTest : public QObject {
       QSKIP("the local backend stand-in is not running (scripts/test starts it)");
   }
 
-  // Shortened deadlines and delays never outlive a test, even a failed one.
+  // Delays never outlive a test, even a failed one.
   void cleanup() {
     if (!BackendClient::available()) return;
     BackendClient backend;
-    backend.control("gateway", kDefaultDeadlines);
     backend.control("faults", {}, "DELETE");
   }
 
@@ -255,7 +396,8 @@ class SlowClientsTest : public QObject {
                         [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
   }
 
-  // A head that keeps coming, one line every few seconds, is cut off at the head deadline.
+  // A head that keeps coming, one line every few seconds, is cut off once nginx has waited 10 s
+  // for the whole of it.
   void dribbledHeadIsCutOff() {
     const QUrl url(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL")));
     auto socket = startSlowRequest(url);
@@ -403,79 +545,47 @@ class SlowClientsTest : public QObject {
     QCOMPARE(received, sent);
   }
 
-  // A body sent too slowly, or an answer read too slowly, is cut off at its deadline (shortened
-  // here to a second), not when the peer is done.
-  void slowPeerIsCutOffAtTheDeadline_data() {
+  // A body that stops coming, or an answer nobody reads, is cut off by nginx once it has waited
+  // its time (10 s for the body's next bytes, 20 s for the peer to take more of the answer); the
+  // gateway never sees the unfinished body.
+  void stalledPeerIsCutOff_data() {
     QTest::addColumn<QString>("part");
-    QTest::newRow("body sent slowly") << "body";
-    QTest::newRow("answer read slowly") << "answer";
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("body stopped") << "body" << 10000;
+    QTest::newRow("answer not read") << "answer" << 20000;
   }
 
-  void slowPeerIsCutOffAtTheDeadline() {
+  void stalledPeerIsCutOff() {
     QFETCH(QString, part);
+    QFETCH(int, waitMs);
     BackendClient backend;
+    QVERIFY(backend.control("analytics", {}, "DELETE"));
     const int fileSize = 16 * 1024 * 1024;
     if (part == "answer") {
       QVERIFY(backend.control("release/file",
                               {{"name", "slow-reader.bin"}, {"content", QString::fromLatin1(QByteArray(fileSize, 'k').toBase64())}}));
     }
-    QVERIFY(backend.control("gateway", {{"bodyMs", 1000}, {"writeMs", 1000}}));
+    // A plain socket with a small receive window: nothing reads ahead of the test.
+    const int fd = rawConnectFrom(0, 16 * 1024);
+    QVERIFY(fd >= 0);
+    QVERIFY(sendAll(fd, part == "body" ? QByteArray("POST /mp/collect?measurement_id=G-SLOW&api_secret=s HTTP/1.1\r\n"
+                                                    "Host: slow\r\nContent-Type: application/json\r\n"
+                                                    "Content-Length: 1000\r\n\r\n{\"client_id\"")
+                                       : QByteArray("GET /releases/files/slow-reader.bin HTTP/1.1\r\nHost: slow\r\n\r\n")));
     QElapsedTimer timer;
     timer.start();
-    qint64 received = 0;
-    bool closedByServer = false;
-    if (part == "body") {
-      auto socket = connectFrom(0);
-      QVERIFY(socket);
-      socket->write("POST /mp/collect?measurement_id=G-SLOW&api_secret=s HTTP/1.1\r\nHost: slow\r\n"
-                    "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n");
-      while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < 10000) {
-        socket->write(" ");
-        socket->flush();
-        socket->waitForReadyRead(100);
-        received += socket->readAll().size();
-      }
-      closedByServer = socket->state() == QAbstractSocket::UnconnectedState;
-    } else {
-      // A plain socket: nothing reads ahead of the test, and its small receive window lets only
-      // a few kilobytes at a time through, as a slow reader's would.
-      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      QVERIFY(fd >= 0);
-      const int window = 16 * 1024;
-      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-      const QUrl url(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL")));
-      sockaddr_in server{};
-      server.sin_family = AF_INET;
-      server.sin_port = htons(static_cast<uint16_t>(url.port(80)));
-      server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
-      const QByteArray request = "GET /releases/files/slow-reader.bin HTTP/1.1\r\nHost: slow\r\n\r\n";
-      QCOMPARE(::send(fd, request.constData(), size_t(request.size()), 0), ssize_t(request.size()));
-      char chunk[64 * 1024];
-      // A reader taking a few kilobytes at a time: every single write goes through, the whole
-      // answer would take minutes.
-      while (timer.elapsed() < 3000) {
-        received += std::max<ssize_t>(0, ::recv(fd, chunk, 4096, 0));
-        QTest::qSleep(100);
-      }
-      // Then everything still on its way, as fast as it comes, until the server closes.
-      const timeval patience{10, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-      ssize_t n = 0;
-      while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0) received += n;
-      closedByServer = n == 0;
-      ::close(fd);
+    // The peer then waits without reading; the server's close (or reset) ends the wait.
+    pollfd p{fd, POLLRDHUP, 0};
+    while (timer.elapsed() < waitMs + 15000 && ::poll(&p, 1, 100) == 0) {
     }
     const qint64 cutAfter = timer.elapsed();
+    ::close(fd);
     if (part == "answer") QVERIFY(backend.control("release/file", {{"name", "slow-reader.bin"}, {"content", ""}}));
-    qInfo("%s cut off after %lld ms, %lld bytes received", qPrintable(part), cutAfter, received);
-    // Closed by the server while the peer was still at it (the body within the test's 10 s, well
-    // before the default deadline).
-    QVERIFY(closedByServer);
+    qInfo("%s cut off after %lld ms", qPrintable(part), cutAfter);
+    QVERIFY2(cutAfter >= waitMs - 1000 && cutAfter < waitMs + 15000, qPrintable(QString::number(cutAfter)));
     if (part == "body") {
-      QCOMPARE(received, 0);  // no answer: the request never ran
-    } else {
-      QVERIFY2(received < fileSize, qPrintable(QString::number(received)));
+      const auto captured = backend.send("GET", "/test/v1/analytics", {});
+      QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(captured.body)).object().value("requests").toArray().size(), 0);
     }
   }
 
@@ -528,27 +638,26 @@ class SlowClientsTest : public QObject {
   }
 
   // A stranger without a session streams request bodies that stop one byte short, from four
-  // addresses, as fast as the gateway takes them or a few bytes at a time, within or past their
-  // route's limit: members' reads, writes and session refreshes are answered while all those
-  // bodies are still open, and the gateway keeps within the memory the README gives it. (The
-  // members' clients wait 8 s at most: generous beside the figures measured, below the 13 s and
-  // more that such bodies cost members before, far below the body deadline that would end the
-  // strangers' connections.)
+  // addresses, as fast as nginx takes them or a few bytes at a time, within or past their route's
+  // limit: members' reads, writes and session refreshes are answered while all those bodies are
+  // still open (those past their limit are refused by their length at once), and the gateway
+  // keeps within the memory the README gives it.
   void strangersBodiesLeaveMembersAnswered_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<qint64>("length");
     QTest::addColumn<int>("stepBytes");
     QTest::addColumn<int>("stepMs");
+    QTest::addColumn<bool>("refused");
     const QByteArray anon = "apikey: " + QByteArray::fromStdString(BackendClient().anonKey()) + "\r\n";
     const QByteArray rest = "POST /rest/v1/rpc/get_note_folders_with_total_note HTTP/1.1\r\nHost: stranger\r\n"
                             "Content-Type: application/json\r\n";
     const QByteArray token = "POST /auth/v1/token?grant_type=refresh_token HTTP/1.1\r\nHost: stranger\r\n"
                              "Content-Type: application/json\r\n";
-    QTest::newRow("REST bodies of 4 MiB, public key") << rest + anon << qint64(4 << 20) << 0 << 0;
-    QTest::newRow("REST bodies of 4 MiB, no key") << rest << qint64(4 << 20) << 0 << 0;
-    QTest::newRow("token bodies of 64 KiB") << token + anon << qint64(64 << 10) << 0 << 0;
-    QTest::newRow("bodies of 64 MiB, past every limit") << rest + anon << qint64(64 << 20) << 0 << 0;
-    QTest::newRow("REST bodies of 4 MiB, trickled") << rest + anon << qint64(4 << 20) << 512 << 100;
+    QTest::newRow("REST bodies of 4 MiB, public key") << rest + anon << qint64(4 << 20) << 0 << 0 << false;
+    QTest::newRow("REST bodies of 4 MiB, no key") << rest << qint64(4 << 20) << 0 << 0 << false;
+    QTest::newRow("token bodies of 64 KiB") << token + anon << qint64(64 << 10) << 0 << 0 << false;
+    QTest::newRow("bodies of 64 MiB, past every limit") << rest + anon << qint64(64 << 20) << 0 << 0 << true;
+    QTest::newRow("REST bodies of 4 MiB, trickled") << rest + anon << qint64(4 << 20) << 512 << 100 << false;
   }
 
   void strangersBodiesLeaveMembersAnswered() {
@@ -556,6 +665,7 @@ class SlowClientsTest : public QObject {
     QFETCH(qint64, length);
     QFETCH(int, stepBytes);
     QFETCH(int, stepMs);
+    QFETCH(bool, refused);
     BackendClient backend;
     const QString proc = gatewayProc();
     QVERIFY2(memoryMiB(proc, "VmRSS") > 0, qPrintable("no gateway process at " + proc));
@@ -568,7 +678,7 @@ class SlowClientsTest : public QObject {
 
     StrangersBodies strangers(head, length, 32, stepBytes, stepMs);
     QVERIFY(strangers.ok());
-    QTest::qWait(1000);  // the gateway has read what it takes of them
+    QTest::qWait(1000);  // nginx has read what it takes of them
 
     BackendClient member;
     member.http().set_connection_timeout(8, 0);
@@ -587,14 +697,139 @@ class SlowClientsTest : public QObject {
     const int open = strangers.open();
     const qint64 now = memoryMiB(proc, "VmRSS");
     const qint64 peak = peakKnown ? memoryMiB(proc, "VmHWM") : now;
+    const qint64 nginx = nginxMemoryMiB();
     qInfo("read %lld ms, write %lld ms, refresh %lld ms beside %d strangers' bodies (%lld MiB sent); "
-          "gateway %lld MiB before, %lld MiB now, %lld MiB at most",
-          readMs, writeMs, refreshMs, strangers.count(), strangers.sent() >> 20, before, now, peak);
+          "gateway %lld MiB before, %lld MiB now, %lld MiB at most; nginx %lld MiB",
+          readMs, writeMs, refreshMs, strangers.count(), strangers.sent() >> 20, before, now, peak, nginx);
     QCOMPARE(read.status, 200);
     QCOMPARE(write.status, 200);
     QVERIFY2(refresh.status == 200 && refresh.json.contains("access_token"), refresh.body.c_str());
-    QCOMPARE(open, strangers.count());
+    QCOMPARE(open, refused ? 0 : strangers.count());
+    QVERIFY2(nginx > 0 && nginx < kNginxMemoryMiB, qPrintable(QString::number(nginx) + " MiB"));
     QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
+  }
+
+  // The faults a hostile stranger or member found before nginx took the connections: a member's
+  // read, write, upload and session refresh are each answered within a second while
+  //  - a stranger sends POST bodies with no length, trickling, from 16 addresses (refused with
+  //    411 before any of it is read: the gateway never sees them);
+  //  - two accounts (one in no household) hold two 64 MiB uploads each, one byte short;
+  //  - 17 addresses hold sign-in bodies open, a byte now and then;
+  //  - 8 addresses open and reset connections as fast as they can;
+  // and the gateway and nginx stay within the memory the README gives them.
+  void membersAnswerWithinASecondBesideHostileCallers_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("length-less bodies from 16 addresses") << "lengthless";
+    QTest::newRow("two accounts hold 64 MiB uploads") << "uploads";
+    QTest::newRow("17 addresses hold sign-in bodies") << "sign-in";
+    QTest::newRow("8 addresses churn connections") << "churn";
+  }
+
+  void membersAnswerWithinASecondBesideHostileCallers() {
+    QFETCH(QString, fault);
+    BackendClient backend;
+    const QString proc = gatewayProc();
+    QVERIFY2(memoryMiB(proc, "VmRSS") > 0, qPrintable("no gateway process at " + proc));
+    const std::string alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+    const std::string carol = backend.signIn("carol@kivelo.test").value("access_token").toString().toStdString();
+    const QJsonObject bob = backend.signIn("bob@kivelo.test");
+    const std::string dave = backend.signIn("dave@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!alice.empty() && !carol.empty() && !bob.isEmpty() && !dave.empty());
+    const QByteArray anon = "apikey: " + QByteArray::fromStdString(backend.anonKey()) + "\r\n";
+    const QByteArray uploadPath = "/storage/v1/object/app_images/10000000-0000-4000-8000-000000000001/gateway/";
+
+    HostileCallers::Plan plan;
+    qint64 mustSend = 0;
+    if (fault == "lengthless") {
+      for (int i = 0; i < 64; ++i) {
+        plan.heads << "POST /rest/v1/rpc/get_note_folders_with_total_note HTTP/1.1\r\nHost: stranger\r\n"
+                      "Content-Type: application/json\r\n\r\n";
+      }
+      plan.addresses = 16;
+      plan.stepBytes = 64;
+      plan.stepMs = 100;
+    } else if (fault == "uploads") {
+      const qint64 length = 64 << 20;
+      for (int i = 0; i < 4; ++i) {
+        const std::string token = i < 2 ? bob.value("access_token").toString().toStdString() : dave;
+        plan.heads << "POST " + uploadPath + "held-" + QByteArray::number(i) + ".bin HTTP/1.1\r\nHost: member\r\n" + anon +
+                          "Authorization: Bearer " + QByteArray::fromStdString(token) +
+                          "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length) +
+                          "\r\n\r\n";
+      }
+      plan.addresses = 2;
+      plan.firstBytes = length - 1;
+      mustSend = 4 * (length - 1);
+    } else if (fault == "sign-in") {
+      for (int i = 0; i < 34; ++i) {
+        plan.heads << "POST /auth/v1/token?grant_type=refresh_token HTTP/1.1\r\nHost: stranger\r\n" + anon +
+                          "Content-Type: application/json\r\nContent-Length: 65536\r\n\r\n";
+      }
+      plan.addresses = 17;
+      plan.firstBytes = 1024;
+      plan.stepBytes = 1;
+      plan.stepMs = 2000;
+      mustSend = 34 * 1024;
+    } else {
+      for (int i = 0; i < 8; ++i) plan.heads << "GET /rest/v1/app_config?select=key HTTP/1.1\r\nHost: churn\r\n" + anon + "\r\n";
+      plan.addresses = 8;
+      plan.churn = true;
+    }
+    const qint64 before = memoryMiB(proc, "VmRSS");
+    const bool peakKnown = resetPeakMemory(proc);
+    HostileCallers hostile(plan);
+    // The hostile callers are under way: their bodies sent as far as they go, or churning.
+    QTRY_VERIFY_WITH_TIMEOUT(hostile.sent() >= mustSend && hostile.opened() >= (plan.churn ? 200 : plan.heads.size()), 60000);
+
+    BackendClient member;
+    member.http().set_connection_timeout(5, 0);
+    member.http().set_read_timeout(5, 0);
+    member.http().set_write_timeout(5, 0);
+    auto uploadHeaders = member.headers(alice);
+    uploadHeaders.emplace("x-upsert", "true");
+    QMap<QString, qint64> slowest;
+    QMap<QString, int> statuses;
+    QElapsedTimer timer;
+    for (int round = 0; round < 3; ++round) {
+      timer.start();
+      statuses["read"] = member.send("GET", "/rest/v1/groups?select=id", member.headers(carol)).status;
+      slowest["read"] = std::max(slowest["read"], timer.restart());
+      statuses["write"] = member.postJson("/rest/v1/rpc/get_note_folders_with_total_note",
+                                          {{"p_group_id", "10000000-0000-4000-8000-000000000001"}}, member.headers(alice)).status;
+      slowest["write"] = std::max(slowest["write"], timer.restart());
+      statuses["upload"] = member.send("POST", (uploadPath + "member.bin").toStdString(), uploadHeaders,
+                                       std::string(256 * 1024, 'm'), "application/octet-stream").status;
+      slowest["upload"] = std::max(slowest["upload"], timer.restart());
+      statuses["refresh"] = member.postJson("/auth/v1/token?grant_type=refresh_token",
+                                            {{"refresh_token", round == 0 ? bob.value("refresh_token") : QJsonValue()}},
+                                            member.headers()).status;
+      slowest["refresh"] = std::max(slowest["refresh"], timer.restart());
+      if (round == 0) QCOMPARE(statuses["refresh"], 200);
+      statuses.remove("refresh");  // later rounds send no token: answered, and refused
+    }
+    const qint64 now = memoryMiB(proc, "VmRSS");
+    const qint64 peak = peakKnown ? memoryMiB(proc, "VmHWM") : now;
+    const qint64 nginx = nginxMemoryMiB();
+    const auto answered = hostile.statuses();
+    qInfo("slowest read %lld ms, write %lld ms, upload %lld ms, refresh %lld ms; hostile: %lld MiB sent, %lld "
+          "connections, answers %s; gateway %lld MiB before, %lld MiB at most; nginx %lld MiB",
+          slowest["read"], slowest["write"], slowest["upload"], slowest["refresh"], hostile.sent() >> 20,
+          hostile.opened(), qPrintable(describe(answered)), before, peak, nginx);
+    member.send("DELETE", "/storage/v1/object/app_images", member.headers(alice),
+                QJsonDocument(QJsonObject{{"prefixes", QJsonArray{"10000000-0000-4000-8000-000000000001/gateway/member.bin"}}})
+                    .toJson()
+                    .toStdString());
+    QCOMPARE(statuses, (QMap<QString, int>{{"read", 200}, {"upload", 200}, {"write", 200}}));
+    for (auto it = slowest.begin(); it != slowest.end(); ++it) QVERIFY2(it.value() < 1000, qPrintable(it.key()));
+    if (fault == "lengthless") {
+      // Every one refused for its missing length, none served.
+      QVERIFY2(answered.value(411) > 0 && answered.value(411) == std::accumulate(answered.begin(), answered.end(), 0),
+               qPrintable(describe(answered)));
+    } else if (fault != "churn") {
+      QVERIFY2(answered.isEmpty(), qPrintable(describe(answered)));  // still held open
+    }
+    QVERIFY2(peak < kGatewayMemoryMiB && peak - before < kStrangersMemoryMiB, qPrintable(QString::number(peak) + " MiB"));
+    QVERIFY2(nginx > 0 && nginx < kNginxMemoryMiB, qPrintable(QString::number(nginx) + " MiB"));
   }
 
   // One member reads her own large picture slowly over twenty signed-URL connections from sixteen
@@ -637,14 +872,13 @@ class SlowClientsTest : public QObject {
     QCOMPARE(statuses, QList<int>({200, 200, 200, 200, 200}));
   }
 
-  // An answer the peer takes steadily is never cut, however long it takes as a whole: with the
-  // write deadline shortened to a second, 8 MiB read at 2 MiB/s arrive whole.
+  // An answer the peer takes steadily is never cut, however long it takes as a whole: 8 MiB read
+  // at 2 MiB/s arrive whole.
   void steadyDownloadOutlastsTheWriteDeadline() {
     BackendClient backend;
     const qint64 fileSize = 8 * 1024 * 1024;
     QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"},
                                              {"content", QString::fromLatin1(QByteArray(fileSize, 's').toBase64())}}));
-    QVERIFY(backend.control("gateway", {{"writeMs", 1000}}));
     const int fd = rawConnectFrom(0, 64 * 1024);
     QVERIFY(fd >= 0);
     QVERIFY(sendAll(fd, "GET /releases/files/steady-reader.bin HTTP/1.1\r\nHost: steady\r\nConnection: close\r\n\r\n"));

@@ -205,6 +205,15 @@ class StorageApiTest : public QObject {
   void pathsStayInsideTheBucket() {
     QFETCH(QString, path);
     BackendClient backend;
+    if (path.contains("%00")) {
+      // No such path reaches the gateway: the front server refuses the request as malformed.
+      auto headers = backend.headers(_alice);
+      headers.emplace("x-upsert", "false");
+      QCOMPARE(backend.send("POST", "/storage/v1/object/app_images/" + path.toStdString(), headers, "x", "image/png").status, 400);
+      QCOMPARE(backend.postJson("/storage/v1/object/sign/app_images/" + path.toStdString(), {{"expiresIn", 60}},
+                                backend.headers(_alice)).status, 400);
+      return;
+    }
     const auto stored = upload(backend, _alice, path.toStdString(), "x");
     QCOMPARE(stored.status, 400);
     QCOMPARE(stored.json.value("error").toString(), QString("InvalidKey"));
