@@ -55,6 +55,7 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   // slot (a delayed request holds it as a slow one would).
   const auto inject = [&controls](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/test/v1/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+    controls.waitWhileHeld(req.method, req.path);
     if (const int ms = controls.delayFor(req.path); ms > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const auto status = controls.takeFailure(req.method, req.path);
@@ -99,6 +100,21 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                                   b.contains("count") ? intIn(b, "count", 1, 1000000) : 1);
                 noContent(res);
               }));
+  // {"path": prefix, "method": "GET"?}: matching requests wait until DELETE /test/v1/faults/hold
+  // (or /test/v1/faults), at most a minute; GET answers {"waiting": N}, the requests waiting now.
+  server.Post("/test/v1/faults/hold", guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+                const auto b = body(req);
+                controls.holdAnswers(b.value("method").toString().toUpper().toStdString(), textIn(b, "path"));
+                noContent(res);
+              }));
+  server.Get("/test/v1/faults/hold", [&controls](const httplib::Request&, httplib::Response& res) {
+    const QJsonObject answer{{"waiting", controls.heldCount()}};
+    res.set_content(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+  });
+  server.Delete("/test/v1/faults/hold", [&controls](const httplib::Request&, httplib::Response& res) {
+    controls.releaseAnswers();
+    noContent(res);
+  });
   server.Delete("/test/v1/faults", [&controls](const httplib::Request&, httplib::Response& res) {
     controls.clearFaults();
     noContent(res);

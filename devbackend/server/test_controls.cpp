@@ -1,5 +1,6 @@
 #include "test_controls.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -88,13 +89,46 @@ std::optional<int> TestControls::takeHeld(const void* request) {
   return status;
 }
 
-void TestControls::clearFaults() {
+void TestControls::holdAnswers(const std::string& method, const std::string& pathPrefix) {
   std::lock_guard lock(_mutex);
-  _partFailures = 0;
-  _delayMs = 0;
-  _delayPrefix.clear();
-  _failures.clear();
-  _held.clear();
+  _holdRule = HoldRule{method, pathPrefix};
+}
+
+void TestControls::releaseAnswers() {
+  {
+    std::lock_guard lock(_mutex);
+    _holdRule.reset();
+    ++_holdRound;
+  }
+  _holdReleased.notify_all();
+}
+
+void TestControls::waitWhileHeld(const std::string& method, const std::string& path) {
+  std::unique_lock lock(_mutex);
+  if (!_holdRule || !startsWith(path, _holdRule->pathPrefix) ||
+      (!_holdRule->method.empty() && _holdRule->method != method))
+    return;
+  const std::uint64_t round = _holdRound;
+  ++_waitingUnderHold;
+  _holdReleased.wait_for(lock, std::chrono::seconds(kMaxHoldSeconds), [&] { return _holdRound != round; });
+  --_waitingUnderHold;
+}
+
+int TestControls::heldCount() const {
+  std::lock_guard lock(_mutex);
+  return _waitingUnderHold;
+}
+
+void TestControls::clearFaults() {
+  {
+    std::lock_guard lock(_mutex);
+    _partFailures = 0;
+    _delayMs = 0;
+    _delayPrefix.clear();
+    _failures.clear();
+    _held.clear();
+  }
+  releaseAnswers();
 }
 
 void TestControls::captureAnalytics(const QJsonObject& request) {

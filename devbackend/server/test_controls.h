@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -38,7 +40,18 @@ class TestControls {
   void hold(const void* request, std::optional<int> status);
   std::optional<int> takeHeld(const void* request);
 
-  // Clears faults and delays (not captures, versions or lifetimes).
+  // Requests with this method ("" = any) and path prefix wait before they are handled until
+  // releaseAnswers() or clearFaults(), at most kMaxHoldSeconds: a test acts while an answer is
+  // outstanding, for as long as it needs and no longer. One rule at a time; a new one replaces it.
+  static constexpr int kMaxHoldSeconds = 60;
+  void holdAnswers(const std::string& method, const std::string& pathPrefix);
+  void releaseAnswers();
+  // Waits while the rule matches; called before every request but the test controls.
+  void waitWhileHeld(const std::string& method, const std::string& path);
+  // How many requests wait under the rule now.
+  int heldCount() const;
+
+  // Clears faults, delays and held answers (not captures, versions or lifetimes).
   void clearFaults();
 
   // What the analytics collect endpoint received, oldest first; bounded.
@@ -95,6 +108,14 @@ class TestControls {
   std::string _delayPrefix;
   std::vector<Failure> _failures;
   std::map<const void*, int> _held;
+  struct HoldRule {
+    std::string method;
+    std::string pathPrefix;
+  };
+  std::optional<HoldRule> _holdRule;
+  std::uint64_t _holdRound = 0;
+  int _waitingUnderHold = 0;
+  std::condition_variable _holdReleased;
   std::deque<QJsonObject> _analytics;
   ReleaseVersions _release;
   std::string _releaseFeed;

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -331,7 +332,18 @@ private slots:
         QVERIFY(!tab->exchangeButton(kNoDishesReward)->isEnabled());
         QVERIFY(tab->rewardCard(kIceCreamReward)->property("exchangeable").toBool());
 
-        QTest::mouseClick(tab->exchangeButton(kFilmReward), Qt::LeftButton);
+        // The rewards and the balance read again between the press and the release (the reload
+        // after a chore's completion, say): the same rewards keep their cards, and the click lands.
+        QPointer<QPushButton> film = tab->exchangeButton(kFilmReward);
+        QTest::mousePress(film, Qt::LeftButton);
+        _container->invalidate(choreRewardsProvider);
+        _container->invalidate(currentUserPointBalanceProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(!_container->read(choreRewardsProvider).isLoading() &&
+                                     !_container->read(currentUserPointBalanceProvider).isLoading(),
+                                 10000);
+        QCoreApplication::sendPostedEvents(tab, QEvent::MetaCall); // the tab draws what the answers changed
+        QVERIFY2(film, "the reload replaced the pressed button");
+        QTest::mouseRelease(film, Qt::LeftButton);
         answerYes();
         QTRY_COMPARE_WITH_TIMEOUT(snackText(_window.get()), QStringLiteral("Reserved"), 10000);
         const QString mine = value(QStringLiteral("select id from public.chore_reward_redemptions where reward_id = '%1' "

@@ -2,15 +2,18 @@
 // filled (the moods from a fixture) and a todo ticked on its card; a failing card showing its error
 // while a slow one loads and the others fill, and loading again later; a failed schedule with its own error text,
 // counted as none in the header; the header and the cards leading to their pages; the album card
-// following a switch of the household; the recent pictures the album gives the dashboard;
-// screenshots (light and dark at 1000 and 1600 px, Japanese, Arabic).
+// following a switch of the household; the recent pictures the album gives the dashboard; every
+// card's rows whole while another card's answer is held back, whichever it is; screenshots (light
+// and dark at 1000 and 1600 px, Japanese, Arabic).
 
 #include "albums/album_gui_support.h"
 #include "common/optional_rpc_path.h"
+#include "common/painted_text_check.h"
 #include "common/screenshot_variants.h"
 #include "dashboard/dashboard_fixture.h"
 
 #include "design_system/app_colors.h"
+#include "design_system/app_font.h"
 #include "design_system/app_style.h"
 #include "design_system/app_theme.h"
 #include "i18n/locale_settings.h"
@@ -28,8 +31,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -44,6 +52,26 @@ namespace {
 QCoro::Task<QList<DashboardMoodEntry>> loadSlowly(Ref) {
     co_await delay(std::chrono::hours(1));
     co_return QList<DashboardMoodEntry>{};
+}
+
+// The mood journal's answer, held until the test lets it go.
+class HeldMoods : public QObject {
+    Q_OBJECT
+
+public:
+    static HeldMoods &instance() {
+        static HeldMoods held;
+        return held;
+    }
+    void release() { emit released(); }
+
+signals:
+    void released();
+};
+
+QCoro::Task<QList<DashboardMoodEntry>> loadWhenReleased(Ref) {
+    co_await qCoro(&HeldMoods::instance(), &HeldMoods::released);
+    co_return fixtureMoods();
 }
 
 QStringList texts(QWidget *root, const QString &objectName) {
@@ -95,6 +123,30 @@ class DashboardPageTest : public QObject {
         return states.join(u' ');
     }
 
+    // Every text the card draws is whole, and no row of it is laid out shorter than its content.
+    static QStringList cutsIn(DashboardCard *card) {
+        QStringList faults = paintedTextCuts(card);
+        for (QWidget *row : card->findChildren<QWidget *>()) {
+            if (!row->isVisible() || !row->objectName().endsWith(u"Row"_s)) continue;
+            if (row->height() < row->minimumSizeHint().height())
+                faults.append(u"%1: a row %2 px high for %3 px of content"_s.arg(card->objectName())
+                                  .arg(row->height())
+                                  .arg(row->minimumSizeHint().height()));
+        }
+        return faults;
+    }
+
+    // The layouts asked for by the cards' new bodies done, as the next turn of the event loop does.
+    static void settleLayouts() {
+        for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    int heldAnswers() {
+        const QJsonObject answer =
+            QJsonDocument::fromJson(_fx->backend->send("GET", u"/test/v1/faults/hold"_s).body).object();
+        return answer.value(u"waiting"_s).toInt();
+    }
+
     bool photosShown() {
         const auto photos = _page->findChildren<QWidget *>(u"dashboardPhoto"_s);
         return !photos.isEmpty();
@@ -109,6 +161,8 @@ private slots:
             QSKIP(qPrintable(error));
         }
         AppStyle::install();
+        // The faces the client draws with (an Arabic text's lower strokes come from their fallback).
+        AppFont::install();
         _fx->signIn(u"alice@kivelo.test"_s, kSatoFamily, kAlice);
         _fx->restoreSeed();
         _fx->addTomorrowEvent();
@@ -296,6 +350,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::empty, 10000);
         QCOMPARE(album->emptyMessage(), u"No recent photos"_s);
         QVERIFY(_container->read(recentPhotosProvider(kSatoFamily)).valueOrNull());
+    }
+
+    // Whichever card answers last, the others' rows keep their text's height while it loads, on a
+    // page shorter than its content (the default window), light, dark and in Arabic; and so do all
+    // of them once it has answered.
+    void noRowIsSqueezedWhileACardLoads_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("path"); // the requests held back at the stand-in; none: the mood journal
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<AppLocale>("locale");
+        const bool plain = test::backendLacksOptionalFunctions();
+        const QString schedule =
+            plain ? u"/rest/v1/rpc/get_recurring_events_v5"_s : u"/rest/v1/rpc/get_calendar_occurrences"_s;
+        const QList<std::pair<QString, QString>> cards{
+            {u"dashboardScheduleCard"_s, schedule},
+            {u"dashboardTodoCard"_s, u"/rest/v1/rpc/fetch_todo_by_date_v3"_s},
+            {u"dashboardHouseholdCard"_s, u"/rest/v1/rpc/fetch_monthly_"_s},
+            {u"dashboardShoppingCard"_s, u"/rest/v1/shopping_list_todo_items"_s},
+            {u"dashboardChoreCard"_s, plain ? u"/rest/v1/chores"_s : u"/rest/v1/rpc/fetch_chore_task_lists"_s},
+            {u"dashboardMoodCard"_s, QString()},
+            {u"dashboardNoteCard"_s, u"/rest/v1/rpc/get_notes_with_folder_v2"_s},
+            {u"dashboardAlbumCard"_s, u"/rest/v1/album_images"_s}};
+        for (const auto &[card, path] : cards) {
+            const QString name = card.mid(9).chopped(4).toLower();
+            QTest::newRow(qPrintable(name + u"/light"_s)) << card << path << false << AppLocale::en;
+            QTest::newRow(qPrintable(name + u"/dark"_s)) << card << path << true << AppLocale::en;
+            QTest::newRow(qPrintable(name + u"/arabic"_s)) << card << path << false << AppLocale::ar;
+        }
+    }
+    void noRowIsSqueezedWhileACardLoads() {
+        QFETCH(QString, held);
+        QFETCH(QString, path);
+        QFETCH(bool, dark);
+        QFETCH(AppLocale, locale);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+        AppTheme::instance().setColors(AppColors::fromPattern(dark ? ColorPattern::dark : ColorPattern::light));
+        const auto restore = qScopeGuard([&] {
+            _fx->backend->send("DELETE", u"/test/v1/faults/hold"_s);
+            HeldMoods::instance().release();
+            QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+            AppTheme::instance().setColors(std::nullopt);
+        });
+        if (!path.isEmpty()) {
+            QJsonObject hold;
+            hold.insert(u"path"_s, path);
+            QCOMPARE(_fx->backend->send("POST", u"/test/v1/faults/hold"_s, QJsonDocument(hold).toJson()).status, 204);
+        }
+        // The page of the default window, which shows about half of the cards.
+        openPage(1128, 800, path.isEmpty() ? &loadWhenReleased : &loadFixtureMoods);
+        DashboardCard *heldCard = card(held.toLatin1().constData());
+        QVERIFY(heldCard);
+        const auto othersAnswered = [&] {
+            return std::all_of(_page->cards().cbegin(), _page->cards().cend(), [&](DashboardCard *c) {
+                return c == heldCard || c->body() != DashboardCard::Body::loading;
+            });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(othersAnswered(), qPrintable(bodies()), 15000);
+        if (!path.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(heldAnswers() > 0, 10000);
+        QCOMPARE(heldCard->body(), DashboardCard::Body::loading);
+        settleLayouts();
+        auto *scroll = _page->findChild<QScrollArea *>(u"dashboardScroll"_s);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0); // the page is shorter than its cards
+        QStringList faults;
+        for (DashboardCard *c : _page->cards()) {
+            if (c != heldCard) faults += cutsIn(c);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        // The held answer comes last: now every card, that one too.
+        if (path.isEmpty()) {
+            HeldMoods::instance().release();
+        } else {
+            _fx->backend->send("DELETE", u"/test/v1/faults/hold"_s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(heldCard->body() != DashboardCard::Body::loading, 15000);
+        settleLayouts();
+        for (DashboardCard *c : _page->cards()) faults += cutsIn(c);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // A failed card (no retry control), light, dark and in Arabic.

@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <thread>
+
 #include "backend_client.h"
 
 namespace kivelo {
@@ -117,6 +120,30 @@ class TestControlsTest : public QObject {
     QVERIFY2(delayed >= 400, std::to_string(delayed).c_str());
 
     QCOMPARE(backend.send("POST", "/test/v1/faults/parts", {}, R"({"count": 1, "status": 200})").status, 400);
+  }
+
+  // A held request waits, counted, until the release; requests of another method or path pass.
+  void heldRequestsWaitForTheRelease() {
+    BackendClient backend;
+    QVERIFY(backend.control("faults/hold", {{"path", "/releases/"}, {"method", "GET"}}));
+    QCOMPARE(backend.send("GET", "/auth/v1/authorize", {}).status, 400);
+    QVERIFY(backend.send("POST", "/releases/appcast.xml", {}).status > 0);
+    std::atomic<int> status{0};
+    std::thread held([&status] {
+      BackendClient other;
+      status = other.send("GET", "/releases/appcast.xml", {}).status;
+    });
+    const auto waiting = [&backend] {
+      return backend.send("GET", "/test/v1/faults/hold", {}).json.value("waiting").toInt();
+    };
+    const bool counted = QTest::qWaitFor([&] { return waiting() == 1; }, 10000);
+    const int whileHeld = status;
+    QVERIFY(backend.control("faults/hold", {}, "DELETE"));
+    held.join();
+    QVERIFY(counted);
+    QCOMPARE(whileHeld, 0);
+    QCOMPARE(status.load(), 200);
+    QCOMPARE(waiting(), 0);
   }
 
   // A failure injected into a request with a body answers once the body is read, so the next

@@ -130,6 +130,15 @@ private slots:
 
         // Exchange points for a reward.
         QVERIFY(journey.clickTab(chores.reward().title()));
+        // A member reaches for Exchange once the tab shows her balance as it now stands.
+        QVERIFY(journey.waitUntil(
+            [&] {
+                QWidget *points = journey.find(QStringLiteral("chorePointCard_") + demo::kAliceInSato);
+                QWidget *exchange = journey.find(QStringLiteral("choreRewardExchange_") + kFilmReward);
+                return points && points->property("available").toLongLong() == balanceBefore && exchange &&
+                       exchange->isEnabled();
+            },
+            QStringLiteral("the reward tab to show alice's balance")));
         QVERIFY(journey.click(QStringLiteral("choreRewardExchange_") + kFilmReward));
         QVERIFY(journey.waitFind(QStringLiteral("choreRewardConfirm")));
         QVERIFY(journey.click(QStringLiteral("todoConfirmAccept")));

@@ -430,10 +430,15 @@ bool Journey::click(QWidget *widget, QPoint at) {
     scrollIntoView(widget);
     if (!reachable(widget, at)) return false;
     QPointer<QWidget> target(widget);
+    bool pressed = false;
     deliverInLoop([&] {
         if (target) QTest::mouseMove(target, at);
-        if (target) QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        if (!target) return;
+        pressed = true;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
     });
+    // Work queued before the click may have replaced the widget: the click went nowhere.
+    if (!pressed) return fail(QStringLiteral("the widget went away before the click"));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -87,8 +88,7 @@ private slots:
         auto *page = qobject_cast<DesktopMoodPage *>(journey.currentPage());
         QVERIFY(page);
         CalendarView *calendar = page->timeline()->calendar();
-        QVERIFY(journey.waitUntil([&] { return !calendar->appointmentRect(id).isEmpty(); },
-                                  u"the mood shows in the calendar"_s, 15000));
+        QVERIFY(moodLaidOut(journey, page, id));
         QVERIFY(journey.click(calendar, calendar->appointmentRect(id).center()));
         QVERIFY(journey.waitFind(u"moodDetailDialog"_s));
         QCOMPARE(journey.textOf(u"moodDetailDiary"_s), diary);
@@ -228,14 +228,24 @@ private:
     }
 
     // Opens the mood's edit form from the member calendar: its detail, then the edit button.
+    // The mood in the member calendar as it stays: the members' rows there (their list shown
+    // beside it) and the month's moods laid out. A block aimed at before the rows come moves away
+    // from under the pointer.
+    static bool moodLaidOut(Journey &journey, DesktopMoodPage *page, const QString &id) {
+        CalendarView *calendar = page->timeline()->calendar();
+        return journey.waitUntil(
+            [&] {
+                const QList<QWidget *> members = page->findChildren<QWidget *>(QRegularExpression(u"^moodMember_"_s));
+                return !members.isEmpty() && !calendar->isLoading() && !calendar->appointmentRect(id).isEmpty();
+            },
+            u"the mood shows in the calendar"_s, 15000);
+    }
+
     static bool openMoodForm(Journey &journey, const QString &id) {
         auto *page = qobject_cast<DesktopMoodPage *>(journey.currentPage());
         if (!page) return false;
         CalendarView *calendar = page->timeline()->calendar();
-        if (!journey.waitUntil([&] { return !calendar->appointmentRect(id).isEmpty(); },
-                               u"the mood shows in the calendar"_s, 15000)) {
-            return false;
-        }
+        if (!moodLaidOut(journey, page, id)) return false;
         return journey.click(calendar, calendar->appointmentRect(id).center()) &&
                journey.waitFind(u"moodDetailDialog"_s) && journey.waitFind(u"moodDetailEdit"_s) &&
                journey.click(u"moodDetailEdit"_s) &&

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace kivelo;
@@ -198,24 +200,32 @@ private slots:
             return _fx->sql(QStringLiteral("select quantity from public.inventory_items where id = '%1'").arg(kStock)).toInt();
         };
         _fx->sql(QStringLiteral("update public.inventory_items set quantity = 2 where id = '%1'").arg(kStock));
-        // Every request of the change waits 1.5 s before the backend handles it; the other member's
-        // change lands half-way through the wait of the function, or of the write after the read.
+        // The change's write is held at the backend (the function, or the write after the read) while
+        // the other member's change lands; then it goes on.
         const bool plain = backendLacksOptionalFunctions();
-        QJsonObject delay;
-        delay.insert(QStringLiteral("ms"), 1500);
-        delay.insert(QStringLiteral("path"), plain ? QStringLiteral("/rest/v1/inventory_items")
-                                                   : QStringLiteral("/rest/v1/rpc/adjust_inventory_quantity"));
-        _fx->backend->send("POST", QStringLiteral("/test/v1/faults/delay"), QJsonDocument(delay).toJson());
-        QTimer::singleShot(plain ? 2250 : 750, [&] {
+        QJsonObject hold;
+        hold.insert(QStringLiteral("method"), plain ? QStringLiteral("PATCH") : QStringLiteral("POST"));
+        hold.insert(QStringLiteral("path"), plain ? QStringLiteral("/rest/v1/inventory_items")
+                                                  : QStringLiteral("/rest/v1/rpc/adjust_inventory_quantity"));
+        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/hold"), QJsonDocument(hold).toJson()).status,
+                 204);
+        const auto held = [&] {
+            const auto answer = _fx->backend->send("GET", QStringLiteral("/test/v1/faults/hold"));
+            return QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("waiting")).toInt();
+        };
+        QCoro::Task<void> change = InventoryDataSource(_fx->client.get()).updateInventoryQuantity(kStock, 5, true);
+        const bool waiting = QTest::qWaitFor([&] { return held() > 0; }, 10000);
+        if (waiting) {
             _fx->sql(QStringLiteral("update public.inventory_items set quantity = 10 where id = '%1'").arg(kStock));
-        });
+        }
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
         std::exception_ptr failure;
         try {
-            awaitTask(InventoryDataSource(_fx->client.get()).updateInventoryQuantity(kStock, 5, true));
+            awaitTask(std::move(change));
         } catch (...) {
             failure = std::current_exception();
         }
-        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY2(waiting, "the change's write never reached the backend");
         QVERIFY(!failure);
         QCOMPARE(stock(), 15);
     }

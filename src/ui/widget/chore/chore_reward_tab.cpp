@@ -206,6 +206,16 @@ private:
     QList<QWidget *> _cells;
 };
 
+// A reward card's frame: outlined in the accent colour while its reward can be exchanged.
+void styleRewardCard(QWidget *card) {
+    const AppColors c = UiKit::colors();
+    QColor border = c.accent();
+    border.setAlphaF(0.3);
+    card->setStyleSheet(u"#%1 { background: %2; border: 2px solid %3; border-radius: 12px; }"_s.arg(
+        card->objectName(), UiKit::hex(c.secondaryBackground()),
+        card->property("exchangeable").toBool() ? border.name(QColor::HexArgb) : u"transparent"_s));
+}
+
 QWidget *tintedIcon(const QString &icon, int size, AppColorSlot slot, QWidget *parent) {
     auto *square = new QWidget(parent);
     square->setFixedSize(size + 16, size + 16);
@@ -297,6 +307,7 @@ ChoreRewardTab::ChoreRewardTab(ProviderContainer &container, QWidget *parent) : 
         _add->setText(t().chore().reward().add());
         renderCards();
         renderReserved();
+        _shownRewards.reset(); // its texts are in the old language
         renderRewards();
     });
     // Drawn after the change has settled: reading a value may start its reload and report it at once.
@@ -468,10 +479,28 @@ void ChoreRewardTab::renderReserved() {
 }
 
 void ChoreRewardTab::renderRewards() {
-    delete _rewardsContent;
-    _rewardsContent = nullptr;
     const auto &rewards = _ref.read(choreRewardsProvider);
     const QList<ChoreReward> *list = rewards.valueOrNull();
+    // While the balance reloads its last value stands; with none, 0.
+    const std::optional<UserPointBalance> *balance = _ref.read(currentUserPointBalanceProvider).valueOrNull();
+    const std::optional<UserPointBalance> mine = balance ? *balance : std::nullopt;
+    if (list && _shownRewards && *_shownRewards == *list) {
+        // The same rewards: the cards stay, so a click under way lands on the button it pressed,
+        // and only whether each can be exchanged follows the balance.
+        for (const ChoreReward &reward : *list) {
+            QWidget *card = rewardCard(reward.id());
+            QPushButton *button = exchangeButton(reward.id());
+            const bool exchangeable = canExchange(mine, reward.points());
+            if (!card || !button || card->property("exchangeable").toBool() == exchangeable) continue;
+            card->setProperty("exchangeable", exchangeable);
+            styleRewardCard(card);
+            button->setEnabled(exchangeable);
+        }
+        return;
+    }
+    delete _rewardsContent;
+    _rewardsContent = nullptr;
+    _shownRewards.reset();
     if (!list) {
         _rewardsContent = new QWidget(this);
         _rewardsContent->setMinimumHeight(120);
@@ -512,13 +541,11 @@ void ChoreRewardTab::renderRewards() {
         _rewardsLayout->addWidget(box);
         return;
     }
-    // While the balance reloads its last value stands; with none, 0.
-    const std::optional<UserPointBalance> *balance = _ref.read(currentUserPointBalanceProvider).valueOrNull();
-    const std::optional<UserPointBalance> mine = balance ? *balance : std::nullopt;
     auto *grid = new RewardGrid(this);
     grid->setObjectName(u"choreRewardGrid"_s);
     for (const ChoreReward &reward : *list) grid->addCell(rewardCardFor(reward, canExchange(mine, reward.points()), grid));
     _rewardsContent = grid;
+    _shownRewards = *list;
     _rewardsLayout->addWidget(grid);
 }
 
@@ -527,14 +554,7 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     card->setObjectName(u"choreRewardCard_"_s + reward.id());
     card->setProperty("exchangeable", exchangeable);
     card->setAttribute(Qt::WA_StyledBackground);
-    ThemeBinding::bind(card, [card, exchangeable] {
-        const AppColors c = UiKit::colors();
-        QColor border = c.accent();
-        border.setAlphaF(0.3);
-        card->setStyleSheet(u"#%1 { background: %2; border: 2px solid %3; border-radius: 12px; }"_s.arg(
-            card->objectName(), UiKit::hex(c.secondaryBackground()),
-            exchangeable ? border.name(QColor::HexArgb) : u"transparent"_s));
-    });
+    ThemeBinding::bind(card, [card] { styleRewardCard(card); });
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(6);

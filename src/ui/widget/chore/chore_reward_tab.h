@@ -74,6 +74,8 @@ private:
     QWidget *_reservedContent = nullptr;
     QVBoxLayout *_rewardsLayout;
     QWidget *_rewardsContent = nullptr;
+    // The rewards the grid shows, while it shows them.
+    std::optional<QList<ChoreReward>> _shownRewards;
     QPushButton *_add;
     QSet<int> _pending;
 };

@@ -97,7 +97,8 @@ QLabel *moreLine(int count, QWidget *parent) {
 DashboardCard::DashboardCard(std::function<QString()> title, QString iconPath, AppColorSlot tint,
                              std::function<void()> onNavigate, QWidget *parent)
     : QFrame(parent) {
-    setMinimumHeight(kMinHeight);
+    // The height comes from sizeHint() and minimumSizeHint(): a fixed minimum height would stand
+    // in for the layout's own minimum, and a short page would squeeze a tall card's rows into it.
     setMinimumWidth(280);
     setAttribute(Qt::WA_Hover);
 
@@ -138,6 +139,10 @@ DashboardCard::DashboardCard(std::function<QString()> title, QString iconPath, A
     _hover->setTarget(u"hovered"_s, false);
     showLoading();
 }
+
+QSize DashboardCard::sizeHint() const { return QFrame::sizeHint().expandedTo(QSize(0, kMinHeight)); }
+
+QSize DashboardCard::minimumSizeHint() const { return {QFrame::minimumSizeHint().width(), sizeHint().height()}; }
 
 double DashboardCard::shadowBlur() const { return _hover->between(u"hovered"_s, kRestBlur, kHoverBlur); }
 

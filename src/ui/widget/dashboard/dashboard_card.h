@@ -59,6 +59,11 @@ public:
     // Paints the card's shadow around `card` (the card's rectangle in the painter's coordinates).
     void paintShadow(QPainter &painter, const QRectF &card, qreal devicePixelRatio) const;
 
+    // At least kMinHeight tall, and never shorter than its header and body want: a page shorter
+    // than its cards scrolls instead of laying their rows out under their text's height.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
