@@ -90,8 +90,6 @@ $$;
 SQL
 }
 reads_of_month() {
-  measure "$1, get_calendar_occurrences" "" POST /rest/v1/rpc/get_calendar_occurrences "$month" \
-    "$(in_database get_calendar_occurrences)"
   measure "$1, get_recurring_events_v5" "" POST /rest/v1/rpc/get_recurring_events_v5 "$month" \
     "$(in_database get_recurring_events_v5)"
 }

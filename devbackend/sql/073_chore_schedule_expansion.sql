@@ -169,7 +169,7 @@ declare
   week_end date;
   target uuid;
 begin
-  if relation not in ('chores', 'fetch_chore_task_lists') or auth.uid() is null then
+  if relation <> 'chores' or auth.uid() is null then
     return;
   end if;
   for week in 0 .. 4 loop

@@ -6,7 +6,6 @@
 // screenshots (light and dark at 1000 and 1600 px, Japanese, Arabic).
 
 #include "albums/album_gui_support.h"
-#include "common/optional_rpc_path.h"
 #include "common/screenshot_variants.h"
 #include "dashboard/dashboard_fixture.h"
 
@@ -210,11 +209,8 @@ private slots:
     }
 
     void aFailedScheduleShowsItsOwnErrorAndCountsNone() {
-        // The expanding read (our leaner one where the stand-in has it) and the stored rows it
-        // falls back on both fail.
-        _fx->failOnce(test::backendLacksOptionalFunctions() ? u"/rest/v1/rpc/get_recurring_events_v5"_s
-                                                            : u"/rest/v1/rpc/get_calendar_occurrences"_s,
-                      u"POST"_s);
+        // The expanding read and the stored rows it falls back on both fail.
+        _fx->failOnce(u"/rest/v1/rpc/get_recurring_events_v5"_s, u"POST"_s);
         _fx->failOnce(u"/rest/v1/events"_s, u"GET"_s);
         openPage();
         DashboardCard *schedule = card("dashboardScheduleCard");

@@ -351,17 +351,11 @@ class DataLimitsTest : public QObject {
                           "where s.title like 'limits %' " + which)
           .toInt();
     };
-    // The two reads the client makes, each of which catches up first (the hosted profile has no
-    // task-list function: the client reads the table there).
-    const QByteArray taskLists = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup}, {"_date", "2031-01-01"}}).toJson();
-    QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
-                                                {"POST", "/rest/v1/rpc/fetch_chore_task_lists"}};
-    if (onHostedProfile()) reads.removeLast();
+    // The client's reads of the chores (the day's and the pending ones) each catch up first.
     int before = 0;
     int readsMade = 0;
     while (made("") < schedules * 35 && readsMade < 12) {
-      const auto& [method, path] = reads.at(readsMade % reads.size());
-      const auto reply = _client->rest(method, path, alice, method == "POST" ? taskLists : QByteArray());
+      const auto reply = _client->rest("GET", "/rest/v1/chores?select=id&limit=1", alice);
       QVERIFY2(reply.status == 200, reply.body.left(300).constData());
       ++readsMade;
       const int now = made("");
@@ -436,9 +430,7 @@ class DataLimitsTest : public QObject {
                                                        {"input_user_id", QJsonValue()},
                                                        {"input_timezone_offset", 9}})
                                  .toJson(QJsonDocument::Compact);
-    QList<const char*> rangeReads{"get_recurring_events_v5"};
-    if (!onHostedProfile()) rangeReads << "get_calendar_occurrences";
-    for (const char* function : rangeReads) {
+    for (const char* function : {"get_recurring_events_v5"}) {
       const auto read = _client->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, bob, month);
       QVERIFY2(read.status == 200, read.body.left(300).constData());
       QVERIFY2(read.body.size() < 4 * 1024 * 1024, qPrintable(QString::number(read.body.size())));
