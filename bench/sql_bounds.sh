@@ -116,8 +116,6 @@ $$;
 SQL
 }
 reads_of_month() {
-  measure "$1, get_calendar_occurrences" "" POST /rest/v1/rpc/get_calendar_occurrences "$month" \
-    "$(in_database get_calendar_occurrences)"
   measure "$1, get_recurring_events_v5" "" POST /rest/v1/rpc/get_recurring_events_v5 "$month" \
     "$(in_database get_recurring_events_v5)"
 }
@@ -257,11 +255,8 @@ for n in $(seq 1 12); do
 done
 echo "| 200 daily schedules at their text bounds, four members each, after a five-week gap: the reads until all 7,000 chores are made | — | ${catch_up% }ms |"
 today=$(sql -c "select private.household_today()")
-measure "the same, once made: fetch_chore_task_lists (the chore page)" "" POST /rest/v1/rpc/fetch_chore_task_lists \
-  "{\"_group_id\":\"$group\",\"_date\":\"$today\"}" \
-  "$(statement_in_database "select sum(octet_length(x::text)) from public.fetch_chore_task_lists('$group', '$today') x")"
 chore_select='*,category:chore_categories(*),completed_by_user:users!chores_completed_by_fkey(*),assignees:chore_assignees(*,user:users(*))'
-measure "the same: every pending chore read from the table (the client's way without the function)" "" \
+measure "the same, once made: every pending chore read from the table (the chore page)" "" \
   GET "/rest/v1/chores?select=$chore_select&status=eq.pending&order=due_date.asc.nullslast"
 sql -c "delete from public.chore_schedules where group_id = '$group';"
 

@@ -90,7 +90,7 @@ void primeStandInConnections(CalendarPageFixture &fx) {
         " 'input_start_date', date_trunc('month', now()) - interval '7 days',"
         " 'input_end_date', date_trunc('month', now()) + interval '42 days');").arg(kSatoGroup, kAliceMember)).toUtf8();
     const QString token = fx.backend->accessToken(QStringLiteral("alice@kivelo.test"));
-    QNetworkRequest request(QUrl(fx.backend->env().url + QStringLiteral("/rest/v1/rpc/get_calendar_occurrences")));
+    QNetworkRequest request(QUrl(fx.backend->env().url + QStringLiteral("/rest/v1/rpc/get_recurring_events_v5")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("apikey", fx.backend->env().anonKey.toUtf8());
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());

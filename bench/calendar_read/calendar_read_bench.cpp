@@ -1,11 +1,9 @@
 // A 6-week month range of a household with 300 repeating and 2,000 one-off events over a year
-// (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year), in both
-// forms of the answer: the expanding function's (a whole event per occurrence) and our leaner one
-// (each event and member once, occurrences by position). For each: the database function alone
-// (its execution time as the signed-in member), the same call through the gateway (HTTP,
-// transfer; nothing parsed), the client's JSON parse and its mapping into events in local time;
-// and the data source's fetchCalendarEvents end to end (the leaner form where the stand-in has
-// it). Medians of several runs.
+// (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year), as the
+// expanding function answers it (a whole event per occurrence): the database function alone (its
+// execution time as the signed-in member), the same call through the gateway (HTTP, transfer;
+// nothing parsed), the client's JSON parse and its mapping into events in local time; and the data
+// source's fetchCalendarEvents end to end. Medians of several runs.
 
 #include "../common/bench_support.h"
 #include "calendar/calendar_backend_fixture.h"
@@ -144,8 +142,7 @@ static int measure(int argc, char **argv) {
         QList<Event> events;
         try {
             read.mapMs = median(timed([&] {
-                events = document.isArray() ? CalendarDataSource::eventsFromRpcRows(document.array())
-                                            : CalendarDataSource::eventsFromOccurrences(document.object());
+                events = CalendarDataSource::eventsFromRpcRows(document.array());
             }));
         } catch (const std::exception &e) {
             fail(QStringLiteral("%1's answer could not be read: %2").arg(function, QString::fromUtf8(e.what())));
@@ -154,7 +151,6 @@ static int measure(int argc, char **argv) {
         return read;
     };
     const Read expanded = measure(QStringLiteral("get_recurring_events_v5"));
-    const Read lean = measure(QStringLiteral("get_calendar_occurrences"));
 
     CalendarDataSource source;
     QList<Event> events;
@@ -169,25 +165,19 @@ static int measure(int argc, char **argv) {
 
     std::printf("scale x%d: %d one-off and %d repeating events\n", bench::benchScale(), bench::scaled(2000),
                 bench::scaled(300));
-    std::printf("occurrences in the range: %lld (leaner answer: %lld)\n", qlonglong(expanded.occurrences),
-                qlonglong(lean.occurrences));
-    std::printf("                                  expanded rows   leaner answer\n");
-    std::printf("answer                            %10.1f kB   %10.1f kB\n", expanded.bytes / 1024.0, lean.bytes / 1024.0);
-    std::printf("database function (execution):   %10.1f ms   %10.1f ms\n", expanded.functionMs, lean.functionMs);
-    std::printf("through the gateway (HTTP):       %10.1f ms   %10.1f ms\n", expanded.gatewayMs, lean.gatewayMs);
-    std::printf("client JSON parse:                %10.1f ms   %10.1f ms\n", expanded.parseMs, lean.parseMs);
-    std::printf("client mapping to events:         %10.1f ms   %10.1f ms\n", expanded.mapMs, lean.mapMs);
-    std::printf("client side (parse + mapping):    %10.1f ms   %10.1f ms\n", expanded.parseMs + expanded.mapMs,
-                lean.parseMs + lean.mapMs);
+    std::printf("occurrences in the range: %lld\n", qlonglong(expanded.occurrences));
+    std::printf("answer                            %10.1f kB\n", expanded.bytes / 1024.0);
+    std::printf("database function (execution):   %10.1f ms\n", expanded.functionMs);
+    std::printf("through the gateway (HTTP):       %10.1f ms\n", expanded.gatewayMs);
+    std::printf("client JSON parse:                %10.1f ms\n", expanded.parseMs);
+    std::printf("client mapping to events:         %10.1f ms\n", expanded.mapMs);
+    std::printf("client side (parse + mapping):    %10.1f ms\n", expanded.parseMs + expanded.mapMs);
     std::printf("fetchCalendarEvents end to end:   %10.1f ms (%lld events)\n", median(endToEndMs), qlonglong(events.size()));
 
     bench::reportFigure("calendar", "occurrences in the month", double(expanded.occurrences), "events");
     bench::reportFigure("calendar", "month read: database function", expanded.functionMs, "ms");
     bench::reportFigure("calendar", "month read: through the gateway", expanded.gatewayMs, "ms");
     bench::reportFigure("calendar", "month read: client parse + mapping", expanded.parseMs + expanded.mapMs, "ms");
-    bench::reportFigure("calendar", "month read, leaner answer: database function", lean.functionMs, "ms");
-    bench::reportFigure("calendar", "month read, leaner answer: through the gateway", lean.gatewayMs, "ms");
-    bench::reportFigure("calendar", "month read, leaner answer: client parse + mapping", lean.parseMs + lean.mapMs, "ms");
     bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));

@@ -81,9 +81,8 @@ static int measure(int argc, char **argv) {
                .arg(kBob));
 
     // What the task tab waits for, on its own: the two separate reads (today's and the pending
-    // chores) that the tab uses against the one combined read, taken in turns.
+    // chores), one after the other and as the repository asks them.
     QList<qint64> twoReads;
-    QList<qint64> oneRead;
     QList<qint64> shared;
     for (int run = 0; run < 5; ++run) {
         ChoreDataSource source;
@@ -94,9 +93,6 @@ static int measure(int argc, char **argv) {
         const auto todays = awaitTask(source.fetchChoresByDate(day));
         const auto pending = awaitTask(source.fetchPendingChores());
         twoReads.append(timer.elapsed());
-        timer.restart();
-        const ChoreTaskLists lists = awaitTask(source.fetchTaskLists(day));
-        oneRead.append(timer.elapsed());
         // The tab's two values as they ask the repository (its two reads).
         ChoreRepository repository(std::make_shared<ChoreDataSource>(source));
         timer.restart();
@@ -105,14 +101,13 @@ static int measure(int argc, char **argv) {
         (void)awaitTask(std::move(todayTask));
         (void)awaitTask(std::move(pendingTask));
         shared.append(timer.elapsed());
-        if (todays.size() < choreCount || lists.today.size() != todays.size() || lists.pending.size() != pending.size()) {
+        if (todays.size() < choreCount || pending.isEmpty()) {
             std::fprintf(stderr, "read %lld / %lld chores\n", static_cast<long long>(todays.size()),
-                         static_cast<long long>(lists.today.size()));
+                         static_cast<long long>(pending.size()));
             return 1;
         }
     }
     std::sort(twoReads.begin(), twoReads.end());
-    std::sort(oneRead.begin(), oneRead.end());
     std::sort(shared.begin(), shared.end());
 
     answerErrorsIfAsked();
@@ -242,11 +237,11 @@ static int measure(int argc, char **argv) {
     const qsizetype p95 = std::min<qsizetype>(scrollSteps.size() - 1, scrollSteps.size() * 95 / 100);
     const double scrollP95 = scrollSteps.isEmpty() ? 0.0 : scrollSteps.at(p95) / 1000.0;
 
-    std::printf("| chores today | list rows | rows built | two reads (median) | one combined read (median) | page opened to task tab painted: fastest / median / slowest |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    std::printf("| %d | %lld | %d | %lld ms | %lld ms | %lld / %lld / %lld ms |\n\n", choreCount + 3,
+    std::printf("| chores today | list rows | rows built | two reads (median) | page opened to task tab painted: fastest / median / slowest |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %d | %lld | %d | %lld ms | %lld / %lld / %lld ms |\n\n", choreCount + 3,
                 static_cast<long long>(rows), built, static_cast<long long>(twoReads.at(2)),
-                static_cast<long long>(oneRead.at(2)), static_cast<long long>(opens.first()),
+                static_cast<long long>(opens.first()),
                 static_cast<long long>(opens.at(1)), static_cast<long long>(opens.last()));
     std::printf("Both values through the repository's shared read: %lld ms (median).\n",
                 static_cast<long long>(shared.at(2)));

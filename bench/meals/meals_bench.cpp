@@ -219,9 +219,8 @@ static int measure(int argc, char **argv) {
     // The stand-in's own time for the page's statement, as the gateway writes it, run as the
     // signed-in member with EXPLAIN ANALYZE (the second of two runs in one session, as on the
     // gateway's warm connections): the table read under the table's policies, once more (rolled
-    // back) with the read policy checking the membership row by row, and the call of the library's
-    // search function; the same for the count.
-    enum class Statement { tablePage, functionPage, tableCount, functionCount };
+    // back) with the read policy checking the membership row by row; and the count's statement.
+    enum class Statement { tablePage, tableCount };
     const auto statementFor = [](Statement kind, const QString &text) {
         switch (kind) {
         case Statement::tablePage:
@@ -232,18 +231,10 @@ static int measure(int argc, char **argv) {
                                   "last, \"t0\".\"id\" asc limit %3) as \"_r\"")
                 .arg(demo::kSato, text)
                 .arg(RecipeLibraryPanel::kPageSize);
-        case Statement::functionPage:
-            return QStringLiteral("select coalesce(json_agg(\"_f\"), '[]'::json)::text from "
-                                  "public.search_recipes(_group_id => '%1', _search => '%2', _sort_column => "
-                                  "'updated_at', _ascending => false, _limit => %3) as \"_f\"")
-                .arg(demo::kSato, text)
-                .arg(RecipeLibraryPanel::kPageSize);
         case Statement::tableCount:
             return QStringLiteral("select pg_catalog.count(*) from public.recipes as \"t0\" where \"t0\".\"deleted_at\" "
                                   "is null and \"t0\".\"group_id\" = '%1' and \"t0\".\"title\"::text ilike '%%2%'")
                 .arg(demo::kSato, text);
-        case Statement::functionCount:
-            return QStringLiteral("select public.count_recipes(_group_id => '%1', _search => '%2')").arg(demo::kSato, text);
         }
         return QString();
     };
@@ -269,14 +260,7 @@ static int measure(int argc, char **argv) {
     };
     const QList<qint64> executions = executionMs(Statement::tablePage);
     const QList<qint64> perRowExecutions = executionMs(Statement::tablePage, true);
-    // A stand-in without the library's search functions (the client then reads the table) has no
-    // figures for them.
-    const bool searchFunctions =
-        fx.sql(QStringLiteral("select to_regproc('public.search_recipes') is not null")).trimmed() == u"t";
-    const QList<qint64> functionExecutions = searchFunctions ? executionMs(Statement::functionPage) : QList<qint64>{};
     const QList<qint64> countExecutions = executionMs(Statement::tableCount);
-    const QList<qint64> functionCountExecutions =
-        searchFunctions ? executionMs(Statement::functionCount) : QList<qint64>{};
     search->clear();
     p.window.reset();
 
@@ -326,11 +310,9 @@ static int measure(int argc, char **argv) {
     std::printf("| the stand-in's execution of the page's statement (EXPLAIN ANALYZE, median): with the "
                 "policies / with a row-by-row membership check | %.2f / %.2f ms |\n",
                 medianMs(executions), medianMs(perRowExecutions));
-    std::printf("| the stand-in's execution (EXPLAIN ANALYZE, median, slowest in brackets): the page through "
-                "search_recipes / the count as a table read / the count through count_recipes | "
-                "%.2f (%.2f) / %.2f (%.2f) / %.2f (%.2f) ms |\n",
-                medianMs(functionExecutions), slowestMs(functionExecutions), medianMs(countExecutions),
-                slowestMs(countExecutions), medianMs(functionCountExecutions), slowestMs(functionCountExecutions));
+    std::printf("| the stand-in's execution (EXPLAIN ANALYZE, median, slowest in brackets): the count as a "
+                "table read | %.2f (%.2f) ms |\n",
+                medianMs(countExecutions), slowestMs(countExecutions));
     std::printf("| recipes found for \"%s\" | %d |\n", qPrintable(typed), found);
     std::printf("| grid of %lld recipes: picture downloads, first view / second view | %d / %d |\n",
                 static_cast<long long>(cards), firstViewRequests, secondViewRequests);

@@ -184,7 +184,7 @@ declare
   week_end date;
   batch uuid[];
 begin
-  if relation not in ('chores', 'fetch_chore_task_lists') or auth.uid() is null then
+  if relation <> 'chores' or auth.uid() is null then
     return;
   end if;
   for week in 0 .. 4 loop

@@ -14,7 +14,7 @@ declare
   nobody constant uuid := '00000000-0000-0000-0000-000000000000';
   range_read text;
 begin
-  foreach range_read in array array['get_calendar_occurrences', 'get_recurring_events_v5'] loop
+  foreach range_read in array array['get_recurring_events_v5'] loop
     if to_regprocedure(format('public.%I(uuid, timestamptz, timestamptz, uuid, integer)', range_read)) is not null then
       execute format('select public.%I($1, $2, $2 + interval ''42 days'', null, 9)', range_read)
         using nobody, now() - interval '7 days';

@@ -8,15 +8,12 @@
 #include "foundation/core/local_time_batch.h"
 #include "foundation/core/readable_rows.h"
 #include "foundation/core/record_format_exception.h"
-#include "data/optional_rpc.h"
 #include "model/core/calendar/calendar_time.h"
 #include "supabase/supabase_client.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
-#include <cmath>
-#include <vector>
 
 namespace kivelo {
 
@@ -34,10 +31,8 @@ const QString kExceptions = u"event_exceptions"_s;
 const QString kColors = u"event_colors"_s;
 const QString kHolidays = u"holidays"_s;
 const QString kUsers = u"users"_s;
-// The range read as the backend's expanding function gives it (one whole event per occurrence),
-// and our leaner form of the same answer, used where the backend has it.
+// The range read as the backend's expanding function gives it (one whole event per occurrence).
 const QString kExpandedRange = u"get_recurring_events_v5"_s;
-const QString kOccurrenceRange = u"get_calendar_occurrences"_s;
 
 constexpr qint64 kMicrosPerDay = 86'400'000'000LL;
 
@@ -132,29 +127,9 @@ QStringList idsOf(const QJsonArray &rows) {
 QJsonObject colorRow(const EventColor &color) { return color.toJson().toJsonObject(); }
 
 
-QCoro::Task<QList<Event>> calendarRangeViaOccurrences(SupabaseClient *client, const QJsonObject &args) {
-    // Read into events where the answer is parsed (a worker thread for a busy month).
-    QList<Event> events = co_await client->rpc(kOccurrenceRange, args).dataAs(&CalendarDataSource::eventsFromOccurrences);
-    co_return events;
-}
-
 QCoro::Task<QList<Event>> calendarRangeViaExpandedRows(SupabaseClient *client, const QJsonObject &args) {
     QList<Event> events = co_await client->rpc(kExpandedRange, args).rowsAs(&CalendarDataSource::eventsFromRpcRows);
     co_return events;
-}
-
-// The position of an occurrence's event: a whole number naming one of `count` events.
-std::optional<qsizetype> eventPosition(const QJsonValue &value, qsizetype count) {
-    if (!value.isDouble()) return std::nullopt;
-    const double position = value.toDouble();
-    if (position < 0 || position >= double(count) || position != std::floor(position)) return std::nullopt;
-    return qsizetype(position);
-}
-
-Timestamp occurrenceTime(const QJsonValue &value, const QString &key) {
-    const auto time = value.isString() ? Timestamp::tryParse(value.toString()) : std::nullopt;
-    if (!time) throw RecordFormatException(key, JsonReader::mismatch("ISO-8601 date-time", value));
-    return *time;
 }
 
 } // namespace
@@ -214,116 +189,6 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     }
     LocalTimeBatch localTimes;
     for (auto &event : events) event = std::move(event).withLocalTimes(localTimes);
-    return events;
-}
-
-QList<Event> CalendarDataSource::eventsFromOccurrences(const QJsonValue &answer) {
-    if (!answer.isObject()) throw RecordFormatException(QString(), JsonReader::mismatch("object", answer));
-    const QJsonObject object = answer.toObject();
-    // The backend's error ({code, message}, e.g. a statement past its time limit) handed on as the
-    // answer is that error, not a month this client cannot read.
-    if (!object.contains(u"events"_s) && object.value(u"code"_s).isString() && object.value(u"message"_s).isString()) {
-        throw SupabaseException(SupabaseException::Kind::backend, object.value(u"message"_s).toString(), 0,
-                                object.value(u"code"_s).toString(), object.value(u"details"_s).toString(),
-                                object.value(u"hint"_s).toString());
-    }
-    const JsonReader reader(object);
-    const QJsonArray memberRows = reader.array(u"members"_s);
-    const QJsonArray eventRows = reader.array(u"events"_s);
-    const QJsonArray occurrenceRows = reader.array(u"occurrences"_s);
-    QStringList problems;
-    const auto note = [&problems](const QString &at, const RecordFormatException &e) {
-        problems.append(at + (e.key().isEmpty() ? QString() : u"."_s + e.key()) + u": "_s + e.problem());
-    };
-
-    // Each member once; an event names its members by id.
-    QHash<QString, User> members;
-    members.reserve(memberRows.size());
-    for (qsizetype i = 0; i < memberRows.size(); ++i) {
-        try {
-            if (!memberRows.at(i).isObject()) {
-                throw RecordFormatException(QString(), JsonReader::mismatch("object", memberRows.at(i)));
-            }
-            const User member = User::fromJson(memberRows.at(i).toObject());
-            members.insert(member.id(), member);
-        } catch (const RecordFormatException &e) {
-            note(u"members[%1]"_s.arg(i), e);
-        }
-    }
-
-    // Each event once, with its members and its own times in local time; its occurrences share
-    // its texts and lists and differ only in their times.
-    LocalTimeBatch localTimes;
-    std::vector<std::optional<Event::Fields>> shapes(size_t(eventRows.size()));
-    for (qsizetype i = 0; i < eventRows.size(); ++i) {
-        try {
-            if (!eventRows.at(i).isObject()) {
-                throw RecordFormatException(QString(), JsonReader::mismatch("object", eventRows.at(i)));
-            }
-            const QJsonObject row = eventRows.at(i).toObject();
-            Event::Fields f = Event::fromJson(row).fields();
-            const QJsonValue ids = row.value(u"joined_user_ids"_s);
-            if (!ids.isArray() && !ids.isNull() && !ids.isUndefined()) {
-                throw RecordFormatException(u"joined_user_ids"_s, JsonReader::mismatch("array", ids));
-            }
-            const QJsonArray idList = ids.toArray();
-            QList<User> joined;
-            joined.reserve(idList.size());
-            for (qsizetype k = 0; k < idList.size(); ++k) {
-                const auto member = members.constFind(idList.at(k).toString());
-                if (!idList.at(k).isString() || member == members.constEnd()) {
-                    throw RecordFormatException(u"joined_user_ids[%1]"_s.arg(k),
-                                                u"not a readable member of the answer"_s);
-                }
-                joined.append(*member);
-            }
-            f.joinedUsers = std::move(joined);
-            f.createdAt = localTimes.toLocal(f.createdAt);
-            f.updatedAt = localTimes.toLocal(f.updatedAt);
-            if (f.deletedAt) f.deletedAt = localTimes.toLocal(*f.deletedAt);
-            shapes[size_t(i)] = std::move(f);
-        } catch (const RecordFormatException &e) {
-            note(u"events[%1]"_s.arg(i), e);
-        }
-    }
-
-    QList<Event> events;
-    events.reserve(occurrenceRows.size());
-    for (qsizetype i = 0; i < occurrenceRows.size(); ++i) {
-        try {
-            if (!occurrenceRows.at(i).isArray()) {
-                throw RecordFormatException(QString(), JsonReader::mismatch("array", occurrenceRows.at(i)));
-            }
-            const QJsonArray row = occurrenceRows.at(i).toArray();
-            if (row.size() < 4) {
-                throw RecordFormatException(QString(),
-                                            u"expected event, start, end and first, got %1 values"_s.arg(row.size()));
-            }
-            const auto position = eventPosition(row.at(0), eventRows.size());
-            if (!position) {
-                throw RecordFormatException(u"[0]"_s, JsonReader::mismatch("position of an event", row.at(0)));
-            }
-            const std::optional<Event::Fields> &shape = shapes[size_t(*position)];
-            if (!shape) throw RecordFormatException(u"[0]"_s, u"its event could not be read"_s);
-            if (!row.at(3).isBool() && !row.at(3).isNull()) {
-                throw RecordFormatException(u"[3]"_s, JsonReader::mismatch("bool", row.at(3)));
-            }
-            Event::Fields f = *shape;
-            f.startDatetime = localTimes.toLocal(occurrenceTime(row.at(1), u"[1]"_s));
-            if (row.at(2).isNull()) {
-                f.endDatetime.reset();
-            } else {
-                f.endDatetime = localTimes.toLocal(occurrenceTime(row.at(2), u"[2]"_s));
-            }
-            f.isOriginalOccurrence = row.at(3).toBool();
-            events.append(Event(std::move(f)));
-        } catch (const RecordFormatException &e) {
-            note(u"occurrences[%1]"_s.arg(i), e);
-        }
-    }
-    for (const QString &problem : std::as_const(problems)) {
-        qCWarning(lcCalendar) << "left out an unreadable part of the range:" << problem;
-    }
     return events;
 }
 
@@ -392,11 +257,7 @@ QCoro::Task<QList<Event>> CalendarDataSource::runFetchEvents(CalendarDataSource 
     const QJsonObject args = rangeArguments(*groupId, start, end, memberId, offset);
     std::optional<QList<Event>> events;
     try {
-        // Our leaner answer where the backend has the function (a busy month repeats the same
-        // events and members in every occurrence otherwise); the expanding function's rows else.
-        events = co_await OptionalRpc::call<QList<Event>>(
-            client, kOccurrenceRange, [&] { return calendarRangeViaOccurrences(client, args); },
-            [&] { return calendarRangeViaExpandedRows(client, args); });
+        events = co_await calendarRangeViaExpandedRows(client, args);
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] expanding read failed, reading stored rows:" << e.what();
     }

@@ -91,13 +91,6 @@ public:
     // The expanding function's answer as events in local time; a failure names the row and key,
     // e.g. "[3].color … (reading Event)".
     static QList<Event> eventsFromRpcRows(const QJsonArray &rows);
-    // The same events from the answer of our leaner range function (get_calendar_occurrences):
-    // each event and each member comes once, and each occurrence names its event by position with
-    // its own times. The result equals eventsFromRpcRows of the same range's expanded rows. An
-    // event or occurrence this client cannot read is left out and reported, like an unreadable
-    // row; an answer without the three lists fails as a whole, and a backend error object
-    // ({code, message}) fails as that backend error.
-    static QList<Event> eventsFromOccurrences(const QJsonValue &answer);
     // A row of the plain events read (members under joined_users[].user, notes under
     // notes[].note, alerts and rules as lists) in the shape the Event reader takes.
     static QJsonObject eventRowFromTable(const QJsonObject &row);

@@ -125,13 +125,6 @@ QJsonObject statsArguments(const QString &groupId, const Timestamp &start, const
     return o;
 }
 
-QJsonObject taskListArguments(const QString &groupId, const Timestamp &date) {
-    QJsonObject o;
-    o.insert(u"_group_id"_s, groupId);
-    o.insert(u"_date"_s, dayText(date));
-    return o;
-}
-
 QStringList oneMember(const QString &memberId) { return QStringList(memberId); }
 
 QJsonObject presetCategoryRow(const QString &groupId, const QString &name, const QString &icon, const QString &color,
@@ -315,12 +308,6 @@ NarrowQuery orderedBy(const QString &column, SortOrder direction = SortOrder::as
 
 qint64 int64At(const QJsonObject &row, const QString &key) { return JsonReader(row).int64(key); }
 
-// The day's thousands of chores are mapped where the answer is parsed, off the window's thread
-// for a large answer.
-QCoro::Task<ChoreTaskLists> taskListsViaFunction(SupabaseClient *client, const QJsonObject &args) {
-    co_return co_await client->rpc(u"fetch_chore_task_lists"_s, args).rowsAs(&ChoreDataSource::taskListsFromRows);
-}
-
 // The three sums of each member given, in that order.
 QCoro::Task<QJsonArray> pointBalanceRows(SupabaseClient *client, const QString &groupId, const QStringList &memberIds) {
     const QJsonObject args = balanceArguments(groupId, memberIds);
@@ -387,83 +374,6 @@ ChoreStats ChoreDataSource::statsFromRows(const QJsonArray &rows) {
     return ChoreStats(std::move(f));
 }
 
-namespace {
-
-// The member row for an id of the combined read's member list, or null when it did not come.
-QJsonValue memberOrNull(const QHash<QString, QJsonObject> &members, const QJsonValue &id) {
-    const auto it = id.isString() ? members.constFind(id.toString()) : members.constEnd();
-    return it != members.constEnd() ? QJsonValue(*it) : QJsonValue(QJsonValue::Null);
-}
-
-// A chore of the combined read made whole again: its completing member and each assignee's member
-// row put in from the member list, as the embedded select gives them.
-QJsonObject withMembers(QJsonObject chore, const QHash<QString, QJsonObject> &members) {
-    chore.insert(u"completed_by_user"_s, memberOrNull(members, chore.value(u"completed_by"_s)));
-    if (const auto links = JsonReader(chore).arrayOrNull(u"assignees"_s)) {
-        QJsonArray assignees;
-        for (const QJsonValue &link : *links) {
-            if (!link.isObject()) {
-                assignees.append(link); // refused by the chore's reader, naming the place
-                continue;
-            }
-            QJsonObject assignee = link.toObject();
-            assignee.insert(u"user"_s, memberOrNull(members, assignee.value(u"user_id"_s)));
-            assignees.append(assignee);
-        }
-        chore.insert(u"assignees"_s, assignees);
-    }
-    return chore;
-}
-
-} // namespace
-
-ChoreTaskLists ChoreDataSource::taskListsFromRows(const QJsonArray &rows) {
-    QHash<QString, QJsonObject> members;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!rows.at(i).isObject()) {
-            throw RecordFormatException(u"[%1]"_s.arg(i), JsonReader::mismatch("object", rows.at(i)));
-        }
-        const JsonReader r(rows.at(i).toObject());
-        if (!r.has(u"members"_s)) continue;
-        try {
-            const QJsonArray list = r.array(u"members"_s);
-            for (qsizetype k = 0; k < list.size(); ++k) {
-                if (!list.at(k).isObject()) {
-                    throw RecordFormatException(u"members[%1]"_s.arg(k), JsonReader::mismatch("object", list.at(k)));
-                }
-                const QJsonObject member = list.at(k).toObject();
-                members.insert(member.value(u"id"_s).toString(), member);
-            }
-        } catch (const RecordFormatException &e) {
-            throw e.nestedIn(u"[%1]"_s.arg(i));
-        }
-    }
-    QList<std::pair<int, Chore>> today;
-    QList<std::pair<int, Chore>> pending;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const JsonReader r(rows.at(i).toObject());
-        if (r.has(u"members"_s)) continue;
-        try {
-            const Chore chore = Chore::fromJson(withMembers(r.object(u"chore"_s), members));
-            if (const auto place = r.integerOrNull(u"today"_s)) today.append({*place, chore});
-            if (const auto place = r.integerOrNull(u"pending"_s)) pending.append({*place, chore});
-        } catch (const RecordFormatException &e) {
-            // One chore another client stored unreadably leaves the day's lists, not empties them.
-            const RecordFormatException named = e.nestedIn(u"[%1]"_s.arg(i));
-            logLeftOutRows("Chore", {named.key() + u": "_s + named.problem()});
-        }
-    }
-    const auto byPlace = [](const std::pair<int, Chore> &a, const std::pair<int, Chore> &b) { return a.first < b.first; };
-    std::stable_sort(today.begin(), today.end(), byPlace);
-    std::stable_sort(pending.begin(), pending.end(), byPlace);
-    ChoreTaskLists lists;
-    lists.today.reserve(today.size());
-    for (auto &entry : today) lists.today.append(std::move(entry.second));
-    lists.pending.reserve(pending.size());
-    for (auto &entry : pending) lists.pending.append(std::move(entry.second));
-    return lists;
-}
-
 // --- chores ---------------------------------------------------------------------------------------
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchPendingChores() {
@@ -481,18 +391,6 @@ QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDate(Timestamp date) {
             .order(u"scheduled_hour"_s, SortOrder::ascending, NullsOrder::last);
     };
     co_return co_await householdChores(_preferences, _client, narrow);
-}
-
-QCoro::Task<ChoreTaskLists> ChoreDataSource::fetchTaskLists(Timestamp date) {
-    const ChoreDataSource self = *this;
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!groupId) co_return ChoreTaskLists();
-    SupabaseClient *client = self.client();
-    const QJsonObject args = taskListArguments(*groupId, date);
-    const QDate day = date.date();
-    co_return co_await OptionalRpc::call<ChoreTaskLists>(
-        client, u"fetch_chore_task_lists"_s, [&] { return taskListsViaFunction(client, args); },
-        [&] { return chore_tables::taskLists(client, *groupId, day); });
 }
 
 QCoro::Task<QList<Chore>> ChoreDataSource::fetchChoresByDateRange(Timestamp start, Timestamp end) {

@@ -41,15 +41,6 @@ struct NewChore {
     QStringList assigneeIds;
 };
 
-// What the task list shows: the day's chores that were not skipped, by scheduled hour (none last),
-// and every pending chore of the group, by due date. A pending chore due that day is in both.
-struct ChoreTaskLists {
-    QList<Chore> today;
-    QList<Chore> pending;
-
-    bool operator==(const ChoreTaskLists &) const = default;
-};
-
 // What a schedule is made of (create and update). An update stores the whole input: a null
 // category, hour or minute clears the stored one.
 struct ChoreScheduleInput {
@@ -96,10 +87,6 @@ public:
     // The day's chores that were not skipped, by scheduled hour (none last).
     QCoro::Task<QList<Chore>> fetchChoresByDate(Timestamp date);
     QCoro::Task<QList<Chore>> fetchChoresByDateRange(Timestamp start, Timestamp end);
-    // The day's chores and the pending ones as the two reads above give them, in one request (each
-    // chore and each member row it names is sent once). The pages read the two lists separately;
-    // the chore page benchmark compares the two ways.
-    QCoro::Task<ChoreTaskLists> fetchTaskLists(Timestamp date);
     QCoro::Task<Chore> createChore(NewChore input);
     QCoro::Task<void> deleteChore(QString id);
     // Only a pending chore can be skipped ("Chore is no longer pending" otherwise), so a chore
@@ -161,11 +148,6 @@ public:
     // summed with their number in `completions`), keys in the rows' order; a log without category
     // counts under "その他".
     static ChoreStats statsFromRows(const QJsonArray &rows);
-    // The two lists from the rows of the combined read ({chore, today, pending}, where a place is
-    // null when the chore is not in that list, and {members} with the member rows the chores
-    // name), each in the order of its places, every chore with its member rows put back in.
-    static ChoreTaskLists taskListsFromRows(const QJsonArray &rows);
-
     static const QString &choreSelect();
 
 private:

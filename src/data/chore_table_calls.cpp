@@ -1,6 +1,4 @@
 #include "data/chore_table_calls.h"
-#include "data/listed_rows.h"
-#include "reactive/elsewhere.h"
 
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
@@ -119,8 +117,6 @@ QCoro::Task<PointSums> memberSums(SupabaseClient *client, QString groupId, QStri
     co_return pointSumsFromRows(logRows, redemptionRows).value(memberId);
 }
 
-int choreHourRank(const Chore &c) { return c.scheduledHour().value_or(24); }
-
 } // namespace
 
 // --- computations ----------------------------------------------------------------------------------
@@ -163,21 +159,6 @@ QJsonArray balanceRows(const QStringList &memberIds, const QHash<QString, PointS
         rows.append(row);
     }
     return rows;
-}
-
-ChoreTaskLists taskListsFromChores(const QList<Chore> &chores, QDate day) {
-    ChoreTaskLists lists;
-    for (const Chore &c : chores) {
-        if (c.dueDate().date() == day && c.status() != ChoreStatus::skipped) lists.today.append(c);
-        if (c.status() == ChoreStatus::pending) lists.pending.append(c);
-    }
-    std::sort(lists.today.begin(), lists.today.end(), [](const Chore &a, const Chore &b) {
-        return std::pair(choreHourRank(a), a.id()) < std::pair(choreHourRank(b), b.id());
-    });
-    std::sort(lists.pending.begin(), lists.pending.end(), [](const Chore &a, const Chore &b) {
-        return std::pair(a.dueDate().date(), a.id()) < std::pair(b.dueDate().date(), b.id());
-    });
-    return lists;
 }
 
 std::optional<QString> repeatedId(const QStringList &ids) {
@@ -385,22 +366,6 @@ QCoro::Task<QJsonArray> statsRows(SupabaseClient *client, QString groupId, QStri
                               .order(u"completed_at"_s)
                               .order(u"id"_s);
     co_return co_await allRows(logs);
-}
-
-QCoro::Task<ChoreTaskLists> taskLists(SupabaseClient *client, QString groupId, QDate day) {
-    QList<PostgrestFilter> either;
-    either.append(PostgrestFilter::eq(u"due_date"_s, day.toString(Qt::ISODate)));
-    either.append(PostgrestFilter::eq(u"status"_s, u"pending"_s));
-    PostgrestQuery chores = client->from(kChoresTable)
-                                .select(ChoreDataSource::choreSelect(), PostgrestCount::exact)
-                                .eq(u"group_id"_s, groupId)
-                                .or_(either)
-                                .order(u"id"_s);
-    QJsonArray rows = co_await allRows(chores);
-    // Thousands of chores are read and sorted on a worker, as the function's answer is.
-    co_return co_await computeElsewhere([rows = std::move(rows), day] {
-        return taskListsFromChores(listedRows(rows, &Chore::fromJson, "Chore"), day);
-    });
 }
 
 } // namespace kivelo::chore_tables

@@ -51,11 +51,6 @@ QHash<QString, PointSums> pointSumsFromRows(const QJsonArray &logRows, const QJs
 // used_points}), one per member id in the given order, zero for a member without rows.
 QJsonArray balanceRows(const QStringList &memberIds, const QHash<QString, PointSums> &sums);
 
-// The task list's two lists from the chores of the day and the pending ones: the day's chores not
-// skipped, by scheduled hour (none last), and every pending chore, by due date; ties by id, so both
-// paths give one order.
-ChoreTaskLists taskListsFromChores(const QList<Chore> &chores, QDate day);
-
 // The first id that comes twice, if any.
 std::optional<QString> repeatedId(const QStringList &ids);
 
@@ -109,9 +104,6 @@ QCoro::Task<QJsonArray> pointBalances(SupabaseClient *client, QString groupId, Q
 // The period's credits ({completed_by, category_name, points}) in order of completion, for
 // ChoreDataSource::statsFromRows.
 QCoro::Task<QJsonArray> statsRows(SupabaseClient *client, QString groupId, QString start, QString end);
-
-// The day's chores and the pending ones in one read (either condition), split here.
-QCoro::Task<ChoreTaskLists> taskLists(SupabaseClient *client, QString groupId, QDate day);
 
 } // namespace chore_tables
 } // namespace kivelo

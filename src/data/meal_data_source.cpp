@@ -272,9 +272,7 @@ QCoro::Task<QList<Recipe>> MealDataSource::runFetchRecipes(MealDataSource self, 
     if (!groupId || limit <= 0) co_return QList<Recipe>{};
     SupabaseClient *client = self.client();
     const recipe_library::PageRequest request{*groupId, std::move(query), std::move(sortColumn), ascending, limit};
-    const QJsonArray rows = co_await OptionalRpc::call<QJsonArray>(
-        client, recipe_library::kSearchFunction, [&] { return recipe_library::pageViaFunction(client, request); },
-        [&] { return recipe_library::pageFromTable(client, request); });
+    const QJsonArray rows = co_await recipe_library::pageFromTable(client, request);
     co_return listedRows(rows, &Recipe::fromJson, "Recipe");
 }
 
@@ -284,10 +282,7 @@ QCoro::Task<int> MealDataSource::runCount(MealDataSource self, RecipeQuery query
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return 0;
     SupabaseClient *client = self.client();
-    co_return co_await OptionalRpc::call<int>(
-        client, recipe_library::kCountFunction,
-        [&] { return recipe_library::countViaFunction(client, *groupId, query); },
-        [&] { return recipe_library::countFromTable(client, *groupId, query); });
+    co_return co_await recipe_library::countFromTable(client, *groupId, std::move(query));
 }
 
 QCoro::Task<std::optional<Recipe>> MealDataSource::fetchRecipeById(QString id) {

@@ -53,11 +53,10 @@ public:
     // Rows 0 … limit − 1 of the filtered list ordered by `sortColumn` (nulls last). The search is
     // a case-insensitive title pattern as the backend's `ilike` filter reads it: % and _ keep their
     // wildcard meaning, * stands for %, a backslash takes the next character as written; quotes,
-    // commas and brackets are matched as written. Read through `search_recipes` where the backend
-    // has it, else from the table (recipe_library_read.h); the answer is the same.
+    // commas and brackets are matched as written. Read from the table (recipe_library_read.h).
     QCoro::Task<QList<Recipe>> fetchRecipesPaginated(bool ascending, int limit, QString sortColumn,
                                                      RecipeQuery query = {});
-    // The size of the whole filtered list (`count_recipes`, or a counted table read).
+    // The size of the whole filtered list (a counted table read).
     QCoro::Task<int> fetchRecipesCount(RecipeQuery query = {});
     // The live recipe, or nothing (also on any error).
     QCoro::Task<std::optional<Recipe>> fetchRecipeById(QString id);

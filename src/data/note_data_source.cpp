@@ -2,7 +2,6 @@
 #include "data/listed_rows.h"
 
 #include "data/json_values.h"
-#include "data/optional_rpc.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/record_format_exception.h"
@@ -206,32 +205,6 @@ std::optional<Note> noteToOpenFrom(const QJsonArray &rows) {
     std::optional<QJsonObject> row = PostgrestQuery::atMostOne(rows);
     if (!row) return std::nullopt;
     return noteToOpenFromRow(std::move(*row));
-}
-
-const QString kNoteHeadFunction = u"get_note_to_open"_s;
-const QString kContentComplete = u"content_complete"_s;
-
-QJsonObject headArguments(const QString &id, int contentHead) {
-    QJsonObject o;
-    o.insert(u"p_note_id"_s, id);
-    o.insert(u"p_content_head"_s, contentHead);
-    return o;
-}
-
-// The answer of our opening function: the note (its content maybe cut), or null for none.
-std::optional<NoteToOpen> noteHeadFrom(const QJsonValue &data) {
-    if (data.isNull() || data.isUndefined()) return std::nullopt;
-    if (!data.isObject()) throw Exception(u"Unexpected answer for a note"_s);
-    QJsonObject row = data.toObject();
-    // Only a plain "true" says the content is all there: anything else is read as cut.
-    const bool complete = row.value(kContentComplete).toBool(false);
-    row.remove(kContentComplete);
-    return NoteToOpen{noteToOpenFromRow(std::move(row)), complete};
-}
-
-QCoro::Task<std::optional<NoteToOpen>> noteHeadViaFunction(SupabaseClient *client, QJsonObject args) {
-    std::optional<NoteToOpen> found = co_await client->rpc(kNoteHeadFunction, args).dataAs(&noteHeadFrom);
-    co_return found;
 }
 
 } // namespace
@@ -456,18 +429,8 @@ QCoro::Task<NoteToOpen> NoteDataSource::fetchNoteHeadToOpen(QString id, int cont
     return runFetchNoteHeadToOpen(*this, std::move(id), contentHead);
 }
 
-QCoro::Task<NoteToOpen> NoteDataSource::runFetchNoteHeadToOpen(NoteDataSource self, QString id, int contentHead) {
-    SupabaseClient *client = self.client();
-    const QJsonObject args = headArguments(id, contentHead);
-    // Without our function the whole note is read, as the table read gives it.
-    const std::optional<NoteToOpen> found = co_await OptionalRpc::call<std::optional<NoteToOpen>>(
-        client, kNoteHeadFunction, [&] { return noteHeadViaFunction(client, args); },
-        [&] { return runWholeNoteToOpen(self, id); });
-    if (!found) throw Exception(u"Note not found"_s);
-    co_return *found;
-}
-
-QCoro::Task<std::optional<NoteToOpen>> NoteDataSource::runWholeNoteToOpen(NoteDataSource self, QString id) {
+QCoro::Task<NoteToOpen> NoteDataSource::runFetchNoteHeadToOpen(NoteDataSource self, QString id, int) {
+    // The note is read whole, as the table read gives it: its content is always complete.
     Note note = co_await runFetchNoteToOpen(self, std::move(id));
     co_return NoteToOpen{std::move(note), true};
 }

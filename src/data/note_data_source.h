@@ -59,8 +59,8 @@ public:
     // text can be shown before any picture is signed. A picture row that cannot be read is left
     // out. "Note not found" when there is none.
     QCoro::Task<Note> fetchNoteToOpen(QString id);
-    // The same, with the content cut to its first `contentHead` characters when it is longer, where
-    // the backend has our function for it; else the whole note as fetchNoteToOpen reads it.
+    // The same note for the editor, read whole (`contentComplete` true); `contentHead` is the
+    // length the editor would be content to start from, which the table read cannot cut to.
     QCoro::Task<NoteToOpen> fetchNoteHeadToOpen(QString id, int contentHead);
     // The group's notes whose title or content contains `term` (case-insensitive; % and _ keep
     // their pattern meaning), newest change first. The term is quoted: no character of it can
@@ -118,7 +118,6 @@ private:
     static QCoro::Task<Note> runFetchNoteWithImages(NoteDataSource self, QString id);
     static QCoro::Task<Note> runFetchNoteToOpen(NoteDataSource self, QString id);
     static QCoro::Task<NoteToOpen> runFetchNoteHeadToOpen(NoteDataSource self, QString id, int contentHead);
-    static QCoro::Task<std::optional<NoteToOpen>> runWholeNoteToOpen(NoteDataSource self, QString id);
     static QCoro::Task<QList<Note>> runSearch(NoteDataSource self, QString term);
     static QCoro::Task<void> runCreateNote(NoteDataSource self, CreateNote input);
     static QCoro::Task<void> runUpdateNote(NoteDataSource self, UpdateNote input);

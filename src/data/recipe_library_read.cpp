@@ -1,11 +1,6 @@
 #include "data/recipe_library_read.h"
 
-#include "data/json_values.h"
-#include "foundation/core/exception.h"
 #include "supabase/supabase_client.h"
-
-#include <QJsonObject>
-#include <QJsonValue>
 
 namespace kivelo::recipe_library {
 
@@ -32,32 +27,7 @@ PostgrestQuery libraryFilters(PostgrestQuery q, const QString &groupId, const Re
     return q;
 }
 
-// The functions' arguments (built outside the coroutines: brace lists misbehave inside them).
-QJsonObject filterArguments(const QString &groupId, const RecipeQuery &query) {
-    QJsonObject o;
-    o.insert(u"_group_id"_s, groupId);
-    o.insert(u"_search"_s, hasSearch(query) ? QJsonValue(*query.searchQuery) : QJsonValue(QJsonValue::Null));
-    o.insert(u"_role_id"_s, textOrNull(query.roleId));
-    o.insert(u"_cuisine_id"_s, textOrNull(query.cuisineId));
-    o.insert(u"_favorites_only"_s, query.isFavorite);
-    o.insert(u"_recently_used_only"_s, query.recentlyUsedOnly);
-    return o;
-}
-
-QJsonObject searchArguments(const PageRequest &request) {
-    QJsonObject o = filterArguments(request.groupId, request.query);
-    o.insert(u"_sort_column"_s, request.sortColumn);
-    o.insert(u"_ascending"_s, request.ascending);
-    o.insert(u"_limit"_s, request.limit);
-    return o;
-}
-
 } // namespace
-
-QCoro::Task<QJsonArray> pageViaFunction(SupabaseClient *client, PageRequest request) {
-    if (request.limit <= 0) co_return QJsonArray{};
-    co_return co_await client->rpc(kSearchFunction, searchArguments(request)).rows();
-}
 
 QCoro::Task<QJsonArray> pageFromTable(SupabaseClient *client, PageRequest request) {
     if (request.limit <= 0) co_return QJsonArray{};
@@ -67,12 +37,6 @@ QCoro::Task<QJsonArray> pageFromTable(SupabaseClient *client, PageRequest reques
         .order(u"id"_s, SortOrder::ascending)
         .range(0, request.limit - 1);
     co_return co_await q.rows();
-}
-
-QCoro::Task<int> countViaFunction(SupabaseClient *client, QString groupId, RecipeQuery query) {
-    const PostgrestResponse response = co_await client->rpc(kCountFunction, filterArguments(groupId, query)).execute();
-    if (!response.data.isDouble()) throw Exception(u"count_recipes answered no number"_s);
-    co_return response.data.toInt();
 }
 
 QCoro::Task<int> countFromTable(SupabaseClient *client, QString groupId, RecipeQuery query) {

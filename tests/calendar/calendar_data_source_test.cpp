@@ -71,21 +71,13 @@ EventAlert alert(const QString &id, int minutes) {
     return EventAlert(f);
 }
 
-// Takes the expanding range reads from the members, or gives them back: the expanding function
-// and our leaner one (only where the stand-in has it).
+// Takes the expanding range read from the members, or gives it back.
 QString rangeReads(bool allowed) {
     return QStringLiteral("do $$ declare f text; begin foreach f in array array["
-                          "'public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)', "
-                          "'public.get_calendar_occurrences(uuid, timestamptz, timestamptz, uuid, integer)'] loop "
+                          "'public.get_recurring_events_v5(uuid, timestamptz, timestamptz, uuid, integer)'] loop "
                           "if to_regprocedure(f) is not null then execute format(%1, f); end if; end loop; end $$;")
         .arg(allowed ? QStringLiteral("'grant execute on function %s to authenticated'")
                      : QStringLiteral("'revoke execute on function %s from authenticated'"));
-}
-
-QStringList eventTexts(const QList<Event> &events) {
-    QStringList out;
-    for (const auto &e : events) out.append(e.toString());
-    return out;
 }
 
 } // namespace
@@ -164,42 +156,6 @@ private slots:
         QVERIFY(!events.first().startDatetime().isUtc());
         const auto dentist = std::find_if(events.begin(), events.end(), [](const Event &e) { return e.title() == "Dentist"; });
         QCOMPARE(dentist->joinedUsers().size(), 2);
-    }
-
-    // Where the stand-in has our leaner range answer, it gives exactly the events of the expanding
-    // function's rows: members with their avatars, alerts, rules, linked notes, a private event,
-    // occurrences of series beside their first one, in the same order and local times.
-    void leanerAnswerGivesTheSameEvents_data() {
-        QTest::addColumn<int>("fromMonth");
-        QTest::addColumn<int>("offsetHours");
-        QTest::newRow("demo month") << 0 << 9;
-        QTest::newRow("next month, a zone behind UTC") << 1 << -5;
-    }
-
-    void leanerAnswerGivesTheSameEvents() {
-        QFETCH(int, fromMonth);
-        QFETCH(int, offsetHours);
-        createTestEvent();
-        const QString token = _fx->backend->accessToken(QStringLiteral("alice@kivelo.test"));
-        QJsonObject args;
-        args.insert(u"input_group_id"_s, kSatoGroup);
-        args.insert(u"input_start_date"_s, calendar_time::utcText(monthStart(fromMonth)));
-        args.insert(u"input_end_date"_s, calendar_time::utcText(monthStart(fromMonth + 1).addMicroseconds(7 * 86'400'000'000LL)));
-        args.insert(u"input_user_id"_s, QJsonValue::Null);
-        args.insert(u"input_timezone_offset"_s, offsetHours);
-        const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
-        const auto lean = _fx->backend->rest("POST", u"/rest/v1/rpc/get_calendar_occurrences"_s, token, body);
-        if (lean.status == 404) QSKIP("the stand-in runs without our optional functions");
-        QCOMPARE(lean.status, 200);
-        const auto rows = _fx->backend->rest("POST", u"/rest/v1/rpc/get_recurring_events_v5"_s, token, body);
-        QCOMPARE(rows.status, 200);
-        QVERIFY2(lean.body.size() * 2 < rows.body.size(), qPrintable(QString::number(lean.body.size())));
-        const QList<Event> expected = CalendarDataSource::eventsFromRpcRows(rows.json().array());
-        const QList<Event> got = CalendarDataSource::eventsFromOccurrences(lean.json().object());
-        QVERIFY(expected.size() > 10);
-        QCOMPARE(eventTexts(got), eventTexts(expected));
-        QVERIFY(std::any_of(got.begin(), got.end(), [](const Event &e) { return !e.joinedUsers().isEmpty(); }));
-        QVERIFY(std::any_of(got.begin(), got.end(), [](const Event &e) { return e.isRecurringEvent() && !e.isOriginalOccurrence(); }));
     }
 
     void singleEventAndItsOccurrence() {

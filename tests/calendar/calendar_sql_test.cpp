@@ -554,20 +554,14 @@ $$;)SQL")
                                {"input_user_id", kBobMember}, {"input_timezone_offset", 9}};
         QElapsedTimer timer;
         timer.start();
-        reply = _client->rest("POST", "/rest/v1/rpc/get_calendar_occurrences", bob,
-                              QJsonDocument(args).toJson(QJsonDocument::Compact));
-        const qint64 leanMs = timer.restart();
         const auto whole = _client->rest("POST", "/rest/v1/rpc/get_recurring_events_v5", bob,
                                          QJsonDocument(args).toJson(QJsonDocument::Compact));
         const qint64 wholeMs = timer.elapsed();
         _client->sql(cleanup);
-        QCOMPARE(reply.status, 200);
         QCOMPARE(whole.status, 200);
-        const qsizetype occurrences = reply.json().object().value("occurrences").toArray().size();
-        qInfo("fullest six-week read: %lld occurrences; get_calendar_occurrences %lld ms, %lld bytes; "
-              "get_recurring_events_v5 %lld ms, %lld bytes",
-              qlonglong(occurrences), qlonglong(leanMs), qlonglong(reply.body.size()), qlonglong(wholeMs),
-              qlonglong(whole.body.size()));
+        const qsizetype occurrences = whole.json().array().size();
+        qInfo("fullest six-week read: %lld occurrences; get_recurring_events_v5 %lld ms, %lld bytes",
+              qlonglong(occurrences), qlonglong(wholeMs), qlonglong(whole.body.size()));
         // Every series shows each of the 42 days, and most days hold their 60 one-off events.
         QVERIFY2(occurrences >= 100 * 40 + 60 * 40, qPrintable(QString::number(occurrences)));
     }
@@ -575,8 +569,7 @@ $$;)SQL")
     // Alice and Bob fill their shares of the calendar with every text the month read sends at its
     // bound, each of their events carrying 10 alerts, both of them as members and 10 linked notes
     // whose titles are at their bound. Bob's read of the six weeks the month view asks comes back
-    // whole from both range functions, every occurrence with its event's texts and lists complete
-    // (and no note's content), the two answers occurrence for occurrence the same.
+    // whole, every occurrence with its event's texts and lists complete (and no note's content).
     void fullestTextsAreReadWhole() {
         const QString cleanup = QStringLiteral(
             "delete from public.events where title like 'full %'; delete from public.notes where title like 'full %';");
@@ -659,21 +652,16 @@ select e.id, n.id from public.events e, public.notes n where e.title like 'full 
                                     .toJson(QJsonDocument::Compact);
         QElapsedTimer timer;
         timer.start();
-        const auto lean = _client->rest("POST", "/rest/v1/rpc/get_calendar_occurrences", bob, args);
-        const qint64 leanMs = timer.restart();
         const auto whole = _client->rest("POST", "/rest/v1/rpc/get_recurring_events_v5", bob, args);
         const qint64 wholeMs = timer.elapsed();
         _client->sql(cleanup);
-        QVERIFY2(lean.status == 200, lean.body.left(300).constData());
         QVERIFY2(whole.status == 200, whole.body.left(300).constData());
-        qInfo("fullest texts: get_calendar_occurrences %lld ms, %lld bytes; get_recurring_events_v5 %lld ms, %lld bytes",
-              qlonglong(leanMs), qlonglong(lean.body.size()), qlonglong(wholeMs), qlonglong(whole.body.size()));
+        qInfo("fullest texts: get_recurring_events_v5 %lld ms, %lld bytes", qlonglong(wholeMs),
+              qlonglong(whole.body.size()));
 
-        QStringList wholeOccurrences;
         int full = 0;
         for (const auto &value : whole.json().array()) {
             const auto event = value.toObject();
-            wholeOccurrences << event.value("id").toString() + " " + event.value("start_datetime").toString();
             const QString title = event.value("title").toString();
             if (!title.startsWith("full ")) continue;
             ++full;
@@ -696,18 +684,6 @@ select e.id, n.id from public.events e, public.notes n where e.title like 'full 
             }
         }
         QCOMPARE(QString::number(full), expected);
-
-        const auto leanObject = lean.json().object();
-        const auto events = leanObject.value("events").toArray();
-        QStringList leanOccurrences;
-        for (const auto &value : leanObject.value("occurrences").toArray()) {
-            const auto occurrence = value.toArray();
-            leanOccurrences << events.at(occurrence.at(0).toInt()).toObject().value("id").toString() + " " +
-                                   occurrence.at(1).toString();
-        }
-        wholeOccurrences.sort();
-        leanOccurrences.sort();
-        QCOMPARE(leanOccurrences, wholeOccurrences);
     }
 
     // The views show at most six weeks: a range of a century or an open one is refused at once

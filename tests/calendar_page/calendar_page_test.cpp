@@ -79,9 +79,9 @@ std::optional<Event> shownEvent(CalendarView *view, const QString &id) {
 bool shows(CalendarView *view, const QString &id) { return shownEvent(view, id).has_value(); }
 
 // Every read of a month answers as a statement past the backend's time limit does (500, code
-// 57014): the two range functions are swapped for ones raising that error, and the stored rows'
+// 57014): the range function is swapped for one raising that error, and the stored rows'
 // read meets a policy raising it. `restoreMonthReads` puts everything back.
-const QString kRangeFunctions = QStringLiteral("array['get_recurring_events_v5', 'get_calendar_occurrences']");
+const QString kRangeFunctions = QStringLiteral("array['get_recurring_events_v5']");
 const QString kRangeSignature = QStringLiteral("(uuid, timestamptz, timestamptz, uuid, integer)");
 
 QString cancelMonthReads() {
@@ -102,8 +102,8 @@ QString cancelMonthReads() {
         .arg(kRangeFunctions, kRangeSignature);
 }
 
-// Every expanding read of a month answers only after `seconds`: the two range functions are
-// wrapped in ones that sleep first. `restoreMonthReads` puts them back.
+// Every expanding read of a month answers only after `seconds`: the range function is
+// wrapped in one that sleeps first. `restoreMonthReads` puts it back.
 QString slowMonthReads(double seconds) {
     return QStringLiteral(
                "do $$ declare f text; begin foreach f in array %1 loop "

@@ -39,22 +39,6 @@ QString outcome(QCoro::Task<T> task) {
     }
 }
 
-QList<Chore> byId(QList<Chore> chores) {
-    std::sort(chores.begin(), chores.end(), [](const Chore &a, const Chore &b) { return a.id() < b.id(); });
-    return chores;
-}
-
-// The two reads the combined one stands in for: the same chores with the same embedded rows, and
-// each list in its read's order (ties in any order).
-void compareWithSeparateReads(const ChoreTaskLists &lists, const QList<Chore> &today, const QList<Chore> &pending) {
-    QCOMPARE(byId(lists.today), byId(today));
-    QCOMPARE(byId(lists.pending), byId(pending));
-    const auto hourRank = [](const Chore &c) { return c.scheduledHour().value_or(24); };
-    for (qsizetype i = 1; i < lists.today.size(); ++i) QVERIFY(hourRank(lists.today[i - 1]) <= hourRank(lists.today[i]));
-    for (qsizetype i = 1; i < lists.pending.size(); ++i)
-        QVERIFY(lists.pending[i - 1].dueDate().date() <= lists.pending[i].dueDate().date());
-}
-
 NewChore newChore(const QString &title, QStringList assignees, bool toAll = false) {
     NewChore c;
     c.title = title;
@@ -129,9 +113,9 @@ private slots:
         QVERIFY(!ids(range).contains(kRakeGreen)); // the other household's
     }
 
-    // One request gives what the day's and the pending read give, for a pending chore due today in
-    // both lists; a skipped chore of the day, and other households' chores, never arrive.
-    void taskListsMatchTheTwoReads() {
+    // The day's read and the pending read: a pending chore due today in both lists, each in its
+    // order; a skipped chore of the day, and other households' chores, never arrive.
+    void dayAndPendingReads() {
         _fx->sql(QStringLiteral("insert into public.chores (id, group_id, title, points, due_date, status, created_by) "
                                 "values ('72900000-0000-4000-8000-000000000001', '%1', 'Skipped today', 3, private.household_today(), "
                                 "'skipped', '%2'), ('72900000-0000-4000-8000-000000000002', '%1', 'Next week', 3, "
@@ -139,15 +123,18 @@ private slots:
                                 "insert into public.chore_assignees (chore_id, user_id) values "
                                 "('72900000-0000-4000-8000-000000000002', '%2'), ('72900000-0000-4000-8000-000000000002', '%3')")
                      .arg(kSatoFamily, kAlice, kBob));
-        const ChoreTaskLists lists = awaitTask(source().fetchTaskLists(Timestamp::now()));
-        compareWithSeparateReads(lists, awaitTask(source().fetchChoresByDate(Timestamp::now())),
-                                 awaitTask(source().fetchPendingChores()));
-        QVERIFY(!ids(lists.today).contains(QStringLiteral("72900000-0000-4000-8000-000000000001")));
-        QVERIFY(ids(lists.today).contains(kBathroomToday));
-        QVERIFY(ids(lists.pending).contains(kBathroomToday));
-        QCOMPARE(lists.pending.last().assignees().size(), 2);
-        QVERIFY(lists.pending.last().assignees().first().user());
-        QVERIFY(!ids(lists.pending).contains(kRakeGreen));
+        const QList<Chore> today = awaitTask(source().fetchChoresByDate(Timestamp::now()));
+        const QList<Chore> pending = awaitTask(source().fetchPendingChores());
+        const auto hourRank = [](const Chore &c) { return c.scheduledHour().value_or(24); };
+        for (qsizetype i = 1; i < today.size(); ++i) QVERIFY(hourRank(today[i - 1]) <= hourRank(today[i]));
+        for (qsizetype i = 1; i < pending.size(); ++i)
+            QVERIFY(pending[i - 1].dueDate().date() <= pending[i].dueDate().date());
+        QVERIFY(!ids(today).contains(QStringLiteral("72900000-0000-4000-8000-000000000001")));
+        QVERIFY(ids(today).contains(kBathroomToday));
+        QVERIFY(ids(pending).contains(kBathroomToday));
+        QCOMPARE(pending.last().assignees().size(), 2);
+        QVERIFY(pending.last().assignees().first().user());
+        QVERIFY(!ids(pending).contains(kRakeGreen));
 
         // The repository reads the day's and the pending chores, each by its own read.
         ChoreRepository repository(std::make_shared<ChoreDataSource>(source()));
@@ -156,13 +143,11 @@ private slots:
 
         // Another household's member gets only theirs, also when naming this household.
         _fx->signIn(QStringLiteral("carol@kivelo.test"), kGreenHouse, kCarol);
-        const ChoreTaskLists green = awaitTask(source().fetchTaskLists(Timestamp::now()));
-        QCOMPARE(ids(green.pending), QStringList{kRakeGreen});
-        QVERIFY(!ids(green.today).contains(kBathroomToday));
+        QCOMPARE(ids(awaitTask(source().fetchPendingChores())), QStringList{kRakeGreen});
+        QVERIFY(!ids(awaitTask(source().fetchChoresByDate(Timestamp::now()))).contains(kBathroomToday));
         _fx->signIn(QStringLiteral("carol@kivelo.test"), kSatoFamily, kCarol);
-        const ChoreTaskLists forged = awaitTask(source().fetchTaskLists(Timestamp::now()));
-        QVERIFY(forged.today.isEmpty());
-        QVERIFY(forged.pending.isEmpty());
+        QVERIFY(awaitTask(source().fetchChoresByDate(Timestamp::now())).isEmpty());
+        QVERIFY(awaitTask(source().fetchPendingChores()).isEmpty());
     }
 
     // A chore row this client cannot read (a completion time of "infinity", stored past the bound
@@ -674,10 +659,9 @@ private slots:
         awaitTask(source().createChoreSchedule(schedule));
         awaitTask(source().fetchUserPointBalance(kAlice));
         awaitTask(source().fetchChoreStats(Timestamp::local(2020, 1, 1), Timestamp::now()));
-        awaitTask(source().fetchTaskLists(Timestamp::now()));
         const OptionalRpc &record = OptionalRpc::of(_fx->client.get());
         for (const char *name : {"create_chore", "complete_chore", "undo_chore_completion", "redeem_chore_reward",
-                                 "save_chore_schedule", "chore_point_balances", "chore_stats", "fetch_chore_task_lists"}) {
+                                 "save_chore_schedule", "chore_point_balances", "chore_stats"}) {
             QVERIFY2(record.lastPath(QString::fromLatin1(name)) == expected, name);
         }
     }
@@ -702,7 +686,6 @@ private slots:
         _fx->signIn(QStringLiteral("alice@kivelo.test"), QString(), QString());
         QVERIFY(awaitTask(source().fetchChoresByDate(Timestamp::now())).isEmpty());
         QVERIFY(awaitTask(source().fetchPendingChores()).isEmpty());
-        QVERIFY(awaitTask(source().fetchTaskLists(Timestamp::now())) == ChoreTaskLists());
         QVERIFY(awaitTask(source().fetchGroupMembers()).isEmpty());
         QVERIFY(awaitTask(source().fetchChoreCategories()).isEmpty());
         QVERIFY(awaitTask(source().fetchCompletionLogs()).isEmpty());

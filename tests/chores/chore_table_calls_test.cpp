@@ -16,24 +16,6 @@ namespace {
 
 QJsonArray array(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).array(); }
 
-QJsonObject choreAt(const QString &id, const QString &due, const QString &status, std::optional<int> hour) {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), id);
-    o.insert(QStringLiteral("group_id"), QStringLiteral("g"));
-    o.insert(QStringLiteral("title"), id);
-    o.insert(QStringLiteral("points"), 5);
-    o.insert(QStringLiteral("due_date"), due);
-    o.insert(QStringLiteral("status"), status);
-    o.insert(QStringLiteral("scheduled_hour"), hour ? QJsonValue(*hour) : QJsonValue(QJsonValue::Null));
-    return o;
-}
-
-QStringList idsOf(const QList<Chore> &chores) {
-    QStringList out;
-    for (const Chore &c : chores) out.append(c.id());
-    return out;
-}
-
 } // namespace
 
 class ChoreTableCallsTest : public QObject {
@@ -103,28 +85,6 @@ private slots:
         QCOMPARE(stats.pointsByCategory().value(QStringLiteral("x")), Q_INT64_C(4317483647));
         QCOMPARE(stats.totalPoints(), Q_INT64_C(4317483697));
         QCOMPARE(stats.totalCompleted(), Q_INT64_C(21502));
-    }
-
-    // One read of "due that day or pending" split into the two lists the task tab shows.
-    void taskListsFromOneRead() {
-        const QDate day(2026, 3, 4);
-        QJsonArray rows;
-        rows.append(choreAt(QStringLiteral("late"), QStringLiteral("2026-03-01"), QStringLiteral("pending"), 8));
-        rows.append(choreAt(QStringLiteral("b-open"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), std::nullopt));
-        rows.append(choreAt(QStringLiteral("a-done"), QStringLiteral("2026-03-04"), QStringLiteral("done"), 9));
-        rows.append(choreAt(QStringLiteral("skip"), QStringLiteral("2026-03-04"), QStringLiteral("skipped"), 6));
-        rows.append(choreAt(QStringLiteral("early"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), 7));
-        rows.append(choreAt(QStringLiteral("a-open"), QStringLiteral("2026-03-04"), QStringLiteral("pending"), std::nullopt));
-        rows.append(choreAt(QStringLiteral("next"), QStringLiteral("2026-03-09"), QStringLiteral("pending"), 1));
-        QList<Chore> chores;
-        for (const QJsonValue &row : rows) chores.append(Chore::fromJson(row.toObject()));
-
-        const ChoreTaskLists lists = taskListsFromChores(chores, day);
-        // By hour, no hour last, ties by id; skipped left out, done kept.
-        QCOMPARE(idsOf(lists.today), (QStringList{"early", "a-done", "a-open", "b-open"}));
-        // Every pending chore by due date, ties by id, done and skipped left out.
-        QCOMPARE(idsOf(lists.pending), (QStringList{"late", "a-open", "b-open", "early", "next"}));
-        QVERIFY(taskListsFromChores({}, day) == ChoreTaskLists());
     }
 
     void scheduleLinkChanges_data() {

@@ -7,7 +7,6 @@
 // and dark at 1000 and 1600 px, Japanese, Arabic).
 
 #include "albums/album_gui_support.h"
-#include "common/optional_rpc_path.h"
 #include "common/painted_text_check.h"
 #include "common/screenshot_variants.h"
 #include "dashboard/dashboard_fixture.h"
@@ -264,11 +263,8 @@ private slots:
     }
 
     void aFailedScheduleShowsItsOwnErrorAndCountsNone() {
-        // The expanding read (our leaner one where the stand-in has it) and the stored rows it
-        // falls back on both fail.
-        _fx->failOnce(test::backendLacksOptionalFunctions() ? u"/rest/v1/rpc/get_recurring_events_v5"_s
-                                                            : u"/rest/v1/rpc/get_calendar_occurrences"_s,
-                      u"POST"_s);
+        // The expanding read and the stored rows it falls back on both fail.
+        _fx->failOnce(u"/rest/v1/rpc/get_recurring_events_v5"_s, u"POST"_s);
         _fx->failOnce(u"/rest/v1/events"_s, u"GET"_s);
         openPage();
         DashboardCard *schedule = card("dashboardScheduleCard");
@@ -360,15 +356,12 @@ private slots:
         QTest::addColumn<QString>("path"); // the requests held back at the stand-in; none: the mood journal
         QTest::addColumn<bool>("dark");
         QTest::addColumn<AppLocale>("locale");
-        const bool plain = test::backendLacksOptionalFunctions();
-        const QString schedule =
-            plain ? u"/rest/v1/rpc/get_recurring_events_v5"_s : u"/rest/v1/rpc/get_calendar_occurrences"_s;
         const QList<std::pair<QString, QString>> cards{
-            {u"dashboardScheduleCard"_s, schedule},
+            {u"dashboardScheduleCard"_s, u"/rest/v1/rpc/get_recurring_events_v5"_s},
             {u"dashboardTodoCard"_s, u"/rest/v1/rpc/fetch_todo_by_date_v3"_s},
             {u"dashboardHouseholdCard"_s, u"/rest/v1/rpc/fetch_monthly_"_s},
             {u"dashboardShoppingCard"_s, u"/rest/v1/shopping_list_todo_items"_s},
-            {u"dashboardChoreCard"_s, plain ? u"/rest/v1/chores"_s : u"/rest/v1/rpc/fetch_chore_task_lists"_s},
+            {u"dashboardChoreCard"_s, u"/rest/v1/chores"_s},
             {u"dashboardMoodCard"_s, QString()},
             {u"dashboardNoteCard"_s, u"/rest/v1/rpc/get_notes_with_folder_v2"_s},
             {u"dashboardAlbumCard"_s, u"/rest/v1/album_images"_s}};

@@ -1,6 +1,5 @@
 // A list read leaves out a row this client cannot read (another member's client stored a time it
 // does not take, e.g. "infinity") and shows the others: the page never fails for everyone.
-#include "data/chore_data_source.h"
 #include "data/note_data_source.h"
 #include "data/todo_data_source.h"
 
@@ -24,12 +23,6 @@ QJsonObject todoRow(const QString &id, const QString &completedAt) {
     return {{"todo", QJsonObject{{"id", id}, {"title", id}, {"group_id", "g"}, {"completed", true},
                                  {"created_at", "2026-03-01T10:00:00+00:00"}, {"updated_at", "2026-03-01T10:00:00+00:00"},
                                  {"completed_at", completedAt}}}};
-}
-
-QJsonObject choreRow(const QString &id, const QString &completedAt, int place) {
-    return {{"chore", QJsonObject{{"id", id}, {"group_id", "g"}, {"title", id}, {"points", 5}, {"due_date", "2026-03-04"},
-                                  {"status", "done"}, {"completed_at", completedAt}}},
-            {"today", place}};
 }
 
 using Reader = std::function<QStringList(const QJsonArray &)>;
@@ -59,9 +52,6 @@ private slots:
         QTest::newRow("todos")
             << QJsonArray{todoRow("a", ok), todoRow("b", "infinity"), todoRow("c", ok)}
             << Reader([](const QJsonArray &rows) { return idsOf(TodoDataSource::todosFromRows(rows)); });
-        QTest::newRow("today's chores")
-            << QJsonArray{choreRow("a", ok, 0), choreRow("b", "infinity", 1), choreRow("c", ok, 2)}
-            << Reader([](const QJsonArray &rows) { return idsOf(ChoreDataSource::taskListsFromRows(rows).today); });
     }
 
     void unreadableRowIsLeftOut() {

@@ -564,17 +564,11 @@ class DataLimitsTest : public QObject {
                           "where s.title like 'limits %' " + which)
           .toInt();
     };
-    // The two reads the client makes, each of which catches up first (the hosted profile has no
-    // task-list function: the client reads the table there).
-    const QByteArray taskLists = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup}, {"_date", "2031-01-01"}}).toJson();
-    QList<std::pair<QByteArray, QString>> reads{{"GET", "/rest/v1/chores?select=id&limit=1"},
-                                                {"POST", "/rest/v1/rpc/fetch_chore_task_lists"}};
-    if (onHostedProfile()) reads.removeLast();
+    // The client's reads of the chores (the day's and the pending ones) each catch up first.
     int before = 0;
     int readsMade = 0;
     while (made("") < schedules * 35 && readsMade < 12) {
-      const auto& [method, path] = reads.at(readsMade % reads.size());
-      const auto reply = _client->rest(method, path, alice, method == "POST" ? taskLists : QByteArray());
+      const auto reply = _client->rest("GET", "/rest/v1/chores?select=id&limit=1", alice);
       QVERIFY2(reply.status == 200, reply.body.left(300).constData());
       ++readsMade;
       const int now = made("");
@@ -661,36 +655,13 @@ class DataLimitsTest : public QObject {
     }
     QCOMPARE(made(), schedules * 35);
 
-    // The chore page's read of the day's and every pending chore, once all are made (the hosted
-    // profile has no such function, and the expansion is all of this that it keeps).
-    qint64 listMs = 0;
-    double listMb = 0;
-    if (!onHostedProfile()) {
-      const QByteArray day = QJsonDocument(QJsonObject{{"_group_id", kLimitsGroup},
-                                                       {"_date", _client->sql("select private.household_today()")}})
-                                 .toJson(QJsonDocument::Compact);
-      QElapsedTimer timer;
-      timer.start();
-      const auto taskLists = _client->rest("POST", "/rest/v1/rpc/fetch_chore_task_lists", alice, day);
-      listMs = timer.elapsed();
-      QVERIFY2(taskLists.status == 200, taskLists.body.left(300).constData());
-      listMb = taskLists.body.size() / 1e6;
-    }
-    const QString listRead = onHostedProfile() ? QString()
-                                               : QStringLiteral("; the pending chores' read: %1 ms (%2 MB)")
-                                                     .arg(listMs)
-                                                     .arg(listMb, 0, 'f', 1);
-    qInfo().noquote() << QStringLiteral("catch-up reads: %1%2; load %3 on %4 cores, ceiling %5 ms")
-                             .arg(times.join(", "), listRead)
+    qInfo().noquote() << QStringLiteral("catch-up reads: %1; load %2 on %3 cores, ceiling %4 ms")
+                             .arg(times.join(", "))
                              .arg(load)
                              .arg(QThread::idealThreadCount())
                              .arg(ceiling);
     QVERIFY2(reads > 1, "the catch-up is shared between reads");
     QVERIFY2(slowest <= ceiling, qPrintable(times.join(", ")));
-    // The first read of 25 MB of rows just written (their pages still unsettled) is held to twice
-    // the ceiling: it measured 1.2 to 2.0 s through this client under a load of 14 to 18 on 8 cores,
-    // where curl's steady reads take 0.5 to 0.8 s under a load of 30.
-    QVERIFY2(listMs <= 2 * ceiling, qPrintable(QString::number(listMs)));
     _client->sql(limitsCleanupSql());
   }
 
@@ -742,9 +713,7 @@ class DataLimitsTest : public QObject {
                                                        {"input_user_id", QJsonValue()},
                                                        {"input_timezone_offset", 9}})
                                  .toJson(QJsonDocument::Compact);
-    QList<const char*> rangeReads{"get_recurring_events_v5"};
-    if (!onHostedProfile()) rangeReads << "get_calendar_occurrences";
-    for (const char* function : rangeReads) {
+    for (const char* function : {"get_recurring_events_v5"}) {
       const auto read = _client->rest("POST", QStringLiteral("/rest/v1/rpc/") + function, bob, month);
       QVERIFY2(read.status == 200, read.body.left(300).constData());
       QVERIFY2(read.body.size() < 4 * 1024 * 1024, qPrintable(QString::number(read.body.size())));

@@ -311,69 +311,6 @@ class RowSecurityTest : public QObject {
              QString("0"));
   }
 
-  // search_recipes / count_recipes check the membership themselves (they bypass the read policy to
-  // use the title index): a member gets the household's rows only, anyone else the refusal.
-  void recipeSearchAnswersMembersOnly_data() {
-    QTest::addColumn<QString>("who");
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("rows");
-    QTest::newRow("alice, own household") << "alice" << kSato << 200 << 20;
-    QTest::newRow("carol, own household") << "carol" << kGreen << 200 << 1;
-    QTest::newRow("carol, another household") << "carol" << kSato << 403 << 0;
-    QTest::newRow("alice, another household") << "alice" << kGreen << 403 << 0;
-    QTest::newRow("dave, in none") << "dave" << kSato << 403 << 0;
-    QTest::newRow("bob, after leaving") << "bob-left" << kGreen << 403 << 0;
-    QTest::newRow("anonymous") << "anon" << kSato << 401 << 0;
-  }
-
-  void recipeSearchAnswersMembersOnly() {
-    QFETCH(QString, who);
-    QFETCH(QString, group);
-    QFETCH(int, status);
-    QFETCH(int, rows);
-    const QString token = who == "alice" ? _alice : who == "carol" ? _carol : who == "dave" ? _dave
-                          : who == "bob-left" ? _bob : QString();
-    if (who == "bob-left") _client->sql("update public.users set deleted_at = now() where id = '" + kBobGreen + "'");
-    const QByteArray args =
-        QJsonDocument(QJsonObject{{"_group_id", group}, {"_limit", 100}}).toJson(QJsonDocument::Compact);
-    const QByteArray countArgs = QJsonDocument(QJsonObject{{"_group_id", group}}).toJson(QJsonDocument::Compact);
-    const auto page = _client->rest("POST", "/rest/v1/rpc/search_recipes", token, args);
-    const auto count = _client->rest("POST", "/rest/v1/rpc/count_recipes", token, countArgs);
-    if (who == "bob-left") _client->sql("update public.users set deleted_at = null where id = '" + kBobGreen + "'");
-    QCOMPARE(page.status, status);
-    QCOMPARE(count.status, status);
-    if (status == 403) {
-      QCOMPARE(page.json().object().value("code").toString(), QString("42501"));
-      QCOMPARE(count.json().object().value("code").toString(), QString("42501"));
-    }
-    if (status != 200) return;
-    const QJsonArray found = page.json().array();
-    QCOMPARE(found.size(), rows);
-    for (const auto& row : found) QCOMPARE(row.toObject().value("group_id").toString(), group);
-    QCOMPARE(count.body.trimmed().toInt(), rows);
-  }
-
-  // The sort column names a column; anything else is refused before a statement is built, and
-  // search text is a value, never statement text.
-  void recipeSearchArgumentsStayValues() {
-    auto call = [&](const QJsonObject& extra) {
-      QJsonObject args{{"_group_id", kSato}, {"_limit", 100}};
-      for (auto it = extra.begin(); it != extra.end(); ++it) args.insert(it.key(), it.value());
-      return _client->rest("POST", "/rest/v1/rpc/search_recipes", _alice,
-                           QJsonDocument(args).toJson(QJsonDocument::Compact));
-    };
-    const auto badColumn = call({{"_sort_column", "title; delete from public.recipes"}});
-    QCOMPARE(badColumn.status, 400);
-    QCOMPARE(badColumn.json().object().value("code").toString(), QString("42703"));
-    QCOMPARE(call({{"_sort_column", "title"}, {"_ascending", true}}).json().array().size(), 20);
-    const auto quoted = call({{"_search", "x' or '1'='1"}});
-    QCOMPARE(quoted.status, 200);
-    QCOMPARE(quoted.json().array().size(), 0);
-    QCOMPARE(call({{"_limit", -1}}).status, 400);
-    QCOMPARE(_client->sql("select count(*) from public.recipes where group_id = '" + kSato + "'"), QString("20"));
-  }
-
   void supportMessages() {
     auto message = [](const QString& subject, const QString& member) {
       QJsonObject o{

@@ -160,11 +160,10 @@ private slots:
         _fx->sql(QStringLiteral("delete from public.recipes where id = '78300000-0000-4000-8000-000000000901'"));
     }
 
-    // The library's page and count through the server function and as the plain table read: the
-    // same rows in the same order and the same count, for search text full of pattern and quoting
-    // characters, the filters and every sort. On the hosted profile the data source takes the
-    // table read, which is then held against itself; on the default profile against the function.
-    void bothReadsGiveTheSamePage_data() {
+    // The library's page and count as the data source reads them: the rows of the table read with
+    // the asked filters in the asked order, a longer page starting with the same rows and as long as
+    // the count, for search text full of pattern and quoting characters, the filters and every sort.
+    void libraryPageAndCount_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("sort");
         QTest::addColumn<bool>("ascending");
@@ -190,7 +189,7 @@ private slots:
         QTest::newRow("cooking time, nulls last") << "s" << "cooking_time_minutes" << false << 0 << QStringList{};
         QTest::newRow("recently used") << QString() << "last_used_at" << false << 8 << QStringList{};
     }
-    void bothReadsGiveTheSamePage() {
+    void libraryPageAndCount() {
         QFETCH(QString, search);
         QFETCH(QString, sort);
         QFETCH(bool, ascending);
@@ -213,15 +212,9 @@ private slots:
         SupabaseClient *client = _fx->client.get();
         const QJsonArray fromTable = awaitTask(recipe_library::pageFromTable(client, request));
         const int countFromTable = awaitTask(recipe_library::countFromTable(client, demo::kSato, query));
-        if (!backendLacksOptionalFunctions()) {
-            QCOMPARE(awaitTask(recipe_library::pageViaFunction(client, request)), fromTable);
-            QCOMPARE(awaitTask(recipe_library::countViaFunction(client, demo::kSato, query)), countFromTable);
-        }
         const QList<Recipe> page = awaitTask(data().fetchRecipesPaginated(ascending, 7, sort, query));
-        QCOMPARE(OptionalRpc::of(client).lastPath(recipe_library::kSearchFunction), expectedOptionalPath());
         QCOMPARE(page, JsonReader::rows(fromTable, &Recipe::fromJson));
         QCOMPARE(awaitTask(data().fetchRecipesCount(query)), countFromTable);
-        QCOMPARE(OptionalRpc::of(client).lastPath(recipe_library::kCountFunction), expectedOptionalPath());
         // A larger limit starts from the same rows.
         const QList<Recipe> longer = awaitTask(data().fetchRecipesPaginated(ascending, 50, sort, query));
         QCOMPARE(longer.mid(0, page.size()), page);

@@ -70,17 +70,10 @@ class MealPageTest : public QObject, PageTestFixture<MealBackendFixture, Desktop
             15000);
     }
 
-    // Members may no longer read the library: neither the table nor the search functions, which
-    // read with their owner's rights (a backend without them has only the table).
+    // Members may no longer read the library.
     void refuseLibraryReads(bool refuse) {
-        const QString verb = refuse ? QStringLiteral("revoke") : QStringLiteral("grant");
-        const QString direction = refuse ? QStringLiteral("from") : QStringLiteral("to");
-        _fx->sql(QStringLiteral("%1 select on public.recipes %2 authenticated;"
-                                "do $$ declare f regprocedure; begin for f in select p.oid::regprocedure from "
-                                "pg_proc p join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' "
-                                "and p.proname in ('search_recipes', 'count_recipes') loop "
-                                "execute format('%1 execute on function %s %2 authenticated', f); end loop; end $$;")
-                     .arg(verb, direction));
+        _fx->sql(refuse ? QStringLiteral("revoke select on public.recipes from authenticated")
+                        : QStringLiteral("grant select on public.recipes to authenticated"));
     }
 
 private slots:

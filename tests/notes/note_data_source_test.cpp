@@ -1,7 +1,6 @@
 // The note data source against the stand-in: paging, search, folder counts, the private-note rule,
 // safe updates, picture upload and the content's picture conversion.
 
-#include "common/optional_rpc_path.h"
 #include "note_backend_fixture.h"
 #include "request_log.h"
 #include "repository/note_repository.h"
@@ -328,30 +327,25 @@ private slots:
         QCOMPARE(shown.value(u"Paged 3"_s), QStringList());
     }
 
-    // A note longer than the beginning asked for comes cut to it, counted in characters (not
-    // bytes), and says so; a backend without our function sends the whole note.
-    void aLongNoteOpensWithTheBeginningOfItsContent_data() {
+    // A note opens with its whole content, however long it is against the beginning the editor
+    // would start from, and says it is complete (only then may it be edited and saved).
+    void aLongNoteOpensWhole_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<int>("head");
-        QTest::addColumn<bool>("cut");
         const QString text = QStringLiteral("[{\"insert\":\"café 日本 \\\"q\\\" \"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}}]").repeated(40);
-        QTest::newRow("longer") << text << 100 << true;
-        QTest::newRow("one character longer") << text << int(text.size()) - 1 << true;
-        QTest::newRow("as long") << text << int(text.size()) << false;
-        QTest::newRow("shorter") << text << int(text.size()) + 1 << false;
-        QTest::newRow("no content") << QString() << 100 << false;
+        QTest::newRow("longer") << text << 100;
+        QTest::newRow("one character longer") << text << int(text.size()) - 1;
+        QTest::newRow("as long") << text << int(text.size());
+        QTest::newRow("no content") << QString() << 100;
     }
-    void aLongNoteOpensWithTheBeginningOfItsContent() {
+    void aLongNoteOpensWhole() {
         QFETCH(QString, content);
         QFETCH(int, head);
-        QFETCH(bool, cut);
         _fx->sql(content.isNull() ? u"update public.notes set content = null where id = '%1';"_s.arg(kCurryNote)
                                   : u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(content, kCurryNote));
         const NoteToOpen opened = awaitTask(_source.fetchNoteHeadToOpen(kCurryNote, head));
-        QCOMPARE(OptionalRpc::of(SupabaseClient::instance()).lastPath(u"get_note_to_open"_s), expectedOptionalPath());
-        const bool shortened = cut && !backendLacksOptionalFunctions();
-        QCOMPARE(opened.contentComplete, !shortened);
-        QCOMPARE(opened.note.content(), content.isNull() ? std::nullopt : std::optional<QString>(shortened ? content.left(head) : content));
+        QVERIFY(opened.contentComplete);
+        QCOMPARE(opened.note.content(), content.isNull() ? std::nullopt : std::optional<QString>(content));
         QCOMPARE(opened.note.title(), u"Curry for eight"_s);
         QCOMPARE(opened.note.noteImages().size(), 1);
     }

@@ -3,7 +3,6 @@
 // a failed save that keeps the text; screenshots of the page (view and edit mode, light, dark and
 // Arabic), the folder dialog with its emoji picker and the search dialog.
 
-#include "common/optional_rpc_path.h"
 #include "common/test_helpers.h"
 #include "ui/components/error_view.h"
 #include "data/note_data_source.h"
@@ -651,11 +650,9 @@ private slots:
         QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
     }
 
-    // A note opened with the beginning of its content only is read whole before it can be edited
-    // or saved. A failed read says so, and the page shown again reads it again; until the whole
-    // note is in, nothing saves over the stored note, and then it is edited and saved whole.
-    void aNoteReadInTwoStepsIsNeverSavedCut() {
-        if (backendLacksOptionalFunctions()) QSKIP("the whole note is read at once without our function");
+    // A note longer than the beginning the editor starts from opens whole: editable at once, and
+    // saved whole, never cut to that beginning.
+    void aLongNoteOpensWholeAndIsSavedWhole() {
         const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
         const int length = kOpenedContentHead + 1000;
         _fx->sql(u"insert into public.notes (id, title, content, group_id, created_user_id) values ('%1', 'One word', "
@@ -667,23 +664,10 @@ private slots:
         const auto storedNow = [&] {
             return _fx->sql(u"select md5(content) from public.notes where id = '%1'"_s.arg(id)).trimmed();
         };
-        // The whole read (a plain read of the note) fails once.
-        _fx->failOnce(u"/rest/v1/notes"_s, u"GET"_s, 503);
         _container->set(selectedNoteIdProvider, std::optional<QString>(id));
         openPage();
         QVERIFY(waitForEditor(u"One word"_s));
         NoteEditorPanel *editor = _page->editor();
-        auto *error = editor->findChild<ErrorView *>(u"noteBodyReadError"_s);
-        QTRY_VERIFY_WITH_TIMEOUT((error = editor->findChild<ErrorView *>(u"noteBodyReadError"_s)) && error->isVisible(), 10000);
-        QVERIFY(editor->isLoading());
-        QVERIFY(!editor->editButton()->isEnabled());
-        editor->titleField()->setFocus();
-        QTest::keyClick(editor->titleField(), Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!editor->isBusy());
-        // The page shown again reads the note again.
-        openPage();
-        QVERIFY(waitForEditor(u"One word"_s));
-        editor = _page->editor();
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoading(), 20000);
         QCOMPARE(storedNow(), stored);
         QVERIFY(editor->body()->isVisible());
