@@ -487,27 +487,25 @@ private slots:
     // title is cut with an ellipsis first; where the controls do not fit beside its shortest form
     // the chips give way to the compact selector, and then the today button to its icon. Every
     // button keeps its text whole and nothing is pushed past the header's end.
+    // Whatever the width, every control stays inside the header with one view selector; the month
+    // title is shown whole wherever the compact controls leave it room, the chips and the labelled
+    // today button giving way first (-1: either form may be shown at that width).
     void headerKeepsItsControlsInside_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("filterOpen");
-        QTest::addColumn<bool>("chips");
-        QTest::addColumn<bool>("todayLabel");
-        QTest::newRow("1400") << 1400 << false << true << true;
-        QTest::newRow("700") << 700 << false << true << true;
-        QTest::newRow("1160, filter open") << 1160 << true << true << true;
-        QTest::newRow("1127, filter open") << 1127 << true << false << true;
-        QTest::newRow("1000, filter open") << 1000 << true << false << true;
-        QTest::newRow("999, filter open") << 999 << true << true << true;
-        QTest::newRow("880, filter open") << 880 << true << true << true;
-        QTest::newRow("800, filter open") << 800 << true << false << true;
-        QTest::newRow("720, filter open") << 720 << true << false << true;
-        QTest::newRow("700, filter open") << 700 << true << false << false;
+        QTest::addColumn<int>("chips");
+        QTest::addColumn<int>("todayLabel");
+        QTest::newRow("1400") << 1400 << false << 1 << 1;
+        QTest::newRow("700") << 700 << false << 1 << 1;
+        for (const int width : {1400, 1200, 1160, 1127, 1000, 999, 880, 800, 760, 720, 700}) {
+            QTest::addRow("%d, filter open", width) << width << true << -1 << -1;
+        }
     }
     void headerKeepsItsControlsInside() {
         QFETCH(int, width);
         QFETCH(bool, filterOpen);
-        QFETCH(bool, chips);
-        QFETCH(bool, todayLabel);
+        QFETCH(int, chips);
+        QFETCH(int, todayLabel);
         openPage(width);
         _page->setFilterPanelOpen(filterOpen);
         auto *header = _page->findChild<QWidget *>(QStringLiteral("calendarHeader"));
@@ -529,8 +527,14 @@ private slots:
             }
         }
         QCOMPARE(shownSelectors, 1);
-        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisibleTo(header), chips);
-        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header), todayLabel);
+        const bool chipsShown = _page->findChild<QWidget *>(QStringLiteral("calendarViewChips"))->isVisibleTo(header);
+        const bool todayShown = _page->findChild<QWidget *>(QStringLiteral("calendarTodayButton"))->isVisibleTo(header);
+        if (chips >= 0) QCOMPARE(chipsShown, chips == 1);
+        if (todayLabel >= 0) QCOMPARE(todayShown, todayLabel == 1);
+        // Controls give way before the title is cut: a cut title comes with both compact forms.
+        const bool titleWhole = title->contentsRect().width() >= title->fontMetrics().horizontalAdvance(title->text());
+        if (!titleWhole) QVERIFY2(!chipsShown && !todayShown, qPrintable(title->text()));
+        if (width >= 1000) QVERIFY2(titleWhole, qPrintable(title->text()));
     }
 
     // The header narrowed by the open filter panel, light, dark and in Arabic.

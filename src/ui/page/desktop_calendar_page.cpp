@@ -368,9 +368,9 @@ QWidget *DesktopCalendarPage::buildHeader() {
 }
 
 // Outside the narrow layout the header holds the chips and the labelled today button. Where the
-// row (narrowed by the open side panels) cannot hold its controls beside the shortest title, the
-// chips give way to the compact view selector, and then the today button to its icon; the title
-// itself is cut with an ellipsis before that.
+// row (narrowed by the open side panels) cannot hold its controls beside the whole title, the
+// chips give way to the compact view selector, and then the today button to its icon; the title is
+// cut with an ellipsis only after that.
 void DesktopCalendarPage::fitHeader() {
     if (_layout == Layout::narrow || !_header) return;
     const QMargins margins = _headerLayout->contentsMargins();
@@ -380,7 +380,9 @@ void DesktopCalendarPage::fitHeader() {
             QWidget *w = _headerLayout->itemAt(i)->widget();
             if (!w || w->isHidden()) continue;
             if (w == _title) {
-                width += _title->minimumWidth();
+                // The whole title: the month it names is cut only when nothing else can give way.
+                const QMargins m = _title->contentsMargins();
+                width += _title->fontMetrics().horizontalAdvance(_title->text()) + m.left() + m.right() + 1;
             } else if (w->minimumWidth() == w->maximumWidth()) {
                 width += w->minimumWidth(); // a fixed width (the icon buttons, the gaps)
             } else {
