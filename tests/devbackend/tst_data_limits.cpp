@@ -55,6 +55,21 @@ class DataLimitsTest : public QObject {
   Q_OBJECT
 
  private:
+  // The row's setup and write, as Alice in a transaction rolled back; an empty `refusal` means the
+  // write is accepted.
+  void writeAsAliceIsRefusedAsExpected() {
+    QFETCH(QString, setup);
+    QFETCH(QString, write);
+    QFETCH(QString, refusal);
+    QString error;
+    _client->sql("begin;" + setup + asLimitsAlice() + write + "rollback;", &error);
+    if (refusal.isEmpty()) {
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+      QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+  }
+
   BackendTestClient* _client = nullptr;
 
   int scheduleCount() {
@@ -150,16 +165,7 @@ class DataLimitsTest : public QObject {
 
   void textsAreBounded() {
     if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
-    QFETCH(QString, setup);
-    QFETCH(QString, write);
-    QFETCH(QString, refusal);
-    QString error;
-    _client->sql("begin;" + setup + asLimitsAlice() + write + "rollback;", &error);
-    if (refusal.isEmpty()) {
-      QVERIFY2(error.isEmpty(), qPrintable(error));
-    } else {
-      QVERIFY2(error.contains(refusal), qPrintable(error));
-    }
+    writeAsAliceIsRefusedAsExpected();
   }
 
   // Lists hold what they can mean: a week's seven days, a month's 31, the household's members in
@@ -363,16 +369,7 @@ class DataLimitsTest : public QObject {
 
   void countsAreBounded() {
     if (onHostedProfile()) QSKIP("a bound kept by a trigger of the optional migration");
-    QFETCH(QString, setup);
-    QFETCH(QString, write);
-    QFETCH(QString, refusal);
-    QString error;
-    _client->sql("begin;" + setup + asLimitsAlice() + write + "rollback;", &error);
-    if (refusal.isEmpty()) {
-      QVERIFY2(error.isEmpty(), qPrintable(error));
-    } else {
-      QVERIFY2(error.contains(refusal), qPrintable(error));
-    }
+    writeAsAliceIsRefusedAsExpected();
   }
 
   // Over the REST interface a write past a count's bound is a client error naming the bound, and
