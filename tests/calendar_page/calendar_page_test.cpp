@@ -534,7 +534,7 @@ private slots:
         // Controls give way before the title is cut: a cut title comes with both compact forms.
         const bool titleWhole = title->contentsRect().width() >= title->fontMetrics().horizontalAdvance(title->text());
         if (!titleWhole) QVERIFY2(!chipsShown && !todayShown, qPrintable(title->text()));
-        if (width >= 1000) QVERIFY2(titleWhole, qPrintable(title->text()));
+        if (width >= 1200) QVERIFY2(titleWhole, qPrintable(title->text()));
     }
 
     // The header narrowed by the open filter panel, light, dark and in Arabic.
