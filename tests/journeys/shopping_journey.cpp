@@ -39,6 +39,11 @@ private slots:
         // The note, in the item's own form (a click on its row).
         QWidget *row = journey.waitFind(QStringLiteral("shoppingItem_") + id);
         QVERIFY(row);
+        // The list is read again after the save, the loading view standing in for it meanwhile: the
+        // next click waits for the new list.
+        QPointer<VirtualList> saved;
+        for (QWidget *w = row; w && !saved; w = w->parentWidget()) saved = qobject_cast<VirtualList *>(w);
+        QVERIFY(saved);
         QVERIFY(journey.click(row, QPoint(row->width() / 2, row->height() / 2)));
         QVERIFY(journey.waitFind(QStringLiteral("shoppingItemFormDialog")));
         QVERIFY(journey.typeInto(QStringLiteral("shoppingItemMemoField"), note));
@@ -46,6 +51,8 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("shoppingItemSave")));
         QVERIFY(journey.waitStored(QStringLiteral("select memo") + where, note));
         QVERIFY(journey.waitGone(QStringLiteral("shoppingItemFormDialog")));
+        QVERIFY(journey.waitUntil([&] { return !saved && journey.find(QStringLiteral("shoppingList")) != nullptr; },
+                                  QStringLiteral("the list read again after the save")));
 
         // Tick, then untick, on the row's circle; the member sees each state before the next click.
         for (const bool done : {true, false}) {
