@@ -47,12 +47,11 @@ QLabel *emojiLabel(const QString &emoji, int pixelSize, QWidget *parent) {
 }
 
 // A square picture of the album, cropped to cover the square and clipped to rounded corners; a
-// placeholder while it loads, when it cannot be loaded, and for an entry without a URL. Pictures
-// come from the shared image cache under the stored image's id, so a new signed URL for the same
-// picture costs no download.
+// placeholder while it loads, when it cannot be loaded, and for an entry without a URL. A plain
+// network picture: kept in memory under its URL, never in the disk cache.
 class PhotoThumbnail : public QWidget {
 public:
-    PhotoThumbnail(QString key, QString url, QWidget *parent) : QWidget(parent), _key(std::move(key)), _url(std::move(url)) {
+    PhotoThumbnail(QString url, QWidget *parent) : QWidget(parent), _key(u"dashboard-photo:"_s + url), _url(std::move(url)) {
         setObjectName(u"dashboardPhoto"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (_url.isEmpty()) return;
@@ -138,7 +137,7 @@ private:
     }
     void load(QSize cell) {
         _side = NetworkImageCache::decodeSide(pixels(cell));
-        const QImage image = NetworkImageCache::instance().request(_key, QUrl(_url), pixels(cell));
+        const QImage image = NetworkImageCache::instance().requestInMemory(_key, QUrl(_url), pixels(cell));
         if (!image.isNull()) _image = image;
     }
 
@@ -173,7 +172,7 @@ QWidget *photoRow(const QList<RecentPhoto> &entries, QWidget *parent) {
     for (int i = 0; i < 3; ++i) {
         if (i < entries.size()) {
             const RecentPhoto &photo = entries.at(i);
-            h->addWidget(new PhotoThumbnail(photo.imageId.isEmpty() ? photo.imageUrl : photo.imageId, photo.imageUrl, row), 1);
+            h->addWidget(new PhotoThumbnail(photo.imageUrl, row), 1);
         } else {
             auto *blank = new QWidget(row);
             blank->setObjectName(u"dashboardPhotoBlank"_s);
