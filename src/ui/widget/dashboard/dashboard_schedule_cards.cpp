@@ -182,7 +182,7 @@ void DashboardTodoCard::render() {
     todos.when(
         [this](const QList<Todo> &list) {
             if (list.isEmpty()) {
-                showEmpty(u"check_circle_outline"_s, t().dashboard().noTodos());
+                showEmpty(u"check_circle"_s, t().dashboard().noTodos());
                 return;
             }
             const dashboard::TodoSelection selection = dashboard::selectTodos(list);
