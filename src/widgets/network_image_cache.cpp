@@ -270,12 +270,17 @@ QImage NetworkImageCache::request(const QString& key, const QUrl& url, QSize cov
         waiting->insert(side);
         return {};
     }
-    if (QFile::exists(filePathFor(key))) {
+    if (!_memoryOnly.contains(key) && QFile::exists(filePathFor(key))) {
         loadFromDisk(key, side, url);
     } else {
         fetch(key, side, url);
     }
     return {};
+}
+
+QImage NetworkImageCache::requestInMemory(const QString& key, const QUrl& url, QSize covers) {
+    _memoryOnly.insert(key);
+    return request(key, url, covers);
 }
 
 void NetworkImageCache::forget(const QString& key, QSize covers) {
@@ -369,7 +374,9 @@ void NetworkImageCache::download(const QString& key, const QUrl& url) {
             return;
         }
         const QByteArray bytes = reply->readAll();
-        bool save = true; // written to the disk cache once, however many sizes are decoded
+        // Written to the disk cache once, however many sizes are decoded (never for a key kept
+        // in memory only).
+        bool save = !_memoryOnly.contains(key);
         for (const int side : _downloading.take(key)) {
             decode(key, side, bytes, false, save, url);
             save = false;

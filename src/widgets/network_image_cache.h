@@ -56,6 +56,9 @@ public:
     // `covers`: the box in pixels the picture is shown to cover; empty (or larger than the largest
     // step) for the picture at full size.
     QImage request(const QString& key, const QUrl& url, QSize covers = {});
+    // As request(), for views whose pictures are kept in memory only: the picture under `key` is
+    // neither read from nor written to the disk cache (give such views keys of their own).
+    QImage requestInMemory(const QString& key, const QUrl& url, QSize covers = {});
     // The decoded image if it is in memory (at full size, or the copy decoded for `covers`).
     QImage cached(const QString& key, QSize covers = {}) const;
     // Whether the picture's bytes are kept on disk (request() then needs no URL for it).
@@ -125,6 +128,7 @@ private:
     QCache<QString, QImage> _memory; // by memory key: the key, and the step for a small copy
     QHash<QString, QSet<int>> _downloading; // key -> the steps (0: full size) waiting for its bytes
     QSet<QString> _decoding;                // memory keys being decoded
+    QSet<QString> _memoryOnly;              // keys never read from or written to disk
     // Keys not downloading yet, the newest last, and where each stands in that list.
     std::list<std::pair<QString, QUrl>> _waitingDownloads;
     QHash<QString, std::list<std::pair<QString, QUrl>>::iterator> _waitingAt;

@@ -19,6 +19,12 @@ ProgressRing::ProgressRing(int diameter, qreal stroke, QColor color, QWidget *pa
     });
 }
 
+void ProgressRing::setColor(const QColor &color) {
+    if (_color == color) return;
+    _color = color;
+    update();
+}
+
 void ProgressRing::showEvent(QShowEvent *) { _spin->start(); }
 void ProgressRing::hideEvent(QHideEvent *) { _spin->stop(); }
 

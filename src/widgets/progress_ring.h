@@ -13,6 +13,7 @@ class ProgressRing : public QWidget {
 
 public:
     ProgressRing(int diameter, qreal stroke, QColor color, QWidget *parent = nullptr);
+    void setColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

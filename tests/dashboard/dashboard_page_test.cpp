@@ -1,7 +1,8 @@
 // The dashboard against the stand-in, driven headless: the demo household's page with every card
 // filled (the moods from a fixture) and a todo ticked on its card; a failing card showing its error
 // while a slow one loads and the others fill, and loading again later; a failed schedule with its own error text,
-// counted as none in the header; the header and the cards leading to their pages; the album card
+// counted as none in the header; the mood card keeping its moods while the journal reloads them;
+// the header and the cards leading to their pages; the album card
 // following a switch of the household; the recent pictures the album gives the dashboard; every
 // card's rows whole while another card's answer is held back, whichever it is; screenshots (light
 // and dark at 1000 and 1600 px, Japanese, Arabic).
@@ -19,6 +20,7 @@
 #include "reactive/delay.h"
 #include "state/album/album_state.h"
 #include "state/calendar/calendar_state.h"
+#include "state/mood/mood_state.h"
 #include "state/navigation_state.h"
 #include "state/shopping/shopping_state.h"
 #include "state/todo/todo_state.h"
@@ -274,6 +276,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(card("dashboardTodoCard")->body() == DashboardCard::Body::content, 10000);
         const int todos = int(_container->read(dashboardTodosProvider).valueOrNull()->size());
         QTRY_COMPARE(_page->summaryText(), t().dashboard().summary({.eventCount = 0, .todoCount = todos}));
+    }
+
+    // The mood form reloads the journal's recent moods after a save or a delete: the mood card keeps
+    // what it shows (no loading state) until the new moods arrive.
+    void moodCardKeepsItsMoodsWhileTheJournalReloads() {
+        openPage(1280, 900, &loadDashboardMoodsFromJournal);
+        DashboardCard *mood = card("dashboardMoodCard");
+        QTRY_VERIFY_WITH_TIMEOUT(mood->body() == DashboardCard::Body::content, 15000);
+        const QStringList before = texts(mood, u"dashboardMoodHeader"_s);
+        const auto release = qScopeGuard([&] { _fx->backend->send("DELETE", u"/test/v1/faults/hold"_s); });
+        QJsonObject hold;
+        hold.insert(u"path"_s, u"/rest/v1/daily_moods"_s);
+        QCOMPARE(_fx->backend->send("POST", u"/test/v1/faults/hold"_s, QJsonDocument(hold).toJson()).status, 204);
+
+        _container->invalidate(recentMemberMoodsProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(heldAnswers() > 0, 10000);
+        QCOMPARE(mood->body(), DashboardCard::Body::content);
+        QCOMPARE(texts(mood, u"dashboardMoodHeader"_s), before);
+
+        _fx->backend->send("DELETE", u"/test/v1/faults/hold"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!_container->read(dashboardMoodsProvider).isLoading(), 10000);
+        QCOMPARE(mood->body(), DashboardCard::Body::content);
     }
 
     void cardsLeadToTheirPages_data() {

@@ -154,7 +154,8 @@ private slots:
         QTest::newRow("every # removed") << u"#33#66CC"_s << QColor(0x33, 0x66, 0xCC);
         QTest::newRow("eight digits carry alpha") << u"#80112233"_s << QColor(0x11, 0x22, 0x33, 0x80);
         QTest::newRow("empty") << QString() << fallback;
-        QTest::newRow("only #") << u"#"_s << fallback;
+        QTest::newRow("only #: 0xFF, a transparent blue") << u"#"_s << QColor::fromRgba(0x000000FFu);
+        QTest::newRow("three digits: no alpha left") << u"#abc"_s << QColor::fromRgba(0x000FFABCu);
         QTest::newRow("not hexadecimal") << u"#blue"_s << fallback;
     }
     void colourOfEvent() {

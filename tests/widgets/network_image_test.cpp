@@ -1,14 +1,18 @@
 // The network picture view drawn: a picture covers the view (scaled until both sides fill it, the
 // middle kept), whether it was decoded near the size shown or much larger. A decoded picture kept
 // in a mapping of its own is the same picture, and its memory goes back to the system with its last
-// copy.
+// copy. A picture asked for in memory only is neither written to nor read from the disk cache.
 #include "widgets/mapped_image.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +41,37 @@ QImage bands(QSize size) {
 
 bool near(const QColor &a, const QColor &b) {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Answers every request with the same PNG picture.
+class PictureServer : public QTcpServer {
+public:
+    PictureServer() {
+        QBuffer buffer(&_png);
+        buffer.open(QIODevice::WriteOnly);
+        bands(QSize(30, 30)).save(&buffer, "PNG");
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool()) return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(_png.size()) + "\r\n\r\n" + _png);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/picture.png").arg(serverPort())); }
+
+private:
+    QByteArray _png;
+};
+
+QString diskFileOf(const QTemporaryDir &folder, const QString &key) {
+    return folder.path() + u'/' + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 #if defined(Q_OS_LINUX)
@@ -98,6 +133,43 @@ private slots:
                 QVERIFY2(near(shown.pixelColor(x, y), expected),
                          qPrintable(QStringLiteral("at %1,%2: %3, not %4").arg(x).arg(y).arg(shown.pixelColor(x, y).name(), expected.name())));
             }
+        }
+    }
+
+    void aPictureInMemoryOnlyStaysOffTheDisk_data() {
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("disk and memory") << false;
+        QTest::newRow("memory only") << true;
+    }
+    void aPictureInMemoryOnlyStaysOffTheDisk() {
+        QFETCH(bool, inMemory);
+        QTemporaryDir folder;
+        NetworkImageCache cache(folder.path());
+        const auto ask = [&](const QString &key, const QUrl &url) {
+            return inMemory ? cache.requestInMemory(key, url) : cache.request(key, url);
+        };
+
+        // Downloaded: kept on disk only when the disk cache may have it.
+        PictureServer server;
+        QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
+        QVERIFY(ask(QStringLiteral("fetched"), server.url()).isNull());
+        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(!cache.cached(QStringLiteral("fetched")).isNull());
+        // The decode that announced it has written the file, if it writes one.
+        QCOMPARE(QFile::exists(diskFileOf(folder, QStringLiteral("fetched"))), !inMemory);
+
+        // A picture on disk under the key is read from there only by a view that may use the disk.
+        const QString key = QStringLiteral("stored");
+        QVERIFY(bands(QSize(30, 30)).save(diskFileOf(folder, key), "PNG"));
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        ready.clear();
+        QVERIFY(ask(key, QUrl()).isNull());
+        if (inMemory) {
+            QTRY_COMPARE(failed.count(), 1);
+            QCOMPARE(ready.count(), 0);
+        } else {
+            QTRY_COMPARE(ready.count(), 1);
+            QCOMPARE(failed.count(), 0);
         }
     }
 

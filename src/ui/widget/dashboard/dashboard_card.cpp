@@ -234,7 +234,9 @@ void DashboardCard::showLoading() {
     auto *view = new QWidget(this);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
-    layout->addWidget(new ProgressRing(20, 2, colors().tertiaryLabel(), view), 0, Qt::AlignCenter);
+    auto *ring = new ProgressRing(20, 2, colors().tertiaryLabel(), view);
+    ThemeBinding::bind(ring, [ring] { ring->setColor(colors().tertiaryLabel()); });
+    layout->addWidget(ring, 0, Qt::AlignCenter);
     layout->addStretch();
     _errorMessage.clear();
     _emptyMessage.clear();

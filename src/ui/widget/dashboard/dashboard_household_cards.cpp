@@ -192,7 +192,7 @@ void DashboardChoreCard::render() {
             p->addWidget(count, 1);
             if (summary.pending > 0) {
                 auto *points = UiKit::label(t().dashboard().pointsAvailable(summary.pointsAvailable), 13,
-                                            QFont::DemiBold, AppColorSlot::tertiary, progress);
+                                            QFont::Normal, AppColorSlot::tertiary, progress);
                 points->setObjectName(u"dashboardChorePoints"_s);
                 p->addWidget(points);
             }

@@ -13,7 +13,9 @@
 #include "ui/components/avatar_image.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/dashboard/dashboard_rules.h"
+#include "design_system/theme_binding.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/progress_ring.h"
 
 #include <QtMath>
 #include <QHBoxLayout>
@@ -45,15 +47,16 @@ QLabel *emojiLabel(const QString &emoji, int pixelSize, QWidget *parent) {
 }
 
 // A square picture of the album, cropped to cover the square and clipped to rounded corners; a
-// placeholder while it loads, when it cannot be loaded, and for an entry without a URL. Pictures
-// come from the shared image cache under the stored image's id, so a new signed URL for the same
-// picture costs no download.
+// placeholder while it loads, when it cannot be loaded, and for an entry without a URL. A plain
+// network picture: kept in memory under its URL, never in the disk cache.
 class PhotoThumbnail : public QWidget {
 public:
-    PhotoThumbnail(QString key, QString url, QWidget *parent) : QWidget(parent), _key(std::move(key)), _url(std::move(url)) {
+    PhotoThumbnail(QString url, QWidget *parent) : QWidget(parent), _key(u"dashboard-photo:"_s + url), _url(std::move(url)) {
         setObjectName(u"dashboardPhoto"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (_url.isEmpty()) return;
+        _ring = new ProgressRing(16, 2, mediaColors().tertiaryLabel(), this);
+        ThemeBinding::bind(_ring, [ring = _ring] { ring->setColor(mediaColors().tertiaryLabel()); });
         NetworkImageCache &cache = NetworkImageCache::instance();
         // The photo is decoded only as large as its cell (see resizeEvent), not whole.
         connect(&cache, &NetworkImageCache::scaledImageReady, this,
@@ -61,14 +64,17 @@ public:
                     if (key != _key || side != _side) return;
                     _image = image;
                     _failed = false;
+                    showRing();
                     update();
                 });
         connect(&cache, &NetworkImageCache::imageFailed, this, [this](const QString &key) {
             if (key != _key || !_image.isNull()) return;
             _failed = true;
+            showRing();
             update();
         });
         load(sizeHint());
+        showRing();
     }
 
     bool hasUrl() const { return !_url.isEmpty(); }
@@ -102,28 +108,36 @@ protected:
             MaterialIcon::paint(painter, icon, u"image"_s, c.quaternaryLabel());
         } else if (_failed) {
             MaterialIcon::paint(painter, icon, u"image_not_supported"_s, c.quaternaryLabel());
-        } else {
-            // Loading: a small ring.
-            painter.setPen(QPen(c.tertiaryLabel(), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawArc(QRect(square.center().x() - 7, square.center().y() - 7, 16, 16), 90 * 16, -270 * 16);
         }
+        // Loading: the ring spins in the centre (showRing).
     }
 
     void resizeEvent(QResizeEvent *) override {
         // A wider cell than the copy was decoded for asks for a larger one; the smaller stays
         // shown until it comes.
         if (!_url.isEmpty() && NetworkImageCache::decodeSide(pixels(size())) > _side) load(size());
+        showRing();
     }
 
 private:
+    // The ring turns only while the picture loads.
+    void showRing() {
+        if (!_ring) return;
+        _ring->setVisible(_image.isNull() && !_failed);
+        placeRing();
+    }
+    void placeRing() {
+        if (!_ring) return;
+        const int side = std::min(width(), height());
+        _ring->move((width() - _ring->width()) / 2, (side - _ring->height()) / 2);
+    }
     QSize pixels(QSize cell) const {
         const int side = qCeil(cell.width() * devicePixelRatioF());
         return {side, side};
     }
     void load(QSize cell) {
         _side = NetworkImageCache::decodeSide(pixels(cell));
-        const QImage image = NetworkImageCache::instance().request(_key, QUrl(_url), pixels(cell));
+        const QImage image = NetworkImageCache::instance().requestInMemory(_key, QUrl(_url), pixels(cell));
         if (!image.isNull()) _image = image;
     }
 
@@ -132,6 +146,7 @@ private:
     QImage _image;
     int _side = 0; // the step the photo is asked for at
     bool _failed = false;
+    ProgressRing *_ring = nullptr;
 };
 
 // A row of three square cells: as tall as one cell is wide.
@@ -157,7 +172,7 @@ QWidget *photoRow(const QList<RecentPhoto> &entries, QWidget *parent) {
     for (int i = 0; i < 3; ++i) {
         if (i < entries.size()) {
             const RecentPhoto &photo = entries.at(i);
-            h->addWidget(new PhotoThumbnail(photo.imageId.isEmpty() ? photo.imageUrl : photo.imageId, photo.imageUrl, row), 1);
+            h->addWidget(new PhotoThumbnail(photo.imageUrl, row), 1);
         } else {
             auto *blank = new QWidget(row);
             blank->setObjectName(u"dashboardPhotoBlank"_s);
@@ -182,7 +197,11 @@ DashboardMoodCard::DashboardMoodCard(ProviderContainer &container, QWidget *pare
 }
 
 void DashboardMoodCard::render() {
-    const AsyncValue<QList<DashboardMoodEntry>> &moods = _ref.read(dashboardMoodsProvider);
+    // The mood form reloads the journal's recent moods after a save or a delete. The card reads them
+    // through a value of its own, for which that is a change of its input; like a reload of the
+    // journal's value itself, it keeps showing what it has until the new moods arrive.
+    const AsyncValue<QList<DashboardMoodEntry>> &read = _ref.read(dashboardMoodsProvider);
+    const AsyncValue<QList<DashboardMoodEntry>> moods = read.isReloading() ? read.toLoading(true) : read;
     moods.when(
         [this](const QList<DashboardMoodEntry> &list) {
             auto *body = new QWidget(this);

@@ -61,9 +61,11 @@ QColor eventColor(const QString &text, const QColor &fallback) {
     if (text.isEmpty()) return fallback;
     QString digits = text;
     digits.remove(QLatin1Char('#'));
+    // "FF" in front: six digits read as an opaque colour, eight with their own alpha, and any
+    // other count of digits as the number they make (a lone "#" reads 0xFF, a transparent blue).
     bool ok = false;
     const quint64 value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
-    if (!ok || digits.isEmpty()) return fallback;
+    if (!ok) return fallback;
     return QColor::fromRgba(QRgb(value & 0xFFFFFFFFu));
 }
 

@@ -53,8 +53,8 @@ struct DayLabel {
 };
 DayLabel dayLabel(const QDate &day, const QDate &today);
 
-// An event's bar colour: the text's hexadecimal digits (every "#" removed) read as an opaque
-// colour when there are six, with alpha when there are eight; empty or unreadable gives `fallback`.
+// An event's bar colour: "FF" followed by the text's hexadecimal digits (every "#" removed), its
+// lowest 32 bits read as alpha, red, green and blue; an empty or unreadable text gives `fallback`.
 QColor eventColor(const QString &text, const QColor &fallback);
 
 struct TodoSelection {

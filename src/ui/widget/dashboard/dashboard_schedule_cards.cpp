@@ -46,8 +46,8 @@ private:
     QString _text;
 };
 
-// The "NEXT" badge: bold white text on the accent colour, in the interface's language (its size
-// follows the word).
+// The "NEXT" badge: bold white text on the accent colour. The word is the same in every language;
+// its size follows the font.
 class NextBadge : public QWidget {
 public:
     explicit NextBadge(QWidget *parent) : QWidget(parent) {
@@ -182,7 +182,7 @@ void DashboardTodoCard::render() {
     todos.when(
         [this](const QList<Todo> &list) {
             if (list.isEmpty()) {
-                showEmpty(u"check_circle_outline"_s, t().dashboard().noTodos());
+                showEmpty(u"check_circle"_s, t().dashboard().noTodos());
                 return;
             }
             const dashboard::TodoSelection selection = dashboard::selectTodos(list);
