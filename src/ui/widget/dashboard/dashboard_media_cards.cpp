@@ -48,10 +48,12 @@ QLabel *emojiLabel(const QString &emoji, int pixelSize, QWidget *parent) {
 
 // A square picture of the album, cropped to cover the square and clipped to rounded corners; a
 // placeholder while it loads, when it cannot be loaded, and for an entry without a URL. A plain
-// network picture: kept in memory under its URL, never in the disk cache.
+// network picture, kept in memory only (never in the disk cache), under the stored image's id so a
+// new signed URL for the same picture costs no download.
 class PhotoThumbnail : public QWidget {
 public:
-    PhotoThumbnail(QString url, QWidget *parent) : QWidget(parent), _key(u"dashboard-photo:"_s + url), _url(std::move(url)) {
+    PhotoThumbnail(const QString &key, QString url, QWidget *parent)
+        : QWidget(parent), _key(u"dashboard-photo:"_s + key), _url(std::move(url)) {
         setObjectName(u"dashboardPhoto"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (_url.isEmpty()) return;
@@ -172,7 +174,7 @@ QWidget *photoRow(const QList<RecentPhoto> &entries, QWidget *parent) {
     for (int i = 0; i < 3; ++i) {
         if (i < entries.size()) {
             const RecentPhoto &photo = entries.at(i);
-            h->addWidget(new PhotoThumbnail(photo.imageUrl, row), 1);
+            h->addWidget(new PhotoThumbnail(photo.imageId.isEmpty() ? photo.imageUrl : photo.imageId, photo.imageUrl, row), 1);
         } else {
             auto *blank = new QWidget(row);
             blank->setObjectName(u"dashboardPhotoBlank"_s);
