@@ -36,6 +36,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -667,6 +668,29 @@ class LayoutScreensTest : public QObject {
     QVERIFY(success);
     QCOMPARE(success->text(), QStringLiteral("Your message has been sent"));
     QCOMPARE(success->background(), AppTheme::colors().green());
+  }
+
+  // A change of language while the form is open: the kinds are listed, and the subject is sent,
+  // in the new language, and the chosen kind stays chosen.
+  void contactKindsFollowTheLanguage() {
+    QWidget host;
+    QString subject;
+    auto* dialog = new ContactDialog(&host, [&](QString s, QString, QString, QString) -> QCoro::Task<void> {
+      subject = s;
+      co_return;
+    });
+    dialog->setContactType(ContactType::question);
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("contactTypeBox"));
+    QCOMPARE(kinds->currentText(), QStringLiteral("Other Inquiry"));
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ja));
+    const auto restore = qScopeGuard([] { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); });
+    QCOMPARE(kinds->currentIndex(), 2);
+    for (int i = 0; i < kinds->count(); ++i)
+      QCOMPARE(kinds->itemText(i), contactTypeTitle(allContactTypes().at(i)));
+    QVERIFY(kinds->currentText() != QStringLiteral("Other Inquiry"));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("messageField"))->setPlainText(QStringLiteral("Hi"));
+    QCoro::waitFor(dialog->submit());
+    QCOMPARE(subject, kinds->currentText());
   }
 
   // Without an anchor there is no window to show a message in: nothing is shown.
