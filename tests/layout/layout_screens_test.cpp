@@ -214,6 +214,11 @@ class LayoutScreensTest : public QObject {
     QPointer<QWidget> dashboard = _layout->currentPageWidget();
     QCOMPARE(dashboard->objectName(), QStringLiteral("page_dashboard"));
 
+    // The margin beside an item's box is not the item.
+    SidebarItem* calendarItem = _layout->sidebar()->item(DesktopPage::calendar);
+    QTest::mouseClick(calendarItem, Qt::LeftButton, {}, QPoint(3, calendarItem->height() / 2));
+    QCOMPARE(_layout->currentPage(), DesktopPage::dashboard);
+
     click(_layout->sidebar()->item(DesktopPage::calendar));
     QCOMPARE(_layout->currentPage(), DesktopPage::calendar);
     QCOMPARE(_layout->currentPageWidget()->objectName(), QStringLiteral("page_calendar"));
