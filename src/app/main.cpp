@@ -89,6 +89,20 @@ QCoro::Task<void> startUp(Session* session)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
+    // The updater asks over the root window, once it is there, and before an installer that ends
+    // the client, whether what is open may be left.
+    AutoUpdaterService::setUpdatePrompt(std::make_shared<UpdatePromptDialogs>(
+        [session]() -> QWidget* { return session->client ? session->client->root() : nullptr; },
+        [session]() -> QCoro::Task<bool> {
+            DesktopApp* root = session->client ? session->client->root() : nullptr;
+            QPointer<DesktopLayout> layout = root != nullptr ? root->findChild<DesktopLayout*>() : nullptr;
+            if (!layout)
+                co_return true;
+            co_return co_await layout->mayLeavePage();
+        }));
+    // The feed and the hourly schedule are set at once; the one background check then reads the
+    // feed (and may download) over the network on its own, so the screens do not wait for it.
+    launch(AutoUpdaterService::instance().init(), QStringLiteral("updater"));
 
     // The probe looks at the platform's palette before the client's theme replaces it.
     session->systemTheme = DesktopSystemThemeProbe::forThisDesktop();
@@ -98,20 +112,6 @@ QCoro::Task<void> startUp(Session* session)
     services.urlOpener = std::make_shared<DesktopUrlOpener>();
     session->client = std::make_unique<DesktopClient>(std::move(services));
     session->client->show();
-
-    // The updater reads the feed (and may find a download) over the network: it starts only once
-    // the window is up, and it never holds up a frame. It asks before downloading in the
-    // background, and before an installer that ends the client, what is open may be left.
-    DesktopApp* root = session->client->root();
-    AutoUpdaterService::setUpdatePrompt(std::make_shared<UpdatePromptDialogs>(
-        [root]() -> QWidget* { return root; },
-        [root]() -> QCoro::Task<bool> {
-            QPointer<DesktopLayout> layout = root->findChild<DesktopLayout*>();
-            if (!layout)
-                co_return true;
-            co_return co_await layout->mayLeavePage();
-        }));
-    QTimer::singleShot(0, root, [] { launch(AutoUpdaterService::instance().init(), QStringLiteral("updater")); });
 }
 
 }  // namespace

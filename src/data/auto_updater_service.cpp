@@ -4,20 +4,13 @@
 #include "foundation/build_config.h"
 #include "foundation/constants.h"
 #include "foundation/core/exception.h"
+#include "foundation/core/stack_trace.h"
 #include "platform/update_installer.h"
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <cstdlib>
-
-#if __has_include(<execinfo.h>)
-#include <execinfo.h>
-#define KIVELO_HAS_EXECINFO 1
-#else
-#define KIVELO_HAS_EXECINFO 0
-#endif
 
 namespace kivelo {
 
@@ -41,25 +34,6 @@ std::shared_ptr<SignedFeedUpdater>& ownUpdater()
 {
     static std::shared_ptr<SignedFeedUpdater> updater;
     return updater;
-}
-
-// Where the failure was handled, innermost call first, as far as this system can tell.
-QString stackTrace()
-{
-#if KIVELO_HAS_EXECINFO
-    void* frames[32];
-    const int count = backtrace(frames, 32);
-    char** names = backtrace_symbols(frames, count);
-    if (names == nullptr)
-        return QStringLiteral("(not available)");
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines.append(QString::fromLocal8Bit(names[i]));
-    std::free(names);
-    return QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-#else
-    return QStringLiteral("(not available on this system)");
-#endif
 }
 
 }  // namespace
@@ -125,7 +99,7 @@ QCoro::Task<void> AutoUpdaterService::init()
         co_await checkForUpdatesInBackground();
     } catch (const std::exception& error) {
         qCCritical(lcAutoUpdater).noquote() << "Failed to initialize AutoUpdaterService:" << Exception::textOf(error);
-        qCCritical(lcAutoUpdater).noquote() << "Stack trace:" << stackTrace();
+        qCCritical(lcAutoUpdater).noquote() << "Stack trace:" << currentStackTrace();
     }
 }
 

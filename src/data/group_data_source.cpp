@@ -4,6 +4,7 @@
 #include "data/table_access.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/stack_trace.h"
 #include "supabase/supabase_client.h"
 
 #include <QLoggingCategory>
@@ -91,6 +92,7 @@ QCoro::Task<QList<Group>> GroupDataSource::runGetMyGroups(GroupDataSource self) 
         co_return result;
     } catch (const std::exception& e) {
         qCWarning(lcGroups).noquote() << "[GroupDataSource] getMyGroups error:" << Exception::textOf(e);
+        qCWarning(lcGroups).noquote() << "[GroupDataSource] stackTrace:" << currentStackTrace();
         throw;
     }
 }
@@ -125,6 +127,7 @@ QCoro::Task<std::optional<Group>> GroupDataSource::runGetGroup(GroupDataSource s
         co_return resolved;
     } catch (const std::exception& e) {
         qCWarning(lcGroups).noquote() << "[GroupDataSource] getGroup error:" << Exception::textOf(e);
+        qCWarning(lcGroups).noquote() << "[GroupDataSource] stackTrace:" << currentStackTrace();
         throw;
     }
 }

@@ -29,7 +29,8 @@ public:
     // The live groups of the signed-in account in the backend's order, each once, with the own
     // picture's URL filled in. Fails with "Not authenticated" without a session.
     QCoro::Task<QList<Group>> getMyGroups();
-    // The saved current group, when it exists, is not deleted and the account belongs to it.
+    // The saved current group, also after it was closed (no `deleted_at` filter); nothing without
+    // a saved id (then nothing is asked) or when no row has that id.
     QCoro::Task<std::optional<Group>> getGroup();
     // Signed URL of a household's own picture (which must lie in the group's "avatars/group"
     // folder); nothing when there is none or anything fails.

@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <optional>
 
 namespace kivelo {
 
@@ -19,16 +18,11 @@ public:
     static constexpr QSize kInitialSize{1200, 800};
     static constexpr QSize kMinimumSize{900, 600};
 
-    // The preference that keeps the window's last normal geometry ("x,y,width,height").
-    static constexpr const char* kGeometryKey = "kivelo_desktop.window_geometry";
-
     explicit MainWindowController(QWidget* window);
 
     // Applies the window options: frameless, transparent background, title "kivelo Desktop",
-    // shown in the task bar, normal state (not maximised, minimised or full screen), no smaller
-    // than 900 x 600; the size and place it had when it was last closed, or 1200 x 800 centred on
-    // the display under the pointer when there is none or it no longer lies on a display. From
-    // then on, the window's normal geometry is stored when it closes.
+    // shown in the task bar, normal state (not maximised, minimised or full screen), 1200 x 800
+    // centred on the work area of the display under the pointer, no smaller than 900 x 600.
     void prepare();
     // Shows, raises and focuses the prepared window.
     void showAndFocus();
@@ -37,9 +31,6 @@ public:
     static QPoint centredPosition(const QSize& size, const QRect& available);
     // The work area of the display under the pointer, or of the primary display.
     static QRect availableAreaUnderPointer();
-    // A stored geometry worth restoring: at least the minimum size, and its top edge (where the
-    // title bar is grabbed) on a display's work area. Otherwise none.
-    static std::optional<QRect> restorableGeometry(const QString& stored, const QList<QRect>& workAreas);
 
     // The title bars' maximise button and double click: maximises, or restores a maximised window.
     // A window manager that ignores the request for a frameless window (several do) gets the

@@ -32,6 +32,31 @@ QStringList idsOf(const QList<Group>& groups) {
     return ids;
 }
 
+// The lines the group data source writes, while a test listens.
+QStringList* gGroupLog = nullptr;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void captureGroupLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (gGroupLog != nullptr && context.category != nullptr &&
+        QLatin1String(context.category) == QLatin1String("kivelo.data.groups")) {
+        gGroupLog->append(message);
+    }
+    gPreviousHandler(type, context, message);
+}
+
+// Collects the group data source's lines for as long as it lives.
+struct GroupLog {
+    QStringList lines;
+    GroupLog() {
+        gGroupLog = &lines;
+        gPreviousHandler = qInstallMessageHandler(captureGroupLog);
+    }
+    ~GroupLog() {
+        qInstallMessageHandler(gPreviousHandler);
+        gGroupLog = nullptr;
+    }
+};
+
 QString failureText(const std::function<void()>& action) {
     try {
         action();
@@ -83,6 +108,48 @@ private slots:
         SignedInClient nobody(*_backend, QString());
         const QString text = failureText([&] { awaitTask(GroupDataSource(_prefs, nobody.get()).getMyGroups()); });
         QCOMPARE(text, QStringLiteral("Exception: Not authenticated"));
+    }
+
+    void groupReadsWriteTheirConsoleLines() {
+        SignedInClient alice(*_backend, QStringLiteral("alice@kivelo.test"));
+        const QString accountId = GroupDataSource(_prefs, alice.get()).currentAccountId().value_or(QString());
+        QVERIFY(!accountId.isEmpty());
+        {
+            GroupLog log;
+            // Alice's rows: the Sato family and the closed club, which the groups query leaves out.
+            QCOMPARE(awaitTask(GroupDataSource(_prefs, alice.get()).getMyGroups()).size(), 1);
+            QCOMPARE(log.lines, (QStringList{QStringLiteral("[GroupDataSource] getMyGroups called"),
+                                             QStringLiteral("[GroupDataSource] member rows: 2"),
+                                             QStringLiteral("[GroupDataSource] group ids: 2"),
+                                             QStringLiteral("[GroupDataSource] group rows: 1")}));
+        }
+        {
+            // A failure: the error, then where it was handled.
+            GroupLog log;
+            SignedInClient nobody(*_backend, QString());
+            failureText([&] { awaitTask(GroupDataSource(_prefs, nobody.get()).getMyGroups()); });
+            QCOMPARE(log.lines.size(), 3);
+            QCOMPARE(log.lines.at(0), QStringLiteral("[GroupDataSource] getMyGroups called"));
+            QCOMPARE(log.lines.at(1), QStringLiteral("[GroupDataSource] getMyGroups error: Exception: Not authenticated"));
+            QVERIFY2(log.lines.at(2).startsWith(QStringLiteral("[GroupDataSource] stackTrace: ")), qPrintable(log.lines.at(2)));
+        }
+        {
+            // A saved id the backend refuses fails the read of the current group.
+            QVERIFY(awaitTask(_prefs.saveGroupId(QStringLiteral("not-a-group-id"))));
+            GroupLog log;
+            QVERIFY(!failureText([&] { awaitTask(GroupDataSource(_prefs, alice.get()).getGroup()); }).isEmpty());
+            QCOMPARE(log.lines.size(), 3);
+            QCOMPARE(log.lines.at(0), QStringLiteral("[GroupDataSource] getGroup called"));
+            QVERIFY2(log.lines.at(1).startsWith(QStringLiteral("[GroupDataSource] getGroup error: ")), qPrintable(log.lines.at(1)));
+            QVERIFY2(log.lines.at(2).startsWith(QStringLiteral("[GroupDataSource] stackTrace: ")), qPrintable(log.lines.at(2)));
+        }
+        {
+            QVERIFY(awaitTask(_prefs.saveGroupId(kSato)));
+            GroupLog log;
+            QVERIFY(awaitTask(GroupDataSource(_prefs, alice.get()).getGroup()).has_value());
+            QCOMPARE(log.lines, (QStringList{QStringLiteral("[GroupDataSource] getGroup called"),
+                                             QStringLiteral("[GroupDataSource] getGroup found: true")}));
+        }
     }
 
     void ownPictureOnlyFromTheGroupFolder() {

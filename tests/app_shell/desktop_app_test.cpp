@@ -155,8 +155,6 @@ private slots:
     void keptUpdateIsShownNeverRun();
 
     void mainWindowPreparation();
-    void storedWindowGeometry_data();
-    void storedWindowGeometry();
     void screenshots();
 
 private:
@@ -586,40 +584,16 @@ void DesktopAppTest::mainWindowPreparation()
     QTRY_VERIFY(!MainWindowController::isWindowMaximized(&window));
     QTRY_COMPARE(window.size(), QSize(1000, 700));
 
-    // The next start comes up where this one was closed (maximised or not, at its normal size).
-    MainWindowController::toggleMaximized(&window);
-    QTRY_VERIFY(MainWindowController::isWindowMaximized(&window));
+    // The next start comes up at 1200 x 800 centred again, whatever size and place this one had.
     window.close();
     QWidget next;
     MainWindowController nextController(&next);
     nextController.prepare();
-    QCOMPARE(next.size(), QSize(1000, 700));
-    QCOMPARE(next.pos(), available.topLeft() + QPoint(30, 40));
+    QCOMPARE(next.size(), QSize(1200, 800));
+    QCOMPARE(next.pos(), MainWindowController::centredPosition(QSize(1200, 800), available));
     QVERIFY(!next.isMaximized());
 
     QCOMPARE(MainWindowController::centredPosition(QSize(1200, 800), QRect(1920, 40, 2560, 1400)), QPoint(2600, 340));
-}
-
-void DesktopAppTest::storedWindowGeometry_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("restored");
-    QTest::newRow("on the display") << QStringLiteral("100,80,1000,700") << true;
-    QTest::newRow("on the second display") << QStringLiteral("2100,100,1300,900") << true;
-    QTest::newRow("below the minimum size") << QStringLiteral("100,80,800,500") << false;
-    QTest::newRow("title bar above every display") << QStringLiteral("100,-400,1000,700") << false;
-    QTest::newRow("on a display unplugged since") << QStringLiteral("5000,100,1000,700") << false;
-    QTest::newRow("not four numbers") << QStringLiteral("100,80,1000") << false;
-    QTest::newRow("not numbers") << QStringLiteral("a,b,c,d") << false;
-    QTest::newRow("absurd size") << QStringLiteral("0,0,2000000,2000000") << false;
-}
-
-void DesktopAppTest::storedWindowGeometry()
-{
-    QFETCH(QString, stored);
-    QFETCH(bool, restored);
-    const QList<QRect> displays{QRect(0, 0, 1920, 1040), QRect(1920, 0, 2560, 1400)};
-    QCOMPARE(MainWindowController::restorableGeometry(stored, displays).has_value(), restored);
 }
 
 void DesktopAppTest::screenshots()

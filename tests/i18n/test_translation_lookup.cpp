@@ -28,6 +28,22 @@ concept TakesMonthOnly = requires { Args{.month = TextArg(3)}; };
 template <typename Args>
 concept TakesMonthAndDay = requires { Args{.month = TextArg(3), .day = TextArg(15)}; };
 
+// The groups whose keys only the key-path lookup reaches have no accessors.
+template <typename Group>
+concept OffersPage = requires(const Group& g) { g.page(); };
+template <typename Group>
+concept OffersProfileType = requires(const Group& g) { g.profileType(); };
+template <typename Group>
+concept OffersCategory = requires(const Group& g) { g.category(); };
+template <typename Group>
+concept OffersMaintenance = requires(const Group& g) { g.maintenance(); };
+
+bool lookupOnly(const QString& path) {
+  for (const char* group : {"settings.page.", "settings.member.profileType.", "meal.category.", "update.maintenance."})
+    if (path.startsWith(QLatin1String(group))) return true;
+  return false;
+}
+
 }  // namespace
 
 class TestTranslationLookup : public QObject {
@@ -144,6 +160,10 @@ void TestTranslationLookup::accessorsEqualLookup() {
       if (own.contains(path)) continue;
       const LookupResult result = root[path];
       QVERIFY2(result, qPrintable(path));
+      if (lookupOnly(path)) {
+        if (!result.isText()) ++functions;
+        continue;
+      }
       if (result.isText()) {
         QCOMPARE(callTranslationAccessor(root, i, {}), result.text());
         continue;
@@ -255,9 +275,12 @@ void TestTranslationLookup::argumentTypes() {
   static_assert(!std::is_constructible_v<TextArg, bool>);
   static_assert(TakesMonthAndDay<TranslationsCalendarRecurrence::YearlyDateArgs>);
   static_assert(!TakesMonthOnly<TranslationsCalendarRecurrence::YearlyDateArgs>);
-  // The four groups only the lookup used to reach have typed accessors too.
-  QCOMPARE(en.settings().member().profileType().pet(), en[u"settings.member.profileType.pet"].text());
-  QCOMPARE(en.update().maintenance().description(), en[u"update.maintenance.description"].text());
+  // The four groups that only the lookup reaches: their texts are there, their accessors are not.
+  QCOMPARE(en[u"settings.member.profileType.pet"_s].text(), u"Pet"_s);
+  QVERIFY(en[u"update.maintenance.description"_s]);
+  static_assert(!OffersPage<TranslationsSettings> && !OffersProfileType<TranslationsSettingsMember>);
+  static_assert(!OffersCategory<TranslationsMeal> && !OffersMaintenance<TranslationsUpdate>);
+  static_assert(OffersCategory<TranslationsShopping>);
 }
 
 QTEST_GUILESS_MAIN(TestTranslationLookup)

@@ -1,7 +1,7 @@
 // The shell in every locale: each label of the sidebar, the settings dialog and its order dialog
 // fits the box it is drawn in (cut with an ellipsis and offered whole as a tooltip where it
-// cannot), the sidebar's labels take a new line only between words and none lies under its scroll
-// bar, right-to-left places every part by the layout direction, and Arabic screenshots of the
+// cannot), the sidebar's labels are drawn whole, on as many lines as they need, and none lies under
+// its scroll bar, right-to-left places every part by the layout direction, and Arabic screenshots of the
 // shell's screens (and Spanish ones of the sidebar).
 
 #include "common/painted_text_check.h"
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTemporaryDir>
 #include <QScrollArea>
@@ -221,15 +220,14 @@ class LayoutLocalesTest : public QObject {
     settings->reject();
   }
 
-  // At 1200 × 800 in every language the sidebar draws each label whole or cut with an ellipsis,
-  // never under its scroll bar, and a label takes a second line only where a line may end (between
-  // words; between the characters of a script written without blanks): "Configuración" does not
-  // go on with its last letter on a line of its own. Pictures of it in Spanish, light and dark.
-  void sidebarLabelsBreakBetweenWords_data() {
+  // At 1200 × 800 in every language the sidebar draws each label whole, on as many lines as it
+  // needs (a word wider than the item goes on on the next line), never under its scroll bar.
+  // Pictures of it in Spanish, light and dark.
+  void sidebarLabelsShowWhole_data() {
     QTest::addColumn<AppLocale>("locale");
     for (AppLocale locale : kAppLocales) QTest::newRow(qPrintable(appLocaleName(locale))) << locale;
   }
-  void sidebarLabelsBreakBetweenWords() {
+  void sidebarLabelsShowWhole() {
     QFETCH(AppLocale, locale);
     // The faces the client draws with, as its start-up installs them: the labels' widths, and so
     // whether the pages need a scroll bar at this size, are theirs.
@@ -261,28 +259,21 @@ class LayoutLocalesTest : public QObject {
         faults.append(QStringLiteral("\"%1\" lies under the scroll bar %2,%3 %4x%5: item %6 wide, box %7..%8, viewport %9")
                           .arg(label.full).arg(barBox.x()).arg(barBox.y()).arg(barBox.width()).arg(barBox.height())
                           .arg(item->width()).arg(box.left()).arg(box.right()).arg(pages->viewport()->width()));
-      // Where each shown line ends in the full text must be a place where a line may end.
-      QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, label.full);
-      const QStringList lines = label.shown.split(QLatin1Char('\n'));
-      qsizetype at = 0;
-      for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const QString line = lines[i];
-        if (line.endsWith(QChar(0x2026))) break;  // a word cut with an ellipsis, not broken
-        const qsizetype start = label.full.indexOf(line, at);
-        if (start < 0) break;
-        at = start + line.size();
-        while (at < label.full.size() && label.full.at(at).isSpace()) ++at;
-        breaks.setPosition(int(at));
-        if (!breaks.isAtBoundary())
-          faults.append(QStringLiteral("\"%1\" is broken inside a word as \"%2\"")
-                            .arg(label.full, QString(label.shown).replace(QLatin1Char('\n'), QLatin1Char('|'))));
-      }
+      // Whole: every letter shown, nothing cut with an ellipsis.
+      if (QString(label.shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')) !=
+          QString(label.full).remove(QLatin1Char(' ')))
+        faults.append(QStringLiteral("\"%1\" is shown as \"%2\"")
+                          .arg(label.full, QString(label.shown).replace(QLatin1Char('\n'), QLatin1Char('|'))));
     }
     faults += test::paintedTextCuts(sidebar);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     const QString dir = localeScreenshotDir();
     if (locale != AppLocale::es || dir.isEmpty()) return;
     layout.onPageSelected(DesktopPage::chore);
+    // The selected label is semi-bold and may take another line: the pictures wait for its height.
+    SidebarItem* chore = sidebar->item(DesktopPage::chore);
+    QTRY_COMPARE(chore->height(), chore->heightForWidth(chore->width()));
+    QVERIFY2(test::paintedTextCuts(sidebar).isEmpty(), qPrintable(test::paintedTextCuts(sidebar).join(QLatin1Char('\n'))));
     for (const ColorPattern pattern : {ColorPattern::light, ColorPattern::dark}) {
       AppTheme::instance().setColors(AppColors::fromPattern(pattern));
       const QString look = pattern == ColorPattern::dark ? QStringLiteral("dark") : QStringLiteral("light");

@@ -36,6 +36,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +213,11 @@ class LayoutScreensTest : public QObject {
     QTRY_COMPARE(_views, QStringList{"dashboard"});
     QPointer<QWidget> dashboard = _layout->currentPageWidget();
     QCOMPARE(dashboard->objectName(), QStringLiteral("page_dashboard"));
+
+    // The margin beside an item's box is not the item.
+    SidebarItem* calendarItem = _layout->sidebar()->item(DesktopPage::calendar);
+    QTest::mouseClick(calendarItem, Qt::LeftButton, {}, QPoint(3, calendarItem->height() / 2));
+    QCOMPARE(_layout->currentPage(), DesktopPage::dashboard);
 
     click(_layout->sidebar()->item(DesktopPage::calendar));
     QCOMPARE(_layout->currentPage(), DesktopPage::calendar);
@@ -667,6 +673,29 @@ class LayoutScreensTest : public QObject {
     QVERIFY(success);
     QCOMPARE(success->text(), QStringLiteral("Your message has been sent"));
     QCOMPARE(success->background(), AppTheme::colors().green());
+  }
+
+  // A change of language while the form is open: the kinds are listed, and the subject is sent,
+  // in the new language, and the chosen kind stays chosen.
+  void contactKindsFollowTheLanguage() {
+    QWidget host;
+    QString subject;
+    auto* dialog = new ContactDialog(&host, [&](QString s, QString, QString, QString) -> QCoro::Task<void> {
+      subject = s;
+      co_return;
+    });
+    dialog->setContactType(ContactType::question);
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("contactTypeBox"));
+    QCOMPARE(kinds->currentText(), QStringLiteral("Other Inquiry"));
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ja));
+    const auto restore = qScopeGuard([] { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); });
+    QCOMPARE(kinds->currentIndex(), 2);
+    for (int i = 0; i < kinds->count(); ++i)
+      QCOMPARE(kinds->itemText(i), contactTypeTitle(allContactTypes().at(i)));
+    QVERIFY(kinds->currentText() != QStringLiteral("Other Inquiry"));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("messageField"))->setPlainText(QStringLiteral("Hi"));
+    QCoro::waitFor(dialog->submit());
+    QCOMPARE(subject, kinds->currentText());
   }
 
   // Without an anchor there is no window to show a message in: nothing is shown.

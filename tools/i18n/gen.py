@@ -9,7 +9,8 @@ on the first problems it finds. On success it prints one summary line per locale
                             text function
   table_<locale>.cpp        one table per locale: plain texts as UTF-16 literals, templates
                             pre-split into literal pieces and parameter indexes
-  translations.h/.cpp       the typed accessor tree (root `Translations`, one class per group)
+  translations.h/.cpp       the typed accessor tree (root `Translations`, one class per group but
+                            for the few groups that only the key-path lookup reaches)
   accessor_probe.cpp        (only with --probe) a test helper that calls each accessor by index
 
 All generated text is pure ASCII: anything else is written as a \\u or \\U escape.
@@ -492,6 +493,15 @@ def check_member_names(root, base, errors):
     visit(root)
 
 
+# Groups whose keys only the key-path lookup reaches: no accessor class is made for them.
+LOOKUP_ONLY_GROUPS = {("settings", "page"), ("settings", "member", "profileType"), ("meal", "category"),
+                      ("update", "maintenance")}
+
+
+def has_accessor(group):
+    return group.path not in LOOKUP_ONLY_GROUPS
+
+
 def post_order(group):
     for kind, item in group.members:
         if kind == "group":
@@ -597,13 +607,16 @@ def emit_accessors(root, base, out_dir):
          "#include \"i18n/lookup_result.h\"\n#include \"i18n/text_arg.h\"\n\nnamespace kivelo {\n\n"]
     c = [HEADER_NOTE, "#include \"i18n/generated/translations.h\"\n\nnamespace kivelo {\n\n"]
     for group in post_order(root):
+        if not has_accessor(group):
+            continue
         cls = group.class_name
         h.append(f"// Texts of the group '{'.'.join(group.path)}'.\n")
         h.append(f"class {cls} {{\n public:\n")
         h.append(f"  explicit {cls}(const LocaleTable* table) : _table(table) {{}}\n\n")
         for kind, item in group.members:
             if kind == "group":
-                h.append(f"  {item.class_name} {ident(item.path[-1])}() const {{ return {item.class_name}(_table); }}\n")
+                if has_accessor(item):
+                    h.append(f"  {item.class_name} {ident(item.path[-1])}() const {{ return {item.class_name}(_table); }}\n")
             else:
                 decls, _ = member_decl(base, item)
                 h.extend(decls)
@@ -645,7 +658,8 @@ def emit_probe(root, base, path):
     def visit(group, expr):
         for kind, item in group.members:
             if kind == "group":
-                visit(item, f"{expr}.{ident(item.path[-1])}()")
+                if has_accessor(item):
+                    visit(item, f"{expr}.{ident(item.path[-1])}()")
                 continue
             e = base.entries[item]
             name = ident(e.key.split(".")[-1])

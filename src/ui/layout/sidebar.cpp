@@ -194,6 +194,11 @@ void DesktopSidebar::rebuildItems() {
 }
 
 void DesktopSidebar::fitItems() {
+  // The settings item is always the column's 72 px wide: it takes the height its label needs there
+  // (the column's layout would otherwise hold it at the height of its first label).
+  if (_settingsItem->height() != _settingsItem->nominalHeight() ||
+      _settingsItem->minimumHeight() != _settingsItem->nominalHeight())
+    _settingsItem->setFixedHeight(_settingsItem->nominalHeight());
   if (_items.isEmpty()) return;
   const QMargins margins = layout()->contentsMargins();
   // What the column holds besides the page items: its margins, the avatar and the settings item

@@ -118,7 +118,10 @@ void SidebarGroupAvatar::paintEvent(QPaintEvent*) {
 }
 
 void SidebarGroupAvatar::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+  // The 40 px box answers clicks, not the margins beside it.
+  QRectF box(0, 0, kSize, kSize);
+  box.moveCenter(QRectF(rect()).center());
+  if (event->button() == Qt::LeftButton && box.contains(event->position()) && _onTap) _onTap();
 }
 
 }  // namespace kivelo

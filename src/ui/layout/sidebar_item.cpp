@@ -19,7 +19,8 @@ constexpr int kMargin = 8;   // outside the box, left and right
 constexpr int kGap = 4;
 constexpr int kItemRadius = 8;
 constexpr int kLabelPixelSize = 10;
-constexpr int kMaxLabelLines = 2;
+// The label takes as many lines as it needs.
+constexpr int kMaxLabelLines = 1000;
 constexpr int kNominalWidth = 72;
 
 }  // namespace
@@ -102,9 +103,8 @@ QImage SidebarItem::tintedSvg(const QString& path, int size, const QColor& color
 FittedText SidebarItem::labelAt(qreal itemWidth) const {
   // Within the box, under the icon.
   const QRectF labelBox(kMargin, kPadding + kIconSize + kGap, itemWidth - 2 * kMargin, 0);
-  // Lines end between words only: a word wider than the box ends in an ellipsis (the whole label
-  // is its tooltip) rather than going on with its last letters on a line of their own.
-  return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines, FittedText::Breaks::betweenWordsOnly);
+  // Lines end between words; a word wider than the box goes on on the next line.
+  return FittedText::wrap(_label, labelFont(), labelBox, kMaxLabelLines, FittedText::Breaks::betweenWordsOrAnywhere);
 }
 
 QList<FittedText> SidebarItem::fittedTexts() const { return {labelAt(width())}; }
@@ -142,7 +142,9 @@ void SidebarItem::paintEvent(QPaintEvent*) {
 }
 
 void SidebarItem::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+  // The box answers clicks, not the margins beside it.
+  const QRectF box = QRectF(rect()).adjusted(kMargin, 0, -kMargin, 0);
+  if (event->button() == Qt::LeftButton && box.contains(event->position()) && _onTap) _onTap();
 }
 
 }  // namespace kivelo

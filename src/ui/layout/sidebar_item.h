@@ -13,9 +13,9 @@ class HoverBuilder;
 // One entry of the sidebar: a 22 px icon over a 10 px label in a box with rounded corners.
 // The icon is either an SVG picture drawn in one colour or a glyph of the icon font. Selected,
 // the box is filled and the icon turns blue; hovered, an unselected box takes a faint fill. A
-// label wider than the box takes a second line, between words only; what still does not fit is
-// cut with an ellipsis and offered whole as the tooltip. The item takes the width it is given (the
-// sidebar's, less its scroll bar while that shows) and the height its label needs at that width.
+// label wider than the box takes as many lines as it needs, breaking between words where it can
+// and inside a word wider than the box. The item takes the width it is given and the height its
+// label needs at that width.
 class SidebarItem : public QWidget, public FittedTextOwner {
   Q_OBJECT
 

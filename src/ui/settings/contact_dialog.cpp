@@ -119,6 +119,8 @@ ContactDialog::ContactDialog(QWidget* parent, Sender sender)
     _message->setPlaceholderText(texts.contentPlaceholder());
     cancel->setText(t().common().cancel());
     _submit->setText(texts.submit());
+    // The kinds by their titles in the language shown; the chosen kind stays chosen.
+    for (int i = 0; i < _typeBox->count(); ++i) _typeBox->setItemText(i, contactTypeTitle(allContactTypes().at(i)));
   });
 
   setVersion(QCoreApplication::applicationVersion());
