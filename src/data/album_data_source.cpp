@@ -355,12 +355,17 @@ QCoro::Task<QList<RecentPhoto>> AlbumDataSource::runFetchRecentPhotos(AlbumDataS
         photo.imageId = textOf(image, u"id"_s);
         const QJsonObject album = row.value(u"albums"_s).toObject();
         if (!album.isEmpty() && album.value(u"id"_s).isString()) photo.albumId = album.value(u"id"_s).toString();
-        const QString title = textOf(album, u"title"_s);
-        photo.albumName = title.isEmpty() ? QString::fromUtf8("\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xA0"
-                                                              "\xE6\x9C\xAA\xE8\xA8\xAD\xE5\xAE\x9A")
-                                          : title;
+        const QJsonValue title = album.value(u"title"_s);
+        photo.albumName = title.isString() ? title.toString()
+                                           : QString::fromUtf8("\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xA0"
+                                                               "\xE6\x9C\xAA\xE8\xA8\xAD\xE5\xAE\x9A");
         photo.imageUrl = *url;
-        photo.createdAt = Timestamp::tryParse(textOf(row, u"created_at"_s));
+        const std::optional<Timestamp> createdAt = Timestamp::tryParse(textOf(row, u"created_at"_s));
+        if (!createdAt) {
+            qCWarning(lcAlbums).noquote() << "Recent photo skipped: created_at does not read";
+            continue;
+        }
+        photo.createdAt = *createdAt;
         photos.append(photo);
     }
     co_return photos;

@@ -61,7 +61,7 @@ struct RecentPhoto {
     std::optional<QString> albumId; // none when the row has no album any more
     QString albumName;              // the album's title, or a fixed text without one
     QString imageUrl;               // the thumbnail's URL (or the full-size file's without a thumbnail)
-    std::optional<Timestamp> createdAt;
+    Timestamp createdAt;
 
     bool operator==(const RecentPhoto &other) const = default;
 };

@@ -425,16 +425,6 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteToOpen(NoteDataSource self, QStrin
     co_return *found;
 }
 
-QCoro::Task<NoteToOpen> NoteDataSource::fetchNoteHeadToOpen(QString id, int contentHead) {
-    return runFetchNoteHeadToOpen(*this, std::move(id), contentHead);
-}
-
-QCoro::Task<NoteToOpen> NoteDataSource::runFetchNoteHeadToOpen(NoteDataSource self, QString id, int) {
-    // The note is read whole, as the table read gives it: its content is always complete.
-    Note note = co_await runFetchNoteToOpen(self, std::move(id));
-    co_return NoteToOpen{std::move(note), true};
-}
-
 QCoro::Task<QHash<QString, QString>> NoteDataSource::fetchPicturePaths(QStringList ids) {
     return runPicturePaths(*this, std::move(ids));
 }

@@ -26,14 +26,6 @@ namespace kivelo {
 
 class SupabaseClient;
 
-// A note as the editor opens it. The stored content of a long note may come as its first
-// characters only (`contentComplete` false): enough to show its beginning, never to be saved.
-struct NoteToOpen {
-    Note note;
-    bool contentComplete = true;
-    bool operator==(const NoteToOpen &) const = default;
-};
-
 // The notes' only access to the backend: the paged list (a database function serving 20 notes a
 // page), single notes, the search, note and folder writes, the folder list with its counts, and
 // the note pictures, which are stored in the `app_images` bucket under "<group>/notes/<id>.<ext>"
@@ -59,9 +51,6 @@ public:
     // text can be shown before any picture is signed. A picture row that cannot be read is left
     // out. "Note not found" when there is none.
     QCoro::Task<Note> fetchNoteToOpen(QString id);
-    // The same note for the editor, read whole (`contentComplete` true); `contentHead` is the
-    // length the editor would be content to start from, which the table read cannot cut to.
-    QCoro::Task<NoteToOpen> fetchNoteHeadToOpen(QString id, int contentHead);
     // The group's notes whose title or content contains `term` (case-insensitive; % and _ keep
     // their pattern meaning), newest change first. The term is quoted: no character of it can
     // change the filter. The matches come without their text (the results show none of it).
@@ -117,7 +106,6 @@ private:
     static QCoro::Task<std::optional<Note>> runFetchNote(NoteDataSource self, QString id);
     static QCoro::Task<Note> runFetchNoteWithImages(NoteDataSource self, QString id);
     static QCoro::Task<Note> runFetchNoteToOpen(NoteDataSource self, QString id);
-    static QCoro::Task<NoteToOpen> runFetchNoteHeadToOpen(NoteDataSource self, QString id, int contentHead);
     static QCoro::Task<QList<Note>> runSearch(NoteDataSource self, QString term);
     static QCoro::Task<void> runCreateNote(NoteDataSource self, CreateNote input);
     static QCoro::Task<void> runUpdateNote(NoteDataSource self, UpdateNote input);

@@ -92,7 +92,7 @@ QJsonObject notificationRow(const CreateShoppingListItem &first) {
 QJsonObject shoppingCompletionPatch(bool completed, const QString &memberId) {
     QJsonObject o;
     o.insert(u"completed"_s, completed);
-    o.insert(u"updated_by_id"_s, memberId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(memberId));
+    o.insert(u"updated_by_id"_s, memberId);
     o.insert(u"updated_at"_s, Timestamp::nowUtc().toIso8601());
     return o;
 }
@@ -103,7 +103,7 @@ QJsonObject itemPatch(const std::optional<QString> &categoryId, const QString &c
     o.insert(u"content"_s, content);
     o.insert(u"memo"_s, textOrNull(memo));
     o.insert(kCategoryColumn, textOrNull(categoryId));
-    o.insert(u"updated_by_id"_s, memberId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(memberId));
+    o.insert(u"updated_by_id"_s, memberId);
     o.insert(u"updated_at"_s, Timestamp::nowUtc().toIso8601());
     return o;
 }
@@ -242,14 +242,15 @@ ShoppingListItem ShoppingDataSource::itemFromRow(const QJsonObject &row) {
     for (const QJsonValue &value : links) {
         const QJsonObject link = value.toObject();
         if (link.value(u"app_images"_s).isNull() || link.value(u"app_images"_s).isUndefined()) {
-            qCDebug(lcShopping).noquote() << "fetchShoppingListItems: skipping image without app_images, imageId="
-                                          << link.value(u"image_id"_s).toString();
+            qCDebug(lcShopping).noquote().nospace()
+                << "fetchShoppingListItems: skipping image without app_images, imageId="
+                << link.value(u"image_id"_s).toString();
             continue;
         }
         try {
             pictures.append(pictureFromLink(link, itemId));
         } catch (const std::exception &e) {
-            qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error parsing image:" << e.what();
+            qCWarning(lcShopping).noquote().nospace() << "fetchShoppingListItems: error parsing image: " << e.what();
         }
     }
     std::stable_sort(pictures.begin(), pictures.end(), [](const auto &a, const auto &b) {
@@ -261,9 +262,7 @@ ShoppingListItem ShoppingDataSource::itemFromRow(const QJsonObject &row) {
     copy.insert(u"category_name"_s,
                 category ? category->value(u"name"_s) : QJsonValue(QJsonValue::Null));
     const ShoppingListItem item = ShoppingListItem::fromJson(copy);
-    ShoppingListItem::Changes changes;
-    changes.images = std::move(pictures);
-    return item.copyWith(changes);
+    return item.copyWith([&pictures](ShoppingListItem::Fields &f) { f.images = std::move(pictures); });
 }
 
 // --- reads --------------------------------------------------------------------------------------
@@ -272,12 +271,13 @@ QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::fetchShoppingListItems(
 
 QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::runFetchItems(ShoppingDataSource self) {
     const auto groupId = co_await self._preferences.loadGroupId();
-    qCDebug(lcShopping).noquote() << "fetchShoppingListItems: groupId=" << groupId.value_or(QString());
+    qCDebug(lcShopping).noquote().nospace() << "fetchShoppingListItems: groupId=" << groupId.value_or(QString());
     if (!groupId) {
         co_return QList<ShoppingListItem>{};
     }
     // Read into items where the answer is parsed (a worker thread for a large one).
     const auto readItems = [](const QJsonArray &rows) {
+        qCDebug(lcShopping).nospace() << "fetchShoppingListItems: response count=" << rows.size();
         QList<ShoppingListItem> items;
         items.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -290,8 +290,9 @@ QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::runFetchItems(ShoppingD
             } catch (const std::exception &e) {
                 // Left out, so one row another member's client stored does not empty the list for
                 // everyone. The row's id only: the rest is what members typed.
-                qCWarning(lcShopping).noquote() << "fetchShoppingListItems: left out an unreadable item:" << e.what()
-                                                << ", id=" << row.toObject().value(u"id"_s).toString();
+                qCWarning(lcShopping).noquote().nospace()
+                    << "fetchShoppingListItems: error parsing item: " << e.what()
+                    << ", id=" << row.toObject().value(u"id"_s).toString();
             }
         }
         return items;
@@ -305,10 +306,9 @@ QCoro::Task<QList<ShoppingListItem>> ShoppingDataSource::runFetchItems(ShoppingD
                     .order(u"created_at"_s, SortOrder::descending, NullsOrder::last)
                     .rowsAs(readItems);
     } catch (const std::exception &e) {
-        qCWarning(lcShopping).noquote() << "fetchShoppingListItems: error:" << e.what();
+        qCWarning(lcShopping).noquote().nospace() << "fetchShoppingListItems: error: " << e.what();
         throw;
     }
-    qCDebug(lcShopping).noquote() << "fetchShoppingListItems: items=" << items.size();
     co_return items;
 }
 
@@ -336,12 +336,9 @@ QCoro::Task<void> ShoppingDataSource::createShoppingListItems(QList<CreateShoppi
 
 QCoro::Task<void> ShoppingDataSource::runCreateItems(ShoppingDataSource self, QList<CreateShoppingListItem> items,
                                                      bool notify) {
-    if (items.isEmpty()) {
-        co_return;
-    }
     SupabaseClient *client = self.client();
     co_await client->from(kItems).insert(itemRows(items)).execute();
-    if (notify) {
+    if (notify && !items.isEmpty()) {
         co_await client->from(kNotifications).insert(notificationRow(items.first())).execute();
     }
 }

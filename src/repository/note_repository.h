@@ -17,9 +17,6 @@ public:
     QCoro::Task<std::optional<Note>> getNoteById(QString id) { return _dataSource->fetchNoteById(std::move(id)); }
     QCoro::Task<Note> getNoteWithImages(QString id) { return _dataSource->fetchNoteWithImages(std::move(id)); }
     QCoro::Task<Note> getNoteToOpen(QString id) { return _dataSource->fetchNoteToOpen(std::move(id)); }
-    QCoro::Task<NoteToOpen> getNoteHeadToOpen(QString id, int contentHead) {
-        return _dataSource->fetchNoteHeadToOpen(std::move(id), contentHead);
-    }
     QCoro::Task<QList<Note>> searchNotes(QString term) { return _dataSource->searchNotes(std::move(term)); }
     QCoro::Task<void> createNote(CreateNote input) { return _dataSource->createNote(std::move(input)); }
     QCoro::Task<void> updateNote(UpdateNote input) { return _dataSource->updateNote(std::move(input)); }

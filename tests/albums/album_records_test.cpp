@@ -70,7 +70,8 @@ private slots:
         QVERIFY(album.createdAt() && album.createdAt()->isUtc());
         const QJsonObject written = album.toJson().toJsonObject();
         QCOMPARE(written.size(), 14);
-        QCOMPARE(Album::fromJson(written), album);
+        // Read back, it writes the same keys and values (albums have no value equality).
+        QCOMPARE(Album::fromJson(written).toJson().toJsonObject(), written);
         QCOMPARE(album.toJson().keys().first(), QStringLiteral("id"));
     }
 

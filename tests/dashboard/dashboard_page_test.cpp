@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(ids, (QStringList{album::imageId(60), album::imageId(59), album::imageId(58), album::imageId(57)}));
         QVERIFY(photos.first().albumId.has_value());
         QVERIFY(photos.first().imageUrl.startsWith(_fx->backend->env().mediaWorkerUrl));
-        QVERIFY(photos.first().createdAt.has_value());
+        QVERIFY(!photos.first().createdAt.isNull());
 
         // A row whose album is gone keeps its picture under the fixed name.
         _fx->sql(u"update public.album_images set album_id = null where image_id = '%1';"_s.arg(album::imageId(60)));

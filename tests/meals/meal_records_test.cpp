@@ -132,6 +132,12 @@ private slots:
         QVERIFY(withRecipe.toString().startsWith(QStringLiteral("MealPlanWithRecipe(mealPlan: MealPlan(")));
         QCOMPARE(withRecipe.id(), QStringLiteral("p"));
         QCOMPARE(MealPlanWithRecipe(plan, std::nullopt), withRecipe);
+        QCOMPARE(withRecipe.copyWith(std::nullopt), withRecipe);
+        const Recipe recipe = Recipe::fromJson(parse(R"({"id":"r","group_id":"g","title":"Curry"})"));
+        const MealPlanWithRecipe planned = withRecipe.copyWith(std::nullopt, recipe);
+        QCOMPARE(planned.recipe(), recipe);
+        QCOMPARE(planned.mealPlan(), plan);
+        QCOMPARE(planned.copyWith(std::nullopt, std::optional<Recipe>()).recipe(), std::nullopt);
     }
 
     void integralQuantityReadsAsReal() {
@@ -167,7 +173,8 @@ private slots:
         QTest::newRow("1.004") << QVariant(1.004) << u("g") << none << 1 << 1 << "1.0g";
         QTest::newRow("2.35 above") << QVariant(2.35) << u("g") << none << 1 << 1 << "2.4g";
         QTest::newRow("target zero") << QVariant(100.0) << u("g") << none << 2 << 0 << "0g";
-        QTest::newRow("huge target clamped") << QVariant(1.0) << u("g") << none << 1 << 2000000000 << "999g";
+        QTest::newRow("large target") << QVariant(1.0) << u("g") << none << 1 << 2000000000 << "2000000000g";
+        QTest::newRow("beyond the largest number") << QVariant(1e308) << u("g") << none << 1 << 10 << "g";
         QTest::newRow("free text half") << none << none << u("1/2") << 2 << 8 << "1/2";
         QTest::newRow("free text to taste") << none << none << u("適量") << 2 << 8 << "適量";
         QTest::newRow("free text empty") << none << none << u("") << 2 << 8 << "";

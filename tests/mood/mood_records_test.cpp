@@ -128,7 +128,7 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(QString, word);
         QFETCH(QString, emoji);
-        QCOMPARE(moodSvgPath(moodType), QStringLiteral(":/mood/%1.svg").arg(picture));
+        QCOMPARE(moodSvgPath(moodType), QStringLiteral("assets/images/svg/%1.svg").arg(picture));
         QCOMPARE(moodLabel(moodType), word);
         QCOMPARE(moodEmoji(moodType), emoji);
     }

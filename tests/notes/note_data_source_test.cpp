@@ -282,11 +282,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(u"82000000-0000-4000-8000-0000000009ff"_s)));
         // Another member's private note is not there for Alice either.
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(kBobsPrivateNote)));
-        // Read with a beginning longer than its content: the same note, pictures and all.
-        QCOMPARE(awaitTask(_source.fetchNoteHeadToOpen(kCurryNote, 1 << 20)), (NoteToOpen{toOpen, true}));
-        for (const QString &hidden : {u"82000000-0000-4000-8000-0000000009ff"_s, kBobsPrivateNote}) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteHeadToOpen(hidden, 1 << 20)));
-        }
 
         // The list's thumbnail is the note's first picture that signs.
         const auto page = awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(kRecipesFolder, 0));
@@ -327,27 +322,21 @@ private slots:
         QCOMPARE(shown.value(u"Paged 3"_s), QStringList());
     }
 
-    // A note opens with its whole content, however long it is against the beginning the editor
-    // would start from, and says it is complete (only then may it be edited and saved).
+    // A note opens with its whole content, however long it is.
     void aLongNoteOpensWhole_data() {
         QTest::addColumn<QString>("content");
-        QTest::addColumn<int>("head");
         const QString text = QStringLiteral("[{\"insert\":\"café 日本 \\\"q\\\" \"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}}]").repeated(40);
-        QTest::newRow("longer") << text << 100;
-        QTest::newRow("one character longer") << text << int(text.size()) - 1;
-        QTest::newRow("as long") << text << int(text.size());
-        QTest::newRow("no content") << QString() << 100;
+        QTest::newRow("long") << text;
+        QTest::newRow("no content") << QString();
     }
     void aLongNoteOpensWhole() {
         QFETCH(QString, content);
-        QFETCH(int, head);
         _fx->sql(content.isNull() ? u"update public.notes set content = null where id = '%1';"_s.arg(kCurryNote)
                                   : u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(content, kCurryNote));
-        const NoteToOpen opened = awaitTask(_source.fetchNoteHeadToOpen(kCurryNote, head));
-        QVERIFY(opened.contentComplete);
-        QCOMPARE(opened.note.content(), content.isNull() ? std::nullopt : std::optional<QString>(content));
-        QCOMPARE(opened.note.title(), u"Curry for eight"_s);
-        QCOMPARE(opened.note.noteImages().size(), 1);
+        const Note opened = awaitTask(_source.fetchNoteToOpen(kCurryNote));
+        QCOMPARE(opened.content(), content.isNull() ? std::nullopt : std::optional<QString>(content));
+        QCOMPARE(opened.title(), u"Curry for eight"_s);
+        QCOMPARE(opened.noteImages().size(), 1);
     }
 
     void conversionLeavesOtherContentAlone_data() {

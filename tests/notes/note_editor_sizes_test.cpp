@@ -1,6 +1,6 @@
 // Notes as large as the backend accepts open whole in the editor without holding the window (60,000
 // bullet lines once took minutes with the window frozen, a word of 400 KB seconds), and are edited
-// and saved whole. A note read with the beginning of its content only is never edited or saved.
+// and saved whole.
 #include "common/user_wait.h"
 #include "foundation/core/worker_threads.h"
 #include "reactive/provider_container.h"
@@ -236,49 +236,6 @@ private slots:
         QTextDocument *document = panel.body()->document();
         QCOMPARE(panel.body()->textCursor().anchor(), document->findBlockByNumber(40).position() + 2);
         QCOMPARE(panel.body()->textCursor().position(), document->findBlockByNumber(42).position() + 4);
-    }
-
-    // A long note opened with the beginning of its content only shows its first screen as the whole
-    // content does, and is neither edited nor saved until the rest is read: a save could only
-    // write back the beginning. (Here the rest cannot be read: there is no backend.)
-    void theBeginningOfALongNoteIsNeverSaved_data() {
-        QTest::addColumn<QString>("content");
-        QTest::newRow("60,000 bullets") << bullets(60000);
-        QTest::newRow("60,000 lines of plain text") << plainLines(60000);
-        QTest::newRow("30,000 lines of quotes and brackets") << tricky(30000);
-    }
-    void theBeginningOfALongNoteIsNeverSaved() {
-        QFETCH(QString, content);
-        QVERIFY(content.size() > kOpenedContentHead);
-        ProviderContainer container;
-        NoteEditorPanel whole(container);
-        whole.resize(900, 700);
-        whole.show();
-        whole.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!whole.isLoading(), 20000);
-
-        NoteEditorPanel beginning(container);
-        beginning.resize(900, 700);
-        beginning.show();
-        auto *loadingView = beginning.findChild<QWidget *>(QStringLiteral("noteBodyLoading"));
-        auto *stack = qobject_cast<QStackedWidget *>(loadingView->parentWidget());
-        beginning.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), content.left(kOpenedContentHead)),
-                          false, false);
-        QTRY_VERIFY_WITH_TIMEOUT(stack->currentIndex() != 1, 20000);
-        QTextDocument *shown = beginning.body()->document();
-        if (stack->currentIndex() == 0) {
-            QVERIFY(shown->blockCount() > 20);
-            for (QTextBlock b = shown->firstBlock(); b.isValid() && b.next().isValid(); b = b.next()) {
-                QCOMPARE(b.text(), whole.body()->document()->findBlockByNumber(b.blockNumber()).text());
-            }
-        }
-        QVERIFY(beginning.isLoading());
-        beginning.enterEditMode();
-        QVERIFY(!beginning.isEditMode());
-        QVERIFY(beginning.body()->isReadOnly());
-        QVERIFY(!beginning.editButton()->isEnabled());
-        beginning.save();
-        QVERIFY(!beginning.isBusy());
     }
 
     // A note opened while a long one is still being read wins: the late document is dropped.

@@ -650,11 +650,10 @@ private slots:
         QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
     }
 
-    // A note longer than the beginning the editor starts from opens whole: editable at once, and
-    // saved whole, never cut to that beginning.
+    // A note of over half a million characters opens whole: editable at once, and saved whole.
     void aLongNoteOpensWholeAndIsSavedWhole() {
         const QString id = u"82000000-0000-4000-8000-0000000000f1"_s;
-        const int length = kOpenedContentHead + 1000;
+        const int length = 512 * 1024 + 1000;
         _fx->sql(u"insert into public.notes (id, title, content, group_id, created_user_id) values ('%1', 'One word', "
                  "'[{\"insert\":\"' || repeat('w', %2) || '\\n\"}]', '%3', '%4');"_s
                      .arg(id)

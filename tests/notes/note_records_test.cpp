@@ -49,6 +49,14 @@ private slots:
         QCOMPARE(Note::fromJson(note.toJson().toJsonObject()), note);
         QCOMPARE(qHash(Note::fromJson(json(kNoteRow))), qHash(note));
         QVERIFY(note.toString().startsWith(u"Note(id: n1, title: Shopping, "_s));
+        // A copy with no change is equal; any field can be replaced, an optional one cleared.
+        QCOMPARE(note.copyWith([](Note::Fields &) {}), note);
+        const Note loose = note.copyWith([](Note::Fields &f) {
+            f.folderId.reset();
+            f.folder.reset();
+        });
+        QVERIFY(!loose.folderId() && !loose.folder());
+        QCOMPARE(loose.noteImages(), note.noteImages());
     }
 
     void minimalRowTakesDefaults() {

@@ -106,6 +106,8 @@ private slots:
         // Without notify no row; text of only separators writes nothing and succeeds.
         QVERIFY(awaitTask(list.createItems(QStringLiteral("Plums"))));
         QVERIFY(awaitTask(list.createItems(QStringLiteral(" ,\n、\n"))));
+        // An empty batch asked to notify stores nothing and writes no notification row.
+        awaitTask(_source.createShoppingListItems({}, true));
         QCOMPARE(_fx->sql(QStringLiteral("select count(*) from public.shopping_list_notifications")), QStringLiteral("1"));
         QCOMPARE(count(QStringLiteral("group_id = '%1'").arg(kSato)), 34);
 

@@ -102,6 +102,38 @@ private slots:
         QVERIFY(qHash(first) != qHash(ShoppingListItem::fromJson(b)));
     }
 
+    // A copy with no change equals the original; any field can be replaced, a nullable one cleared.
+    void copyWithReplacesAnyField() {
+        const ShoppingListItem item = ShoppingListItem::fromJson(itemRow());
+        QCOMPARE(item.copyWith([](ShoppingListItem::Fields &) {}), item);
+        const ShoppingListItem moved = item.copyWith([](ShoppingListItem::Fields &f) {
+            f.categoryId.reset();
+            f.createdById.reset();
+            f.updatedById = QStringLiteral("m2");
+        });
+        QCOMPARE(moved.categoryId(), std::nullopt);
+        QCOMPARE(moved.createdById(), std::nullopt);
+        QCOMPARE(moved.updatedById(), QStringLiteral("m2"));
+        QCOMPARE(moved.content(), item.content());
+        QVERIFY(!(moved == item));
+
+        const ShoppingListCategory category = ShoppingListCategory::none();
+        const ShoppingListCategory renamed = category.copyWith([](ShoppingListCategory::Fields &f) {
+            f.groupId = QStringLiteral("g1");
+            f.createdById = QStringLiteral("m1");
+        });
+        QCOMPARE(renamed.groupId(), QStringLiteral("g1"));
+        QCOMPARE(renamed.createdById(), QStringLiteral("m1"));
+        QCOMPARE(renamed.sortOrder(), 999);
+
+        CreateShoppingListItem::Fields f;
+        f.content = QStringLiteral("Eggs");
+        const CreateShoppingListItem input(f);
+        QCOMPARE(input.copyWith([](CreateShoppingListItem::Fields &) {}), input);
+        QCOMPARE(input.copyWith([](CreateShoppingListItem::Fields &g) { g.memo = QStringLiteral("2 packs"); }).memo(),
+                 QStringLiteral("2 packs"));
+    }
+
     void categoryReader() {
         QJsonObject row = QJsonDocument::fromJson(
             "{\"id\": \"c1\", \"group_id\": \"g1\", \"name\": \"Fruit\", \"sort_order\": 2.0, "

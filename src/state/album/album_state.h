@@ -29,8 +29,6 @@ struct AlbumListPageState {
     // The text form of the last load's failure; empty after a load that worked. The albums shown
     // before stay, so a failed reload loses nothing on screen.
     QString errorText;
-
-    bool operator==(const AlbumListPageState &other) const = default;
 };
 
 class AlbumListPageNotifier : public Notifier<AlbumListPageState> {

@@ -17,12 +17,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcNoteState, "kivelo.state.note")
 
-QCoro::Task<std::optional<NoteToOpen>> loadSelectedNote(Ref ref) {
+QCoro::Task<std::optional<Note>> loadSelectedNote(Ref ref) {
     const std::optional<QString> id = ref.watch(selectedNoteIdProvider);
     if (!id) co_return std::nullopt;
     auto repository = ref.watch(noteRepositoryProvider);
     try {
-        co_return co_await repository->getNoteHeadToOpen(*id, kOpenedContentHead);
+        co_return co_await repository->getNoteToOpen(*id);
     } catch (const std::exception &e) {
         // A missing note and a failed load look alike: the editor says the note is not there.
         qCInfo(lcNoteState) << "[selectedNote] not loaded:" << e.what();
@@ -52,8 +52,8 @@ std::exception_ptr failure(const QString &message) { return std::make_exception_
 
 } // namespace
 
-const FutureProvider<std::optional<NoteToOpen>> selectedNoteProvider{&loadSelectedNote,
-                                                               {.name = QStringLiteral("selectedNoteProvider")}};
+const FutureProvider<std::optional<Note>> selectedNoteProvider{&loadSelectedNote,
+                                                         {.name = QStringLiteral("selectedNoteProvider")}};
 const FutureProvider<NoteFolderWithTotalNote> noteFoldersProvider{&loadFolders,
                                                                   {.name = QStringLiteral("noteFoldersProvider")}};
 const FutureProvider<QList<Note>> noteSearchResultsProvider{&loadSearch,

@@ -38,13 +38,9 @@ inline const StateProvider<QString> noteSearchQueryProvider{
 // --- asynchronous values ------------------------------------------------------------------------
 
 // The selected note as stored (picture embeds hold ids) with its pictures' rows, nothing signed:
-// the editor shows the text at once and signs the pictures it has not kept itself. A note longer
-// than `kOpenedContentHead` characters may come with the beginning of its content only (where the
-// backend can cut it): the editor shows no more of such a note than that. None for no selection
-// or a failed load.
-extern const FutureProvider<std::optional<NoteToOpen>> selectedNoteProvider;
-// What is read of a long note's content to open it: more than the editor shows of any note.
-inline constexpr int kOpenedContentHead = 512 * 1024;
+// the editor shows the text at once and signs the pictures it has not kept itself. None for no
+// selection or a failed load.
+extern const FutureProvider<std::optional<Note>> selectedNoteProvider;
 extern const FutureProvider<NoteFolderWithTotalNote> noteFoldersProvider;
 // The search's matches; an empty term gives none without a request.
 extern const FutureProvider<QList<Note>> noteSearchResultsProvider;

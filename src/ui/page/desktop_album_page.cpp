@@ -183,7 +183,8 @@ void DesktopAlbumPage::renderList() {
     }
     QList<VirtualList::Item> items;
     for (const Album &album : state.albums) {
-        size_t revision = qHash(album);
+        // What the row shows of the album: its fields, as its text form lists them.
+        size_t revision = qHash(album.toString());
         revision ^= qHash(state.thumbnails.value(album.id())) + 0x9e3779b9 + (revision << 6);
         revision ^= size_t(state.imageCounts.value(album.id())) * 31 +
                     (_selected && _selected->id() == album.id() ? 7 : 0);

@@ -639,9 +639,9 @@ void DesktopNotePage::renderEditor() {
     const auto &note = _ref.read(selectedNoteProvider);
     if (const auto *value = note.valueOrNull(); value && !note.isReloading()) {
         if (*value) {
-            const Note &opened = (*value)->note;
+            const Note &opened = **value;
             const bool editMode = _ref.read(newlyCreatedNoteIdProvider) == opened.id();
-            _editor->setNote(opened, editMode, (*value)->contentComplete);
+            _editor->setNote(opened, editMode);
             _editorArea->setCurrentIndex(3);
         } else {
             _editorArea->setCurrentIndex(2);

@@ -33,7 +33,5 @@ Album::Album(Fields fields) : _f(std::move(fields)) {}
 Album Album::fromJson(const QJsonObject &json) { return Album(kAlbumFields.readNamed(json)); }
 OrderedJsonObject Album::toJson() const { return kAlbumFields.toJson(_f); }
 QString Album::toString() const { return kAlbumFields.toString(_f); }
-bool Album::operator==(const Album &other) const { return kAlbumFields.equal(_f, other._f); }
-size_t qHash(const Album &album, size_t seed) { return kAlbumFields.hash(album.fields(), seed); }
 
 } // namespace kivelo

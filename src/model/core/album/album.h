@@ -39,7 +39,7 @@ public:
     // All fourteen keys in field order, nulls included.
     OrderedJsonObject toJson() const;
     QString toString() const;
-    bool operator==(const Album &other) const;
+    // No value equality: code that compares albums compares their ids.
 
     const Fields &fields() const { return _f; }
     const QString &id() const { return _f.id; }
@@ -61,6 +61,5 @@ private:
     Fields _f;
 };
 
-size_t qHash(const Album &album, size_t seed = 0);
 
 } // namespace kivelo

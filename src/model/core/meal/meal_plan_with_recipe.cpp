@@ -7,6 +7,11 @@ namespace kivelo {
 MealPlanWithRecipe::MealPlanWithRecipe(MealPlan mealPlan, std::optional<Recipe> recipe)
     : _mealPlan(std::move(mealPlan)), _recipe(std::move(recipe)) {}
 
+MealPlanWithRecipe MealPlanWithRecipe::copyWith(std::optional<MealPlan> mealPlan,
+                                                std::optional<std::optional<Recipe>> recipe) const {
+    return MealPlanWithRecipe(mealPlan ? std::move(*mealPlan) : _mealPlan, recipe ? std::move(*recipe) : _recipe);
+}
+
 QString MealPlanWithRecipe::toString() const {
     return QStringLiteral("MealPlanWithRecipe(mealPlan: %1, recipe: %2)")
         .arg(_mealPlan.toString(), _recipe ? _recipe->toString() : QStringLiteral("null"));

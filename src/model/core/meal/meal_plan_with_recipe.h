@@ -18,6 +18,10 @@ public:
     const std::optional<Recipe> &recipe() const { return _recipe; }
     const QString &id() const { return _mealPlan.id(); }
 
+    // A copy with the given fields replaced; `recipe` set to an empty optional removes the recipe.
+    MealPlanWithRecipe copyWith(std::optional<MealPlan> mealPlan,
+                                std::optional<std::optional<Recipe>> recipe = std::nullopt) const;
+
     QString toString() const;
     bool operator==(const MealPlanWithRecipe &other) const;
 

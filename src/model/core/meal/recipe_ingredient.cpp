@@ -73,12 +73,11 @@ QString RecipeIngredient::formatQuantityWithUnit(double value, const QString &un
 }
 
 QString RecipeIngredient::getScaledAmount(int baseServings, int targetServings) const {
-    const int target = std::clamp(targetServings, 0, kMaxServings);
     const auto scaled = [&](double quantity) {
         if (baseServings <= 0) {
             return quantity;
         }
-        const double ratio = static_cast<double>(target) / static_cast<double>(baseServings);
+        const double ratio = static_cast<double>(targetServings) / static_cast<double>(baseServings);
         return quantity * ratio;
     };
     if (_f.quantity && _f.unit) {

@@ -15,7 +15,7 @@ namespace kivelo {
 // `unit`, for the recipe's servings; these scale) or free text (`amount`, e.g. "適量"; never scaled).
 class RecipeIngredient {
 public:
-    // The largest number of servings an amount is scaled to; larger targets are clamped to it.
+    // The largest number of servings the recipe detail offers.
     static constexpr int kMaxServings = 999;
 
     struct Fields {
@@ -50,8 +50,8 @@ public:
     // The amount to show for `targetServings` when the amounts are written for `baseServings`:
     // quantity × target ÷ base with its unit ("300g", "1と1/2個", "66.7ml"); the quantity
     // unscaled when the base is 0 or less; otherwise the free-text amount unchanged, or the empty
-    // text (a quantity without a unit is not shown).
-    // The target is clamped to 0 … kMaxServings.
+    // text (a quantity without a unit is not shown). A value beyond the largest number shows its
+    // unit alone.
     QString getScaledAmount(int baseServings, int targetServings) const;
     // A value written with its unit: whole numbers as integers, a few common fractions as
     // fractions, anything else with one decimal.

@@ -9,7 +9,7 @@ int clamped(int moodType) { return moodType < mood_scale::kWorst || moodType > m
 } // namespace
 
 QString moodSvgPath(int moodType) {
-    return QStringLiteral(":/mood/mood_%1.svg").arg(clamped(moodType) + 3);
+    return QStringLiteral("assets/images/svg/mood_%1.svg").arg(clamped(moodType) + 3);
 }
 
 QString moodLabel(int moodType) {

@@ -13,7 +13,8 @@ inline constexpr int kBest = 2;
 
 } // namespace mood_scale
 
-// The mood's picture as a resource path (":/mood/mood_1.svg" … "mood_5.svg").
+// The mood's picture asset ("assets/images/svg/mood_1.svg" … "mood_5.svg"), shipped in the
+// client's resources under that path (":/" in front).
 QString moodSvgPath(int moodType);
 // The fixed word of the mood; the same in every language.
 QString moodLabel(int moodType);

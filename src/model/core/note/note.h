@@ -41,6 +41,13 @@ public:
     QString toString() const;
     bool operator==(const Note &other) const;
 
+    // A copy with the fields `change` sets, any of them.
+    template<typename Change>
+    Note copyWith(Change change) const {
+        Fields f = _f;
+        change(f);
+        return Note(std::move(f));
+    }
     Note copyWithNoteImages(QList<NoteImages> images) const;
     Note copyWithContent(std::optional<QString> content) const;
 

@@ -86,11 +86,6 @@ const auto kCreateFields = record::describe<N>(
     record::written("createdById", &N::createdById, "created_by_id"),
     record::written("updatedById", &N::updatedById, "updated_by_id"));
 
-template<typename T>
-void apply(T &field, const std::optional<T> &change) {
-    if (change) field = *change;
-}
-
 } // namespace
 
 // --- ShoppingListItem ---------------------------------------------------------------------------
@@ -107,20 +102,6 @@ bool ShoppingListItem::operator==(const ShoppingListItem &other) const {
     return _f == other._f || kItemFields.equal(*_f, *other._f);
 }
 size_t qHash(const ShoppingListItem &item, size_t seed) { return kItemFields.hash(item.fields(), seed); }
-
-ShoppingListItem ShoppingListItem::copyWith(const Changes &changes) const {
-    Fields f = *_f;
-    apply(f.content, changes.content);
-    apply(f.isCompleted, changes.isCompleted);
-    apply(f.memo, changes.memo);
-    apply(f.quantity, changes.quantity);
-    apply(f.categoryId, changes.categoryId);
-    apply(f.categoryName, changes.categoryName);
-    apply(f.createdAt, changes.createdAt);
-    apply(f.updatedAt, changes.updatedAt);
-    apply(f.images, changes.images);
-    return ShoppingListItem(std::move(f));
-}
 
 // --- ShoppingListCategory -----------------------------------------------------------------------
 
@@ -142,13 +123,6 @@ bool ShoppingListCategory::operator==(const ShoppingListCategory &other) const {
 }
 size_t qHash(const ShoppingListCategory &category, size_t seed) {
     return kCategoryFields.hash(category.fields(), seed);
-}
-
-ShoppingListCategory ShoppingListCategory::copyWith(const Changes &changes) const {
-    Fields f = _f;
-    apply(f.name, changes.name);
-    apply(f.sortOrder, changes.sortOrder);
-    return ShoppingListCategory(std::move(f));
 }
 
 // --- CreateShoppingListItem ---------------------------------------------------------------------

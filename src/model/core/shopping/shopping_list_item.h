@@ -42,27 +42,19 @@ public:
         QList<ShoppingListItemImage> images = {};
     };
 
-    // copyWith's argument: an empty optional keeps the field; nullable fields take an optional of
-    // an optional so they can be cleared.
-    struct Changes {
-        std::optional<QString> content = {};
-        std::optional<bool> isCompleted = {};
-        std::optional<std::optional<QString>> memo = {};
-        std::optional<std::optional<int>> quantity = {};
-        std::optional<std::optional<QString>> categoryId = {};
-        std::optional<std::optional<QString>> categoryName = {};
-        std::optional<Timestamp> createdAt = {};
-        std::optional<Timestamp> updatedAt = {};
-        std::optional<QList<ShoppingListItemImage>> images = {};
-    };
-
     explicit ShoppingListItem(Fields fields);
 
     // Strict reader; keys not listed (the embedded category among them) are ignored. A failure
     // names the key and this record.
     static ShoppingListItem fromJson(const QJsonObject &json);
     OrderedJsonObject toJson() const;
-    ShoppingListItem copyWith(const Changes &changes) const;
+    // A copy with the fields `change` sets, any of them (e.g. the pictures the data source attaches).
+    template<typename Change>
+    ShoppingListItem copyWith(Change change) const {
+        Fields f = *_f;
+        change(f);
+        return ShoppingListItem(std::move(f));
+    }
     QString toString() const;
     bool operator==(const ShoppingListItem &other) const;
 
@@ -112,18 +104,18 @@ public:
         std::optional<QString> updatedById = {};
     };
 
-    struct Changes {
-        std::optional<QString> name = {};
-        std::optional<int> sortOrder = {};
-    };
-
     explicit ShoppingListCategory(Fields fields);
     // The stand-in for a look-up that finds nothing: empty ids and name, sort order 999.
     static ShoppingListCategory none();
 
     static ShoppingListCategory fromJson(const QJsonObject &json);
     OrderedJsonObject toJson() const;
-    ShoppingListCategory copyWith(const Changes &changes) const;
+    template<typename Change>
+    ShoppingListCategory copyWith(Change change) const {
+        Fields f = _f;
+        change(f);
+        return ShoppingListCategory(std::move(f));
+    }
     QString toString() const;
     bool operator==(const ShoppingListCategory &other) const;
 
@@ -163,6 +155,12 @@ public:
     explicit CreateShoppingListItem(Fields fields);
 
     OrderedJsonObject toJson() const;
+    template<typename Change>
+    CreateShoppingListItem copyWith(Change change) const {
+        Fields f = _f;
+        change(f);
+        return CreateShoppingListItem(std::move(f));
+    }
     QString toString() const;
     bool operator==(const CreateShoppingListItem &other) const;
 

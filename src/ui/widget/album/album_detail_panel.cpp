@@ -424,7 +424,8 @@ void AlbumChildrenTab::render() {
             }
             _cards->albums = albums;
             QList<VirtualList::Item> items;
-            for (const Album &album : albums) items.append({album.id(), qHash(album)});
+            // A card shows the album's fields, as its text form lists them.
+            for (const Album &album : albums) items.append({album.id(), qHash(album.toString())});
             _grid->setItems(items);
             _stack->setCurrentWidget(_grid);
             fitCards();

@@ -24,7 +24,7 @@ QSvgRenderer *renderer(int moodType) {
     auto it = renderers.find(path);
     if (it == renderers.end()) {
         initMoodIcons();
-        it = renderers.insert(path, std::make_shared<QSvgRenderer>(path));
+        it = renderers.insert(path, std::make_shared<QSvgRenderer>(QStringLiteral(":/") + path));
     }
     return it->get();
 }

@@ -13,7 +13,6 @@
 #include "repository/note_repository.h"
 #include "state/note/note_state.h"
 #include "supabase/supabase_client.h"
-#include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/note/note_link_dialog.h"
@@ -79,9 +78,6 @@ struct BuiltNoteDocument {
     int initialLength = 0;
     // Only the note's first screen, shown while the rest is built: read only, and replaced.
     bool firstScreen = false;
-    // Built from nothing: the beginning of the content at hand does not settle what is shown, the
-    // whole content is to be read first.
-    bool needsWholeContent = false;
 };
 
 // Draws the links of a document as links: underlined (their format says so) and in the theme's
@@ -223,8 +219,7 @@ QSize fittedSize(const QSize &size) {
 }
 
 // A long note's first screen (and more on a tall window): built and shown first, read only, while
-// the whole note is built (which takes the worker several times as long) and, for a note opened
-// with the beginning of its content only, while the rest of it is read.
+// the whole note is built (which takes the worker several times as long).
 struct ShowBounds {
     qsizetype characters;
     qsizetype lines;
@@ -287,18 +282,6 @@ std::optional<QString> leadingOperations(const QString &content, ShowBounds boun
     }
     return std::nullopt;
 }
-
-// Whether the beginning of a content (`head`, cut from a longer one) holds its first screen as the
-// whole content would show it: the first screen's operations end inside it, or the content is not
-// a JSON array (its text is shown as it is, up to fewer characters than the beginning holds).
-bool headHoldsFirstScreen(const QString &head) {
-    qsizetype i = 0;
-    while (i < head.size() && head.at(i).isSpace()) ++i;
-    if (i == head.size() || head.at(i) != QLatin1Char('[')) return head.size() > kFirstScreen.characters;
-    return leadingOperations(head, kFirstScreen).has_value();
-}
-static_assert(kOpenedContentHead > kReadFactor * kFirstScreen.characters,
-              "a long note's opening read holds at least what the editor reads for its first screen");
 
 // The beginning of the stored content that fits the bounds (`whole` false when that is not all of
 // it), each line kept with its formatting and ended.
@@ -846,10 +829,9 @@ QWidget *NoteEditorPanel::buildToolbar() {
     return bar;
 }
 
-void NoteEditorPanel::setNote(const Note &note, bool editMode, bool contentComplete) {
+void NoteEditorPanel::setNote(const Note &note, bool editMode) {
     if (_note && _note->id() == note.id()) return;
     _note = note;
-    _contentComplete = contentComplete;
     _editMode = editMode;
     _initialTitle = note.title();
     {
@@ -862,7 +844,7 @@ void NoteEditorPanel::setNote(const Note &note, bool editMode, bool contentCompl
     // Built apart from the editor and then shown whole: an editor showing the document while it
     // is built would lay it out and report it again for every piece (a long note took 100 times
     // as long).
-    if (content.size() <= kReadInPlace && contentComplete) {
+    if (content.size() <= kReadInPlace) {
         _loading = false;
         showDocument(buildNoteDocument(content, _body->font(), thread()));
         return;
@@ -882,10 +864,6 @@ void NoteEditorPanel::buildLater(const QString &content, int load) {
     connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, load](int index) {
         const Built built = watcher->resultAt(index);
         if (load != _documentLoad) return; // another note was opened meanwhile
-        if (built->needsWholeContent) {
-            launch(runReadWholeNote(this, load), u"NoteEditor"_s);
-            return;
-        }
         if (!built->document) return;
         if (built->firstScreen) {
             showFirstScreen(std::exchange(*built, {}));
@@ -895,8 +873,7 @@ void NoteEditorPanel::buildLater(const QString &content, int load) {
         showDocument(std::exchange(*built, {}));
     });
     connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, complete = _contentComplete,
-                                                           firstShown = _showingFirstScreen, font = _body->font(),
+    watcher->setFuture(QtConcurrent::run(workerThreads(), [content, font = _body->font(),
                                                            home = thread()](QPromise<Built> &promise) {
         // Shared so that a result nobody takes (the editor closed, another note opened) still
         // frees its document, on the document's own thread.
@@ -906,61 +883,17 @@ void NoteEditorPanel::buildLater(const QString &content, int load) {
                 delete b;
             });
         };
-        // The first screen, unless one is shown already (built from the beginning of the content,
-        // before the rest was read) or the beginning at hand does not hold it.
-        if (!firstShown && (complete || headHoldsFirstScreen(content))) {
-            Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
-            if (complete && first->whole) {
-                promise.addResult(std::move(first));
-                return;
-            }
-            first->firstScreen = true;
+        // The first screen; when that is the whole note, nothing more.
+        Built first = shared(buildNoteDocument(content, font, home, kFirstScreen));
+        if (first->whole) {
             promise.addResult(std::move(first));
-            if (promise.isCanceled()) return;
-        }
-        // Only the whole content is edited and saved.
-        if (!complete) {
-            BuiltNoteDocument wanted;
-            wanted.needsWholeContent = true;
-            promise.addResult(shared(std::move(wanted)));
             return;
         }
+        first->firstScreen = true;
+        promise.addResult(std::move(first));
+        if (promise.isCanceled()) return;
         promise.addResult(shared(buildNoteDocument(content, font, home)));
     }));
-}
-
-QCoro::Task<void> NoteEditorPanel::runReadWholeNote(NoteEditorPanel *self, int load) {
-    ObjectGuard guard(self);
-    auto repository = self->_ref.container().read(noteRepositoryProvider);
-    const QString id = self->_note->id();
-    std::optional<Note> whole;
-    QString failure;
-    try {
-        whole = co_await repository->getNoteToOpen(id);
-    } catch (const std::exception &e) {
-        failure = Exception::textOf(e);
-    }
-    if (!guard || load != self->_documentLoad) co_return; // another note was opened meanwhile
-    if (!whole) {
-        // Still loading: nothing can be edited or saved; the read can be tried again.
-        self->showReadError(failure);
-        co_return;
-    }
-    // The pictures' rows stay those the note was opened with; only the content is new.
-    self->_note = self->_note->copyWithContent(whole->content());
-    self->_contentComplete = true;
-    self->buildLater(whole->content().value_or(QString()), load);
-}
-
-void NoteEditorPanel::showReadError(const QString &message) {
-    if (_readError) {
-        _bodyStack->removeWidget(_readError);
-        _readError->deleteLater();
-    }
-    _readError = new ErrorView(message, _bodyStack);
-    _readError->setObjectName(u"noteBodyReadError"_s);
-    _bodyStack->addWidget(_readError); // 2
-    _bodyStack->setCurrentWidget(_readError);
 }
 
 void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
@@ -1194,7 +1127,7 @@ QString NoteEditorPanel::storedContent() const {
 }
 
 void NoteEditorPanel::enterEditMode() {
-    if (_loading || !_contentComplete) return;
+    if (_loading) return;
     _editMode = true;
     _title->setReadOnly(false);
     _body->setReadOnly(false);
@@ -1254,8 +1187,7 @@ void NoteEditorPanel::updateStatus() {
 }
 
 void NoteEditorPanel::save() {
-    // Only a note whose content was read whole is saved: a save writes the whole content.
-    if (_busy || !_note || _loading || !_contentComplete) return;
+    if (_busy || !_note || _loading) return;
     launch(runSave(this), u"NoteEditor"_s);
 }
 

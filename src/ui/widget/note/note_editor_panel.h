@@ -23,7 +23,6 @@ class QComboBox;
 
 namespace kivelo {
 
-class ErrorView;
 class SafeTextDocument;
 class NoteLinkLook;
 struct BuiltNoteDocument;
@@ -43,11 +42,8 @@ public:
     static void setImagePicker(std::function<QString(QWidget *)> picker);
 
     // Shows `note`; a note with the id already shown is ignored (after a save the reloaded record
-    // keeps what is on screen). `editMode` applies to a new note only. A note whose content is not
-    // complete (its beginning only) shows its first screen from that beginning while the whole
-    // note is read; until then it is neither edited nor saved (a failed read is shown, with a
-    // retry).
-    void setNote(const Note &note, bool editMode, bool contentComplete = true);
+    // keeps what is on screen). `editMode` applies to a new note only.
+    void setNote(const Note &note, bool editMode);
     const std::optional<Note> &note() const { return _note; }
 
     bool isEditMode() const { return _editMode; }
@@ -83,8 +79,6 @@ private:
     void showFirstScreen(BuiltNoteDocument built);
     // Builds the document of `content` on a worker: its first screen, then the whole note.
     void buildLater(const QString &content, int load);
-    void showReadError(const QString &message);
-    static QCoro::Task<void> runReadWholeNote(NoteEditorPanel *self, int load);
     void placeDocument(BuiltNoteDocument &built);
     // Lays a long document out from its start in slices that leave the window free.
     void startLayoutSteps();
@@ -126,7 +120,6 @@ private:
     WidgetRef _ref;
     std::optional<Note> _note;
     bool _editMode = false;
-    bool _contentComplete = true; // false: `_note` holds the beginning of its content only
     bool _loading = false;
     bool _showingFirstScreen = false; // of a long note, while the rest is built
     // Counts the documents asked for: a document read for an earlier note is dropped.
@@ -158,7 +151,6 @@ private:
     QPushButton *_save = nullptr;
     QPushButton *_edit = nullptr;
     QLabel *_status = nullptr;
-    ErrorView *_readError = nullptr;
     QComboBox *_heading = nullptr;
     QComboBox *_fontFamily = nullptr;
     QComboBox *_fontSize = nullptr;
