@@ -4,9 +4,11 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "reactive/reactive.h"
+#include "ui/auth/scheme_colors.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/progress_ring.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,9 +53,17 @@ ReceiptThumbnail::ReceiptThumbnail(AppImage image, std::shared_ptr<ImageDataSour
         QPainterPath clip;
         clip.addRoundedRect(r, 8, 8);
         p.fillPath(clip, QColor(0xE0, 0xE0, 0xE0));
-        MaterialIcon::paint(p, QRectF(r.center().x() - 12, r.center().y() - 12, 24, 24),
-                            state == NetworkImage::State::failed ? u"error_outline"_s : u"hourglass_empty"_s,
-                            QColor(0x75, 0x75, 0x75));
+        if (state == NetworkImage::State::failed) {
+            MaterialIcon::paint(p, QRectF(r.center().x() - 12, r.center().y() - 12, 24, 24), u"error_outline"_s,
+                                QColor(0x75, 0x75, 0x75));
+        }
+    });
+    // A small progress indicator on the grey box until the picture or its failure is there.
+    auto *pending = new ProgressRing(20, 2, AppTheme::colors().primary(), this);
+    pending->setObjectName(u"receiptThumbnailPending"_s);
+    pending->move((width() - pending->width()) / 2, (height() - pending->height()) / 2);
+    connect(_picture, &NetworkImage::stateChanged, pending, [pending](NetworkImage::State state) {
+        pending->setVisible(state == NetworkImage::State::empty || state == NetworkImage::State::loading);
     });
     const QString key = image.id();
     QPointer<NetworkImage> picture = _picture;
@@ -82,8 +92,9 @@ void ReceiptThumbnail::keyPressEvent(QKeyEvent *event) {
 // One picture fitted whole and centred, zoomed with the wheel and panned by dragging.
 class ReceiptViewerDialog::Page : public QWidget {
 public:
-    explicit Page(QWidget *parent) : QWidget(parent) {
+    explicit Page(QWidget *parent) : QWidget(parent), _pending(new ProgressRing(36, 3, Qt::white, this)) {
         setMinimumSize(200, 200);
+        _pending->setObjectName(u"receiptViewerPending"_s);
         connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
                 [this](const QString &key, const QImage &image) {
                     if (key == _key) show(image);
@@ -99,6 +110,7 @@ public:
         _failed = false;
         _zoom = 1.0;
         _pan = QPointF();
+        _pending->show();
         update();
         const QString key = _key;
         launch(signAndShow(source, image.filePath(), QPointer<QObject>(this),
@@ -116,8 +128,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (_image.isNull()) {
-            const QRectF mark(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48);
-            MaterialIcon::paint(p, mark, _failed ? u"error_outline"_s : u"hourglass_empty"_s, Qt::white);
+            if (_failed) {
+                MaterialIcon::paint(p, QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), u"error_outline"_s,
+                                    Qt::white);
+            }
             return;
         }
         QSizeF size = _image.size().scaled(this->size(), Qt::KeepAspectRatio);
@@ -132,6 +146,9 @@ protected:
         if (_zoom == 1.0) _pan = QPointF();
         update();
     }
+    void resizeEvent(QResizeEvent *) override {
+        _pending->move((width() - _pending->width()) / 2, (height() - _pending->height()) / 2);
+    }
     void mousePressEvent(QMouseEvent *event) override { _drag = event->position(); }
     void mouseMoveEvent(QMouseEvent *event) override {
         if (_zoom > 1.0) {
@@ -144,13 +161,16 @@ protected:
 private:
     void show(const QImage &image) {
         _image = image;
+        _pending->hide();
         update();
     }
     void fail() {
         _failed = true;
+        _pending->hide();
         update();
     }
 
+    ProgressRing *_pending;
     QString _key;
     QImage _image;
     bool _failed = false;
@@ -181,9 +201,10 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     close->setAutoDefault(false);
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(MaterialIcon::pixmap(u"close"_s, 20, AppTheme::colors().label()));
+    const SchemeColors scheme = SchemeColors::current();
+    close->setIcon(MaterialIcon::pixmap(u"close"_s, 20, scheme.onSurface));
     close->setStyleSheet(u"QPushButton { border: none; border-radius: 18px; background: %1; }"_s.arg(
-        UiKit::hex(AppTheme::colors().background())));
+        UiKit::hex(scheme.surface)));
     connect(close, &QPushButton::clicked, this, [this] { requestDismiss(); });
     top->addWidget(close);
     stageLayout->addLayout(top);
