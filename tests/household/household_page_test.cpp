@@ -237,6 +237,23 @@ private slots:
         QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
         QTest::keyClick(viewer, Qt::Key_Left);
         QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        // A drag to the left turns to the next picture, a short one turns nothing.
+        auto *stage = viewer->findChild<QWidget *>(QStringLiteral("receiptViewerPage"));
+        QVERIFY(stage);
+        const auto drag = [stage](int dx) {
+            const QPoint from = stage->rect().center();
+            QTest::mousePress(stage, Qt::LeftButton, {}, from);
+            QTest::mouseMove(stage, from + QPoint(dx / 2, 0));
+            QTest::mouseRelease(stage, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        };
+        drag(-20);
+        QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        drag(-120);
+        QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
+        drag(120);
+        QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        // The picture replaces the progress indicator once its address is signed.
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->findChild<QWidget *>(QStringLiteral("receiptViewerPending"))->isVisible(), 10000);
         screenshot(_window.get(), QStringLiteral("household_receipt_viewer"));
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY(!viewer || !viewer->isVisible());
