@@ -16,6 +16,7 @@
 #include "ui/components/confirm_dialog.h"
 #include "ui/page/desktop_household_page.h"
 #include "ui/widget/household/category_pie_chart.h"
+#include "ui/widget/household/household_category_dialog.h"
 #include "ui/widget/household/household_entry_dialog.h"
 #include "ui/layout/sidebar_item.h"
 #include "ui/widget/household/household_format.h"
@@ -299,6 +300,31 @@ private slots:
         QTRY_VERIFY(_container->read(expenseCategoriesProvider).hasValue());
         QVERIFY(_container->read(expenseCategoriesProvider).valueOrNull()->isEmpty());
         screenshot(_window.get(), QStringLiteral("household_empty"));
+    }
+
+    // A book without expense categories: the text and a text button that opens the category
+    // manager, in the expense view even though the book has income categories.
+    void noExpenseCategories_data() { addScreenshotVariantRows(); }
+    void noExpenseCategories() {
+        const ScreenshotVariant variant; // each look in turn when pictures are wanted
+        const QString ids = _fx->sql(u"select string_agg('''' || id || '''', ',') from public.expense_categories "
+                                     "where user_id = '%1' and deleted_at is null"_s.arg(kAlice));
+        QVERIFY(!ids.isEmpty());
+        _fx->sql(u"update public.expense_categories set deleted_at = now() where id in (%1)"_s.arg(ids));
+        const auto restore = qScopeGuard(
+            [this, ids] { _fx->sql(u"update public.expense_categories set deleted_at = null where id in (%1)"_s.arg(ids)); });
+        openPage();
+        click(find("householdPersonalBook"));
+        QPushButton *add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = find<QPushButton>("householdAddCategory")) && add->isVisible(), 10000);
+        QCOMPARE(add->text(), t().household().category().add());
+        QCOMPARE(find("householdNoCategories")->findChildren<QLabel *>().constFirst()->text(),
+                 t().household().expense().noExpenseCategory());
+        screenshot(_window.get(), u"household_no_categories_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        click(add);
+        HouseholdCategoryManageDialog *manager = nullptr;
+        QTRY_VERIFY((manager = _window->findChild<HouseholdCategoryManageDialog *>()) && manager->isVisible());
+        manager->close();
     }
 
     // A receipt row the reader refuses (a picture without its uploader) fails the category's

@@ -4,6 +4,7 @@
 #include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
@@ -85,6 +86,40 @@ QWidget *centredText(const QString &text, QWidget *parent) {
 }
 
 QWidget *errorText(QWidget *parent) { return centredText(t().error().occurredGeneric(), parent); }
+
+// A view without categories: centred, a large faint icon, the message and a text button.
+QWidget *noCategories(const QString &message, const QString &icon, const QString &actionLabel,
+                      std::function<void()> action, QWidget *parent) {
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(u"householdNoCategories"_s);
+    auto *column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    auto *mark = new MaterialIconView(icon, 64, QColor(), holder);
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto *text = UiKit::label(message, 15, QFont::Normal, AppColorSlot::secondaryLabel, holder);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(8);
+    auto *button = new QPushButton(actionLabel, holder);
+    button->setObjectName(u"householdAddCategory"_s);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, holder, [action = std::move(action)] { action(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    ThemeBinding::bind(holder, [mark, button] {
+        mark->setColor(colors().tertiaryLabel());
+        const QColor ink = SchemeColors::current().primary;
+        QColor hover = ink;
+        hover.setAlphaF(0.08);
+        button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
+                              " padding: 8px 12px; font-weight: 500; } QPushButton:hover { background: %2; }"_s
+                                  .arg(UiKit::hex(ink), UiKit::hex(hover)));
+    });
+    return holder;
+}
 
 // One category row as the lists and the chart use it, for expenses and incomes alike.
 struct CategoryRow {
@@ -211,11 +246,13 @@ private:
     void showRows(QList<CategoryRow> rows) {
         if (rows.isEmpty()) {
             const auto &h = t().household();
-            showStandIn(new EmptyView(_isExpense ? h.expense().noExpenseCategory() : h.income().noIncomeCategory(),
-                                      _isExpense ? u"receipt_long"_s : u"account_balance_wallet"_s,
-                                      h.category().add(),
-                                      [this] { (new HouseholdCategoryManageDialog(_ref.container(), _isExpense, window()))->open(); },
-                                      this));
+            showStandIn(noCategories(_isExpense ? h.expense().noExpenseCategory() : h.income().noIncomeCategory(),
+                                     _isExpense ? u"receipt_long"_s : u"account_balance_wallet"_s, h.category().add(),
+                                     [this] {
+                                         (new HouseholdCategoryManageDialog(_ref.container(), _isExpense, window()))
+                                             ->open();
+                                     },
+                                     this));
             return;
         }
         _rows = std::move(rows);
