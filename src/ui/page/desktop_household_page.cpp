@@ -1038,6 +1038,15 @@ protected:
         const QRect iconBox = leading(this, inner, QRect(inner.left(), r.top() + 11, 20, 20));
         if (_icon.startsWith(u':')) {
             p.drawImage(iconBox.topLeft(), SidebarItem::tintedSvg(_icon, 20, iconColour, devicePixelRatioF()));
+        } else if (_icon.endsWith(u"_outlined"_s)) {
+            // The icon font has filled shapes only: the outlined form is the filled one's outline.
+            const QString glyph = MaterialIcon::glyph(_icon.chopped(9));
+            const QFont font = MaterialIcon::font(18);
+            QPainterPath path;
+            path.addText(0, 0, font, glyph);
+            const QRectF bounds = path.boundingRect();
+            path.translate(QRectF(iconBox).center() - bounds.center());
+            p.strokePath(path, QPen(iconColour, 1.6));
         } else {
             MaterialIcon::paint(p, iconBox, _icon, iconColour);
         }
@@ -1227,7 +1236,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     const QList<QList<Action>> groups{
         {{u"category"_s, [] { return t().household().expense().categoryManagement(); }, u"householdExpenseCategories"_s,
           [this] { (new HouseholdCategoryManageDialog(_ref.container(), true, window()))->open(); }},
-         {u"category"_s, [] { return t().household().income().categoryManagement(); }, u"householdIncomeCategories"_s,
+         {u"category_outlined"_s, [] { return t().household().income().categoryManagement(); },
+          u"householdIncomeCategories"_s,
           [this] { (new HouseholdCategoryManageDialog(_ref.container(), false, window()))->open(); }}},
         {{u"savings"_s, [] { return t().household().budget().setting(); }, u"householdBudgetSetting"_s,
           [this] {
