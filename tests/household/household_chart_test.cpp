@@ -103,6 +103,10 @@ private slots:
         QCOMPARE(axis.interval, 450.0);
         QCOMPARE(axis.maximum, 990.0);
         QCOMPARE(axis.steps, (QList<double>{0, 450, 900}));
+        // Both ends of the axis are labelled: 990 at its top as well.
+        const QList<double> labels{0, 450, 900, 990};
+        QCOMPARE(axis.labels.size(), labels.size());
+        for (qsizetype i = 0; i < labels.size(); ++i) QCOMPARE(axis.labels.at(i), labels.at(i));
         const TrendAxis empty = kivelo::trendAxis({0, 0});
         QCOMPARE(empty.interval, 1.0);
         QCOMPARE(kivelo::trendAxis({-5, std::numeric_limits<double>::infinity()}).interval, 1.0);

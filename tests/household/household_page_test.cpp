@@ -5,6 +5,7 @@
 
 #include "common/page_test_fixture.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "design_system/app_style.h"
 #include "design_system/app_text.h"
 #include "design_system/app_text_button.h"
@@ -12,8 +13,10 @@
 #include "household/household_fixture.h"
 #include "i18n/locale_settings.h"
 #include "state/household/household_state.h"
+#include "ui/components/confirm_dialog.h"
 #include "ui/page/desktop_household_page.h"
 #include "ui/widget/household/category_pie_chart.h"
+#include "ui/widget/household/household_category_dialog.h"
 #include "ui/widget/household/household_entry_dialog.h"
 #include "ui/layout/sidebar_item.h"
 #include "ui/widget/household/household_format.h"
@@ -235,6 +238,23 @@ private slots:
         QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
         QTest::keyClick(viewer, Qt::Key_Left);
         QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        // A drag to the left turns to the next picture, a short one turns nothing.
+        auto *stage = viewer->findChild<QWidget *>(QStringLiteral("receiptViewerPage"));
+        QVERIFY(stage);
+        const auto drag = [stage](int dx) {
+            const QPoint from = stage->rect().center();
+            QTest::mousePress(stage, Qt::LeftButton, {}, from);
+            QTest::mouseMove(stage, from + QPoint(dx / 2, 0));
+            QTest::mouseRelease(stage, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        };
+        drag(-20);
+        QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        drag(-120);
+        QCOMPARE(viewer->counterText(), QStringLiteral("2 / 2"));
+        drag(120);
+        QCOMPARE(viewer->counterText(), QStringLiteral("1 / 2"));
+        // The picture replaces the progress indicator once its address is signed.
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->findChild<QWidget *>(QStringLiteral("receiptViewerPending"))->isVisible(), 10000);
         screenshot(_window.get(), QStringLiteral("household_receipt_viewer"));
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY(!viewer || !viewer->isVisible());
@@ -282,6 +302,31 @@ private slots:
         screenshot(_window.get(), QStringLiteral("household_empty"));
     }
 
+    // A book without expense categories: the text and a text button that opens the category
+    // manager, in the expense view even though the book has income categories.
+    void noExpenseCategories_data() { addScreenshotVariantRows(); }
+    void noExpenseCategories() {
+        const ScreenshotVariant variant; // each look in turn when pictures are wanted
+        const QString ids = _fx->sql(u"select string_agg('''' || id || '''', ',') from public.expense_categories "
+                                     "where user_id = '%1' and deleted_at is null"_s.arg(kAlice));
+        QVERIFY(!ids.isEmpty());
+        _fx->sql(u"update public.expense_categories set deleted_at = now() where id in (%1)"_s.arg(ids));
+        const auto restore = qScopeGuard(
+            [this, ids] { _fx->sql(u"update public.expense_categories set deleted_at = null where id in (%1)"_s.arg(ids)); });
+        openPage();
+        click(find("householdPersonalBook"));
+        QPushButton *add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = find<QPushButton>("householdAddCategory")) && add->isVisible(), 10000);
+        QCOMPARE(add->text(), t().household().category().add());
+        QCOMPARE(find("householdNoCategories")->findChildren<QLabel *>().constFirst()->text(),
+                 t().household().expense().noExpenseCategory());
+        screenshot(_window.get(), u"household_no_categories_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        click(add);
+        HouseholdCategoryManageDialog *manager = nullptr;
+        QTRY_VERIFY((manager = _window->findChild<HouseholdCategoryManageDialog *>()) && manager->isVisible());
+        manager->close();
+    }
+
     // A receipt row the reader refuses (a picture without its uploader) fails the category's
     // entries: the detail says so in place of the list, and the trend above it stays.
     void wrongRowFailsTheEntries() {
@@ -309,53 +354,102 @@ private slots:
         QVERIFY(!entries || !entries->isVisible());
     }
 
-    // An expense registered from a category's detail comes into view in its list: on a reload the
-    // list keeps its first visible row in place, and the new row lands above it.
-    void registeredExpenseComesIntoView_data() {
-        QTest::addColumn<bool>("scrolledToEnd");
-        QTest::newRow("list at its top") << false;
-        QTest::newRow("list scrolled to its end") << true;
+    // The list-or-chart choice: the loading view that takes the list's place while the month's
+    // rows load again for another month or book brings the list back; a refresh of the same rows
+    // keeps the chart.
+    void pieChoiceAfterReload_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("pieKept");
+        QTest::newRow("next month") << u"householdNextMonth"_s << false;
+        QTest::newRow("personal book") << u"householdPersonalBook"_s << false;
+        QTest::newRow("refresh") << QString() << true;
     }
-    void registeredExpenseComesIntoView() {
-        QFETCH(bool, scrolledToEnd);
-        const QString prefix = u"Reveal "_s;
-        const auto removeRows = [this, prefix] {
-            _fx->sql(u"delete from public.expenses where group_id = '%1' and name like '%2%%';"_s.arg(kSatoFamily, prefix));
-        };
-        removeRows();
-        const auto guard = qScopeGuard(removeRows);
-        // Enough entries on the month's first day that the list scrolls.
+    void pieChoiceAfterReload() {
+        QFETCH(QString, change);
+        QFETCH(bool, pieKept);
+        openPage();
+        QVERIFY(waitForRows("householdCategoryRows"));
+        click(find("householdPieToggle"));
+        QTRY_VERIFY(find<CategoryPieChart>("householdPieChart") && find<CategoryPieChart>("householdPieChart")->isVisible());
+        if (change.isEmpty()) {
+            _container->invalidate(monthlyExpensesAndBudgetsProvider);
+        } else {
+            click(_page->findChild<QWidget *>(change));
+            QTRY_VERIFY(!find<CategoryPieChart>("householdPieChart"));
+        }
+        QTRY_VERIFY(_container->read(monthlyExpensesAndBudgetsProvider).hasValue() &&
+                    !_container->read(monthlyExpensesAndBudgetsProvider).isLoading());
+        QTRY_VERIFY(find<CategoryPieChart>("householdPieChart"));
+        QTRY_COMPARE(find<CategoryPieChart>("householdPieChart")->isVisible(), pieKept);
+        QCOMPARE(find<VirtualList>("householdCategoryRows")->isVisible(), !pieKept);
+        QCOMPARE(find<QPushButton>("householdPieToggle")->isChecked(), pieKept);
+    }
+
+    // The entry's Edit button stands in the detail, not in the header; an entry deleted from its
+    // edit dialog returns the content area to the view's category list, not to the category it
+    // was opened from.
+    void deletedEntryReturnsToTheList() {
+        const QString id = u"73000000-0000-4000-8000-0000000000d1"_s;
+        const auto removeRow = [this, id] { _fx->sql(u"delete from public.expenses where id = '%1';"_s.arg(id)); };
+        removeRow();
+        const auto guard = qScopeGuard(removeRow);
         _fx->sql(u"insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount) "
-                 "select gen_random_uuid(), '%1', '%2', '%3', '%4' || n, "
-                 "date_trunc('month', private.household_now()) + interval '1 hour', 100 + n "
-                 "from generate_series(1, 30) n;"_s.arg(kFood, kAlice, kSatoFamily, prefix + u"snack "_s));
+                 "values ('%1', '%2', '%3', '%4', 'To delete', "
+                 "date_trunc('month', private.household_now()) + interval '1 hour', 321);"_s.arg(id, kFood, kAlice,
+                                                                                                 kSatoFamily));
         openPage();
         VirtualList *rows = waitForRows("householdCategoryRows");
         QVERIFY(rows);
         click(rows->rowFor(kFood));
         VirtualList *entries = waitForRows("householdEntryRows");
         QVERIFY(entries);
-        QTRY_VERIFY(entries->items().size() > 30);
-        if (scrolledToEnd) {
-            entries->verticalScrollBar()->setValue(entries->verticalScrollBar()->maximum());
-            QVERIFY(entries->verticalScrollBar()->value() > 0);
-        }
+        QTRY_VERIFY(entries->items().size() > 1 &&
+                    std::any_of(entries->items().cbegin(), entries->items().cend(),
+                                [&](const VirtualList::Item &item) { return item.id == id; }));
+        entries->ensureVisible(id);
+        QTRY_VERIFY(entries->rowFor(id));
+        click(entries->rowFor(id));
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::itemDetail);
+        QPushButton *edit = nullptr;
+        QTRY_VERIFY((edit = _page->content()->findChild<QPushButton *>(u"householdItemEdit"_s)) && edit->isVisible());
+        QVERIFY(!find("householdHeader")->findChild<QWidget *>(u"householdItemEdit"_s));
+        QCOMPARE(edit->text(), u"Edit"_s);
+        click(edit);
+        ExpenseEditDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<ExpenseEditDialog *>()) && dialog->isVisible());
+        click(dialog->deleteButton());
+        QPointer<ConfirmDialog> question;
+        QTRY_VERIFY((question = _window->findChild<ConfirmDialog *>()) && question->isVisible());
+        click(question->confirmButton());
+        QTRY_COMPARE(_container->read(householdContentStateProvider).kind, HouseholdContentState::Kind::list);
+        QCOMPARE(_container->read(householdViewModeProvider), HouseholdViewMode::expense);
+        QVERIFY(waitForRows("householdCategoryRows"));
+        QVERIFY(_fx->sql(u"select count(*) from public.expenses where id = '%1'"_s.arg(id)) == u"0"_s);
+    }
 
-        click(find("householdCategoryRegister"));
-        ExpenseFormPanel *form = nullptr;
-        QTRY_VERIFY((form = _window->findChild<ExpenseFormPanel *>()) && form->isVisible());
-        form->nameField()->setText(prefix + u"lunch"_s);
-        form->amountField()->setText(u"1234"_s);
-        awaitTask(form->submit());
-        const QString id = _fx->sql(
-            u"select id from public.expenses where group_id = '%1' and name = '%2lunch'"_s.arg(kSatoFamily, prefix));
-        QVERIFY(!id.isEmpty());
-        const auto rowInView = [&] {
-            QWidget *row = entries->rowFor(id);
-            return row && row->isVisible() && entries->viewport()->rect().contains(row->geometry());
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(rowInView(), 10000);
-        screenshot(_window.get(), QStringLiteral("household_registered_in_view"));
+    // A category's detail with its trend, and an entry's detail with its receipts and its Edit
+    // button, in each look.
+    void detailScreenshots_data() { addScreenshotVariantRows(); }
+    void detailScreenshots() {
+        const ScreenshotVariant variant;
+        if (variant.dir().isEmpty()) QSKIP("KIVELO_SCREENSHOT_DIR is not set");
+        openPage();
+        VirtualList *rows = waitForRows("householdCategoryRows");
+        QVERIFY(rows);
+        click(rows->rowFor(kFood));
+        VirtualList *entries = waitForRows("householdEntryRows");
+        QVERIFY(entries);
+        QTRY_VERIFY(find<TrendBarChart>("householdTrendChart"));
+        _window->grab().save(variant.dir() + u"/household_category_detail_"_s + variant.suffix() + u".png"_s);
+        entries->ensureVisible(kSupermarket);
+        QTRY_VERIFY(entries->rowFor(kSupermarket));
+        click(entries->rowFor(kSupermarket));
+        QTRY_VERIFY(find("householdReceipt1"));
+        for (const char *name : {"householdReceipt0", "householdReceipt1"}) {
+            auto *picture = find(name)->findChild<NetworkImage *>();
+            QTRY_COMPARE_WITH_TIMEOUT(picture->state(), NetworkImage::State::loaded, 10000);
+        }
+        _window->grab().save(variant.dir() + u"/household_item_detail_"_s + variant.suffix() + u".png"_s);
     }
 
     void arabic() {

@@ -1,7 +1,8 @@
 // Every page with the backend unreachable (a client pointed at a closed port, signed in with a
 // stored session): the page says so with the error view (its icon and the error's text, no
-// button), never an empty page that looks like a household without data. The dashboard's cards say
-// so each on their own (they load again when the dashboard is shown again).
+// button), never an empty page that looks like a household without data; the household page says
+// so in its content area with its own "An error occurred". The dashboard's cards say so each on
+// their own (they load again when the dashboard is shown again).
 
 #include "data/preferences_service.h"
 #include "foundation/preference_store.h"
@@ -10,6 +11,7 @@
 #include "platform/memory_secret_store.h"
 #include "reactive/provider_container.h"
 #include "supabase/supabase_client.h"
+#include "i18n/locale_settings.h"
 #include "ui/components/error_view.h"
 #include "ui/page/desktop_album_page.h"
 #include "ui/page/desktop_calendar_page.h"
@@ -25,6 +27,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -47,6 +50,13 @@ quint16 closedPort() {
     const quint16 port = server.serverPort();
     server.close();
     return port;
+}
+
+// A visible label inside `page` that reads `text`.
+bool showsText(QWidget *page, const QString &text) {
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    return std::any_of(labels.cbegin(), labels.cend(),
+                       [&](QLabel *label) { return label->isVisible() && label->text() == text; });
 }
 
 // The visible error view inside `page`.
@@ -89,23 +99,30 @@ private slots:
 
     void showsTheUnreachableState_data() {
         QTest::addColumn<PageFactory>("build");
-        QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); });
-        QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); });
-        QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); });
-        QTest::newRow("note") << PageFactory([](ProviderContainer &c) { return new DesktopNotePage(c); });
-        QTest::newRow("mood") << PageFactory([](ProviderContainer &c) { return new DesktopMoodPage(c); });
-        QTest::newRow("household") << PageFactory([](ProviderContainer &c) { return new DesktopHouseholdPage(c); });
-        QTest::newRow("chore") << PageFactory([](ProviderContainer &c) { return new DesktopChorePage(c); });
-        QTest::newRow("meal") << PageFactory([](ProviderContainer &c) { return new DesktopMealPage(c); });
-        QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); });
+        QTest::addColumn<bool>("ownErrorText");
+        QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); }) << false;
+        QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); }) << false;
+        QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); }) << false;
+        QTest::newRow("note") << PageFactory([](ProviderContainer &c) { return new DesktopNotePage(c); }) << false;
+        QTest::newRow("mood") << PageFactory([](ProviderContainer &c) { return new DesktopMoodPage(c); }) << false;
+        QTest::newRow("household") << PageFactory([](ProviderContainer &c) { return new DesktopHouseholdPage(c); }) << true;
+        QTest::newRow("chore") << PageFactory([](ProviderContainer &c) { return new DesktopChorePage(c); }) << false;
+        QTest::newRow("meal") << PageFactory([](ProviderContainer &c) { return new DesktopMealPage(c); }) << false;
+        QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); }) << false;
     }
 
     void showsTheUnreachableState() {
         QFETCH(PageFactory, build);
+        QFETCH(bool, ownErrorText);
         ProviderContainer container;
         std::unique_ptr<QWidget> page(build(container));
         page->resize(1100, 750);
         page->show();
+        if (ownErrorText) {
+            QTRY_VERIFY_WITH_TIMEOUT(showsText(page.get(), t().error().occurredGeneric()), 10000);
+            QVERIFY(!visibleError(page.get()));
+            return;
+        }
         ErrorView *error = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((error = visibleError(page.get())) != nullptr, 10000);
         QVERIFY(!error->message().isEmpty());

@@ -4,11 +4,13 @@
 #include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
+#include "design_system/material_icon_view.h"
 #include "design_system/theme_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "i18n/translation_provider.h"
 #include "state/household/household_state.h"
+#include "ui/auth/scheme_colors.h"
 #include "ui/components/page_failure_cover.h"
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
@@ -35,9 +37,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSet>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -84,6 +86,40 @@ QWidget *centredText(const QString &text, QWidget *parent) {
 }
 
 QWidget *errorText(QWidget *parent) { return centredText(t().error().occurredGeneric(), parent); }
+
+// A view without categories: centred, a large faint icon, the message and a text button.
+QWidget *noCategories(const QString &message, const QString &icon, const QString &actionLabel,
+                      std::function<void()> action, QWidget *parent) {
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(u"householdNoCategories"_s);
+    auto *column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    auto *mark = new MaterialIconView(icon, 64, QColor(), holder);
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto *text = UiKit::label(message, 15, QFont::Normal, AppColorSlot::secondaryLabel, holder);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(8);
+    auto *button = new QPushButton(actionLabel, holder);
+    button->setObjectName(u"householdAddCategory"_s);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, holder, [action = std::move(action)] { action(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    ThemeBinding::bind(holder, [mark, button] {
+        mark->setColor(colors().tertiaryLabel());
+        const QColor ink = SchemeColors::current().primary;
+        QColor hover = ink;
+        hover.setAlphaF(0.08);
+        button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
+                              " padding: 8px 12px; font-weight: 500; } QPushButton:hover { background: %2; }"_s
+                                  .arg(UiKit::hex(ink), UiKit::hex(hover)));
+    });
+    return holder;
+}
 
 // One category row as the lists and the chart use it, for expenses and incomes alike.
 struct CategoryRow {
@@ -197,22 +233,26 @@ private:
             _standIn = nullptr;
         }
         if (_body) {
+            // The loading view takes the place of the list or chart: coming back, the list shows.
             _body->deleteLater();
             _body = nullptr;
             delete _list;
             _list = nullptr;
             _chart = nullptr;
+            _pie = false;
         }
     }
 
     void showRows(QList<CategoryRow> rows) {
         if (rows.isEmpty()) {
             const auto &h = t().household();
-            showStandIn(new EmptyView(_isExpense ? h.expense().noExpenseCategory() : h.income().noIncomeCategory(),
-                                      _isExpense ? u"receipt_long"_s : u"account_balance_wallet"_s,
-                                      h.category().add(),
-                                      [this] { (new HouseholdCategoryManageDialog(_ref.container(), _isExpense, window()))->open(); },
-                                      this));
+            showStandIn(noCategories(_isExpense ? h.expense().noExpenseCategory() : h.income().noIncomeCategory(),
+                                     _isExpense ? u"receipt_long"_s : u"account_balance_wallet"_s, h.category().add(),
+                                     [this] {
+                                         (new HouseholdCategoryManageDialog(_ref.container(), _isExpense, window()))
+                                             ->open();
+                                     },
+                                     this));
             return;
         }
         _rows = std::move(rows);
@@ -552,22 +592,6 @@ public:
     }
     ~CategoryDetailContent() override { delete _list; }
 
-    // The entries on show, as the register form opens.
-    QSet<QString> shownEntryIds() const {
-        QSet<QString> ids;
-        for (const Line &line : _lines) {
-            if (!line.header) ids.insert(line.entry.id);
-        }
-        return ids;
-    }
-    // Once the form has stored its entry: when the list reloads with an entry that was not among
-    // `before`, that row is scrolled into view. The list keeps its first visible row in place on a
-    // reload, so a new row above it would otherwise stay out of sight.
-    void revealNewEntry(QSet<QString> before) {
-        _revealAfter = std::move(before);
-        revealNew(false);
-    }
-
 private:
     struct Line {
         bool header = false;
@@ -605,7 +629,6 @@ private:
                 for (const Expense &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
-            revealNew(!value.isLoading());
         } else {
             const auto &value = _ref.read(incomeForMonthProvider(*_key));
             QList<EntryRow> rows;
@@ -613,27 +636,10 @@ private:
                 for (const Income &e : *value.valueOrNull()) rows.append({e.id(), e.name(), e.amount(), e.date()});
             }
             showEntries(value.hasValue() && !value.isReloading(), value.hasError() && !value.isReloading(), rows);
-            revealNew(!value.isLoading());
         }
     }
 
     static QString dayId(const QDate &day) { return u"day:"_s + day.toString(Qt::ISODate); }
-
-    // Shows the first entry that is not among those of revealNewEntry, with its day's heading when
-    // that is the line above it. A settled list without one ends the wait (the entry went to
-    // another category or month).
-    void revealNew(bool settled) {
-        if (!_revealAfter) return;
-        for (qsizetype i = 0; _list && i < _lines.size(); ++i) {
-            const Line &line = _lines.at(i);
-            if (line.header || _revealAfter->contains(line.entry.id)) continue;
-            if (i > 0 && _lines.at(i - 1).header) _list->ensureVisible(dayId(_lines.at(i - 1).day));
-            _list->ensureVisible(line.entry.id);
-            _revealAfter.reset();
-            return;
-        }
-        if (settled) _revealAfter.reset();
-    }
 
     void showEntries(bool loaded, bool failed, const QList<EntryRow> &rows) {
         double sum = 0.0;
@@ -692,7 +698,7 @@ private:
     template<typename Totals>
     void renderTrendValue(const AsyncValue<Totals> &value) {
         QWidget *view = nullptr;
-        if (value.hasValue()) {
+        if (value.hasValue() && !value.isReloading()) {
             _bars.clear();
             bool any = false;
             for (const auto &m : *value.valueOrNull()) {
@@ -707,17 +713,12 @@ private:
                 _chart->setData(_bars, _key->month, _state.isExpense);
                 view = _chart;
             }
-        } else if (value.hasError()) {
+        } else if (value.hasError() && !value.isReloading()) {
             view = new QWidget(this);
         } else {
             view = new LoadingView(this);
         }
-        if (_trend) {
-            if (_trend == _chart) {
-                // the old chart goes with its widget
-            }
-            _trend->deleteLater();
-        }
+        if (_trend) _trend->deleteLater();
         if (view != _chart) _chart = nullptr;
         _trend = view;
         _trendArea->addWidget(view);
@@ -781,7 +782,6 @@ private:
     std::unique_ptr<HouseholdRows> _delegate;
     VirtualList *_list = nullptr;
     QList<Line> _lines;
-    std::optional<QSet<QString>> _revealAfter;
 };
 
 // --- one entry ------------------------------------------------------------------------------------
@@ -894,10 +894,19 @@ private:
             photoTitle->addWidget(UiKit::label(t().mood().photo(), 13, QFont::Normal, AppColorSlot::secondaryLabel, body));
             photoTitle->addStretch();
             column->addLayout(photoTitle);
-            auto *strip = new QHBoxLayout();
+            // A strip 100 high that scrolls sideways, each picture followed by a gap of 8.
+            auto *stripScroll = new QScrollArea(body);
+            stripScroll->setObjectName(u"householdReceiptStrip"_s);
+            stripScroll->setFrameShape(QFrame::NoFrame);
+            stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            stripScroll->setWidgetResizable(true);
+            stripScroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+            auto *stripHolder = new QWidget(stripScroll);
+            auto *strip = new QHBoxLayout(stripHolder);
+            strip->setContentsMargins(0, 0, 0, 0);
             strip->setSpacing(8);
             for (int i = 0; i < images.size(); ++i) {
-                auto *thumb = new ReceiptThumbnail(images.at(i), _ref.read(imageDataSourceProvider), body);
+                auto *thumb = new ReceiptThumbnail(images.at(i), _ref.read(imageDataSourceProvider), stripHolder);
                 thumb->setObjectName(u"householdReceipt%1"_s.arg(i));
                 QObject::connect(thumb, &ReceiptThumbnail::clicked, this, [this, images, i] {
                     auto *viewer = new ReceiptViewerDialog(images, i, _ref.read(imageDataSourceProvider), window());
@@ -907,12 +916,81 @@ private:
                 strip->addWidget(thumb);
             }
             strip->addStretch();
-            column->addLayout(strip);
+            stripScroll->setWidget(stripHolder);
+            // The strip is 100 high; the scroll bar, shown when the pictures overflow, lies below it.
+            stripScroll->setFixedHeight(100 + stripScroll->horizontalScrollBar()->sizeHint().height());
+            column->addWidget(stripScroll);
         }
         column->addSpacing(24);
+        auto *edit = outlinedEditButton(body);
+        column->addWidget(edit, 0, Qt::AlignHCenter);
         column->addStretch();
         scroll->setWidget(body);
         return scroll;
+    }
+
+    // An outlined button with the edit icon and "Edit", in the entry's colour.
+    QPushButton *outlinedEditButton(QWidget *parent) {
+        auto *edit = new QPushButton(t().common().edit(), parent);
+        edit->setObjectName(u"householdItemEdit"_s);
+        edit->setAutoDefault(false);
+        edit->setCursor(Qt::PointingHandCursor);
+        const AppColorSlot slot = _isExpense ? AppColorSlot::orange : AppColorSlot::green;
+        ThemeBinding::bind(edit, [edit, slot] {
+            const QColor colour = colors().color(slot);
+            edit->setIcon(QIcon(MaterialIcon::pixmap(u"edit"_s, 18, colour, 2.0)));
+            QColor hover = colour;
+            hover.setAlphaF(0.08);
+            edit->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                " border-radius: 8px; padding: 8px 20px; }"
+                                " QPushButton:hover { background: %2; }"_s.arg(UiKit::hex(colour), UiKit::hex(hover)));
+        });
+        connect(edit, &QPushButton::clicked, this, [this] { openEditor(); });
+        return edit;
+    }
+
+    // The edit dialog of the entry shown. After a save the entry and the month reload and the
+    // detail stays; after a delete the content area goes back to the view's category list.
+    void openEditor() {
+        // The callbacks hold the container, not this view: the view may be gone when they run.
+        const QString id = _id;
+        if (_isExpense) {
+            const auto &value = _ref.read(expenseProvider(id));
+            if (!value.hasValue() || !*value.valueOrNull()) return;
+            auto updated = [c = &_ref.container(), id] {
+                c->invalidate(expenseProvider(id));
+                c->invalidate(monthlyExpensesAndBudgetsProvider);
+                c->invalidate(totalExpenseProvider);
+                c->invalidate(expenseForMonthProvider);
+                c->invalidate(pastFourMonthsExpensesProvider);
+            };
+            auto deleted = [c = &_ref.container()] {
+                c->set(householdContentStateProvider, HouseholdContentState::list());
+                c->invalidate(monthlyExpensesAndBudgetsProvider);
+                c->invalidate(totalExpenseProvider);
+                c->invalidate(expenseForMonthProvider);
+                c->invalidate(pastFourMonthsExpensesProvider);
+            };
+            (new ExpenseEditDialog(_ref.container(), **value.valueOrNull(), updated, deleted, window()))->open();
+        } else {
+            const auto &value = _ref.read(incomeProvider(id));
+            if (!value.hasValue() || !*value.valueOrNull()) return;
+            auto updated = [c = &_ref.container(), id] {
+                c->invalidate(incomeProvider(id));
+                c->invalidate(monthlyIncomesAndBudgetsProvider);
+                c->invalidate(totalIncomeProvider);
+                c->invalidate(incomeForMonthProvider);
+                c->invalidate(pastFourMonthsIncomesProvider);
+            };
+            auto deleted = [c = &_ref.container()] {
+                c->set(householdContentStateProvider, HouseholdContentState::list());
+                c->invalidate(monthlyIncomesAndBudgetsProvider);
+                c->invalidate(totalIncomeProvider);
+                c->invalidate(incomeForMonthProvider);
+                c->invalidate(pastFourMonthsIncomesProvider);
+            };
+            (new IncomeEditDialog(_ref.container(), **value.valueOrNull(), updated, deleted, window()))->open();
+        }
     }
 
     WidgetRef _ref;
@@ -960,6 +1038,15 @@ protected:
         const QRect iconBox = leading(this, inner, QRect(inner.left(), r.top() + 11, 20, 20));
         if (_icon.startsWith(u':')) {
             p.drawImage(iconBox.topLeft(), SidebarItem::tintedSvg(_icon, 20, iconColour, devicePixelRatioF()));
+        } else if (_icon.endsWith(u"_outlined"_s)) {
+            // The icon font has filled shapes only: the outlined form is the filled one's outline.
+            const QString glyph = MaterialIcon::glyph(_icon.chopped(9));
+            const QFont font = MaterialIcon::font(18);
+            QPainterPath path;
+            path.addText(0, 0, font, glyph);
+            const QRectF bounds = path.boundingRect();
+            path.translate(QRectF(iconBox).center() - bounds.center());
+            p.strokePath(path, QPen(iconColour, 1.6));
         } else {
             MaterialIcon::paint(p, iconBox, _icon, iconColour);
         }
@@ -999,9 +1086,9 @@ private:
 DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopHouseholdPage"_s);
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildSidePanel());
-    PageFailureCover *cover = filled.cover;
-    QHBoxLayout *row = filled.row;
+    // The page shows each value's failure where the value stands (the lists' "An error occurred",
+    // nothing for a total or the closing day), so the cover watches nothing here.
+    QHBoxLayout *row = PageFailureCover::fillPage(container, this, buildSidePanel()).row;
     auto *right = new QVBoxLayout();
     right->setSpacing(0);
     _headerArea = new QVBoxLayout();
@@ -1029,9 +1116,6 @@ DesktopHouseholdPage::DesktopHouseholdPage(ProviderContainer &container, QWidget
     _ref.watch(totalIncomeProvider, [this] { renderSummary(); });
     renderHeader();
     renderContent();
-    cover->watch(closingDateProvider);
-    cover->watch(totalExpenseProvider);
-    cover->watch(totalIncomeProvider);
 
     connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, [this] { update(); });
     if (auto *translations = TranslationProvider::instance()) {
@@ -1069,11 +1153,20 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     title->addWidget(titleLabel, 1);
     column->addLayout(title);
 
-    // The group / personal switch: the chosen half is a pill in the surface colour.
+    // The group / personal switch: the chosen half is a pill in the theme's surface colour, on a
+    // faint track so that the pill shows on the panel in both themes.
+    auto *toggleWrap = new QHBoxLayout();
+    toggleWrap->setContentsMargins(16, 4, 16, 4);
     auto *toggle = new QWidget(panel);
     toggle->setObjectName(u"householdBookToggle"_s);
+    toggle->setAttribute(Qt::WA_StyledBackground);
+    ThemeBinding::bind(toggle, [toggle] {
+        toggle->setStyleSheet(u"#householdBookToggle { background: %1; border-radius: 10px; }"_s.arg(
+            UiKit::hex(colors().tertiaryFill())));
+    });
+    toggleWrap->addWidget(toggle);
     auto *toggleRow = new QHBoxLayout(toggle);
-    toggleRow->setContentsMargins(16, 4, 16, 4);
+    toggleRow->setContentsMargins(2, 2, 2, 2);
     toggleRow->setSpacing(0);
     for (bool group : {true, false}) {
         auto *half = new QPushButton(toggle);
@@ -1087,7 +1180,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
             const AppColors c = colors();
             const bool on = _ref.read(useGroupHouseholdProvider) == group;
             half->setStyleSheet(u"QPushButton { border: none; border-radius: 8px; padding: 6px; background: %1;"
-                                " color: %2; font-weight: %3; }"_s.arg(on ? UiKit::hex(c.background()) : u"transparent"_s,
+                                " color: %2; font-weight: %3; }"_s.arg(on ? UiKit::hex(SchemeColors::current().surface)
+                                                                          : u"transparent"_s,
                                                                        UiKit::hex(on ? c.label() : c.secondaryLabel()),
                                                                        on ? u"600"_s : u"400"_s));
         };
@@ -1096,7 +1190,7 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         connect(half, &QPushButton::clicked, this, [this, group] { _ref.set(useGroupHouseholdProvider, group); });
         toggleRow->addWidget(half, 1);
     }
-    column->addWidget(toggle);
+    column->addLayout(toggleWrap);
 
     auto *scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
@@ -1142,7 +1236,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
     const QList<QList<Action>> groups{
         {{u"category"_s, [] { return t().household().expense().categoryManagement(); }, u"householdExpenseCategories"_s,
           [this] { (new HouseholdCategoryManageDialog(_ref.container(), true, window()))->open(); }},
-         {u"category"_s, [] { return t().household().income().categoryManagement(); }, u"householdIncomeCategories"_s,
+         {u"category_outlined"_s, [] { return t().household().income().categoryManagement(); },
+          u"householdIncomeCategories"_s,
           [this] { (new HouseholdCategoryManageDialog(_ref.container(), false, window()))->open(); }}},
         {{u"savings"_s, [] { return t().household().budget().setting(); }, u"householdBudgetSetting"_s,
           [this] {
@@ -1159,8 +1254,8 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         {{u"calendar_today"_s, [] { return t().household().closingDate().title(); }, u"householdClosingDate"_s,
           [this] {
               showClosingDateSettingDialog(window(), _ref.container(), [this] {
-                  _ref.invalidate(expenseForMonthProvider);
-                  _ref.invalidate(incomeForMonthProvider);
+                  _ref.invalidate(monthlyExpensesAndBudgetsProvider);
+                  _ref.invalidate(monthlyIncomesAndBudgetsProvider);
                   _ref.invalidate(balanceHistoryProvider);
               });
           }}}};
@@ -1236,7 +1331,7 @@ void DesktopHouseholdPage::renderHeader() {
         monthLabel->setObjectName(u"householdMonthLabel"_s);
         boxRow->addWidget(monthLabel);
         const auto &closing = _ref.read(closingDateProvider);
-        if (closing.hasValue()) {
+        if (closing.hasValue() && !closing.isReloading()) {
             auto *period = UiKit::label(HouseholdFormat::isolated(HouseholdPeriod::formatClosingDateRange(month, *closing.valueOrNull())), 12,
                                          QFont::Normal, AppColorSlot::secondaryLabel, box);
             period->setObjectName(u"householdPeriodLabel"_s);
@@ -1281,17 +1376,11 @@ void DesktopHouseholdPage::renderHeader() {
         add->setObjectName(u"householdCategoryRegister"_s);
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, state] {
-            HouseholdEntryDialog *form = nullptr;
             if (state.isExpense) {
-                form = new ExpenseFormPanel(_ref.container(), state.categoryId, window());
+                (new ExpenseFormPanel(_ref.container(), state.categoryId, window()))->open();
             } else {
-                form = new IncomeFormPanel(_ref.container(), state.categoryId, window());
+                (new IncomeFormPanel(_ref.container(), state.categoryId, window()))->open();
             }
-            if (auto *detail = dynamic_cast<CategoryDetailContent *>(_content)) {
-                connect(form, &QDialog::accepted, detail,
-                        [detail, before = detail->shownEntryIds()] { detail->revealNewEntry(before); });
-            }
-            form->open();
         });
         row->addWidget(add);
     } else {
@@ -1308,11 +1397,6 @@ void DesktopHouseholdPage::renderHeader() {
                                                      : t().household().income().detail(),
                                      18, QFont::Bold, AppColorSlot::label, header));
         row->addStretch();
-        auto *edit = UiKit::textButton(u"edit"_s, t().common().edit(), AppColorSlot::primary, header);
-        edit->setObjectName(u"householdItemEdit"_s);
-        edit->setAutoDefault(false);
-        connect(edit, &QPushButton::clicked, this, [this, state] { openItemEditor(state); });
-        row->addWidget(edit);
     }
     replaceIn(_headerArea, _header, header);
     renderSummary();
@@ -1327,7 +1411,7 @@ void DesktopHouseholdPage::renderSummary() {
     }
     auto item = [this, row](const QString &name, const QString &label, const AsyncValue<double> &value,
                             AppColorSlot slot) {
-        if (!value.hasValue()) return;
+        if (!value.hasValue() || value.isReloading()) return;
         auto *box = new QWidget(_summary);
         box->setObjectName(name);
         auto *column = new QVBoxLayout(box);
@@ -1354,41 +1438,6 @@ void DesktopHouseholdPage::renderSummary() {
         break;
     case HouseholdViewMode::balance:
         break;
-    }
-}
-
-void DesktopHouseholdPage::openItemEditor(const HouseholdContentState &state) {
-    const QString id = state.itemId;
-    // After a change the entry and the month reload; after a deletion the page goes back to where
-    // the entry was opened from.
-    auto reload = [this, id, isExpense = state.isExpense] {
-        if (isExpense) {
-            _ref.invalidate(expenseProvider(id));
-            _ref.invalidate(expenseForMonthProvider);
-            _ref.invalidate(monthlyExpensesAndBudgetsProvider);
-            _ref.invalidate(pastFourMonthsExpensesProvider);
-        } else {
-            _ref.invalidate(incomeProvider(id));
-            _ref.invalidate(incomeForMonthProvider);
-            _ref.invalidate(monthlyIncomesAndBudgetsProvider);
-            _ref.invalidate(pastFourMonthsIncomesProvider);
-        }
-        _ref.invalidate(balanceHistoryProvider);
-    };
-    auto deleted = [this, reload] {
-        const HouseholdContentState current = _ref.read(householdContentStateProvider);
-        _ref.set(householdContentStateProvider,
-                 current.previousState ? *current.previousState : HouseholdContentState::list());
-        reload();
-    };
-    if (state.isExpense) {
-        const auto &value = _ref.read(expenseProvider(id));
-        if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new ExpenseEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
-    } else {
-        const auto &value = _ref.read(incomeProvider(id));
-        if (!value.hasValue() || !*value.valueOrNull()) return;
-        (new IncomeEditDialog(_ref.container(), **value.valueOrNull(), reload, deleted, window()))->open();
     }
 }
 

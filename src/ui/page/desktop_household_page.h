@@ -30,7 +30,6 @@ private:
     void renderHeader();
     void renderContent();
     void renderSummary();
-    void openItemEditor(const HouseholdContentState &state);
 
     WidgetRef _ref;
     QWidget *_sidePanel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/color_util.h"
 #include "design_system/app_theme.h"
+#include "design_system/material_icon.h"
 #include "i18n/locale_settings.h"
 #include "ui/widget/household/household_format.h"
 
@@ -197,10 +198,16 @@ void CategoryPieChart::paintEvent(QPaintEvent *) {
         }
         const QRect line = QStyle::visualRect(layoutDirection(), rect(), r.adjusted(8, 0, -8, 0));
         if (row.kind == LegendRow::Kind::group) {
+            // The expand-more icon while folded, expand-less while open, then the text.
+            const QRect icon = QStyle::visualRect(layoutDirection(), rect(),
+                                                  QRect(r.left() + 8, r.top() + (r.height() - 20) / 2, 20, 20));
+            MaterialIcon::paint(p, icon, _expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                c.label());
             p.setPen(c.label());
             p.setFont(pixelFont(13, QFont::Normal));
-            const QString arrow = _expanded ? QStringLiteral("▴ ") : QStringLiteral("▾ ");
-            p.drawText(line, Qt::AlignVCenter | Qt::AlignLeading, arrow + tr.household().category().zeroCategory());
+            p.drawText(line.adjusted(layoutDirection() == Qt::RightToLeft ? 0 : 24, 0,
+                                     layoutDirection() == Qt::RightToLeft ? -24 : 0, 0),
+                       Qt::AlignVCenter | Qt::AlignLeading, tr.household().category().zeroCategory());
             continue;
         }
         const bool faint = row.kind != LegendRow::Kind::main;

@@ -111,6 +111,8 @@ TrendAxis trendAxis(const QList<double> &totals) {
     axis.interval = largest > 0 ? largest / 2.0 : 1.0;
     axis.maximum = (largest > 0 ? largest : 1.0) * 1.1;
     for (int i = 0; i * axis.interval <= axis.maximum + 1e-9 && i < 100; ++i) axis.steps.append(i * axis.interval);
+    axis.labels = axis.steps;
+    if (axis.steps.isEmpty() || axis.maximum - axis.steps.last() > 1e-9) axis.labels.append(axis.maximum);
     return axis;
 }
 

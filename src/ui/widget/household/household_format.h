@@ -54,11 +54,13 @@ struct RingSection {
 QList<RingSection> ringSections(const QList<double> &amounts, double total);
 
 // The trend chart's value axis: interval = largest / 2 (1 when nothing above 0), the axis up to
-// largest * 1.1, and the values labelled and ruled (every interval step from 0 within the axis).
+// largest * 1.1, ruled at every interval step from 0 within the axis and labelled there and at the
+// axis's top end.
 struct TrendAxis {
     double interval = 1.0;
     double maximum = 1.1;
-    QList<double> steps;
+    QList<double> steps;  // the grid lines: every interval from 0
+    QList<double> labels; // the steps and both ends of the axis
 };
 TrendAxis trendAxis(const QList<double> &totals);
 

@@ -4,9 +4,11 @@
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
 #include "reactive/reactive.h"
+#include "ui/auth/scheme_colors.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/network_image.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/progress_ring.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace kivelo {
 
@@ -51,9 +55,17 @@ ReceiptThumbnail::ReceiptThumbnail(AppImage image, std::shared_ptr<ImageDataSour
         QPainterPath clip;
         clip.addRoundedRect(r, 8, 8);
         p.fillPath(clip, QColor(0xE0, 0xE0, 0xE0));
-        MaterialIcon::paint(p, QRectF(r.center().x() - 12, r.center().y() - 12, 24, 24),
-                            state == NetworkImage::State::failed ? u"error_outline"_s : u"hourglass_empty"_s,
-                            QColor(0x75, 0x75, 0x75));
+        if (state == NetworkImage::State::failed) {
+            MaterialIcon::paint(p, QRectF(r.center().x() - 12, r.center().y() - 12, 24, 24), u"error_outline"_s,
+                                QColor(0x75, 0x75, 0x75));
+        }
+    });
+    // A small progress indicator on the grey box until the picture or its failure is there.
+    auto *pending = new ProgressRing(20, 2, AppTheme::colors().primary(), this);
+    pending->setObjectName(u"receiptThumbnailPending"_s);
+    pending->move((width() - pending->width()) / 2, (height() - pending->height()) / 2);
+    connect(_picture, &NetworkImage::stateChanged, pending, [pending](NetworkImage::State state) {
+        pending->setVisible(state == NetworkImage::State::empty || state == NetworkImage::State::loading);
     });
     const QString key = image.id();
     QPointer<NetworkImage> picture = _picture;
@@ -79,11 +91,15 @@ void ReceiptThumbnail::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-// One picture fitted whole and centred, zoomed with the wheel and panned by dragging.
+// One picture fitted whole and centred, zoomed with the wheel and panned by dragging. Unzoomed, a
+// sideways drag or a sideways swipe of the wheel turns one page (`turn` with +1 for the next one).
 class ReceiptViewerDialog::Page : public QWidget {
 public:
-    explicit Page(QWidget *parent) : QWidget(parent) {
+    Page(std::function<void(int)> turn, QWidget *parent)
+        : QWidget(parent), _pending(new ProgressRing(36, 3, Qt::white, this)), _turn(std::move(turn)) {
         setMinimumSize(200, 200);
+        setObjectName(u"receiptViewerPage"_s);
+        _pending->setObjectName(u"receiptViewerPending"_s);
         connect(&NetworkImageCache::instance(), &NetworkImageCache::imageReady, this,
                 [this](const QString &key, const QImage &image) {
                     if (key == _key) show(image);
@@ -99,6 +115,7 @@ public:
         _failed = false;
         _zoom = 1.0;
         _pan = QPointF();
+        _pending->show();
         update();
         const QString key = _key;
         launch(signAndShow(source, image.filePath(), QPointer<QObject>(this),
@@ -116,8 +133,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (_image.isNull()) {
-            const QRectF mark(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48);
-            MaterialIcon::paint(p, mark, _failed ? u"error_outline"_s : u"hourglass_empty"_s, Qt::white);
+            if (_failed) {
+                MaterialIcon::paint(p, QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), u"error_outline"_s,
+                                    Qt::white);
+            }
             return;
         }
         QSizeF size = _image.size().scaled(this->size(), Qt::KeepAspectRatio);
@@ -128,11 +147,28 @@ protected:
         p.drawImage(target, _image);
     }
     void wheelEvent(QWheelEvent *event) override {
-        _zoom = std::clamp(_zoom * (event->angleDelta().y() > 0 ? 1.2 : 1 / 1.2), 1.0, 5.0);
+        const QPoint delta = event->angleDelta();
+        if (std::abs(delta.x()) > std::abs(delta.y())) {
+            // A sideways swipe: one page per notch's worth, towards where the content is pushed.
+            _sideways += delta.x();
+            if (std::abs(_sideways) >= 120) {
+                turnBy(_sideways < 0 ? 1 : -1);
+                _sideways = 0;
+            }
+            return;
+        }
+        if (delta.y() == 0) return;
+        _zoom = std::clamp(_zoom * (delta.y() > 0 ? 1.2 : 1 / 1.2), 1.0, 5.0);
         if (_zoom == 1.0) _pan = QPointF();
         update();
     }
-    void mousePressEvent(QMouseEvent *event) override { _drag = event->position(); }
+    void resizeEvent(QResizeEvent *) override {
+        _pending->move((width() - _pending->width()) / 2, (height() - _pending->height()) / 2);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        _drag = event->position();
+        _pressedAt = event->position();
+    }
     void mouseMoveEvent(QMouseEvent *event) override {
         if (_zoom > 1.0) {
             _pan += event->position() - _drag;
@@ -140,17 +176,34 @@ protected:
             update();
         }
     }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (_zoom > 1.0) return;
+        const QPointF moved = event->position() - _pressedAt;
+        if (std::abs(moved.x()) >= 48 && std::abs(moved.x()) > std::abs(moved.y())) turnBy(moved.x() < 0 ? 1 : -1);
+    }
 
 private:
+    // `step` in the reading direction: pushed to the left is the next page, or the previous one
+    // right to left.
+    void turnBy(int step) {
+        if (_turn) _turn(layoutDirection() == Qt::RightToLeft ? -step : step);
+    }
+
     void show(const QImage &image) {
         _image = image;
+        _pending->hide();
         update();
     }
     void fail() {
         _failed = true;
+        _pending->hide();
         update();
     }
 
+    ProgressRing *_pending;
+    std::function<void(int)> _turn;
+    int _sideways = 0;
+    QPointF _pressedAt;
     QString _key;
     QImage _image;
     bool _failed = false;
@@ -181,32 +234,17 @@ ReceiptViewerDialog::ReceiptViewerDialog(QList<AppImage> images, int index, std:
     close->setAutoDefault(false);
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(MaterialIcon::pixmap(u"close"_s, 20, AppTheme::colors().label()));
+    const SchemeColors scheme = SchemeColors::current();
+    close->setIcon(MaterialIcon::pixmap(u"close"_s, 20, scheme.onSurface));
     close->setStyleSheet(u"QPushButton { border: none; border-radius: 18px; background: %1; }"_s.arg(
-        UiKit::hex(AppTheme::colors().background())));
+        UiKit::hex(scheme.surface)));
     connect(close, &QPushButton::clicked, this, [this] { requestDismiss(); });
     top->addWidget(close);
     stageLayout->addLayout(top);
 
-    auto *middle = new QHBoxLayout();
-    auto arrow = [this, stage](const QString &icon, int step) {
-        auto *b = new QPushButton(stage);
-        b->setAutoDefault(false);
-        b->setFlat(true);
-        b->setIcon(MaterialIcon::pixmap(icon, 32, Qt::white));
-        b->setIconSize(QSize(32, 32));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setVisible(_images.size() > 1);
-        connect(b, &QPushButton::clicked, this, [this, step] { showPage(_index + step); });
-        return b;
-    };
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    middle->addWidget(arrow(rtl ? u"chevron_right"_s : u"chevron_left"_s, -1));
-    _page = new Page(stage);
+    _page = new Page([this](int step) { showPage(_index + step); }, stage);
     _page->setMinimumHeight(parent ? std::max(200, parent->height() - 2 * kWindowMargin - 140) : 400);
-    middle->addWidget(_page, 1);
-    middle->addWidget(arrow(rtl ? u"chevron_left"_s : u"chevron_right"_s, 1));
-    stageLayout->addLayout(middle, 1);
+    stageLayout->addWidget(_page, 1);
 
     auto *counter = UiKit::label(QString(), 14, QFont::Normal, QColor(Qt::white), stage);
     counter->setObjectName(u"receiptViewerCounter"_s);

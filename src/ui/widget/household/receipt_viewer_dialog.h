@@ -34,8 +34,9 @@ private:
 };
 
 // The receipts of an expense on a dark backdrop nearly as large as the window, one at a time,
-// fitted whole and centred; the arrows (buttons and keys) page through them, the mouse wheel zooms
-// and dragging pans. A counter "n / total" shows with more than one picture.
+// fitted whole and centred; a sideways drag or swipe (and the arrow keys) turns one page, the mouse
+// wheel zooms and dragging pans a zoomed picture. A counter "n / total" shows with more than one
+// picture.
 class ReceiptViewerDialog : public DialogFrame {
     Q_OBJECT
 

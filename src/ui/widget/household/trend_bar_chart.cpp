@@ -11,7 +11,11 @@
 
 namespace kivelo {
 
-TrendBarChart::TrendBarChart(QWidget *parent) : QWidget(parent) { setMinimumHeight(160); }
+TrendBarChart::TrendBarChart(QWidget *parent) : QWidget(parent) {
+    setMinimumHeight(160);
+    // Time runs left to right and the amounts stand on the left in every language.
+    setLayoutDirection(Qt::LeftToRight);
+}
 
 void TrendBarChart::setData(QList<Bar> months, QDate shownMonth, bool isExpense) {
     std::reverse(months.begin(), months.end());
@@ -38,13 +42,10 @@ void TrendBarChart::paintEvent(QPaintEvent *) {
     for (const auto &b : _bars) totals.append(b.total);
     const TrendAxis axis = trendAxis(totals);
 
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect area = rect().adjusted(16, 16, -16, -16);
     const int labelStrip = 50;
     const int bottomStrip = 22;
-    const QRect plot = rtl ? QRect(area.left(), area.top(), area.width() - labelStrip, area.height() - bottomStrip)
-                           : QRect(area.left() + labelStrip, area.top(), area.width() - labelStrip,
-                                   area.height() - bottomStrip);
+    const QRect plot(area.left() + labelStrip, area.top(), area.width() - labelStrip, area.height() - bottomStrip);
     auto yFor = [&](double v) {
         const double clamped = std::clamp(v, 0.0, axis.maximum);
         return plot.bottom() - clamped / axis.maximum * plot.height();
@@ -53,14 +54,16 @@ void TrendBarChart::paintEvent(QPaintEvent *) {
     QFont small;
     small.setPixelSize(10);
     p.setFont(small);
+    p.setPen(QPen(c.tertiaryLabel(), 0.5));
     for (double step : axis.steps) {
         const double y = yFor(step);
-        p.setPen(QPen(c.tertiaryLabel(), 0.5));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.setPen(c.secondaryLabel());
-        const QRect label = rtl ? QRect(plot.right() + 4, int(y) - 7, labelStrip - 4, 14)
-                                : QRect(area.left(), int(y) - 7, labelStrip - 4, 14);
-        p.drawText(label, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, HouseholdFormat::compact(step));
+    }
+    p.setPen(c.secondaryLabel());
+    for (double value : axis.labels) {
+        const double y = yFor(value);
+        p.drawText(QRect(area.left(), int(y) - 7, labelStrip - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   HouseholdFormat::compact(value));
     }
 
     const QColor accent = _isExpense ? c.orange() : c.green();
@@ -69,8 +72,7 @@ void TrendBarChart::paintEvent(QPaintEvent *) {
     QFont monthFont;
     monthFont.setPixelSize(11);
     for (int i = 0; i < _bars.size(); ++i) {
-        const int position = rtl ? _bars.size() - 1 - i : i;
-        const double cx = plot.left() + slot * (position + 0.5);
+        const double cx = plot.left() + slot * (i + 0.5);
         const double top = yFor(_bars.at(i).total);
         QColor fill = accent;
         if (i != highlighted) fill.setAlphaF(0.4);
