@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidgetAction>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -409,7 +411,8 @@ private slots:
     }
 
     // A reward card cuts a long title after two lines and a description after one, each with an
-    // ellipsis; its menu's Delete is written in red.
+    // ellipsis; its menu's Delete is written in red. The point cards' list is a card high, and
+    // higher by its scroll bar only while the cards run past the width.
     void rewardCardCutsLongTexts() {
         const QString words = QStringLiteral("A very long reward title that goes on and on about the ice cream ").repeated(4);
         _fx->sql(QStringLiteral("update public.chore_rewards set title = '%1', description = '%1' where id = '%2'")
@@ -439,6 +442,18 @@ private slots:
         auto *text = remove->defaultWidget()->findChild<QLabel *>();
         QVERIFY(text);
         QCOMPARE(text->palette().color(QPalette::WindowText), AppTheme::colors().red());
+
+        QTRY_COMPARE_WITH_TIMEOUT(tab->pointCards().size(), 3, 10000);
+        QScrollArea *strip = nullptr;
+        for (QWidget *w = tab->pointCards().first(); w && !strip; w = w->parentWidget()) strip = qobject_cast<QScrollArea *>(w);
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->height(), 180);
+        QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        _window->resize(600, 760);
+        QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(strip->height(), 180 + strip->horizontalScrollBar()->height());
+        QCOMPARE(strip->viewport()->height(), 180);
+        QTRY_COMPARE(tab->pointCards().first()->y(), 0);
     }
 
     // A reward added and edited through the form; a negative price is refused there.

@@ -18,6 +18,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,6 +236,13 @@ QWidget *tintedIcon(const QString &icon, int size, AppColorSlot slot, QWidget *p
     return square;
 }
 
+// The start of a line in the window's direction, whatever the direction of the text itself: a
+// Latin title in an Arabic window stands at the right.
+Qt::Alignment leadingEdge() {
+    return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+           Qt::AlignVCenter;
+}
+
 // Shows `full` in at most `maxLines` lines of the label's width, the last cut with an ellipsis;
 // follows the width as the card is laid out.
 class ElidedLines : public QObject {
@@ -241,6 +250,7 @@ public:
     ElidedLines(QLabel *label, QString full, int maxLines)
         : QObject(label), _label(label), _full(BoundedText::clip(full)), _maxLines(maxLines) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setAlignment(leadingEdge());
         label->installEventFilter(this);
         refit();
     }
@@ -442,13 +452,19 @@ void ChoreRewardTab::renderCards() {
     auto *strip = new QScrollArea(_cardsArea);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(kCardHeight + 10);
+    // The list is as high as a card; its scroll bar, shown only when the cards run past the
+    // width, takes its own room under them.
+    strip->setFixedHeight(kCardHeight);
+    QScrollBar *bar = strip->horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, strip, [strip, bar](int min, int max) {
+        strip->setFixedHeight(kCardHeight + (max > min ? bar->sizeHint().height() : 0));
+    });
     strip->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *row = new QWidget(strip);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    for (const UserPointBalance &balance : *balances) layout->addWidget(new PointCard(balance, row));
+    for (const UserPointBalance &balance : *balances) layout->addWidget(new PointCard(balance, row), 0, Qt::AlignTop);
     layout->addStretch();
     strip->setWidget(row);
     strip->setWidgetResizable(true);
@@ -503,7 +519,9 @@ void ChoreRewardTab::renderReserved() {
         line->addWidget(tintedIcon(u"card_giftcard"_s, 20, AppColorSlot::orange, row));
         auto *texts = new QVBoxLayout();
         texts->setSpacing(4);
-        texts->addWidget(UiKit::label(redemption.rewardTitle(), 15, QFont::Bold, AppColorSlot::label, row));
+        auto *rewardTitle = UiKit::label(redemption.rewardTitle(), 15, QFont::Bold, AppColorSlot::label, row);
+        rewardTitle->setAlignment(leadingEdge());
+        texts->addWidget(rewardTitle);
         auto *who = new QHBoxLayout();
         who->setSpacing(6);
         const std::optional<User> user = redemption.user();
