@@ -554,6 +554,11 @@ void ChoreMemberChips::render() {
         chip->setCheckable(true);
         chip->setChecked(_chosen.contains(member.id()));
         chip->setCursor(Qt::PointingHandCursor);
+        // Room for the name in bold, as a chosen chip shows it: the width measured unbold cut it.
+        QFont bold = chip->font();
+        bold.setPixelSize(13);
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * 14 + 2 + 4);
         ThemeBinding::bind(chip, [chip] {
             const AppColors c = UiKit::colors();
             QColor tint = c.accent();

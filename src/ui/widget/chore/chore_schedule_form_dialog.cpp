@@ -1,5 +1,6 @@
 #include "ui/widget/chore/chore_schedule_form_dialog.h"
 
+#include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
@@ -11,7 +12,8 @@
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,32 @@ void styleDayChip(QPushButton *chip, int radius, AppColorSlot fill, bool weekend
                                 .arg(alwaysBold ? u"bold"_s : u"normal"_s));
     });
 }
+
+// The active switch: a track in the accent colour with the knob at the end while on, grey with
+// the knob at the start while off.
+class ActiveSwitch : public QAbstractButton {
+public:
+    explicit ActiveSwitch(QWidget *parent) : QAbstractButton(parent) {
+        setCheckable(true);
+        setFixedSize(44, 24);
+        setCursor(Qt::PointingHandCursor);
+        connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors c = UiKit::colors();
+        p.setPen(Qt::NoPen);
+        p.setBrush(isChecked() ? c.accent() : c.gray4());
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setBrush(Qt::white);
+        const int d = height() - 4;
+        const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
+        p.drawEllipse(QRect(atEnd ? width() - d - 2 : 2, 2, d, d));
+    }
+};
 
 } // namespace
 
@@ -251,10 +279,10 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         TextBinding::bind(desc, [desc] { desc->setText(t().chore().schedule().activeDesc()); });
         texts->addWidget(desc);
         row->addLayout(texts, 1);
-        _active = new QCheckBox(activeBox);
+        _active = new ActiveSwitch(activeBox);
         _active->setObjectName(u"choreActiveSwitch"_s);
         _active->setChecked(_isActive);
-        connect(_active, &QCheckBox::toggled, this, [this](bool on) { _isActive = on; });
+        connect(_active, &QAbstractButton::toggled, this, [this](bool on) { _isActive = on; });
         row->addWidget(_active);
         layout->addWidget(activeBox);
     }
