@@ -172,7 +172,8 @@ private slots:
     }
 
     // A blank title is refused in the form; a failed write keeps the dialog and what was typed; the
-    // next press stores it, a negative number as the penalty typed.
+    // next press stores it, a negative number as the penalty typed, for everyone although a member
+    // had been chosen before.
     void choreFormRefusesAndKeepsInput() {
         auto *form = ChoreFormDialog::open(_window.get(), *_container);
         form->titleField()->setText(QStringLiteral("   "));
@@ -193,11 +194,19 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Polish the shoes'")),
                  QStringLiteral("0"));
 
+        // Bob chosen, then everyone: stored for everyone, without member rows.
+        form->memberChips()->toggle(kBob);
+        form->everyoneBox()->setChecked(true);
+        QVERIFY(form->memberChips()->isHidden());
         _fx->sql(QStringLiteral("grant insert on public.chores to authenticated"));
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
-        QCOMPARE(value(QStringLiteral("select points from public.chores where title = 'Polish the shoes'")),
-                 QStringLiteral("-3"));
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', points, assigned_to_all) from public.chores "
+                                      "where title = 'Polish the shoes'")),
+                 QStringLiteral("-3/t"));
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_assignees a join public.chores c on "
+                                      "c.id = a.chore_id where c.title = 'Polish the shoes'")),
+                 QStringLiteral("0"));
     }
 
     // Weekly without a weekday is refused, the error of an earlier empty title staying until a
