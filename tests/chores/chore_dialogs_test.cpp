@@ -32,6 +32,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidgetAction>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QPointer>
@@ -168,7 +172,8 @@ private slots:
     }
 
     // A blank title is refused in the form; a failed write keeps the dialog and what was typed; the
-    // next press stores it, a negative number as the penalty typed.
+    // next press stores it, a negative number as the penalty typed, for everyone although a member
+    // had been chosen before.
     void choreFormRefusesAndKeepsInput() {
         auto *form = ChoreFormDialog::open(_window.get(), *_container);
         form->titleField()->setText(QStringLiteral("   "));
@@ -189,15 +194,24 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from public.chores where title = 'Polish the shoes'")),
                  QStringLiteral("0"));
 
+        // Bob chosen, then everyone: stored for everyone, without member rows.
+        form->memberChips()->toggle(kBob);
+        form->everyoneBox()->setChecked(true);
+        QVERIFY(form->memberChips()->isHidden());
         _fx->sql(QStringLiteral("grant insert on public.chores to authenticated"));
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreFormDialog>(), 10000);
-        QCOMPARE(value(QStringLiteral("select points from public.chores where title = 'Polish the shoes'")),
-                 QStringLiteral("-3"));
+        QCOMPARE(value(QStringLiteral("select concat_ws('/', points, assigned_to_all) from public.chores "
+                                      "where title = 'Polish the shoes'")),
+                 QStringLiteral("-3/t"));
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_assignees a join public.chores c on "
+                                      "c.id = a.chore_id where c.title = 'Polish the shoes'")),
+                 QStringLiteral("0"));
     }
 
-    // Weekly without a weekday is refused; days land sorted; the edit keeps the stored interval and
-    // stores the active switch.
+    // Weekly without a weekday is refused, the error of an earlier empty title staying until a
+    // press passes every check; days land sorted; the edit keeps the stored interval and stores
+    // the active switch.
     void scheduleCreatedAndEdited() {
         auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
         choice->choose(ChoreAddSelectionDialog::Choice::createSchedule);
@@ -206,6 +220,9 @@ private slots:
         QVERIFY(!form->activeSwitch());
         QVERIFY(form->everyoneBox()->isChecked());
         QVERIFY(form->recurrenceType() == ChoreRecurrenceType::daily);
+        form->submitButton()->click();
+        QCOMPARE(form->titleError()->text(), QStringLiteral("Please enter title"));
+        QVERIFY(form->titleError()->isVisible());
         form->titleField()->setText(QStringLiteral("Water the plants"));
         QCOMPARE(form->segmentTint(ChoreRecurrenceType::daily), 1.0);
         QTest::mouseClick(form->segment(ChoreRecurrenceType::weekly), Qt::LeftButton);
@@ -217,11 +234,14 @@ private slots:
         form->submitButton()->click();
         QTRY_COMPARE(snackText(_window.get()), QStringLiteral("Please select at least one day of the week"));
         QVERIFY(!form->isSaving());
+        QVERIFY(form->titleError()->isVisible());
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_7")), Qt::LeftButton);
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("choreWeekday_1")), Qt::LeftButton);
         QCOMPARE(form->weeklyDays(), (QList<int>{1, 7}));
         screenshot(_window.get(), QStringLiteral("chore_schedule_form_create"), 250);
+        QPointer<ChoreScheduleFormDialog> creating(form);
         form->submitButton()->click();
+        QVERIFY(!creating || !creating->titleError()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!shown<ChoreScheduleFormDialog>(), 10000);
         const QString id = value(QStringLiteral("select id from public.chore_schedules where title = 'Water the plants'"));
         QCOMPARE(value(QStringLiteral("select concat_ws('/', recurrence_type, weekly_days, recurrence_interval, is_active, "
@@ -399,6 +419,52 @@ private slots:
                  QStringLiteral("cancelled"));
     }
 
+    // A reward card cuts a long title after two lines and a description after one, each with an
+    // ellipsis; its menu's Delete is written in red. The point cards' list is a card high, and
+    // higher by its scroll bar only while the cards run past the width.
+    void rewardCardCutsLongTexts() {
+        const QString words = QStringLiteral("A very long reward title that goes on and on about the ice cream ").repeated(4);
+        _fx->sql(QStringLiteral("update public.chore_rewards set title = '%1', description = '%1' where id = '%2'")
+                     .arg(words, kIceCreamReward));
+        auto *tab = new ChoreRewardTab(*_container, _window.get());
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->rewardCard(kIceCreamReward), 10000);
+        QWidget *card = tab->rewardCard(kIceCreamReward);
+        auto *title = card->findChild<QLabel *>(QStringLiteral("choreRewardTitle"));
+        auto *description = card->findChild<QLabel *>(QStringLiteral("choreRewardDescription"));
+        QVERIFY(title && description);
+        QTRY_COMPARE(title->text().count(QLatin1Char('\n')), 1);
+        QVERIFY(title->text().endsWith(QStringLiteral("…")));
+        QVERIFY(!description->text().contains(QLatin1Char('\n')));
+        QVERIFY(description->text().endsWith(QStringLiteral("…")));
+        QVERIFY(description->fontMetrics().horizontalAdvance(description->text()) <= description->width());
+
+        auto *menu = card->findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> entries = menu->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Delete"));
+        auto *remove = qobject_cast<QWidgetAction *>(entries.at(1));
+        QVERIFY(remove);
+        auto *text = remove->defaultWidget()->findChild<QLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->palette().color(QPalette::WindowText), AppTheme::colors().red());
+
+        QTRY_COMPARE_WITH_TIMEOUT(tab->pointCards().size(), 3, 10000);
+        QScrollArea *strip = nullptr;
+        for (QWidget *w = tab->pointCards().first(); w && !strip; w = w->parentWidget()) strip = qobject_cast<QScrollArea *>(w);
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->height(), 180);
+        QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        _window->resize(600, 760);
+        QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(strip->height(), 180 + strip->horizontalScrollBar()->height());
+        QCOMPARE(strip->viewport()->height(), 180);
+        QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+    }
+
     // A reward added and edited through the form; a negative price is refused there.
     void rewardForm() {
         auto *form = RewardFormDialog::open(_window.get(), *_container);
@@ -491,6 +557,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
         screenshot(_window.get(), QStringLiteral("chore_template_manager_arabic"), 250);
         manager->reject();
+        auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
+        screenshot(_window.get(), QStringLiteral("chore_add_selection_arabic"), 250);
+        choice->choose(ChoreAddSelectionDialog::Choice::addToday);
+        auto *form = waitFor<ChoreFormDialog>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->categoryField()->button()->isVisible() && !form->memberChips()->chips().isEmpty());
+        screenshot(_window.get(), QStringLiteral("chore_form_arabic"), 250);
+        form->reject();
+        auto *scheduleForm = ChoreScheduleFormDialog::open(_window.get(), *_container);
+        QTest::mouseClick(scheduleForm->segment(ChoreRecurrenceType::weekly), Qt::LeftButton);
+        QTRY_COMPARE(scheduleForm->segmentTint(ChoreRecurrenceType::weekly), 1.0);
+        screenshot(_window.get(), QStringLiteral("chore_schedule_form_arabic"), 250);
+        scheduleForm->reject();
+        openWindow();
+        auto *tab = new ChoreRewardTab(*_container, _window.get());
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kNoDishesReward) && tab->pointCards().size() == 3 &&
+                                     tab->completeButton(kBobsIceCream),
+                                 10000);
+        screenshot(_window.get(), QStringLiteral("chore_reward_tab_arabic"), 250);
+        RewardFormDialog::open(_window.get(), *_container);
+        QVERIFY(waitFor<RewardFormDialog>());
+        screenshot(_window.get(), QStringLiteral("chore_reward_form_arabic"), 250);
+        shown<RewardFormDialog>()->reject();
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }

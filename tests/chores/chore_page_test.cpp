@@ -390,8 +390,13 @@ private slots:
         QVERIFY(duty->viewMode() == DutyViewMode::byChore);
     }
 
-    // The period steps stop four ahead; choosing another period returns to the current one.
+    // The period steps stop four ahead; choosing another period returns to the current one. A
+    // category is named as its completions stored it (another client's "Cleaning" stays so).
     void dashboardTab() {
+        _fx->sql(QStringLiteral("insert into public.chore_completion_logs (group_id, title, category_name, points, "
+                                "completed_by, completed_at) values ('%1', 'Sweep the porch', 'Cleaning', 4, '%2', "
+                                "private.household_today() + time '00:00:01')")
+                     .arg(kSatoFamily, kAlice));
         openPage();
         _page->setCurrentTab(DesktopChorePage::dashboard);
         auto *dashboard = static_cast<ChoreDashboardTab *>(_page->tabWidget(DesktopChorePage::dashboard));
@@ -400,7 +405,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dashboard->findChildren<QWidget *>(QStringLiteral("dashboardRankingRow")).isEmpty() ||
                                      dashboard->findChild<QWidget *>(QStringLiteral("dashboardRankingEmpty")),
                                  10000);
-        screenshot(_window.get(), QStringLiteral("chore_dashboard"));
+        QTRY_VERIFY_WITH_TIMEOUT(labelsNamed(dashboard, QStringLiteral("dashboardCategoryName")).contains(QStringLiteral("Cleaning")),
+                                 10000);
+        screenshot(_window.get(), QStringLiteral("chore_dashboard"), 250);
         for (int i = 0; i < 3; ++i) dashboard->nextButton()->click();
         QCOMPARE(_container->read(statsOffsetProvider), 3);
         QVERIFY(dashboard->nextButton()->isEnabled());
@@ -451,6 +458,9 @@ private slots:
         auto *duty = static_cast<ChoreDutyTab *>(_page->tabWidget(DesktopChorePage::duty));
         QTRY_VERIFY_WITH_TIMEOUT(duty->content()->objectName() == QStringLiteral("dutyByDate"), 15000);
         screenshot(_window.get(), QStringLiteral("chore_duty_by_date_arabic"));
+        _page->setCurrentTab(DesktopChorePage::dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(!_page->findChildren<QWidget *>(QStringLiteral("dashboardBalanceRow")).isEmpty(), 15000);
+        screenshot(_window.get(), QStringLiteral("chore_dashboard_arabic"), 250);
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }

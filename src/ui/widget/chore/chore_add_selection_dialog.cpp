@@ -2,6 +2,7 @@
 #include "ui/widget/chore/chore_dialogs.h"
 
 #include "design_system/theme_binding.h"
+#include "foundation/color_util.h"
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -132,12 +133,14 @@ QWidget *ChoreAddSelectionDialog::optionCard(Choice choice, const QString &icon,
     card->setCursor(Qt::PointingHandCursor);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setProperty("choreOption", true);
+    card->setAttribute(Qt::WA_Hover);
     ThemeBinding::bind(card, [card] {
+        // The card's ink: a faint wash of the text colour under the pointer, the border unchanged.
         const AppColors c = UiKit::colors();
+        const QColor ink = blendColors(c.secondaryBackground(), c.label(), 0.06);
         card->setStyleSheet(u"QWidget[choreOption=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; } "
-                            "QWidget[choreOption=\"true\"]:hover { border-color: %3; }"_s
-                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.separator()),
-                                     UiKit::hex(c.secondaryLabel())));
+                            "QWidget[choreOption=\"true\"]:hover { background: %3; }"_s
+                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.separator()), UiKit::hex(ink)));
     });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 12, 14);

@@ -17,6 +17,7 @@
 #include "widgets/clickable.h"
 #include "foundation/core/app_clock.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -299,8 +300,11 @@ QWidget *ChoreDashboardTab::buildRanking(QWidget *parent) {
         return section(statsValue, parent, [](const ChoreStats &) -> QWidget * { return nullptr; });
     }
     const ChoreStats &stats = *statsValue.valueOrNull();
-    if (stats.pointsByUser().isEmpty()) return messageBox(u"dashboardRankingEmpty"_s, t().chore().noDataInPeriod(), parent);
+    // The statistics first, then the members; only with both does the ranking say anything.
     return section(_ref.read(groupMembersForChoreProvider), parent, [&](const QList<User> &members) -> QWidget * {
+        if (stats.pointsByUser().isEmpty()) {
+            return messageBox(u"dashboardRankingEmpty"_s, t().chore().noDataInPeriod(), parent);
+        }
         QStringList ids;
         QHash<QString, const User *> byId;
         for (const User &member : members) {
@@ -378,19 +382,27 @@ QWidget *ChoreDashboardTab::buildCategories(QWidget *parent) {
             row->setObjectName(u"dashboardCategoryRow"_s);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 8, 0, 8);
-            line->setSpacing(12);
-            auto *label = UiKit::label(BoundedText::clip(ChoreCategory::localizedName(name), 60), 13, QFont::Normal,
-                                       AppColorSlot::label, row);
+            line->setSpacing(0);
+            // The name as the completions stored it.
+            auto *label = UiKit::label(BoundedText::clip(name, 60), 13, QFont::Normal, AppColorSlot::label, row);
+            label->setObjectName(u"dashboardCategoryName"_s);
+            // At the row's start whatever the name's own direction: a Japanese name in an Arabic
+            // window stands at the right, away from the bar.
+            label->setAlignment(
+                (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter | Qt::AlignAbsolute);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(label, 2);
             auto *bar = new ChorePointBar(8, AppColorSlot::accent, row);
             bar->setObjectName(u"dashboardCategoryBar"_s);
             bar->setPoints(points, top);
             line->addWidget(bar, 3);
+            line->addSpacing(12);
             auto *value = UiKit::label(QString::number(points) + u" pt"_s, 13, QFont::Bold, AppColorSlot::label, row);
             value->setFixedWidth(80);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             line->addWidget(value);
+            line->addSpacing(8);
             auto *count = UiKit::label(t().chore().countLabel(stats.countByCategory().value(name)), 11, QFont::Normal,
                                        AppColorSlot::secondaryLabel, row);
             count->setFixedWidth(50);

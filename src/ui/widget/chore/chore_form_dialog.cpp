@@ -137,9 +137,11 @@ ChoreFormFrame::ChoreFormFrame(ProviderContainer &container, int width, int maxH
     _title = UiKit::label(QString(), 18, QFont::Bold, AppColorSlot::label, this);
     _title->setObjectName(u"choreFormTitle"_s);
     header->addWidget(_title, 1);
-    header->addWidget(DialogFrame::closeButton(this, [this] { reject(); }));
+    _close = DialogFrame::closeButton(this, [this] { reject(); });
+    header->addWidget(_close);
     outer->addLayout(header);
-    outer->addWidget(UiKit::separator(this));
+    _headerLine = UiKit::separator(this);
+    outer->addWidget(_headerLine);
 
     _scroll = UiKit::transparentScroll(this);
     _scroll->setObjectName(u"choreFormScroll"_s);
@@ -151,7 +153,8 @@ ChoreFormFrame::ChoreFormFrame(ProviderContainer &container, int width, int maxH
     outer->addWidget(_scroll, 1);
     ThemeBinding::bind(_bodyWidget, [this] { _bodyWidget->setStyleSheet(fieldStyle()); });
 
-    outer->addWidget(UiKit::separator(this));
+    _footerLine = UiKit::separator(this);
+    outer->addWidget(_footerLine);
     auto *footer = new QHBoxLayout();
     footer->setContentsMargins(16, 12, 16, 16);
     footer->addStretch();
@@ -171,6 +174,13 @@ ChoreFormFrame::ChoreFormFrame(ProviderContainer &container, int width, int maxH
     connect(_submit, &QPushButton::clicked, this, [this] { submit(); });
     footer->addWidget(_submit);
     outer->addLayout(footer);
+}
+
+void ChoreFormFrame::useAlertLook() {
+    _close->hide();
+    _headerLine->hide();
+    _footerLine->hide();
+    fitBody();
 }
 
 void ChoreFormFrame::setTexts(std::function<QString()> title, std::function<QString()> submit) {
@@ -208,7 +218,8 @@ void ChoreFormFrame::showFailure(const QString &errorText) {
 }
 
 QLabel *ChoreFormFrame::caption(std::function<QString()> text, QWidget *parent, bool bold) {
-    auto *label = UiKit::label(QString(), 14, bold ? QFont::Bold : QFont::Normal, AppColorSlot::label, parent);
+    // Field labels are in the secondary text colour, as are the rows' icons.
+    auto *label = UiKit::label(QString(), 14, bold ? QFont::Bold : QFont::Normal, AppColorSlot::secondaryLabel, parent);
     TextBinding::bind(label, [label, text = std::move(text)] { label->setText(text()); });
     return label;
 }
@@ -543,6 +554,11 @@ void ChoreMemberChips::render() {
         chip->setCheckable(true);
         chip->setChecked(_chosen.contains(member.id()));
         chip->setCursor(Qt::PointingHandCursor);
+        // Room for the name in bold, as a chosen chip shows it: the width measured unbold cut it.
+        QFont bold = chip->font();
+        bold.setPixelSize(13);
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * 14 + 2 + 4);
         ThemeBinding::bind(chip, [chip] {
             const AppColors c = UiKit::colors();
             QColor tint = c.accent();
@@ -691,8 +707,9 @@ QCoro::Task<void> ChoreFormDialog::save(ChoreFormDialog *self) {
     input.scheduledHour = self->_time->hour();
     input.scheduledMinute = self->_time->minute();
     input.categoryId = self->_category->chosenId();
+    // The chosen members go along as they stand; with everyone on, no member rows are written.
     input.assignedToAll = self->_everyone->isChecked();
-    if (!input.assignedToAll) input.assigneeIds = self->_chips->chosen();
+    input.assigneeIds = self->_chips->chosen();
 
     auto &notifier = self->_ref.notifier(choreNotifierProvider);
     QCoro::Task<bool> write = notifier.createChore(std::move(input));

@@ -62,6 +62,10 @@ class ChoreFormFrame : public DialogFrame {
 public:
     ChoreFormFrame(ProviderContainer &container, int width, int maxHeight, QWidget *parent);
 
+    // The alert look: the title, the fields and the two actions, without a close button in the
+    // header and without the lines under the header and above the actions.
+    void useAlertLook();
+
     QPushButton *submitButton() const { return _submit; }
     QPushButton *cancelButton() const { return _cancel; }
     QLabel *titleLabel() const { return _title; }
@@ -118,6 +122,9 @@ protected:
 
 private:
     QLabel *_title;
+    QWidget *_close;
+    QWidget *_headerLine;
+    QWidget *_footerLine;
     QScrollArea *_scroll;
     QWidget *_bodyWidget;
     QVBoxLayout *_body;

@@ -13,9 +13,12 @@
 #include "ui/components/confirm_dialog.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/reward_form_dialog.h"
+#include "widgets/bounded_text.h"
+#include "widgets/clickable.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -24,9 +27,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <qcoro/qcorosignal.h>
 
@@ -231,6 +236,64 @@ QWidget *tintedIcon(const QString &icon, int size, AppColorSlot slot, QWidget *p
     return square;
 }
 
+// The start of a line in the window's direction, whatever the direction of the text itself: a
+// Latin title in an Arabic window stands at the right.
+Qt::Alignment leadingEdge() {
+    return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+           Qt::AlignVCenter;
+}
+
+// Shows `full` in at most `maxLines` lines of the label's width, the last cut with an ellipsis;
+// follows the width as the card is laid out.
+class ElidedLines : public QObject {
+public:
+    ElidedLines(QLabel *label, QString full, int maxLines)
+        : QObject(label), _label(label), _full(BoundedText::clip(full)), _maxLines(maxLines) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setAlignment(leadingEdge());
+        label->installEventFilter(this);
+        refit();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) refit();
+        return false;
+    }
+
+private:
+    void refit() {
+        const int width = _label->width() > 1 ? _label->width() : 180;
+        const QString shown = BoundedText::lines(_full, _label->font(), width, _maxLines).join(u'\n');
+        if (shown != _label->text()) _label->setText(shown);
+    }
+
+    QLabel *_label;
+    QString _full;
+    int _maxLines;
+};
+
+// A menu entry whose text takes a colour of its own (the red Delete), with its icon.
+QWidgetAction *colouredMenuEntry(QMenu *menu, const QString &icon, const QString &text, AppColorSlot slot) {
+    auto *action = new QWidgetAction(menu);
+    action->setText(text);
+    auto *entry = new Clickable([action] { action->trigger(); }, menu);
+    entry->setObjectName(u"choreMenuEntry"_s);
+    entry->setAttribute(Qt::WA_StyledBackground);
+    entry->setAttribute(Qt::WA_Hover);
+    entry->setMinimumHeight(32);
+    entry->setStyleSheet(u"#choreMenuEntry { background: transparent; } #choreMenuEntry:hover { background: %1; }"_s.arg(
+        UiKit::hex(UiKit::colors().secondaryBackground())));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(12, 6, 24, 6);
+    row->setSpacing(10);
+    row->addWidget(UiKit::icon(icon, 18, slot, entry));
+    row->addWidget(UiKit::label(text, 14, QFont::Normal, slot, entry), 1);
+    action->setDefaultWidget(entry);
+    QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
+    return action;
+}
+
 // A yes/no question whose answers the caller names; the yes answer is red only when it deletes
 // or cancels.
 QCoro::Task<bool> awaitAnswer(ConfirmDialog *opened) {
@@ -389,13 +452,19 @@ void ChoreRewardTab::renderCards() {
     auto *strip = new QScrollArea(_cardsArea);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(kCardHeight + 10);
+    // The list is as high as a card; its scroll bar, shown only when the cards run past the
+    // width, takes its own room under them.
+    strip->setFixedHeight(kCardHeight);
+    QScrollBar *bar = strip->horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, strip, [strip, bar](int min, int max) {
+        strip->setFixedHeight(kCardHeight + (max > min ? bar->sizeHint().height() : 0));
+    });
     strip->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *row = new QWidget(strip);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    for (const UserPointBalance &balance : *balances) layout->addWidget(new PointCard(balance, row));
+    for (const UserPointBalance &balance : *balances) layout->addWidget(new PointCard(balance, row), 0, Qt::AlignTop);
     layout->addStretch();
     strip->setWidget(row);
     strip->setWidgetResizable(true);
@@ -450,7 +519,9 @@ void ChoreRewardTab::renderReserved() {
         line->addWidget(tintedIcon(u"card_giftcard"_s, 20, AppColorSlot::orange, row));
         auto *texts = new QVBoxLayout();
         texts->setSpacing(4);
-        texts->addWidget(UiKit::label(redemption.rewardTitle(), 15, QFont::Bold, AppColorSlot::label, row));
+        auto *rewardTitle = UiKit::label(redemption.rewardTitle(), 15, QFont::Bold, AppColorSlot::label, row);
+        rewardTitle->setAlignment(leadingEdge());
+        texts->addWidget(rewardTitle);
         auto *who = new QHBoxLayout();
         who->setSpacing(6);
         const std::optional<User> user = redemption.user();
@@ -570,21 +641,21 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     auto *menu = new QMenu(more);
     QAction *edit = menu->addAction(QIcon(MaterialIcon::pixmap(u"edit"_s, 18, UiKit::colors().label())),
                                     t().common().edit());
-    QAction *remove = menu->addAction(QIcon(MaterialIcon::pixmap(u"delete_outline"_s, 18, UiKit::colors().red())),
-                                      t().common().delete_());
+    QWidgetAction *remove = colouredMenuEntry(menu, u"delete_outline"_s, t().common().delete_(), AppColorSlot::red);
+    menu->addAction(remove);
     connect(edit, &QAction::triggered, this, [this, reward] { editReward(reward); });
     connect(remove, &QAction::triggered, this, [this, reward] { deleteReward(reward); });
     more->setMenu(menu);
     top->addWidget(more);
     layout->addLayout(top);
-    auto *title = UiKit::label(reward.title(), 15, QFont::Bold, AppColorSlot::label, card);
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    auto *title = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, card);
+    title->setObjectName(u"choreRewardTitle"_s);
+    new ElidedLines(title, reward.title(), 2);
     layout->addWidget(title);
     if (reward.description()) {
         auto *description = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, card);
-        description->setText(description->fontMetrics().elidedText(reward.description()->section(u'\n', 0, 0),
-                                                                   Qt::ElideRight, 180));
+        description->setObjectName(u"choreRewardDescription"_s);
+        new ElidedLines(description, *reward.description(), 1);
         layout->addWidget(description);
     }
     layout->addStretch();

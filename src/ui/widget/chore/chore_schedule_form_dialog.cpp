@@ -1,5 +1,6 @@
 #include "ui/widget/chore/chore_schedule_form_dialog.h"
 
+#include "design_system/app_theme.h"
 #include "design_system/theme_binding.h"
 #include "i18n/text_binding.h"
 #include "i18n/locale_settings.h"
@@ -11,7 +12,8 @@
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,17 +54,46 @@ void styleChoice(QPushButton *button, int radius) {
     });
 }
 
-// A day chip: filled with the accent colour and labelled in white while chosen.
-void styleDayChip(QPushButton *chip, int radius, AppColorSlot fill, bool weekend) {
-    ThemeBinding::bind(chip, [chip, radius, fill, weekend] {
+// A day chip: filled with the accent colour and labelled in bold white while chosen; a weekday's
+// label is bold either way, a day of the month's only while chosen.
+void styleDayChip(QPushButton *chip, int radius, AppColorSlot fill, bool weekend, bool alwaysBold) {
+    ThemeBinding::bind(chip, [chip, radius, fill, weekend, alwaysBold] {
         const AppColors c = UiKit::colors();
         chip->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: %5px; "
-                            "font-weight: bold; font-size: 13px; } QPushButton:checked { background: %3; color: %4; }"_s
+                            "font-weight: %6; font-size: 13px; } QPushButton:checked { background: %3; color: %4; "
+                            "font-weight: bold; }"_s
                                 .arg(UiKit::hex(c.color(fill)), UiKit::hex(weekend ? c.red() : c.label()),
                                      UiKit::hex(c.accent()), u"#FFFFFF"_s)
-                                .arg(radius));
+                                .arg(radius)
+                                .arg(alwaysBold ? u"bold"_s : u"normal"_s));
     });
 }
+
+// The active switch: a track in the accent colour with the knob at the end while on, grey with
+// the knob at the start while off.
+class ActiveSwitch : public QAbstractButton {
+public:
+    explicit ActiveSwitch(QWidget *parent) : QAbstractButton(parent) {
+        setCheckable(true);
+        setFixedSize(44, 24);
+        setCursor(Qt::PointingHandCursor);
+        connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors c = UiKit::colors();
+        p.setPen(Qt::NoPen);
+        p.setBrush(isChecked() ? c.accent() : c.gray4());
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setBrush(Qt::white);
+        const int d = height() - 4;
+        const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
+        p.drawEllipse(QRect(atEnd ? width() - d - 2 : 2, 2, d, d));
+    }
+};
 
 } // namespace
 
@@ -149,7 +180,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         chip->setCheckable(true);
         chip->setFixedSize(40, 40);
         chip->setCursor(Qt::PointingHandCursor);
-        styleDayChip(chip, 20, AppColorSlot::secondaryBackground, day >= 6);
+        styleDayChip(chip, 20, AppColorSlot::secondaryBackground, day >= 6, true);
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleWeekday(day); });
         weekdayRow->addWidget(chip);
         _weekdayChips.append(chip);
@@ -183,7 +214,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         chip->setCheckable(true);
         chip->setFixedSize(36, 36);
         chip->setCursor(Qt::PointingHandCursor);
-        styleDayChip(chip, 8, AppColorSlot::background, false);
+        styleDayChip(chip, 8, AppColorSlot::background, false, false);
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleMonthDay(day); });
         flow->addWidget(chip);
         _monthDayChips.append(chip);
@@ -248,10 +279,10 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         TextBinding::bind(desc, [desc] { desc->setText(t().chore().schedule().activeDesc()); });
         texts->addWidget(desc);
         row->addLayout(texts, 1);
-        _active = new QCheckBox(activeBox);
+        _active = new ActiveSwitch(activeBox);
         _active->setObjectName(u"choreActiveSwitch"_s);
         _active->setChecked(_isActive);
-        connect(_active, &QCheckBox::toggled, this, [this](bool on) { _isActive = on; });
+        connect(_active, &QAbstractButton::toggled, this, [this](bool on) { _isActive = on; });
         row->addWidget(_active);
         layout->addWidget(activeBox);
     }
@@ -312,14 +343,12 @@ void ChoreScheduleFormDialog::styleSegments() {
     const AppColors c = UiKit::colors();
     for (int i = 0; i < _segments.size(); ++i) {
         const double shown = _segmentTint->value(QString::number(i));
+        // The chosen segment is tinted, without an outline.
         QColor tint = c.accent();
         tint.setAlphaF(float(0.1 * shown));
-        QColor border = c.accent();
-        border.setAlphaF(float(shown));
-        _segments[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                                    "padding: 10px; font-size: 14px; } QPushButton:checked { color: %4; font-weight: bold; }"_s
-                                        .arg(tint.name(QColor::HexArgb), UiKit::hex(c.label()),
-                                             border.name(QColor::HexArgb), UiKit::hex(c.accent())));
+        _segments[i]->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
+                                    "padding: 10px; font-size: 14px; } QPushButton:checked { color: %3; font-weight: bold; }"_s
+                                        .arg(tint.name(QColor::HexArgb), UiKit::hex(c.label()), UiKit::hex(c.accent())));
     }
 }
 
@@ -340,8 +369,12 @@ void ChoreScheduleFormDialog::submit() { launch(save(this), u"ChoreScheduleFormD
 QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
     if (self->isSaving()) co_return;
     ObjectGuard guard(self);
-    const std::optional<QString> title = requiredTitle(self->_titleField, self->_titleError);
-    if (!title) co_return;
+    const QString title = self->_titleField->text().trimmed();
+    if (title.isEmpty()) {
+        setError(self->_titleError, t().validation().enterTitle());
+        co_return;
+    }
+    // A title error from an earlier press stays while a missing day refuses this one.
     if (self->_type == ChoreRecurrenceType::weekly && self->_weeklyDays.isEmpty()) {
         SnackBar::show(self, t().chore().schedule().selectWeekday(), UiKit::error());
         co_return;
@@ -350,11 +383,12 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
         SnackBar::show(self, t().chore().schedule().selectDate(), UiKit::error());
         co_return;
     }
-    const int points = chorePointsToSave(self->_points->text(), 10);
+    setError(self->_titleError, QString());
     self->setSaving(true);
+    const int points = chorePointsToSave(self->_points->text(), 10);
 
     ChoreScheduleInput input;
-    input.title = *title;
+    input.title = title;
     input.points = points;
     input.categoryId = self->_category->chosenId();
     input.recurrenceType = self->_type;
@@ -363,7 +397,7 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
     input.scheduledHour = self->_time->hour();
     input.scheduledMinute = self->_time->minute();
     input.assignedToAll = self->_everyone;
-    if (!self->_everyone) input.assigneeIds = self->_chips->chosen();
+    input.assigneeIds = self->_chips->chosen();
     input.isActive = self->_isActive;
 
     auto &notifier = self->_ref.notifier(choreScheduleNotifierProvider);

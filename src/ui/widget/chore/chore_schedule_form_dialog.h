@@ -33,7 +33,7 @@ public:
     ChoreCategoryField *categoryField() const { return _category; }
     ChoreTimeField *timeField() const { return _time; }
     ChoreMemberChips *memberChips() const { return _chips; }
-    QCheckBox *activeSwitch() const { return _active; }
+    QAbstractButton *activeSwitch() const { return _active; }
     QPushButton *segment(ChoreRecurrenceType type) const { return _segments.at(int(type)); }
     // How far the segment is into its chosen tint, 0 to 1 (a change of type takes 200 ms).
     double segmentTint(ChoreRecurrenceType type) const;
@@ -86,7 +86,7 @@ private:
     QPushButton *_everyoneBox;
     QPushButton *_individualBox;
     ChoreMemberChips *_chips;
-    QCheckBox *_active = nullptr;
+    QAbstractButton *_active = nullptr;
 };
 
 } // namespace kivelo

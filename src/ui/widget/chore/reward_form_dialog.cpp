@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 RewardFormDialog::RewardFormDialog(ProviderContainer &container, std::optional<ChoreReward> reward, QWidget *parent)
     : ChoreFormFrame(container, 448, 600, parent), _reward(std::move(reward)) {
     setObjectName(u"rewardFormDialog"_s);
+    useAlertLook();
     const bool editing = _reward.has_value();
     setTexts([editing] { return editing ? t().chore().reward().edit() : t().chore().reward().add(); },
              [editing] { return editing ? t().common().update() : t().common().create(); });
@@ -103,12 +104,13 @@ QCoro::Task<void> RewardFormDialog::save(RewardFormDialog *self) {
         ok = co_await write;
     }
     if (!guard) co_return;
+    self->_ref.invalidate(choreRewardsProvider);
     if (!ok) {
+        // Said as a failure, the dialog open with what was typed.
         self->setSaving(false);
         self->showFailure(self->_ref.read(choreRewardNotifierProvider).errorText());
         co_return;
     }
-    self->_ref.invalidate(choreRewardsProvider);
     self->setSaving(false);
     self->accept();
 }
