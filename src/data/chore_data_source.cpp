@@ -261,7 +261,7 @@ QJsonObject rewardPatch(const QString &title, int points, const std::optional<QS
     QJsonObject o;
     o.insert(u"title"_s, title);
     o.insert(u"points"_s, points);
-    if (description) o.insert(u"description"_s, *description);
+    o.insert(u"description"_s, orNull(description));
     return o;
 }
 

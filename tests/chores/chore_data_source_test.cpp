@@ -567,8 +567,17 @@ private slots:
         QCOMPARE(toWire(bought.status()), toWire(RedemptionStatus::reserved));
         QCOMPARE(bought.user()->name(), std::optional<QString>(QStringLiteral("Bob")));
         QVERIFY(!bought.requestedAt().isUtc());
-        // Changing and deleting the reward leaves the redemption as bought.
-        awaitTask(source().updateChoreReward(cake.id(), QStringLiteral("Big cake"), 40, std::nullopt));
+        // Changing and deleting the reward leaves the redemption as bought. A description the form
+        // cleared is stored empty, not kept.
+        const ChoreReward described =
+            awaitTask(source().updateChoreReward(cake.id(), QStringLiteral("Cake"), 20, QStringLiteral("Chocolate")));
+        QCOMPARE(described.description(), std::optional<QString>(QStringLiteral("Chocolate")));
+        const ChoreReward changed =
+            awaitTask(source().updateChoreReward(cake.id(), QStringLiteral("Big cake"), 40, std::nullopt));
+        QCOMPARE(changed.description(), std::nullopt);
+        QCOMPARE(_fx->value(QStringLiteral("select coalesce(description, '<null>') from public.chore_rewards where id = '%1'")
+                                .arg(cake.id())),
+                 QStringLiteral("<null>"));
         awaitTask(source().deleteChoreReward(cake.id()));
         QCOMPARE(_fx->value(QStringLiteral("select is_active from public.chore_rewards where id = '%1'").arg(cake.id())),
                  QStringLiteral("f"));
