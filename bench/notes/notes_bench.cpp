@@ -1,11 +1,10 @@
 // The note page with 2,000 notes of one household in the stand-in (every tenth with a picture) and
 // one long note of 5,000 words with 20 pictures:
 // - opening the long note from the list to the first paint of its text, in three fresh runs, with
-//   the share of the backend read (the note with its pictures' rows, nothing signed) and of the
-//   screen (from the note's arrival to the painted editor), and the time until all 20 pictures are
-//   shown (signed, fetched and scaled after the first paint; the first run finds none of them in
-//   the image cache); for comparison, the read with every picture signed that the screen waited
-//   for before;
+//   the share of the backend read (the note in working form, every picture looked up and signed)
+//   and of the screen (from the note's arrival to the painted editor), and the time until all 20
+//   pictures are shown (fetched and scaled after the first paint; the first run finds none of them
+//   in the image cache);
 // - typing into the middle of the long note: key press to the repainted editor;
 // - scrolling the whole list at 60 px a frame: the time of each frame (scroll and repaint), once
 //   while the thumbnails arrive and once with them in memory;
@@ -272,17 +271,13 @@ static int measure(int argc, char **argv) {
 
     // --- opening the long note ------------------------------------------------------------------
     QList<double> reads;
-    QList<double> signedReads;
     for (int run = 0; run < 3; ++run) {
         NoteDataSource source;
         QElapsedTimer timer;
         timer.start();
-        const Note note = awaitTask(source.fetchNoteToOpen(kLongNote));
+        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
         reads.append(timer.nsecsElapsed() / 1e6);
-        timer.start();
-        const Note signedNote = awaitTask(source.fetchNoteWithImages(kLongNote));
-        signedReads.append(timer.nsecsElapsed() / 1e6);
-        if (note.noteImages().size() != kPictures || signedNote.noteImages().size() != kPictures) {
+        if (note.noteImages().size() != kPictures) {
             std::fprintf(stderr, "read %lld pictures\n", static_cast<long long>(note.noteImages().size()));
             return 1;
         }
@@ -292,7 +287,7 @@ static int measure(int argc, char **argv) {
     QList<double> takes;
     {
         NoteDataSource source;
-        const Note note = awaitTask(source.fetchNoteToOpen(kLongNote));
+        const Note note = awaitTask(source.fetchNoteWithImages(kLongNote));
         for (int run = 0; run < 3; ++run) {
             QTextDocument document;
             QElapsedTimer timer;
@@ -513,12 +508,11 @@ static int measure(int argc, char **argv) {
     }
 
     std::printf("| open the long note: click to first paint (each of 3 runs; median) | backend read (median) | "
-                "screen: note arrived to painted (median) | all 20 pictures shown (run 1, nothing cached / runs 2, 3) | "
-                "the read with all 20 pictures signed, as before (median) |\n");
-    std::printf("|---|---|---|---|---|\n");
-    std::printf("| %.1f / %.1f / %.1f ms (%.1f) | %.1f ms | %.1f ms | %.1f / %.1f, %.1f ms | %.1f ms |\n\n", opens.at(0),
+                "screen: note arrived to painted (median) | all 20 pictures shown (run 1, nothing cached / runs 2, 3) |\n");
+    std::printf("|---|---|---|---|\n");
+    std::printf("| %.1f / %.1f / %.1f ms (%.1f) | %.1f ms | %.1f ms | %.1f / %.1f, %.1f ms |\n\n", opens.at(0),
                 opens.at(1), opens.at(2), median(opens), median(reads), median(screens), allPictures.at(0),
-                allPictures.at(1), allPictures.at(2), median(signedReads));
+                allPictures.at(1), allPictures.at(2));
     std::printf("| the document built from the stored text (median) | the editor taking the note (median) |\n");
     std::printf("|---|---|\n");
     std::printf("| %.1f ms | %.1f ms |\n\n", median(builds), median(takes));

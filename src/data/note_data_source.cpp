@@ -36,13 +36,6 @@ const QString kNoteWithFolder = u"*, folder:note_folders(id, name, emoji, group_
 const QString kPictureColumns =
     u"app_image:app_images(id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id, created_at, updated_at, mime_type)"_s;
 const QString kSignPath = u"/storage/v1/object/sign/app_images/"_s;
-// What the editor needs of a note to show it: no folder (the editor keeps only its id) and the
-// pictures' rows in the same request, in the order they were added.
-const QString kNoteToOpen =
-    u"id, title, content, folder_id, group_id, created_at, updated_at, created_user_id, is_private, "
-    "note_images(created_at, app_image:app_images(id, group_id, file_path, size, type, uploaded_at, "
-    "uploaded_by_user_id, created_at, updated_at, mime_type, width, height))"_s;
-
 QJsonObject pageArguments(const std::optional<QString> &folderId, const QString &groupId, int offset) {
     QJsonObject o;
     o.insert(u"p_folder_id"_s, textOrNull(folderId));
@@ -181,30 +174,6 @@ QJsonValue withPicture(const QJsonValue &op, const QString &value) {
     insert.insert(u"image"_s, value);
     o.insert(u"insert"_s, insert);
     return o;
-}
-
-// A note read for opening, with its pictures' rows.
-Note noteToOpenFromRow(QJsonObject row) {
-    const QJsonArray pictureRows = row.value(kNoteImages).toArray();
-    row.remove(kNoteImages);
-    const Note note = Note::fromJson(row);
-    QList<NoteImages> images;
-    for (const QJsonValue &picture : pictureRows) {
-        try {
-            images.append(NoteImages::fromJson(picture.toObject()));
-        } catch (const std::exception &e) {
-            // The text opens all the same; the picture is looked up by its id when it is shown.
-            qCInfo(lcNotes) << "[NoteDataSource] picture row skipped:" << e.what();
-        }
-    }
-    return images.isEmpty() ? note : note.copyWithNoteImages(images);
-}
-
-// The note of a read for opening (at most one row) with its pictures.
-std::optional<Note> noteToOpenFrom(const QJsonArray &rows) {
-    std::optional<QJsonObject> row = PostgrestQuery::atMostOne(rows);
-    if (!row) return std::nullopt;
-    return noteToOpenFromRow(std::move(*row));
 }
 
 } // namespace
@@ -408,21 +377,6 @@ QCoro::Task<Note> NoteDataSource::runFetchNoteWithImages(NoteDataSource self, QS
     }
     if (failure) throw Exception(*failure);
     co_return note.copyWithNoteImages(images);
-}
-
-QCoro::Task<Note> NoteDataSource::fetchNoteToOpen(QString id) { return runFetchNoteToOpen(*this, std::move(id)); }
-
-QCoro::Task<Note> NoteDataSource::runFetchNoteToOpen(NoteDataSource self, QString id) {
-    // A note may hold megabytes of text: it is read into the note where the answer is parsed (a
-    // worker thread for a large one).
-    std::optional<Note> found = co_await self.client()
-                                    ->from(kNotes)
-                                    .select(kNoteToOpen)
-                                    .eq(u"id"_s, id)
-                                    .order(u"created_at"_s, SortOrder::ascending, NullsOrder::last, kNoteImages)
-                                    .rowsAs(&noteToOpenFrom);
-    if (!found) throw Exception(u"Note not found"_s);
-    co_return *found;
 }
 
 QCoro::Task<QHash<QString, QString>> NoteDataSource::fetchPicturePaths(QStringList ids) {

@@ -46,11 +46,6 @@ public:
     QCoro::Task<std::optional<Note>> fetchNoteById(QString id);
     // The note in working form with all its pictures signed; "Note not found" when there is none.
     QCoro::Task<Note> fetchNoteWithImages(QString id);
-    // The note as the editor opens it, in one request: its stored content (picture embeds hold
-    // ids) and its pictures' rows (file, width and height; no addresses, nothing signed), so the
-    // text can be shown before any picture is signed. A picture row that cannot be read is left
-    // out. "Note not found" when there is none.
-    QCoro::Task<Note> fetchNoteToOpen(QString id);
     // The group's notes whose title or content contains `term` (case-insensitive; % and _ keep
     // their pattern meaning), newest change first. The term is quoted: no character of it can
     // change the filter. The matches come without their text (the results show none of it).
@@ -105,7 +100,6 @@ private:
     static QCoro::Task<QList<Note>> runThumbnails(NoteDataSource self, QList<Note> notes);
     static QCoro::Task<std::optional<Note>> runFetchNote(NoteDataSource self, QString id);
     static QCoro::Task<Note> runFetchNoteWithImages(NoteDataSource self, QString id);
-    static QCoro::Task<Note> runFetchNoteToOpen(NoteDataSource self, QString id);
     static QCoro::Task<QList<Note>> runSearch(NoteDataSource self, QString term);
     static QCoro::Task<void> runCreateNote(NoteDataSource self, CreateNote input);
     static QCoro::Task<void> runUpdateNote(NoteDataSource self, UpdateNote input);

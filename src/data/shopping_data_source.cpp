@@ -423,12 +423,15 @@ QCoro::Task<void> ShoppingDataSource::updateCategorySortOrder(QList<ShoppingList
 }
 
 QCoro::Task<void> ShoppingDataSource::runReorder(ShoppingDataSource self, QList<ShoppingListCategory> categories) {
+    SupabaseClient *client = self.client();
     if (categories.isEmpty()) {
+        // An order of no categories names no household for the server function: it goes as an
+        // upsert of no rows, which stores nothing on any backend.
+        co_await client->from(kShoppingCategories).upsert(QJsonArray{}).execute();
         co_return;
     }
     // The categories' own group: they are all of one household.
     const QString groupId = categories.first().groupId();
-    SupabaseClient *client = self.client();
     const QJsonObject arguments = reorderArguments(groupId, categories);
     co_await OptionalRpc::call<void>(
         client, kReorder, [&] { return client->rpc(kReorder, arguments).execute(); },

@@ -9,7 +9,6 @@
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
 
-#include <QLoggingCategory>
 
 #include <limits>
 
@@ -18,8 +17,6 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTodos, "kivelo.data.todos")
 
 const QString kTodos = u"todos"_s;
 const QString kAssignees = u"todo_assignees"_s;
@@ -237,7 +234,6 @@ QCoro::Task<QList<Todo>> TodoDataSource::runFetchTodos(TodoDataSource self, bool
                                 }
                                 return read;
                             });
-    qCDebug(lcTodos) << "[TodoDataSource] fetchTodos todos:" << todos.size();
     co_return todos;
 }
 

@@ -16,7 +16,6 @@ public:
     QCoro::Task<QList<Note>> getNotesWithPaging(std::optional<QString> folderId, int offset);
     QCoro::Task<std::optional<Note>> getNoteById(QString id) { return _dataSource->fetchNoteById(std::move(id)); }
     QCoro::Task<Note> getNoteWithImages(QString id) { return _dataSource->fetchNoteWithImages(std::move(id)); }
-    QCoro::Task<Note> getNoteToOpen(QString id) { return _dataSource->fetchNoteToOpen(std::move(id)); }
     QCoro::Task<QList<Note>> searchNotes(QString term) { return _dataSource->searchNotes(std::move(term)); }
     QCoro::Task<void> createNote(CreateNote input) { return _dataSource->createNote(std::move(input)); }
     QCoro::Task<void> updateNote(UpdateNote input) { return _dataSource->updateNote(std::move(input)); }

@@ -161,8 +161,14 @@ private slots:
             QTRY_COMPARE(dialog->targetServings(), 1);
             QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("servingsMinus"))->isEnabled());
             QCOMPARE(amountText(dialog, 0), QStringLiteral("100g"));
-            dialog->setTargetServings(1000000);
-            QCOMPARE(dialog->targetServings(), RecipeIngredient::kMaxServings);
+            // Up has no ceiling: past a thousand people the plus still adds one and the amounts scale.
+            dialog->setTargetServings(1000);
+            auto *plus = dialog->findChild<QPushButton *>(QStringLiteral("servingsPlus"));
+            QVERIFY(plus->isEnabled());
+            QTest::mouseClick(plus, Qt::LeftButton);
+            QTRY_COMPARE(dialog->targetServings(), 1001);
+            QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("servingsPlus"))->isEnabled());
+            QCOMPARE(amountText(dialog, 0), QStringLiteral("100100g"));
             dialog->reject();
         }
     }

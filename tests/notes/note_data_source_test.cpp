@@ -267,21 +267,9 @@ private slots:
                           "from public.app_images where id = '%1'"_s.arg(uploaded.id())).trimmed(),
                  u"none none"_s);
 
-        // Opened for the editor: one request, the content as stored, the pictures' rows with their
-        // files (and sizes where a writer stored them), nothing signed.
-        const Note toOpen = awaitTask(_source.fetchNoteToOpen(kCurryNote));
-        QCOMPARE(toOpen.content(), std::optional<QString>(stored));
-        QCOMPARE(toOpen.title(), u"Curry for eight"_s);
-        QCOMPARE(toOpen.folderId(), std::optional<QString>(kRecipesFolder));
-        QCOMPARE(toOpen.noteImages().size(), 2);
-        const AppImage &added = toOpen.noteImages().last().appImage();
-        QCOMPARE(added.id(), uploaded.id());
-        QCOMPARE(added.filePath(), uploaded.filePath());
-        QCOMPARE(added.width(), std::nullopt);
-        QVERIFY(!added.url().has_value());
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(u"82000000-0000-4000-8000-0000000009ff"_s)));
-        // Another member's private note is not there for Alice either.
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteToOpen(kBobsPrivateNote)));
+        // No note, or another member's private note: not found either way.
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteWithImages(u"82000000-0000-4000-8000-0000000009ff"_s)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(_source.fetchNoteWithImages(kBobsPrivateNote)));
 
         // The list's thumbnail is the note's first picture that signs.
         const auto page = awaitTask(NoteRepository(std::make_shared<NoteDataSource>()).getNotesWithPaging(kRecipesFolder, 0));
@@ -333,8 +321,11 @@ private slots:
         QFETCH(QString, content);
         _fx->sql(content.isNull() ? u"update public.notes set content = null where id = '%1';"_s.arg(kCurryNote)
                                   : u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(content, kCurryNote));
-        const Note opened = awaitTask(_source.fetchNoteToOpen(kCurryNote));
-        QCOMPARE(opened.content(), content.isNull() ? std::nullopt : std::optional<QString>(content));
+        const Note opened = awaitTask(_source.fetchNoteWithImages(kCurryNote));
+        QCOMPARE(opened.content().has_value(), !content.isNull());
+        if (!content.isNull()) {
+            QCOMPARE(QJsonDocument::fromJson(opened.content()->toUtf8()), QJsonDocument::fromJson(content.toUtf8()));
+        }
         QCOMPARE(opened.title(), u"Curry for eight"_s);
         QCOMPARE(opened.noteImages().size(), 1);
     }

@@ -59,8 +59,21 @@ const QColor kPictureColour(0x33, 0x99, 0xcc);
 const QString kKyotoNote = u"82000000-0000-4000-8000-000000000002"_s;
 
 // What the editor shows for the picture embed `source` (a placeholder until the picture is there).
-QImage pictureIn(NoteEditorPanel *editor, const QString &source) {
-    return editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(source)).value<QImage>();
+// The picture the editor shows for the stored picture `id`, whether its embed holds the id or a
+// signed address of it.
+QImage pictureIn(NoteEditorPanel *editor, const QString &id) {
+    QTextDocument *document = editor->body()->document();
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
+            const QString name = f.toImageFormat().name();
+            if (name == id || NoteDataSource::imageIdFromUrl(name) == std::optional<QString>(id)) {
+                return document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            }
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -255,11 +268,11 @@ private slots:
     void picturesFillInAfterTheTextAndAreNoEdit() {
         QString pictureId;
         const QString stored = putPictureInto(kCurryNote, &pictureId);
-        const Note note = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
+        const Note note = awaitTask(NoteDataSource().fetchNoteWithImages(kCurryNote));
         NoteEditorPanel *editor = openEditor();
         editor->setNote(note, true);
-        // The text is there at once; the picture, not signed yet and stored without a size, keeps
-        // a placeholder's room until it arrives.
+        // The text is there at once; the picture, not fetched yet, keeps a placeholder's room
+        // until it arrives.
         QVERIFY(editor->body()->toPlainText().contains(u"After"_s));
         QCOMPARE(pictureIn(editor, pictureId).size(), QSize(160, 100));
         QVERIFY(pictureIn(editor, pictureId).pixelColor(10, 10) != kPictureColour);
@@ -277,15 +290,15 @@ private slots:
         QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
         QVERIFY(!editor->body()->document()->isUndoAvailable());
 
-        // Opened again: the picture the cache keeps in memory is shown at once, nothing signed.
-        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        // Opened again: the picture the cache keeps in memory is shown at once.
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteWithImages(kKyotoNote)), false);
         editor->setNote(note, false);
         QCOMPARE(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour);
         // Kept on disk only: read from there, without a download.
         NetworkImageCache &cache = NetworkImageCache::instance();
         cache.clearMemory();
         const int downloads = cache.networkRequestCount();
-        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteWithImages(kKyotoNote)), false);
         editor->setNote(note, false);
         QTRY_COMPARE_WITH_TIMEOUT(pictureIn(editor, pictureId).pixelColor(10, 10), kPictureColour, 10000);
         QCOMPARE(cache.networkRequestCount(), downloads);
@@ -313,29 +326,26 @@ private slots:
     void aPictureOfANoteLeftNeverLandsInTheNextOne() {
         QString pictureId;
         putPictureInto(kCurryNote, &pictureId);
-        const Note curry = awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote));
-        const Note kyoto = awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote));
+        const Note curry = awaitTask(NoteDataSource().fetchNoteWithImages(kCurryNote));
+        const Note kyoto = awaitTask(NoteDataSource().fetchNoteWithImages(kKyotoNote));
         NoteEditorPanel *editor = openEditor();
         NetworkImageCache &cache = NetworkImageCache::instance();
         QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
         QSignalSpy ready(&cache, &NetworkImageCache::imageReady);
-        // Kyoto opened before Curry's picture was signed.
+        // Kyoto opened before Curry's picture arrived.
         editor->setNote(curry, false);
         editor->setNote(kyoto, false);
         const QString shown = editor->storedContent();
-        // Kyoto's own picture coming in (or failing, when the stand-in has no file for it) marks
-        // the end of the signings started for both notes.
-        const QString kyotoKey = u"note-picture:"_s + kyoto.noteImages().first().appImage().id();
-        QTRY_VERIFY_WITH_TIMEOUT(failed.contains(QVariantList{kyotoKey}) ||
-                                     std::any_of(ready.cbegin(), ready.cend(),
-                                                 [&](const QVariantList &args) { return args.value(0) == kyotoKey; }),
-                                 10000);
-        QTest::qWait(100); // nothing may follow: Curry's picture is not fetched within this time
-        // Curry's picture, signed after the switch, was not even fetched.
+        // Curry's picture, asked for before the switch, arrives after it and stays out of Kyoto.
         const QString curryKey = u"note-picture:"_s + pictureId;
-        QVERIFY(cache.cached(curryKey).isNull());
-        QVERIFY(!cache.isOnDisk(curryKey) && !cache.isLoading(curryKey));
-        // And when it arrives after all (another view asked for it), Kyoto stays as it is.
+        QTRY_VERIFY_WITH_TIMEOUT(failed.contains(QVariantList{curryKey}) ||
+                                     std::any_of(ready.cbegin(), ready.cend(),
+                                                 [&](const QVariantList &args) { return args.value(0) == curryKey; }),
+                                 10000);
+        QCOMPARE(editor->note()->id(), kKyotoNote);
+        QCOMPARE(editor->storedContent(), shown);
+        QVERIFY(pictureIn(editor, pictureId).isNull());
+        // And when it arrives once more (another view asked for it), Kyoto stays as it is.
         QImage late(120, 80, QImage::Format_RGB32);
         late.fill(kPictureColour);
         emit cache.imageReady(curryKey, late);
@@ -348,12 +358,12 @@ private slots:
 
     void anUploadFinishingAfterASwitchStaysWithItsNote() {
         NoteEditorPanel *editor = openEditor();
-        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kCurryNote)), true);
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteWithImages(kCurryNote)), true);
         const QString rows = u"select count(*) from public.note_images where note_id = '%1'"_s.arg(kCurryNote);
         const QString before = _fx->sql(rows).trimmed();
         editor->insertImage();
         QVERIFY(editor->isBusy());
-        editor->setNote(awaitTask(NoteDataSource().fetchNoteToOpen(kKyotoNote)), false);
+        editor->setNote(awaitTask(NoteDataSource().fetchNoteWithImages(kKyotoNote)), false);
         const QString shown = editor->storedContent();
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 10000);
         // Recorded for the note it was chosen for, not put into the one on screen now.

@@ -2,6 +2,7 @@
 // writes that report their failure, and a refresh that drops a page still on its way.
 
 #include "note_backend_fixture.h"
+#include "repository/note_repository.h"
 #include "state/note/note_state.h"
 
 #include <QtTest>
@@ -103,6 +104,31 @@ private slots:
         ProviderContainer c;
         QCOMPARE(awaitTask(c.notifier(noteNotifierProvider).createNote(std::nullopt)), std::nullopt);
         QCOMPARE(c.read(noteNotifierProvider).errorText(), u"Exception: User not authenticated"_s);
+    }
+
+    // The open note comes in working form: its picture embeds hold signed addresses and its
+    // pictures are signed; a note that is not there gives nothing, without an error.
+    void theSelectedNoteOpensWithSignedPictures() {
+        const QString picture =
+            _fx->sql(u"select image_id from public.note_images where note_id = '%1' limit 1"_s.arg(kCurryNote)).trimmed();
+        QVERIFY(!picture.isEmpty());
+        const QString stored = uR"([{"insert":"Spices"},{"insert":{"image":"%1"}},{"insert":"\n"}])"_s.arg(picture);
+        _fx->sql(u"update public.notes set content = $$%1$$ where id = '%2';"_s.arg(stored, kCurryNote));
+        ProviderContainer c;
+        auto keep = c.listen(selectedNoteProvider, [](const AsyncValue<std::optional<Note>> &) {});
+        const auto settled = [&] { return c.read(selectedNoteProvider).hasValue() && !c.read(selectedNoteProvider).isLoading(); };
+        c.set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && c.read(selectedNoteProvider).valueOrNull()->has_value(), 10000);
+        const Note note = **c.read(selectedNoteProvider).valueOrNull();
+        QVERIFY2(note.content()->contains(u"/object/sign/app_images/"_s), qPrintable(*note.content()));
+        QVERIFY(!note.content()->contains(u"\"image\":\""_s + picture));
+        QCOMPARE(NoteRepository::replaceImageUrlsWithIds(*note.content()), stored);
+        QVERIFY(!note.noteImages().isEmpty());
+        for (const NoteImages &image : note.noteImages()) QVERIFY(image.appImage().url().has_value());
+
+        c.set(selectedNoteIdProvider, std::optional<QString>(u"82000000-0000-4000-8000-0000000009ff"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && !c.read(selectedNoteProvider).valueOrNull()->has_value(), 10000);
+        QVERIFY(!c.read(selectedNoteProvider).hasError());
     }
 
     void folderWritesAndCounts() {

@@ -262,6 +262,28 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    // An empty order is still sent, as an upsert of no rows, and changes nothing stored; its failure
+    // is reported like any other.
+    void anEmptyOrderIsSentAndStoresNothing() {
+        const QString order = QStringLiteral("select string_agg(id || '=' || sort_order, ' ' order by id) from "
+                                             "public.shopping_list_todo_categories");
+        const QString before = _fx->sql(order);
+        QJsonObject fail;
+        fail.insert(QStringLiteral("method"), QStringLiteral("POST"));
+        fail.insert(QStringLiteral("path"), QStringLiteral("/rest/v1/shopping_list_todo_categories"));
+        fail.insert(QStringLiteral("status"), 500);
+        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"), QJsonDocument(fail).toJson()).status,
+                 204);
+        ProviderContainer container;
+        auto &categories = container.notifier(shoppingCategoryNotifierProvider);
+        QVERIFY(!awaitTask(categories.updateCategorySortOrder({})));
+        QVERIFY(categories.state().hasError());
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QVERIFY(awaitTask(categories.updateCategorySortOrder({})));
+        QVERIFY(!categories.state().hasError());
+        QCOMPARE(_fx->sql(order), before);
+    }
+
     // Policies by household: writing into a group one is not a member of is refused and reported.
     void refusedWritesAnswerFalse() {
         _fx->signIn(QStringLiteral("carol@kivelo.test"), kSato, kCarol);

@@ -22,7 +22,7 @@ QCoro::Task<std::optional<Note>> loadSelectedNote(Ref ref) {
     if (!id) co_return std::nullopt;
     auto repository = ref.watch(noteRepositoryProvider);
     try {
-        co_return co_await repository->getNoteToOpen(*id);
+        co_return co_await repository->getNoteWithImages(*id);
     } catch (const std::exception &e) {
         // A missing note and a failed load look alike: the editor says the note is not there.
         qCInfo(lcNoteState) << "[selectedNote] not loaded:" << e.what();

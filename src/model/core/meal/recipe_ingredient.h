@@ -15,9 +15,6 @@ namespace kivelo {
 // `unit`, for the recipe's servings; these scale) or free text (`amount`, e.g. "適量"; never scaled).
 class RecipeIngredient {
 public:
-    // The largest number of servings the recipe detail offers.
-    static constexpr int kMaxServings = 999;
-
     struct Fields {
         QString id = {};
         QString recipeId = {};

@@ -194,7 +194,7 @@ int RecipeDetailDialog::targetServings() const {
 }
 
 void RecipeDetailDialog::setTargetServings(int target) {
-    _target = std::clamp(target, 0, RecipeIngredient::kMaxServings);
+    _target = target;
     renderIngredients();
 }
 
@@ -448,7 +448,6 @@ void RecipeDetailDialog::renderIngredients() {
     connect(minus, &QPushButton::clicked, this, [this] { setTargetServings(targetServings() - 1); });
     auto *plus = UiKit::iconButton(QStringLiteral("add_circle_outline"), 24, AppColorSlot::primary, _ingredients);
     plus->setObjectName(QStringLiteral("servingsPlus"));
-    plus->setEnabled(target < RecipeIngredient::kMaxServings);
     connect(plus, &QPushButton::clicked, this, [this] { setTargetServings(targetServings() + 1); });
     titleRow->addWidget(minus);
     titleRow->addWidget(plus);
