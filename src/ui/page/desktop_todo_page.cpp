@@ -19,6 +19,7 @@
 #include "ui/widget/todo/todo_card.h"
 #include "ui/widget/todo/todo_confirm_dialog.h"
 #include "ui/widget/todo/todo_form_dialog.h"
+#include "ui/components/toggle_switch.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/bounded_text.h"
 #include "widgets/snack_bar.h"
@@ -28,7 +29,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -40,29 +40,6 @@ namespace kivelo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The show-completed switch: a rounded track (primary colour when on) with a white knob.
-class Switch : public QAbstractButton {
-public:
-    explicit Switch(QWidget *parent) : QAbstractButton(parent) {
-        setCheckable(true);
-        setFixedSize(40, 22);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColors c = UiKit::colors();
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? c.primary() : c.gray4());
-        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        p.setBrush(Qt::white);
-        const int d = height() - 4;
-        p.drawEllipse(QRect(isChecked() ? width() - d - 2 : 2, 2, d, d));
-    }
-};
 
 } // namespace
 
@@ -144,7 +121,7 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     auto *showCompleted = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, panel);
     TextBinding::bind(showCompleted, [showCompleted] { showCompleted->setText(t().todo().showCompleted()); });
     switchRow->addWidget(showCompleted, 1);
-    auto *toggle = new Switch(panel);
+    auto *toggle = new ToggleSwitch(QSize(40, 22), AppColorSlot::primary, panel);
     toggle->setObjectName(u"todoShowCompletedSwitch"_s);
     connect(toggle, &QAbstractButton::clicked, this, [this](bool on) { _ref.set(includeCompletedProvider, on); });
     _footerSwitch = toggle;

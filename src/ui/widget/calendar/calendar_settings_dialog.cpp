@@ -113,25 +113,6 @@ void CalendarOptionButton::paintEvent(QPaintEvent *) {
     p.drawText(rect(), Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 8));
 }
 
-CalendarSettingsSwitch::CalendarSettingsSwitch(QWidget *parent) : QAbstractButton(parent) {
-    setCheckable(true);
-    setFixedSize(40, 22);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void CalendarSettingsSwitch::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppColors c = AppTheme::colors();
-    p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? c.accent() : c.gray4());
-    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    p.setBrush(Qt::white);
-    const int d = height() - 4;
-    const bool right = isChecked() != (layoutDirection() == Qt::RightToLeft);
-    p.drawEllipse(QRect(right ? width() - d - 2 : 2, 2, d, d));
-}
-
 // --- texts ---------------------------------------------------------------------------------------
 
 QString holidayCountryName(HolidayLanguageType country) {
@@ -224,12 +205,12 @@ CalendarSettingsDialog::CalendarSettingsDialog(ProviderContainer &container, QWi
     // Day colours.
     column->addSpacing(6);
     column->addWidget(sectionTitle(tr.dayColors(), content));
-    auto switchRow = [&](const QString &text, CalendarSettingsSwitch *&sw, const QString &name) {
+    auto switchRow = [&](const QString &text, ToggleSwitch *&sw, const QString &name) {
         auto *row = new QHBoxLayout();
         auto *label = UiKit::label(text, 13, QFont::Normal, AppColorSlot::label, content);
         label->setWordWrap(true);
         row->addWidget(label, 1);
-        sw = new CalendarSettingsSwitch(content);
+        sw = new ToggleSwitch(QSize(40, 22), AppColorSlot::accent, content);
         sw->setObjectName(name);
         sw->setAccessibleName(text);
         row->addWidget(sw);

@@ -2,6 +2,7 @@
 
 #include "reactive/reactive.h"
 #include "state/calendar/calendar_settings.h"
+#include "ui/components/toggle_switch.h"
 #include "widgets/dialog_frame.h"
 
 #include <QAbstractButton>
@@ -37,16 +38,6 @@ private:
     bool _chosen = false;
 };
 
-// An on/off switch: a rounded track (accent when on) with a white knob.
-class CalendarSettingsSwitch : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    explicit CalendarSettingsSwitch(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // The holiday link's text for the chosen countries: "Hidden", one to three names joined by ", ",
 // or the number of countries from four on.
@@ -88,15 +79,15 @@ private:
     QAbstractButton *_holidayLink = nullptr;
     QLabel *_holidaySummary = nullptr;
     QList<CalendarOptionButton *> _weekStart;
-    CalendarSettingsSwitch *_saturdayBlue = nullptr;
-    CalendarSettingsSwitch *_sundayRed = nullptr;
+    ToggleSwitch *_saturdayBlue = nullptr;
+    ToggleSwitch *_sundayRed = nullptr;
     QList<CalendarOptionButton *> _allDayStyles;
     QList<CalendarOptionButton *> _timedStyles;
     QWidget *_holidayColor = nullptr;
     QWidget *_holidayTextColor = nullptr;
     QList<CalendarOptionButton *> _eventTextColor;
     QList<CalendarOptionButton *> _fontSizes;
-    CalendarSettingsSwitch *_showMore = nullptr;
+    ToggleSwitch *_showMore = nullptr;
 };
 
 } // namespace kivelo

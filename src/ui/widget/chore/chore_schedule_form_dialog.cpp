@@ -7,13 +7,13 @@
 #include "i18n/translation_provider.h"
 #include "state/chore/chore_notifiers.h"
 #include "state/chore/chore_state.h"
+#include "ui/components/toggle_switch.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/transition_set.h"
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,32 +68,6 @@ void styleDayChip(QPushButton *chip, int radius, AppColorSlot fill, bool weekend
                                 .arg(alwaysBold ? u"bold"_s : u"normal"_s));
     });
 }
-
-// The active switch: a track in the accent colour with the knob at the end while on, grey with
-// the knob at the start while off.
-class ActiveSwitch : public QAbstractButton {
-public:
-    explicit ActiveSwitch(QWidget *parent) : QAbstractButton(parent) {
-        setCheckable(true);
-        setFixedSize(44, 24);
-        setCursor(Qt::PointingHandCursor);
-        connect(&AppTheme::instance(), &AppTheme::colorsChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColors c = UiKit::colors();
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? c.accent() : c.gray4());
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.setBrush(Qt::white);
-        const int d = height() - 4;
-        const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
-        p.drawEllipse(QRect(atEnd ? width() - d - 2 : 2, 2, d, d));
-    }
-};
 
 } // namespace
 
@@ -279,7 +253,7 @@ ChoreScheduleFormDialog::ChoreScheduleFormDialog(ProviderContainer &container, s
         TextBinding::bind(desc, [desc] { desc->setText(t().chore().schedule().activeDesc()); });
         texts->addWidget(desc);
         row->addLayout(texts, 1);
-        _active = new ActiveSwitch(activeBox);
+        _active = new ToggleSwitch(QSize(44, 24), AppColorSlot::accent, activeBox);
         _active->setObjectName(u"choreActiveSwitch"_s);
         _active->setChecked(_isActive);
         connect(_active, &QAbstractButton::toggled, this, [this](bool on) { _isActive = on; });
