@@ -139,7 +139,11 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     if (call.bearer.has_value()) {
         bearer = *call.bearer;
     } else if (_accessTokenSource) {
+        const QPointer<SupabaseHttp> self(this);
         bearer = co_await _accessTokenSource();
+        if (!self) {
+            throw SupabaseException(SupabaseException::Kind::network, QStringLiteral("The request was cancelled."));
+        }
     }
     if (bearer.isEmpty()) {
         bearer = _anonKey;
@@ -201,7 +205,17 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
         }
     };
     const auto arriving = connect(reply.get(), &QIODevice::readyRead, reply.get(), [&takeIn] { takeIn(); });
+    // The reply belongs to the network manager too: when the client that owns it goes while this
+    // request waits (a page closed, a test's backend torn down), the reply goes with it, and this
+    // frame must neither read nor delete it again.
+    const QPointer<QNetworkReply> alive(reply.get());
+    const auto gone = [&] {
+        (void)reply.release();
+        qCWarning(lcHttp) << call.method << logLabel(call.url) << "dropped: its client is gone";
+        return SupabaseException(SupabaseException::Kind::network, QStringLiteral("The request was cancelled."));
+    };
     const bool finished = co_await qCoro(reply.get()).waitForFinished(_timeout);
+    if (!alive) throw gone();
     disconnect(arriving);
     if (!finished) {
         reply->abort();
@@ -226,7 +240,10 @@ QCoro::Task<HttpAnswer> SupabaseHttp::sendOnce(const HttpCall& call) {
     // The rest of the body, a slice per turn.
     while (reply->bytesAvailable() > 0) {
         takeIn();
-        if (reply->bytesAvailable() > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (reply->bytesAvailable() > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!alive) throw gone();
+        }
     }
     answer.body = std::move(body);
     qCDebug(lcHttp) << call.method << logLabel(call.url) << answer.status;

@@ -18,6 +18,8 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace kivelo;
 
@@ -91,6 +93,7 @@ private slots:
     void busyTextFollowsTheLanguage();
     void answersArriveWhole_data();
     void answersArriveWhole();
+    void aClientGoneMidAnswerLeavesItsRequestAlone();
     void silenceIsATimeout();
     void unreachableServerIsANetworkError();
     void callbackCompletesTheSignInAndEveryRequestCarriesTheToken();
@@ -255,6 +258,39 @@ void ClientBehaviourTest::answersArriveWhole() {
     QCOMPARE(read.size(), rows);
     for (int i = 0; i < rows; ++i) {
         if (read.at(i).toObject().value(QStringLiteral("n")).toInt() != i) QFAIL(qPrintable(QStringLiteral("row %1 out of place").arg(i)));
+    }
+}
+
+// A request still taking in its answer when its client goes (a page closed, a backend torn down):
+// the reply goes with the client's network manager, and the request must neither read it nor
+// delete it again when it next wakes. The client goes after each number of event-loop turns in
+// turn, so one of them falls between two slices of the answer.
+QCoro::Task<void> readIgnoringFailure(QCoro::Task<QJsonArray> read) {
+    try {
+        (void)co_await std::move(read);
+    } catch (const SupabaseException&) {
+    }
+}
+
+void ClientBehaviourTest::aClientGoneMidAnswerLeavesItsRequestAlone() {
+    QByteArray body = "[";
+    for (int i = 0; i < 50000; ++i) {
+        if (i > 0) body += ',';
+        body += R"({"n":)" + QByteArray::number(i) + R"(,"pad":")" + QByteArray(100, 'x') + R"("})";
+    }
+    body += ']';
+    TinyHttpServer server([&](const auto&) { return Answer{200, body, {{"Content-Type", "application/json"}}}; });
+    std::vector<QCoro::Task<void>> reads; // kept until the end, as a page's launched task outlives it
+    for (int turns = 0; turns < 40; ++turns) {
+        auto client = std::make_unique<SupabaseClient>(server.url(), QStringLiteral("anon-key"),
+                                                       std::make_shared<MemorySecretStore>(),
+                                                       std::make_shared<FakeUrlOpener>());
+        const qsizetype asked = server.requests().size();
+        reads.push_back(readIgnoringFailure(client->from(QStringLiteral("t")).select().rows()));
+        QVERIFY(QTest::qWaitFor([&] { return server.requests().size() > asked; }, 5000));
+        for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
+        client.reset();
+        QTest::qWait(20);
     }
 }
 
