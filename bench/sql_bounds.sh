@@ -65,30 +65,8 @@ month="{\"input_group_id\":\"$group\",\"input_start_date\":\"$month_start\",\"in
 # the function takes (the load of the machine weighs on it less than on the whole request).
 # Prints "lo–hi ms |".
 in_database() {
-  local fn=$1
-  sql -v fn="$fn" -v group="$group" -v rounds="$rounds" 2>&1 <<'SQL' | sed -n 's/.*NOTICE: *//p'
-select set_config('request.jwt.claims', '{"sub":"00000000-0000-4000-8000-000000000002","role":"authenticated"}', false),
-       set_config('bench.fn', :'fn', false), set_config('bench.group', :'group', false),
-       set_config('bench.rounds', :'rounds', false) \gset
-do $$
-declare
-  lo numeric;
-  hi numeric;
-  ms numeric;
-  t0 timestamptz;
-begin
-  for i in 1 .. current_setting('bench.rounds')::integer loop
-    t0 := clock_timestamp();
-    execute format('select octet_length(public.%I($1, $2, $3, null, 9)::text)', current_setting('bench.fn'))
-      using current_setting('bench.group')::uuid, date_trunc('month', now()) - interval '7 days', date_trunc('month', now()) + interval '35 days';
-    ms := extract(epoch from clock_timestamp() - t0) * 1000;
-    lo := least(lo, ms);
-    hi := greatest(hi, ms);
-  end loop;
-  raise notice ' %–% ms |', round(lo), round(hi);
-end
-$$;
-SQL
+  statement_in_database "select octet_length(public.$1('$group'::uuid, date_trunc('month', now()) - interval '7 days',
+    date_trunc('month', now()) + interval '35 days', null, 9)::text)"
 }
 # A statement (`$1`, one value) run `rounds` times inside the database as Bob, without sending
 # its answer. Prints "lo–hi ms |".
