@@ -1,5 +1,8 @@
 #include "widgets/progress_ring.h"
 
+#include "design_system/app_theme.h"
+#include "design_system/theme_binding.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -17,6 +20,11 @@ ProgressRing::ProgressRing(int diameter, qreal stroke, QColor color, QWidget *pa
         _angle = value.toInt();
         update();
     });
+}
+
+ProgressRing::ProgressRing(int diameter, qreal stroke, AppColorSlot slot, QWidget *parent)
+    : ProgressRing(diameter, stroke, AppTheme::colors().color(slot), parent) {
+    ThemeBinding::bind(this, [this, slot] { setColor(AppTheme::colors().color(slot)); });
 }
 
 void ProgressRing::setColor(const QColor &color) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design_system/app_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -13,6 +15,8 @@ class ProgressRing : public QWidget {
 
 public:
     ProgressRing(int diameter, qreal stroke, QColor color, QWidget *parent = nullptr);
+    // In a colour of the theme, which it follows when the theme changes.
+    ProgressRing(int diameter, qreal stroke, AppColorSlot slot, QWidget *parent = nullptr);
     void setColor(const QColor &color);
 
 protected:

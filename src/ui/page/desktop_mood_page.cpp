@@ -256,7 +256,7 @@ void DesktopMoodPage::renderMembers() {
     const QList<User> *members = value.valueOrNull();
     if (!members) {
         if (!value.hasError()) {
-            _members->addWidget(new ProgressRing(22, 2, UiKit::colors().accent(), _members->parentWidget()), 0,
+            _members->addWidget(new ProgressRing(22, 2, AppColorSlot::accent, _members->parentWidget()), 0,
                                 Qt::AlignHCenter);
         }
         _members->addStretch();

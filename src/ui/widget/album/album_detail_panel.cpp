@@ -120,7 +120,7 @@ public:
         holder->addWidget(new AlbumMediaTile(_tab->_container.read(albumDataSourceProvider), std::move(actions), holder));
         auto *more = new QWidget(holder);
         auto *moreLayout = new QVBoxLayout(more);
-        moreLayout->addWidget(new ProgressRing(24, 2, UiKit::colors().tertiaryLabel(), more), 0, Qt::AlignCenter);
+        moreLayout->addWidget(new ProgressRing(24, 2, AppColorSlot::tertiaryLabel, more), 0, Qt::AlignCenter);
         holder->addWidget(more);
         return holder;
     }

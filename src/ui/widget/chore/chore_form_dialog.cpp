@@ -355,7 +355,7 @@ void ChoreFormFrame::finishSave(bool ok, const QString &errorText, const std::fu
 ChoreCategoryField::ChoreCategoryField(QWidget *parent) : QWidget(parent) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _ring = new ProgressRing(20, 2, UiKit::colors().accent(), this);
+    _ring = new ProgressRing(20, 2, AppColorSlot::accent, this);
     _failed = UiKit::label(QString(), 13, QFont::Normal, AppColorSlot::red, this);
     _button = new QPushButton(this);
     _button->setObjectName(u"choreCategoryButton"_s);
@@ -541,7 +541,7 @@ void ChoreMemberChips::render() {
         if (_members.hasError()) {
             row->addWidget(UiKit::label(t().error().loadFailed(), 13, QFont::Normal, AppColorSlot::red, _content));
         } else {
-            row->addWidget(new ProgressRing(20, 2, UiKit::colors().accent(), _content));
+            row->addWidget(new ProgressRing(20, 2, AppColorSlot::accent, _content));
         }
         row->addStretch();
         return;

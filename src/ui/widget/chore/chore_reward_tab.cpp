@@ -584,7 +584,7 @@ void ChoreRewardTab::renderRewards() {
             text->setAlignment(Qt::AlignCenter);
             layout->addWidget(text);
         } else {
-            layout->addWidget(new ProgressRing(28, 3, UiKit::colors().accent(), _rewardsContent), 0, Qt::AlignCenter);
+            layout->addWidget(new ProgressRing(28, 3, AppColorSlot::accent, _rewardsContent), 0, Qt::AlignCenter);
         }
         _rewardsLayout->addWidget(_rewardsContent);
         return;

@@ -190,7 +190,7 @@ void ChoreGroupedListDialog::render() {
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addStretch();
         if (s.loading) {
-            layout->addWidget(new ProgressRing(28, 3, UiKit::colors().accent(), _body), 0, Qt::AlignCenter);
+            layout->addWidget(new ProgressRing(28, 3, AppColorSlot::accent, _body), 0, Qt::AlignCenter);
         } else if (!s.error.isEmpty()) {
             _error = t().error().generic(s.error);
             auto *text = UiKit::label(_error, 14, QFont::Normal, AppColorSlot::red, _body);

@@ -234,8 +234,7 @@ void DashboardCard::showLoading() {
     auto *view = new QWidget(this);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
-    auto *ring = new ProgressRing(20, 2, colors().tertiaryLabel(), view);
-    ThemeBinding::bind(ring, [ring] { ring->setColor(colors().tertiaryLabel()); });
+    auto *ring = new ProgressRing(20, 2, AppColorSlot::tertiaryLabel, view);
     layout->addWidget(ring, 0, Qt::AlignCenter);
     layout->addStretch();
     _errorMessage.clear();

@@ -57,8 +57,7 @@ public:
         setObjectName(u"dashboardPhoto"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (_url.isEmpty()) return;
-        _ring = new ProgressRing(16, 2, mediaColors().tertiaryLabel(), this);
-        ThemeBinding::bind(_ring, [ring = _ring] { ring->setColor(mediaColors().tertiaryLabel()); });
+        _ring = new ProgressRing(16, 2, AppColorSlot::tertiaryLabel, this);
         NetworkImageCache &cache = NetworkImageCache::instance();
         // The photo is decoded only as large as its cell (see resizeEvent), not whole.
         connect(&cache, &NetworkImageCache::scaledImageReady, this,

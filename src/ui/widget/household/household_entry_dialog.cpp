@@ -414,7 +414,7 @@ void HouseholdEntryDialog::renderCategories() {
             label->setWordWrap(true);
             _categoryStatus = label;
         } else {
-            _categoryStatus = new ProgressRing(20, 2, UiKit::colors().primary(), holder);
+            _categoryStatus = new ProgressRing(20, 2, AppColorSlot::primary, holder);
         }
         holder->layout()->addWidget(_categoryStatus);
         return;

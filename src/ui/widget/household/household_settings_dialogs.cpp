@@ -209,7 +209,7 @@ void BudgetSettingDialog::render() {
             _fields.insert(id, field);
             row->addWidget(field);
             if (state.saving) {
-                row->addWidget(new ProgressRing(24, 2, UiKit::colors().primary(), line));
+                row->addWidget(new ProgressRing(24, 2, AppColorSlot::primary, line));
             } else {
                 auto *check = UiKit::iconButton(u"check"_s, 20, AppColorSlot::green, line);
                 check->setObjectName(u"householdBudgetConfirm"_s);

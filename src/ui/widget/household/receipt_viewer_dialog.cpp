@@ -61,7 +61,7 @@ ReceiptThumbnail::ReceiptThumbnail(AppImage image, std::shared_ptr<ImageDataSour
         }
     });
     // A small progress indicator on the grey box until the picture or its failure is there.
-    auto *pending = new ProgressRing(20, 2, AppTheme::colors().primary(), this);
+    auto *pending = new ProgressRing(20, 2, AppColorSlot::primary, this);
     pending->setObjectName(u"receiptThumbnailPending"_s);
     pending->move((width() - pending->width()) / 2, (height() - pending->height()) / 2);
     connect(_picture, &NetworkImage::stateChanged, pending, [pending](NetworkImage::State state) {

@@ -128,7 +128,7 @@ bool RecipeCard::pictureLoading() const {
 
 void RecipeCard::placeRing() {
     const bool show = _look != Look::listTile && pictureLoading();
-    if (show && !_ring) _ring = new ProgressRing(20, 2, AppTheme::colors().secondaryLabel(), this);
+    if (show && !_ring) _ring = new ProgressRing(20, 2, AppColorSlot::secondaryLabel, this);
     if (!_ring) return;
     _ring->setVisible(show);
     if (show) {

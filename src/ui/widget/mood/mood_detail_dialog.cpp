@@ -268,7 +268,7 @@ void MoodDetailDialog::renderComments() {
         return;
     }
     if (!list) {
-        _comments->addWidget(new ProgressRing(20, 2, UiKit::colors().accent(), host), 0, Qt::AlignHCenter);
+        _comments->addWidget(new ProgressRing(20, 2, AppColorSlot::accent, host), 0, Qt::AlignHCenter);
         return;
     }
     if (list->isEmpty()) {

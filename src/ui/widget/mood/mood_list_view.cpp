@@ -178,7 +178,7 @@ MoodListView::MoodListView(ProviderContainer &container, QWidget *parent)
 
     _loading = new QWidget(this);
     auto *loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(new ProgressRing(28, 3, UiKit::colors().accent(), _loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new ProgressRing(28, 3, AppColorSlot::accent, _loading), 0, Qt::AlignCenter);
     _error = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::red, this);
     _error->setAlignment(Qt::AlignCenter);
 

@@ -81,7 +81,7 @@ MoodPersonalCalendarView::MoodPersonalCalendarView(ProviderContainer &container,
     _error->setAlignment(Qt::AlignCenter);
     TextBinding::bind(_error, [this] { _error->setText(t().error().loadFailed()); });
     auto *loading = new QWidget(this);
-    auto *ring = new ProgressRing(28, 3, UiKit::colors().accent(), loading);
+    auto *ring = new ProgressRing(28, 3, AppColorSlot::accent, loading);
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
     _loading = loading;

@@ -308,7 +308,7 @@ void ShoppingItemFormDialog::renderCategories() {
             text->setWordWrap(true);
             _categoryStandIn = text;
         } else {
-            _categoryStandIn = new ProgressRing(20, 2, UiKit::colors().primary(), this);
+            _categoryStandIn = new ProgressRing(20, 2, AppColorSlot::primary, this);
         }
         _categoryArea->addWidget(_categoryStandIn, 0, Qt::AlignLeading);
         return;
@@ -354,7 +354,7 @@ void ShoppingItemFormDialog::renderPictures() {
     row->setSpacing(8);
     _pictureArea->addWidget(_pictures);
     if (_loadingPictures) {
-        row->addWidget(new ProgressRing(20, 2, UiKit::colors().primary(), _pictures));
+        row->addWidget(new ProgressRing(20, 2, AppColorSlot::primary, _pictures));
         row->addStretch();
         return;
     }

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 ShoppingThumbnail::ShoppingThumbnail(int size, Signer signer, QWidget *parent)
     : QWidget(parent), _size(size), _signer(std::move(signer)), _image(new NetworkImage(this)),
-      _ring(new ProgressRing(16, 2, AppTheme::colors().secondaryLabel(), this)) {
+      _ring(new ProgressRing(16, 2, AppColorSlot::secondaryLabel, this)) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
