@@ -957,37 +957,37 @@ private:
         if (_isExpense) {
             const auto &value = _ref.read(expenseProvider(id));
             if (!value.hasValue() || !*value.valueOrNull()) return;
-            auto updated = [c = &_ref.container(), id] {
-                c->invalidate(expenseProvider(id));
+            const auto reloadMonth = [](ProviderContainer *c) {
                 c->invalidate(monthlyExpensesAndBudgetsProvider);
                 c->invalidate(totalExpenseProvider);
                 c->invalidate(expenseForMonthProvider);
                 c->invalidate(pastFourMonthsExpensesProvider);
             };
-            auto deleted = [c = &_ref.container()] {
+            auto updated = [c = &_ref.container(), id, reloadMonth] {
+                c->invalidate(expenseProvider(id));
+                reloadMonth(c);
+            };
+            auto deleted = [c = &_ref.container(), reloadMonth] {
                 c->set(householdContentStateProvider, HouseholdContentState::list());
-                c->invalidate(monthlyExpensesAndBudgetsProvider);
-                c->invalidate(totalExpenseProvider);
-                c->invalidate(expenseForMonthProvider);
-                c->invalidate(pastFourMonthsExpensesProvider);
+                reloadMonth(c);
             };
             (new ExpenseEditDialog(_ref.container(), **value.valueOrNull(), updated, deleted, window()))->open();
         } else {
             const auto &value = _ref.read(incomeProvider(id));
             if (!value.hasValue() || !*value.valueOrNull()) return;
-            auto updated = [c = &_ref.container(), id] {
-                c->invalidate(incomeProvider(id));
+            const auto reloadMonth = [](ProviderContainer *c) {
                 c->invalidate(monthlyIncomesAndBudgetsProvider);
                 c->invalidate(totalIncomeProvider);
                 c->invalidate(incomeForMonthProvider);
                 c->invalidate(pastFourMonthsIncomesProvider);
             };
-            auto deleted = [c = &_ref.container()] {
+            auto updated = [c = &_ref.container(), id, reloadMonth] {
+                c->invalidate(incomeProvider(id));
+                reloadMonth(c);
+            };
+            auto deleted = [c = &_ref.container(), reloadMonth] {
                 c->set(householdContentStateProvider, HouseholdContentState::list());
-                c->invalidate(monthlyIncomesAndBudgetsProvider);
-                c->invalidate(totalIncomeProvider);
-                c->invalidate(incomeForMonthProvider);
-                c->invalidate(pastFourMonthsIncomesProvider);
+                reloadMonth(c);
             };
             (new IncomeEditDialog(_ref.container(), **value.valueOrNull(), updated, deleted, window()))->open();
         }
