@@ -14,6 +14,8 @@
 #include "state/navigation_state.h"
 #include "state/note/note_state.h"
 #include "ui/components/confirm_dialog.h"
+#include "ui/components/loading_view.h"
+#include "widgets/progress_ring.h"
 #include "ui/layout/desktop_layout.h"
 #include "ui/page/desktop_note_page.h"
 #include "ui/widget/note/note_editor_panel.h"
@@ -30,6 +32,9 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWidgetAction>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -236,7 +241,8 @@ private slots:
         QVERIFY(waitForEditor(QString()));
         const std::optional<QString> id = _container->read(selectedNoteIdProvider);
         QVERIFY(id.has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(_page->noteList()->rowFor(*id) != nullptr, 10000);
+        // The list loads again from its first page (the loading view stands in meanwhile).
+        QTRY_VERIFY_WITH_TIMEOUT(_page->noteList() && _page->noteList()->rowFor(*id) != nullptr, 10000);
         QWidget *viewport = _page->noteList()->viewport();
         QTRY_VERIFY(viewport->rect().contains(
             QRect(_page->noteList()->rowFor(*id)->mapTo(viewport, QPoint(0, 0)), _page->noteList()->rowFor(*id)->size())));
@@ -263,6 +269,172 @@ private slots:
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 45, 10000); // the last page: no progress row
         QCOMPARE(list->items().last().id, _container->read(paginatedNotesProvider(std::nullopt)).notes.last().id());
+    }
+
+    // The last row, while more may follow, is a spinning ring.
+    void theProgressRowSpins() {
+        _fx->fillSatoNotes(45);
+        openPage();
+        QVERIFY(waitForRows());
+        VirtualList *list = _page->noteList();
+        QCOMPARE(list->items().last().id, u"__more__"_s);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        // Read before the next page can have come (its answer needs the event loop).
+        auto *more = list->findChild<QWidget *>(u"noteRowMore"_s);
+        QVERIFY(more && more->isVisible());
+        auto *ring = more->findChild<ProgressRing *>();
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(QRect(QPoint(), more->size()).contains(ring->geometry()));
+        // The rows of notes show none.
+        QTRY_COMPARE_WITH_TIMEOUT(list->items().size(), 41, 10000);
+        for (QWidget *row : list->rows()) {
+            QCOMPARE(row->findChild<ProgressRing *>()->isVisible(), row->objectName() == u"noteRowMore"_s);
+        }
+    }
+
+    // A refresh (after a create, save, move or delete) starts the list from its first page: the
+    // loading view stands in its place until that page has come.
+    void aRefreshShowsTheLoadingView() {
+        openPage();
+        QVERIFY(waitForRows());
+        refreshSelectedNoteList(*_container);
+        QPointer<LoadingView> loading = _page->findChild<LoadingView *>(u"noteListLoading"_s);
+        QVERIFY(loading);
+        QVERIFY(!_page->noteList());
+        QTRY_VERIFY(!loading || loading->isVisible()); // shown on the next turn of the event loop
+        QVERIFY(waitForRows());
+        QVERIFY(!_page->findChild<LoadingView *>(u"noteListLoading"_s));
+    }
+
+    // The context menus of a note and a folder: each entry with its icon, Delete in the error
+    // colour, text and icon; the entry runs its action.
+    void contextMenusHaveIconsAndARedDelete_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("menuName");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("note") << u"noteRow_"_s + kCurryNote << u"noteMenu"_s
+                              << QStringList{u"noteMenuMove"_s, u"noteMenuDelete"_s};
+        QTest::newRow("folder") << u"noteFolder_"_s + kRecipesFolder << u"noteFolderMenu"_s
+                                << QStringList{u"noteFolderMenuEdit"_s, u"noteFolderMenuDelete"_s};
+    }
+    void contextMenusHaveIconsAndARedDelete() {
+        QFETCH(QString, target);
+        QFETCH(QString, menuName);
+        QFETCH(QStringList, entries);
+        openPage();
+        QVERIFY(waitForRows());
+        QWidget *clicked = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (clicked = _page->findChild<QWidget *>(target)) != nullptr; }, 10000));
+        if (target.startsWith(u"noteRow_"_s)) {
+            QTest::mouseClick(clicked, Qt::RightButton, {}, QPoint(40, 20));
+        } else {
+            emit clicked->customContextMenuRequested(QPoint(10, 10));
+        }
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (menu = _page->findChild<QMenu *>(menuName)) && menu->isVisible(); }, 5000));
+        const QColor red = AppTheme::colors().red();
+        for (const QString &name : entries) {
+            auto *action = menu->findChild<QWidgetAction *>(name);
+            QVERIFY2(action, qPrintable(name));
+            QWidget *entry = action->defaultWidget();
+            auto *text = entry->findChild<QLabel *>(u"menuEntryText"_s);
+            QVERIFY(text && !text->text().isEmpty());
+            QVERIFY(entry->findChildren<QWidget *>().size() >= 2); // the icon beside the text
+            const QColor shown = text->palette().color(QPalette::WindowText);
+            if (name.endsWith(u"Delete"_s)) QCOMPARE(shown, red);
+            else QCOMPARE(shown, AppTheme::colors().label());
+        }
+        screenshot(menu, u"note_menu_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        // Delete asks first.
+        QTest::mouseClick(menu->findChild<QWidgetAction *>(entries.last())->defaultWidget(), Qt::LeftButton);
+        auto *question = visibleDialog<ConfirmDialog>(5000);
+        QVERIFY(question);
+        question->cancelButton()->click();
+    }
+
+    // Deleting the open note closes the editor before the deletion; its unsaved mark stays, so the
+    // next pick of a note still asks. Deleting another note keeps the open one.
+    void deletingTheOpenNoteClosesTheEditor() {
+        _container->set(selectedNoteIdProvider, std::optional<QString>(kCurryNote));
+        openPage();
+        QVERIFY(waitForEditor(u"Curry for eight"_s));
+        QVERIFY(waitForRows());
+        const auto deleteNote = [&](const QString &id) {
+            QWidget *row = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (row = _page->findChild<QWidget *>(u"noteRow_"_s + id)) != nullptr; }, 10000));
+            QTest::mouseClick(row, Qt::RightButton, {}, QPoint(40, 20));
+            QMenu *menu = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (menu = _page->findChild<QMenu *>(u"noteMenu"_s)) && menu->isVisible(); }, 5000));
+            QTest::mouseClick(menu->findChild<QWidgetAction *>(u"noteMenuDelete"_s)->defaultWidget(), Qt::LeftButton);
+            auto *question = visibleDialog<ConfirmDialog>(5000);
+            QVERIFY(question);
+            question->confirmButton()->click();
+        };
+        deleteNote(kKyotoNote);
+        QTRY_COMPARE_WITH_TIMEOUT(_fx->sql(u"select count(*) from public.notes where id = '%1'"_s.arg(kKyotoNote)).trimmed(),
+                                  u"0"_s, 10000);
+        QCOMPARE(_container->read(selectedNoteIdProvider), std::optional<QString>(kCurryNote));
+
+        _page->editor()->enterEditMode();
+        QTest::keyClicks(_page->editor()->titleField(), u"!"_s);
+        QTRY_VERIFY(_container->read(hasUnsavedNoteChangesProvider));
+        deleteNote(kCurryNote);
+        QTRY_VERIFY(!_container->read(selectedNoteIdProvider));
+        QTRY_COMPARE_WITH_TIMEOUT(_fx->sql(u"select count(*) from public.notes where id = '%1'"_s.arg(kCurryNote)).trimmed(),
+                                  u"0"_s, 10000);
+        QTRY_VERIFY(_page->findChild<QWidget *>(u"noteEditorEmpty"_s)->isVisible());
+        QVERIFY(_container->read(hasUnsavedNoteChangesProvider));
+        QVERIFY(waitForRows());
+        _page->selectNote(_page->noteList()->items().first().id);
+        auto *question = visibleDialog<ConfirmDialog>(5000);
+        QVERIFY(question);
+        question->confirmButton()->click();
+        QTRY_VERIFY(_container->read(selectedNoteIdProvider).has_value());
+        QVERIFY(!_container->read(hasUnsavedNoteChangesProvider));
+    }
+
+    // A picture that cannot be had shows the broken-picture mark in its box.
+    void aListedPictureThatFailsShowsTheBrokenMark() {
+        _fx->sql(u"delete from public.note_images where note_id = '%1';"_s.arg(kCurryNote));
+        QString pictureId;
+        putPictureInto(kCurryNote, &pictureId);
+        openPage();
+        QVERIFY(waitForRows());
+        auto *row = _page->noteList()->findChild<QWidget *>(u"noteRow_"_s + kCurryNote);
+        QVERIFY(row);
+        const QPoint middle(16 + 24, row->height() / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(row->grab().toImage().pixelColor(middle), kPictureColour, 10000);
+        emit NetworkImageCache::instance().imageFailed(u"note-picture:"_s + pictureId);
+        // The box in the fill colour (its edge), the mark in the tertiary text colour inside it.
+        const QImage failed = row->grab().toImage();
+        const QColor edge = failed.pixelColor(16 + 3, row->height() / 2);
+        QVERIFY(edge != kPictureColour);
+        int marked = 0;
+        for (int x = 16 + 12; x < 16 + 36; ++x) {
+            for (int y = row->height() / 2 - 12; y < row->height() / 2 + 12; ++y) marked += failed.pixelColor(x, y) != edge;
+        }
+        QVERIFY2(marked > 40, qPrintable(QString::number(marked)));
+    }
+
+    // A title longer than the search dialog's row ends with "…" and keeps the row to the dialog.
+    void longTitlesInTheSearchEndWithAnEllipsis() {
+        const QString title = u"A very long title "_s.repeated(20).trimmed();
+        _fx->sql(u"update public.notes set title = '%1' where id = '%2';"_s.arg(title, kCurryNote));
+        openPage();
+        QVERIFY(waitForRows());
+        _page->openSearch();
+        auto *search = visibleDialog<NoteSearchDialog>(5000);
+        QVERIFY(search);
+        QTest::keyClicks(search->field(), u"very long"_s);
+        QWidget *result = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (result = search->findChild<QWidget *>(u"noteSearchResult_"_s + kCurryNote)) != nullptr; }, 10000));
+        auto *shown = result->findChild<QLabel *>(u"noteSearchResultTitle"_s);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->text().endsWith(u"…"_s));
+        QVERIFY(title.startsWith(shown->text().chopped(1).trimmed()));
+        QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <= shown->width());
+        QVERIFY(result->width() <= 500);
+        screenshot(_window.get(), u"note_search_long_title"_s);
     }
 
     void picturesFillInAfterTheTextAndAreNoEdit() {
@@ -389,6 +561,23 @@ private slots:
         QTest::qWait(50); // nothing may follow the cancel: no switch within this time
         QCOMPARE(_container->read(selectedNoteFolderIdProvider), std::nullopt);
         QCOMPARE(editor->titleField()->text(), u"Curry for eight!"_s);
+
+        // A pick in the search dialog: asked; Cancel keeps the note, its text and the dialog.
+        _page->openSearch();
+        auto *search = visibleDialog<NoteSearchDialog>(5000);
+        QVERIFY(search);
+        QTest::keyClicks(search->field(), u"Kyoto"_s);
+        QWidget *result = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (result = search->findChild<QWidget *>(u"noteSearchResult_"_s + kKyotoNote)) != nullptr; }, 10000));
+        QTest::mouseClick(result, Qt::LeftButton);
+        question = visibleDialog<ConfirmDialog>(5000);
+        QVERIFY(question);
+        question->cancelButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(_container->read(selectedNoteIdProvider), std::optional<QString>(kCurryNote));
+        QCOMPARE(editor->titleField()->text(), u"Curry for eight!"_s);
+        QVERIFY(search->isVisible());
+        search->reject();
 
         // Another note: asked; discarding moves on.
         _page->selectNote(u"82000000-0000-4000-8000-000000000002"_s);

@@ -14,6 +14,7 @@
 #include "ui/components/empty_view.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
+#include "ui/components/menu_entry.h"
 #include "ui/components/picker_dialog.h"
 #include "ui/widget/note/note_editor_panel.h"
 #include "ui/widget/note/note_search_dialog.h"
@@ -21,9 +22,11 @@
 #include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/progress_ring.h"
 #include "widgets/virtual_list.h"
 #include "foundation/core/app_clock.h"
 #include "foundation/core/household_zone.h"
+#include "design_system/material_icon.h"
 
 #include <QtMath>
 #include <QHash>
@@ -41,6 +44,7 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -76,24 +80,32 @@ void drawCover(QPainter &p, const QRect &box, const QImage &picture) {
     p.drawImage(QRectF(box), picture, source);
 }
 
+constexpr int kMoreRingSide = 20;
+
 // One painted row of the note list: the thumbnail, the title and the short date. The last row
-// while more may follow shows a small progress mark instead.
+// while more may follow shows a small spinning ring instead.
 class NoteRow : public QWidget {
 public:
     std::function<void(const QString &)> open;
     std::function<void(const Note &)> menu;
 
-    explicit NoteRow(QWidget *parent) : QWidget(parent) {
+    explicit NoteRow(QWidget *parent) : QWidget(parent), _ring(new ProgressRing(kMoreRingSide, 2, AppColorSlot::secondaryLabel, this)) {
         setCursor(Qt::PointingHandCursor);
+        _ring->setObjectName(u"noteListMoreRing"_s);
+        _ring->hide();
         connect(&NetworkImageCache::instance(), &NetworkImageCache::scaledImageReady, this,
                 [this](const QString &key, int, const QImage &) {
                     if (key == _thumbKey) update();
                 });
         // A picture that cannot be had is not asked for again on every paint of its row.
         connect(&NetworkImageCache::instance(), &NetworkImageCache::imageFailed, this, [this](const QString &key) {
-            if (key == _thumbKey) _thumbFailed = true;
+            if (key != _thumbKey) return;
+            _thumbFailed = true;
+            update();
         });
     }
+
+    bool thumbnailFailed() const { return _thumbFailed; }
 
     void bind(const std::optional<Note> &note, bool selected) {
         _note = note;
@@ -107,19 +119,19 @@ public:
         }
         if (_thumbKey != shownKey) _thumbFailed = false;
         setObjectName(_note ? u"noteRow_"_s + _note->id() : u"noteRowMore"_s);
+        _ring->setVisible(!_note);
         update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent *) override {
+        _ring->move((width() - kMoreRingSide) / 2, (height() - kMoreRingSide) / 2);
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const AppColors c = AppTheme::colors();
-        if (!_note) {
-            p.setPen(c.tertiaryLabel());
-            p.drawText(rect(), Qt::AlignCenter, u"…"_s);
-            return;
-        }
+        if (!_note) return; // the ring spins on its own
         if (_selected) {
             QColor wash = c.primary();
             wash.setAlphaF(0.1);
@@ -143,6 +155,11 @@ protected:
                 drawCover(p, box, cover);
             } else {
                 p.fillRect(box, c.fill());
+                if (_thumbFailed) {
+                    const QPointF mid = QRectF(box).center();
+                    MaterialIcon::paint(p, QRectF(mid.x() - 12, mid.y() - 12, 24, 24), u"broken_image"_s,
+                                        c.tertiaryLabel());
+                }
             }
             p.restore();
             x += kCoverSide + 12;
@@ -181,6 +198,7 @@ private:
     QString _thumbKey;
     QString _thumbUrl;
     bool _thumbFailed = false;
+    ProgressRing *_ring;
 };
 
 // The folder choice for "Move to folder": "No folder" and the group's folders, as read once.
@@ -307,16 +325,27 @@ QWidget *DesktopNotePage::buildFolderPanel() {
     _folders = new CategorySidePanel(std::move(config), this);
     _folders->setObjectName(u"noteFolderPanel"_s);
     QWidget *panel = _folders;
-    auto *search = new Clickable([this] { openSearch(); }, panel);
+    // The search entry: a box in the fill colour that opens the search dialog.
+    auto *holder = new QWidget(panel);
+    auto *holderRow = new QHBoxLayout(holder);
+    holderRow->setContentsMargins(12, 10, 12, 10);
+    auto *search = new Clickable([this] { openSearch(); }, holder);
     search->setObjectName(u"noteSearchEntry"_s);
     search->setCursor(Qt::PointingHandCursor);
+    search->setAttribute(Qt::WA_StyledBackground);
+    ThemeBinding::bind(search, [search] {
+        search->setStyleSheet(u"#noteSearchEntry { background: %1; border-radius: 8px; }"_s.arg(
+            UiKit::hex(AppTheme::colors().fill())));
+    });
     auto *searchRow = new QHBoxLayout(search);
-    searchRow->setContentsMargins(16, 10, 16, 10);
+    searchRow->setContentsMargins(10, 8, 10, 8);
+    searchRow->setSpacing(6);
     searchRow->addWidget(UiKit::icon(u"search"_s, 18, AppColorSlot::secondaryLabel, search));
     auto *searchText = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, search);
     TextBinding::bind(searchText, [searchText] { searchText->setText(t().common().search()); });
     searchRow->addWidget(searchText, 1);
-    _folders->footer()->addWidget(search);
+    holderRow->addWidget(search);
+    _folders->footer()->addWidget(holder);
     return panel;
 }
 
@@ -341,14 +370,19 @@ void DesktopNotePage::renderFolders() {
 
 void DesktopNotePage::showFolderMenu(const NoteFolder &folder) {
     auto *menu = new QMenu(this);
+    menu->setObjectName(u"noteFolderMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString id = folder.id();
     const QString name = folder.name();
     const NoteFolder f = folder;
-    menu->addAction(t().common().edit(), this, [this, f] {
+    QAction *edit = addMenuEntry(menu, u"edit"_s, t().common().edit(), AppColorSlot::label, AppColorSlot::label);
+    edit->setObjectName(u"noteFolderMenuEdit"_s);
+    connect(edit, &QAction::triggered, this, [this, f] {
         QTimer::singleShot(0, this, [this, f] { launch(showEditNoteFolderDialog(this, _ref.container(), f), u"NotePage"_s); });
     });
-    menu->addAction(t().common().delete_(), this, [this, id, name] {
+    QAction *remove = addMenuEntry(menu, u"delete"_s, t().common().delete_(), AppColorSlot::red, AppColorSlot::red);
+    remove->setObjectName(u"noteFolderMenuDelete"_s);
+    connect(remove, &QAction::triggered, this, [this, id, name] {
         QTimer::singleShot(0, this, [this, id, name] { launch(runDeleteFolder(this, id, name), u"NotePage"_s); });
     });
     QWidget *w = window();
@@ -435,8 +469,6 @@ void DesktopNotePage::showInPlaceOfList(QWidget *view) {
 void DesktopNotePage::renderList() {
     if (!_watching) return;
     const PaginatedNotesState &state = _ref.read(paginatedNotesProvider(_watchedFolder));
-    // While the list loads again (after a save, a move, a deletion) the rows on show stay.
-    if (state.notes.isEmpty() && state.isLoading && _list && _rowsFolder == _watchedFolder) return;
     if (state.notes.isEmpty()) {
         if (state.error && !state.isLoading) {
             auto *error = new ErrorView(Exception::textOf(state.error), this);
@@ -506,10 +538,15 @@ void DesktopNotePage::maybeLoadMore() {
 void DesktopNotePage::showNoteMenu(const Note &note) {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(t().note().moveFolder(), this, [this, note] {
+    menu->setObjectName(u"noteMenu"_s);
+    QAction *move = addMenuEntry(menu, u"folder"_s, t().note().moveFolder(), AppColorSlot::label, AppColorSlot::label);
+    move->setObjectName(u"noteMenuMove"_s);
+    connect(move, &QAction::triggered, this, [this, note] {
         QTimer::singleShot(0, this, [this, note] { launch(runMoveNote(this, note), u"NotePage"_s); });
     });
-    menu->addAction(t().common().delete_(), this, [this, note] {
+    QAction *remove = addMenuEntry(menu, u"delete"_s, t().common().delete_(), AppColorSlot::red, AppColorSlot::red);
+    remove->setObjectName(u"noteMenuDelete"_s);
+    connect(remove, &QAction::triggered, this, [this, note] {
         QTimer::singleShot(0, this, [this, note] { launch(runDeleteNote(this, note), u"NotePage"_s); });
     });
     QWidget *w = window();
@@ -537,9 +574,10 @@ QCoro::Task<void> DesktopNotePage::runDeleteNote(DesktopNotePage *self, Note not
                                                  t().common().delete_());
     if (!guard || !yes) co_return;
     ProviderContainer &container = self->_ref.container();
+    // The editor closes before the deletion starts; what it held unsaved stays marked, so the next
+    // pick of a note or a new note asks once more.
     if (container.read(selectedNoteIdProvider) == note.id()) {
         container.set(selectedNoteIdProvider, std::optional<QString>());
-        container.set(hasUnsavedNoteChangesProvider, false);
     }
     co_await container.notifier(noteNotifierProvider).deleteNote(note.id());
     refreshSelectedNoteList(container);

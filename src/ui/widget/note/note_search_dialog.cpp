@@ -13,6 +13,7 @@
 #include "foundation/core/household_zone.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,37 @@
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps a label on one line: its text cut to the label's width with "…" at the end, fitted again
+// whenever the label's width or font changes. The label asks for no width of its own, so a long
+// title never widens the dialog.
+class OneLine : public QObject {
+public:
+    OneLine(QLabel *label, const QString &full) : QObject(label), _label(label), _full(BoundedText::clip(full)) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+        refit();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) refit();
+        return false;
+    }
+
+private:
+    void refit() {
+        const QString shown = BoundedText::elided(_full, _label->font(), std::max(1, _label->width()));
+        if (shown != _label->text()) _label->setText(shown);
+    }
+
+    QLabel *_label;
+    QString _full;
+};
+
+} // namespace
 
 NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLeave, QWidget *parent)
     : DialogFrame(500, parent), _ref(container, this), _mayLeave(std::move(mayLeave)) {
@@ -126,10 +158,15 @@ void NoteSearchDialog::render() {
                                               : UiKit::icon(u"note"_s, 16, c.secondaryLabel(), row));
                 auto *texts = new QVBoxLayout();
                 texts->setSpacing(2);
-                auto *title = UiKit::label(note.title().isEmpty() ? t().note().untitled() : BoundedText::clip(note.title(), 200),
-                                            14, QFont::DemiBold, c.label(), row);
+                auto *title = UiKit::label(QString(), 14, QFont::DemiBold, c.label(), row);
+                title->setObjectName(u"noteSearchResultTitle"_s);
+                new OneLine(title, note.title().isEmpty() ? t().note().untitled() : note.title());
                 texts->addWidget(title);
-                if (note.folder()) texts->addWidget(UiKit::label(note.folder()->name(), 12, QFont::Normal, c.secondaryLabel(), row));
+                if (note.folder()) {
+                    auto *folder = UiKit::label(QString(), 12, QFont::Normal, c.secondaryLabel(), row);
+                    new OneLine(folder, note.folder()->name());
+                    texts->addWidget(folder);
+                }
                 line->addLayout(texts, 1);
                 if (note.updatedAt()) line->addWidget(UiKit::label(formatDate(*note.updatedAt()), 12, QFont::Normal, c.secondaryLabel(), row));
                 layout->addWidget(row);
