@@ -360,29 +360,14 @@ QCoro::Task<void> MoodDataSource::runDelete(MoodDataSource self, QString id) {
     }
 }
 
-QCoro::Task<void> MoodDataSource::createMoodComment(QString dailyMoodId, QString content, QString id) {
-    return runCreateComment(*this, std::move(dailyMoodId), std::move(content), std::move(id));
+QCoro::Task<void> MoodDataSource::createMoodComment(QString id, QString dailyMoodId, QString groupId, QString userId,
+                                                    QString content) {
+    return runCreateComment(*this, commentRow(id, dailyMoodId, groupId, userId, content));
 }
 
-QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QString dailyMoodId, QString content,
-                                                   QString id) {
-    const auto memberId = co_await self._preferences.loadUserId();
-    const auto groupId = co_await self._preferences.loadGroupId();
-    if (!memberId || !groupId) {
-        co_return;
-    }
-    if (id.isEmpty()) {
-        co_await self.client()
-            ->from(kComments)
-            .insert(commentRow(Uuid::v4(), dailyMoodId, *groupId, *memberId, content))
-            .execute();
-        co_return;
-    }
+QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QJsonObject row) {
     // A comment sent again after its answer was lost is already stored under this id.
-    co_await self.client()
-        ->from(kComments)
-        .upsert(commentRow(id, dailyMoodId, *groupId, *memberId, content), u"id"_s, true)
-        .execute();
+    co_await self.client()->from(kComments).upsert(row, u"id"_s, true).execute();
 }
 
 QCoro::Task<void> MoodDataSource::deleteComment(QString id) { return runDeleteComment(*this, std::move(id)); }

@@ -8,6 +8,7 @@
 #include "reactive/provider.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -79,9 +80,9 @@ public:
     // (not the caller's, or gone).
     QCoro::Task<void> deleteDailyMood(QString id);
 
-    // Adds a comment of the current member. Nothing without a saved member or group. Given an id,
-    // the comment is stored under it, and sending it again stores nothing more.
-    QCoro::Task<void> createMoodComment(QString dailyMoodId, QString content, QString id = {});
+    // Stores the comment under `id`; sent again with the same id, it stores nothing more.
+    QCoro::Task<void> createMoodComment(QString id, QString dailyMoodId, QString groupId, QString userId,
+                                        QString content);
     QCoro::Task<void> deleteComment(QString id);
     // A member's bookmark of a mood is one row however often it is added.
     QCoro::Task<void> createMoodBookmark(QString dailyMoodId);
@@ -102,7 +103,7 @@ private:
     static QCoro::Task<QSet<QString>> runBookmarks(MoodDataSource self);
     static QCoro::Task<QStringList> runSave(MoodDataSource self, MoodWrite write, bool isNew);
     static QCoro::Task<void> runDelete(MoodDataSource self, QString id);
-    static QCoro::Task<void> runCreateComment(MoodDataSource self, QString dailyMoodId, QString content, QString id);
+    static QCoro::Task<void> runCreateComment(MoodDataSource self, QJsonObject row);
     static QCoro::Task<void> runDeleteComment(MoodDataSource self, QString id);
     static QCoro::Task<void> runCreateBookmark(MoodDataSource self, QString dailyMoodId);
     static QCoro::Task<void> runDeleteBookmark(MoodDataSource self, QString dailyMoodId);

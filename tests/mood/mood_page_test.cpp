@@ -199,6 +199,26 @@ private slots:
         QCOMPARE(_page->listView()->shownMoods().first().id(), second->id());
     }
 
+    // The timeline shares the view's whole height among its rows (the household's five members),
+    // each row between 48 and 80 high.
+    void timelineRowsShareTheViewsHeight_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rowHeight");
+        QTest::newRow("a fifth each") << 300 << 60;
+        QTest::newRow("at most 80") << 600 << 80;
+        QTest::newRow("at least 48") << 200 << 48;
+    }
+    void timelineRowsShareTheViewsHeight() {
+        QFETCH(int, height);
+        QFETCH(int, rowHeight);
+        _window = pageWindow(QSize(900, 700));
+        auto *view = new MoodCalendarView(*_container, _window.get());
+        view->setGeometry(0, 0, 900, height);
+        _window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(view->source()->members().size(), qsizetype(5), 15000);
+        QTRY_COMPARE(view->calendar()->settings().resourceRowHeight, rowHeight);
+    }
+
     void diaryLimitCountsWhatTheUserSees_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("visible");

@@ -132,9 +132,16 @@ QCoro::Task<bool> MoodCommentNotifier::runCreate(MoodCommentNotifier *self, QStr
     ObjectGuard guard(self);
     self->setState(AsyncStatus::loading());
     const auto source = self->ref().read(moodDataSourceProvider);
+    const auto preferences = self->ref().read(preferencesServiceProvider);
     std::exception_ptr failure;
     try {
-        co_await source->createMoodComment(dailyMoodId, content, commentId);
+        const auto memberId = co_await preferences.loadUserId();
+        const auto groupId = co_await preferences.loadGroupId();
+        if (memberId && groupId) {
+            // The id the dialog keeps for a comment sent again, else a new one.
+            const QString id = commentId.isEmpty() ? Uuid::v4() : commentId;
+            co_await source->createMoodComment(id, dailyMoodId, *groupId, *memberId, content);
+        }
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

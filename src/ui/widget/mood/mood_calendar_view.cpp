@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTimelineHeader = 44;
-
 // The row header: the member's avatar (a letter disc while none is loaded) over the name.
 void paintMemberHeader(QPainter &p, const CalendarResourceDetails &details, const AvatarImage *avatar) {
     const AppColors colors = AppTheme::colors();
@@ -132,8 +130,9 @@ void MoodCalendarView::render() {
 
 void MoodCalendarView::updateRowHeight() {
     CalendarViewSettings settings = _calendar->settings();
-    const int height = std::max(0, _calendar->height() - kTimelineHeader);
-    const int rows = rowHeight(int(_source->members().size()), height);
+    // The view's whole height is shared among the rows shown at once, the day header not taken
+    // off first: ten members then scroll by the header's height.
+    const int rows = rowHeight(int(_source->members().size()), height());
     if (settings.resourceRowHeight != rows) {
         settings.resourceRowHeight = rows;
         _calendar->setSettings(settings);
