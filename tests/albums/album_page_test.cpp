@@ -195,6 +195,27 @@ private slots:
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
     }
 
+    // Thin dividers part the album rows (none under the last); a row's picture shows a spinning
+    // ring while it loads, and the album icon, without the ring, when it fails.
+    void albumRowsAreDividedAndSpinWhileTheirPictureLoads() {
+        openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!_container->read(albumListPageNotifierProvider).albums.isEmpty(), 10000);
+        const QList<Album> albums = _container->read(albumListPageNotifierProvider).albums;
+        QVERIFY(albums.size() >= 2);
+        QTRY_VERIFY(listRow(albums.first().id()) && listRow(albums.last().id()));
+        QVERIFY(listRow(albums.first().id())->hasDividerBelow());
+        QVERIFY(!listRow(albums.last().id())->hasDividerBelow());
+
+        AlbumListRow *row = listRow(albums.first().id());
+        auto *ring = row->findChild<QWidget *>(QStringLiteral("albumPictureLoading"));
+        QVERIFY(ring);
+        row->setAlbum(albums.first(), QStringLiteral("http://127.0.0.1:1/never-there.jpg"), 3, false);
+        QVERIFY(ring->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!ring->isVisible(), 10000);
+        row->setAlbum(albums.first(), std::nullopt, 3, false);
+        QVERIFY(!ring->isVisible());
+    }
+
     // Scrolling to the end loads the second page once; the grid lists only the new rows after the
     // ones it shows (a page costs what its rows cost), and lists every row once, in order.
     void scrollingLoadsTheNextPage() {

@@ -123,19 +123,52 @@ private slots:
         auto *player = static_cast<FakeVideoPlayer *>(page->player());
         QVERIFY(player->url.toString().contains(QStringLiteral("/media/v1/object/albums/")));
         QVERIFY(player->playing);
+        // The control is out of sight while the video plays; it fades in over 200 ms on a pause.
+        QTRY_COMPARE(page->playControlOpacity(), 0.0);
         QTest::mouseClick(page->playButton(), Qt::LeftButton);
         QVERIFY(!player->playing);
+        QVERIFY(page->playControlOpacity() < 1.0);
+        QTRY_COMPARE(page->playControlOpacity(), 1.0);
         screenshot(_window.get(), QStringLiteral("album_preview_video_paused_light"));
         page->seekBar()->setValue(61'000);
         QCOMPARE(player->at, 61'000);
         QCOMPARE(page->positionText(), QStringLiteral("01:01 / 01:30"));
         QTest::mouseClick(page->playButton(), Qt::LeftButton);
         QVERIFY(player->playing);
+        QVERIFY(page->playControlOpacity() > 0.0);
+        QTRY_COMPARE(page->playControlOpacity(), 0.0);
         const int before = FakeVideoPlayer::instances;
         key(dialog, Qt::Key_Right); // the second video
         key(dialog, Qt::Key_Right); // a picture
         QCOMPARE(FakeVideoPlayer::instances, before - 1);
         QVERIFY(!qobject_cast<VideoPage *>(dialog->currentPage()));
+    }
+
+    // Left is the previous item and Right the next, with the previous chevron at the left edge,
+    // also in a right-to-left language.
+    void leftIsAlwaysPrevious_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void leftIsAlwaysPrevious() {
+        QFETCH(Qt::LayoutDirection, direction);
+        _window->setLayoutDirection(direction);
+        auto *dialog = open(1);
+        QCOMPARE(dialog->layoutDirection(), direction);
+        auto *previous = dialog->findChild<QPushButton *>(QStringLiteral("previewPrevious"));
+        auto *next = dialog->findChild<QPushButton *>(QStringLiteral("previewNext"));
+        QTRY_VERIFY(previous->isVisible() && next->isVisible() && previous->x() < next->x());
+        key(dialog, Qt::Key_Left);
+        QCOMPARE(dialog->currentIndex(), 0);
+        key(dialog, Qt::Key_Right);
+        QCOMPARE(dialog->currentIndex(), 1);
+        // The previous item comes in from the left.
+        key(dialog, Qt::Key_Left);
+        QVERIFY(dialog->currentPage()->x() < 0);
+        QTRY_VERIFY(!dialog->isChangingPage());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(dialog->currentIndex(), 1);
     }
 
     void videoThatFailsSaysSo() {

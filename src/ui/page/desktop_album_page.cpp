@@ -38,8 +38,10 @@ public:
         const auto thumbnail = state.thumbnails.contains(album.id())
                                    ? std::optional<QString>(state.thumbnails.value(album.id()))
                                    : std::nullopt;
-        static_cast<AlbumListRow *>(row)->setAlbum(album, thumbnail, state.imageCounts.value(album.id(), 0),
-                                                   _page->_selected && _page->_selected->id() == album.id());
+        auto *listRow = static_cast<AlbumListRow *>(row);
+        listRow->setAlbum(album, thumbnail, state.imageCounts.value(album.id(), 0),
+                          _page->_selected && _page->_selected->id() == album.id());
+        listRow->setDividerBelow(index < state.albums.size() - 1);
     }
     int rowHeight(int, int) override { return AlbumListRow::kHeight; }
 
@@ -62,7 +64,7 @@ QWidget *centredState(const QString &icon, std::function<QString()> title, std::
     layout->addWidget(first);
     QLabel *second = nullptr;
     if (hint) {
-        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
+        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
         second->setAlignment(Qt::AlignCenter);
         second->setWordWrap(true);
         layout->addWidget(second);
@@ -183,11 +185,12 @@ void DesktopAlbumPage::renderList() {
     }
     QList<VirtualList::Item> items;
     for (const Album &album : state.albums) {
+        const bool last = &album == &state.albums.last(); // the one row without a divider below
         // What the row shows of the album: its fields, as its text form lists them.
         size_t revision = qHash(album.toString());
         revision ^= qHash(state.thumbnails.value(album.id())) + 0x9e3779b9 + (revision << 6);
         revision ^= size_t(state.imageCounts.value(album.id())) * 31 +
-                    (_selected && _selected->id() == album.id() ? 7 : 0);
+                    (_selected && _selected->id() == album.id() ? 7 : 0) + (last ? 13 : 0);
         items.append({album.id(), revision});
     }
     _list->setItems(items);

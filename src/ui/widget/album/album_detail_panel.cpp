@@ -56,7 +56,7 @@ QWidget *stateView(const QString &icon, int iconSize, AppColorSlot iconSlot, std
     QLabel *second = nullptr;
     if (hint) {
         layout->addSpacing(8);
-        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::tertiaryLabel, view);
+        second = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::quaternaryLabel, view);
         second->setAlignment(Qt::AlignCenter);
         second->setWordWrap(true);
         layout->addWidget(second);

@@ -15,6 +15,7 @@
 #include "widgets/network_image.h"
 #include "widgets/transition_set.h"
 #include "widgets/network_image_cache.h"
+#include "widgets/progress_ring.h"
 
 #include <QtMath>
 #include <QContextMenuEvent>
@@ -47,15 +48,48 @@ int leading(const QWidget *widget) {
 }
 
 // Placeholder of the album pictures: an icon while loading or failed, in the tertiary colour.
-NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size) {
-    return [loadingIcon, failedIcon, size](QPainter &p, const QRect &r, NetworkImage::State state) {
+// With `ringWhileLoading` the box stays plain while the picture loads: a ring spins over it then
+// (see spinWhileLoading).
+NetworkImage::PlaceholderPainter iconPlaceholder(QString loadingIcon, QString failedIcon, int size,
+                                                 bool ringWhileLoading = false) {
+    return [loadingIcon, failedIcon, size, ringWhileLoading](QPainter &p, const QRect &r, NetworkImage::State state) {
         const AppColors c = UiKit::colors();
         NetworkImage::fillHere(p, r, c.fill());
+        if (ringWhileLoading && state == NetworkImage::State::loading) return;
         const QString icon = state == NetworkImage::State::failed ? failedIcon : loadingIcon;
         MaterialIcon::paint(p, QRectF(r.center().x() - size / 2.0, r.center().y() - size / 2.0, size, size), icon,
                             c.tertiaryLabel());
     };
 }
+
+// A small ring centred on `image` that spins while its picture loads, and only then.
+class LoadingRing : public QObject {
+public:
+    LoadingRing(NetworkImage *image, int diameter)
+        : QObject(image), _image(image), _ring(new ProgressRing(diameter, 2, AppColorSlot::secondaryLabel, image)) {
+        _ring->setObjectName(u"albumPictureLoading"_s);
+        _ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _ring->hide();
+        image->installEventFilter(this);
+        connect(image, &NetworkImage::stateChanged, this, [this] { sync(); });
+        sync();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) sync();
+        return false;
+    }
+
+private:
+    void sync() {
+        _ring->move((_image->width() - _ring->width()) / 2, (_image->height() - _ring->height()) / 2);
+        _ring->setVisible(_image->state() == NetworkImage::State::loading);
+    }
+
+    NetworkImage *_image;
+    ProgressRing *_ring;
+};
 
 } // namespace
 
@@ -316,7 +350,8 @@ ChildAlbumCard::ChildAlbumCard(std::shared_ptr<AlbumRepository> repository, std:
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setDecodeBox(QSize(kTileDecodeSide, kTileDecodeSide));
-    _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48));
+    _image->setPlaceholderPainter(iconPlaceholder(u"folder"_s, u"folder"_s, 48, true));
+    new LoadingRing(_image, 20);
     _hover = TransitionSet::forHover(
         [this] {
             placeImage();
@@ -424,7 +459,8 @@ AlbumListRow::AlbumListRow(std::function<void(const Album &)> onTap, QWidget *pa
     _image = new NetworkImage(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     _image->setDecodeBox(QSize(56, 56));
-    _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28));
+    _image->setPlaceholderPainter(iconPlaceholder(u"photo_library"_s, u"photo_library"_s, 28, true));
+    new LoadingRing(_image, 18);
     _fill = TransitionSet::forHover([this] { update(); }, this);
     _fill->setTarget(u"hovered"_s, false);
     _fill->setTarget(u"selected"_s, false);
@@ -482,8 +518,15 @@ void AlbumListRow::paintEvent(QPaintEvent *) {
                t().album().imageCount(_count));
     if (favourite) {
         const QRect star = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 36, 26, 20, 20));
-        MaterialIcon::paint(p, star, u"star"_s, c.orange());
+        MaterialIcon::paint(p, star, u"star"_s, c.yellow());
     }
+    if (_dividerBelow) p.fillRect(QRect(16, height() - 1, width() - 32, 1), c.separator());
+}
+
+void AlbumListRow::setDividerBelow(bool divider) {
+    if (_dividerBelow == divider) return;
+    _dividerBelow = divider;
+    update();
 }
 
 void AlbumListRow::enterEvent(QEnterEvent *) {

@@ -115,6 +115,9 @@ public:
 
     void setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount, bool selected);
     const std::optional<Album> &album() const { return _album; }
+    // A line under the row that parts it from the next (every row but the last).
+    void setDividerBelow(bool divider);
+    bool hasDividerBelow() const { return _dividerBelow; }
     // The fill's change between transparent, hovered and selected.
     const TransitionSet *fillTransition() const { return _fill; }
 
@@ -130,6 +133,7 @@ private:
     int _count = 0;
     bool _selected = false;
     bool _hovered = false;
+    bool _dividerBelow = false;
     TransitionSet *_fill;
     NetworkImage *_image;
 };

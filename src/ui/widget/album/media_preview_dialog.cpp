@@ -15,7 +15,9 @@
 #include "widgets/progress_ring.h"
 #include "widgets/transition_set.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -34,6 +36,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPageChangeMs = 300;
+constexpr int kPlayFadeMs = 200;
 
 QPushButton *whiteIconButton(const QString &icon, int size, QWidget *parent) {
     auto *button = new QPushButton(parent);
@@ -179,6 +182,12 @@ VideoPage::VideoPage(std::shared_ptr<AlbumDataSource> source, QString imageId, Q
     _play->setIconSize(QSize(48, 48));
     _play->setStyleSheet(u"QPushButton { border: none; border-radius: 40px; background: rgba(0,0,0,115); }"_s);
     _play->hide();
+    // Out of sight while the video plays, there while it is paused; it fades between the two.
+    _playOpacity = new QGraphicsOpacityEffect(_play);
+    _playOpacity->setOpacity(1.0);
+    _play->setGraphicsEffect(_playOpacity);
+    _playFade = new QPropertyAnimation(_playOpacity, "opacity", this);
+    _playFade->setDuration(kPlayFadeMs);
     _seek = new QSlider(Qt::Horizontal, this);
     _seek->setObjectName(u"videoSeekBar"_s);
     _seek->setFocusPolicy(Qt::NoFocus);
@@ -286,6 +295,8 @@ void VideoPage::fail(const QString &text) {
     update();
 }
 
+qreal VideoPage::playControlOpacity() const { return _playOpacity->opacity(); }
+
 QString VideoPage::positionText() const { return _position->text() + u" / "_s + _duration->text(); }
 
 void VideoPage::sync() {
@@ -293,10 +304,14 @@ void VideoPage::sync() {
     const bool playing = _player->isPlaying();
     _play->setIcon(QIcon(MaterialIcon::pixmap(playing ? u"pause"_s : u"play_arrow"_s, 48, Qt::white,
                                               devicePixelRatioF())));
-    // Out of the way while playing, shown while paused.
-    _play->setStyleSheet(playing ? u"QPushButton { border: none; background: transparent; }"_s
-                                 : u"QPushButton { border: none; border-radius: 40px; background: rgba(0,0,0,115); }"_s);
-    _play->setIcon(playing ? QIcon() : _play->icon());
+    const qreal shown = playing ? 0.0 : 1.0;
+    const bool fading = _playFade->state() == QAbstractAnimation::Running;
+    if (fading ? _playFade->endValue().toReal() != shown : _playOpacity->opacity() != shown) {
+        _playFade->stop();
+        _playFade->setStartValue(_playOpacity->opacity());
+        _playFade->setEndValue(shown);
+        _playFade->start();
+    }
     _seek->setRange(0, int(std::max<qint64>(0, _player->duration())));
     if (!_seek->isSliderDown()) {
         const QSignalBlocker block(_seek);
@@ -442,10 +457,9 @@ void MediaPreviewDialog::placePages() {
         if (_page) _page->setGeometry(area);
         return;
     }
-    // The next page comes in from the side the user paged towards (the right, or the left in a
-    // right-to-left language), the old one leaves by the other.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int side = (_forward != rtl) ? 1 : -1;
+    // The next page comes in from the right, the previous from the left (the sides of their
+    // chevrons and keys, in every language), the old one leaves by the other side.
+    const int side = _forward ? 1 : -1;
     const int shift = int(std::lround(v * area.width()));
     _outgoing->setGeometry(area.translated(-side * shift, 0));
     if (_page) _page->setGeometry(area.translated(side * (area.width() - shift), 0));
@@ -461,13 +475,11 @@ void MediaPreviewDialog::updateChrome() {
     auto *bar = _content->findChild<QWidget *>(u"previewTopBar"_s);
     bar->setGeometry(0, 0, size.width(), 64);
     bar->raise();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPushButton *left = rtl ? _next : _previous;
-    QPushButton *right = rtl ? _previous : _next;
-    left->move(16, (size.height() - left->height()) / 2);
-    right->move(size.width() - 16 - right->width(), (size.height() - right->height()) / 2);
-    left->raise();
-    right->raise();
+    // Previous at the left edge, next at the right, also right to left.
+    _previous->move(16, (size.height() - _previous->height()) / 2);
+    _next->move(size.width() - 16 - _next->width(), (size.height() - _next->height()) / 2);
+    _previous->raise();
+    _next->raise();
 }
 
 void MediaPreviewDialog::resizeEvent(QResizeEvent *event) {
@@ -481,14 +493,14 @@ void MediaPreviewDialog::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // Left is the previous item and Right the next, whatever the language's direction.
     if (event->key() == Qt::Key_Left) {
-        showPage(rtl ? _current + 1 : _current - 1);
+        showPage(_current - 1);
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_Right) {
-        showPage(rtl ? _current - 1 : _current + 1);
+        showPage(_current + 1);
         event->accept();
         return;
     }

@@ -14,6 +14,9 @@ class QPushButton;
 class QSlider;
 class QStackedLayout;
 
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
 namespace kivelo {
 
 class AlbumDataSource;
@@ -77,6 +80,9 @@ public:
 
     VideoPlayer *player() const { return _player.get(); }
     QPushButton *playButton() const { return _play; }
+    // How much of the play/pause control shows: 0 while playing, 1 while paused, in between for
+    // the 200 ms of the fade.
+    qreal playControlOpacity() const;
     QSlider *seekBar() const { return _seek; }
     QString positionText() const;
     QString errorText() const { return _error; }
@@ -95,6 +101,8 @@ private:
     std::unique_ptr<VideoPlayer> _player;
     QWidget *_view = nullptr;
     QPushButton *_play;
+    QGraphicsOpacityEffect *_playOpacity;
+    QPropertyAnimation *_playFade;
     QSlider *_seek;
     QLabel *_position;
     QLabel *_duration;
