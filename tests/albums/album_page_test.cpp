@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("albumBreadcrumb"))->isVisible());
     }
 
-    // Thin dividers part the album rows (none under the last); a row's picture shows a spinning
+    // Thin dividers separate the album rows (none under the last); a row's picture shows a spinning
     // ring while it loads, and the album icon, without the ring, when it fails.
     void albumRowsAreDividedAndSpinWhileTheirPictureLoads() {
         openPage();

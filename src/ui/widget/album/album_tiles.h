@@ -115,7 +115,7 @@ public:
 
     void setAlbum(const Album &album, const std::optional<QString> &thumbnailUrl, int imageCount, bool selected);
     const std::optional<Album> &album() const { return _album; }
-    // A line under the row that parts it from the next (every row but the last).
+    // A line under the row that separates it from the next (every row but the last).
     void setDividerBelow(bool divider);
     bool hasDividerBelow() const { return _dividerBelow; }
     // The fill's change between transparent, hovered and selected.
