@@ -949,6 +949,21 @@ private slots:
         QVERIFY(waitForEditor(u"Curry for eight"_s));
         QCOMPARE(_page->layoutDirection(), Qt::RightToLeft);
         screenshot(_window.get(), u"note_page_arabic"_s);
+        // The note's menu and the search dialog, right to left.
+        QWidget *row = _page->noteList()->findChild<QWidget *>(u"noteRow_"_s + kCurryNote);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::RightButton, {}, QPoint(40, 20));
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (menu = _page->findChild<QMenu *>(u"noteMenu"_s)) && menu->isVisible(); }, 5000));
+        screenshot(menu, u"note_menu_arabic"_s);
+        menu->close();
+        _page->openSearch();
+        auto *search = visibleDialog<NoteSearchDialog>(5000);
+        QVERIFY(search);
+        QTest::keyClicks(search->field(), u"note 1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(search->findChild<QWidget *>(u"noteSearchResult_82000000-0000-4000-8000-000000000101"_s), 10000);
+        screenshot(_window.get(), u"note_search_arabic"_s);
+        search->reject();
         _window.reset();
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
