@@ -169,9 +169,9 @@ private slots:
         QVERIFY(failsAndStays(journey));
         answerAgain();
         QVERIFY(journey.openPage(DesktopPage::chore));
-        QVERIFY(comesBack(journey, QStringLiteral("the chores page shown again")));
+        QVERIFY(comesBack(journey, QStringLiteral("the chores page")));
         QVERIFY(journey.openPage(DesktopPage::dashboard));
-        QVERIFY(comesBack(journey, QStringLiteral("the dashboard shown again")));
+        QVERIFY(comesBack(journey, QStringLiteral("the dashboard")));
         const QList<DashboardCard *> cards = journey.currentPage()->findChildren<DashboardCard *>();
         QCOMPARE(cards.size(), 8);
         for (DashboardCard *card : cards) {
