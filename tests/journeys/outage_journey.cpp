@@ -1,9 +1,9 @@
 // A long outage of the backend, page by page: the stand-in stops answering (every request but its
 // test controls gets 503) for longer than the client's every retry of a failed read, the page shows
 // its failure where it shows it, the stand-in answers again, and the member brings the page back
-// the way the page offers (its refresh, a tab, the week arrows, the page shown again) without a
-// restart. The client retries failed reads with a short backoff here, so that "longer than every
-// retry" takes a moment instead of the standard 40 seconds per page.
+// the way the page offers (its refresh, a tab, the week arrows, its panel or month, the page shown
+// again) without a restart. The client retries failed reads with a short backoff here, so that
+// "longer than every retry" takes a moment instead of the standard 40 seconds per page.
 
 #include "journeys/journey.h"
 
@@ -48,10 +48,12 @@ bool failureShown(QWidget *page) {
     const QString failedToLoad = t().error().failedToLoad();
     const QString loadFailed = t().error().loadFailed();
     const QString generic = t().error().generic(QString());
+    const QString occurred = t().error().occurredGeneric();
     for (QLabel *label : page->findChildren<QLabel *>()) {
         if (!shownIn(label, page)) continue;
         const QString text = label->text();
-        if (text == failedToLoad || text == loadFailed || (!generic.isEmpty() && text.startsWith(generic)) ||
+        if (text == failedToLoad || text == loadFailed || text == occurred ||
+            (!generic.isEmpty() && text.startsWith(generic)) ||
             text.startsWith(QStringLiteral("Exception: ")))
             return true;
     }
@@ -199,6 +201,23 @@ private slots:
         answerAgain();
         QVERIFY(journey.click(QStringLiteral("albumListRefresh")));
         QVERIFY(comesBack(journey, QStringLiteral("the album list")));
+
+        // The todo, shopping and household pages: a use of the panel or the month reads again what
+        // failed.
+        const QList<std::pair<DesktopPage, QStringList>> panels{
+            {DesktopPage::todo, {t().common().all()}},
+            {DesktopPage::shopping, {QStringLiteral("shoppingSort_category"), QStringLiteral("shoppingSort_createdAt")}},
+            {DesktopPage::household, {QStringLiteral("householdNextMonth")}}};
+        for (const auto &[page, controls] : panels) {
+            stopAnswers();
+            QVERIFY(journey.openPage(page));
+            QVERIFY(failsAndStays(journey));
+            answerAgain();
+            for (const QString &control : controls) QVERIFY2(journey.click(control), qPrintable(control));
+            QVERIFY(comesBack(journey, desktopPageName(page)));
+        }
+        QVERIFY(journey.click(QStringLiteral("householdPreviousMonth")));
+        QVERIFY(comesBack(journey, QStringLiteral("this month's book")));
 
         // The other pages come back when they are shown again.
         for (DesktopPage page : {DesktopPage::mood, DesktopPage::todo, DesktopPage::shopping, DesktopPage::household,
