@@ -44,7 +44,7 @@ DesktopClient::DesktopClient(Services services)
 {
     // Failed reads retry with backoff everywhere (a row that does not fit its record never does).
     ProviderContainer::Options containerOptions;
-    containerOptions.defaultRetry = RetryPolicy::standard();
+    containerOptions.defaultRetry = services.readRetry;
     _container = std::make_unique<ProviderContainer>(containerOptions);
 
     // The stored theme mode applies at once; later changes fade over 200 ms. The probe looked at

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reactive/retry_policy.h"
+
 #include <memory>
 
 class QWidget;
@@ -28,6 +30,9 @@ public:
         // The desktop's light or dark preference for the "system" theme mode; kept by the caller.
         SystemThemeProbe* systemTheme = nullptr;
         std::shared_ptr<UrlOpener> urlOpener;
+        // How failed reads are retried: the standard backoff; a test of a long outage shortens it
+        // so that every window is spent in a moment.
+        RetryPolicy readRetry = RetryPolicy::standard();
     };
 
     explicit DesktopClient(Services services);

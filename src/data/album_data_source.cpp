@@ -321,6 +321,8 @@ QCoro::Task<QList<RecentPhoto>> AlbumDataSource::runFetchRecentPhotos(AlbumDataS
     QList<RecentPhoto> photos;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) co_return photos;
+    // A failed read is passed on: an empty list would show an unreachable backend as a household
+    // without pictures, and the dashboard keeps what it got.
     QJsonArray rows;
     try {
         rows = co_await self.client()
@@ -335,7 +337,7 @@ QCoro::Task<QList<RecentPhoto>> AlbumDataSource::runFetchRecentPhotos(AlbumDataS
                    .rows();
     } catch (const std::exception &e) {
         qCWarning(lcAlbums).noquote() << "Recent photos failed:" << Exception::textOf(e);
-        co_return photos;
+        throw;
     }
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();

@@ -132,8 +132,8 @@ public:
 
     // The group's six newest album rows that show as a picture, newest first, each with its
     // picture's URL. Rows without a stored picture, videos without a made thumbnail and rows whose
-    // URL fails are left out (not replaced by older ones). Never fails: trouble gives what was
-    // read, or nothing; without a group nothing is asked.
+    // URL fails are left out (not replaced by older ones). A failed read of the rows is passed on;
+    // without a group nothing is asked.
     QCoro::Task<QList<RecentPhoto>> fetchRecentPhotos();
 
     // The MIME type by the path's extension (case-insensitive); "application/octet-stream" else.

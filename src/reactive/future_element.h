@@ -33,6 +33,7 @@ public:
 
     const AsyncValue<T> &value() const { return _state; }
     int retryCount() const { return _retries; }
+    bool hasFailedRead() const override { return _settled && !isDirty() && _state.hasError() && !_state.isLoading(); }
 
     // The next settled result of the value behind `handle` (data, or its error thrown).
     static QCoro::Task<T> awaitResult(std::shared_ptr<ElementHandle> handle) {

@@ -75,6 +75,22 @@ int ProviderContainer::size() const {
     return n;
 }
 
+void ProviderContainer::readFailedAgain() {
+    std::vector<std::weak_ptr<ElementHandle>> failed;
+    for (auto &[key, element] : _plain) {
+        if (element->hasFailedRead()) failed.push_back(element->handle());
+    }
+    for (auto &[key, store] : _families) {
+        store->forEach([&](ProviderElement &e) {
+            if (e.hasFailedRead()) failed.push_back(e.handle());
+        });
+    }
+    for (const auto &weak : failed) {
+        if (const auto handle = weak.lock(); handle && handle->element && handle->element->hasFailedRead())
+            handle->element->invalidateSelf();
+    }
+}
+
 void ProviderContainer::forEachFamilyElement(const void *family, const std::function<void(ProviderElement &)> &visit) {
     if (auto it = _families.find(family); it != _families.end()) {
         it->second->forEach(visit);

@@ -92,6 +92,24 @@ public:
         }
     }
 
+    // Reads the value (or every live member of a family) again when its last read failed; a value
+    // with data, loading or not built yet is left alone.
+    template<typename P>
+    void readAgainIfFailed(const P &p) {
+        if constexpr (requires { p.forEachIn(*this, [](ProviderElement &) {}); }) {
+            p.forEachIn(*this, [](ProviderElement &e) {
+                if (e.hasFailedRead()) e.invalidateSelf();
+            });
+        } else if (auto *element = p.findIn(*this); element && element->hasFailedRead()) {
+            element->invalidateSelf();
+        }
+    }
+
+    // Every value whose last read failed is read again (its retries spent or still to come): a
+    // screen the member brings up never shows a failure kept from before as its answer. Values with
+    // data are left as they are.
+    void readFailedAgain();
+
     // Invalidates and reads again at once.
     template<typename P>
     decltype(auto) refresh(const P &p) {

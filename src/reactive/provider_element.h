@@ -42,6 +42,9 @@ public:
     const std::shared_ptr<ElementHandle> &handle() const { return _handle; }
 
     bool isDirty() const { return _dirty; }
+    // Whether the last read of an asynchronous value failed and nothing reads it now: what a
+    // member's next look at it (a page or tab shown, a refresh) reads again.
+    virtual bool hasFailedRead() const { return false; }
     bool isBuilding() const { return _building; }
     void ensureBuilt() {
         if (_dirty && !_building) {

@@ -43,6 +43,10 @@ public:
         _container->invalidate(p);
     }
     template<typename P>
+    void readAgainIfFailed(const P &p) const {
+        _container->readAgainIfFailed(p);
+    }
+    template<typename P>
     decltype(auto) refresh(const P &p) const {
         return _container->refresh(p);
     }

@@ -6,6 +6,7 @@
 
 #include "common/page_test_fixture.h"
 #include "common/screenshot.h"
+#include "common/screenshot_variants.h"
 #include "common/test_helpers.h"
 #include "chores/chore_backend_fixture.h"
 #include "design_system/app_colors.h"
@@ -13,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "state/chore/chore_state.h"
 #include "ui/components/confirm_dialog.h"
+#include "ui/components/error_view.h"
 #include "ui/page/desktop_chore_page.h"
 #include "ui/widget/chore/chore_add_selection_dialog.h"
 #include "ui/widget/chore/chore_reward_tab.h"
@@ -37,6 +39,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -67,6 +72,23 @@ QStringList dayRows(const QStringList &rows, int day) {
     qsizetype to = from + 1;
     while (to < rows.size() && !rows[to].startsWith(QStringLiteral("day"))) ++to;
     return rows.mid(from + 1, to - from - 1);
+}
+
+// Shown and enabled: the member can use it.
+bool usable(QWidget *root, const QString &name) {
+    auto *widget = root->findChild<QWidget *>(name);
+    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled()) {
+        qWarning().noquote() << name << "is not usable";
+        return false;
+    }
+    return true;
+}
+
+bool shown(QWidget *root, const QString &name) {
+    for (QWidget *widget : root->findChildren<QWidget *>(name)) {
+        if (widget->isVisible()) return true;
+    }
+    return false;
 }
 
 QStringList labelsNamed(QWidget *root, const QString &name) {
@@ -423,6 +445,55 @@ private slots:
         QCOMPARE(_container->read(statsOffsetProvider), 0);
         QCOMPARE(dashboard->periodText(),
                  ChoreDashboardTab::periodLabel(StatsPeriod::month, 0, AppClock::today()));
+    }
+
+    // With every read failing, each tab shows its failure where its list or section is, and its
+    // header, navigation and panels stay usable; once the backend answers, the task tab's refresh
+    // brings the list back and the duty tab comes back when shown again.
+    void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
+    void controlsStayUsableWhileReadsFail() {
+        const ScreenshotVariant variant;
+        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
+        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
+                     .status,
+                 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        openPage();
+        QWidget *task = tasks();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(task, QStringLiteral("choreErrorView")), 15000);
+        QVERIFY(qobject_cast<ErrorView *>(task->findChild<QWidget *>(QStringLiteral("choreErrorView"))));
+        for (const char *name : {"choreRefresh", "choreAddButton", "choreManageCategories", "choreTabBar"})
+            QVERIFY(usable(_page, QString::fromLatin1(name)));
+        screenshot(_window.get(), QStringLiteral("chore_task_failed_") + variant.suffix());
+
+        _page->setCurrentTab(DesktopChorePage::duty);
+        QWidget *duty = _page->tabWidget(DesktopChorePage::duty);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(duty, QStringLiteral("dutyError")), 15000);
+        for (const char *name : {"dutyPreviousWeek", "dutyNextWeek", "dutyViewSwitch"})
+            QVERIFY(usable(duty, QString::fromLatin1(name)));
+        screenshot(_window.get(), QStringLiteral("chore_duty_failed_") + variant.suffix());
+
+        _page->setCurrentTab(DesktopChorePage::dashboard);
+        QWidget *stats = _page->tabWidget(DesktopChorePage::dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(stats, QStringLiteral("dashboardError")), 15000);
+        for (const char *name : {"dashboardPrevious", "dashboardNext", "dashboardPeriodLabel"})
+            QVERIFY(usable(stats, QString::fromLatin1(name)));
+
+        _page->setCurrentTab(DesktopChorePage::reward);
+        QWidget *rewards = _page->tabWidget(DesktopChorePage::reward);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(rewards, QStringLiteral("choreRewardsError")), 15000);
+        QVERIFY(usable(rewards, QStringLiteral("choreRewardAdd")));
+
+        answerAgain.dismiss();
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        _page->setCurrentTab(DesktopChorePage::task);
+        QTest::mouseClick(task->findChild<QAbstractButton *>(QStringLiteral("choreRefresh")), Qt::LeftButton);
+        QVERIFY(waitForList());
+        QVERIFY(!shown(task, QStringLiteral("choreErrorView")));
+        _page->setCurrentTab(DesktopChorePage::duty);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(duty, QStringLiteral("dutyError")) && !shown(duty, QStringLiteral("dutyLoading")),
+                                 15000);
     }
 
     void screenshots() {

@@ -353,6 +353,24 @@ private slots:
         QVERIFY(awaitTask(_fx->source().fetchRecentPhotos()).isEmpty());
     }
 
+    // The pictures stay for the session once read; a read that failed says so and is read again
+    // when the dashboard is shown again, in the same container.
+    void albumCardReadsAFailedReadAgain() {
+        _fx->failOnce(u"/rest/v1/album_images"_s, u"GET"_s);
+        openPage();
+        DashboardCard *album = card("dashboardAlbumCard");
+        QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::error, 10000);
+        QCOMPARE(album->errorMessage(), u"Failed to load"_s);
+        _window.reset();
+        _window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(_window.get());
+        _page = new DesktopDashboardPage(*_container, _window.get());
+        layout->addWidget(_page);
+        _window->show();
+        album = card("dashboardAlbumCard");
+        QTRY_VERIFY_WITH_TIMEOUT(album->body() == DashboardCard::Body::content, 10000);
+    }
+
     void albumCardFollowsTheHousehold() {
         // The pictures stay cached for the household they were read for; another household's
         // dashboard in the same session reads its own.

@@ -211,6 +211,7 @@ bool Journey::start() {
     services.supabase = _backend->client.get();
     services.systemTheme = _systemTheme.get();
     services.urlOpener = std::make_shared<FakeUrlOpener>();
+    services.readRetry = _readRetry;
     _launchMs = timeToPaint(
         DesktopPage::dashboard,
         [&] {

@@ -51,6 +51,7 @@
 
 #include "common/demo_ids.h"
 #include "common/signed_in_backend.h"
+#include "reactive/retry_policy.h"
 #include "state/navigation_state.h"
 #include "ui/layout/desktop_layout.h"
 
@@ -95,6 +96,9 @@ public:
     Variant variant() const { return _variant; }
     // Empty when the stand-in is there; start() fails with this text otherwise.
     QString backendError() const { return _backendError; }
+
+    // Before start(): how the client retries failed reads (the standard backoff otherwise).
+    void setReadRetry(RetryPolicy retry) { _readRetry = retry; }
 
     // Signs in, builds the client, shows it and waits for the desktop with its first page (the
     // dashboard). The variant's theme and locale are in force before the first paint.
@@ -221,6 +225,7 @@ private:
     QString _backendError;
     QString _prefix;
     QStringList _cleanUp;
+    RetryPolicy _readRetry = RetryPolicy::standard();
     std::unique_ptr<SignedInBackend> _backend;
     std::unique_ptr<FakeSystemThemeProbe> _systemTheme;
     std::unique_ptr<TranslationProvider> _translations;

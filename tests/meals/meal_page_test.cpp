@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using kivelo::test::screenshot;
@@ -456,6 +458,37 @@ private slots:
         _fx->sql(QStringLiteral("grant select on public.meal_plans to authenticated"));
         _container->notifier(mealPlanNotifierProvider).goToToday();
         QTRY_VERIFY_WITH_TIMEOUT(_page->weekAreaShown()->isAncestorOf(_page->weekGrid()), 10000);
+    }
+
+    // With every read failing, the week's failure stands in the grid area and the library's in its
+    // list area; the week arrows, the library's create button, search, sort and view toggle stay
+    // usable. Once the backend answers, the arrows read the week again.
+    void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
+    void controlsStayUsableWhileReadsFail() {
+        const ScreenshotVariant variant;
+        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
+        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
+                     .status,
+                 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        openPage();
+        RecipeLibraryPanel *panel = _page->library();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(_page->weekAreaShown()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(panel->listAreaShown()), 15000);
+        for (const char *name : {"previousWeek", "nextWeek", "weekLabel", "createRecipe", "recipeSearch", "sortButton",
+                                 "viewToggle"}) {
+            auto *control = _page->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(control && control->isVisible() && control->isEnabled(), name);
+        }
+        screenshot(_window.get(), QStringLiteral("meal_page_failed_") + variant.suffix());
+
+        answerAgain.dismiss();
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("nextWeek")), Qt::LeftButton);
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("previousWeek")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_page->weekAreaShown()->isAncestorOf(_page->weekGrid()), 15000);
+        QCOMPARE(_page->weekGrid()->monday(), monday());
     }
 
     void addsARecipeToWednesdayDinner() {

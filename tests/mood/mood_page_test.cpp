@@ -44,7 +44,9 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kivelo;
@@ -58,6 +60,14 @@ T *shown() {
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) return t;
     }
     return nullptr;
+}
+
+// A visible label inside `root` reading "Failed to load".
+bool failureShownIn(QWidget *root) {
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == t().error().loadFailed()) return true;
+    }
+    return false;
 }
 
 std::optional<DailyMood> find(const QList<DailyMood> &moods, const QString &diary) {
@@ -444,6 +454,52 @@ private slots:
         QCOMPARE(_fx->count(stored), QStringLiteral("2"));
         detail->reject();
         AppTheme::instance().setColors(std::nullopt);
+    }
+
+    // With every read failing, each view says "Failed to load" where it shows the moods, and the
+    // member panel's "All", the view modes, the month navigation and Record stay usable. Once the
+    // backend answers, a step of the month reads the moods again, and the page shown again reads
+    // the members again.
+    void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
+    void controlsStayUsableWhileReadsFail() {
+        const ScreenshotVariant variant;
+        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
+        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
+                     .status,
+                 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        const auto usable = [&](const char *name) {
+            auto *control = _page->findChild<QWidget *>(QString::fromLatin1(name));
+            return control && control->isVisible() && control->isEnabled();
+        };
+        openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(failureShownIn(_page->timeline()), 15000);
+        QVERIFY(_page->timeline()->calendar()->isVisible());
+        for (const char *name : {"moodAllMembers", "moodRecordButton"}) QVERIFY2(usable(name), name);
+        screenshot(_window.get(), QStringLiteral("mood_timeline_failed_") + variant.suffix());
+
+        // One member's views (the member list could not be read, so the member is chosen as a
+        // member kept from before would be).
+        _container->set(selectedMoodUserIdProvider, std::optional<QString>(demo::kAliceInSato));
+        QTRY_VERIFY_WITH_TIMEOUT(failureShownIn(_page->personalCalendar()), 15000);
+        for (const char *name : {"moodPreviousMonth", "moodNextMonth", "moodThisMonth", "moodMonthLabel",
+                                 "moodListMode", "moodCalendarMode", "moodAllMembers", "moodRecordButton"})
+            QVERIFY2(usable(name), name);
+        screenshot(_window.get(), QStringLiteral("mood_personal_failed_") + variant.suffix());
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("moodListMode")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(failureShownIn(_page->listView()), 15000);
+
+        answerAgain.dismiss();
+        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("moodPreviousMonth")), Qt::LeftButton);
+        QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("moodNextMonth")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!failureShownIn(_page->listView()), 15000);
+        _container->set(selectedMoodUserIdProvider, std::optional<QString>());
+        _window.reset();
+        openPage();
+        QVERIFY(timelineLoaded());
+        QVERIFY(!failureShownIn(_page->timeline()));
     }
 
     void screenshots() {

@@ -197,6 +197,7 @@ private slots:
     void retryStopsAtSuccessAndRestartsAfterInvalidation();
     void recordMismatchIsNotRetried();
     void retryOnlyWhereAsked();
+    void failedReadsAreReadAgainOnRequest();
     void notifierWritesAndReplacement();
     void stateSetNotifiesOnlyOnChange();
     void valueThatDependsOnItselfFails();
@@ -487,6 +488,48 @@ void TestProviderContainer::retryStopsAtSuccessAndRestartsAfterInvalidation() {
     d.flush();
     QCOMPARE(attemptTimes.size(), 4);
     QCOMPARE(_clock->untilNext(), 200ms);
+}
+
+// A failure kept after its retries is read again when asked, with what was built on it; values
+// with data are left alone.
+void TestProviderContainer::failedReadsAreReadAgainOnRequest() {
+    ProviderContainer c({.clock = _clock});
+    auto subscription = c.listen(numberPlusOneProvider, [] {});
+    failLoads = true;
+    c.read(numberPlusOneProvider);
+    _clock->advance(100ms);
+    QCOMPARE(describe(c.read(numberPlusOneProvider)), QStringLiteral("error Exception: offline"));
+    QCOMPARE(describe(c.read(numberProvider)), QStringLiteral("error Exception: offline"));
+
+    // A family without a failed member has nothing to read again.
+    c.readAgainIfFailed(itemProvider);
+    c.flush();
+    QCOMPARE(describe(c.read(numberPlusOneProvider)), QStringLiteral("error Exception: offline"));
+
+    failLoads = false;
+    c.readFailedAgain();
+    c.flush();
+    _clock->advance(100ms);
+    QCOMPARE(describe(c.read(numberPlusOneProvider)), QStringLiteral("data 13"));
+    const int loadsSoFar = loads;
+    c.readFailedAgain();
+    c.readAgainIfFailed(numberProvider);
+    c.flush();
+    _clock->advance(100ms);
+    QCOMPARE(loads, loadsSoFar);
+    QCOMPARE(describe(c.read(numberPlusOneProvider)), QStringLiteral("data 13"));
+
+    // One value asked for by name: read again while it has failed.
+    failLoads = true;
+    c.invalidate(numberProvider);
+    c.flush();
+    _clock->advance(100ms);
+    QCOMPARE(describe(c.read(numberProvider)), QStringLiteral("error Exception: offline"));
+    failLoads = false;
+    c.readAgainIfFailed(numberProvider);
+    c.flush();
+    _clock->advance(100ms);
+    QCOMPARE(describe(c.read(numberProvider)), QStringLiteral("data 22"));
 }
 
 void TestProviderContainer::recordMismatchIsNotRetried() {

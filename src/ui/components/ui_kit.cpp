@@ -117,6 +117,17 @@ QWidget *UiKit::separator(QWidget *parent, bool vertical) {
     return line;
 }
 
+QHBoxLayout *UiKit::sidePanelPage(QWidget *page, QWidget *sidePanel) {
+    page->setAutoFillBackground(true);
+    ThemeBinding::bindColor(page, QPalette::Window, AppColorSlot::background);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidePanel);
+    row->addWidget(separator(page, true));
+    return row;
+}
+
 QPushButton *UiKit::textButton(const QString &iconName, const QString &text, const QColor &color, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     if (!iconName.isEmpty()) {

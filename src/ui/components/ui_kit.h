@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QWidget;
 class QAbstractButton;
@@ -38,6 +39,10 @@ public:
     static QWidget *icon(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
     // A 1-pixel line in the separator colour (horizontal unless vertical).
     static QWidget *separator(QWidget *parent = nullptr, bool vertical = false);
+    // The frame of a page with a side panel: `page` on the theme's background, filled by a row (no
+    // margins, no spacing) of `sidePanel` and a vertical separator; the page adds its content to
+    // the row returned.
+    static QHBoxLayout *sidePanelPage(QWidget *page, QWidget *sidePanel);
     // A flat button showing an icon and/or text in one colour.
     static QPushButton *textButton(const QString &iconName, const QString &text, const QColor &color,
                                    QWidget *parent = nullptr);

@@ -211,6 +211,10 @@ void DesktopLayout::showPage(DesktopPage page) {
   _pageWidget->setParent(_pageArea);
   _pageArea->layout()->addWidget(_pageWidget);
   _pageWidget->show();
+  // A read that failed while the member was elsewhere (or on the page before, which may share its
+  // values with this one) is read again now that the member looks: a failure is never kept as the
+  // page's answer for the rest of the session.
+  _ref.container().readFailedAgain();
   emit pageChanged(page);
 }
 

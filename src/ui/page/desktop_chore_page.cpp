@@ -9,7 +9,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/text_binding.h"
 #include "state/chore/chore_state.h"
-#include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/chore_dashboard_tab.h"
 #include "ui/widget/chore/chore_duty_tab.h"
@@ -47,6 +46,9 @@ DesktopChorePage::DesktopChorePage(ProviderContainer &container, QWidget *parent
         if (index < 0) return;
         buildTab(static_cast<Tab>(index));
         _stack->setCurrentIndex(index);
+        // A tab brought up reads again what failed while it was away or on show (each tab shows
+        // its own failure in place, beside the controls that stay usable).
+        _container.readFailedAgain();
     });
     TextBinding::bind(this, [this] {
         _tabs->setTabText(task, t().chore().task());
@@ -89,28 +91,8 @@ QWidget *DesktopChorePage::buildTab(Tab tab) {
     case dashboard: content = new ChoreDashboardTab(_container, _stack); break;
     case reward: content = new ChoreRewardTab(_container, _stack); break;
     }
-    // Each tab shows the unreachable state over itself when the values it is built on fail.
-    auto *cover = new PageFailureCover(_container, content, _stack);
-    switch (tab) {
-    case task:
-        cover->watch(todayChoresProvider);
-        cover->watch(choreCategoriesProvider);
-        break;
-    case duty:
-        cover->watch(groupMembersForChoreProvider);
-        cover->watch(choreSchedulesProvider);
-        break;
-    case dashboard:
-        cover->watch(choreStatsProvider);
-        cover->watch(groupMembersForChoreProvider);
-        break;
-    case reward:
-        cover->watch(choreRewardsProvider);
-        cover->watch(allUserPointBalancesProvider);
-        break;
-    }
     QWidget *placeholder = _stack->widget(tab);
-    _stack->insertWidget(tab, cover);
+    _stack->insertWidget(tab, content);
     _stack->removeWidget(placeholder);
     placeholder->deleteLater();
     _built[tab] = content;

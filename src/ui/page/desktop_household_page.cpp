@@ -1187,7 +1187,10 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
         };
         ThemeBinding::bind(half, restyle);
         _panelRefresh.append(restyle);
-        connect(half, &QPushButton::clicked, this, [this, group] { _ref.set(useGroupHouseholdProvider, group); });
+        connect(half, &QPushButton::clicked, this, [this, group] {
+            _ref.set(useGroupHouseholdProvider, group);
+            _ref.container().readFailedAgain();
+        });
         toggleRow->addWidget(half, 1);
     }
     column->addLayout(toggleWrap);
@@ -1222,6 +1225,7 @@ QWidget *DesktopHouseholdPage::buildSidePanel() {
             [this, mode = v.mode] {
                 _ref.set(householdViewModeProvider, mode);
                 _ref.set(householdContentStateProvider, HouseholdContentState::list());
+                _ref.container().readFailedAgain();
             },
             holder);
         entry->setObjectName(v.name);
@@ -1316,6 +1320,7 @@ void DesktopHouseholdPage::renderHeader() {
         connect(previous, &QPushButton::clicked, this, [this] {
             _ref.set(householdShowingMonthProvider,
                      HouseholdPeriod::shiftMonth(_ref.read(householdShowingMonthProvider), -1));
+            _ref.container().readFailedAgain();
         });
         row->addWidget(previous);
         auto *box = new QWidget(header);
@@ -1343,6 +1348,7 @@ void DesktopHouseholdPage::renderHeader() {
         connect(next, &QPushButton::clicked, this, [this] {
             _ref.set(householdShowingMonthProvider,
                      HouseholdPeriod::shiftMonth(_ref.read(householdShowingMonthProvider), 1));
+            _ref.container().readFailedAgain();
         });
         row->addWidget(next);
     };

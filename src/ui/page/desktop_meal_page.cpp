@@ -6,7 +6,6 @@
 #include "i18n/locale_settings.h"
 #include "state/meal/meal_plan_notifier.h"
 #include "state/meal/meal_state.h"
-#include "ui/components/page_failure_cover.h"
 #include "ui/widget/meal/meal_cell_menu.h"
 #include "ui/widget/meal/meal_week_grid.h"
 #include "ui/widget/meal/recipe_detail_dialog.h"
@@ -14,7 +13,6 @@
 #include "ui/widget/meal/recipe_select_dialog.h"
 #include "ui/components/error_view.h"
 #include "ui/components/loading_view.h"
-#include "ui/components/page_failure_cover.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/clickable.h"
 #include "foundation/core/app_clock.h"
@@ -32,9 +30,9 @@ namespace kivelo {
 DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(QStringLiteral("desktopMealPage"));
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildWeekPanel());
-    PageFailureCover *cover = filled.cover;
-    QHBoxLayout *row = filled.row;
+    // Each area shows its own failure in place: the week's plans in the grid area, the recipes in
+    // the library's list area; the week arrows and the library's controls stay usable.
+    QHBoxLayout *row = UiKit::sidePanelPage(this, buildWeekPanel());
     _library = new RecipeLibraryPanel(container, this);
     row->addWidget(_library, 1);
 
@@ -42,8 +40,6 @@ DesktopMealPage::DesktopMealPage(ProviderContainer &container, QWidget *parent)
     _ref.watch(weekMealPlansProvider, [this] { renderWeek(); });
     _ref.watch(mealPlanRecipeImagesProvider, [this] { renderWeek(); });
     renderWeek();
-    cover->watch(weekMealPlansProvider);
-    cover->watch(tabRecipesCountProvider);
 }
 
 QWidget *DesktopMealPage::buildWeekPanel() {

@@ -6,7 +6,6 @@
 #include "i18n/text_binding.h"
 #include "state/calendar/calendar_state.h"
 #include "state/mood/mood_state.h"
-#include "ui/components/page_failure_cover.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/mood/mood_calendar_view.h"
@@ -108,9 +107,9 @@ QPushButton *modeOption(const QString &icon, QWidget *parent) {
 DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _ref(container, this) {
     setObjectName(u"desktopMoodPage"_s);
-    const PageFailureCover::PageRow filled = PageFailureCover::fillPage(container, this, buildSidePanel());
-    PageFailureCover *cover = filled.cover;
-    QHBoxLayout *row = filled.row;
+    // Each view shows its own failure in place; the member panel, the header's navigation and
+    // Record stay usable.
+    QHBoxLayout *row = UiKit::sidePanelPage(this, buildSidePanel());
     auto *column = new QVBoxLayout();
     column->setSpacing(0);
     column->addWidget(buildHeader());
@@ -130,13 +129,15 @@ DesktopMoodPage::DesktopMoodPage(ProviderContainer &container, QWidget *parent)
     _ref.watch(moodViewModeProvider, [this] { renderSelection(); });
     _ref.watch(selectedMoodMonthProvider, [this] { renderMonth(); });
     TextBinding::bind(this, [this] { renderMonth(); });
-    // Kept values show at once; they are read again for this visit.
-    if (_ref.read(moodMembersProvider).hasValue()) _ref.invalidate(moodMembersProvider);
-    if (_ref.read(monthlyMoodsProvider).hasValue()) _ref.invalidate(monthlyMoodsProvider);
+    // Kept values show at once; they are read again for this visit, also when they failed before.
+    const auto readAgain = [this](const auto &provider) {
+        const auto &value = _ref.read(provider);
+        if (value.hasValue() || (value.hasError() && !value.isLoading())) _ref.invalidate(provider);
+    };
+    readAgain(moodMembersProvider);
+    readAgain(monthlyMoodsProvider);
     renderMembers();
     renderSelection();
-    cover->watch(moodMembersProvider);
-    cover->watch(monthlyMoodsProvider);
 }
 
 QWidget *DesktopMoodPage::buildSidePanel() {

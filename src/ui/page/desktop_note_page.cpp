@@ -455,6 +455,10 @@ void DesktopNotePage::watchList() {
     _watchedFolder = folder;
     _watching = true;
     _ref.watch(paginatedNotesProvider(folder), [this] { renderList(); });
+    // The lists are kept for the session: one whose first page failed (an outage) is read again
+    // when the member brings it up, instead of showing that failure until a restart.
+    const PaginatedNotesState &state = _ref.read(paginatedNotesProvider(folder));
+    if (state.error && !state.isLoading && state.notes.isEmpty()) refreshSelectedNoteList(_ref.container());
     renderList();
 }
 

@@ -203,7 +203,12 @@ QWidget *DesktopShoppingPage::buildCategoryPanel() {
     config.onButton = [this] {
         launch(showShoppingCategoryManageDialog(this, _ref.container()), u"DesktopShoppingPage"_s);
     };
-    config.select = [this](const std::optional<QString> &id) { _ref.set(selectedShoppingCategoryIdProvider, id); };
+    // The lists are worked out from the items read before: after an outage, a use of the panel
+    // reads what failed again rather than showing the old failure for the new choice.
+    config.select = [this](const std::optional<QString> &id) {
+        _ref.set(selectedShoppingCategoryIdProvider, id);
+        _ref.container().readFailedAgain();
+    };
     _categories = new CategorySidePanel(std::move(config), this);
     _categories->setObjectName(u"shoppingCategoryPanel"_s);
     _sortItems = new QVBoxLayout();
@@ -230,7 +235,10 @@ void DesktopShoppingPage::renderSortOptions() {
         {ShoppingListSortType::kana, t().shopping().sort().kana()}};
     for (const auto &[type, label] : options) {
         const bool on = type == current;
-        auto *option = new Clickable([this, type = type] { _ref.set(shoppingListSortTypeProvider, type); });
+        auto *option = new Clickable([this, type = type] {
+            _ref.set(shoppingListSortTypeProvider, type);
+            _ref.container().readFailedAgain();
+        });
         option->setObjectName(u"shoppingSort_"_s + toWire(type));
         option->setProperty("selected", on);
         auto *row = new QHBoxLayout(option);

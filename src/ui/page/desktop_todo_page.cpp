@@ -107,7 +107,12 @@ QWidget *DesktopTodoPage::buildCategoryPanel() {
     config.buttonName = u"todoManageCategories"_s;
     config.buttonTooltip = [] { return t().common().categoryManagement(); };
     config.onButton = [this] { launch(showCategoryManageDialog(this, _ref.container()), u"DesktopTodoPage"_s); };
-    config.select = [this](const std::optional<QString> &id) { _ref.set(selectedCategoryIdProvider, id); };
+    // The list is worked out from the todos read before: after an outage, a use of the panel
+    // reads what failed again rather than showing the old failure for the new choice.
+    config.select = [this](const std::optional<QString> &id) {
+        _ref.set(selectedCategoryIdProvider, id);
+        _ref.container().readFailedAgain();
+    };
     _categories = new CategorySidePanel(std::move(config), this);
     _categories->setObjectName(u"todoCategoryPanel"_s);
     QWidget *panel = _categories;

@@ -349,7 +349,12 @@ QCoro::Task<void> DashboardAlbumCard::watchSavedGroup(DashboardAlbumCard *self) 
     if (!guard) co_return;
     self->_groupId = groupId;
     self->_groupRead = true;
-    if (groupId) self->_ref.watch(recentPhotosProvider(*groupId), [self] { self->render(); });
+    if (groupId) {
+        self->_ref.watch(recentPhotosProvider(*groupId), [self] { self->render(); });
+        // The pictures stay for the session once read; a read that failed is read again each time
+        // the dashboard is shown.
+        self->_ref.readAgainIfFailed(recentPhotosProvider(*groupId));
+    }
     self->render();
 }
 

@@ -14,7 +14,10 @@
 #include "widgets/calendar/calendar_layout.h"
 #include "widgets/calendar/calendar_view.h"
 #include "foundation/core/household_zone.h"
+#include "i18n/text_binding.h"
+#include "ui/components/ui_kit.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -83,7 +86,17 @@ MoodCalendarView::MoodCalendarView(ProviderContainer &container, QWidget *parent
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_calendar);
+    layout->setSpacing(0);
+    // An unreadable month would otherwise look like a month without moods; the timeline and its
+    // navigation stay usable below the line.
+    _failure = UiKit::label(QString(), 14, QFont::Normal, AppColorSlot::red, this);
+    _failure->setObjectName(u"moodTimelineFailure"_s);
+    _failure->setAlignment(Qt::AlignCenter);
+    _failure->setContentsMargins(16, 10, 16, 10);
+    _failure->hide();
+    TextBinding::bind(_failure, [this] { _failure->setText(t().error().loadFailed()); });
+    layout->addWidget(_failure);
+    layout->addWidget(_calendar, 1);
 
     connect(_calendar, &CalendarView::tapped, this, [this](const CalendarTap &tap) {
         if (tap.element == CalendarTap::Element::appointment && !tap.appointments.isEmpty()) {
@@ -125,7 +138,12 @@ void MoodCalendarView::render() {
         const auto *me = _ref.read(myMemberIdProvider).valueOrNull();
         _source->setMoods(mood_rules::filterFor(*list, std::nullopt, me ? *me : std::nullopt));
     }
-    // A failed load leaves what was shown.
+    // A failed load leaves what was shown; with nothing shown before, the line says it failed.
+    const auto &membersValue = _ref.read(moodMembersProvider);
+    const auto failedBare = [](const auto &value) {
+        return value.hasError() && !value.isLoading() && !value.valueOrNull();
+    };
+    _failure->setVisible(failedBare(moods) || failedBare(membersValue));
 }
 
 void MoodCalendarView::updateRowHeight() {

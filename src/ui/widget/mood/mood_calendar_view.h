@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
+class QLabel;
+
 namespace kivelo {
 
 class AvatarImage;
@@ -29,6 +31,9 @@ public:
     MoodCalendarView(ProviderContainer &container, QWidget *parent = nullptr);
 
     CalendarView *calendar() const { return _calendar; }
+    // "Failed to load" above the timeline while the month or the members could not be read and
+    // nothing read before stands in for them.
+    QLabel *failureLine() const { return _failure; }
     MoodCalendarDataSource *source() const { return _source; }
     // The avatar that a member's row header draws (none for an id of no loaded member).
     AvatarImage *avatarOf(const QString &memberId) const { return _avatars.value(memberId); }
@@ -45,6 +50,7 @@ private:
     CalendarController *_controller;
     CalendarView *_calendar;
     MoodCalendarDataSource *_source;
+    QLabel *_failure;
     // One hidden avatar per member: it fetches and caches the picture; the row header paints it.
     QHash<QString, AvatarImage *> _avatars;
 };
