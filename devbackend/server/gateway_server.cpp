@@ -246,8 +246,9 @@ GatewayServer::GatewayServer(Identify identify, BodyLimit bodyLimit)
   // Called once the answer is ready, before it is written to nginx (which takes it at once). An
   // answer to a request whose body was not read whole ends the connection, and says so, so nginx
   // keeps no connection whose next bytes are that body's.
-  set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+  set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     servedSlot.reset();
+    if (_answered) _answered(req, res);
     if (!bodyConsumed()) {
       if (servedFraming != nullptr) servedFraming->close = true;
       if (res.get_header_value("Connection") != "close") res.set_header("Connection", "close");

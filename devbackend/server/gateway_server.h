@@ -45,6 +45,8 @@ class GatewayServer : public httplib::Server {
 
   // Called once a request has its slot, before its route (the tests' injected delays and faults).
   void setAdmittedHandler(HandlerWithResponse handler) { _admitted = std::move(handler); }
+  // Called with every answer just before it is written to nginx (the tests' lost answers).
+  void setAnsweredHandler(Handler handler) { _answered = std::move(handler); }
 
   // After bind_to_port: lets the kernel queue a burst of new connections (the HTTP library asks
   // for 5).
@@ -77,6 +79,7 @@ class GatewayServer : public httplib::Server {
   BodyLimit _bodyLimit;
   HandlerWithResponse _admitted;
   BodyCheck _bodyCheck;
+  Handler _answered;
 };
 
 }  // namespace kivelo
