@@ -75,6 +75,19 @@ class ConnectionStream final : public httplib::Stream {
   // Bytes of the connection the library has read so far.
   std::uint64_t consumed() const { return _consumed; }
 
+  // Ends the connection after an answer whose request's body was not read whole: the answer goes
+  // out with the end of the stream, and the unread bytes are taken and dropped for a moment (closed
+  // on them, the connection would be reset, and nginx might lose the answer).
+  void drain() {
+    ::shutdown(_sock, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!waitFor(POLLIN, 100)) continue;
+      if (receive(_buffer.data(), _buffer.size()) <= 0) break;
+    }
+    _begin = _end = 0;
+  }
+
   // Waits for the next request's first bytes, up to `seconds`, giving up once the server stops.
   bool awaitRequest(time_t seconds, const std::atomic<socket_t>& listening) const {
     if (buffered()) return true;
@@ -306,7 +319,11 @@ bool GatewayServer::process_and_close_socket(socket_t sock) {
     const bool consumed = bodyConsumed();
     servedFraming = nullptr;
     servedStream = nullptr;
-    if (!served || closed || framing.close || !consumed) break;
+    if (!consumed) {
+      stream.drain();
+      break;
+    }
+    if (!served || closed || framing.close) break;
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
