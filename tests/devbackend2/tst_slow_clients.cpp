@@ -356,7 +356,7 @@ qint64 nginxMemoryMiB() {
 // by (bodies never complete, so never served: at most 52 MiB of them, and their heads), in MiB.
 constexpr qint64 kGatewayMemoryMiB = 1024;
 constexpr qint64 kStrangersMemoryMiB = 96;
-// The most the README lets nginx hold in all (its master and four workers, 4,096 bodies held
+// The most the README lets nginx hold in all (its master and two workers, 4,096 bodies held
 // open among its connections), in MiB.
 constexpr qint64 kNginxMemoryMiB = 512;
 
