@@ -331,6 +331,20 @@ class HostileCallers {
   std::thread _thread;
 };
 
+// Connections the system holds for nginx's port that nginx has not yet accepted (a listening
+// socket's receive queue in /proc/net/tcp); -1 when it is not found.
+int unacceptedConnections() {
+  const int port = QUrl(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL"))).port(80);
+  QFile table("/proc/net/tcp");
+  if (!table.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() > 4 && fields[1] == local && fields[3] == "0A") return fields[4].split(':').value(1).toInt(nullptr, 16);
+  }
+  return -1;
+}
+
 // nginx's processes (its master and workers), for their memory.
 QStringList nginxProcs() {
   QFile pid(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_STATE_DIR")) + "/nginx.pid");
@@ -805,6 +819,10 @@ class SlowClientsTest : public QObject {
     HostileCallers hostile(plan);
     // The hostile callers are under way: their bodies sent as far as they go, or churning.
     QTRY_VERIFY_WITH_TIMEOUT(hostile.sent() >= mustSend && hostile.opened() >= (plan.churn ? 200 : plan.heads.size()), 60000);
+    // The connections opened at the start have been taken in: what the members meet is the
+    // callers holding them (and churning), not the burst of their arrival, which the system queues
+    // for nginx (a member's new connection that finds that queue full waits for its retry, 1 s).
+    if (!plan.churn) QTRY_VERIFY_WITH_TIMEOUT(unacceptedConnections() < 64, 30000);
     std::unique_ptr<HostileCallers> churning;
     if (!churn.heads.isEmpty()) {
       churning = std::make_unique<HostileCallers>(churn);
