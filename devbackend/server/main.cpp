@@ -101,11 +101,6 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
   return caller;
 }
 
-// The largest body a route takes, checked against `Content-Length` before any of it is read:
-// the token endpoint's codes and refresh tokens are short; REST, RPC and the other JSON routes
-// take a few megabytes; only a signed-in caller's (or the service key's) storage and media
-// uploads, and the tests' own controls, take more. nginx refuses the same lengths before it reads
-// a body (scripts/backend); only it cannot tell a forged session from a real one.
 // Routes that take a body from a caller without a session: sign-in (the token endpoint and the
 // local account page's form) and the analytics collector. Each takes a few kilobytes.
 bool takesBodyWithoutSession(const std::string& path) {
@@ -113,6 +108,11 @@ bool takesBodyWithoutSession(const std::string& path) {
          path == "/debug/mp/collect";
 }
 
+// The largest body a route takes, checked against `Content-Length` before any of it is read:
+// the sign-in and analytics routes' bodies are short; REST, RPC and the other JSON routes take a
+// few megabytes; only a signed-in caller's (or the service key's) storage and media uploads, and
+// the tests' own controls, take more. nginx refuses the same lengths before it reads a body, and
+// asks bodyCheckOf below about the caller (scripts/backend).
 std::size_t bodyLimitOf(const kivelo::Settings& settings, const kivelo::GatewayServer::RequestHead& head,
                         const kivelo::CallerSlots::Caller& caller) {
   if (takesBodyWithoutSession(head.path)) return settings.maxTokenBodyBytes;
