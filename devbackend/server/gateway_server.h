@@ -45,15 +45,41 @@ class GatewayServer : public httplib::Server {
 
   // Called once a request has its slot, before its route (the tests' injected delays and faults).
   void setAdmittedHandler(HandlerWithResponse handler) { _admitted = std::move(handler); }
+  // Called with every answer just before it is written to nginx (the tests' lost answers).
+  void setAnsweredHandler(Handler handler) { _answered = std::move(handler); }
 
   // After bind_to_port: lets the kernel queue a burst of new connections (the HTTP library asks
   // for 5).
   void widenBacklog();
 
+  // nginx asks here, with a request's head and before it reads any of its body, whether that body
+  // may come (scripts/backend: `auth_request`): 204 if so, otherwise 403 with the status nginx
+  // answers in kBodyRefusalHeader. Takes no slot.
+  static constexpr const char* kBodyCheckPath = "/gateway/body-check";
+  static constexpr const char* kBodyRefusalHeader = "X-Kivelo-Body-Refusal";
+  // The largest body a caller nginx does not know yet (no session: no key, the public key, or a
+  // token that does not verify) may send where its route takes one without a session: what nginx
+  // holds in memory, so no such body ever reaches its disk.
+  static constexpr std::size_t kStrangerBodyBytes = 16 * 1024;
+  // What the check answers for a body: 0 (it may come), 413 (too large for its caller), 411 (a
+  // length-less body from a caller without a session) or 401 (no session where the route needs
+  // one for a body that large).
+  using BodyCheck = std::function<int(const RequestHead& head, const CallerSlots::Caller& caller,
+                                      const std::string& bodyLength)>;
+  void setBodyCheck(BodyCheck check) { _bodyCheck = std::move(check); }
+
  private:
+  // One connection from nginx, request after request on one read buffer: a body the library did not
+  // read (a method it reads none for, a refusal before the body) ends the connection after its answer,
+  // so no byte of one request is ever read as the start of another.
+  bool process_and_close_socket(socket_t sock) override;
+  void checkBody(const httplib::Request& req, httplib::Response& res) const;
+
   Identify _identify;
   BodyLimit _bodyLimit;
   HandlerWithResponse _admitted;
+  BodyCheck _bodyCheck;
+  Handler _answered;
 };
 
 }  // namespace kivelo

@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -99,20 +101,46 @@ kivelo::CallerSlots::Caller callerOf(kivelo::Context& context, const kivelo::Gat
   return caller;
 }
 
+// Routes that take a body from a caller without a session: sign-in (the token endpoint and the
+// local account page's form) and the analytics collector. Each takes a few kilobytes.
+bool takesBodyWithoutSession(const std::string& path) {
+  return path == "/auth/v1/token" || path == "/auth/v1/authorize/confirm" || path == "/mp/collect" ||
+         path == "/debug/mp/collect";
+}
+
 // The largest body a route takes, checked against `Content-Length` before any of it is read:
-// the token endpoint's codes and refresh tokens are short; REST, RPC and the other JSON routes
-// take a few megabytes; only a signed-in caller's (or the service key's) storage and media
-// uploads, and the tests' own controls, take more. nginx refuses the same lengths before it reads
-// a body (scripts/backend); only it cannot tell a forged session from a real one.
+// the sign-in and analytics routes' bodies are short; REST, RPC and the other JSON routes take a
+// few megabytes; only a signed-in caller's (or the service key's) storage and media uploads, and
+// the tests' own controls, take more. nginx refuses the same lengths before it reads a body, and
+// asks bodyCheckOf below about the caller (scripts/backend).
 std::size_t bodyLimitOf(const kivelo::Settings& settings, const kivelo::GatewayServer::RequestHead& head,
                         const kivelo::CallerSlots::Caller& caller) {
-  if (head.path == "/auth/v1/token") return settings.maxTokenBodyBytes;
+  if (takesBodyWithoutSession(head.path)) return settings.maxTokenBodyBytes;
   const bool upload = (head.method == "POST" && startsWith(head.path, "/storage/v1/object/") &&
                        !startsWith(head.path, "/storage/v1/object/sign/")) ||
                       (head.method == "PUT" && head.path == "/api/upload/multipart/part");
   if (upload && (caller.account || caller.key.empty())) return settings.maxBodyBytes;
   if (settings.testMode && startsWith(head.path, "/test/v1/")) return settings.maxBodyBytes;
   return settings.maxJsonBodyBytes;
+}
+
+// Whether nginx may read a request's body (GatewayServer::kBodyCheckPath), asked before it reads
+// any: a caller with a session (or the service key) sends what its route takes; a caller without
+// one (no key, the public key, a token that does not verify) only what nginx holds in memory,
+// except on the routes made for callers without a session (and the tests' controls in test mode),
+// and never a body without a length, whose size nobody knows before it has been read.
+int bodyCheckOf(const kivelo::Settings& settings, const kivelo::GatewayServer::RequestHead& head,
+                const kivelo::CallerSlots::Caller& caller, const std::string& bodyLength) {
+  using kivelo::GatewayServer;
+  const bool session = caller.account || caller.key.empty();
+  const bool open = takesBodyWithoutSession(head.path) || (settings.testMode && startsWith(head.path, "/test/v1/"));
+  if (bodyLength == "chunked") return session || open ? 0 : 411;
+  std::size_t limit = bodyLimitOf(settings, head, caller);
+  if (!session && !open) limit = std::min(limit, GatewayServer::kStrangerBodyBytes);
+  char* end = nullptr;
+  const unsigned long long length = std::strtoull(bodyLength.c_str(), &end, 10);
+  if (*end != '\0') return 400;
+  return length > limit ? 413 : 0;
 }
 
 }  // namespace
@@ -143,6 +171,10 @@ int main(int argc, char** argv) {
                        [&settings](const GatewayServer::RequestHead& head, const CallerSlots::Caller& caller) {
                          return bodyLimitOf(settings, head, caller);
                        });
+  server.setBodyCheck([&settings](const GatewayServer::RequestHead& head, const CallerSlots::Caller& caller,
+                                  const std::string& bodyLength) {
+    return bodyCheckOf(settings, head, caller, bodyLength);
+  });
   server.set_payload_max_length(settings.maxBodyBytes);
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown";

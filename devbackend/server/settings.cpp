@@ -18,7 +18,8 @@ bool Settings::parse(int argc, char** argv, std::string& error) {
   pgUri = envOr("KIVELO_BACKEND_PG_URI", pgUri);
   jwtSecret = envOr("KIVELO_BACKEND_JWT_SECRET", jwtSecret);
   dataDir = envOr("KIVELO_BACKEND_DATA_DIR", dataDir);
-  testMode = envOr("KIVELO_BACKEND_TEST_MODE", "0") == "1";
+  // Test mode (the /test/v1/ controls, which need no credentials) only by its flag: an environment
+  // that happens to carry the tests' settings never turns it on.
   try {
     port = std::stoi(envOr("KIVELO_BACKEND_PORT", std::to_string(port)));
   } catch (const std::exception&) {

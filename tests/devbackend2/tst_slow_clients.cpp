@@ -219,6 +219,7 @@ class HostileCallers {
   struct Plan {
     QList<QByteArray> heads;  // one per connection, cycled through the addresses
     int addresses = 1;
+    int firstAddress = 0;  // the addresses are 127.0.0.<2 + firstAddress> onwards
     qint64 firstBytes = 0;
     int stepBytes = 0;
     int stepMs = 100;
@@ -226,7 +227,9 @@ class HostileCallers {
   };
 
   explicit HostileCallers(Plan plan) : _plan(std::move(plan)) {
-    for (int i = 0; i < _plan.heads.size(); ++i) _connections.push_back({-1, i % _plan.addresses, _plan.heads[i], 0});
+    for (int i = 0; i < _plan.heads.size(); ++i) {
+      _connections.push_back({-1, _plan.firstAddress + i % _plan.addresses, _plan.heads[i], 0});
+    }
     _thread = std::thread([this] { run(); });
   }
   ~HostileCallers() {
@@ -328,6 +331,20 @@ class HostileCallers {
   std::thread _thread;
 };
 
+// Connections the system holds for nginx's port that nginx has not yet accepted (a listening
+// socket's receive queue in /proc/net/tcp); -1 when it is not found.
+int unacceptedConnections() {
+  const int port = QUrl(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_URL"))).port(80);
+  QFile table("/proc/net/tcp");
+  if (!table.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() > 4 && fields[1] == local && fields[3] == "0A") return fields[4].split(':').value(1).toInt(nullptr, 16);
+  }
+  return -1;
+}
+
 // nginx's processes (its master and workers), for their memory.
 QStringList nginxProcs() {
   QFile pid(QString::fromLocal8Bit(qgetenv("KIVELO_BACKEND_STATE_DIR")) + "/nginx.pid");
@@ -353,8 +370,9 @@ qint64 nginxMemoryMiB() {
 // by (bodies never complete, so never served: at most 52 MiB of them, and their heads), in MiB.
 constexpr qint64 kGatewayMemoryMiB = 1024;
 constexpr qint64 kStrangersMemoryMiB = 96;
-// The most the README lets nginx hold in all (its master and two workers), in MiB.
-constexpr qint64 kNginxMemoryMiB = 128;
+// The most the README lets nginx hold in all (its master and two workers, 4,096 bodies held
+// open among its connections), in MiB.
+constexpr qint64 kNginxMemoryMiB = 512;
 
 }  // namespace
 
@@ -638,10 +656,10 @@ class SlowClientsTest : public QObject {
   }
 
   // A stranger without a session streams request bodies that stop one byte short, from four
-  // addresses, as fast as nginx takes them or a few bytes at a time, within or past their route's
-  // limit: members' reads, writes and session refreshes are answered while all those bodies are
-  // still open (those past their limit are refused by their length at once), and the gateway
-  // keeps within the memory the README gives it.
+  // addresses, as fast as nginx takes them or a few bytes at a time, within or past what a caller
+  // without a session may send: members' reads, writes and session refreshes are answered while all
+  // those bodies are still open (those past their limit are refused by their length at once), and
+  // the gateway keeps within the memory the README gives it.
   void strangersBodiesLeaveMembersAnswered_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<qint64>("length");
@@ -653,11 +671,13 @@ class SlowClientsTest : public QObject {
                             "Content-Type: application/json\r\n";
     const QByteArray token = "POST /auth/v1/token?grant_type=refresh_token HTTP/1.1\r\nHost: stranger\r\n"
                              "Content-Type: application/json\r\n";
-    QTest::newRow("REST bodies of 4 MiB, public key") << rest + anon << qint64(4 << 20) << 0 << 0 << false;
-    QTest::newRow("REST bodies of 4 MiB, no key") << rest << qint64(4 << 20) << 0 << 0 << false;
+    QTest::newRow("REST bodies of 16 KiB, public key") << rest + anon << qint64(16 << 10) << 0 << 0 << false;
+    QTest::newRow("REST bodies of 16 KiB, no key, trickled") << rest << qint64(16 << 10) << 64 << 100 << false;
     QTest::newRow("token bodies of 64 KiB") << token + anon << qint64(64 << 10) << 0 << 0 << false;
+    // Larger ones need a session: refused once their head is read.
+    QTest::newRow("REST bodies of 4 MiB, public key") << rest + anon << qint64(4 << 20) << 0 << 0 << true;
+    QTest::newRow("REST bodies of 4 MiB, no key, trickled") << rest << qint64(4 << 20) << 512 << 100 << true;
     QTest::newRow("bodies of 64 MiB, past every limit") << rest + anon << qint64(64 << 20) << 0 << 0 << true;
-    QTest::newRow("REST bodies of 4 MiB, trickled") << rest + anon << qint64(4 << 20) << 512 << 100 << false;
   }
 
   void strangersBodiesLeaveMembersAnswered() {
@@ -716,6 +736,7 @@ class SlowClientsTest : public QObject {
   //  - two accounts (one in no household) hold two 64 MiB uploads each, one byte short;
   //  - 17 addresses hold sign-in bodies open, a byte now and then;
   //  - 8 addresses open and reset connections as fast as they can;
+  //  - 16 addresses hold 256 bodies each (4,096 connections, a byte now and then), while 8 more churn;
   // and the gateway and nginx stay within the memory the README gives them.
   void membersAnswerWithinASecondBesideHostileCallers_data() {
     QTest::addColumn<QString>("fault");
@@ -723,6 +744,7 @@ class SlowClientsTest : public QObject {
     QTest::newRow("two accounts hold 64 MiB uploads") << "uploads";
     QTest::newRow("17 addresses hold sign-in bodies") << "sign-in";
     QTest::newRow("8 addresses churn connections") << "churn";
+    QTest::newRow("16 addresses hold 4,096 bodies, 8 churn") << "doors";
   }
 
   void membersAnswerWithinASecondBesideHostileCallers() {
@@ -770,16 +792,42 @@ class SlowClientsTest : public QObject {
       plan.stepBytes = 1;
       plan.stepMs = 2000;
       mustSend = 34 * 1024;
+    } else if (fault == "doors") {
+      for (int i = 0; i < 16 * 256; ++i) {
+        plan.heads << "POST /rest/v1/rpc/get_note_folders_with_total_note HTTP/1.1\r\nHost: stranger\r\n"
+                      "Content-Type: application/json\r\nContent-Length: 16384\r\n\r\n";
+      }
+      plan.addresses = 16;
+      plan.firstBytes = 1024;
+      plan.stepBytes = 1;
+      plan.stepMs = 2000;
+      mustSend = 16 * 256 * 1024;
     } else {
       for (int i = 0; i < 8; ++i) plan.heads << "GET /rest/v1/app_config?select=key HTTP/1.1\r\nHost: churn\r\n" + anon + "\r\n";
       plan.addresses = 8;
       plan.churn = true;
+    }
+    HostileCallers::Plan churn;
+    if (fault == "doors") {
+      for (int i = 0; i < 8; ++i) churn.heads << "GET /rest/v1/app_config?select=key HTTP/1.1\r\nHost: churn\r\n" + anon + "\r\n";
+      churn.addresses = 8;
+      churn.firstAddress = 16;
+      churn.churn = true;
     }
     const qint64 before = memoryMiB(proc, "VmRSS");
     const bool peakKnown = resetPeakMemory(proc);
     HostileCallers hostile(plan);
     // The hostile callers are under way: their bodies sent as far as they go, or churning.
     QTRY_VERIFY_WITH_TIMEOUT(hostile.sent() >= mustSend && hostile.opened() >= (plan.churn ? 200 : plan.heads.size()), 60000);
+    // The connections opened at the start have been taken in: what the members meet is the
+    // callers holding them (and churning), not the burst of their arrival, which the system queues
+    // for nginx (a member's new connection that finds that queue full waits for its retry, 1 s).
+    if (!plan.churn) QTRY_VERIFY_WITH_TIMEOUT(unacceptedConnections() < 64, 30000);
+    std::unique_ptr<HostileCallers> churning;
+    if (!churn.heads.isEmpty()) {
+      churning = std::make_unique<HostileCallers>(churn);
+      QTRY_VERIFY_WITH_TIMEOUT(churning->opened() >= 200, 60000);
+    }
 
     BackendClient member;
     member.http().set_connection_timeout(5, 0);
@@ -812,9 +860,9 @@ class SlowClientsTest : public QObject {
     const qint64 nginx = nginxMemoryMiB();
     const auto answered = hostile.statuses();
     qInfo("slowest read %lld ms, write %lld ms, upload %lld ms, refresh %lld ms; hostile: %lld MiB sent, %lld "
-          "connections, answers %s; gateway %lld MiB before, %lld MiB at most; nginx %lld MiB",
+          "connections (%lld churned beside them), answers %s; gateway %lld MiB before, %lld MiB at most; nginx %lld MiB",
           slowest["read"], slowest["write"], slowest["upload"], slowest["refresh"], hostile.sent() >> 20,
-          hostile.opened(), qPrintable(describe(answered)), before, peak, nginx);
+          hostile.opened(), churning ? churning->opened() : 0, qPrintable(describe(answered)), before, peak, nginx);
     member.send("DELETE", "/storage/v1/object/app_images", member.headers(alice),
                 QJsonDocument(QJsonObject{{"prefixes", QJsonArray{"10000000-0000-4000-8000-000000000001/gateway/member.bin"}}})
                     .toJson()
@@ -873,20 +921,46 @@ class SlowClientsTest : public QObject {
   }
 
   // An answer the peer takes steadily is never cut, however long it takes as a whole: 8 MiB read
-  // at 2 MiB/s arrive whole.
+  // at 2 MiB/s, and a member's 4 MiB picture read at 50 KiB/s (82 s), arrive whole.
+  void steadyDownloadOutlastsTheWriteDeadline_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::newRow("8 MiB at 2 MiB/s") << false << qint64(8 << 20) << (2 << 20);
+    QTest::newRow("a 4 MiB picture at 50 KiB/s") << true << qint64(4 << 20) << (50 << 10);
+  }
+
   void steadyDownloadOutlastsTheWriteDeadline() {
+    QFETCH(bool, picture);
+    QFETCH(qint64, fileSize);
+    QFETCH(int, bytesPerSecond);
     BackendClient backend;
-    const qint64 fileSize = 8 * 1024 * 1024;
-    QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"},
-                                             {"content", QString::fromLatin1(QByteArray(fileSize, 's').toBase64())}}));
+    const std::string alice = backend.signIn("alice@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!alice.empty());
+    const std::string object = "10000000-0000-4000-8000-000000000001/gateway/steady.png";
+    QByteArray request;
+    if (picture) {
+      auto headers = backend.headers(alice);
+      headers.emplace("x-upsert", "true");
+      QCOMPARE(backend.send("POST", "/storage/v1/object/app_images/" + object, headers, std::string(size_t(fileSize), 's'),
+                            "image/png").status,
+               200);
+      request = "GET /storage/v1/object/authenticated/app_images/" + QByteArray::fromStdString(object) +
+                " HTTP/1.1\r\nHost: steady\r\napikey: " + QByteArray::fromStdString(backend.anonKey()) +
+                "\r\nAuthorization: Bearer " + QByteArray::fromStdString(alice) + "\r\nConnection: close\r\n\r\n";
+    } else {
+      QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"},
+                                               {"content", QString::fromLatin1(QByteArray(int(fileSize), 's').toBase64())}}));
+      request = "GET /releases/files/steady-reader.bin HTTP/1.1\r\nHost: steady\r\nConnection: close\r\n\r\n";
+    }
     const int fd = rawConnectFrom(0, 64 * 1024);
     QVERIFY(fd >= 0);
-    QVERIFY(sendAll(fd, "GET /releases/files/steady-reader.bin HTTP/1.1\r\nHost: steady\r\nConnection: close\r\n\r\n"));
-    const timeval patience{10, 0};
+    QVERIFY(sendAll(fd, request));
+    const timeval patience{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    const double bytesPerMs = 2.0 * 1024 * 1024 / 1000;
+    const double bytesPerMs = double(bytesPerSecond) / 1000;
     QByteArray answer;
-    std::vector<char> chunk(64 * 1024);
+    std::vector<char> chunk(16 * 1024);
     QElapsedTimer timer;
     timer.start();
     ssize_t n = 0;
@@ -896,7 +970,12 @@ class SlowClientsTest : public QObject {
       if (due > 0) QTest::qSleep(int(due));
     }
     ::close(fd);
-    QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"}, {"content", ""}}));
+    if (picture) {
+      backend.send("DELETE", "/storage/v1/object/app_images", backend.headers(alice),
+                   QJsonDocument(QJsonObject{{"prefixes", QJsonArray{QString::fromStdString(object)}}}).toJson().toStdString());
+    } else {
+      QVERIFY(backend.control("release/file", {{"name", "steady-reader.bin"}, {"content", ""}}));
+    }
     const qint64 body = answer.size() - (answer.indexOf("\r\n\r\n") + 4);
     qInfo("%lld of %lld bytes in %lld ms", body, fileSize, timer.elapsed());
     QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(40).constData());
