@@ -709,9 +709,13 @@ QCoro::Task<void> ChoreRewardTab::confirmRedeem(ChoreRewardTab *self, ChoreRewar
     if (!guard || !yes) co_return;
     const QString rewardId = reward.id();
     const QString member = *memberId;
-    QCoro::Task<bool> write = self->_ref.notifier(choreRewardNotifierProvider).redeemReward(rewardId, member);
+    const QString exchange = rewardId + u'/' + member;
+    const QString id = self->_exchanges[exchange].id();
+    QCoro::Task<bool> write = self->_ref.notifier(choreRewardNotifierProvider).redeemReward(rewardId, member, id);
     const bool ok = co_await write;
     if (!guard) co_return;
+    // Stored: the next Exchange is another purchase. Failed: the next one looks for this one first.
+    if (ok) self->_exchanges.remove(exchange);
     self->_ref.invalidate(choreRewardsProvider);
     self->_ref.invalidate(currentUserPointBalanceProvider);
     self->_ref.invalidate(allUserPointBalancesProvider);

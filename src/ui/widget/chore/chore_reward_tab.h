@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "design_system/app_colors.h"
 #include "model/common/point_card_color.h"
 #include "model/core/chore/chore_reward.h"
@@ -7,6 +8,7 @@
 #include "model/core/chore/user_point_balance.h"
 #include "reactive/reactive.h"
 
+#include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QWidget>
@@ -78,6 +80,9 @@ private:
     std::optional<QList<ChoreReward>> _shownRewards;
     QPushButton *_add;
     QSet<int> _pending;
+    // Each reward's exchange until it is known stored, by reward and member: an Exchange after a
+    // lost answer sends the same redemption id and finds the first one done.
+    QHash<QString, CreateOnce> _exchanges;
 };
 
 } // namespace kivelo
