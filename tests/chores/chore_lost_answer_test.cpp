@@ -76,17 +76,6 @@ class ChoreLostAnswerTest : public QObject {
     std::unique_ptr<ChoreBackendFixture> _fx;
     ChoreDataSource source() { return ChoreDataSource(PreferencesService{}, _fx->client.get()); }
 
-    void control(const QString &path, const QJsonObject &body, const QByteArray &method = "POST") {
-        const auto reply = _fx->backend->send(method, QStringLiteral("/test/v1/faults/") + path,
-                                              QJsonDocument(body).toJson(QJsonDocument::Compact));
-        if (reply.status != 200 && reply.status != 204) qFatal("fault control %s failed: %d", qPrintable(path), reply.status);
-    }
-    int waiting() {
-        return QJsonDocument::fromJson(_fx->backend->send("GET", QStringLiteral("/test/v1/faults/hold")).body)
-            .object()
-            .value(QStringLiteral("waiting"))
-            .toInt();
-    }
     int value(const QString &query) { return _fx->value(query).toInt(); }
     int earned(const QString &member) { return awaitTask(source().fetchUserPointBalance(member)).totalEarned(); }
     int available(const QString &member) {
@@ -97,21 +86,14 @@ class ChoreLostAnswerTest : public QObject {
     QString _method;
     bool _blind = false;
 
-    // Holds the write (`_method` to `_path`) until lose() arms its loss.
-    void holdTheWrite() { control(QStringLiteral("hold"), {{"path", _path}, {"method", _method}}); }
+    // Holds the write (`_method` to `_path`) until lose() has its answer lost.
+    void holdTheWrite() { _fx->holdWrite(_path, _method); }
 
     // `task` has started and waits at the held write: its answer is lost once it has committed
     // (and in the blind rows every read after it fails), then the task runs to its end.
     template<typename T>
     QString lose(QCoro::Task<T> task) {
-        if (!QTest::qWaitFor([this] { return waiting() == 1; }, 20000)) qFatal("the write never reached the stand-in");
-        // Qt's network layer sends a request again, up to twice, when its connection closes before
-        // any byte of the answer: every one of them loses its answer, as on a link that is down.
-        control(QStringLiteral("lose-answer"), {{"path", _path}, {"method", _method}, {"count", 3}});
-        if (_blind) {
-            control(QStringLiteral("fail-once"), {{"path", "/rest/v1/"}, {"method", "GET"}, {"status", 500}, {"count", 50}});
-        }
-        control(QStringLiteral("hold"), {}, "DELETE");
+        if (!_fx->loseHeldAnswer(_path, _method, _blind)) qFatal("the write never reached the stand-in");
         const QString first = settled(std::move(task));
         _fx->clearFaults();
         return first;

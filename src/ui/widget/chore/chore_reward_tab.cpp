@@ -1,5 +1,7 @@
 #include "ui/widget/chore/chore_reward_tab.h"
 
+#include "foundation/core/uuid.h"
+
 #include "data/preferences_service.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -710,7 +712,9 @@ QCoro::Task<void> ChoreRewardTab::confirmRedeem(ChoreRewardTab *self, ChoreRewar
     const QString rewardId = reward.id();
     const QString member = *memberId;
     const QString exchange = rewardId + u'/' + member;
-    const QString id = self->_exchanges[exchange].id();
+    QString &kept = self->_exchanges[exchange];
+    if (kept.isEmpty()) kept = Uuid::v4();
+    const QString id = kept;
     QCoro::Task<bool> write = self->_ref.notifier(choreRewardNotifierProvider).redeemReward(rewardId, member, id);
     const bool ok = co_await write;
     if (!guard) co_return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/create_once.h"
 #include "design_system/app_colors.h"
 #include "model/common/point_card_color.h"
 #include "model/core/chore/chore_reward.h"
@@ -80,9 +79,10 @@ private:
     std::optional<QList<ChoreReward>> _shownRewards;
     QPushButton *_add;
     QSet<int> _pending;
-    // Each reward's exchange until it is known stored, by reward and member: an Exchange after a
-    // lost answer sends the same redemption id and finds the first one done.
-    QHash<QString, CreateOnce> _exchanges;
+    // Each reward's exchange until it is answered as stored, by reward and member: the Exchange
+    // the failure message invites sends the same redemption id and finds the first one done (the
+    // reserved list may already show it), rather than buying it twice.
+    QHash<QString, QString> _exchanges;
 };
 
 } // namespace kivelo
