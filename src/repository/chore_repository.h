@@ -44,8 +44,8 @@ public:
     QCoro::Task<QList<User>> getGroupMembers() { return _dataSource->fetchGroupMembers(); }
     QCoro::Task<QList<ChoreCategory>> getCategories() { return _dataSource->fetchChoreCategories(); }
     QCoro::Task<void> createPresetCategories() { return _dataSource->createPresetChoreCategories(); }
-    QCoro::Task<ChoreCategory> createCategory(QString color, int defaultPoints, QString name) {
-        return _dataSource->createChoreCategory(std::move(color), defaultPoints, std::move(name));
+    QCoro::Task<ChoreCategory> createCategory(QString color, int defaultPoints, QString name, QString id = {}) {
+        return _dataSource->createChoreCategory(std::move(color), defaultPoints, std::move(name), std::move(id));
     }
     QCoro::Task<ChoreCategory> updateCategory(QString id, QString color, int defaultPoints, QString name) {
         return _dataSource->updateChoreCategory(std::move(id), std::move(color), defaultPoints, std::move(name));

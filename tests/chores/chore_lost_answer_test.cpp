@@ -23,7 +23,7 @@ using namespace kivelo::test::chores;
 
 namespace {
 
-enum class Action { createChore, createSchedule, createTemplate, createReward, exchange, completion, undo };
+enum class Action { createChore, createSchedule, createTemplate, createReward, createCategory, exchange, completion, undo };
 
 // The failure's message, or "ok".
 template<typename T>
@@ -139,6 +139,7 @@ private slots:
              "POST"},
             {"new template", Action::createTemplate, "/rest/v1/chore_presets", "/rest/v1/chore_presets", "POST"},
             {"new reward", Action::createReward, "/rest/v1/chore_rewards", "/rest/v1/chore_rewards", "POST"},
+            {"new category", Action::createCategory, "/rest/v1/chore_categories", "/rest/v1/chore_categories", "POST"},
             {"exchange", Action::exchange, "/rest/v1/rpc/redeem_chore_reward", "/rest/v1/chore_reward_redemptions",
              "POST"},
             {"completion", Action::completion, "/rest/v1/rpc/complete_chore", "/rest/v1/chore_completion_logs", "POST"},
@@ -219,6 +220,16 @@ private slots:
             QCOMPARE(_fx->value(QStringLiteral("select count(*) || ' ' || max(points) from public.chore_rewards "
                                                "where id = '%1'").arg(id)),
                      QStringLiteral("1 25"));
+            break;
+        }
+        case Action::createCategory: {
+            const QString id = Uuid::v4();
+            holdTheWrite();
+            click(source().createChoreCategory(QStringLiteral("#4CAF50"), 10, QStringLiteral("Car"), id));
+            again = settled(source().createChoreCategory(QStringLiteral("#4CAF50"), 10, QStringLiteral("Car care"), id));
+            QCOMPARE(_fx->value(QStringLiteral("select count(*) || ' ' || max(name) from public.chore_categories "
+                                               "where id = '%1'").arg(id)),
+                     QStringLiteral("1 Car care"));
             break;
         }
         case Action::exchange: {

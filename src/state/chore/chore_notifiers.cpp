@@ -28,9 +28,9 @@ QCoro::Task<bool> ChoreNotifier::completeChoreWithUsers(QString choreId, QString
         true);
 }
 
-QCoro::Task<bool> ChoreCategoryNotifier::createCategory(QString color, int defaultPoints, QString name) {
-    return write([color, defaultPoints, name](ChoreRepository &r) {
-        return discard(r.createCategory(color, defaultPoints, name));
+QCoro::Task<bool> ChoreCategoryNotifier::createCategory(QString color, int defaultPoints, QString name, QString id) {
+    return write([color, defaultPoints, name, id](ChoreRepository &r) {
+        return discard(r.createCategory(color, defaultPoints, name, id));
     });
 }
 QCoro::Task<bool> ChoreCategoryNotifier::updateCategory(QString id, QString color, int defaultPoints, QString name) {

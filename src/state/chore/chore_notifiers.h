@@ -27,7 +27,8 @@ public:
 
 class ChoreCategoryNotifier : public ChoreWriteNotifier {
 public:
-    QCoro::Task<bool> createCategory(QString color, int defaultPoints, QString name);
+    // `id`: the editor's, the same for every save of one new category (empty: a new one).
+    QCoro::Task<bool> createCategory(QString color, int defaultPoints, QString name, QString id = {});
     QCoro::Task<bool> updateCategory(QString id, QString color, int defaultPoints, QString name);
     QCoro::Task<bool> deleteCategory(QString id);
 };
