@@ -81,7 +81,10 @@ struct ChorePresetInput {
 // never after a skip), its undo removes every credit, and a redemption is refused when the buyer's
 // balance does not cover it. A backend without them gets the same operations as table calls
 // (chore_table_calls.h), with the statistics and balances summed here. Requests of one operation
-// are sent one after another; a failure is thrown to the caller.
+// are sent one after another; a failure is thrown to the caller. The writes that count (a
+// completion, a redemption, an undo) are keyed by what the screen keeps for every attempt, and
+// read what was stored after a failure before reporting it (data/counted_write.h); creates take
+// the form's id (data/create_once.h).
 class ChoreDataSource {
 public:
     explicit ChoreDataSource(PreferencesService preferences = {}, SupabaseClient *client = nullptr);
