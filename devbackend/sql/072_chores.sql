@@ -380,8 +380,9 @@ create trigger chore_redemptions_guard before update on public.chore_reward_rede
 -- --- functions ------------------------------------------------------------------------------------
 
 -- Stores a new chore and its assignee rows ([member id, ...], in that order) in one transaction:
--- a failure leaves nothing behind, so the same call can simply be sent again. Runs with the
--- caller's rights, so the policies of both tables apply to every row.
+-- a failure leaves nothing behind, so the same call can simply be sent again. A call sent again
+-- after its answer was lost finds its chore stored under the same id and stores nothing more.
+-- Runs with the caller's rights, so the policies of both tables apply to every row.
 create or replace function public.create_chore(_chore json, _assignee_ids json)
 returns void
 language plpgsql security invoker set search_path = ''
@@ -397,7 +398,8 @@ begin
   values (new_id, (_chore->>'group_id')::uuid, null, _chore->>'title', _chore->>'description',
           (_chore->>'points')::integer, (_chore->>'due_date')::date, (_chore->>'scheduled_hour')::integer,
           (_chore->>'scheduled_minute')::integer, (_chore->>'category_id')::uuid, 'pending',
-          coalesce((_chore->>'assigned_to_all')::boolean, false), (_chore->>'created_by')::uuid);
+          coalesce((_chore->>'assigned_to_all')::boolean, false), (_chore->>'created_by')::uuid)
+  on conflict (id) do nothing;
   if not coalesce((_chore->>'assigned_to_all')::boolean, false)
      and _assignee_ids is not null and json_typeof(_assignee_ids) = 'array' then
     insert into public.chore_assignees (chore_id, user_id)
@@ -471,8 +473,11 @@ grant execute on function public.complete_chore(uuid, json, boolean, timestamp, 
 
 -- Undoes a completion: the chore is pending again and every member's credit for it is removed, in
 -- one transaction. Undoing a chore that is already pending changes nothing (a second undo sent at
--- the same moment); a skipped chore was never completed and is refused.
-create or replace function public.undo_chore_completion(_chore_id uuid)
+-- the same moment); a skipped chore was never completed and is refused. With `_completed_at`, only
+-- the completion made at that time is undone: a chore undone already, or completed anew by someone
+-- since, is left as it is (an undo sent again after its answer was lost takes back nothing more).
+drop function if exists public.undo_chore_completion(uuid);
+create or replace function public.undo_chore_completion(_chore_id uuid, _completed_at timestamp default null)
 returns void
 language plpgsql security definer set search_path = ''
 as $$
@@ -486,14 +491,18 @@ begin
   if chore.status = 'skipped' then
     raise exception 'Chore was skipped, not completed' using errcode = 'P0001';
   end if;
+  if _completed_at is not null
+     and (chore.status <> 'done' or chore.completed_at is distinct from _completed_at) then
+    return;
+  end if;
   update public.chores
   set status = 'pending', completed_at = null, completed_by = null, updated_at = now()
   where id = _chore_id;
   delete from public.chore_completion_logs l where l.chore_id = _chore_id;
 end
 $$;
-revoke execute on function public.undo_chore_completion(uuid) from public, anon;
-grant execute on function public.undo_chore_completion(uuid) to authenticated, service_role;
+revoke execute on function public.undo_chore_completion(uuid, timestamp) from public, anon;
+grant execute on function public.undo_chore_completion(uuid, timestamp) to authenticated, service_role;
 
 -- Reserves a reward for the caller's own member `_user_id`, copying the reward's title and price.
 -- The buyer's member row is locked while the balance (earned minus reserved minus used) is
@@ -553,9 +562,11 @@ begin
     raise exception 'a schedule needs an id' using errcode = '22023';
   end if;
   if _create then
+    -- Sent again after a lost answer: the schedule stored under this id stays as it is.
     insert into public.chore_schedules
     select * from jsonb_populate_record(null::public.chore_schedules,
-                                        s || jsonb_build_object('created_at', now(), 'updated_at', now()));
+                                        s || jsonb_build_object('created_at', now(), 'updated_at', now()))
+    on conflict (id) do nothing;
   else
     update public.chore_schedules c set
       title = case when s ? 'title' then s->>'title' else c.title end,

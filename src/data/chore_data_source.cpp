@@ -2,6 +2,8 @@
 #include "data/listed_rows.h"
 
 #include "data/chore_table_calls.h"
+#include "data/counted_write.h"
+#include "data/create_once.h"
 #include "data/json_values.h"
 #include "data/optional_rpc.h"
 #include "data/table_access.h"
@@ -12,6 +14,8 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <utility>
@@ -155,9 +159,10 @@ QJsonArray presetCategoryRows(const QString &groupId) {
     return rows;
 }
 
-QJsonObject newCategoryRow(const QString &groupId, const QString &color, int defaultPoints, const QString &name) {
+QJsonObject newCategoryRow(const QString &id, const QString &groupId, const QString &color, int defaultPoints,
+                           const QString &name) {
     QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"id"_s, id);
     o.insert(u"group_id"_s, groupId);
     o.insert(u"name"_s, name);
     o.insert(u"icon"_s, QJsonValue(QJsonValue::Null));
@@ -241,10 +246,10 @@ QJsonObject presetPatch(const ChorePresetInput &input) {
     return o;
 }
 
-QJsonObject rewardRow(const QString &groupId, const std::optional<QString> &memberId, const QString &title, int points,
-                      const std::optional<QString> &description) {
+QJsonObject rewardRow(const QString &id, const QString &groupId, const std::optional<QString> &memberId,
+                      const QString &title, int points, const std::optional<QString> &description) {
     QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"id"_s, id);
     o.insert(u"group_id"_s, groupId);
     o.insert(u"title"_s, title);
     o.insert(u"description"_s, orNull(description));
@@ -326,6 +331,66 @@ QCoro::Task<void> saveSchedule(SupabaseClient *client, const QJsonObject &args) 
         [&] { return chore_tables::saveSchedule(client, row, assigneeIds, create); });
 }
 
+QJsonObject undoArguments(const QString &choreId, const std::optional<QString> &completedAt) {
+    QJsonObject o = choreIdArgument(choreId);
+    if (completedAt) o.insert(u"_completed_at"_s, *completedAt);
+    return o;
+}
+
+QCoro::Task<Chore> undoThenRead(SupabaseClient *client, QString id, QJsonObject args,
+                                std::optional<QString> completedAt) {
+    co_await OptionalRpc::call<void>(
+        client, u"undo_chore_completion"_s, [&] { return client->rpc(u"undo_chore_completion"_s, args).execute(); },
+        [&] { return chore_tables::undoCompletion(client, id, completedAt); });
+    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
+    if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
+    co_return *chore;
+}
+
+// The chore when the completion an undo takes back is gone from it (without a time: when the
+// chore is pending), else none.
+QCoro::Task<std::optional<Chore>> undoneChore(SupabaseClient *client, QString id, std::optional<QString> completedAt) {
+    const QJsonObject row =
+        co_await client->from(kChoreRows.name()).select(u"id,status,completed_at"_s).eq(u"id"_s, id).single();
+    const bool undone = completedAt ? !chore_tables::isCompletionAt(row, *completedAt)
+                                    : row.value(u"status"_s).toString() == u"pending"_s;
+    if (!undone) co_return std::nullopt;
+    co_return co_await kChoreRows.readBackAs<Chore>(client, id);
+}
+
+QCoro::Task<bool> completeOnce(SupabaseClient *client, QJsonObject args, Chore chore, QStringList memberIds, int share,
+                               QString completedAt) {
+    co_await OptionalRpc::call<void>(
+        client, u"complete_chore"_s, [&] { return client->rpc(u"complete_chore"_s, args).execute(); },
+        [&] { return chore_tables::completeChore(client, chore, memberIds, share, completedAt); });
+    co_return true;
+}
+
+// Whether the completion at `completedAt` is stored: the chore done at that time with its
+// credits. A chore done at that time without any (a backend without our functions, whose credit
+// insert failed after the chore was marked) gets them now, once: they are read before written.
+QCoro::Task<std::optional<bool>> completionStored(SupabaseClient *client, Chore chore, QStringList memberIds,
+                                                  int share, QString completedAt) {
+    const QJsonObject row = co_await client->from(kChoreRows.name())
+                                .select(u"id,status,completed_at"_s)
+                                .eq(u"id"_s, chore.id())
+                                .single();
+    if (!chore_tables::isCompletionAt(row, completedAt)) co_return std::nullopt;
+    if (!memberIds.isEmpty() && co_await chore_tables::creditsOf(client, chore.id(), completedAt) == 0) {
+        co_await chore_tables::writeCredits(client, chore, memberIds, share, completedAt);
+    }
+    co_return true;
+}
+
+QCoro::Task<ChoreRewardRedemption> redeemThenRead(SupabaseClient *client, QJsonObject args, QString id,
+                                                  QString rewardId, QString memberId,
+                                                  std::optional<QString> ownMemberId, QString requestedAt) {
+    co_await OptionalRpc::call<void>(
+        client, u"redeem_chore_reward"_s, [&] { return client->rpc(u"redeem_chore_reward"_s, args).execute(); },
+        [&] { return chore_tables::redeemReward(client, id, rewardId, memberId, ownMemberId, requestedAt); });
+    co_return ChoreRewardRedemption::fromJson(co_await kChoreRedemptionRows.fetchById(client, id));
+}
+
 } // namespace
 
 ChoreDataSource::ChoreDataSource(PreferencesService preferences, SupabaseClient *client)
@@ -338,6 +403,18 @@ const QString &ChoreDataSource::choreSelect() {
         u"*, category:chore_categories(*), completed_by_user:users!chores_completed_by_fkey(*), "
         u"assignees:chore_assignees(*, user:users(*))"_s;
     return select;
+}
+
+QString ChoreDataSource::newCompletionTime() {
+    // Each completion's time keys it (what an attempt finds stored is its own completion only when
+    // the time is): two completions started in the same millisecond still get different times.
+    static QMutex mutex;
+    static Timestamp last;
+    const QMutexLocker lock(&mutex);
+    Timestamp next = Timestamp::now();
+    if (!last.isNull() && next <= last) next = last.addMicroseconds(1);
+    last = next;
+    return next.toIso8601();
 }
 
 int ChoreDataSource::pointsPerPerson(int points, qsizetype memberCount, bool collaborative) {
@@ -411,16 +488,19 @@ QCoro::Task<Chore> ChoreDataSource::createChore(NewChore input) {
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto memberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QString id = Uuid::v4();
+    const QString id = input.id.isEmpty() ? Uuid::v4() : input.id;
     SupabaseClient *client = self.client();
     // The row and its assignees in one transaction: a failure leaves no chore without its
-    // assignees, and the next attempt starts clean.
+    // assignees. The id is the form's, the same for every attempt: an attempt whose chore an
+    // earlier one stored stores nothing more, and only writes the fields changed in between.
     const QJsonObject args = createChoreArguments(id, *groupId, memberId, input);
     const QJsonObject row = args.value(u"_chore"_s).toObject();
     const QStringList assigneeIds = input.assigneeIds;
+    const QJsonObject changed = create_once_detail::changedSinceEarlierAttempts(kChoreRows.name(), {u"id"_s}, row);
     co_await OptionalRpc::call<void>(
         client, u"create_chore"_s, [&] { return client->rpc(u"create_chore"_s, args).execute(); },
         [&] { return chore_tables::createChore(client, row, assigneeIds); });
+    if (!changed.isEmpty()) co_await kChoreRows.update(client, id, changed);
     const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
     if (!chore) throw Exception(u"Failed to fetch created chore"_s);
     co_return *chore;
@@ -446,20 +526,22 @@ QCoro::Task<Chore> ChoreDataSource::skipChore(QString id) {
     co_return *chore;
 }
 
-QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id) {
+QCoro::Task<Chore> ChoreDataSource::undoChoreCompletion(QString id, std::optional<Timestamp> completedAt) {
     SupabaseClient *client = this->client();
-    const QJsonObject args = choreIdArgument(id);
-    co_await OptionalRpc::call<void>(
-        client, u"undo_chore_completion"_s, [&] { return client->rpc(u"undo_chore_completion"_s, args).execute(); },
-        [&] { return chore_tables::undoCompletion(client, id); });
-    const auto chore = co_await kChoreRows.readBackAs<Chore>(client, id);
-    if (!chore) throw Exception(u"Failed to fetch updated chore"_s);
-    co_return *chore;
+    const std::optional<QString> completion =
+        completedAt ? std::optional<QString>(completedAt->toIso8601()) : std::nullopt;
+    const QJsonObject args = undoArguments(id, completion);
+    // Undone when the completion the member saw is no longer there: an undo whose answer was lost
+    // (or a second click after it) takes back nothing more, not even a completion made since.
+    co_return co_await countedWrite<Chore>(
+        [&]() -> QCoro::Task<Chore> { return undoThenRead(client, id, args, completion); },
+        [&] { return undoneChore(client, id, completion); });
 }
 
-QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative) {
+QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative,
+                                                           QString completedAt) {
     const ChoreDataSource self = *this;
-    const QString completedAt = Timestamp::now().toIso8601();
+    if (completedAt.isEmpty()) completedAt = newCompletionTime();
     qCDebug(lcChores).noquote() << "=== completeChoreWithUsers START ===";
     qCDebug(lcChores).noquote() << "choreId: " + choreId;
     qCDebug(lcChores).noquote() << "completedByUserIds: [" + memberIds.join(u", "_s) + u"]"_s;
@@ -484,9 +566,15 @@ QCoro::Task<Chore> ChoreDataSource::completeChoreWithUsers(QString choreId, QStr
     // from the chore as read (a chore whose points changed in between is refused rather than
     // credited differently).
     const QJsonObject args = completeArguments(choreId, memberIds, collaborative, completedAt, share);
-    co_await OptionalRpc::call<void>(
-        client, u"complete_chore"_s, [&] { return client->rpc(u"complete_chore"_s, args).execute(); },
-        [&] { return chore_tables::completeChore(client, *chore, memberIds, share, completedAt); });
+    // The completion is keyed by its time, the same for every attempt of one completion: after a
+    // failure (a lost answer, or "no longer pending" because an earlier attempt stored it) the
+    // chore done at that time with its credits counts as done, and credits an earlier attempt left
+    // unwritten are written now; nothing is credited twice.
+    const Chore read = *chore;
+    const bool done = co_await countedWrite<bool>(
+        [&] { return completeOnce(client, args, read, memberIds, share, completedAt); },
+        [&] { return completionStored(client, read, memberIds, share, completedAt); });
+    Q_UNUSED(done);
     qCDebug(lcChores).noquote() << "=== completeChoreWithUsers END ===";
     const auto updated = co_await kChoreRows.readBackAs<Chore>(client, choreId);
     if (!updated) throw Exception(u"Failed to fetch updated chore"_s);
@@ -595,12 +683,13 @@ QCoro::Task<void> ChoreDataSource::createPresetChoreCategories() {
     co_await kChoreCategoryRows.insert(self.client(), presetCategoryRows(*groupId));
 }
 
-QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, int defaultPoints, QString name) {
+QCoro::Task<ChoreCategory> ChoreDataSource::createChoreCategory(QString color, int defaultPoints, QString name,
+                                                                QString id) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QJsonObject row = newCategoryRow(*groupId, color, defaultPoints, name);
-    co_return ChoreCategory::fromJson(co_await kChoreCategoryRows.insertReturning(self.client(), row));
+    const QJsonObject row = newCategoryRow(id.isEmpty() ? Uuid::v4() : id, *groupId, color, defaultPoints, name);
+    co_return ChoreCategory::fromJson(co_await insertOnceReturning(self.client(), kChoreCategoryRows.name(), row));
 }
 
 QCoro::Task<ChoreCategory> ChoreDataSource::updateChoreCategory(QString id, QString color, int defaultPoints,
@@ -634,10 +723,15 @@ QCoro::Task<ChoreSchedule> ChoreDataSource::createChoreSchedule(ChoreScheduleInp
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto memberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QString id = Uuid::v4();
+    const QString id = input.id.isEmpty() ? Uuid::v4() : input.id;
     SupabaseClient *client = self.client();
+    // The form's id for every attempt: a schedule an earlier attempt stored is kept (with its
+    // chores), and gets the fields changed in between.
     const QJsonObject args = scheduleArguments(id, groupId, memberId, input, true);
+    const QJsonObject changed = create_once_detail::changedSinceEarlierAttempts(
+        kChoreScheduleRows.name(), {u"id"_s}, args.value(u"_schedule"_s).toObject());
     co_await saveSchedule(client, args);
+    if (!changed.isEmpty()) co_await kChoreScheduleRows.update(client, id, changed);
     const auto schedule = co_await kChoreScheduleRows.readBackAs<ChoreSchedule>(client, id);
     if (!schedule) throw Exception(u"Failed to fetch created schedule"_s);
     co_return *schedule;
@@ -668,9 +762,9 @@ QCoro::Task<ChorePreset> ChoreDataSource::createChorePreset(ChorePresetInput inp
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QString id = Uuid::v4();
+    const QString id = input.id.isEmpty() ? Uuid::v4() : input.id;
     SupabaseClient *client = self.client();
-    co_await kChorePresetRows.insert(client, presetRow(id, *groupId, input));
+    co_await insertOnce(client, kChorePresetRows.name(), presetRow(id, *groupId, input));
     const auto preset = co_await kChorePresetRows.readBackAs<ChorePreset>(client, id);
     if (!preset) throw Exception(u"Failed to fetch created preset"_s);
     co_return *preset;
@@ -697,13 +791,13 @@ QCoro::Task<QList<ChoreReward>> ChoreDataSource::fetchChoreRewards() {
 }
 
 QCoro::Task<ChoreReward> ChoreDataSource::createChoreReward(QString title, int points,
-                                                            std::optional<QString> description) {
+                                                            std::optional<QString> description, QString id) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto memberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QJsonObject row = rewardRow(*groupId, memberId, title, points, description);
-    co_return ChoreReward::fromJson(co_await kChoreRewardRows.insertReturning(self.client(), row));
+    const QJsonObject row = rewardRow(id.isEmpty() ? Uuid::v4() : id, *groupId, memberId, title, points, description);
+    co_return ChoreReward::fromJson(co_await insertOnceReturning(self.client(), kChoreRewardRows.name(), row));
 }
 
 QCoro::Task<ChoreReward> ChoreDataSource::updateChoreReward(QString id, QString title, int points,
@@ -716,20 +810,23 @@ QCoro::Task<void> ChoreDataSource::deleteChoreReward(QString id) {
     co_await kChoreRewardRows.update(client(), id, inactivePatch());
 }
 
-QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QString rewardId, QString memberId) {
+QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QString rewardId, QString memberId,
+                                                                           QString id) {
     const ChoreDataSource self = *this;
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto ownMemberId = co_await self._preferences.loadUserId();
     if (!groupId) throw Exception(u"Group ID not found"_s);
-    const QString id = Uuid::v4();
+    if (id.isEmpty()) id = Uuid::v4();
     SupabaseClient *client = self.client();
     // Balance check, copy of title and price and the insert happen together on the server.
     const QJsonObject args = redeemArguments(id, rewardId, memberId);
     const QString requestedAt = args.value(u"_requested_at"_s).toString();
-    co_await OptionalRpc::call<void>(
-        client, u"redeem_chore_reward"_s, [&] { return client->rpc(u"redeem_chore_reward"_s, args).execute(); },
-        [&] { return chore_tables::redeemReward(client, id, rewardId, memberId, ownMemberId, requestedAt); });
-    co_return ChoreRewardRedemption::fromJson(co_await kChoreRedemptionRows.fetchById(client, id));
+    // Keyed by the redemption's id, the same for every attempt of one exchange: a redemption
+    // already stored under it (an earlier attempt's answer was lost) is this exchange, done once;
+    // sending it again is refused (the id is taken, or its points are spent) and read as done.
+    co_return co_await countedWrite<ChoreRewardRedemption>(
+        [&] { return redeemThenRead(client, args, id, rewardId, memberId, ownMemberId, requestedAt); },
+        [&] { return kChoreRedemptionRows.readBackAs<ChoreRewardRedemption>(client, id); });
 }
 
 QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemptions(

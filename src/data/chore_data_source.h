@@ -30,6 +30,8 @@ class SupabaseClient;
 
 // What a new chore is made of.
 struct NewChore {
+    // The form's id for the new chore, the same for every attempt (CreateOnce); empty: a new one.
+    QString id;
     QString title;
     std::optional<QString> description;
     int points = 0;
@@ -44,6 +46,7 @@ struct NewChore {
 // What a schedule is made of (create and update). An update stores the whole input: a null
 // category, hour or minute clears the stored one.
 struct ChoreScheduleInput {
+    QString id; // create only: the form's id, as NewChore's
     QString title;
     int points = 0;
     std::optional<QString> categoryId;
@@ -60,6 +63,7 @@ struct ChoreScheduleInput {
 // What a template is made of. An update stores the whole input: a null description, category,
 // hour or minute clears the stored one.
 struct ChorePresetInput {
+    QString id; // create only: the form's id, as NewChore's
     QString title;
     int points = 0;
     std::optional<QString> description;
@@ -77,7 +81,10 @@ struct ChorePresetInput {
 // never after a skip), its undo removes every credit, and a redemption is refused when the buyer's
 // balance does not cover it. A backend without them gets the same operations as table calls
 // (chore_table_calls.h), with the statistics and balances summed here. Requests of one operation
-// are sent one after another; a failure is thrown to the caller.
+// are sent one after another; a failure is thrown to the caller. The writes that count (a
+// completion, a redemption, an undo) are keyed by what the screen keeps for every attempt, and
+// read what was stored after a failure before reporting it (data/counted_write.h); creates take
+// the form's id (data/create_once.h).
 class ChoreDataSource {
 public:
     explicit ChoreDataSource(PreferencesService preferences = {}, SupabaseClient *client = nullptr);
@@ -92,10 +99,16 @@ public:
     // Only a pending chore can be skipped ("Chore is no longer pending" otherwise), so a chore
     // another member completed meanwhile keeps its credits visible and undoable.
     QCoro::Task<Chore> skipChore(QString id);
-    QCoro::Task<Chore> undoChoreCompletion(QString id);
+    // With `completedAt` (the completion the member saw), only that completion is undone: once it
+    // is gone (this undo's answer was lost, or someone undid it), the undo counts as done and a
+    // completion made since stays.
+    QCoro::Task<Chore> undoChoreCompletion(QString id, std::optional<Timestamp> completedAt = std::nullopt);
     // Credits the members (the first is recorded as the completing member) with
-    // pointsPerPerson(chore points, count, collaborative) each.
-    QCoro::Task<Chore> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative);
+    // pointsPerPerson(chore points, count, collaborative) each. `completedAt` (ISO-8601, now when
+    // empty) keys the completion: the screen sends the same one with every attempt of one
+    // completion, and an attempt that finds the chore done at that time with its credits is done.
+    QCoro::Task<Chore> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative,
+                                              QString completedAt = {});
 
     // --- log, statistics and balances
     QCoro::Task<QList<ChoreCompletionLog>> fetchCompletionLogs();
@@ -108,7 +121,8 @@ public:
     // --- categories
     QCoro::Task<QList<ChoreCategory>> fetchChoreCategories();
     QCoro::Task<void> createPresetChoreCategories();
-    QCoro::Task<ChoreCategory> createChoreCategory(QString color, int defaultPoints, QString name);
+    // `id`: the form's, the same for every attempt (empty: a new one); likewise for rewards.
+    QCoro::Task<ChoreCategory> createChoreCategory(QString color, int defaultPoints, QString name, QString id = {});
     QCoro::Task<ChoreCategory> updateChoreCategory(QString id, QString color, int defaultPoints, QString name);
     QCoro::Task<void> deleteChoreCategory(QString id);
 
@@ -129,13 +143,16 @@ public:
 
     // --- rewards and redemptions
     QCoro::Task<QList<ChoreReward>> fetchChoreRewards();
-    QCoro::Task<ChoreReward> createChoreReward(QString title, int points, std::optional<QString> description);
+    QCoro::Task<ChoreReward> createChoreReward(QString title, int points, std::optional<QString> description,
+                                               QString id = {});
     QCoro::Task<ChoreReward> updateChoreReward(QString id, QString title, int points,
                                                std::optional<QString> description);
     // Soft delete: the reward is marked inactive; redemptions keep their copied title and price.
     QCoro::Task<void> deleteChoreReward(QString id);
-    // Checked on the server against the buyer's balance ("Not enough points").
-    QCoro::Task<ChoreRewardRedemption> createRewardRedemption(QString rewardId, QString memberId);
+    // Checked on the server against the buyer's balance ("Not enough points"). `id` (new when
+    // empty) keys the exchange: the screen sends the same one with every attempt of one exchange,
+    // and a redemption already stored under it is the exchange done.
+    QCoro::Task<ChoreRewardRedemption> createRewardRedemption(QString rewardId, QString memberId, QString id = {});
     QCoro::Task<QList<ChoreRewardRedemption>> fetchRewardRedemptions(std::optional<RedemptionStatus> status);
     // Only a reserved redemption moves on ("Redemption is no longer reserved" otherwise).
     QCoro::Task<void> cancelRewardRedemption(QString id);
@@ -144,6 +161,9 @@ public:
     // The share each credited member gets: the points split evenly (rounded down) between several
     // collaborators, else the whole points for each. The completion dialog previews the same.
     static int pointsPerPerson(int points, qsizetype memberCount, bool collaborative);
+    // The time of a new completion, made once per completion and sent with each of its attempts
+    // (now, later than any made before in this process).
+    static QString newCompletionTime();
     // The period's statistics from log rows ({points, completed_by, category_name}, optionally
     // summed with their number in `completions`), keys in the rows' order; a log without category
     // counts under "その他".

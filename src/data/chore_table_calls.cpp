@@ -3,6 +3,7 @@
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
 #include "foundation/core/json_reader.h"
+#include "foundation/core/timestamp.h"
 #include "foundation/core/uuid.h"
 #include "supabase/supabase_client.h"
 
@@ -117,6 +118,23 @@ QCoro::Task<PointSums> memberSums(SupabaseClient *client, QString groupId, QStri
     co_return pointSumsFromRows(logRows, redemptionRows).value(memberId);
 }
 
+// After a failed link insert: the row is removed again (no chore or schedule left without its
+// members) unless the links were stored after all (the answer was lost). When the links cannot be
+// read, the row stays: the next attempt, sent with the same id, adds what is missing.
+QCoro::Task<void> removeUnlessLinked(SupabaseClient *client, QString table, QString linkTable, QString ownerColumn,
+                                     QString id, QStringList memberIds) {
+    try {
+        const QJsonArray links =
+            co_await client->from(linkTable).select(u"user_id"_s).eq(ownerColumn, id).rows();
+        QStringList stored;
+        for (const QJsonValue &link : links) stored.append(link.toObject().value(u"user_id"_s).toString());
+        if (linkChanges(stored, memberIds).add.isEmpty()) co_return;
+        co_await client->from(table).delete_().eq(u"id"_s, id).execute();
+    } catch (const std::exception &e) {
+        qCWarning(lcChoreTables) << "a row may stay without its members:" << table << id << e.what();
+    }
+}
+
 } // namespace
 
 // --- computations ----------------------------------------------------------------------------------
@@ -200,20 +218,19 @@ QCoro::Task<QJsonArray> allRows(const PostgrestQuery &query, int pageSize) {
 
 QCoro::Task<void> createChore(SupabaseClient *client, QJsonObject choreRow, QStringList assigneeIds) {
     const QString id = choreRow.value(u"id"_s).toString();
-    co_await client->from(kChoresTable).insert(choreRow).execute();
+    // Keyed by the form's id: an attempt whose rows an earlier one stored stores nothing more.
+    co_await client->from(kChoresTable).upsert(choreRow, u"id"_s, true).execute();
     if (choreRow.value(u"assigned_to_all"_s).toBool() || assigneeIds.isEmpty()) co_return;
     std::exception_ptr failure;
     try {
-        co_await client->from(kChoreAssigneesTable).insert(linkRows(u"chore_id"_s, id, assigneeIds)).execute();
+        co_await client->from(kChoreAssigneesTable)
+            .upsert(linkRows(u"chore_id"_s, id, assigneeIds), u"chore_id,user_id"_s, true)
+            .execute();
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        co_await client->from(kChoresTable).delete_().eq(u"id"_s, id).execute();
-    } catch (const std::exception &e) {
-        qCWarning(lcChoreTables) << "a chore without its assignees stays:" << id << e.what();
-    }
+    co_await removeUnlessLinked(client, kChoresTable, kChoreAssigneesTable, u"chore_id"_s, id, assigneeIds);
     std::rethrow_exception(failure);
 }
 
@@ -231,36 +248,75 @@ QCoro::Task<void> completeChore(SupabaseClient *client, Chore chore, QStringList
     if (memberIds.isEmpty()) co_return;
     std::exception_ptr failure;
     try {
-        // One insert: every credit or none.
-        co_await client->from(kLogsTable).insert(creditRows(chore, memberIds, share, completedAt)).execute();
+        co_await writeCredits(client, chore, memberIds, share, completedAt);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
+    // The insert may have been stored with its answer lost: putting the chore back to pending
+    // then would leave its credits paid, and the next completion would pay them again.
+    std::optional<qsizetype> stored;
     try {
-        // Only our own completion is taken back.
-        co_await client->from(kChoresTable)
-            .update(completionPatch(u"pending"_s, kNull, kNull))
-            .eq(u"id"_s, chore.id())
-            .eq(u"status"_s, u"done"_s)
-            .eq(u"completed_at"_s, completedAt)
-            .execute();
+        stored = co_await creditsOf(client, chore.id(), completedAt);
     } catch (const std::exception &e) {
-        qCWarning(lcChoreTables) << "a chore stays done without its credits:" << chore.id() << e.what();
+        qCWarning(lcChoreTables) << "a chore stays done until its credits are known:" << chore.id() << e.what();
+    }
+    if (stored && *stored > 0) co_return;
+    if (stored) {
+        try {
+            // Only our own completion is taken back.
+            co_await client->from(kChoresTable)
+                .update(completionPatch(u"pending"_s, kNull, kNull))
+                .eq(u"id"_s, chore.id())
+                .eq(u"status"_s, u"done"_s)
+                .eq(u"completed_at"_s, completedAt)
+                .execute();
+        } catch (const std::exception &e) {
+            qCWarning(lcChoreTables) << "a chore stays done without its credits:" << chore.id() << e.what();
+        }
     }
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> undoCompletion(SupabaseClient *client, QString choreId) {
-    const auto row = co_await client->from(kChoresTable).select(u"id,status"_s).eq(u"id"_s, choreId).maybeSingle();
+QCoro::Task<qsizetype> creditsOf(SupabaseClient *client, QString choreId, QString completedAt) {
+    const QJsonArray rows = co_await client->from(kLogsTable)
+                                .select(u"id"_s)
+                                .eq(u"chore_id"_s, choreId)
+                                .eq(u"completed_at"_s, completedAt)
+                                .rows();
+    co_return rows.size();
+}
+
+QCoro::Task<void> writeCredits(SupabaseClient *client, Chore chore, QStringList memberIds, int share,
+                               QString completedAt) {
+    co_await client->from(kLogsTable).insert(creditRows(chore, memberIds, share, completedAt)).execute();
+}
+
+QCoro::Task<void> undoCompletion(SupabaseClient *client, QString choreId, std::optional<QString> completedAt) {
+    const auto row =
+        co_await client->from(kChoresTable).select(u"id,status,completed_at"_s).eq(u"id"_s, choreId).maybeSingle();
     if (!row) throw Exception(u"Chore not found"_s);
-    if (row->value(u"status"_s).toString() == u"skipped"_s) throw Exception(u"Chore was skipped, not completed"_s);
-    co_await client->from(kLogsTable).delete_().eq(u"chore_id"_s, choreId).execute();
-    co_await client->from(kChoresTable)
-        .update(completionPatch(u"pending"_s, kNull, kNull))
-        .eq(u"id"_s, choreId)
-        .neq(u"status"_s, u"skipped"_s)
-        .execute();
+    const QString status = row->value(u"status"_s).toString();
+    if (status == u"skipped"_s) throw Exception(u"Chore was skipped, not completed"_s);
+    if (completedAt && !isCompletionAt(*row, *completedAt)) co_return;
+    PostgrestQuery credits = client->from(kLogsTable).delete_().eq(u"chore_id"_s, choreId);
+    if (completedAt) credits.eq(u"completed_at"_s, *completedAt);
+    co_await credits.execute();
+    PostgrestQuery pending =
+        client->from(kChoresTable).update(completionPatch(u"pending"_s, kNull, kNull)).eq(u"id"_s, choreId);
+    if (completedAt) {
+        pending.eq(u"status"_s, u"done"_s).eq(u"completed_at"_s, *completedAt);
+    } else {
+        pending.neq(u"status"_s, u"skipped"_s);
+    }
+    co_await pending.execute();
+}
+
+bool isCompletionAt(const QJsonObject &choreRow, const QString &completedAt) {
+    if (choreRow.value(u"status"_s).toString() != u"done"_s) return false;
+    const auto stored = Timestamp::tryParse(choreRow.value(u"completed_at"_s).toString());
+    const auto wanted = Timestamp::tryParse(completedAt);
+    return stored && wanted && (*stored <=> *wanted) == 0;
 }
 
 QCoro::Task<void> redeemReward(SupabaseClient *client, QString id, QString rewardId, QString memberId,
@@ -297,20 +353,18 @@ QCoro::Task<void> saveSchedule(SupabaseClient *client, QJsonObject scheduleRow, 
         }
     }
     if (create) {
-        co_await client->from(kSchedulesTable).insert(scheduleRow).execute();
+        co_await client->from(kSchedulesTable).upsert(scheduleRow, u"id"_s, true).execute();
         if (wanted.isEmpty()) co_return;
         std::exception_ptr failure;
         try {
-            co_await client->from(kScheduleLinksTable).insert(linkRows(u"schedule_id"_s, id, wanted)).execute();
+            co_await client->from(kScheduleLinksTable)
+                .upsert(linkRows(u"schedule_id"_s, id, wanted), u"schedule_id,user_id"_s, true)
+                .execute();
             co_return;
         } catch (...) {
             failure = std::current_exception();
         }
-        try {
-            co_await client->from(kSchedulesTable).delete_().eq(u"id"_s, id).execute();
-        } catch (const std::exception &e) {
-            qCWarning(lcChoreTables) << "a schedule without its members stays:" << id << e.what();
-        }
+        co_await removeUnlessLinked(client, kSchedulesTable, kScheduleLinksTable, u"schedule_id"_s, id, wanted);
         std::rethrow_exception(failure);
     }
     QJsonObject patch = scheduleRow;

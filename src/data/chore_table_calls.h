@@ -62,6 +62,9 @@ struct LinkChanges {
 };
 LinkChanges linkChanges(const QStringList &current, const QStringList &wanted);
 
+// Whether a chore row ({status, completed_at}) is done by the completion at `completedAt`.
+bool isCompletionAt(const QJsonObject &choreRow, const QString &completedAt);
+
 // --- table-call sequences --------------------------------------------------------------------------
 
 // Every row of `query` in pages of `pageSize`: a hosted backend caps one answer (often at 1000
@@ -70,21 +73,34 @@ LinkChanges linkChanges(const QStringList &current, const QStringList &wanted);
 // (then a read that fits one page is one request).
 QCoro::Task<QJsonArray> allRows(const PostgrestQuery &query, int pageSize = 1000);
 
-// The chore row, then its assignee rows in one request. When the assignees fail, the chore is
-// removed again so that sending the same chore once more makes no duplicate.
+// The chore row, then its assignee rows in one request, each leaving a row already stored under
+// its key as it is (the same chore sent again after a lost answer stores nothing more). When the
+// assignees fail and are not stored, the chore is removed again.
 QCoro::Task<void> createChore(SupabaseClient *client, QJsonObject choreRow, QStringList assigneeIds);
 
 // Marks the chore done only while it is still pending (one conditional update: of two
-// completions at once only one matches), then writes every credit in one insert. When the credits
-// fail, the chore is put back to pending (unless someone changed it meanwhile), so the completion
-// can be sent again.
+// completions at once only one matches), then writes every credit in one insert. When the credit
+// insert fails, the credits stored under this completion (`completedAt`) are read first: stored
+// (the answer was lost) is done; none stored puts the chore back to pending (unless someone
+// changed it meanwhile), so the completion can be sent again; unreadable leaves the chore done for
+// the next attempt of the same completion to finish (ChoreDataSource::completeChoreWithUsers).
 QCoro::Task<void> completeChore(SupabaseClient *client, Chore chore, QStringList memberIds, int share,
                                 QString completedAt);
 
+// The credits stored for the chore's completion at `completedAt` (all members' rows of one
+// completion carry its time). A failed read throws: it never reads as "none".
+QCoro::Task<qsizetype> creditsOf(SupabaseClient *client, QString choreId, QString completedAt);
+
+// The credits of a completion in one insert (every credit or none).
+QCoro::Task<void> writeCredits(SupabaseClient *client, Chore chore, QStringList memberIds, int share,
+                               QString completedAt);
+
 // Removes the credits first, then makes the chore pending: a failure in between leaves a done
 // chore without credits, which the next undo finishes, never a pending chore whose credits would
-// be paid again by its next completion. A skipped chore was never completed and is refused.
-QCoro::Task<void> undoCompletion(SupabaseClient *client, QString choreId);
+// be paid again by its next completion. A skipped chore was never completed and is refused. With
+// `completedAt`, only that completion is undone: a chore no longer done at that time (undone
+// already, or completed anew by someone since) is left as it is.
+QCoro::Task<void> undoCompletion(SupabaseClient *client, QString choreId, std::optional<QString> completedAt = {});
 
 // Reserves an active reward for the caller's own member when the balance covers the price, then
 // checks the balance again: when another purchase raced past the same points, this one is
@@ -92,7 +108,7 @@ QCoro::Task<void> undoCompletion(SupabaseClient *client, QString choreId);
 QCoro::Task<void> redeemReward(SupabaseClient *client, QString id, QString rewardId, QString memberId,
                                std::optional<QString> ownMemberId, QString requestedAt);
 
-// Creates (the row, then its links; the row is removed again when the links fail) or updates a
+// Creates (the row, then its links, as createChore does) or updates a
 // schedule (the row, then the missing links, then the surplus ones: a failure leaves more links
 // than asked, never none). `scheduleRow` carries the keys the function takes.
 QCoro::Task<void> saveSchedule(SupabaseClient *client, QJsonObject scheduleRow, QStringList assigneeIds, bool create);

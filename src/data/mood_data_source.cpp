@@ -1,4 +1,5 @@
 #include "data/mood_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/table_access.h"
@@ -114,7 +115,7 @@ QCoro::Task<QStringList> saveMoodByFunction(SupabaseClient *client, QJsonObject 
 
 // The steps of a save made as table calls, one request each.
 QCoro::Task<void> createDailyMood(SupabaseClient *client, QJsonObject row) {
-    co_await client->from(kMoods).insert(row).execute();
+    co_await insertOnce(client, kMoods, row);
 }
 
 // False when no row was changed (the caller is not the mood's author, or it is gone).
@@ -367,7 +368,7 @@ QCoro::Task<void> MoodDataSource::createMoodComment(QString id, QString dailyMoo
 
 QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QJsonObject row) {
     // A comment sent again after its answer was lost is already stored under this id.
-    co_await self.client()->from(kComments).upsert(row, u"id"_s, true).execute();
+    co_await insertOnce(self.client(), kComments, row);
 }
 
 QCoro::Task<void> MoodDataSource::deleteComment(QString id) { return runDeleteComment(*this, std::move(id)); }

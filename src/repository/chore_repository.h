@@ -24,9 +24,13 @@ public:
     QCoro::Task<Chore> createChore(NewChore input) { return _dataSource->createChore(std::move(input)); }
     QCoro::Task<void> deleteChore(QString id) { return _dataSource->deleteChore(std::move(id)); }
     QCoro::Task<Chore> skipChore(QString id) { return _dataSource->skipChore(std::move(id)); }
-    QCoro::Task<Chore> undoChoreCompletion(QString id) { return _dataSource->undoChoreCompletion(std::move(id)); }
-    QCoro::Task<Chore> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative) {
-        return _dataSource->completeChoreWithUsers(std::move(choreId), std::move(memberIds), collaborative);
+    QCoro::Task<Chore> undoChoreCompletion(QString id, std::optional<Timestamp> completedAt = std::nullopt) {
+        return _dataSource->undoChoreCompletion(std::move(id), completedAt);
+    }
+    QCoro::Task<Chore> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative,
+                                              QString completedAt = {}) {
+        return _dataSource->completeChoreWithUsers(std::move(choreId), std::move(memberIds), collaborative,
+                                                   std::move(completedAt));
     }
     QCoro::Task<QList<ChoreCompletionLog>> getCompletionLogs() { return _dataSource->fetchCompletionLogs(); }
     QCoro::Task<ChoreStats> getStats(Timestamp start, Timestamp end) {
@@ -40,8 +44,8 @@ public:
     QCoro::Task<QList<User>> getGroupMembers() { return _dataSource->fetchGroupMembers(); }
     QCoro::Task<QList<ChoreCategory>> getCategories() { return _dataSource->fetchChoreCategories(); }
     QCoro::Task<void> createPresetCategories() { return _dataSource->createPresetChoreCategories(); }
-    QCoro::Task<ChoreCategory> createCategory(QString color, int defaultPoints, QString name) {
-        return _dataSource->createChoreCategory(std::move(color), defaultPoints, std::move(name));
+    QCoro::Task<ChoreCategory> createCategory(QString color, int defaultPoints, QString name, QString id = {}) {
+        return _dataSource->createChoreCategory(std::move(color), defaultPoints, std::move(name), std::move(id));
     }
     QCoro::Task<ChoreCategory> updateCategory(QString id, QString color, int defaultPoints, QString name) {
         return _dataSource->updateChoreCategory(std::move(id), std::move(color), defaultPoints, std::move(name));
@@ -66,15 +70,16 @@ public:
     }
     QCoro::Task<void> deletePreset(QString id) { return _dataSource->deleteChorePreset(std::move(id)); }
     QCoro::Task<QList<ChoreReward>> getRewards() { return _dataSource->fetchChoreRewards(); }
-    QCoro::Task<ChoreReward> createReward(QString title, int points, std::optional<QString> description) {
-        return _dataSource->createChoreReward(std::move(title), points, std::move(description));
+    QCoro::Task<ChoreReward> createReward(QString title, int points, std::optional<QString> description,
+                                          QString id = {}) {
+        return _dataSource->createChoreReward(std::move(title), points, std::move(description), std::move(id));
     }
     QCoro::Task<ChoreReward> updateReward(QString id, QString title, int points, std::optional<QString> description) {
         return _dataSource->updateChoreReward(std::move(id), std::move(title), points, std::move(description));
     }
     QCoro::Task<void> deleteReward(QString id) { return _dataSource->deleteChoreReward(std::move(id)); }
-    QCoro::Task<ChoreRewardRedemption> redeemReward(QString rewardId, QString memberId) {
-        return _dataSource->createRewardRedemption(std::move(rewardId), std::move(memberId));
+    QCoro::Task<ChoreRewardRedemption> redeemReward(QString rewardId, QString memberId, QString id = {}) {
+        return _dataSource->createRewardRedemption(std::move(rewardId), std::move(memberId), std::move(id));
     }
     QCoro::Task<QList<ChoreRewardRedemption>> getRedemptions(std::optional<RedemptionStatus> status = std::nullopt) {
         return _dataSource->fetchRewardRedemptions(std::move(status));

@@ -6,6 +6,9 @@
 #include "todos/todo_backend_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 namespace kivelo::test {
 
@@ -50,6 +53,42 @@ public:
 
     // A single value of a query as text.
     QString value(const QString &query) { return sql(query).trimmed(); }
+
+    // A write whose answer is lost once the backend committed it: holdWrite() before the write
+    // starts; once it waits at the stand-in, loseHeldAnswer() lets it go with its answer lost (in
+    // `blind` mode every read after it fails as well, so the client cannot tell what was stored)
+    // and answers whether it got there. Qt sends a request again by itself once when its
+    // connection closes unanswered, so that loses its answer too. clearFaults() ends it.
+    void holdWrite(const QString &path, const QString &method) {
+        faultControl("hold", {{QStringLiteral("path"), path}, {QStringLiteral("method"), method}});
+    }
+    bool loseHeldAnswer(const QString &path, const QString &method, bool blind) {
+        const bool held = QTest::qWaitFor(
+            [this] {
+                return QJsonDocument::fromJson(backend->send("GET", QStringLiteral("/test/v1/faults/hold")).body)
+                           .object()
+                           .value(QStringLiteral("waiting"))
+                           .toInt() == 1;
+            },
+            20000);
+        faultControl("lose-answer", {{QStringLiteral("path"), path}, {QStringLiteral("method"), method},
+                                     {QStringLiteral("count"), 3}});
+        if (blind) {
+            faultControl("fail-once", {{QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+                                       {QStringLiteral("method"), QStringLiteral("GET")},
+                                       {QStringLiteral("status"), 500},
+                                       {QStringLiteral("count"), 50}});
+        }
+        faultControl("hold", {}, "DELETE");
+        return held;
+    }
+
+private:
+    void faultControl(const char *name, const QJsonObject &body, const QByteArray &method = "POST") {
+        const auto reply = backend->send(method, QStringLiteral("/test/v1/faults/") + QLatin1String(name),
+                                         QJsonDocument(body).toJson(QJsonDocument::Compact));
+        if (reply.status != 200 && reply.status != 204) qFatal("fault control %s failed: %d", name, reply.status);
+    }
 };
 
 } // namespace kivelo::test

@@ -419,6 +419,42 @@ private slots:
                  QStringLiteral("cancelled"));
     }
 
+    // An exchange stored whose answer was lost, and whose check after it failed too: "Error: ...";
+    // Exchange again finds the first one: "Reserved", one reservation, the points taken once.
+    void exchangeClickedAgainAfterLostAnswer() {
+        auto *tab = new ChoreRewardTab(*_container, _window.get());
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->exchangeButton(kFilmReward) && tab->exchangeButton(kFilmReward)->isEnabled(), 10000);
+        const bool hosted = qEnvironmentVariable("KIVELO_BACKEND_PROFILE") == QStringLiteral("hosted");
+        const QString write =
+            hosted ? QStringLiteral("/rest/v1/chore_reward_redemptions") : QStringLiteral("/rest/v1/rpc/redeem_chore_reward");
+        _fx->holdWrite(write, QStringLiteral("POST"));
+        QTest::mouseClick(tab->exchangeButton(kFilmReward), Qt::LeftButton);
+        answerYes();
+        QVERIFY(_fx->loseHeldAnswer(write, QStringLiteral("POST"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(snackText(_window.get()).startsWith(QStringLiteral("Error: ")), 15000);
+        _fx->clearFaults();
+        // The member looks again: the balance already shows the points taken.
+        _container->invalidate(choreRewardsProvider);
+        _container->invalidate(currentUserPointBalanceProvider);
+        _container->invalidate(allUserPointBalancesProvider);
+        _container->invalidate(reservedRedemptionsProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->pointCards().isEmpty() &&
+                                     tab->pointCards().first()->property("available").toInt() == 10 &&
+                                     tab->exchangeButton(kFilmReward) && tab->exchangeButton(kFilmReward)->isEnabled(),
+                                 10000);
+        QTest::mouseClick(tab->exchangeButton(kFilmReward), Qt::LeftButton);
+        answerYes();
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(_window.get()), QStringLiteral("Reserved"), 10000);
+        QCOMPARE(value(QStringLiteral("select count(*) from public.chore_reward_redemptions where reward_id = '%1' "
+                                      "and user_id = '%2' and status = 'reserved'")
+                           .arg(kFilmReward, kAlice)),
+                 QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->pointCards().first()->property("available").toInt(), 10, 10000);
+    }
+
     // A reward card cuts a long title after two lines and a description after one, each with an
     // ellipsis; its menu's Delete is written in red. The point cards' list is a card high, and
     // higher by its scroll bar only while the cards run past the width.

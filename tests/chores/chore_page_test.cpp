@@ -293,6 +293,35 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // A completion stored whose answer was lost, and whose check after it failed too: the dialog
+    // says so and stays open; Complete again finds the first completion and closes, one credit.
+    void completionClickedAgainAfterLostAnswer() {
+        openPage();
+        QVERIFY(waitForList());
+        QTRY_VERIFY_WITH_TIMEOUT(tasks()->card(chores::kBathroomToday), 15000);
+        tasks()->open(*tasks()->card(chores::kBathroomToday)->chore());
+        QPointer<ChoreCompletionDialog> dialog = waitForVisible<ChoreCompletionDialog>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton(), 15000);
+        const bool hosted = qEnvironmentVariable("KIVELO_BACKEND_PROFILE") == QStringLiteral("hosted");
+        const QString write = hosted ? QStringLiteral("/rest/v1/chore_completion_logs") : QStringLiteral("/rest/v1/rpc/complete_chore");
+        _fx->holdWrite(write, QStringLiteral("POST"));
+        QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
+        QVERIFY(_fx->loseHeldAnswer(write, QStringLiteral("POST"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(!snackTexts().isEmpty(), 15000);
+        QVERIFY2(snackTexts().first().startsWith(QStringLiteral("Error: ")), qPrintable(snackTexts().first()));
+        _fx->clearFaults();
+        QVERIFY(dialog && dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->completeButton()->isEnabled(), 15000);
+        QTest::mouseClick(dialog->completeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(snackTexts().contains(QStringLiteral("Chore completed")), 15000);
+        QCOMPARE(value(QStringLiteral("select status || ' ' || (select string_agg(completed_by || ':' || points, ',') "
+                                      "from public.chore_completion_logs where chore_id = c.id) from public.chores c "
+                                      "where id = '%1'").arg(chores::kBathroomToday)),
+                 QStringLiteral("done %1:15").arg(kAlice));
+    }
+
     // Points that are not a whole number are stored as 10; a blank name saves nothing.
     void categoryPoints() {
         openPage();

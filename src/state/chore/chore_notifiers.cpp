@@ -16,20 +16,21 @@ QCoro::Task<bool> ChoreNotifier::deleteChore(QString id) {
 QCoro::Task<bool> ChoreNotifier::skipChore(QString id) {
     return write([id](ChoreRepository &r) { return discard(r.skipChore(id)); });
 }
-QCoro::Task<bool> ChoreNotifier::undoChoreCompletion(QString id) {
-    return write([id](ChoreRepository &r) { return discard(r.undoChoreCompletion(id)); });
+QCoro::Task<bool> ChoreNotifier::undoChoreCompletion(QString id, std::optional<Timestamp> completedAt) {
+    return write([id, completedAt](ChoreRepository &r) { return discard(r.undoChoreCompletion(id, completedAt)); });
 }
-QCoro::Task<bool> ChoreNotifier::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative) {
+QCoro::Task<bool> ChoreNotifier::completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative,
+                                                        QString completedAt) {
     return write(
-        [choreId, memberIds, collaborative](ChoreRepository &r) {
-            return discard(r.completeChoreWithUsers(choreId, memberIds, collaborative));
+        [choreId, memberIds, collaborative, completedAt](ChoreRepository &r) {
+            return discard(r.completeChoreWithUsers(choreId, memberIds, collaborative, completedAt));
         },
         true);
 }
 
-QCoro::Task<bool> ChoreCategoryNotifier::createCategory(QString color, int defaultPoints, QString name) {
-    return write([color, defaultPoints, name](ChoreRepository &r) {
-        return discard(r.createCategory(color, defaultPoints, name));
+QCoro::Task<bool> ChoreCategoryNotifier::createCategory(QString color, int defaultPoints, QString name, QString id) {
+    return write([color, defaultPoints, name, id](ChoreRepository &r) {
+        return discard(r.createCategory(color, defaultPoints, name, id));
     });
 }
 QCoro::Task<bool> ChoreCategoryNotifier::updateCategory(QString id, QString color, int defaultPoints, QString name) {
@@ -61,9 +62,10 @@ QCoro::Task<bool> ChorePresetNotifier::deletePreset(QString id) {
     return write([id](ChoreRepository &r) { return r.deletePreset(id); });
 }
 
-QCoro::Task<bool> ChoreRewardNotifier::createReward(QString title, int points, std::optional<QString> description) {
-    return write([title, points, description](ChoreRepository &r) {
-        return discard(r.createReward(title, points, description));
+QCoro::Task<bool> ChoreRewardNotifier::createReward(QString title, int points, std::optional<QString> description,
+                                                    QString id) {
+    return write([title, points, description, id](ChoreRepository &r) {
+        return discard(r.createReward(title, points, description, id));
     });
 }
 QCoro::Task<bool> ChoreRewardNotifier::updateReward(QString id, QString title, int points,
@@ -75,8 +77,9 @@ QCoro::Task<bool> ChoreRewardNotifier::updateReward(QString id, QString title, i
 QCoro::Task<bool> ChoreRewardNotifier::deleteReward(QString id) {
     return write([id](ChoreRepository &r) { return r.deleteReward(id); });
 }
-QCoro::Task<bool> ChoreRewardNotifier::redeemReward(QString rewardId, QString memberId) {
-    return write([rewardId, memberId](ChoreRepository &r) { return discard(r.redeemReward(rewardId, memberId)); });
+QCoro::Task<bool> ChoreRewardNotifier::redeemReward(QString rewardId, QString memberId, QString id) {
+    return write(
+        [rewardId, memberId, id](ChoreRepository &r) { return discard(r.redeemReward(rewardId, memberId, id)); });
 }
 QCoro::Task<bool> ChoreRewardNotifier::cancelRedemption(QString id) {
     return write([id](ChoreRepository &r) { return r.cancelRedemption(id); });

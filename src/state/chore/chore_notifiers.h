@@ -17,14 +17,18 @@ public:
     QCoro::Task<bool> createChore(NewChore input);
     QCoro::Task<bool> deleteChore(QString id);
     QCoro::Task<bool> skipChore(QString id);
-    QCoro::Task<bool> undoChoreCompletion(QString id);
+    // `completedAt`: the completion the member saw (ChoreDataSource::undoChoreCompletion).
+    QCoro::Task<bool> undoChoreCompletion(QString id, std::optional<Timestamp> completedAt = std::nullopt);
     // Also throws the failure on, so the completion dialog can show it and stay open.
-    QCoro::Task<bool> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative);
+    // `completedAt` keys the completion (ChoreDataSource::completeChoreWithUsers).
+    QCoro::Task<bool> completeChoreWithUsers(QString choreId, QStringList memberIds, bool collaborative,
+                                             QString completedAt = {});
 };
 
 class ChoreCategoryNotifier : public ChoreWriteNotifier {
 public:
-    QCoro::Task<bool> createCategory(QString color, int defaultPoints, QString name);
+    // `id`: the editor's, the same for every save of one new category (empty: a new one).
+    QCoro::Task<bool> createCategory(QString color, int defaultPoints, QString name, QString id = {});
     QCoro::Task<bool> updateCategory(QString id, QString color, int defaultPoints, QString name);
     QCoro::Task<bool> deleteCategory(QString id);
 };
@@ -45,10 +49,11 @@ public:
 
 class ChoreRewardNotifier : public ChoreWriteNotifier {
 public:
-    QCoro::Task<bool> createReward(QString title, int points, std::optional<QString> description);
+    QCoro::Task<bool> createReward(QString title, int points, std::optional<QString> description, QString id = {});
     QCoro::Task<bool> updateReward(QString id, QString title, int points, std::optional<QString> description);
     QCoro::Task<bool> deleteReward(QString id);
-    QCoro::Task<bool> redeemReward(QString rewardId, QString memberId);
+    // `id` keys the exchange (ChoreDataSource::createRewardRedemption).
+    QCoro::Task<bool> redeemReward(QString rewardId, QString memberId, QString id = {});
     QCoro::Task<bool> cancelRedemption(QString id);
     QCoro::Task<bool> completeRedemption(QString id);
 };

@@ -314,10 +314,12 @@ QCoro::Task<void> ChoreCompletionDialog::complete(ChoreCompletionDialog *self) {
     const WidgetRef ref = self->_ref;
     const QString choreId = self->_chore.id();
     const ChoreView::Selection selection = self->_selection;
+    if (self->_completedAt.isEmpty()) self->_completedAt = ChoreDataSource::newCompletionTime();
+    const QString completedAt = self->_completedAt;
     QString failure;
     try {
         co_await ref.notifier(choreNotifierProvider)
-            .completeChoreWithUsers(choreId, selection.memberIds, selection.collaborative);
+            .completeChoreWithUsers(choreId, selection.memberIds, selection.collaborative, completedAt);
     } catch (...) {
         failure = Exception::textOf(std::current_exception());
     }
@@ -325,8 +327,8 @@ QCoro::Task<void> ChoreCompletionDialog::complete(ChoreCompletionDialog *self) {
     if (!guard) co_return;
     self->setProcessing(false);
     if (!failure.isEmpty()) {
-        // Nothing was credited (the backend completes in one transaction): the dialog stays open
-        // with its selection so the user can try again or cancel.
+        // Nothing of this completion is known stored (what a lost answer stored was read first):
+        // the dialog stays open with its selection so the user can try again or cancel.
         SnackBar::show(self, t().error().generic(failure), UiKit::error());
         co_return;
     }

@@ -63,6 +63,9 @@ private:
     ChoreView::Selection _selection;
     bool _preselected = false;
     bool _processing = false;
+    // The time of this dialog's completion, made at its first attempt and sent with every one:
+    // a Complete after a lost answer finds the first attempt's completion instead of adding one.
+    QString _completedAt;
     QVBoxLayout *_body;
     QWidget *_content = nullptr;
     QLabel *_points;

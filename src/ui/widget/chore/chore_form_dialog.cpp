@@ -700,6 +700,7 @@ QCoro::Task<void> ChoreFormDialog::save(ChoreFormDialog *self) {
     if (!entered) co_return;
 
     NewChore input;
+    input.id = self->_create.id();
     input.title = entered->title;
     input.description = entered->memo;
     input.points = entered->points;

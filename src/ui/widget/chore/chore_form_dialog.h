@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/account/user.h"
 #include "model/core/chore/chore_category.h"
 #include "model/core/chore/chore_preset.h"
@@ -119,6 +120,9 @@ protected:
     virtual void submit() = 0;
 
     WidgetRef _ref;
+    // The id of the row an adding form creates, the same for every attempt (a Save after a lost
+    // answer stores nothing twice); the form closes once it is stored.
+    CreateOnce _create;
 
 private:
     QLabel *_title;

@@ -61,6 +61,7 @@ QCoro::Task<void> ChorePresetFormDialog::save(ChorePresetFormDialog *self) {
     if (!entered) co_return;
 
     ChorePresetInput input;
+    if (!self->_preset) input.id = self->_create.id();
     input.title = entered->title;
     input.points = entered->points;
     input.description = entered->memo;

@@ -1,5 +1,7 @@
 #include "ui/widget/chore/chore_reward_tab.h"
 
+#include "foundation/core/uuid.h"
+
 #include "data/preferences_service.h"
 #include "design_system/app_theme.h"
 #include "design_system/material_icon.h"
@@ -709,9 +711,15 @@ QCoro::Task<void> ChoreRewardTab::confirmRedeem(ChoreRewardTab *self, ChoreRewar
     if (!guard || !yes) co_return;
     const QString rewardId = reward.id();
     const QString member = *memberId;
-    QCoro::Task<bool> write = self->_ref.notifier(choreRewardNotifierProvider).redeemReward(rewardId, member);
+    const QString exchange = rewardId + u'/' + member;
+    QString &kept = self->_exchanges[exchange];
+    if (kept.isEmpty()) kept = Uuid::v4();
+    const QString id = kept;
+    QCoro::Task<bool> write = self->_ref.notifier(choreRewardNotifierProvider).redeemReward(rewardId, member, id);
     const bool ok = co_await write;
     if (!guard) co_return;
+    // Stored: the next Exchange is another purchase. Failed: the next one looks for this one first.
+    if (ok) self->_exchanges.remove(exchange);
     self->_ref.invalidate(choreRewardsProvider);
     self->_ref.invalidate(currentUserPointBalanceProvider);
     self->_ref.invalidate(allUserPointBalancesProvider);

@@ -7,6 +7,7 @@
 #include "model/core/chore/user_point_balance.h"
 #include "reactive/reactive.h"
 
+#include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QWidget>
@@ -78,6 +79,10 @@ private:
     std::optional<QList<ChoreReward>> _shownRewards;
     QPushButton *_add;
     QSet<int> _pending;
+    // Each reward's exchange until it is answered as stored, by reward and member: the Exchange
+    // the failure message invites sends the same redemption id and finds the first one done (the
+    // reserved list may already show it), rather than buying it twice.
+    QHash<QString, QString> _exchanges;
 };
 
 } // namespace kivelo

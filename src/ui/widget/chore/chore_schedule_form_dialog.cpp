@@ -362,6 +362,7 @@ QCoro::Task<void> ChoreScheduleFormDialog::save(ChoreScheduleFormDialog *self) {
     const int points = chorePointsToSave(self->_points->text(), 10);
 
     ChoreScheduleInput input;
+    if (!self->_schedule) input.id = self->_create.id();
     input.title = title;
     input.points = points;
     input.categoryId = self->_category->chosenId();

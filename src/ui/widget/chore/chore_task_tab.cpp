@@ -421,7 +421,8 @@ QCoro::Task<void> ChoreTaskTab::undo(ChoreTaskTab *self, Chore chore) {
                                                  t().chore().history().undo());
     if (!guard || !yes) co_return;
     const WidgetRef ref = self->_ref;
-    co_await ref.notifier(choreNotifierProvider).undoChoreCompletion(chore.id());
+    // The completion shown is the one undone: once it is gone, a second undo takes back nothing.
+    co_await ref.notifier(choreNotifierProvider).undoChoreCompletion(chore.id(), chore.completedAt());
     if (!guard) co_return;
     invalidateAfterCompletion(ref);
 }

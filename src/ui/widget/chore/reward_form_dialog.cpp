@@ -100,7 +100,7 @@ QCoro::Task<void> RewardFormDialog::save(RewardFormDialog *self) {
         QCoro::Task<bool> write = notifier.updateReward(id, title, *points, description);
         ok = co_await write;
     } else {
-        QCoro::Task<bool> write = notifier.createReward(title, *points, description);
+        QCoro::Task<bool> write = notifier.createReward(title, *points, description, self->_create.id());
         ok = co_await write;
     }
     if (!guard) co_return;
