@@ -458,11 +458,22 @@ private slots:
         QVERIFY(strip);
         QTRY_COMPARE(strip->height(), 180);
         QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        // Cards past the width: the strip stays 180 high, its thin scroll bar over the cards'
+        // bottom edge (within their inner margin), and it moves the strip.
+        auto *bar = strip->findChild<QScrollBar *>(QStringLiteral("chorePointCardBar"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
         _window->resize(600, 760);
-        QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
-        QTRY_COMPARE(strip->height(), 180 + strip->horizontalScrollBar()->height());
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(strip->height(), 180);
         QCOMPARE(strip->viewport()->height(), 180);
+        QCOMPARE(bar->geometry().bottom(), strip->height() - 1);
+        QVERIFY(bar->height() <= 16);
         QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        screenshot(_window.get(), QStringLiteral("chore_point_cards_overflowing"), 250);
+        bar->setValue(bar->maximum());
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
     }
 
     // A reward added and edited through the form; a negative price is refused there.
@@ -535,6 +546,9 @@ private slots:
             manager->reject();
             auto *select = ChoreTemplateSelectDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
+            // A selection card is its fill up to its edge: no border line.
+            const QImage card = select->card(kBathroomPreset)->grab().toImage();
+            QCOMPARE(card.pixelColor(card.width() / 2, 0), card.pixelColor(card.width() / 2, 4));
             screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix, 250);
             select->reject();
             auto *templateForm = ChorePresetFormDialog::open(_window.get(), *_container);
