@@ -374,6 +374,16 @@ private slots:
         QTRY_VERIFY(dialog->saveButton()->isEnabled());
         QCOMPARE(dialog->dayBox()->currentIndex(), 0);
         QCOMPARE(dialog->dayBox()->count(), 32);
+        // "Closing Day" at 14 px, medium, in the main text colour, over a drop-down boxed by a
+        // 1 px line in the border colour.
+        auto *caption = dialog->findChild<QLabel *>(QStringLiteral("householdClosingDayCaption"));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), t().household().closingDate().dayLabel());
+        QCOMPARE(caption->font().pixelSize(), 14);
+        QCOMPARE(caption->font().weight(), QFont::Medium);
+        QCOMPARE(caption->palette().color(QPalette::WindowText), AppTheme::colors().label());
+        const QImage box = dialog->dayBox()->grab().toImage();
+        QCOMPARE(box.pixelColor(box.width() / 2, 0), AppTheme::colors().border());
         QVERIFY(!dialog->exampleLabel()->isVisibleTo(dialog));
         dialog->dayBox()->setCurrentIndex(25);
         QVERIFY(dialog->exampleLabel()->isVisibleTo(dialog));
