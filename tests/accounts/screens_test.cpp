@@ -305,6 +305,21 @@ private slots:
         saveScreenshot(&page, arabic ? QStringLiteral("group_list_ar")
                               : dark ? QStringLiteral("group_list_dark")
                                      : QStringLiteral("group_list_light"));
+        // A press answers with an ink ripple spreading from the pressed point over the tile; it
+        // fades once the press ends (here away from the tile, so nothing is chosen).
+        const QPoint at(tile->width() / 2, tile->height() - 3);
+        QTest::mouseMove(tile, at);
+        QTest::qWait(50);
+        const QColor before = tile->grab().toImage().pixelColor(at);
+        QTest::mousePress(tile, Qt::LeftButton, {}, at);
+        QTest::qWait(200);
+        QVERIFY2(tile->grab().toImage().pixelColor(at) != before, qPrintable(before.name()));
+        saveScreenshot(&page, arabic ? QStringLiteral("group_list_pressed_ar")
+                              : dark ? QStringLiteral("group_list_pressed_dark")
+                                     : QStringLiteral("group_list_pressed_light"));
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-20, -20));
+        QTest::mouseMove(tile, at);
+        QTRY_COMPARE(tile->grab().toImage().pixelColor(at), before);
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 
