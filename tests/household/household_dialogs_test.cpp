@@ -9,6 +9,7 @@
 #include "design_system/app_text.h"
 #include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
 #include "foundation/core/exception.h"
 #include "household/household_fixture.h"
 #include "state/household/expense_notifier.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <qcoro/qcorotask.h>
 
 using kivelo::test::screenshot;
 
@@ -541,6 +544,16 @@ private slots:
             fixedForm->setEndDate(QDate(2030, 3, 31));
             shoot(fixedForm, QStringLiteral("fixed_expense_form"), [] { return true; });
         }
+        AppTheme::instance().setColors(std::nullopt);
+        // Right to left: the closing day's caption and boxed drop-down.
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        auto *closing = new ClosingDateSettingDialog(*_container, {}, _window.get());
+        closing->open();
+        QTRY_VERIFY_WITH_TIMEOUT(closing->saveButton()->isEnabled(), 10000);
+        closing->dayBox()->setCurrentIndex(25);
+        screenshot(_window.get(), QStringLiteral("household_dialog_closing_day_arabic"), 300);
+        closing->close();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 };
 

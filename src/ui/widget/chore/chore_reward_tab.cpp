@@ -281,15 +281,17 @@ void overlayScrollBar(QAbstractScrollArea *area) {
     auto *bar = new QScrollBar(Qt::Horizontal, area);
     bar->setObjectName(u"chorePointCardBar"_s);
     bar->setFixedHeight(kThickness);
-    QColor handle = UiKit::colors().secondaryLabel();
-    handle.setAlphaF(handle.alphaF() * 0.6);
-    bar->setStyleSheet(u"QScrollBar:horizontal { background: transparent; height: %1px; margin: 0; border: none; }"
-                       "QScrollBar::handle:horizontal { background: %2; border-radius: %3px; min-width: 32px; }"
-                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
-                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"_s
-                           .arg(kThickness)
-                           .arg(UiKit::hex(handle))
-                           .arg(kThickness / 2));
+    ThemeBinding::bind(bar, [bar] {
+        QColor handle = UiKit::colors().secondaryLabel();
+        handle.setAlphaF(handle.alphaF() * 0.6);
+        bar->setStyleSheet(u"QScrollBar:horizontal { background: transparent; height: %1px; margin: 0; border: none; }"
+                           "QScrollBar::handle:horizontal { background: %2; border-radius: %3px; min-width: 32px; }"
+                           "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+                           "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"_s
+                               .arg(kThickness)
+                               .arg(UiKit::hex(handle))
+                               .arg(kThickness / 2));
+    });
     bar->hide();
     const auto place = [area, bar] { bar->setGeometry(0, area->height() - kThickness, area->width(), kThickness); };
     QObject::connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner, place](int min, int max) {
