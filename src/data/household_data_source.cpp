@@ -146,19 +146,12 @@ QJsonObject deletedPatch() {
 
 // The list as renumbered by the caller: each category's id, name, emoji, group and place, met with
 // the stored rows on the id.
-QJsonArray sortOrderRows(const QList<ExpenseCategory> &categories) {
-    QJsonArray rows;
-    for (const ExpenseCategory &category : categories) {
-        QJsonObject o;
-        o.insert(u"id"_s, category.id());
-        o.insert(u"name"_s, category.name());
-        o.insert(u"emoji"_s, textOrNull(category.emoji()));
-        o.insert(u"group_id"_s, category.groupId());
-        o.insert(u"sort_order"_s, category.sortOrder());
-        o.insert(u"updated_at"_s, now());
-        rows.append(o);
-    }
-    return rows;
+// A category's new place alone: its name and emoji are not written back as this screen read them.
+QJsonObject sortOrderPatch(const ExpenseCategory &category) {
+    QJsonObject o;
+    o.insert(u"sort_order"_s, category.sortOrder());
+    o.insert(u"updated_at"_s, now());
+    return o;
 }
 
 QJsonValue timestampOrNull(const std::optional<Timestamp> &value) {
@@ -626,7 +619,18 @@ QCoro::Task<void> HouseholdDataSource::updateExpenseCategorySortOrder(QList<Expe
 }
 
 QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QList<ExpenseCategory> categories) {
-    co_await self.client()->from(kExpenseCategories).upsert(sortOrderRows(categories)).execute();
+    // Each category's place by an update of its row in its household, one after another; a
+    // category that is no longer there fails the order rather than being stored again.
+    for (const ExpenseCategory &category : categories) {
+        const QJsonArray changed = co_await self.client()
+                                       ->from(kExpenseCategories)
+                                       .update(sortOrderPatch(category))
+                                       .eq(u"id"_s, category.id())
+                                       .eq(u"group_id"_s, category.groupId())
+                                       .select(u"id"_s)
+                                       .rows();
+        if (changed.isEmpty()) throw Exception(u"Category not found"_s);
+    }
 }
 
 QCoro::Task<void> HouseholdDataSource::createFixedExpense(QString name, double amount, QString categoryId,

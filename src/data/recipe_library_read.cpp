@@ -33,19 +33,19 @@ QCoro::Task<QJsonArray> pageFromTable(SupabaseClient *client, PageRequest reques
     if (request.limit <= 0) co_return QJsonArray{};
     PostgrestQuery q = libraryFilters(client->from(kRecipeTable).select(), request.groupId, request.query);
     q.order(request.sortColumn, request.ascending ? SortOrder::ascending : SortOrder::descending, NullsOrder::last)
-        // Equal sort values keep one order from page to page.
+        // Recipes of one sort value (the many without a cooking time) keep one order: the backend
+        // orders such rows differently for another limit, and a larger page would not start with
+        // the rows shown before.
         .order(u"id"_s, SortOrder::ascending)
         .range(0, request.limit - 1);
     co_return co_await q.rows();
 }
 
 QCoro::Task<int> countFromTable(SupabaseClient *client, QString groupId, RecipeQuery query) {
-    // Only the number is asked for (a HEAD with an exact count), and no row is selected for a body
-    // that would be thrown away: the backend counts, nothing else.
-    PostgrestQuery q = libraryFilters(client->from(kRecipeTable).select(u"id"_s, PostgrestCount::exact, true), groupId, query);
-    q.limit(0);
-    const PostgrestResponse response = co_await q.execute();
-    co_return static_cast<int>(response.count.value_or(0));
+    // The matching rows themselves, counted here: no count is asked of the backend.
+    PostgrestQuery q = libraryFilters(client->from(kRecipeTable).select(), groupId, query);
+    const QJsonArray rows = co_await q.rows();
+    co_return static_cast<int>(rows.size());
 }
 
 } // namespace kivelo::recipe_library

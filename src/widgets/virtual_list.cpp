@@ -34,6 +34,32 @@ void VirtualList::setContentMargins(const QMargins &margins) {
     place();
 }
 
+void VirtualList::setHeader(QWidget *header, int gap) {
+    if (_header && _header != header) _header->deleteLater();
+    _header = header;
+    _headerGap = gap;
+    if (_header) {
+        _header->setParent(viewport());
+        _header->show();
+    }
+    relayout();
+    place();
+}
+
+int VirtualList::headerHeight() const {
+    if (!_header) return 0;
+    const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    return _header->hasHeightForWidth() ? _header->heightForWidth(width) : _header->sizeHint().height();
+}
+
+int VirtualList::contentTop() const { return _margins.top() + (_header ? headerHeight() + _headerGap : 0); }
+
+void VirtualList::placeHeader(int scroll) {
+    if (!_header) return;
+    const int width = std::max(0, viewport()->width() - _margins.left() - _margins.right());
+    _header->setGeometry(_margins.left(), _margins.top() - scroll, width, headerHeight());
+}
+
 void VirtualList::setFooter(QWidget *footer) {
     if (_footer && _footer != footer) _footer->deleteLater();
     _footer = footer;
@@ -140,7 +166,7 @@ void VirtualList::setItems(QList<Item> items) {
             _rowHeights.resize(_items.size());
             _rowKnown.resize(_items.size());
         }
-        int y = _margins.top();
+        int y = contentTop();
         const auto settle = [&](qsizetype j, qsizetype previous) {
             const Item &item = _items.at(j);
             if (previous < 0) {
@@ -281,7 +307,7 @@ QRect VirtualList::itemRect(int index) const {
     if (gridMode()) {
         const int cols = columns();
         const int x = _margins.left() + (index % cols) * (_tile.width() + _spacing);
-        const int y = _margins.top() + (index / cols) * (_tile.height() + _spacing);
+        const int y = contentTop() + (index / cols) * (_tile.height() + _spacing);
         const QRect rect(QPoint(x, y), _tile);
         return QStyle::visualRect(layoutDirection(), QRect(0, 0, viewport()->width(), 1), rect);
     }
@@ -330,10 +356,10 @@ void VirtualList::relayout() {
     if (gridMode()) {
         _tops.clear();
         const qsizetype lines = (count + columns() - 1) / columns();
-        _contentHeight = _margins.top() + int(lines) * (_tile.height() + _spacing) - (lines > 0 ? _spacing : 0) +
+        _contentHeight = contentTop() + int(lines) * (_tile.height() + _spacing) - (lines > 0 ? _spacing : 0) +
                          footerRoom() + _margins.bottom();
     } else {
-        stackRows(0, _margins.top(), width);
+        stackRows(0, contentTop(), width);
     }
     updateScrollBar();
 }
@@ -489,7 +515,7 @@ void VirtualList::setScroll(int value) {
 int VirtualList::firstIndexAt(int y) const {
     if (_items.isEmpty()) return -1;
     if (gridMode()) {
-        const int line = std::max(0, (y - _margins.top() + _spacing) / (_tile.height() + _spacing));
+        const int line = std::max(0, (y - contentTop() + _spacing) / (_tile.height() + _spacing));
         const qsizetype index = qsizetype(line) * columns();
         return index < _items.size() ? int(index) : -1;
     }
@@ -560,6 +586,7 @@ void VirtualList::place() {
         }
         if (it->row->isHidden()) it->row->show();
     }
+    placeHeader(scroll);
     placeFooter(scroll);
     _placing = false;
 }

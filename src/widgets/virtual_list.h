@@ -83,6 +83,10 @@ public:
     QSize tileSize() const { return _tile; }
     // How far beyond the view rows are built, in pixels above and below.
     void setOverscan(int pixels);
+    // A widget above the first row (a summary), as wide as the rows and scrolling with them, `gap`
+    // above the first row; the list takes it over.
+    void setHeader(QWidget *header, int gap);
+    QWidget *header() const { return _header; }
     // A widget below the last row (a "load more" button), centred, scrolling with the rows, shown
     // while setFooterShown(true); the list takes it over.
     void setFooter(QWidget *footer);
@@ -128,6 +132,10 @@ private:
     int columns() const;
     int footerRoom() const;
     void placeFooter(int scroll);
+    int headerHeight() const;
+    // Where the first row starts: the top margin and the header's room.
+    int contentTop() const;
+    void placeHeader(int scroll);
     void relayout();
     void relayoutRows(const QList<int> &changed);
     void stackRows(qsizetype from, int top, int width);
@@ -171,6 +179,8 @@ private:
     int _contentHeight = 0;
     int _layoutWidth = -1;
     bool _placing = false;
+    QWidget *_header = nullptr;
+    int _headerGap = 0;
     QWidget *_footer = nullptr;
     bool _footerShown = false;
     static constexpr int kFooterGap = 12;

@@ -31,7 +31,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QClipboard>
 #include <QTextDocument>
 #include <QEnterEvent>
@@ -149,7 +151,7 @@ private slots:
         page.show();
         auto* google = page.findChild<QPushButton*>(QStringLiteral("googleButton"));
         auto* apple = page.findChild<QPushButton*>(QStringLiteral("appleButton"));
-        auto* errorText = page.findChild<QLabel*>(QStringLiteral("errorText"));
+        auto* errorText = page.findChild<QTextEdit*>(QStringLiteral("errorText"));
         QVERIFY(google && apple && errorText);
         QVERIFY(!errorText->isVisible());
         // The title bar keeps 16 px of inner space at both ends.
@@ -163,8 +165,8 @@ private slots:
         // The failure's text form, the type's "Exception: " in front of its message.
         QCOMPARE(*page.errorMessage(), QStringLiteral("Exception: The credential store is locked"));
         QVERIFY(errorText->isVisible());
-        QCOMPARE(errorText->text(), *page.errorMessage());
-        QCOMPARE(errorText->textFormat(), Qt::PlainText);
+        QCOMPARE(errorText->toPlainText(), *page.errorMessage());
+        QVERIFY(!errorText->acceptRichText());
         QVERIFY(errorText->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(google->isEnabled() && apple->isEnabled());
         QVERIFY(opener->opened().isEmpty());
@@ -216,7 +218,7 @@ private slots:
         DesktopLoginPage page(AuthDataSource(_prefs, &client));
         page.resize(1000, 760);
         page.show();
-        auto* errorText = page.findChild<QLabel*>(QStringLiteral("errorText"));
+        auto* errorText = page.findChild<QTextEdit*>(QStringLiteral("errorText"));
         QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("googleButton")), Qt::LeftButton);
         QTRY_VERIFY(!page.isLoading());
         if (!callback.isEmpty()) {
@@ -227,16 +229,32 @@ private slots:
         QVERIFY2(page.errorMessage()->contains(expected), qPrintable(*page.errorMessage()));
         QCOMPARE(page.errorMessage()->startsWith(QStringLiteral("Exception: ")), callback.isEmpty());
         QVERIFY(errorText->isVisible());
-        QCOMPARE(errorText->text(), *page.errorMessage());
+        QCOMPARE(errorText->toPlainText(), *page.errorMessage());
         QVERIFY(page.findChild<QPushButton*>(QStringLiteral("googleButton"))->isEnabled());
         QVERIFY(!client.auth().currentSession().has_value());
         if (callback.isEmpty()) {
             // The whole sign-in address is in the box, selectable, inside the card.
-            QVERIFY(page.errorMessage()->contains(_backend->env().url + QStringLiteral("/auth/v1/authorize?provider=google")));
+            const QString address = page.errorMessage()->section(QLatin1Char('\n'), -1);
+            QVERIFY(address.startsWith(_backend->env().url + QStringLiteral("/auth/v1/authorize?provider=google")));
             QVERIFY(errorText->textInteractionFlags() & Qt::TextSelectableByMouse);
             auto* card = page.findChild<QWidget*>(QStringLiteral("loginCard"));
-            QVERIFY(card->rect().contains(QRect(errorText->mapTo(card, QPoint(0, 0)), errorText->size())));
+            auto* box = page.findChild<QWidget*>(QStringLiteral("errorBox"));
+            QVERIFY(card->rect().contains(QRect(box->mapTo(card, QPoint(0, 0)), box->size())));
+            QVERIFY(box->rect().contains(QRect(errorText->mapTo(box, QPoint(0, 0)), errorText->size())));
+            // Wrapped over several lines, none wider than the text's width (none cut at the box's
+            // edge), and every line within its height.
+            QTextDocument* document = errorText->document();
+            QVERIFY2(document->idealWidth() <= errorText->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(document->idealWidth()).arg(errorText->viewport()->width())));
+            int lines = 0;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) lines += block.layout()->lineCount();
+            QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
+            QVERIFY(document->size().height() <= errorText->viewport()->height());
             saveScreenshot(&page, QStringLiteral("login_page_no_browser"));
+            // Copied, the address is whole: no break or mark inserted where it wraps.
+            errorText->selectAll();
+            errorText->copy();
+            QVERIFY(QGuiApplication::clipboard()->text().endsWith(QLatin1Char('\n') + address));
         }
     }
 
@@ -287,6 +305,21 @@ private slots:
         saveScreenshot(&page, arabic ? QStringLiteral("group_list_ar")
                               : dark ? QStringLiteral("group_list_dark")
                                      : QStringLiteral("group_list_light"));
+        // A press answers with an ink ripple spreading from the pressed point over the tile; it
+        // fades once the press ends (here away from the tile, so nothing is chosen).
+        const QPoint at(tile->width() / 2, tile->height() - 3);
+        QTest::mouseMove(tile, at);
+        QTest::qWait(50);
+        const QColor before = tile->grab().toImage().pixelColor(at);
+        QTest::mousePress(tile, Qt::LeftButton, {}, at);
+        QTest::qWait(200);
+        QVERIFY2(tile->grab().toImage().pixelColor(at) != before, qPrintable(before.name()));
+        saveScreenshot(&page, arabic ? QStringLiteral("group_list_pressed_ar")
+                              : dark ? QStringLiteral("group_list_pressed_dark")
+                                     : QStringLiteral("group_list_pressed_light"));
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-20, -20));
+        QTest::mouseMove(tile, at);
+        QTRY_COMPARE(tile->grab().toImage().pixelColor(at), before);
         QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 

@@ -294,7 +294,7 @@ void DesktopAppTest::signInEvents()
     auto* login = qobject_cast<DesktopLoginPage*>(rig.app->currentScreen());
     QVERIFY(login && login->errorMessage().has_value());
     QVERIFY(login->errorMessage()->contains(t().auth().noGroupsHint()));
-    QVERIFY(login->findChild<QLabel*>(QStringLiteral("errorText"))->isVisible());
+    QVERIFY(login->findChild<QWidget*>(QStringLiteral("errorText"))->isVisible());
 
     // The login is reported with the method "google", whichever provider the account used.
     rig.auth->memberRows = true;

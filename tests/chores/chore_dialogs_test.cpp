@@ -494,11 +494,41 @@ private slots:
         QVERIFY(strip);
         QTRY_COMPARE(strip->height(), 180);
         QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        // Cards past the width: the strip stays 180 high, its thin scroll bar over the cards'
+        // bottom edge (within their inner margin), and it moves the strip.
+        auto *bar = strip->findChild<QScrollBar *>(QStringLiteral("chorePointCardBar"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
         _window->resize(600, 760);
-        QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
-        QTRY_COMPARE(strip->height(), 180 + strip->horizontalScrollBar()->height());
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(strip->height(), 180);
         QCOMPARE(strip->viewport()->height(), 180);
+        QCOMPARE(bar->geometry().bottom(), strip->height() - 1);
+        QVERIFY(bar->height() <= 16);
         QTRY_COMPARE(tab->pointCards().first()->y(), 0);
+        bar->setValue(bar->maximum());
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
+        bar->setValue(0);
+        screenshot(_window.get(), QStringLiteral("chore_point_cards_overflowing_light"), 250);
+        // Dark, and right to left (the cards may be built again): the same strip.
+        const auto shoot = [&](const QString &name) {
+            QTRY_VERIFY(!tab->pointCards().isEmpty());
+            QScrollArea *shown = nullptr;
+            for (QWidget *w = tab->pointCards().first(); w && !shown; w = w->parentWidget()) {
+                shown = qobject_cast<QScrollArea *>(w);
+            }
+            QVERIFY(shown);
+            QTRY_VERIFY(shown->findChild<QScrollBar *>(QStringLiteral("chorePointCardBar"))->isVisible());
+            QCOMPARE(shown->height(), 180);
+            screenshot(_window.get(), name, 250);
+        };
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
+        shoot(QStringLiteral("chore_point_cards_overflowing_dark"));
+        AppTheme::instance().setColors(std::nullopt);
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        shoot(QStringLiteral("chore_point_cards_overflowing_arabic"));
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 
     // A reward added and edited through the form; a negative price is refused there.
@@ -571,6 +601,9 @@ private slots:
             manager->reject();
             auto *select = ChoreTemplateSelectDialog::open(_window.get(), *_container);
             QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
+            // A selection card is its fill up to its edge: no border line.
+            const QImage card = select->card(kBathroomPreset)->grab().toImage();
+            QCOMPARE(card.pixelColor(card.width() / 2, 0), card.pixelColor(card.width() / 2, 4));
             screenshot(_window.get(), QStringLiteral("chore_template_select") + suffix, 250);
             select->reject();
             auto *templateForm = ChorePresetFormDialog::open(_window.get(), *_container);
@@ -593,6 +626,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(manager->editButton(kBathroomPreset), 10000);
         screenshot(_window.get(), QStringLiteral("chore_template_manager_arabic"), 250);
         manager->reject();
+        auto *select = ChoreTemplateSelectDialog::open(_window.get(), *_container);
+        QTRY_VERIFY_WITH_TIMEOUT(select->card(kBathroomPreset), 10000);
+        screenshot(_window.get(), QStringLiteral("chore_template_select_arabic"), 250);
+        select->reject();
         auto *choice = ChoreAddSelectionDialog::open(_window.get(), *_container);
         screenshot(_window.get(), QStringLiteral("chore_add_selection_arabic"), 250);
         choice->choose(ChoreAddSelectionDialog::Choice::addToday);

@@ -26,6 +26,8 @@
 #include "ui/widget/chore/chore_task_tab.h"
 #include "widgets/snack_bar.h"
 #include "widgets/virtual_list.h"
+#include "ui/components/empty_view.h"
+#include "ui/components/ui_kit.h"
 #include "foundation/core/app_clock.h"
 #include "widgets/transition_set.h"
 
@@ -35,6 +37,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -523,6 +526,71 @@ private slots:
         _page->setCurrentTab(DesktopChorePage::duty);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(duty, QStringLiteral("dutyError")) && !shown(duty, QStringLiteral("dutyLoading")),
                                  15000);
+    }
+
+    // The task tab's details: the summary card leads the scrolling list, 24 above its first row,
+    // and stays when there is no chore, the empty view (a 64 px icon, its text at 16 px) after it;
+    // category names at 12 px; the card menu's entries 48 high, Delete in red.
+    void taskTabDetails() {
+        openPage();
+        QVERIFY(waitForList());
+        VirtualList *list = tasks()->choreList();
+        QWidget *summary = list->header();
+        QVERIFY(summary);
+        QCOMPARE(summary->objectName(), QStringLiteral("choreSummaryCard"));
+        QVERIFY(summary->isVisible());
+        QCOMPARE(list->itemRect(0).top(), summary->geometry().bottom() + 1 + 24);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *item : tasks()->findChildren<QWidget *>()) {
+                    if (item->objectName().startsWith(QStringLiteral("choreCategoryItem_"))) return true;
+                }
+                return false;
+            }(),
+            15000);
+        for (QWidget *item : tasks()->findChildren<QWidget *>()) {
+            if (!item->objectName().startsWith(QStringLiteral("choreCategoryItem_"))) continue;
+            // The name and the points ("10pt") are both 12 px.
+            for (QLabel *label : item->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty()) QCOMPARE(label->font().pixelSize(), 12);
+            }
+        }
+
+        ChoreCard *bathroom = tasks()->card(chores::kBathroomToday);
+        QTest::mouseClick(bathroom->findChild<QPushButton *>(QStringLiteral("choreMenuButton")), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        auto *remove = menu->findChild<QWidget *>(QStringLiteral("choreMenuDelete"));
+        auto *skip = menu->findChild<QWidget *>(QStringLiteral("choreMenuSkip"));
+        QVERIFY(remove && skip);
+        QCOMPARE(remove->height(), 48);
+        QCOMPARE(skip->height(), 48);
+        QLabel *deleteText = nullptr;
+        for (QLabel *label : remove->findChildren<QLabel *>()) {
+            if (label->text() == t().common().delete_()) deleteText = label;
+        }
+        QVERIFY(deleteText);
+        QCOMPARE(deleteText->palette().color(QPalette::WindowText), UiKit::colors().red());
+        screenshot(menu, QStringLiteral("chore_card_menu"));
+        menu->close();
+
+        // No chore today and none overdue: the summary reads 0 / 0 and 0 pt, the empty view follows.
+        _fx->sql(QStringLiteral("delete from public.chores where group_id = '%1'").arg(kSatoFamily));
+        QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("choreRefresh")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tasks()->progressText(), QStringLiteral("0 / 0"), 15000);
+        QCOMPARE(tasks()->pointsText(), QStringLiteral("0 pt"));
+        list = tasks()->choreList();
+        QVERIFY(list && list->items().isEmpty());
+        QCOMPARE(list->header(), summary);
+        QVERIFY(summary->isVisible());
+        auto *empty = list->findChild<EmptyView *>(QStringLiteral("choreEmptyView"));
+        QVERIFY(empty);
+        QTRY_VERIFY(empty->isVisible());
+        QVERIFY(empty->geometry().top() > summary->geometry().bottom());
+        QCOMPARE(empty->findChild<QWidget *>(QStringLiteral("emptyViewIcon"))->size(), QSize(64, 64));
+        QCOMPARE(empty->findChild<QWidget *>(QStringLiteral("emptyViewMessage"))->font().pixelSize(), 16);
+        QCOMPARE(empty->message(), t().chore().noChores());
+        screenshot(_window.get(), QStringLiteral("chore_page_no_chores"));
     }
 
     void screenshots() {

@@ -9,6 +9,7 @@
 #include "design_system/app_text.h"
 #include "design_system/app_text_button.h"
 #include "design_system/app_theme.h"
+#include "i18n/locale_settings.h"
 #include "foundation/core/exception.h"
 #include "household/household_fixture.h"
 #include "state/household/expense_notifier.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <qcoro/qcorotask.h>
 
 using kivelo::test::screenshot;
 
@@ -374,6 +377,16 @@ private slots:
         QTRY_VERIFY(dialog->saveButton()->isEnabled());
         QCOMPARE(dialog->dayBox()->currentIndex(), 0);
         QCOMPARE(dialog->dayBox()->count(), 32);
+        // "Closing Day" at 14 px, medium, in the main text colour, over a drop-down boxed by a
+        // 1 px line in the border colour.
+        auto *caption = dialog->findChild<QLabel *>(QStringLiteral("householdClosingDayCaption"));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), t().household().closingDate().dayLabel());
+        QCOMPARE(caption->font().pixelSize(), 14);
+        QCOMPARE(caption->font().weight(), QFont::Medium);
+        QCOMPARE(caption->palette().color(QPalette::WindowText), AppTheme::colors().label());
+        const QImage box = dialog->dayBox()->grab().toImage();
+        QCOMPARE(box.pixelColor(box.width() / 2, 0), AppTheme::colors().border());
         QVERIFY(!dialog->exampleLabel()->isVisibleTo(dialog));
         dialog->dayBox()->setCurrentIndex(25);
         QVERIFY(dialog->exampleLabel()->isVisibleTo(dialog));
@@ -531,6 +544,16 @@ private slots:
             fixedForm->setEndDate(QDate(2030, 3, 31));
             shoot(fixedForm, QStringLiteral("fixed_expense_form"), [] { return true; });
         }
+        AppTheme::instance().setColors(std::nullopt);
+        // Right to left: the closing day's caption and boxed drop-down.
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::ar));
+        auto *closing = new ClosingDateSettingDialog(*_container, {}, _window.get());
+        closing->open();
+        QTRY_VERIFY_WITH_TIMEOUT(closing->saveButton()->isEnabled(), 10000);
+        closing->dayBox()->setCurrentIndex(25);
+        screenshot(_window.get(), QStringLiteral("household_dialog_closing_day_arabic"), 300);
+        closing->close();
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     }
 };
 

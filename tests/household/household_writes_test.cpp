@@ -256,8 +256,9 @@ private slots:
         QCOMPARE(after, count);
     }
 
-    // Dragging the first category to the gap after the third stores the list as numbered from 0 in
-    // one write; what the list does not carry (book, creation time) stays as stored.
+    // Dragging the first category to the gap after the third stores the list as numbered from 0;
+    // what the list does not carry (book, creation time) stays as stored, and so does a rename
+    // another member made after the list was read.
     void reorderStoresTheNumberedList() {
         auto source = household();
         QList<ExpenseCategory> list = awaitTask(source->fetchExpenseCategories(true));
@@ -269,6 +270,7 @@ private slots:
             place.sortOrder = int(i);
             list[i] = list.at(i).copyWith(place);
         }
+        _fx->sql(QStringLiteral("update public.expense_categories set name = 'Renamed meanwhile' where id = '%1'").arg(kFood));
         const QString rowsBefore = value(QStringLiteral("select count(*) from public.expense_categories"));
         const QString keptBefore = value(QStringLiteral("select string_agg(coalesce(user_id::text, '-') || created_at, ',' "
                                                         "order by id) from public.expense_categories"));
@@ -282,6 +284,7 @@ private slots:
         }
         QCOMPARE(orders, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(ids.at(2), kFood);
+        QCOMPARE(reordered.at(2).name(), QStringLiteral("Renamed meanwhile"));
         QCOMPARE(value(QStringLiteral("select count(*) from public.expense_categories")), rowsBefore);
         QCOMPARE(value(QStringLiteral("select string_agg(coalesce(user_id::text, '-') || created_at, ',' order by id) "
                                       "from public.expense_categories")),

@@ -313,7 +313,9 @@ private slots:
     }
 
     // Each recipe write reloads the lists it changes and the recipe where it stays shown, and
-    // nothing else: not the week, the recently used list, the steps, or a deleted recipe.
+    // nothing else: not the week, the recently used list, the steps, or a deleted recipe. The
+    // recipe form's save reloads what its writes of the row, the ingredients and the steps do; a
+    // new recipe only the recipe list (the library reloads its own lists once the form is closed).
     void recipeWritesReloadWhatTheyChange_data() {
         QTest::addColumn<QString>("write");
         QTest::addColumn<QStringList>("reloaded");
@@ -321,6 +323,9 @@ private slots:
         QTest::newRow("update") << u"update"_s << (library + QStringList{u"byId"_s});
         QTest::newRow("delete") << u"delete"_s << library;
         QTest::newRow("favourite") << u"favorite"_s << (library + QStringList{u"favorites"_s, u"byId"_s});
+        QTest::newRow("form: edit") << u"form edit"_s
+                                    << (library + QStringList{u"byId"_s, u"ingredients"_s, u"steps"_s});
+        QTest::newRow("form: new recipe") << u"form new"_s << QStringList{u"recipes"_s};
     }
     void recipeWritesReloadWhatTheyChange() {
         QFETCH(QString, write);
@@ -336,6 +341,8 @@ private slots:
         subscriptions.push_back(_container->listen(recentlyUsedRecipesProvider, count(u"recent"_s)));
         subscriptions.push_back(_container->listen(recipeByIdProvider(kCarbonara), count(u"byId"_s)));
         subscriptions.push_back(_container->listen(recipeStepsProvider(kCarbonara), count(u"steps"_s)));
+        subscriptions.push_back(_container->listen(recipeIngredientsProvider(kCarbonara), count(u"ingredients"_s)));
+        subscriptions.push_back(_container->listen(recipeDetailImagesProvider(kCarbonara), count(u"pictures"_s)));
         subscriptions.push_back(_container->listen(weekMealPlansProvider, count(u"week"_s)));
         const auto settled = [this](const auto &provider) {
             const auto &value = _container->read(provider);
@@ -345,6 +352,7 @@ private slots:
             return settled(recipesProvider) && settled(tabRecipesProvider(20)) && settled(tabRecipesCountProvider) &&
                    settled(favoriteRecipesProvider) && settled(recentlyUsedRecipesProvider) &&
                    settled(recipeByIdProvider(kCarbonara)) && settled(recipeStepsProvider(kCarbonara)) &&
+                   settled(recipeIngredientsProvider(kCarbonara)) && settled(recipeDetailImagesProvider(kCarbonara)) &&
                    settled(weekMealPlansProvider);
         };
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 10000);
@@ -353,9 +361,31 @@ private slots:
         changes.clear();
         auto &notifier = _container->notifier(recipeNotifierProvider);
         bool ok = false;
-        if (write == u"update"_s) ok = QCoro::waitFor(notifier.updateRecipe(*recipe));
-        else if (write == u"delete"_s) ok = QCoro::waitFor(notifier.deleteRecipe(kCarbonara));
-        else ok = QCoro::waitFor(notifier.toggleFavorite(kCarbonara, !recipe->isFavorite()));
+        if (write.startsWith(u"form"_s)) {
+            const bool editing = write == u"form edit"_s;
+            auto *form = new RecipeFormDialog(*_container, editing ? std::optional<QString>(kCarbonara) : std::nullopt,
+                                              _window.get());
+            QList<int> finished;
+            connect(form, &QDialog::finished, this, [&finished](int result) { finished.append(result); });
+            form->open();
+            QTRY_VERIFY_WITH_TIMEOUT(form->isLoaded(), 15000);
+            if (!editing) {
+                form->findChild<QLineEdit *>(QStringLiteral("titleInput"))->setText(QStringLiteral("Reload check"));
+                RecipeIngredient::Fields f;
+                f.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                f.name = QStringLiteral("Rice");
+                form->applyIngredient(std::nullopt, RecipeIngredient(f));
+            }
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(finished, QList<int>{QDialog::Accepted}, 15000);
+            ok = true;
+        } else if (write == u"update"_s) {
+            ok = QCoro::waitFor(notifier.updateRecipe(*recipe));
+        } else if (write == u"delete"_s) {
+            ok = QCoro::waitFor(notifier.deleteRecipe(kCarbonara));
+        } else {
+            ok = QCoro::waitFor(notifier.toggleFavorite(kCarbonara, !recipe->isFavorite()));
+        }
         QVERIFY(ok);
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 10000);
         QCoreApplication::processEvents();

@@ -364,6 +364,11 @@ private slots:
             QVERIFY(carrots);
             QCOMPARE(carrots->thumbnails().size(), 2);
             QTRY_VERIFY_WITH_TIMEOUT(carrots->thumbnails().first()->shown() == ShoppingThumbnail::Shown::picture, 10000);
+            // Each showing of a row signs its pictures afresh: the ring until the new URL comes.
+            _page->itemList()->refreshRows();
+            carrots = _page->rowFor(kCarrots);
+            QCOMPARE(carrots->thumbnails().first()->shown(), ShoppingThumbnail::Shown::signing);
+            QTRY_VERIFY_WITH_TIMEOUT(carrots->thumbnails().first()->shown() == ShoppingThumbnail::Shown::picture, 10000);
             QTest::qWait(300); // the remaining pictures and paints settle before the screenshot
             screenshot(_window.get(), dark ? QStringLiteral("shopping_page_dark") : QStringLiteral("shopping_page_light"));
 
@@ -453,6 +458,11 @@ private slots:
         openPage();
         QVERIFY(waitForList());
         QTRY_VERIFY(_page->findChild<QWidget *>(QStringLiteral("shoppingCategoryItem_") + kDairy));
+        // The chosen entry shows by its wash alone: its leading edge is the wash, no bar.
+        QWidget *dairy = _page->findChild<QWidget *>(QStringLiteral("shoppingCategoryItem_") + kDairy);
+        QVERIFY(dairy->property("selected").toBool());
+        const QImage entry = dairy->grab().toImage();
+        QCOMPARE(entry.pixelColor(1, entry.height() / 2), entry.pixelColor(8, entry.height() / 2));
         QTest::mouseClick(_page->findChild<QPushButton *>(QStringLiteral("shoppingAddButton")), Qt::LeftButton);
         auto *dialog = visibleDialog<ShoppingItemFormDialog>(5000);
         QVERIFY(dialog);

@@ -49,7 +49,7 @@ private slots:
                     co_return true;
                 },
                 parent);
-        }) << true;
+        }) << false;
         QTest::newRow("notes: Add folder") << DialogMaker([](ProviderContainer &c, QWidget *parent, QStringList *) {
             return new NoteFolderDialog(c, std::nullopt, parent);
         }) << false;
@@ -111,8 +111,9 @@ private slots:
         QCOMPARE(openerField->text(), u"Typed in the opener"_s);
     }
 
-    // Enter in the todo category editor saves the typed name.
-    void enterSavesATypedCategory() {
+    // Enter in the todo category editor does nothing further: the typed name stays, unsaved, and
+    // a click beside the dialog keeps it too; its button saves it.
+    void enterInTheTodoCategoryEditorDoesNothingFurther() {
         QWidget window;
         window.resize(1200, 800);
         window.show();
@@ -131,6 +132,15 @@ private slots:
         QVERIFY(name);
         QTest::keyClicks(name, u"Groceries"_s);
         QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClick(name, Qt::Key_Enter);
+        QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(100); // nothing may follow within this time
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(saved, QStringList());
+        QCOMPARE(name->text(), u"Groceries"_s);
+        QVERIFY(dialog->errorText().isEmpty());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QCOMPARE(saved, QStringList{u"Groceries"_s});

@@ -28,6 +28,18 @@ void RecipeNotifier::invalidateRecipe(ProviderContainer &container, const QStrin
     }
 }
 
+void RecipeNotifier::invalidateSavedRecipe(ProviderContainer &container, const QString &id, bool created,
+                                           bool ingredients, bool steps) {
+    container.invalidate(recipesProvider);
+    if (!created) {
+        container.invalidate(tabRecipesProvider);
+        container.invalidate(tabRecipesCountProvider);
+        container.invalidate(recipeByIdProvider(id));
+    }
+    if (ingredients) container.invalidate(recipeIngredientsProvider(id));
+    if (steps) container.invalidate(recipeStepsProvider(id));
+}
+
 namespace {
 
 // What each write reloads: the lists it changes, and the recipe itself where it is still shown.

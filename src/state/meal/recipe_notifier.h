@@ -22,8 +22,14 @@ public:
     QCoro::Task<bool> deleteRecipe(QString id);
     QCoro::Task<bool> toggleFavorite(QString id, bool isFavorite);
 
-    // Reloads every list, count and detail value that shows recipe `id`: the recipe form's save,
-    // which may have stored part of a recipe, reads all of it again.
+    // What a stored save of the recipe form reloads: what its writes of the recipe row, the
+    // ingredients and the steps reload (create: the recipe list; update: the lists, the count and
+    // the recipe itself; the ingredients and steps of recipe `id` when the form held any). The
+    // form's opener reloads its own values on top.
+    static void invalidateSavedRecipe(ProviderContainer &container, const QString &id, bool created,
+                                      bool ingredients, bool steps);
+    // Reloads every list, count and detail value that shows recipe `id`: a save of the recipe
+    // form that failed may have stored part of the recipe, and all of it is read again.
     static void invalidateRecipe(ProviderContainer &container, const QString &id);
 
 protected:

@@ -16,6 +16,10 @@
 #include "ui/components/loading_view.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -48,7 +52,23 @@ class GroupTile : public GroupRowButton {
 public:
     GroupTile(const Group& group, const SchemeColors& scheme, QWidget* parent)
         : GroupRowButton(group, QStringLiteral("groupTile"), QMargins(12, 10, 12, 10), 12, 40, parent),
-          _dark(scheme.dark) {
+          _dark(scheme.dark), _ink(scheme.onSurface) {
+        _grow.setDuration(280);
+        _grow.setStartValue(0.0);
+        _grow.setEndValue(1.0);
+        _grow.setEasingCurve(QEasingCurve::OutCubic);
+        connect(&_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            _spread = v.toReal();
+            update();
+        });
+        connect(&_grow, &QVariantAnimation::finished, this, [this] { fadeWhenSpread(); });
+        _fade.setDuration(220);
+        _fade.setStartValue(1.0);
+        _fade.setEndValue(0.0);
+        connect(&_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            _opacity = v.toReal();
+            update();
+        });
         avatar()->setFill(withAlpha(scheme.primary, 0.15));
         avatar()->setFallbackLetter(NetworkAvatarView::initialOf(group.name()), scheme.primary, 16);
         auto* name = listLabel(group.name(), 14, QFont::Medium, this);
@@ -63,20 +83,92 @@ public:
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
+    // How far the press's ripple has spread (0 to 1) and how strongly it shows (0: gone).
+    qreal rippleSpread() const { return _spread; }
+    qreal rippleOpacity() const { return _opacity; }
+
 protected:
     QColor fill() const override {
         const QColor fill = _dark ? QColor(0x24, 0x24, 0x24) : QColor(0xF5, 0xF5, 0xF5);
-        if (isDown()) {
-            return fill.darker(_dark ? 80 : 110);
-        }
         if (underMouse()) {
             return fill.darker(_dark ? 70 : 104);
         }
         return fill;
     }
 
+    // A press answers with an ink ripple: a circle of the on-surface colour spreading from the
+    // pressed point over the whole tile, clipped to its corners, fading once the press ends.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) startRipple(event->position());
+        GroupRowButton::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        GroupRowButton::mouseReleaseEvent(event);
+        _released = true;
+        fadeWhenSpread();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->isAutoRepeat() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select)) {
+            startRipple(QPointF(width() / 2.0, height() / 2.0));
+        }
+        GroupRowButton::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        GroupRowButton::keyReleaseEvent(event);
+        if (!event->isAutoRepeat()) {
+            _released = true;
+            fadeWhenSpread();
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        GroupRowButton::paintEvent(event);
+        if (_opacity <= 0) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.setClipPath(tile);
+        QColor ink = _ink;
+        ink.setAlphaF(0.12 * _opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        // The farthest corner from the pressed point bounds the circle.
+        const QRectF r = rect();
+        qreal reach = 0;
+        for (const QPointF corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            reach = std::max(reach, QLineF(_origin, corner).length());
+        }
+        const qreal radius = reach * (0.2 + 0.8 * _spread);
+        painter.drawEllipse(_origin, radius, radius);
+    }
+
+private:
+    void startRipple(QPointF at) {
+        _origin = at;
+        _released = false;
+        _opacity = 1;
+        _spread = 0;
+        _fade.stop();
+        _grow.stop();
+        _grow.start();
+    }
+    void fadeWhenSpread() {
+        if (_released && _opacity > 0 && _grow.state() != QAbstractAnimation::Running &&
+            _fade.state() != QAbstractAnimation::Running) {
+            _fade.start();
+        }
+    }
+
 private:
     bool _dark;
+    QColor _ink;
+    QPointF _origin;
+    qreal _spread = 0;
+    qreal _opacity = 0;
+    bool _released = true;
+    QVariantAnimation _grow;
+    QVariantAnimation _fade;
 };
 
 class Card : public QWidget {

@@ -17,6 +17,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <qrencode.h>
@@ -72,6 +75,57 @@ QPixmap providerIcon(bool apple) {
     }
     return pixmap;
 }
+
+// The error box's text: plain, centred, selectable, and as high as its lines. It wraps between
+// words and, where one word is longer than the box is wide (the sign-in address to open by hand),
+// within that word: a label cuts such a word off at the box's edge. Selecting and copying gives
+// the text as it is, without any break added.
+class ErrorText : public QTextEdit {
+public:
+    ErrorText(int width, QWidget* parent) : QTextEdit(parent) {
+        setObjectName(QStringLiteral("errorText"));
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFixedWidth(width);
+        setFont(pixelFont(font(), 12));
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; }").arg(kErrorRed.name()));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QString text() const { return toPlainText(); }
+
+    void setText(const QString& text) {
+        setPlainText(text);
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        all.mergeBlockFormat(centred);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        document()->setTextWidth(width());
+        const int height = toPlainText().isEmpty() ? 0 : int(std::ceil(document()->size().height()));
+        if (height != this->height()) setFixedHeight(height);
+    }
+};
 
 QPushButton* signInButton(const QString& objectName, const QString& label, bool apple, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
@@ -272,12 +326,8 @@ DesktopLoginPage::DesktopLoginPage(AuthDataSource authDataSource, QWidget* paren
     _errorBox->setStyleSheet(QStringLiteral("#errorBox { background: rgba(229, 57, 53, 26); border-radius: 8px; }"));
     auto* errorLayout = new QVBoxLayout(_errorBox);
     errorLayout->setContentsMargins(12, 12, 12, 12);
-    _errorText = plainLabel(QString(), 12, QFont::Normal, kErrorRed, _errorBox);
-    _errorText->setObjectName(QStringLiteral("errorText"));
-    _errorText->setWordWrap(true);
-    _errorText->setFixedWidth(340 - 2 * 32 - 2 * 12); // a fixed width lets the wrapped text take its height
-    _errorText->setAlignment(Qt::AlignHCenter);
-    _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* errorText = new ErrorText(340 - 2 * 32 - 2 * 12, _errorBox);
+    _errorText = errorText;
     errorLayout->addWidget(_errorText);
     auto* errorSection = new QWidget(card);
     auto* errorSectionLayout = new QVBoxLayout(errorSection);
@@ -394,9 +444,8 @@ QCoro::Task<> DesktopLoginPage::signIn(Provider provider) {
 void DesktopLoginPage::rebuild() {
     const std::optional<QString> message = errorMessage();
     findChild<QWidget*>(QStringLiteral("errorSection"))->setVisible(message.has_value());
-    _errorText->setText(message.value_or(QString()));
-    // The card only grows to its children's minimum sizes: a wrapped text must ask for its height.
-    _errorText->setMinimumHeight(message ? std::max(0, _errorText->heightForWidth(_errorText->width())) : 0);
+    // The text takes the height of its wrapped lines; the card grows with it.
+    static_cast<ErrorText*>(_errorText)->setText(message.value_or(QString()));
     _googleButton->setEnabled(!_isLoading);
     _appleButton->setEnabled(!_isLoading);
     _overlay->setVisible(_isLoading);

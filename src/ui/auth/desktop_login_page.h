@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QLabel;
+class QTextEdit;
 class QPushButton;
 
 namespace kivelo {
@@ -51,7 +51,7 @@ private:
 
     WindowTitleBar* _titleBar;
     QWidget* _errorBox;
-    QLabel* _errorText;
+    QTextEdit* _errorText;
     QPushButton* _googleButton;
     QPushButton* _appleButton;
     BusyOverlay* _overlay;

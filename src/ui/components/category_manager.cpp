@@ -154,9 +154,9 @@ CategoryEditor::CategoryEditor(Config config, const CategoryDraft &initial, QWid
     layout->addLayout(buttons);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, [this] { launch(runSave(this), u"CategoryEditor"_s); });
-    // Enter in any of its fields saves, Escape cancels even with a typed name (the click outside
-    // still keeps it).
-    setMainAction(_save);
+    // Enter in any of its fields saves (where the feature wants it), Escape cancels even with a
+    // typed name (the click outside still keeps it).
+    if (_config.enterSaves) setMainAction(_save);
     setEscapeCancels(true);
 
     TextBinding::bind(this, [this, title, nameCaption, emojiCaption, pointsCaption, unit, colorCaption] {

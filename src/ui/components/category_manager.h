@@ -119,6 +119,8 @@ public:
         // Said when the name is empty; an empty name is ignored silently without it.
         std::function<QString()> emptyNameMessage = {};
         Feedback feedback = Feedback::underField;
+        // Enter in a field saves; without it Enter does nothing further (only the button saves).
+        bool enterSaves = true;
         // The emoji field, when asked for.
         std::function<QString()> emojiCaption = {};
         std::function<QString()> emojiHint = {};

@@ -167,8 +167,11 @@ QWidget *CategorySidePanel::buildItem(const Item &item, bool selected, QWidget *
     const bool marked = _config.select && selected;
     QColor wash = c.primary();
     wash.setAlphaF(0.1);
-    entry->setStyleSheet(u"#%1 { background: %2; border-left: 3px solid %3; }"_s.arg(
-        entry->objectName(), marked ? UiKit::hex(wash) : u"transparent"_s, marked ? UiKit::hex(c.primary()) : u"transparent"_s));
+    const QString bar = _config.selectionBar ? u"border-left: 3px solid %1;"_s.arg(
+                                                    marked ? UiKit::hex(c.primary()) : u"transparent"_s)
+                                              : QString();
+    entry->setStyleSheet(u"#%1 { background: %2; %3 }"_s.arg(entry->objectName(),
+                                                               marked ? UiKit::hex(wash) : u"transparent"_s, bar));
     if (item.menu) {
         entry->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(entry, &QWidget::customContextMenuRequested, this, [menu = item.menu] { menu(); });
@@ -185,7 +188,7 @@ QWidget *CategorySidePanel::buildItem(const Item &item, bool selected, QWidget *
     }
     // The entry of all without a name of its own says "All" in the current language.
     const QString name = !item.id && item.name.isEmpty() ? t().common().all() : BoundedText::clip(item.name, 200);
-    auto *text = UiKit::label(name, 14, marked ? QFont::DemiBold : QFont::Normal,
+    auto *text = UiKit::label(name, _config.nameSize, marked ? QFont::DemiBold : QFont::Normal,
                               marked ? c.primary() : c.label(), entry);
     // A label aligns by its text's direction; a Latin name in a right-to-left page belongs at the
     // leading edge next to its mark all the same.

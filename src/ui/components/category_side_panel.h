@@ -66,6 +66,10 @@ public:
         QString buttonName;
         std::function<QString()> buttonTooltip;
         std::function<void()> onButton;
+        // The names' pixel size.
+        int nameSize = 14;
+        // A chosen entry is marked by a bar along its leading edge besides its wash and colours.
+        bool selectionBar = true;
         // The space around an entry's mark and name.
         QMargins itemMargins = QMargins(16, 10, 16, 10);
         // Choosing an entry; without it the entries are only shown.

@@ -84,12 +84,23 @@ private:
 
 EmptyView::EmptyView(const QString& message, const QString& icon, const QString& actionLabel,
                      std::function<void()> action, QWidget* parent)
+    : EmptyView(message, icon, Sizes{}, actionLabel, std::move(action), parent)
+{
+}
+
+EmptyView::EmptyView(const QString& message, const QString& icon, Sizes sizes, QWidget* parent)
+    : EmptyView(message, icon, sizes, QString(), {}, parent)
+{
+}
+
+EmptyView::EmptyView(const QString& message, const QString& icon, Sizes sizes, const QString& actionLabel,
+                     std::function<void()> action, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("emptyView"));
-    _icon = new MaterialIconView(icon, 48, QColor(), this);
+    _icon = new MaterialIconView(icon, sizes.icon, QColor(), this);
     _icon->setObjectName(QStringLiteral("emptyViewIcon"));
-    _message = new ParagraphText(message, 14, QFont::Normal, 1.5, Qt::AlignHCenter, this);
+    _message = new ParagraphText(message, sizes.text, QFont::Normal, 1.5, Qt::AlignHCenter, this);
     _message->setObjectName(QStringLiteral("emptyViewMessage"));
 
     auto* layout = new QVBoxLayout(this);

@@ -18,14 +18,24 @@ class EmptyView : public QWidget
     Q_OBJECT
 
 public:
+    // The icon's size and the message's pixel size.
+    struct Sizes {
+        int icon = 48;
+        int text = 14;
+    };
+
     // icon: a Material Design icon name, e.g. "event_available".
     EmptyView(const QString& message, const QString& icon, const QString& actionLabel,
               std::function<void()> action, QWidget* parent = nullptr);
+    // Without a button, at other sizes.
+    EmptyView(const QString& message, const QString& icon, Sizes sizes, QWidget* parent = nullptr);
 
     QString message() const;
     QAbstractButton* button() const { return _button; }
 
 private:
+    EmptyView(const QString& message, const QString& icon, Sizes sizes, const QString& actionLabel,
+              std::function<void()> action, QWidget* parent);
     void applyColors();
 
     MaterialIconView* _icon;

@@ -197,6 +197,8 @@ ShoppingItemRow *DesktopShoppingPage::rowFor(const QString &itemId) const {
 QWidget *DesktopShoppingPage::buildCategoryPanel() {
     CategorySidePanel::Config config;
     config.itemNames = u"shoppingCategoryItem"_s;
+    // A chosen entry shows by its wash, colours and weight alone.
+    config.selectionBar = false;
     config.title = [] { return t().common().category(); };
     config.buttonName = u"shoppingManageCategories"_s;
     config.buttonTooltip = [] { return t().common().categoryManagement(); };

@@ -8,6 +8,7 @@
 #include "ui/widget/chore/chore_view_logic.h"
 #include "widgets/bounded_text.h"
 #include "widgets/card_frame.h"
+#include "widgets/clickable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -195,20 +197,48 @@ QStringList ChoreCard::menuEntries() const {
     return entries;
 }
 
+namespace {
+
+// A menu entry 48 high whose icon and text take a colour of their own (the red Delete).
+QWidgetAction *menuEntry(QMenu *menu, const QString &name, const QString &icon, const QString &text,
+                         AppColorSlot slot) {
+    auto *action = new QWidgetAction(menu);
+    action->setText(text);
+    auto *entry = new Clickable([action] { action->trigger(); }, menu);
+    entry->setObjectName(name);
+    entry->setAttribute(Qt::WA_StyledBackground);
+    entry->setAttribute(Qt::WA_Hover);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFixedHeight(48);
+    entry->setStyleSheet(u"#%1 { background: transparent; } #%1:hover { background: %2; }"_s.arg(
+        name, UiKit::hex(UiKit::colors().secondaryBackground())));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(16, 0, 24, 0);
+    row->setSpacing(12);
+    row->addWidget(UiKit::icon(icon, 20, slot, entry));
+    row->addWidget(UiKit::label(text, 14, QFont::Normal, slot, entry), 1);
+    action->setDefaultWidget(entry);
+    QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
+    menu->addAction(action);
+    return action;
+}
+
+} // namespace
+
 void ChoreCard::showMenu() {
     if (!_chore) return;
     auto *menu = new QMenu(this);
+    menu->setObjectName(u"choreCardMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const Chore chore = *_chore;
     if (menuEntries().contains(u"skip"_s)) {
-        QAction *skip = menu->addAction(QIcon(MaterialIcon::pixmap(u"skip_next"_s, 18, UiKit::colors().label(), 2.0)),
-                                        t().chore().skip());
+        QAction *skip = menuEntry(menu, u"choreMenuSkip"_s, u"skip_next"_s, t().chore().skip(), AppColorSlot::label);
         connect(skip, &QAction::triggered, this, [this, chore] {
             if (_actions.skip) _actions.skip(chore);
         });
     }
-    QAction *remove = menu->addAction(QIcon(MaterialIcon::pixmap(u"delete"_s, 18, UiKit::colors().red(), 2.0)),
-                                      t().common().delete_());
+    QAction *remove =
+        menuEntry(menu, u"choreMenuDelete"_s, u"delete"_s, t().common().delete_(), AppColorSlot::red);
     connect(remove, &QAction::triggered, this, [this, chore] {
         if (_actions.remove) _actions.remove(chore);
     });

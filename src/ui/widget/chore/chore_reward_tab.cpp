@@ -275,6 +275,52 @@ private:
     int _maxLines;
 };
 
+// A thin horizontal scroll bar over the bottom edge of `area` (whose own bar is off), moving with
+// it, shown while the content runs past the width.
+void overlayScrollBar(QAbstractScrollArea *area) {
+    constexpr int kThickness = 8;
+    QScrollBar *inner = area->horizontalScrollBar();
+    auto *bar = new QScrollBar(Qt::Horizontal, area);
+    bar->setObjectName(u"chorePointCardBar"_s);
+    bar->setFixedHeight(kThickness);
+    ThemeBinding::bind(bar, [bar] {
+        QColor handle = UiKit::colors().secondaryLabel();
+        handle.setAlphaF(handle.alphaF() * 0.6);
+        bar->setStyleSheet(u"QScrollBar:horizontal { background: transparent; height: %1px; margin: 0; border: none; }"
+                           "QScrollBar::handle:horizontal { background: %2; border-radius: %3px; min-width: 32px; }"
+                           "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+                           "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"_s
+                               .arg(kThickness)
+                               .arg(UiKit::hex(handle))
+                               .arg(kThickness / 2));
+    });
+    bar->hide();
+    const auto place = [area, bar] { bar->setGeometry(0, area->height() - kThickness, area->width(), kThickness); };
+    QObject::connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner, place](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+        bar->setSingleStep(inner->singleStep());
+        bar->setVisible(max > min);
+        place();
+        bar->raise();
+    });
+    QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    // The area's size settles after it is laid out: the bar follows it.
+    class Follower : public QObject {
+    public:
+        Follower(std::function<void()> place, QObject *parent) : QObject(parent), _place(std::move(place)) {}
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::Resize) _place();
+            return false;
+        }
+
+    private:
+        std::function<void()> _place;
+    };
+    area->installEventFilter(new Follower(place, bar));
+}
+
 // A menu entry whose text takes a colour of its own (the red Delete), with its icon.
 QWidgetAction *colouredMenuEntry(QMenu *menu, const QString &icon, const QString &text, AppColorSlot slot) {
     auto *action = new QWidgetAction(menu);
@@ -452,15 +498,15 @@ void ChoreRewardTab::renderCards() {
     _cardsArea->setVisible(balances && !balances->isEmpty());
     if (!balances || balances->isEmpty()) return;
     auto *strip = new QScrollArea(_cardsArea);
+    strip->setObjectName(u"chorePointCardStrip"_s);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The list is as high as a card; its scroll bar, shown only when the cards run past the
-    // width, takes its own room under them.
+    // The list is as high as a card, 180. Its scroll bar, shown only when the cards run past the
+    // width, is a thin one over the cards' bottom edge (within their inner margin), not a row of
+    // its own below them.
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setFixedHeight(kCardHeight);
-    QScrollBar *bar = strip->horizontalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, strip, [strip, bar](int min, int max) {
-        strip->setFixedHeight(kCardHeight + (max > min ? bar->sizeHint().height() : 0));
-    });
+    overlayScrollBar(strip);
     strip->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *row = new QWidget(strip);
     auto *layout = new QHBoxLayout(row);

@@ -156,7 +156,9 @@ ChoreTaskTab::ChoreTaskTab(ProviderContainer &container, QWidget *parent)
     setObjectName(u"choreTaskTab"_s);
     buildCategoryPanel();
     QWidget *header = buildHeader();
-    _listArea = _categories->layOutPage(this, header, buildSummary());
+    _summary = buildSummary();
+    _summary->hide();
+    _listArea = _categories->layOutPage(this, header);
 
     // Both lists arrive from one read, usually in the same turn: the list is put together once
     // they are both in, not once for each.
@@ -174,6 +176,7 @@ ChoreTaskTab::ChoreTaskTab(ProviderContainer &container, QWidget *parent)
     });
     if (auto *translations = TranslationProvider::instance()) {
         connect(translations, &TranslationProvider::translationsChanged, this, [this] {
+            if (_list) _list->setFooter(emptyView());
             renderChores();
             if (_list) _list->refreshRows();
         });
@@ -192,6 +195,7 @@ QWidget *ChoreTaskTab::buildCategoryPanel() {
     config.title = [] { return t().common().category(); };
     config.buttonSize = 18;
     config.buttonName = u"choreManageCategories"_s;
+    config.nameSize = 12;
     config.buttonTooltip = [] { return t().chore().categoryManagement(); };
     config.onButton = [this] { showChoreCategoryManageDialog(window(), _ref.container()); };
     _categories = new CategorySidePanel(std::move(config), this);
@@ -234,10 +238,7 @@ QWidget *ChoreTaskTab::buildHeader() {
 }
 
 QWidget *ChoreTaskTab::buildSummary() {
-    auto *holder = new QWidget(this);
-    auto *outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(20, 16, 20, 8);
-    auto *card = new QWidget(holder);
+    auto *card = new QWidget(this);
     card->setObjectName(u"choreSummaryCard"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     ThemeBinding::bind(card, [card] {
@@ -271,8 +272,13 @@ QWidget *ChoreTaskTab::buildSummary() {
         for (QLabel *label : {progressCaption, pointsCaption, progress, points}) label->setAlignment(leading);
         card->update();
     });
-    outer->addWidget(card);
-    return holder;
+    return card;
+}
+
+QWidget *ChoreTaskTab::emptyView() {
+    auto *empty = new EmptyView(t().chore().noChores(), u"check_circle_outline"_s, EmptyView::Sizes{64, 16}, this);
+    empty->setObjectName(u"choreEmptyView"_s);
+    return empty;
 }
 
 QString ChoreTaskTab::progressText() const { return _progress->text(); }
@@ -334,13 +340,6 @@ void ChoreTaskTab::renderChores() {
     _progress->setText(t().chore().progressCount({.completed = summary.done, .total = summary.total}));
     _points->setText(QString::number(summary.points) + u" pt"_s);
 
-    if (todays.isEmpty() && overdue.isEmpty()) {
-        if (_listStandIn && _listStandIn->objectName() == u"choreEmptyView"_s) return;
-        auto *empty = new EmptyView(t().chore().noChores(), u"check_circle_outline"_s, QString(), {}, this);
-        empty->setObjectName(u"choreEmptyView"_s);
-        showInPlaceOfList(empty);
-        return;
-    }
     QList<RowEntry> entries;
     QList<VirtualList::Item> items;
     // A chore whose content hash (worked out when it was read) matches the one shown keeps its
@@ -370,10 +369,15 @@ void ChoreTaskTab::renderChores() {
         _listStandIn = nullptr;
         _list = new VirtualList(_rows.get(), this);
         _list->setObjectName(u"choreList"_s);
-        _list->setContentMargins(QMargins(20, 8, 20, 16));
+        _list->setContentMargins(QMargins(20, 16, 20, 16));
         _list->setSpacing(8);
+        // The summary card leads the list, 24 above its first row, and shows also when there is no
+        // chore at all; the empty view then follows it.
+        _list->setHeader(_summary, 24);
+        _list->setFooter(emptyView());
         _listArea->addWidget(_list);
     }
+    _list->setFooterShown(todays.isEmpty() && overdue.isEmpty());
     const QList<VirtualList::Item> revised = _revisions.items(
         shownChores, [](const Chore &chore) -> const QString & { return chore.id(); },
         [](const Chore &a, const Chore &b) { return a.contentHash() == b.contentHash(); });
@@ -386,6 +390,11 @@ void ChoreTaskTab::renderChores() {
 }
 
 void ChoreTaskTab::showInPlaceOfList(QWidget *view) {
+    if (_list) {
+        // The summary shows with the list only: kept aside while a view stands in for it.
+        _summary->hide();
+        _summary->setParent(this);
+    }
     delete _list;
     _list = nullptr;
     _rows->entries.clear();

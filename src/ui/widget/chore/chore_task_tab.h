@@ -55,6 +55,7 @@ private:
     QWidget *buildCategoryPanel();
     QWidget *buildHeader();
     QWidget *buildSummary();
+    QWidget *emptyView();
     void renderChores();
     // renderChores() once the current turn is over (several changes in one turn render once).
     void renderSoon();
@@ -73,6 +74,8 @@ private:
     QPushButton *_add = nullptr;
     QLabel *_progress = nullptr;
     QLabel *_points = nullptr;
+    // The summary card: the list's header while the list is shown, kept aside otherwise.
+    QWidget *_summary = nullptr;
     QVBoxLayout *_listArea = nullptr;
     QWidget *_listStandIn = nullptr;
     class Rows;

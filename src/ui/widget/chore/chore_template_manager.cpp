@@ -378,9 +378,8 @@ QWidget *ChoreTemplateSelectDialog::presetCard(const ChorePreset &preset, QWidge
     card->setProperty("choreCard", true);
     ThemeBinding::bind(card, [card] {
         const AppColors c = UiKit::colors();
-        card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: 1px solid %2; "
-                            "border-radius: 12px; }"_s
-                                .arg(UiKit::hex(c.secondaryBackground()), UiKit::hex(c.separator())));
+        card->setStyleSheet(u"QWidget[choreCard=\"true\"] { background: %1; border: none; border-radius: 12px; }"_s
+                                .arg(UiKit::hex(c.secondaryBackground())));
     });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);

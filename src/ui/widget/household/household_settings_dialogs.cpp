@@ -296,7 +296,20 @@ ClosingDateSettingDialog::ClosingDateSettingDialog(ProviderContainer &container,
     _day->setObjectName(u"householdClosingDay"_s);
     _day->addItem(c.monthEnd(), 0);
     for (int d = 1; d <= 31; ++d) _day->addItem(c.dayValue(d), d);
-    Kit::addCaptioned(choice, c.dayLabel(), _day);
+    // The caption in the main text colour at 14 px, medium; the drop-down in a box with a 1 px
+    // border in the border colour and corners of 8.
+    auto *caption = UiKit::label(c.dayLabel(), 14, QFont::Medium, AppColorSlot::label, _choice);
+    caption->setObjectName(u"householdClosingDayCaption"_s);
+    choice->addWidget(caption);
+    choice->addSpacing(8);
+    choice->addWidget(_day);
+    choice->addSpacing(12);
+    ThemeBinding::bind(_day, [day = _day] {
+        const AppColors colors = UiKit::colors();
+        day->setStyleSheet(u"QComboBox#householdClosingDay { background: transparent; color: %1; border: 1px solid %2; "
+                           "border-radius: 8px; padding: 8px; font-size: 14px; }"_s
+                               .arg(UiKit::hex(colors.label()), UiKit::hex(colors.border())));
+    });
     _example = UiKit::label(QString(), 13, QFont::Normal, AppColorSlot::secondaryLabel, this);
     _example->setObjectName(u"householdClosingExample"_s);
     _exampleBox = infoBox(_choice, _example);

@@ -784,11 +784,15 @@ QCoro::Task<void> RecipeFormDialog::runSave(RecipeFormDialog *self) {
         qCWarning(lcRecipeForm).noquote() << "[Recipe] Error saving recipe:" << Exception::textOf(e);
         failure = std::current_exception();
     }
-    // Read again whatever the outcome: a save that failed part-way may have stored some of it
-    // (the recipe row, a new main picture), and the detail and library behind the form must show
-    // what is stored, also when the member then cancels.
-    if (failure) savedId = f.id.isEmpty() ? saver->recipeId() : f.id;
-    RecipeNotifier::invalidateRecipe(*container, savedId);
+    if (failure) {
+        // A save that failed part-way may have stored some of it (the recipe row, a new main
+        // picture): the detail and library behind the form read it all again, also when the member
+        // then cancels.
+        RecipeNotifier::invalidateRecipe(*container, f.id.isEmpty() ? saver->recipeId() : f.id);
+    } else {
+        RecipeNotifier::invalidateSavedRecipe(*container, savedId, f.id.isEmpty(), !draft.ingredients.isEmpty(),
+                                              !draft.steps.isEmpty());
+    }
     if (!guard) co_return;
     self->_saving = false;
     self->renderSaveButton();

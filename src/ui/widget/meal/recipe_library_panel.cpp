@@ -18,6 +18,7 @@
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
 #include "widgets/virtual_list.h"
+#include "reactive/object_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -313,8 +314,18 @@ void RecipeLibraryPanel::openRecipe(const QString &recipeId) {
     showRecipeDetailDialog(this, _ref.container(), recipeId);
 }
 
-void RecipeLibraryPanel::createRecipe() {
-    launch(showRecipeFormDialog(this, _ref.container(), std::nullopt), QStringLiteral("RecipeLibraryPanel"));
+void RecipeLibraryPanel::createRecipe() { launch(createThenReload(this), QStringLiteral("RecipeLibraryPanel")); }
+
+QCoro::Task<void> RecipeLibraryPanel::createThenReload(RecipeLibraryPanel *self) {
+    ObjectGuard guard(self);
+    ProviderContainer *container = &self->_ref.container();
+    QCoro::Task<std::optional<bool>> form = showRecipeFormDialog(self, *container, std::nullopt);
+    const std::optional<bool> saved = co_await form;
+    if (!guard || saved != true) co_return;
+    // The list stays in place until the reloaded one arrives.
+    container->invalidate(recipesProvider);
+    container->invalidate(tabRecipesProvider);
+    container->invalidate(tabRecipesCountProvider);
 }
 
 QMenu *RecipeLibraryPanel::showSortMenu() {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 class QLabel;
@@ -82,6 +84,7 @@ public:
     // The detail of a recipe (a card's click) and the form for a new one (the create button).
     void openRecipe(const QString &recipeId);
     void createRecipe();
+    static QCoro::Task<void> createThenReload(RecipeLibraryPanel *self);
 
 private:
     class Cards;

@@ -39,11 +39,6 @@ QScrollArea *moodPictureStripScroll(QWidget *strip, int height, QWidget *parent)
     return scroll;
 }
 
-QString moodWriteFailedText(const QString &error) {
-    // A failure that already reads as the client's own sentence (a busy backend, whose answer to
-    // the write may have been lost) is shown as it stands, not inside a second one.
-    if (error == t().error().occurredGeneric()) return error;
-    return t().error().occurred(error);
-}
+QString moodWriteFailedText(const QString &error) { return t().error().occurred(error); }
 
 }  // namespace kivelo

@@ -18,7 +18,7 @@ QScrollArea *moodBodyScroll(QWidget *body, QWidget *parent);
 QScrollArea *moodPictureStripScroll(QWidget *strip, int height, QWidget *parent);
 
 // The snack bar's text for a failed mood, comment or bookmark write: "An error occurred: <why>",
-// or the client's own sentence alone when the failure already reads as that (a busy backend).
+// whatever the failure's own text (a busy backend's reads "An error occurred" too).
 QString moodWriteFailedText(const QString &error);
 
 }  // namespace kivelo

@@ -48,20 +48,9 @@ void ShoppingThumbnail::setImage(const ShoppingListItemImage &image) {
         update();
         return;
     }
-    const QString key = cacheKey(image.imageId());
-    if (_image->key() == key && _image->state() != NetworkImage::State::failed && _shown == Shown::picture) {
-        return;
-    }
-    // A picture in memory needs no URL: the id names it.
-    if (_image->isInMemory(key)) {
-        _ring->hide();
-        _image->setSource(key, QUrl());
-        _image->show();
-        _shown = Shown::picture;
-        update();
-        return;
-    }
-    _pendingKey = key;
+    // Each showing asks for a fresh signed URL, the ring standing in until it comes; the bytes of a
+    // picture already fetched are then taken from the cache under its id.
+    _pendingKey = cacheKey(image.imageId());
     _image->clear();
     _image->hide();
     _ring->show();

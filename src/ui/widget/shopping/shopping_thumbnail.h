@@ -15,8 +15,8 @@ class ProgressRing;
 
 // One picture of a shopping item as a square tile, scaled to cover. A picture without a stored
 // file shows an image icon; while its URL is signed a small ring; when signing or loading fails a
-// broken-image icon. Pictures are cached by their id, so a picture already on screen (or on disk)
-// is drawn again without signing a new URL.
+// broken-image icon. Every setImage() signs a fresh URL; the fetched bytes are cached by the
+// picture's id.
 class ShoppingThumbnail : public QWidget {
     Q_OBJECT
 

@@ -14,6 +14,8 @@ CategoryEditor::Config todoCategoryEditor(bool adding, CategoryEditDialog::OnSav
     config.nameHint = [] { return t().todo().enterCategoryName(); };
     config.saveLabel = [adding] { return adding ? t().common().add() : t().common().save(); };
     config.emptyNameMessage = [] { return t().todo().pleaseEnterCategoryName(); };
+    // Enter in the name field does nothing further: only the button saves.
+    config.enterSaves = false;
     config.save = [onSave = std::move(onSave)](CategoryDraft draft) {
         // A failed write closes the dialog as a stored one does; the reloaded list shows what is stored.
         return categoryWriteUntold(onSave(draft.name));
