@@ -1,4 +1,5 @@
 #include "data/meal_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/child_rows_edit.h"
@@ -476,8 +477,8 @@ QCoro::Task<Recipe> MealDataSource::runCreateRecipe(MealDataSource self, Recipe 
         f.createdAt = now;
         f.updatedAt = now;
     });
-    // An upsert on the client-made id: a retry of a save stores the recipe once.
-    co_await self.client()->from(kRecipes).upsert(recipeRow(stored, now.toIso8601())).execute();
+    // The client-made id is kept for a retry of a save: the recipe is stored once.
+    co_await insertOnce(self.client(), kRecipes, recipeRow(stored, now.toIso8601()));
     co_return stored;
 }
 

@@ -1,4 +1,5 @@
 #include "data/mood_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/table_access.h"
@@ -114,7 +115,7 @@ QCoro::Task<QStringList> saveMoodByFunction(SupabaseClient *client, QJsonObject 
 
 // The steps of a save made as table calls, one request each.
 QCoro::Task<void> createDailyMood(SupabaseClient *client, QJsonObject row) {
-    co_await client->from(kMoods).insert(row).execute();
+    co_await insertOnce(client, kMoods, row);
 }
 
 // False when no row was changed (the caller is not the mood's author, or it is gone).
@@ -371,18 +372,9 @@ QCoro::Task<void> MoodDataSource::runCreateComment(MoodDataSource self, QString 
     if (!memberId || !groupId) {
         co_return;
     }
-    if (id.isEmpty()) {
-        co_await self.client()
-            ->from(kComments)
-            .insert(commentRow(Uuid::v4(), dailyMoodId, *groupId, *memberId, content))
-            .execute();
-        co_return;
-    }
     // A comment sent again after its answer was lost is already stored under this id.
-    co_await self.client()
-        ->from(kComments)
-        .upsert(commentRow(id, dailyMoodId, *groupId, *memberId, content), u"id"_s, true)
-        .execute();
+    co_await insertOnce(self.client(), kComments,
+                        commentRow(id.isEmpty() ? Uuid::v4() : id, dailyMoodId, *groupId, *memberId, content));
 }
 
 QCoro::Task<void> MoodDataSource::deleteComment(QString id) { return runDeleteComment(*this, std::move(id)); }

@@ -1,4 +1,5 @@
 #include "data/todo_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/child_rows_edit.h"
@@ -287,9 +288,9 @@ QCoro::Task<void> TodoDataSource::createTodo(CreateTodo input) { return runCreat
 
 QCoro::Task<void> TodoDataSource::runCreateTodo(TodoDataSource self, CreateTodo input) {
     const QJsonObject row = todoRow(input);
-    // An upsert on the client-made id: sending the same create again (after a later step failed)
-    // stores the row once instead of failing on its own earlier insert.
-    co_await self.client()->from(kTodos).upsert(row).execute();
+    // Sending the same create again (after a later step failed or its answer was lost) stores the
+    // row once instead of failing on its own earlier insert.
+    co_await insertOnce(self.client(), kTodos, row);
     if (!input.assignedToAll() && input.assigneeId()) {
         co_await runCreateAssignee(self, input.id(), *input.assigneeId(), false);
     }
