@@ -86,7 +86,10 @@ GatewayServer::GatewayServer(Identify identify, BodyLimit bodyLimit)
     return _admitted ? _admitted(req, res) : HandlerResponse::Unhandled;
   });
   // Called once the answer is ready, before it is written to nginx (which takes it at once).
-  set_post_routing_handler([](const httplib::Request&, httplib::Response&) { servedSlot.reset(); });
+  set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    servedSlot.reset();
+    if (_answered) _answered(req, res);
+  });
 }
 
 void GatewayServer::widenBacklog() {

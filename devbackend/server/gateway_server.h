@@ -45,6 +45,8 @@ class GatewayServer : public httplib::Server {
 
   // Called once a request has its slot, before its route (the tests' injected delays and faults).
   void setAdmittedHandler(HandlerWithResponse handler) { _admitted = std::move(handler); }
+  // Called with every answer just before it is written to nginx (the tests' lost answers).
+  void setAnsweredHandler(Handler handler) { _answered = std::move(handler); }
 
   // After bind_to_port: lets the kernel queue a burst of new connections (the HTTP library asks
   // for 5).
@@ -54,6 +56,7 @@ class GatewayServer : public httplib::Server {
   Identify _identify;
   BodyLimit _bodyLimit;
   HandlerWithResponse _admitted;
+  Handler _answered;
 };
 
 }  // namespace kivelo

@@ -47,6 +47,29 @@ void noContent(httplib::Response& res) {
   res.status = 204;
 }
 
+// Whether the answer this worker is writing now is to be lost (set once the request is admitted).
+thread_local bool loseThisAnswer = false;
+
+// The request was handled and its writes committed; its answer goes to nginx as an empty one that
+// redirects it to its internal /test-lost-answer location, which closes the caller's connection
+// without a byte (scripts/backend). That is what a caller sees when its link drops, or a front
+// server goes away, after the backend committed: no status, no body it could take for an answer.
+void loseAnswer(const httplib::Request&, httplib::Response& res) {
+  if (!loseThisAnswer) return;
+  loseThisAnswer = false;
+  httplib::Headers kept;
+  for (const char* name : {"Connection", "Keep-Alive"}) {
+    if (res.has_header(name)) kept.emplace(name, res.get_header_value(name));
+  }
+  res.headers = std::move(kept);
+  res.status = 200;
+  res.body.clear();
+  res.content_length_ = 0;
+  res.content_provider_ = nullptr;
+  res.set_header("Content-Length", "0");
+  res.set_header("X-Accel-Redirect", "/test-lost-answer");
+}
+
 void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   if (!ctx.settings().testMode) return;
   auto& controls = TestControls::shared();
@@ -56,9 +79,11 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   const auto inject = [&controls](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/test/v1/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     controls.waitWhileHeld(req.method, req.path);
+    loseThisAnswer = false;
     if (const int ms = controls.delayFor(req.path); ms > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const auto status = controls.takeFailure(req.method, req.path);
+    loseThisAnswer = !status && controls.takeLostAnswer(req.method, req.path);
     // With a body still unread the answer waits for the handler: the library reads the body
     // first, so the next request on the connection starts where it should.
     const bool hasBody =
@@ -72,8 +97,10 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
   };
   if (auto* gateway = dynamic_cast<GatewayServer*>(&server)) {
     gateway->setAdmittedHandler(inject);
+    gateway->setAnsweredHandler(loseAnswer);
   } else {
     server.set_pre_routing_handler(inject);
+    server.set_post_routing_handler(loseAnswer);
   }
 
   // {"count": N, "status": 502|503|504|…}: the next N media part uploads answer that status.
@@ -98,6 +125,15 @@ void registerTestControlRoutes(httplib::Server& server, Context& ctx) {
                 controls.failOnce(b.value("method").toString().toUpper().toStdString(), textIn(b, "path"),
                                   intIn(b, "status", 400, 599),
                                   b.contains("count") ? intIn(b, "count", 1, 1000000) : 1);
+                noContent(res);
+              }));
+  // {"path": prefix, "method": "POST"?, "count": C?}: the next matching request (the next C of
+  // them) is handled, its writes committed, and its answer lost: the connection closes unanswered.
+  server.Post("/test/v1/faults/lose-answer",
+              guarded([&controls](const httplib::Request& req, httplib::Response& res) {
+                const auto b = body(req);
+                controls.loseAnswers(b.value("method").toString().toUpper().toStdString(), textIn(b, "path"),
+                                     b.contains("count") ? intIn(b, "count", 1, 1000000) : 1);
                 noContent(res);
               }));
   // {"path": prefix, "method": "GET"?}: matching requests wait until DELETE /test/v1/faults/hold

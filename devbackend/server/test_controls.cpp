@@ -70,6 +70,22 @@ std::optional<int> TestControls::takeFailure(const std::string& method, const st
   return std::nullopt;
 }
 
+void TestControls::loseAnswers(const std::string& method, const std::string& pathPrefix, int count) {
+  std::lock_guard lock(_mutex);
+  _lostAnswers.push_back({method, pathPrefix, 0, count});
+}
+
+bool TestControls::takeLostAnswer(const std::string& method, const std::string& path) {
+  std::lock_guard lock(_mutex);
+  for (auto it = _lostAnswers.begin(); it != _lostAnswers.end(); ++it) {
+    if ((it->method.empty() || it->method == method) && startsWith(path, it->pathPrefix)) {
+      if (--it->count <= 0) _lostAnswers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TestControls::hold(const void* request, std::optional<int> status) {
   std::lock_guard lock(_mutex);
   if (status) {
@@ -126,6 +142,7 @@ void TestControls::clearFaults() {
     _delayMs = 0;
     _delayPrefix.clear();
     _failures.clear();
+    _lostAnswers.clear();
     _held.clear();
   }
   releaseAnswers();

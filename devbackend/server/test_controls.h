@@ -34,6 +34,12 @@ class TestControls {
   void failOnce(const std::string& method, const std::string& pathPrefix, int status, int count = 1);
   std::optional<int> takeFailure(const std::string& method, const std::string& path);
 
+  // The next request with this method ("" = any) and path prefix (the next `count` of them) is
+  // handled as usual, its writes committed, and then its answer is lost: the caller sees its
+  // connection closed without a byte of the answer (see loseAnswer in test_control_routes.cpp).
+  void loseAnswers(const std::string& method, const std::string& pathPrefix, int count = 1);
+  bool takeLostAnswer(const std::string& method, const std::string& path);
+
   // A failure taken for a request whose body is not read yet waits for its handler, so the
   // connection stays usable: `hold` files it (or clears a stale one) under the request object,
   // `takeHeld` hands it out once. Every handler asks (guarded(), serviced()).
@@ -107,6 +113,7 @@ class TestControls {
   int _delayMs = 0;
   std::string _delayPrefix;
   std::vector<Failure> _failures;
+  std::vector<Failure> _lostAnswers;  // status unused
   std::map<const void*, int> _held;
   struct HoldRule {
     std::string method;

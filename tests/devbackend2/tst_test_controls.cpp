@@ -1,7 +1,9 @@
 // The stand-in's analytics capture, release feed and test-mode fault controls.
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
+#include <QUuid>
 #include <QXmlStreamReader>
 
 #include <atomic>
@@ -158,6 +160,43 @@ class TestControlsTest : public QObject {
     QCOMPARE(next.status, 200);
     QVERIFY(next.json.contains("validationMessages"));
     QVERIFY(backend.control("analytics", {}, "DELETE"));
+  }
+
+  // A lost answer: the write is committed, the caller's connection closes without a byte of the
+  // answer (not an error page it could read as one); other methods, later requests and requests
+  // after a clear are answered.
+  void lostAnswerAfterTheCommit() {
+    BackendClient backend;
+    const std::string path = "/rest/v1/support_messages";
+    const auto insert = [&](const QString& id) {
+      const QJsonObject row{{"id", id}, {"subject", "lost answer"}, {"body", "b"}};
+      return backend.http().Post(path, backend.headers(), QJsonDocument(row).toJson(QJsonDocument::Compact).toStdString(),
+                                 "application/json");
+    };
+    const auto stored = [&](const QString& id) {
+      const auto read = backend.send("GET", path + "?select=id,subject&id=eq." + id.toStdString(),
+                                     backend.headers(backend.serviceKey()));
+      return read.status == 200 ? QJsonDocument::fromJson(QByteArray::fromStdString(read.body)).array().size() : -1;
+    };
+    const QString first = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVERIFY(backend.control("faults/lose-answer", {{"path", path.c_str()}, {"method", "POST"}}));
+    QCOMPARE(stored(first), 0);
+    const auto lost = insert(first);
+    QVERIFY(!lost);
+    QCOMPARE(lost.error(), httplib::Error::Read);
+    QCOMPARE(stored(first), 1);
+
+    const QString second = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto answered = insert(second);
+    QVERIFY(answered);
+    QCOMPARE(answered->status, 201);
+    QCOMPARE(stored(second), 1);
+
+    QVERIFY(backend.control("faults/lose-answer", {{"path", path.c_str()}, {"count", 5}}));
+    QVERIFY(backend.control("faults", {}, "DELETE"));
+    const auto afterClear = insert(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QVERIFY(afterClear);
+    QCOMPARE(afterClear->status, 201);
   }
 };
 
