@@ -1,4 +1,5 @@
 #include "data/album_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/json_values.h"
@@ -89,6 +90,7 @@ QJsonObject albumImageRow(const QString &imageId, const QString &groupId, const 
 QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const QString &albumId,
                          const QString &userId, const QString &at) {
     QJsonObject o;
+    o.insert(u"id"_s, linkRowId({albumId, imageId}));
     o.insert(u"album_id"_s, albumId);
     o.insert(u"image_id"_s, imageId);
     o.insert(u"group_id"_s, groupId);
@@ -106,10 +108,10 @@ QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const Q
 // is the one reported, also when that delete fails too (then logged: a row without a file stays).
 QCoro::Task<void> addAlbumMediaByRows(SupabaseClient *client, QJsonObject imageRow, QJsonObject linkRow) {
     const QString imageId = imageRow.value(u"id"_s).toString();
-    co_await client->from(u"app_images"_s).insert(imageRow).execute();
+    co_await insertOnce(client, u"app_images"_s, imageRow);
     std::exception_ptr failure;
     try {
-        co_await client->from(kAlbumImages).insert(linkRow).execute();
+        co_await insertOnce(client, kAlbumImages, linkRow);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
@@ -501,14 +503,17 @@ QCoro::Task<AlbumMediaPage> AlbumDataSource::runFetchMediaPage(AlbumDataSource s
         AnswerReader::Place::worker);
 }
 
-QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input) { return runCreate(*this, std::move(input)); }
+QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input, QString id) {
+    return runCreate(*this, std::move(input), std::move(id));
+}
 
-QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum input) {
+QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum input, QString id) {
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto userId = co_await self._preferences.loadUserId();
     if (!groupId || !userId) throw Exception(u"Group or User not found"_s);
-    const QJsonObject row = createRow(input, *groupId, *userId);
-    const QJsonObject created = co_await kAlbumRows.insertReturning(self.client(), row);
+    QJsonObject row = createRow(input, *groupId, *userId);
+    row.insert(u"id"_s, keptOrNewId(id));
+    const QJsonObject created = co_await insertOnceReturning(self.client(), kAlbumRows.name(), row);
     co_return Album::fromJson(created);
 }
 

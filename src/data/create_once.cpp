@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QUuid>
 
 #include <utility>
 
@@ -69,6 +70,14 @@ PostgrestQuery createPatchOf(SupabaseClient *client, const QString &table, const
 QString CreateOnce::id() {
     if (_id.isEmpty()) _id = Uuid::v4();
     return _id;
+}
+
+QString keptOrNewId(const QString &kept) { return kept.isEmpty() ? Uuid::v4() : kept; }
+
+QString linkRowId(const QStringList &linkedIds) {
+    // A fixed namespace of this client's own: name-based ids never meet the random ones.
+    static const QUuid kLinks = QUuid::fromString(u"6f1d2a4e-3c7b-4e59-9a0d-5b8c1e2f7a31"_s);
+    return QUuid::createUuidV5(kLinks, linkedIds.join(u'/')).toString(QUuid::WithoutBraces);
 }
 
 namespace create_once_detail {

@@ -40,6 +40,14 @@ private:
     QString _id;
 };
 
+// The id a form kept for its create, or a new one for a caller with none (a create it never sends
+// again).
+QString keptOrNewId(const QString &kept);
+
+// The id of a row that only links others (a picture to its expense): the same for the same linked
+// ids, so an attempt sent again names the row the earlier one stored.
+QString linkRowId(const QStringList &linkedIds);
+
 // Inserts `rows` (one object, or an array of objects of the same keys) so that sending it again
 // stores it once; `key` names the columns (comma-separated) of the table's primary key or unique
 // constraint that each row carries. Every other refusal stays a failure (another unique value

@@ -40,12 +40,12 @@ QCoro::Task<void> createHouseholdCategory(ProviderContainer *container, bool isE
     if (isExpense) {
         QCoro::Task<QList<ExpenseCategory>> current = source->fetchExpenseCategories(isGroup);
         count = int((co_await current).size());
-        QCoro::Task<void> write = source->createExpenseCategory(draft.emoji, draft.name, count, isGroup);
+        QCoro::Task<void> write = source->createExpenseCategory(draft.emoji, draft.name, count, isGroup, draft.newId);
         co_await write;
     } else {
         QCoro::Task<QList<IncomeCategory>> current = source->fetchIncomeCategories(isGroup);
         count = int((co_await current).size());
-        QCoro::Task<void> write = source->createIncomeCategory(draft.emoji, draft.name, count, isGroup);
+        QCoro::Task<void> write = source->createIncomeCategory(draft.emoji, draft.name, count, isGroup, draft.newId);
         co_await write;
     }
 }
