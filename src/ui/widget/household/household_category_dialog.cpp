@@ -180,7 +180,7 @@ HouseholdCategoryManageDialog::HouseholdCategoryManageDialog(ProviderContainer &
 HouseholdCategoryEditDialog::HouseholdCategoryEditDialog(ProviderContainer &container, bool isExpense,
                                                          std::optional<QString> id, QString name,
                                                          std::optional<QString> emoji, QWidget *parent)
-    : CategoryEditor(householdCategoryEditor(container, isExpense, id), CategoryDraft{name, emoji, QString(), QString()},
+    : CategoryEditor(householdCategoryEditor(container, isExpense, id), CategoryDraft{name, emoji, QString(), QString(), QString()},
                      parent) {
     setObjectName(u"categoryEditDialog"_s);
 }
