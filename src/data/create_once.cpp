@@ -93,7 +93,7 @@ QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList 
         // Bookkeeping stamps differ in every attempt: they alone never make a write.
         if (keyColumns.contains(column) || column == u"created_at"_s || column == u"updated_at"_s) continue;
         for (const QJsonObject &sent : std::as_const(earlier)) {
-            if (sent.value(column) != field.value()) {
+            if (sent.contains(column) && sent.value(column) != field.value()) {
                 changed.insert(column, field.value());
                 break;
             }
@@ -108,6 +108,17 @@ QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList 
     return changed;
 }
 
+void remember(const QString &key, const QJsonObject &row) {
+    Attempts &record = createAttempts();
+    const QMutexLocker lock(&record.mutex);
+    QList<QJsonObject> &earlier = record.sent[key];
+    if (earlier.isEmpty()) {
+        record.order.append(key);
+        if (record.order.size() > kRememberedCreates) record.sent.remove(record.order.takeFirst());
+    }
+    earlier.append(row);
+}
+
 void forgetAttempts() {
     Attempts &record = createAttempts();
     const QMutexLocker lock(&record.mutex);
@@ -116,6 +127,12 @@ void forgetAttempts() {
 }
 
 } // namespace create_once_detail
+
+void changedAfterCreate(const QString &table, const QString &id, const QJsonObject &fields) {
+    QJsonObject row = fields;
+    row.insert(u"id"_s, id);
+    create_once_detail::remember(createAttemptKey(table, {u"id"_s}, row), row);
+}
 
 QCoro::Task<void> insertOnce(SupabaseClient *client, QString table, QJsonValue rows, QString key) {
     const QStringList keyColumns = createKeyColumnsOf(key);

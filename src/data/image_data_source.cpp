@@ -217,6 +217,22 @@ QCoro::Task<> ImageDataSource::runInsertLinks(ImageDataSource self, QString item
     }
 }
 
+QCoro::Task<QStringList> ImageDataSource::storedImageIds(QStringList imageIds) {
+    return runStoredIds(*this, std::move(imageIds));
+}
+
+QCoro::Task<QStringList> ImageDataSource::runStoredIds(ImageDataSource self, QStringList imageIds) {
+    QStringList stored;
+    if (imageIds.isEmpty()) co_return stored;
+    const QJsonArray rows = co_await self.client()
+                                ->from(QStringLiteral("app_images"))
+                                .select(QStringLiteral("id"))
+                                .inList(QStringLiteral("id"), imageIds)
+                                .rows();
+    for (const QJsonValue& row : rows) stored.append(row.toObject().value(QStringLiteral("id")).toString());
+    co_return stored;
+}
+
 QCoro::Task<> ImageDataSource::deleteShoppingListItemImages(QStringList imageIds) {
     return runDeleteLinks(*this, std::move(imageIds));
 }

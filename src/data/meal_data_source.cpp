@@ -490,6 +490,8 @@ QCoro::Task<void> MealDataSource::updateRecipe(Recipe recipe) {
 
 QCoro::Task<void> MealDataSource::deleteRecipe(QString id) {
     const QString now = Timestamp::nowUtc().toIso8601();
+    // A new recipe set aside after its save failed comes back when that save is tried again.
+    changedAfterCreate(kRecipes, id, QJsonObject{{u"deleted_at"_s, now}});
     return runPatch(*this, kRecipes, std::move(id), stampPatch(u"deleted_at"_s, now, now));
 }
 

@@ -96,6 +96,14 @@ QCoro::Task<std::optional<QString>> ExpenseNotifier::runCreate(ExpenseNotifier s
             qCDebug(lcExpenses) << "createExpense: no images to upload";
         } else {
             qCDebug(lcExpenses).noquote() << u"createExpense: uploading %1 images..."_s.arg(images.size());
+            if (!attempts->uploaded.isEmpty()) {
+                // A picture an earlier attempt uploaded is linked as it is, unless it is gone since.
+                const QStringList kept = attempts->uploaded.values();
+                const QStringList stored = co_await self._images->storedImageIds(kept);
+                for (auto it = attempts->uploaded.begin(); it != attempts->uploaded.end();) {
+                    it = stored.contains(it.value()) ? std::next(it) : attempts->uploaded.erase(it);
+                }
+            }
             const QStringList imageIds = co_await uploadAll(self, images, true, attempts);
             qCDebug(lcExpenses).noquote() << u"createExpense: inserting expense images, expenseId=%1, imageIds=[%2]"_s.arg(
                 *id, imageIds.join(u", "_s));
