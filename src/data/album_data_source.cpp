@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -603,7 +604,12 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     if (const auto problem = MediaFileCheck::problem(filePath, MediaFileCheck::Accept::picturesAndVideos)) {
         throw Exception(*problem);
     }
-    const QString imageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The picture's id is made once per album and file and kept until its rows are known stored:
+    // the same file uploaded again after a lost answer names the picture stored before.
+    static QHash<QString, QString> pending;
+    const QString attempt = albumId + u'\n' + info.absoluteFilePath();
+    if (!pending.contains(attempt)) pending.insert(attempt, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString imageId = pending.value(attempt);
     const qint64 size = info.size();
     const QString key = co_await self._worker->uploadToR2Multipart(albumId, filePath, imageId, *groupId,
                                                                    std::nullopt, onProgress);
@@ -617,6 +623,7 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     co_await OptionalRpc::call<void>(
         client, kAddMedia, [&] { return client->rpc(kAddMedia, arguments).execute(); },
         [&] { return addAlbumMediaByRows(client, imageRow, linkRow); });
+    pending.remove(attempt);
     co_return imageId;
 }
 

@@ -9,6 +9,7 @@
 #include "data/create_once.h"
 #include "data/household_data_source.h"
 #include "data/image_data_source.h"
+#include "data/service/r2_storage_service.h"
 #include "design_system/app_style.h"
 #include "foundation/core/exception.h"
 #include "household/household_fixture.h"
@@ -47,10 +48,12 @@ enum class Create {
     noteFolder,
     note,
     album,
+    albumPicture,
     mealPlan,
 };
 
 const QString kMark = QStringLiteral("Lost answer");
+const QString kGardenAlbum = QStringLiteral("82000000-0000-4000-8000-000000000003");
 
 } // namespace
 
@@ -185,6 +188,16 @@ class StoredOnceTest : public QObject {
         }
         case Create::note:
             return awaitTask(_container->notifier(noteNotifierProvider).createNote(std::nullopt)).has_value();
+        case Create::albumPicture: {
+            // The same file picked again for the same album.
+            auto worker = std::make_shared<R2StorageService>(_fx->client.get());
+            const QString base = _fx->backend->env().mediaWorkerUrl;
+            worker->setBaseUrlSource([base] { return base; });
+            AlbumDataSource albums(PreferencesService{},
+                                   std::make_shared<ImageDataSource>(PreferencesService{}, _fx->client.get()), worker,
+                                   _fx->client.get());
+            return !fails(albums.uploadImageToAlbum(kGardenAlbum, picture(), {}));
+        }
         case Create::mealPlan:
             return awaitTask(_container->notifier(mealPlanNotifierProvider)
                                  .addMealPlanWithMemo(QDate::currentDate(), kMark, MealSlot::dinner));
@@ -223,6 +236,10 @@ class StoredOnceTest : public QObject {
                              .arg(kSatoFamily));
         case Create::album:
             return value(u"select count(*) || '|' || max(title) from public.albums where title like '%1'"_qs.arg(like));
+        case Create::albumPicture:
+            return value(u"select count(*) || '|' || count(distinct i.id) from public.album_images l "
+                         "join public.app_images i on i.id = l.image_id "
+                         "where l.album_id = '%1' and l.created_at > now() - interval '2 minutes'"_qs.arg(kGardenAlbum));
         case Create::mealPlan:
             return value(u"select count(*) || '|' || max(memo) from public.meal_plans where memo like '%1' and deleted_at is null"_qs
                              .arg(like));
@@ -242,8 +259,10 @@ class StoredOnceTest : public QObject {
                  "delete from public.note_folders where name like '%1';"
                  "delete from public.albums where title like '%1';"
                  "delete from public.meal_plans where memo like '%1';"
+                 "delete from public.app_images where id in (select image_id from public.album_images "
+                 "where album_id = '%3' and created_at > now() - interval '10 minutes');"
                  "delete from public.notes where group_id = '%2' and created_at > now() - interval '10 minutes' "
-                 "and coalesce(title, '') = '';"_qs.arg(like, kSatoFamily));
+                 "and coalesce(title, '') = '';"_qs.arg(like, kSatoFamily, kGardenAlbum));
     }
 
 private slots:
@@ -298,6 +317,9 @@ private slots:
         QTest::newRow("note folder") << Create::noteFolder << u"/rest/v1/note_folders"_qs << u"1|%1"_qs.arg(second);
         QTest::newRow("note") << Create::note << u"/rest/v1/notes"_qs << u"1|"_qs;
         QTest::newRow("album") << Create::album << u"/rest/v1/albums"_qs << u"1|%1"_qs.arg(second);
+        // The picture's row and its link: by the server function, or as table calls without it.
+        QTest::newRow("album picture") << Create::albumPicture << u"/rest/v1/rpc/add_album_media|/rest/v1/album_images"_qs
+                                       << u"1|1"_qs;
         QTest::newRow("meal plan") << Create::mealPlan << u"/rest/v1/meal_plans"_qs << u"1|%1"_qs.arg(kMark);
         Q_UNUSED(first);
     }
@@ -307,9 +329,11 @@ private slots:
         QFETCH(QString, lostPath);
         QFETCH(QString, expected);
         std::shared_ptr<void> held;
-        if (!lostPath.isEmpty()) loseAnswer(lostPath);
+        for (const QString &path : lostPath.split(u'|', Qt::SkipEmptyParts)) loseAnswer(path);
         QVERIFY2(!act(create, 1, held), "the attempt without an answer reported success");
-        QVERIFY(stored(create).startsWith(u"1|"_qs));
+        // The row is there although the member was told the write failed (an album picture's row
+        // is taken back by the client when its link failed without the server function).
+        if (create != Create::albumPicture) QVERIFY(stored(create).startsWith(u"1|"_qs));
         clearFaults();
         QVERIFY2(act(create, 2, held), "the second attempt failed");
         QCOMPARE(stored(create), expected);
