@@ -584,8 +584,7 @@ QCoro::Task<std::optional<EventColor>> CalendarDataSource::runCreateColor(Calend
                                                                           EventColor eventColor) {
     std::optional<EventColor> stored;
     try {
-        const QJsonObject row =
-            co_await self.client()->from(kColors).insert(colorRow(eventColor)).select(u"*"_s).single();
+        const QJsonObject row = co_await insertOnceReturning(self.client(), kColors, colorRow(eventColor));
         stored = EventColor::fromJson(row);
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] label create failed:" << e.what();

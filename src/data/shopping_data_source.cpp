@@ -398,7 +398,7 @@ QCoro::Task<void> ShoppingDataSource::runCreateCategory(ShoppingDataSource self,
     SupabaseClient *client = self.client();
     const TableAccess categories(kShoppingCategories);
     const int next = co_await categories.nextSortOrder(client, *groupId);
-    co_await categories.insert(client, shoppingCategoryRow(name, *groupId, *memberId, next));
+    co_await insertOnce(client, kShoppingCategories, shoppingCategoryRow(name, *groupId, *memberId, next));
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategory(QString id, QString name) {
