@@ -96,7 +96,9 @@ QCoro::Task<void> syncSubTasksByRows(SupabaseClient *client, QString todoId, QJs
     const ChildRowsEdit edit =
         ChildRowsEdit::split(todo->value(u"todo_subtasks"_s).toArray(), rows, u"todo_id"_s, todoId);
     if (!edit.added.isEmpty()) {
-        co_await insertOnce(client, kSubTasks, edit.added);
+        // A plain insert: an edit's new row whose id another todo's row holds is refused, never
+        // taken as stored.
+        co_await client->from(kSubTasks).insert(edit.added).execute();
     }
     if (!edit.kept.isEmpty()) {
         co_await client->from(kSubTasks).upsert(edit.kept).execute();
