@@ -149,10 +149,20 @@ begin
      or split_part(_object_key, '/', 3) in ('.', '..') then
     raise exception 'media key % is not a file of album %', _object_key, _album_id using errcode = '22023';
   end if;
+  -- The same upload sent again (its answer was lost) finds its rows stored and adds nothing.
   insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, uploaded_by_user_id,
                                  created_at, updated_at, storage_provider, r2_object_key, mime_type)
   values (_image_id, _group_id, _object_key, _size, regexp_replace(_mime_type, '^.*/', ''), _at, _member_id,
-          _at, _at, 'cloudflare_r2', _object_key, _mime_type);
+          _at, _at, 'cloudflare_r2', _object_key, _mime_type)
+  on conflict (id) do nothing;
+  if not exists (select 1 from public.app_images
+                 where id = _image_id and group_id = _group_id and r2_object_key = _object_key) then
+    raise exception 'picture % is another upload', _image_id using errcode = '23505';
+  end if;
+  select * into added from public.album_images where album_id = _album_id and image_id = _image_id limit 1;
+  if found then
+    return to_json(added);
+  end if;
   insert into public.album_images (album_id, image_id, group_id, display_order, is_favorite, added_by_user_id,
                                    created_at, updated_at)
   values (_album_id, _image_id, _group_id, 0, false, _member_id, _at, _at)

@@ -1,4 +1,5 @@
 #include "data/album_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/json_values.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -89,6 +91,7 @@ QJsonObject albumImageRow(const QString &imageId, const QString &groupId, const 
 QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const QString &albumId,
                          const QString &userId, const QString &at) {
     QJsonObject o;
+    o.insert(u"id"_s, linkRowId({albumId, imageId}));
     o.insert(u"album_id"_s, albumId);
     o.insert(u"image_id"_s, imageId);
     o.insert(u"group_id"_s, groupId);
@@ -106,10 +109,10 @@ QJsonObject albumLinkRow(const QString &imageId, const QString &groupId, const Q
 // is the one reported, also when that delete fails too (then logged: a row without a file stays).
 QCoro::Task<void> addAlbumMediaByRows(SupabaseClient *client, QJsonObject imageRow, QJsonObject linkRow) {
     const QString imageId = imageRow.value(u"id"_s).toString();
-    co_await client->from(u"app_images"_s).insert(imageRow).execute();
+    co_await insertOnce(client, u"app_images"_s, imageRow);
     std::exception_ptr failure;
     try {
-        co_await client->from(kAlbumImages).insert(linkRow).execute();
+        co_await insertOnce(client, kAlbumImages, linkRow);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
@@ -503,14 +506,17 @@ QCoro::Task<AlbumMediaPage> AlbumDataSource::runFetchMediaPage(AlbumDataSource s
         AnswerReader::Place::worker);
 }
 
-QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input) { return runCreate(*this, std::move(input)); }
+QCoro::Task<Album> AlbumDataSource::createAlbum(CreateAlbum input, QString id) {
+    return runCreate(*this, std::move(input), std::move(id));
+}
 
-QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum input) {
+QCoro::Task<Album> AlbumDataSource::runCreate(AlbumDataSource self, CreateAlbum input, QString id) {
     const auto groupId = co_await self._preferences.loadGroupId();
     const auto userId = co_await self._preferences.loadUserId();
     if (!groupId || !userId) throw Exception(u"Group or User not found"_s);
-    const QJsonObject row = createRow(input, *groupId, *userId);
-    const QJsonObject created = co_await kAlbumRows.insertReturning(self.client(), row);
+    QJsonObject row = createRow(input, *groupId, *userId);
+    row.insert(u"id"_s, keptOrNewId(id));
+    const QJsonObject created = co_await insertOnceReturning(self.client(), kAlbumRows.name(), row);
     co_return Album::fromJson(created);
 }
 
@@ -600,7 +606,12 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     if (const auto problem = MediaFileCheck::problem(filePath, MediaFileCheck::Accept::picturesAndVideos)) {
         throw Exception(*problem);
     }
-    const QString imageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The picture's id is made once per album and file and kept until its rows are known stored:
+    // the same file uploaded again after a lost answer names the picture stored before.
+    static QHash<QString, QString> pending;
+    const QString attempt = albumId + u'\n' + info.absoluteFilePath();
+    if (!pending.contains(attempt)) pending.insert(attempt, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString imageId = pending.value(attempt);
     const qint64 size = info.size();
     const QString key = co_await self._worker->uploadToR2Multipart(albumId, filePath, imageId, *groupId,
                                                                    std::nullopt, onProgress);
@@ -614,6 +625,7 @@ QCoro::Task<QString> AlbumDataSource::runUploadOne(AlbumDataSource self, QString
     co_await OptionalRpc::call<void>(
         client, kAddMedia, [&] { return client->rpc(kAddMedia, arguments).execute(); },
         [&] { return addAlbumMediaByRows(client, imageRow, linkRow); });
+    pending.remove(attempt);
     co_return imageId;
 }
 

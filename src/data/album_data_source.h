@@ -113,7 +113,8 @@ public:
     QCoro::Task<AlbumMediaPage> fetchAlbumMediaPage(QString albumId, int limit,
                                                     std::optional<AlbumMediaCursor> after = std::nullopt,
                                                     QSet<QString> hidden = {});
-    QCoro::Task<Album> createAlbum(CreateAlbum input);
+    // Stored under `id`, the one the form keeps for every attempt (none: a new one).
+    QCoro::Task<Album> createAlbum(CreateAlbum input, QString id = {});
     QCoro::Task<Album> updateAlbum(QString albumId, UpdateAlbum input);
     // Deletes the album's row; the backend deletes its child albums with it and keeps its rows
     // of stored media without an album.
@@ -155,7 +156,7 @@ private:
     // The read of the album's rows and its direct child albums' (whose ids it needs first).
     static QCoro::Task<PostgrestQuery> imagesQuery(AlbumDataSource self, QString albumId, std::optional<int> limit,
                                                    std::optional<int> offset, std::optional<AlbumMediaCursor> after);
-    static QCoro::Task<Album> runCreate(AlbumDataSource self, CreateAlbum input);
+    static QCoro::Task<Album> runCreate(AlbumDataSource self, CreateAlbum input, QString id);
     static QCoro::Task<Album> runUpdate(AlbumDataSource self, QString albumId, UpdateAlbum input);
     static QCoro::Task<void> runDelete(AlbumDataSource self, QString albumId);
     static QCoro::Task<void> runRemoveImages(AlbumDataSource self, QStringList rowIds);

@@ -1,4 +1,5 @@
 #include "data/calendar_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/table_access.h"
@@ -469,13 +470,11 @@ QCoro::Task<void> CalendarDataSource::createFullEvent(CreateEvent event, QList<E
 QCoro::Task<void> CalendarDataSource::runCreate(CalendarDataSource self, CreateEvent event, QList<EventAlert> alerts,
                                                 QList<EventUser> users, std::optional<EventRecurrence> recurrence) {
     SupabaseClient *client = self.client();
-    // Keyed by the client-made ids: sending the same create again after a later step failed stores
-    // each row once instead of failing on its own earlier insert.
-    co_await client->from(kEvents).upsert(eventRow(event)).execute();
-    if (!users.isEmpty()) {
-        co_await client->from(kEventUsers).upsert(memberRows(users), u"event_id,user_id"_s, true).execute();
-    }
-    if (!alerts.isEmpty()) co_await client->from(kAlerts).upsert(alertRows(alerts)).execute();
+    // Keyed by the ids the form keeps: sending the same create again after a later step failed or
+    // an answer was lost stores each row once.
+    co_await insertOnce(client, kEvents, eventRow(event));
+    if (!users.isEmpty()) co_await insertOnce(client, kEventUsers, memberRows(users), u"event_id,user_id"_s);
+    if (!alerts.isEmpty()) co_await insertOnce(client, kAlerts, alertRows(alerts));
     if (recurrence) {
         co_await client->from(kRules).delete_().eq(u"event_id"_s, event.id()).execute();
         co_await client->from(kRules).insert(ruleRow(*recurrence)).execute();
@@ -585,8 +584,7 @@ QCoro::Task<std::optional<EventColor>> CalendarDataSource::runCreateColor(Calend
                                                                           EventColor eventColor) {
     std::optional<EventColor> stored;
     try {
-        const QJsonObject row =
-            co_await self.client()->from(kColors).insert(colorRow(eventColor)).select(u"*"_s).single();
+        const QJsonObject row = co_await insertOnceReturning(self.client(), kColors, colorRow(eventColor));
         stored = EventColor::fromJson(row);
     } catch (const std::exception &e) {
         qCWarning(lcCalendar) << "[CalendarDataSource] label create failed:" << e.what();

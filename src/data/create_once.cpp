@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QUuid>
 
 #include <utility>
 
@@ -71,6 +72,14 @@ QString CreateOnce::id() {
     return _id;
 }
 
+QString keptOrNewId(const QString &kept) { return kept.isEmpty() ? Uuid::v4() : kept; }
+
+QString linkRowId(const QStringList &linkedIds) {
+    // A fixed namespace of this client's own: name-based ids never meet the random ones.
+    static const QUuid kLinks = QUuid::fromString(u"6f1d2a4e-3c7b-4e59-9a0d-5b8c1e2f7a31"_s);
+    return QUuid::createUuidV5(kLinks, linkedIds.join(u'/')).toString(QUuid::WithoutBraces);
+}
+
 namespace create_once_detail {
 
 QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList &keyColumns, const QJsonObject &row) {
@@ -84,7 +93,7 @@ QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList 
         // Bookkeeping stamps differ in every attempt: they alone never make a write.
         if (keyColumns.contains(column) || column == u"created_at"_s || column == u"updated_at"_s) continue;
         for (const QJsonObject &sent : std::as_const(earlier)) {
-            if (sent.value(column) != field.value()) {
+            if (sent.contains(column) && sent.value(column) != field.value()) {
                 changed.insert(column, field.value());
                 break;
             }
@@ -99,6 +108,17 @@ QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList 
     return changed;
 }
 
+void remember(const QString &key, const QJsonObject &row) {
+    Attempts &record = createAttempts();
+    const QMutexLocker lock(&record.mutex);
+    QList<QJsonObject> &earlier = record.sent[key];
+    if (earlier.isEmpty()) {
+        record.order.append(key);
+        if (record.order.size() > kRememberedCreates) record.sent.remove(record.order.takeFirst());
+    }
+    earlier.append(row);
+}
+
 void forgetAttempts() {
     Attempts &record = createAttempts();
     const QMutexLocker lock(&record.mutex);
@@ -107,6 +127,12 @@ void forgetAttempts() {
 }
 
 } // namespace create_once_detail
+
+void changedAfterCreate(const QString &table, const QString &id, const QJsonObject &fields) {
+    QJsonObject row = fields;
+    row.insert(u"id"_s, id);
+    create_once_detail::remember(createAttemptKey(table, {u"id"_s}, row), row);
+}
 
 QCoro::Task<void> insertOnce(SupabaseClient *client, QString table, QJsonValue rows, QString key) {
     const QStringList keyColumns = createKeyColumnsOf(key);

@@ -40,6 +40,14 @@ private:
     QString _id;
 };
 
+// The id a form kept for its create, or a new one for a caller with none (a create it never sends
+// again).
+QString keptOrNewId(const QString &kept);
+
+// The id of a row that only links others (a picture to its expense): the same for the same linked
+// ids, so an attempt sent again names the row the earlier one stored.
+QString linkRowId(const QStringList &linkedIds);
+
 // Inserts `rows` (one object, or an array of objects of the same keys) so that sending it again
 // stores it once; `key` names the columns (comma-separated) of the table's primary key or unique
 // constraint that each row carries. Every other refusal stays a failure (another unique value
@@ -51,11 +59,17 @@ QCoro::Task<void> insertOnce(SupabaseClient *client, QString table, QJsonValue r
 QCoro::Task<QJsonObject> insertOnceReturning(SupabaseClient *client, QString table, QJsonObject row,
                                              QString select = QStringLiteral("*"));
 
+// The client itself changed `fields` of a row it may create again under `id` (a new row set aside
+// after its save failed part-way): the next attempt writes its own values of them to the row.
+void changedAfterCreate(const QString &table, const QString &id, const QJsonObject &fields);
+
 namespace create_once_detail {
 // The fields of `row` to write to the stored row after its insert: those whose value differs from
 // what an earlier attempt under the same key sent (never a key column nor `created_at`; with
 // `updated_at` when there is any other). Records `row` as an attempt of its key.
 QJsonObject changedSinceEarlierAttempts(const QString &table, const QStringList &keyColumns, const QJsonObject &row);
+// Records `row` as an attempt of the create named by `key` (table and key values).
+void remember(const QString &key, const QJsonObject &row);
 // Forgets every recorded attempt (tests).
 void forgetAttempts();
 } // namespace create_once_detail

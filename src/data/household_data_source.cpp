@@ -1,4 +1,5 @@
 #include "data/household_data_source.h"
+#include "data/create_once.h"
 
 #include "data/table_access.h"
 #include "data/json_values.h"
@@ -105,10 +106,10 @@ QJsonObject entryPatch(const QString &categoryColumn, const QString &categoryId,
     return o;
 }
 
-QJsonObject incomeRow(const Timestamp &date, const QString &categoryId, const QString &name,
+QJsonObject incomeRow(const QString &id, const Timestamp &date, const QString &categoryId, const QString &name,
                       const std::optional<QString> &note, double amount) {
     QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"id"_s, id);
     o.insert(u"income_category_id"_s, categoryId);
     o.insert(u"name"_s, name);
     o.insert(u"amount"_s, amount);
@@ -119,9 +120,10 @@ QJsonObject incomeRow(const Timestamp &date, const QString &categoryId, const QS
     return o;
 }
 
-QJsonObject newHouseholdCategoryRow(const std::optional<QString> &emoji, const QString &name, int sortOrder) {
+QJsonObject newHouseholdCategoryRow(const QString &id, const std::optional<QString> &emoji, const QString &name,
+                                    int sortOrder) {
     QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
+    o.insert(u"id"_s, id);
     o.insert(u"name"_s, name);
     o.insert(u"emoji"_s, textOrNull(emoji));
     o.insert(u"sort_order"_s, sortOrder);
@@ -176,6 +178,7 @@ QJsonArray linkRows(const QString &expenseId, const QStringList &imageIds) {
     QJsonArray rows;
     for (const QString &imageId : imageIds) {
         QJsonObject o;
+        o.insert(u"id"_s, linkRowId({expenseId, imageId}));
         o.insert(u"expense_id"_s, expenseId);
         o.insert(u"image_id"_s, imageId);
         rows.append(o);
@@ -501,7 +504,7 @@ QCoro::Task<bool> HouseholdDataSource::runInsert(HouseholdDataSource self, QStri
     if (owner == Owner::recorder || owner == Owner::bookAndRecorder) {
         row.insert(u"recorded_by_user_id"_s, *ids.member);
     }
-    co_await self.client()->from(table).insert(row).execute();
+    co_await insertOnce(self.client(), table, row);
     co_return true;
 }
 
@@ -521,8 +524,9 @@ QCoro::Task<void> HouseholdDataSource::runDelete(HouseholdDataSource self, QStri
 
 QCoro::Task<std::optional<QString>> HouseholdDataSource::createExpense(Timestamp date, QString categoryId,
                                                                       QString name, std::optional<QString> note,
-                                                                      std::optional<QString> payerId, double amount) {
-    return runCreateExpense(*this, expenseRow(Uuid::v4(), date, categoryId, name, note, payerId, amount));
+                                                                      std::optional<QString> payerId, double amount,
+                                                                      QString id) {
+    return runCreateExpense(*this, expenseRow(keptOrNewId(id), date, categoryId, name, note, payerId, amount));
 }
 
 QCoro::Task<std::optional<QString>> HouseholdDataSource::runCreateExpense(HouseholdDataSource self, QJsonObject row) {
@@ -555,7 +559,7 @@ QCoro::Task<void> HouseholdDataSource::runInsertLinks(HouseholdDataSource self, 
     qCDebug(lcHousehold).noquote() << u"insertExpenseImages: inserting %1 entries..."_s.arg(rows.size());
     std::exception_ptr failure;
     try {
-        co_await self.client()->from(u"expense_images"_s).insert(rows).execute();
+        co_await insertOnce(self.client(), u"expense_images"_s, rows);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -576,8 +580,9 @@ QCoro::Task<void> HouseholdDataSource::runDeleteLinks(HouseholdDataSource self, 
 }
 
 QCoro::Task<void> HouseholdDataSource::createIncome(Timestamp date, QString categoryId, QString name,
-                                                   std::optional<QString> note, double amount) {
-    return runInsertOnly(*this, kIncomes, incomeRow(date, categoryId, name, note, amount), Owner::recorder, true);
+                                                   std::optional<QString> note, double amount, QString id) {
+    return runInsertOnly(*this, kIncomes, incomeRow(keptOrNewId(id), date, categoryId, name, note, amount),
+                         Owner::recorder, true);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateIncome(QString id, QString categoryId, QString name, double amount,
@@ -589,13 +594,15 @@ QCoro::Task<void> HouseholdDataSource::updateIncome(QString id, QString category
 QCoro::Task<void> HouseholdDataSource::deleteIncome(QString id) { return runDelete(*this, kIncomes, std::move(id)); }
 
 QCoro::Task<void> HouseholdDataSource::createExpenseCategory(std::optional<QString> emoji, QString name,
-                                                            int sortOrder, bool isGroup) {
-    return runInsertOnly(*this, kExpenseCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+                                                            int sortOrder, bool isGroup, QString id) {
+    return runInsertOnly(*this, kExpenseCategories, newHouseholdCategoryRow(keptOrNewId(id), emoji, name, sortOrder),
+                         Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder,
-                                                           bool isGroup) {
-    return runInsertOnly(*this, kIncomeCategories, newHouseholdCategoryRow(emoji, name, sortOrder), Owner::book, isGroup);
+                                                           bool isGroup, QString id) {
+    return runInsertOnly(*this, kIncomeCategories, newHouseholdCategoryRow(keptOrNewId(id), emoji, name, sortOrder),
+                         Owner::book, isGroup);
 }
 
 QCoro::Task<void> HouseholdDataSource::updateExpenseCategory(QString id, QString name, std::optional<QString> emoji) {
@@ -635,9 +642,9 @@ QCoro::Task<void> HouseholdDataSource::runSortOrder(HouseholdDataSource self, QL
 
 QCoro::Task<void> HouseholdDataSource::createFixedExpense(QString name, double amount, QString categoryId,
                                                          int dayOfMonth, std::optional<Timestamp> endDate,
-                                                         std::optional<QString> note, bool isGroup) {
+                                                         std::optional<QString> note, bool isGroup, QString id) {
     QJsonObject row = fixedExpenseFields(name, amount, categoryId, dayOfMonth, endDate, note);
-    row.insert(u"id"_s, Uuid::v4());
+    row.insert(u"id"_s, keptOrNewId(id));
     row.insert(u"time_of_day"_s, u"09:00:00"_s);
     row.insert(u"timezone"_s, u"Asia/Tokyo"_s);
     row.insert(u"created_at"_s, now());

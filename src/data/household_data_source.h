@@ -69,10 +69,12 @@ public:
 
     // Writes. A write that needs the group (and the member, for rows recording who wrote them)
     // sends nothing without it. Changes and deletions by id name the row only.
-    // Stores a new expense under a new id and answers that id; none when nothing was sent.
+    // A create's `id` is the one its form keeps for every attempt (insertOnce: sent again, it stores
+    // the row once, with the fields of the latest attempt); empty, a new one is made.
+    // Stores a new expense under `id` and answers that id; none when nothing was sent.
     QCoro::Task<std::optional<QString>> createExpense(Timestamp date, QString categoryId, QString name,
                                                       std::optional<QString> note, std::optional<QString> payerId,
-                                                      double amount);
+                                                      double amount, QString id = {});
     // Leaves the payer, the recorder and the creation time as they are.
     QCoro::Task<void> updateExpense(QString id, QString categoryId, QString name, double amount, Timestamp date,
                                     std::optional<QString> note);
@@ -84,14 +86,16 @@ public:
     QCoro::Task<void> deleteExpenseImages(QStringList imageIds);
 
     QCoro::Task<void> createIncome(Timestamp date, QString categoryId, QString name, std::optional<QString> note,
-                                   double amount);
+                                   double amount, QString id = {});
     QCoro::Task<void> updateIncome(QString id, QString categoryId, QString name, double amount, Timestamp date,
                                    std::optional<QString> note);
     QCoro::Task<void> deleteIncome(QString id);
 
     // Adds a category at position sortOrder of the book.
-    QCoro::Task<void> createExpenseCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup);
-    QCoro::Task<void> createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup);
+    QCoro::Task<void> createExpenseCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup,
+                                            QString id = {});
+    QCoro::Task<void> createIncomeCategory(std::optional<QString> emoji, QString name, int sortOrder, bool isGroup,
+                                           QString id = {});
     QCoro::Task<void> updateExpenseCategory(QString id, QString name, std::optional<QString> emoji);
     QCoro::Task<void> updateIncomeCategory(QString id, QString name, std::optional<QString> emoji);
     // Soft deletions: the entries of the category stay.
@@ -102,7 +106,7 @@ public:
 
     QCoro::Task<void> createFixedExpense(QString name, double amount, QString categoryId, int dayOfMonth,
                                          std::optional<Timestamp> endDate, std::optional<QString> note,
-                                         bool isGroup);
+                                         bool isGroup, QString id = {});
     // A cleared end date is stored as null.
     QCoro::Task<void> updateFixedExpense(QString id, QString name, double amount, QString categoryId, int dayOfMonth,
                                          std::optional<Timestamp> endDate, std::optional<QString> note);

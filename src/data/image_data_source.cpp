@@ -1,4 +1,5 @@
 #include "data/image_data_source.h"
+#include "data/create_once.h"
 
 #include "data/table_access.h"
 #include "data/service/mime_type_lookup.h"
@@ -132,7 +133,7 @@ QCoro::Task<AppImage> ImageDataSource::runUpload(ImageDataSource self, QString f
     qCDebug(lcImages) << "uploadImage: inserting to app_images table...";
     // A failed insert leaves the uploaded object in the bucket, without a row.
     try {
-        co_await client->from(QStringLiteral("app_images")).insert(row.toJsonObject()).execute();
+        co_await insertOnce(client, QStringLiteral("app_images"), row.toJsonObject());
     } catch (const std::exception& e) {
         qCWarning(lcImages).noquote() << "uploadImage: ERROR - app_images insert failed:" << Exception::textOf(e);
         throw;
@@ -200,7 +201,7 @@ QCoro::Task<> ImageDataSource::runInsertLinks(ImageDataSource self, QString item
         QJsonArray rows;
         for (qsizetype i = 0; i < imageIds.size(); ++i) {
             OrderedJsonObject row;
-            row.insert(QStringLiteral("id"), Uuid::v4())
+            row.insert(QStringLiteral("id"), linkRowId({itemId, imageIds.at(i)}))
                 .insert(QStringLiteral("shopping_list_todo_item_id"), itemId)
                 .insert(QStringLiteral("image_id"), imageIds.at(i))
                 .insert(QStringLiteral("display_order"), static_cast<int>(i))
@@ -208,12 +209,28 @@ QCoro::Task<> ImageDataSource::runInsertLinks(ImageDataSource self, QString item
                 .insert(QStringLiteral("updated_at"), now);
             rows.append(row.toJsonObject());
         }
-        co_await self.client()->from(QStringLiteral("shopping_list_todo_item_images")).insert(rows).execute();
+        co_await insertOnce(self.client(), QStringLiteral("shopping_list_todo_item_images"), rows);
         qCDebug(lcImages) << "insertShoppingListItemImages: insert complete";
     } catch (const std::exception& e) {
         qCWarning(lcImages).noquote() << "insertShoppingListItemImages: error:" << Exception::textOf(e);
         throw;
     }
+}
+
+QCoro::Task<QStringList> ImageDataSource::storedImageIds(QStringList imageIds) {
+    return runStoredIds(*this, std::move(imageIds));
+}
+
+QCoro::Task<QStringList> ImageDataSource::runStoredIds(ImageDataSource self, QStringList imageIds) {
+    QStringList stored;
+    if (imageIds.isEmpty()) co_return stored;
+    const QJsonArray rows = co_await self.client()
+                                ->from(QStringLiteral("app_images"))
+                                .select(QStringLiteral("id"))
+                                .inList(QStringLiteral("id"), imageIds)
+                                .rows();
+    for (const QJsonValue& row : rows) stored.append(row.toObject().value(QStringLiteral("id")).toString());
+    co_return stored;
 }
 
 QCoro::Task<> ImageDataSource::deleteShoppingListItemImages(QStringList imageIds) {

@@ -38,6 +38,8 @@ public:
     QCoro::Task<> deleteImage(QString imageId, QString filePath);
     // A URL that reads the object for kSignedUrlSeconds.
     QCoro::Task<QString> getSignedUrl(QString filePath);
+    // Those of these pictures whose rows are still stored (none asked: none read).
+    QCoro::Task<QStringList> storedImageIds(QStringList imageIds);
 
     QCoro::Task<> insertShoppingListItemImages(QString itemId, QStringList imageIds);
     QCoro::Task<> deleteShoppingListItemImages(QStringList imageIds);
@@ -50,6 +52,7 @@ private:
     static QCoro::Task<> runDeleteImages(ImageDataSource self, QList<AppImage> images);
     static QCoro::Task<> runDeleteImage(ImageDataSource self, QString imageId, QString filePath);
     static QCoro::Task<QString> runGetSignedUrl(ImageDataSource self, QString filePath);
+    static QCoro::Task<QStringList> runStoredIds(ImageDataSource self, QStringList imageIds);
     static QCoro::Task<> runInsertLinks(ImageDataSource self, QString itemId, QStringList imageIds);
     static QCoro::Task<> runDeleteLinks(ImageDataSource self, QStringList imageIds);
     static QCoro::Task<QList<ShoppingListItemImage>> runGetLinks(ImageDataSource self, QString itemId);

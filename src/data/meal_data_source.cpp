@@ -455,7 +455,7 @@ QCoro::Task<MealPlan> MealDataSource::runCreateMealPlan(MealDataSource self, Mea
         f.createdAt = now;
         f.updatedAt = now;
     });
-    co_await self.client()->from(kPlans).insert(planRow(stored, now.toIso8601())).execute();
+    co_await insertOnce(self.client(), kPlans, planRow(stored, now.toIso8601()));
     co_return stored;
 }
 
@@ -490,6 +490,8 @@ QCoro::Task<void> MealDataSource::updateRecipe(Recipe recipe) {
 
 QCoro::Task<void> MealDataSource::deleteRecipe(QString id) {
     const QString now = Timestamp::nowUtc().toIso8601();
+    // A new recipe set aside after its save failed comes back when that save is tried again.
+    changedAfterCreate(kRecipes, id, QJsonObject{{u"deleted_at"_s, now}});
     return runPatch(*this, kRecipes, std::move(id), stampPatch(u"deleted_at"_s, now, now));
 }
 
@@ -512,7 +514,7 @@ QCoro::Task<RecipeStep> MealDataSource::runCreateStep(MealDataSource self, Recip
         f.createdAt = now;
         f.updatedAt = now;
     });
-    co_await self.client()->from(kSteps).insert(withTimes(stepRow(stored), now.toIso8601())).execute();
+    co_await insertOnce(self.client(), kSteps, withTimes(stepRow(stored), now.toIso8601()));
     co_return stored;
 }
 
@@ -527,7 +529,7 @@ QCoro::Task<RecipeIngredient> MealDataSource::runCreateIngredient(MealDataSource
         f.createdAt = now;
         f.updatedAt = now;
     });
-    co_await self.client()->from(kIngredients).insert(withTimes(ingredientRow(stored), now.toIso8601())).execute();
+    co_await insertOnce(self.client(), kIngredients, withTimes(ingredientRow(stored), now.toIso8601()));
     co_return stored;
 }
 
@@ -582,10 +584,7 @@ QCoro::Task<MealDataSource::Uploaded> MealDataSource::runUpload(MealDataSource s
     // The bytes go as they are: a picture this client cannot show (HEIC) still uploads.
     const QString key = co_await self._storage->uploadToR2Multipart(recipeId, filePath, imageId, *groupId, kBucket);
     const QString now = Timestamp::nowUtc().toIso8601();
-    co_await self.client()
-        ->from(kAppImagesTable)
-        .insert(appImageRow(imageId, *groupId, key, size, mime, *memberId, now))
-        .execute();
+    co_await insertOnce(self.client(), kAppImagesTable, appImageRow(imageId, *groupId, key, size, mime, *memberId, now));
     co_return Uploaded{imageId, key, now};
 }
 
@@ -597,8 +596,8 @@ QCoro::Task<RecipeImage> MealDataSource::runUploadRecipeImage(MealDataSource sel
                                                               QString recipeId) {
     try {
         const Uploaded up = co_await runUpload(self, filePath, recipeId, u"recipe"_s);
-        const QString linkId = Uuid::v4();
-        co_await self.client()->from(kImages).insert(imageLinkRow(linkId, recipeId, up.imageId, up.now)).execute();
+        const QString linkId = linkRowId({recipeId, up.imageId});
+        co_await insertOnce(self.client(), kImages, imageLinkRow(linkId, recipeId, up.imageId, up.now));
         qCInfo(lcMeals) << "Recipe image upload completed";
         RecipeImage::Fields f;
         f.id = linkId;

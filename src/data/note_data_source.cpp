@@ -1,4 +1,5 @@
 #include "data/note_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/json_values.h"
@@ -80,6 +81,7 @@ QJsonArray imageLinkRows(const QString &noteId, const QStringList &ids, const QS
     QJsonArray rows;
     for (const QString &id : ids) {
         QJsonObject o;
+        o.insert(u"id"_s, linkRowId({noteId, id}));
         o.insert(u"note_id"_s, noteId);
         o.insert(u"image_id"_s, id);
         o.insert(u"group_id"_s, groupId);
@@ -406,7 +408,7 @@ QCoro::Task<QList<Note>> NoteDataSource::runSearch(NoteDataSource self, QString 
 QCoro::Task<void> NoteDataSource::createNote(CreateNote input) { return runCreateNote(*this, std::move(input)); }
 
 QCoro::Task<void> NoteDataSource::runCreateNote(NoteDataSource self, CreateNote input) {
-    co_await self.client()->from(kNotes).insert(oneRow(input.toJson())).execute();
+    co_await insertOnce(self.client(), kNotes, oneRow(input.toJson()));
 }
 
 QCoro::Task<void> NoteDataSource::updateNote(UpdateNote input) { return runUpdateNote(*this, std::move(input)); }
@@ -471,7 +473,7 @@ QCoro::Task<void> NoteDataSource::createNoteFolder(CreateNoteFolder input) {
 }
 
 QCoro::Task<void> NoteDataSource::runCreateFolder(NoteDataSource self, CreateNoteFolder input) {
-    co_await self.client()->from(kFolders).insert(oneRow(input.toJson())).execute();
+    co_await insertOnce(self.client(), kFolders, oneRow(input.toJson()));
 }
 
 QCoro::Task<void> NoteDataSource::updateNoteFolder(UpdateNoteFolder input) {
@@ -526,7 +528,7 @@ QCoro::Task<AppImage> NoteDataSource::runUpload(NoteDataSource self, QString fil
     f.updatedAt = f.uploadedAt;
     f.mimeType = type;
     const AppImage image(std::move(f));
-    co_await self.client()->from(kAppImagesTable).insert(noteAppImageRow(image)).execute();
+    co_await insertOnce(self.client(), kAppImagesTable, noteAppImageRow(image));
     co_return image;
 }
 
@@ -552,7 +554,7 @@ QCoro::Task<void> NoteDataSource::insertNoteImages(QString noteId, QStringList i
 QCoro::Task<void> NoteDataSource::runInsertImages(NoteDataSource self, QString noteId, QStringList imageIds) {
     const auto groupId = co_await self._preferences.loadGroupId();
     if (!groupId || imageIds.isEmpty()) co_return;
-    co_await self.client()->from(kNoteImages).insert(imageLinkRows(noteId, imageIds, *groupId)).execute();
+    co_await insertOnce(self.client(), kNoteImages, imageLinkRows(noteId, imageIds, *groupId));
 }
 
 QList<Note> NoteDataSource::listedNotesFromRows(const QJsonArray &rows) { return listedNotesFrom(rows); }

@@ -1,4 +1,5 @@
 #include "data/shopping_data_source.h"
+#include "data/create_once.h"
 #include "data/listed_rows.h"
 
 #include "data/json_values.h"
@@ -83,7 +84,8 @@ QJsonArray itemRows(const QList<CreateShoppingListItem> &items) {
 
 QJsonObject notificationRow(const CreateShoppingListItem &first) {
     QJsonObject o;
-    o.insert(u"id"_s, Uuid::v4());
+    // One notification per added list, named by its first item: sent again, it is the same row.
+    o.insert(u"id"_s, linkRowId({first.id(), u"notification"_s}));
     o.insert(u"group_id"_s, first.groupId());
     o.insert(u"created_by_id"_s, textOrNull(first.createdById()));
     return o;
@@ -337,10 +339,8 @@ QCoro::Task<void> ShoppingDataSource::createShoppingListItems(QList<CreateShoppi
 QCoro::Task<void> ShoppingDataSource::runCreateItems(ShoppingDataSource self, QList<CreateShoppingListItem> items,
                                                      bool notify) {
     SupabaseClient *client = self.client();
-    co_await client->from(kItems).insert(itemRows(items)).execute();
-    if (notify && !items.isEmpty()) {
-        co_await client->from(kNotifications).insert(notificationRow(items.first())).execute();
-    }
+    co_await insertOnce(client, kItems, itemRows(items));
+    if (notify && !items.isEmpty()) co_await insertOnce(client, kNotifications, notificationRow(items.first()));
 }
 
 QCoro::Task<void> ShoppingDataSource::toggleItemCompletion(QString id, bool completed, QString memberId) {
@@ -398,7 +398,7 @@ QCoro::Task<void> ShoppingDataSource::runCreateCategory(ShoppingDataSource self,
     SupabaseClient *client = self.client();
     const TableAccess categories(kShoppingCategories);
     const int next = co_await categories.nextSortOrder(client, *groupId);
-    co_await categories.insert(client, shoppingCategoryRow(name, *groupId, *memberId, next));
+    co_await insertOnce(client, kShoppingCategories, shoppingCategoryRow(name, *groupId, *memberId, next));
 }
 
 QCoro::Task<void> ShoppingDataSource::updateCategory(QString id, QString name) {

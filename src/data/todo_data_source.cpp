@@ -7,6 +7,7 @@
 #include "data/optional_rpc.h"
 #include "data/table_access.h"
 #include "foundation/core/exception.h"
+#include "foundation/core/uuid.h"
 #include "foundation/core/json_reader.h"
 #include "supabase/supabase_client.h"
 
@@ -95,6 +96,8 @@ QCoro::Task<void> syncSubTasksByRows(SupabaseClient *client, QString todoId, QJs
     const ChildRowsEdit edit =
         ChildRowsEdit::split(todo->value(u"todo_subtasks"_s).toArray(), rows, u"todo_id"_s, todoId);
     if (!edit.added.isEmpty()) {
+        // A plain insert: an edit's new row whose id another todo's row holds is refused, never
+        // taken as stored.
         co_await client->from(kSubTasks).insert(edit.added).execute();
     }
     if (!edit.kept.isEmpty()) {
@@ -141,6 +144,7 @@ QJsonObject todoPatch(const CreateTodo &input) {
 
 QJsonObject categoryRow(const QString &name, const QString &groupId, const QString &userId, int sortOrder) {
     QJsonObject o;
+    o.insert(u"id"_s, Uuid::v4());
     o.insert(u"name"_s, name);
     o.insert(u"group_id"_s, groupId);
     o.insert(u"created_user_id"_s, userId);
@@ -318,7 +322,7 @@ QCoro::Task<void> TodoDataSource::runCreateSubTasks(TodoDataSource self, QJsonAr
     if (rows.isEmpty()) {
         co_return;
     }
-    co_await self.client()->from(kSubTasks).insert(rows).execute();
+    co_await insertOnce(self.client(), kSubTasks, rows);
 }
 
 QCoro::Task<void> TodoDataSource::syncSubTasks(QString todoId, QJsonArray rows) {
@@ -389,7 +393,7 @@ QCoro::Task<void> TodoDataSource::runCreateCategory(TodoDataSource self, QString
     SupabaseClient *client = self.client();
     const TableAccess categories(kCategories);
     const int next = co_await categories.nextSortOrder(client, *groupId);
-    co_await categories.insert(client, categoryRow(name, *groupId, *userId, next));
+    co_await insertOnce(client, kCategories, categoryRow(name, *groupId, *userId, next));
 }
 
 QCoro::Task<void> TodoDataSource::updateCategory(QString id, QString name) {

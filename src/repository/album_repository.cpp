@@ -25,8 +25,8 @@ QCoro::Task<std::optional<QString>> AlbumRepository::getLatestImageUrl(QString a
     return _dataSource->getLatestImageUrl(std::move(albumId));
 }
 
-QCoro::Task<Album> AlbumRepository::createAlbum(CreateAlbum input) {
-    return _dataSource->createAlbum(std::move(input));
+QCoro::Task<Album> AlbumRepository::createAlbum(CreateAlbum input, QString id) {
+    return _dataSource->createAlbum(std::move(input), std::move(id));
 }
 
 QCoro::Task<AlbumListResult> AlbumRepository::fetchAlbumsWithThumbnails() {

@@ -21,7 +21,7 @@ public:
                                                     std::optional<AlbumMediaCursor> after = std::nullopt,
                                                     QSet<QString> hidden = {});
     QCoro::Task<std::optional<QString>> getLatestImageUrl(QString albumId);
-    QCoro::Task<Album> createAlbum(CreateAlbum input);
+    QCoro::Task<Album> createAlbum(CreateAlbum input, QString id = {});
     QCoro::Task<AlbumListResult> fetchAlbumsWithThumbnails();
     QCoro::Task<QList<Album>> fetchChildAlbums(QString albumId);
     QCoro::Task<QList<RecentPhoto>> fetchRecentPhotos();

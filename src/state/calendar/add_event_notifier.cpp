@@ -138,6 +138,7 @@ QCoro::Task<void> AddEventNotifier::initForCreate(std::optional<Timestamp> momen
     s.endDateTime = s.startDateTime->addMicroseconds(kHourMicros);
     s.selectedColor = kDefaultEventColor;
     setState(s);
+    _newEvent.stored();
     return joinMyself(this);
 }
 
@@ -277,7 +278,7 @@ QCoro::Task<bool> AddEventNotifier::runSave(AddEventNotifier *self, bool isUpdat
         std::optional<QString> memberId = s.createdUserId;
         if (!isUpdate) memberId = co_await prefs.loadUserId();
         if (groupId && (isUpdate || memberId)) {
-            const QString id = isUpdate ? *s.editingEventId : Uuid::v4();
+            const QString id = isUpdate ? *s.editingEventId : self->_newEvent.id();
             const Timestamp now = Timestamp::nowUtc();
             CreateEvent::Fields f;
             f.id = id;
@@ -304,7 +305,9 @@ QCoro::Task<bool> AddEventNotifier::runSave(AddEventNotifier *self, bool isUpdat
             QList<EventAlert> alerts;
             for (const int minutes : s.selectedAlertTimes) {
                 EventAlert::Fields a;
-                a.id = Uuid::v4();
+                // One alert per time: its id follows from the event and the time, the same in
+                // every attempt.
+                a.id = isUpdate ? Uuid::v4() : linkRowId({id, QString::number(minutes)});
                 a.eventId = id;
                 a.alertTime = minutes;
                 a.createdAt = now;
@@ -325,6 +328,7 @@ QCoro::Task<bool> AddEventNotifier::runSave(AddEventNotifier *self, bool isUpdat
                 co_await source->createFullEvent(event, alerts, users, rule);
             }
             saved = true;
+            if (!isUpdate && guard) self->_newEvent.stored();
         }
     } catch (const std::exception &) {
         saved = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/calendar_data_source.h"
+#include "data/create_once.h"
 #include "model/core/calendar/event.h"
 #include "reactive/reactive.h"
 
@@ -90,6 +91,10 @@ private:
     static QCoro::Task<void> runUpdateColor(AddEventNotifier *self, QString code);
     static QCoro::Task<bool> runSave(AddEventNotifier *self, bool update);
     void update(const std::function<void(AddEventState &)> &change);
+
+    // The new event's id, the same for every Create of one form: a Create pressed again after its
+    // answer was lost stores one event.
+    CreateOnce _newEvent;
 };
 
 inline const NotifierProvider<AddEventNotifier> addEventProvider{{.name = QStringLiteral("addEventProvider")}};

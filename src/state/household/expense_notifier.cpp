@@ -46,14 +46,20 @@ QCoro::Task<void> ExpenseNotifier::updateExpense(QString expenseId, QString name
 
 QCoro::Task<void> ExpenseNotifier::deleteExpense(QString expenseId) { return runDelete(*this, std::move(expenseId)); }
 
-QCoro::Task<QStringList> ExpenseNotifier::uploadAll(ExpenseNotifier self, QStringList files, bool traced) {
+QCoro::Task<QStringList> ExpenseNotifier::uploadAll(ExpenseNotifier self, QStringList files, bool traced,
+                                                   std::shared_ptr<NewExpenseAttempts> attempts) {
     QStringList ids;
     for (int i = 0; i < files.size(); ++i) {
+        if (attempts && attempts->uploaded.contains(files.at(i))) {
+            ids.append(attempts->uploaded.value(files.at(i)));
+            continue;
+        }
         if (traced) qCDebug(lcExpenses).noquote() << u"createExpense: uploading image %1/%2"_s.arg(i + 1).arg(files.size());
         std::exception_ptr failure;
         try {
             const AppImage image = co_await self._upload(files.at(i));
             ids.append(image.id());
+            if (attempts) attempts->uploaded.insert(files.at(i), image.id());
             if (traced) qCDebug(lcExpenses).noquote() << "createExpense: uploaded image id=" + image.id();
         } catch (...) {
             failure = std::current_exception();
@@ -77,25 +83,28 @@ QCoro::Task<std::optional<QString>> ExpenseNotifier::runCreate(ExpenseNotifier s
     std::exception_ptr failure;
     std::optional<QString> id;
     try {
-        if (attempts->storedId) {
-            // An earlier attempt of this form stored the row before a later step failed: that row
-            // takes the form's values now, and no second expense is stored.
-            id = attempts->storedId;
-            qCDebug(lcExpenses).noquote() << "createExpense: expenseId=" + *id + " (stored by the earlier attempt)";
-            co_await self._household->updateExpense(*id, categoryId, name, amount, date, note);
-        } else {
-            qCDebug(lcExpenses) << "createExpense: creating expense...";
-            id = co_await self._household->createExpense(date, categoryId, name, note, payerId, amount);
-            qCDebug(lcExpenses).noquote() << "createExpense: expenseId=" + id.value_or(u"null"_s);
-            if (id) attempts->storedId = id;
-        }
+        // Every attempt of the form sends the same id: a row an earlier attempt stored (before a
+        // later step failed or its answer was lost) takes the form's values now, the payer too,
+        // and no second expense is stored.
+        qCDebug(lcExpenses) << "createExpense: creating expense...";
+        id = co_await self._household->createExpense(date, categoryId, name, note, payerId, amount, attempts->entry.id());
+        qCDebug(lcExpenses).noquote() << "createExpense: expenseId=" + id.value_or(u"null"_s);
+        if (id) attempts->storedId = id;
         if (!id) {
             qCDebug(lcExpenses) << "createExpense: expenseId is null, returning";
         } else if (images.isEmpty()) {
             qCDebug(lcExpenses) << "createExpense: no images to upload";
         } else {
             qCDebug(lcExpenses).noquote() << u"createExpense: uploading %1 images..."_s.arg(images.size());
-            const QStringList imageIds = co_await uploadAll(self, images, true);
+            if (!attempts->uploaded.isEmpty()) {
+                // A picture an earlier attempt uploaded is linked as it is, unless it is gone since.
+                const QStringList kept = attempts->uploaded.values();
+                const QStringList stored = co_await self._images->storedImageIds(kept);
+                for (auto it = attempts->uploaded.begin(); it != attempts->uploaded.end();) {
+                    it = stored.contains(it.value()) ? std::next(it) : attempts->uploaded.erase(it);
+                }
+            }
+            const QStringList imageIds = co_await uploadAll(self, images, true, attempts);
             qCDebug(lcExpenses).noquote() << u"createExpense: inserting expense images, expenseId=%1, imageIds=[%2]"_s.arg(
                 *id, imageIds.join(u", "_s));
             co_await self._household->insertExpenseImages(*id, imageIds);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "data/household_data_source.h"
 #include "data/image_data_source.h"
 #include "foundation/core/timestamp.h"
 #include "model/core/media/app_image.h"
 #include "reactive/provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,11 +26,16 @@ struct ExpenseReceiptChanges {
     QStringList added;
 };
 
-// One new-expense form's attempts at storing its expense. Once an attempt has stored the row, a
-// later attempt of the same form (after an upload or the links failed) changes that row instead
-// of storing the expense a second time.
+// One new-entry form's attempts at storing its expense or income. Every attempt sends the same id,
+// so a later attempt (after an upload or the links failed, or an answer was lost) completes the
+// row stored before, with the form's current values, instead of storing a second one; a receipt
+// uploaded by an earlier attempt is linked as it is, not uploaded again.
 struct NewExpenseAttempts {
+    CreateOnce entry;
+    // Set once an attempt is known to have stored the row.
     std::optional<QString> storedId;
+    // The picture each picked file became.
+    QHash<QString, QString> uploaded;
 };
 
 // Writes expenses with their receipt pictures, step by step, and throws a failure to the caller.
@@ -68,7 +75,8 @@ private:
     static QCoro::Task<void> runDelete(ExpenseNotifier self, QString expenseId);
     // Uploads the files one after another, in order, and answers the stored pictures' ids; the
     // steps are logged when `traced`.
-    static QCoro::Task<QStringList> uploadAll(ExpenseNotifier self, QStringList files, bool traced);
+    static QCoro::Task<QStringList> uploadAll(ExpenseNotifier self, QStringList files, bool traced,
+                                              std::shared_ptr<NewExpenseAttempts> attempts = {});
 
     std::shared_ptr<HouseholdDataSource> _household;
     std::shared_ptr<ImageDataSource> _images;

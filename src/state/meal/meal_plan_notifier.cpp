@@ -13,9 +13,10 @@ namespace kivelo {
 namespace {
 Q_LOGGING_CATEGORY(lcMealPlans, "kivelo.state.meal")
 
-MealPlan newPlan(const QString &groupId, const std::optional<QString> &memberId, QDate day,
+MealPlan newPlan(const QString &id, const QString &groupId, const std::optional<QString> &memberId, QDate day,
                  const std::optional<QString> &memo, const std::optional<QString> &recipeId, MealSlot slot) {
     MealPlan::Fields f;
+    f.id = id;
     f.groupId = groupId;
     f.date = Timestamp::local(day.year(), day.month(), day.day());
     f.slot = slot;
@@ -40,6 +41,13 @@ QCoro::Task<bool> MealPlanNotifier::runAdd(MealPlanNotifier *self, QDate day, st
     self->setState(AsyncStatus::loading());
     ProviderContainer *container = &self->ref().container();
     const auto repository = self->ref().read(mealRepositoryProvider);
+    const QString add = day.toString(Qt::ISODate) + u'|' + QString::number(int(slot)) + u'|' +
+                        recipeId.value_or(QString()) + u'|' + memo.value_or(QString());
+    if (add != self->_pendingAdd) {
+        self->_newPlan.stored();
+        self->_pendingAdd = add;
+    }
+    const QString planId = self->_newPlan.id();
     std::exception_ptr failure;
     try {
         const PreferencesService preferences;
@@ -48,9 +56,13 @@ QCoro::Task<bool> MealPlanNotifier::runAdd(MealPlanNotifier *self, QDate day, st
         if (!groupId || groupId->isEmpty()) {
             throw Exception(kNoGroupMessage);
         }
-        co_await repository->createMealPlan(newPlan(*groupId, memberId, day, memo, recipeId, slot));
+        co_await repository->createMealPlan(newPlan(planId, *groupId, memberId, day, memo, recipeId, slot));
     } catch (const std::exception &) {
         failure = std::current_exception();
+    }
+    if (!failure && guard) {
+        self->_newPlan.stored();
+        self->_pendingAdd.clear();
     }
     if (!failure) {
         if (recipeId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/meal/meal_slot.h"
 #include "reactive/reactive.h"
 
@@ -36,6 +37,11 @@ private:
     static QCoro::Task<bool> runAdd(MealPlanNotifier *self, QDate day, std::optional<QString> memo,
                                     std::optional<QString> recipeId, MealSlot slot);
     static QCoro::Task<bool> runDelete(MealPlanNotifier *self, QString id);
+
+    // The plan being added and its id, kept until it is known stored: the same add again (after
+    // its answer was lost) stores one plan.
+    QString _pendingAdd;
+    CreateOnce _newPlan;
 };
 
 inline const NotifierProvider<MealPlanNotifier> mealPlanNotifierProvider{

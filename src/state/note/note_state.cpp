@@ -175,12 +175,12 @@ QCoro::Task<void> writeNoteUpdate(std::shared_ptr<NoteRepository> repository, QS
     co_await repository->updateNote(UpdateNote(std::move(f)));
 }
 
-QCoro::Task<void> writeNewFolder(std::shared_ptr<NoteRepository> repository, QString emoji, QString name) {
+QCoro::Task<void> writeNewFolder(std::shared_ptr<NoteRepository> repository, QString emoji, QString name, QString id) {
     const PreferencesService preferences;
     const auto groupId = co_await preferences.loadGroupId();
     if (!groupId) throw Exception(u"User not authenticated"_s);
     CreateNoteFolder::Fields f;
-    f.id = Uuid::v4();
+    f.id = keptOrNewId(id);
     f.name = name;
     f.emoji = emoji;
     f.groupId = *groupId;
@@ -223,8 +223,9 @@ QCoro::Task<std::optional<QString>> NoteNotifier::runCreate(NoteNotifier *self, 
         if (guard) self->setState(AsyncStatus::error(failure(u"User not authenticated"_s)));
         co_return std::nullopt;
     }
+    if (!guard) co_return std::nullopt;
     CreateNote::Fields f;
-    f.id = Uuid::v4();
+    f.id = self->_newNote.id();
     f.folderId = folderId;
     f.groupId = *groupId;
     f.createdUserId = *userId;
@@ -235,7 +236,10 @@ QCoro::Task<std::optional<QString>> NoteNotifier::runCreate(NoteNotifier *self, 
         if (guard) self->setState(AsyncStatus::error(std::current_exception()));
         co_return std::nullopt;
     }
-    if (guard) self->setState(AsyncStatus::done());
+    if (guard) {
+        self->_newNote.stored();
+        self->setState(AsyncStatus::done());
+    }
     co_return id;
 }
 
@@ -273,14 +277,14 @@ QCoro::Task<bool> NoteNotifier::runMove(NoteNotifier *self, std::optional<QStrin
 
 // --- folder writes ------------------------------------------------------------------------------
 
-QCoro::Task<bool> NoteFolderNotifier::createFolder(QString emoji, QString name) {
-    return runCreate(this, std::move(emoji), std::move(name));
+QCoro::Task<bool> NoteFolderNotifier::createFolder(QString emoji, QString name, QString id) {
+    return runCreate(this, std::move(emoji), std::move(name), std::move(id));
 }
 
-QCoro::Task<bool> NoteFolderNotifier::runCreate(NoteFolderNotifier *self, QString emoji, QString name) {
+QCoro::Task<bool> NoteFolderNotifier::runCreate(NoteFolderNotifier *self, QString emoji, QString name, QString id) {
     auto repository = self->ref().read(noteRepositoryProvider);
     return statusWrite(self, [self](AsyncStatus s) { self->setState(std::move(s)); },
-                       [repository, emoji, name] { return writeNewFolder(repository, emoji, name); });
+                       [repository, emoji, name, id] { return writeNewFolder(repository, emoji, name, id); });
 }
 
 QCoro::Task<bool> NoteFolderNotifier::updateFolder(QString emoji, QString folderId, QString name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/note/note.h"
+#include "data/create_once.h"
 #include "data/note_data_source.h"
 #include "model/core/note/note_folder_with_total_note.h"
 #include "state/note/listed_notes.h"
@@ -126,11 +127,16 @@ private:
                                        QString noteId, QString title);
     static QCoro::Task<bool> runDelete(NoteNotifier *self, QString noteId);
     static QCoro::Task<bool> runMove(NoteNotifier *self, std::optional<QString> folderId, QString noteId);
+
+    // The new note's id, kept until it is known stored: a New note pressed again after its answer
+    // was lost stores one note.
+    CreateOnce _newNote;
 };
 
 class NoteFolderNotifier : public Notifier<AsyncStatus> {
 public:
-    QCoro::Task<bool> createFolder(QString emoji, QString name);
+    // `id`: the one the form keeps for every save (none: a new one).
+    QCoro::Task<bool> createFolder(QString emoji, QString name, QString id = {});
     QCoro::Task<bool> updateFolder(QString emoji, QString folderId, QString name);
     QCoro::Task<bool> deleteFolder(QString folderId);
 
@@ -138,7 +144,7 @@ protected:
     AsyncStatus build() override { return AsyncStatus::done(); }
 
 private:
-    static QCoro::Task<bool> runCreate(NoteFolderNotifier *self, QString emoji, QString name);
+    static QCoro::Task<bool> runCreate(NoteFolderNotifier *self, QString emoji, QString name, QString id);
     static QCoro::Task<bool> runUpdate(NoteFolderNotifier *self, QString emoji, QString folderId, QString name);
     static QCoro::Task<bool> runDelete(NoteFolderNotifier *self, QString folderId);
 };

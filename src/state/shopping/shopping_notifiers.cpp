@@ -57,15 +57,15 @@ struct ShoppingWrites {
     }
 
     static QCoro::Task<bool> createItems(ShoppingListNotifier *self, QString text, std::optional<QString> categoryId,
-                                         bool notify) {
+                                         bool notify, QString formId) {
         auto dataSource = self->ref().read(shoppingDataSourceProvider);
-        return write(self, [dataSource, text, categoryId, notify] {
-            return storeText(dataSource, text, categoryId, notify);
+        return write(self, [dataSource, text, categoryId, notify, formId] {
+            return storeText(dataSource, text, categoryId, notify, formId);
         });
     }
 
     static QCoro::Task<void> storeText(std::shared_ptr<ShoppingDataSource> dataSource, QString text,
-                                       std::optional<QString> categoryId, bool notify) {
+                                       std::optional<QString> categoryId, bool notify, QString formId) {
         const PreferencesService preferences;
         const auto groupId = co_await preferences.loadGroupId();
         const auto memberId = co_await preferences.loadUserId();
@@ -75,7 +75,7 @@ struct ShoppingWrites {
             throw Exception(*problem);
         }
         if (!pieces.isEmpty()) {
-            const QList<CreateShoppingListItem> records = ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId);
+            const QList<CreateShoppingListItem> records = ShoppingText::toRecords(pieces, *groupId, *memberId, categoryId, formId);
             co_await dataSource->createShoppingListItems(records, notify);
         }
     }
@@ -189,15 +189,22 @@ struct ShoppingWrites {
         begin(self);
         auto images = self->ref().read(imageDataSourceProvider);
         std::exception_ptr failure;
-        QList<AppImage> uploaded;
+        QStringList ids;
         try {
             for (const QString &path : filePaths) {
-                uploaded.append(co_await images->uploadImage(path));
+                const QString key = itemId + u'\n' + path;
+                if (self->_uploaded.contains(key)) {
+                    ids.append(self->_uploaded.value(key));
+                    continue;
+                }
+                const AppImage image = co_await images->uploadImage(path);
+                if (!guard) co_return false;
+                self->_uploaded.insert(key, image.id());
+                ids.append(image.id());
             }
-            if (!uploaded.isEmpty()) {
-                QStringList ids;
-                for (const AppImage &image : uploaded) ids.append(image.id());
-                co_await images->insertShoppingListItemImages(itemId, ids);
+            if (!ids.isEmpty()) co_await images->insertShoppingListItemImages(itemId, ids);
+            if (guard) {
+                for (const QString &path : filePaths) self->_uploaded.remove(itemId + u'\n' + path);
             }
         } catch (const std::exception &) {
             failure = std::current_exception();
@@ -226,8 +233,9 @@ struct ShoppingWrites {
     }
 };
 
-QCoro::Task<bool> ShoppingListNotifier::createItems(QString text, std::optional<QString> categoryId, bool notify) {
-    return ShoppingWrites::createItems(this, std::move(text), std::move(categoryId), notify);
+QCoro::Task<bool> ShoppingListNotifier::createItems(QString text, std::optional<QString> categoryId, bool notify,
+                                                    QString formId) {
+    return ShoppingWrites::createItems(this, std::move(text), std::move(categoryId), notify, std::move(formId));
 }
 QCoro::Task<bool> ShoppingListNotifier::createItemPieces(QList<ShoppingText::Piece> pieces,
                                                          std::optional<QString> categoryId, bool notify) {

@@ -4,6 +4,7 @@
 #include "reactive/reactive.h"
 #include "state/shopping/shopping_text.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,9 @@ public:
     // Splits the text into items (ShoppingText) and stores them in one insert, with a notification
     // for the other members when asked. Text that holds no item writes nothing and succeeds; a name
     // that is too long, or too many items, refuses the whole text with the reason in the error.
-    QCoro::Task<bool> createItems(QString text, std::optional<QString> categoryId = std::nullopt, bool notify = false);
+    // `formId` is the id the form keeps for its create (ShoppingText::toRecords).
+    QCoro::Task<bool> createItems(QString text, std::optional<QString> categoryId = std::nullopt, bool notify = false,
+                                  QString formId = {});
     // Stores items given as name and note (a recipe's ingredients with their amounts) as they are:
     // commas and question marks inside a name or a note stay. Without a saved household or
     // member it fails instead of storing nothing.
@@ -63,9 +66,9 @@ class ShoppingImageNotifier : public Notifier<AsyncStatus> {
 public:
     // A signed URL of the stored picture; the state is not touched and a failure is thrown.
     QCoro::Task<QString> getSignedUrl(QString filePath);
-    // Uploads the files one by one, then links all of them to the item in one call. When an
-    // upload or the link fails, the pictures uploaded by this call are removed again, so none is
-    // left stored without a link.
+    // Uploads the files one by one, then links all of them to the item in one call. A file an
+    // earlier call for the item uploaded (before an upload or the link failed, or the link's
+    // answer was lost) is linked as that picture, never uploaded and linked a second time.
     QCoro::Task<bool> uploadAndAttachImages(QString itemId, QStringList filePaths);
     // Removes the picture's links, then the picture (its row and stored file).
     QCoro::Task<bool> deleteImage(QString imageId, QString filePath);
@@ -76,6 +79,9 @@ protected:
 private:
     friend struct ShoppingWrites;
     bool finish(std::exception_ptr failure);
+
+    // The picture each file became, by item and file, until it is linked.
+    QHash<QString, QString> _uploaded;
 };
 
 inline const NotifierProvider<ShoppingListNotifier> shoppingListNotifierProvider{

@@ -1,5 +1,6 @@
 #include "state/shopping/shopping_text.h"
 
+#include "data/create_once.h"
 #include "foundation/core/uuid.h"
 
 #include <QRegularExpression>
@@ -50,12 +51,14 @@ std::optional<QString> ShoppingText::problem(const QList<Piece> &pieces) {
 
 QList<CreateShoppingListItem> ShoppingText::toRecords(const QList<Piece> &pieces, const QString &groupId,
                                                       const QString &memberId,
-                                                      const std::optional<QString> &categoryId) {
+                                                      const std::optional<QString> &categoryId,
+                                                      const QString &formId) {
     QList<CreateShoppingListItem> out;
     out.reserve(pieces.size());
     for (const Piece &piece : pieces) {
         CreateShoppingListItem::Fields f;
-        f.id = Uuid::v4();
+        // An item is named by its line: sent again, the form's items are the same rows.
+        f.id = formId.isEmpty() ? Uuid::v4() : linkRowId({formId, QString::number(out.size())});
         f.groupId = groupId;
         f.content = piece.name;
         f.memo = piece.memo;

@@ -31,9 +31,11 @@ QList<Piece> split(const QString &text);
 // Why the pieces cannot be stored as they are (a name too long, too many items), or nothing.
 std::optional<QString> problem(const QList<Piece> &pieces);
 
-// The records to insert: fresh ids, the group, the member as author, the category.
+// The records to insert: the group, the member as author, the category; fresh ids, or with the id
+// a form keeps for its create (`formId`), the same ids for every attempt of that form.
 QList<CreateShoppingListItem> toRecords(const QList<Piece> &pieces, const QString &groupId,
-                                        const QString &memberId, const std::optional<QString> &categoryId);
+                                        const QString &memberId, const std::optional<QString> &categoryId,
+                                        const QString &formId = {});
 
 } // namespace ShoppingText
 

@@ -254,6 +254,7 @@ QCoro::Task<void> CategoryEditor::runSave(CategoryEditor *self) {
     if (self->_emoji && !self->_emoji->text().isEmpty()) draft.emoji = self->_emoji->text();
     if (self->_points) draft.points = self->_points->text();
     draft.color = self->_color;
+    draft.newId = self->_create.id();
     self->setSaving(true);
     ObjectGuard guard(self);
     QCoro::Task<CategoryWriteResult> saving = self->_config.save(std::move(draft));

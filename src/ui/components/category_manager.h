@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "reactive/reactive.h"
 #include "widgets/dialog_frame.h"
 
@@ -93,6 +94,9 @@ struct CategoryDraft {
     std::optional<QString> emoji;
     QString points;
     QString color;
+    // The id a new category is stored under: the same for every save of one editor, so a save
+    // sent again after its answer was lost stores one category.
+    QString newId;
 };
 
 // The add and edit form of a category. The name is always asked for; the feature adds the emoji,
@@ -158,6 +162,7 @@ private:
     Config _config;
     QString _color;
     bool _saving = false;
+    CreateOnce _create;
     QLineEdit *_name = nullptr;
     QLineEdit *_emoji = nullptr;
     QLineEdit *_points = nullptr;

@@ -131,7 +131,7 @@ QCoro::Task<void> AlbumCreationDialog::create(AlbumCreationDialog *dialog) {
     QString failure;
     std::optional<Album> created;
     try {
-        created = co_await repository->createAlbum(input);
+        created = co_await repository->createAlbum(input, dialog->_newAlbum.id());
     } catch (const std::exception &e) {
         failure = Exception::textOf(e);
     }

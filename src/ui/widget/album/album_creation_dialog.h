@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/album/album.h"
 #include "widgets/dialog_frame.h"
 
@@ -36,6 +37,8 @@ private:
 
     ProviderContainer &_container;
     std::optional<QString> _parentAlbumId;
+    // The new album's id, the same for every Create of this dialog.
+    CreateOnce _newAlbum;
     std::function<void(const Album &)> _onCreated;
     QLineEdit *_name;
     QPlainTextEdit *_description;

@@ -40,12 +40,12 @@ QCoro::Task<void> createHouseholdCategory(ProviderContainer *container, bool isE
     if (isExpense) {
         QCoro::Task<QList<ExpenseCategory>> current = source->fetchExpenseCategories(isGroup);
         count = int((co_await current).size());
-        QCoro::Task<void> write = source->createExpenseCategory(draft.emoji, draft.name, count, isGroup);
+        QCoro::Task<void> write = source->createExpenseCategory(draft.emoji, draft.name, count, isGroup, draft.newId);
         co_await write;
     } else {
         QCoro::Task<QList<IncomeCategory>> current = source->fetchIncomeCategories(isGroup);
         count = int((co_await current).size());
-        QCoro::Task<void> write = source->createIncomeCategory(draft.emoji, draft.name, count, isGroup);
+        QCoro::Task<void> write = source->createIncomeCategory(draft.emoji, draft.name, count, isGroup, draft.newId);
         co_await write;
     }
 }
@@ -180,7 +180,7 @@ HouseholdCategoryManageDialog::HouseholdCategoryManageDialog(ProviderContainer &
 HouseholdCategoryEditDialog::HouseholdCategoryEditDialog(ProviderContainer &container, bool isExpense,
                                                          std::optional<QString> id, QString name,
                                                          std::optional<QString> emoji, QWidget *parent)
-    : CategoryEditor(householdCategoryEditor(container, isExpense, id), CategoryDraft{name, emoji, QString(), QString()},
+    : CategoryEditor(householdCategoryEditor(container, isExpense, id), CategoryDraft{name, emoji, QString(), QString(), QString()},
                      parent) {
     setObjectName(u"categoryEditDialog"_s);
 }

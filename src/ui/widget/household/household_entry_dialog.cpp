@@ -572,7 +572,8 @@ QCoro::Task<void> HouseholdEntryDialog::runSubmit(HouseholdEntryDialog *self) {
                 QCoro::Task<void> write = source->updateIncome(self->_income->id(), *categoryId, name, *amount, date, note);
                 co_await write;
             } else {
-                QCoro::Task<void> write = source->createIncome(date, *categoryId, name, note, *amount);
+                QCoro::Task<void> write =
+                    source->createIncome(date, *categoryId, name, note, *amount, self->_attempts->entry.id());
                 co_await write;
             }
         }

@@ -660,9 +660,10 @@ QCoro::Task<void> FixedExpenseFormDialog::runSave(FixedExpenseFormDialog *self) 
     const std::optional<QString> fixedId = self->_fixed ? std::optional<QString>(self->_fixed->id()) : std::nullopt;
     const bool isGroup = self->_isGroup;
     const double value = *amount;
+    const QString newId = fixedId ? QString() : self->_create.id();
     QCoro::Task<void> write = runWrite(self, [=](HouseholdDataSource &source) {
         return fixedId ? source.updateFixedExpense(*fixedId, name, value, categoryId, day, end, memo)
-                       : source.createFixedExpense(name, value, categoryId, day, end, memo, isGroup);
+                       : source.createFixedExpense(name, value, categoryId, day, end, memo, isGroup, newId);
     });
     co_await write;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/household/book_category.h"
 #include "model/core/household/fixed_expense.h"
 #include "reactive/reactive.h"
@@ -148,6 +149,8 @@ private:
     WidgetRef _ref;
     bool _isGroup;
     std::optional<FixedExpense> _fixed;
+    // The new fixed expense's id, the same for every save of this form.
+    CreateOnce _create;
     std::function<void()> _onSaved;
     std::optional<QDate> _endDate;
     bool _saving = false;

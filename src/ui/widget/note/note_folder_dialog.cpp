@@ -203,7 +203,7 @@ QCoro::Task<void> NoteFolderDialog::runSave(NoteFolderDialog *self) {
     if (self->_folder) {
         ok = co_await folders.updateFolder(self->_emoji, self->_folder->id(), name);
     } else {
-        ok = co_await folders.createFolder(self->_emoji, name);
+        ok = co_await folders.createFolder(self->_emoji, name, self->_create.id());
     }
     container.invalidate(noteFoldersProvider);
     if (!guard) co_return;

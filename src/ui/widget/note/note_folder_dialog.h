@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/note/note_folder.h"
 #include "reactive/reactive.h"
 #include "widgets/dialog_frame.h"
@@ -48,6 +49,8 @@ private:
     QGridLayout *_grid = nullptr;
     QWidget *_gridHolder = nullptr;
     bool _saving = false;
+    // The new folder's id, the same for every save of this dialog.
+    CreateOnce _create;
 };
 
 // Opens the dialog over `parent`; completes when it closes.

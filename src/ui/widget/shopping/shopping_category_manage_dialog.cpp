@@ -98,7 +98,7 @@ CategoryManager::Config shoppingCategoryManager() {
 ShoppingCategoryEditDialog::ShoppingCategoryEditDialog(std::optional<ShoppingListCategory> category, OnSave onSave,
                                                        QWidget *parent)
     : CategoryEditor(shoppingCategoryEditor(!category, std::move(onSave)),
-                     CategoryDraft{category ? category->name() : QString(), std::nullopt, QString(), QString()},
+                     CategoryDraft{category ? category->name() : QString(), std::nullopt, QString(), QString(), QString()},
                      parent) {}
 
 ShoppingCategoryManageDialog::ShoppingCategoryManageDialog(ProviderContainer &container, QWidget *parent)

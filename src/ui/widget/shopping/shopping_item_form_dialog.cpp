@@ -467,7 +467,7 @@ QCoro::Task<void> ShoppingItemFormDialog::save(ShoppingItemFormDialog *self) {
     if (!self->_item) {
         const bool notify = self->_notify->isChecked();
         auto &list = self->_ref.notifier(shoppingListNotifierProvider);
-        QCoro::Task<bool> create = list.createItems(text, categoryId, notify);
+        QCoro::Task<bool> create = list.createItems(text, categoryId, notify, self->_create.id());
         const bool ok = co_await create;
         if (!guard) co_return;
         self->_ref.invalidate(shoppingListItemsProvider);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/create_once.h"
 #include "model/core/shopping/shopping_list_item.h"
 #include "reactive/reactive.h"
 #include "widgets/dialog_frame.h"
@@ -78,6 +79,8 @@ private:
     std::optional<ShoppingListItem> _item;
     std::optional<QString> _categoryId;
     bool _saving = false;
+    // The new items' ids, the same for every Add of this form.
+    CreateOnce _create;
     bool _loadingPictures = false;
     QList<ShoppingListItemImage> _existing;
     QStringList _newFiles;

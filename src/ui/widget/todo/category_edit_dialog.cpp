@@ -27,7 +27,7 @@ CategoryEditor::Config todoCategoryEditor(bool adding, CategoryEditDialog::OnSav
 
 CategoryEditDialog::CategoryEditDialog(std::optional<TodoCategory> category, OnSave onSave, QWidget *parent)
     : CategoryEditor(todoCategoryEditor(!category, std::move(onSave)),
-                     CategoryDraft{category ? category->name() : QString(), std::nullopt, QString(), QString()},
+                     CategoryDraft{category ? category->name() : QString(), std::nullopt, QString(), QString(), QString()},
                      parent) {}
 
 } // namespace kivelo
