@@ -19,7 +19,7 @@ QCoro::Task<bool> writeChoreCategory(ProviderContainer *container, std::optional
     auto &notifier = container->notifier(choreCategoryNotifierProvider);
     const int points = ChoreCategoryEditDialog::pointsFor(draft.points);
     return categoryWriteThen(id ? notifier.updateCategory(*id, draft.color, points, draft.name)
-                                : notifier.createCategory(draft.color, points, draft.name),
+                                : notifier.createCategory(draft.color, points, draft.name, draft.newId),
                              [container] { container->invalidate(choreCategoriesProvider); });
 }
 
