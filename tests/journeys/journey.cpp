@@ -228,6 +228,10 @@ bool Journey::start() {
 
 QDate Journey::today() { return AppClock::today(); }
 
+QString Journey::nowSql(qint64 secs) {
+    return QStringLiteral("'%1'::timestamptz").arg(AppClock::nowUtc().addSecs(secs).toString(Qt::ISODateWithMs));
+}
+
 QWidget *Journey::window() const { return _client ? _client->root() : nullptr; }
 
 DesktopLayout *Journey::layout() const {

@@ -102,6 +102,10 @@ public:
 
     // Today in the client's time zone (the one its screens and the stand-in's rows use).
     static QDate today();
+    // The client's now, `secs` later, as an SQL timestamptz text: a row a test writes "now" must be
+    // on the client's clock, which a test run may move days away from the real clock of the SQL's
+    // now() and current_date.
+    static QString nowSql(qint64 secs = 0);
 
     // --- what is on screen ---------------------------------------------------------------------
     QWidget *window() const;

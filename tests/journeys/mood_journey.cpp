@@ -113,12 +113,12 @@ private slots:
                                   "drop function if exists public.journey_refuse_unlink();"_s;
         journey.atEnd(untrigger + cleanUp(journey));
         journey.sql(u"insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, "
-                    "uploaded_by_user_id, mime_type) values ('%1', '%2', '%2/mood/%1.png', 64, 'png', now(), '%3', "
+                    "uploaded_by_user_id, mime_type) values ('%1', '%2', '%2/mood/%1.png', 64, 'png', %6, '%3', "
                     "'image/png');"
                     "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
-                    "values ('%4', '%3', '%2', 1, '%5', now());"
+                    "values ('%4', '%3', '%2', 1, '%5', %6);"
                     "insert into public.daily_mood_images (daily_mood_id, image_id, display_order) values ('%4', '%1', 0);"_s
-                        .arg(old, demo::kSato, demo::kAliceInSato, mood, journey.prefix() + u"windy"_s));
+                        .arg(old, demo::kSato, demo::kAliceInSato, mood, journey.prefix() + u"windy"_s, Journey::nowSql()));
         journey.sql(u"create function public.journey_refuse_unlink() returns trigger language plpgsql as "
                     "$$ begin raise exception 'refused'; end $$;"
                     "create trigger journey_refuse_unlink before delete on public.daily_mood_images for each row "
