@@ -147,6 +147,9 @@ public:
     // Turns the mouse wheel over each scroll area around the widget until it is in view (click()
     // does this first, as a user scrolls to what they want to click).
     bool scrollIntoView(QWidget *widget);
+    // One notch of the mouse wheel over the middle of `widget` (positive: up), with `modifiers`
+    // held (Shift turns a calendar sideways).
+    void turnWheel(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool doubleClick(QWidget *widget, QPoint at = {-1, -1});
     // Clicks the field (which takes the focus), selects all it holds and types `text`.
     bool typeInto(const QString &name, const QString &text);

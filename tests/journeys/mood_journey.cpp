@@ -7,6 +7,7 @@
 #include "common/optional_rpc_path.h"
 
 #include "ui/page/desktop_mood_page.h"
+#include "ui/widget/mood/mood_calendar_data_source.h"
 #include "ui/widget/mood/mood_calendar_view.h"
 #include "ui/widget/mood/mood_emoji_selector.h"
 #include "ui/widget/mood/mood_form_dialog.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -231,14 +234,25 @@ private:
     // The mood in the member calendar as it stays: the members' rows there (their list shown
     // beside it) and the month's moods laid out. A block aimed at before the rows come moves away
     // from under the pointer.
+    // The mood is in the timeline and in view: the month opens on its first days, so a mood of a
+    // later day (today from the 20th or so, at the journey's width) is scrolled to sideways, as a
+    // member turns the wheel with Shift held.
     static bool moodLaidOut(Journey &journey, DesktopMoodPage *page, const QString &id) {
         CalendarView *calendar = page->timeline()->calendar();
-        return journey.waitUntil(
+        const bool loaded = journey.waitUntil(
             [&] {
                 const QList<QWidget *> members = page->findChildren<QWidget *>(QRegularExpression(u"^moodMember_"_s));
-                return !members.isEmpty() && !calendar->isLoading() && !calendar->appointmentRect(id).isEmpty();
+                const QList<DailyMood> &moods = page->timeline()->source()->moods();
+                return !members.isEmpty() && !calendar->isLoading() &&
+                       std::any_of(moods.begin(), moods.end(), [&](const DailyMood &m) { return m.id() == id; });
             },
-            u"the mood shows in the calendar"_s, 15000);
+            u"the mood is in the calendar"_s, 15000);
+        if (!loaded) return false;
+        for (int notch = 0; notch < 100 && calendar->appointmentRect(id).isEmpty(); ++notch) {
+            journey.turnWheel(calendar, -120, Qt::ShiftModifier);
+        }
+        return journey.waitUntil([&] { return !calendar->appointmentRect(id).isEmpty(); },
+                                 u"the mood shows in the calendar"_s, 5000);
     }
 
     static bool openMoodForm(Journey &journey, const QString &id) {
