@@ -99,6 +99,9 @@ static int measure(int argc, char **argv) {
     BenchPage<DesktopShoppingPage> page;
     if (openPage(container, page, itemListOf) < 0) return 1;
     VirtualList *list = page.page->itemList();
+    // The page may build its list anew while a tick reloads (its loading view stands in for it
+    // meanwhile), so the list is asked for again at every use, never kept across a wait.
+    int replaced = 0;
     int rebound = 0;
     int created = 0;
     QList<qint64> ticks;
@@ -113,18 +116,27 @@ static int measure(int argc, char **argv) {
     for (int run = 0; run < kTicks && !itemId.isEmpty(); ++run) {
         QTest::qWait(200);
         QWidget *before = page.page->rowFor(itemId);
-        if (!before) break;
+        list = page.page->itemList();
+        if (!before || !list) break;
         list->resetStats();
         arrivedAt = -1;
-        UserWait wait(list);
+        UserWait wait(page.page);
         clock.start();
         QTest::mouseClick(page.page->rowFor(itemId)->check(), Qt::LeftButton);
         // The ticked item moves to the completed section (and back): done when the list has moved
         // it and then painted; the old figure is the arrival of the data to that paint.
         const int wasAt = list->indexOf(QStringLiteral("item:") + itemId);
         const UserWait::Figures tick = wait.until(
-            [&] { return arrivedAt >= 0 && list->indexOf(QStringLiteral("item:") + itemId) != wasAt; }, 20000);
+            [&] {
+                const VirtualList *shown = page.page->itemList();
+                return arrivedAt >= 0 && shown && shown->indexOf(QStringLiteral("item:") + itemId) != wasAt;
+            },
+            20000);
         if (!waits.add(QStringLiteral("tick an item (click to the list painted with it moved)"), tick)) return 1;
+        if (page.page->itemList() != list) {
+            ++replaced;
+            list = page.page->itemList();
+        }
         ticks.append(qint64(tick.settledMs * 1000) - arrivedAt / 1000);
         rebound = std::max(rebound, list->stats().bound);
         created = std::max(created, list->stats().created);
@@ -140,6 +152,10 @@ static int measure(int argc, char **argv) {
         std::printf("|---|---|---|\n");
         std::printf("| %.2f / %.2f ms | %d | %d |\n", median(ticks) / 1000.0,
                     *std::max_element(ticks.begin(), ticks.end()) / 1000.0, rebound, created);
+    }
+    if (replaced > 0) {
+        std::printf("\nthe page built its list anew during %d of %lld ticks (its loading view stood in meanwhile)\n",
+                    replaced, qlonglong(ticks.size()));
     }
     reportFigure("shopping", "page open", static_cast<double>(median(opened.ms)), "ms");
     reportFigure("shopping", "memory after open", (opened.withPage.first - opened.before.first) / 1024.0, "MiB");

@@ -238,8 +238,10 @@ private slots:
                      "set session_replication_role = replica;"
                      "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
                      "select ('7e200000-0000-4000-8000-' || lpad(n::text, 12, '0'))::uuid, 'Busy ' || n, "
-                     "date_trunc('month', now()) + interval '8 days' + (n % 12) * interval '1 day' + interval '9 hours', "
-                     "date_trunc('month', now()) + interval '8 days' + (n % 12) * interval '1 day' + interval '10 hours', "
+                     "(date_trunc('month', private.household_now()) + interval '8 days' + (n % 12) * interval '1 day' "
+                     "+ interval '9 hours') at time zone 'Asia/Tokyo', "
+                     "(date_trunc('month', private.household_now()) + interval '8 days' + (n % 12) * interval '1 day' "
+                     "+ interval '10 hours') at time zone 'Asia/Tokyo', "
                      "'8BC34A', '%1', '%2' from generate_series(1, %3) n;")
                      .arg(kSatoGroup, kAliceMember)
                      .arg(count));

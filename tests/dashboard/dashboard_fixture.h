@@ -7,6 +7,7 @@
 #include "albums/album_fixture.h"
 #include "state/dashboard/dashboard_moods.h"
 #include "foundation/core/app_clock.h"
+#include "foundation/core/household_zone.h"
 
 namespace kivelo::test::dashboard {
 
@@ -18,13 +19,17 @@ class DashboardFixture : public album::AlbumFixture {
 public:
     using AlbumFixture::AlbumFixture;
 
+    // Tomorrow on the client's clock, which a test run may move days away from the SQL's real one.
     void addTomorrowEvent() {
         removeTomorrowEvent();
+        const QDate tomorrow = AppClock::today().addDays(1);
+        const auto at = [tomorrow](int hour) {
+            return HouseholdZone::at(tomorrow, QTime(hour, 0)).toUTC().toString(Qt::ISODate);
+        };
         sql(QStringLiteral("insert into public.events (id, title, start_datetime, end_datetime, all_day, color, group_id, "
-                           "created_user_id) values ('%1', '%2', date_trunc('day', localtimestamp) + interval '1 day 9 hours', "
-                           "date_trunc('day', localtimestamp) + interval '1 day 10 hours', false, '#3366CC', '%3', '%4');")
+                           "created_user_id) values ('%1', '%2', '%5', '%6', false, '#3366CC', '%3', '%4');")
                 .arg(kTomorrowEvent, QString(kTomorrowEventTitle).replace(QLatin1Char('\''), QStringLiteral("''")),
-                     kSatoFamily, kAlice));
+                     kSatoFamily, kAlice, at(9), at(10)));
     }
     void removeTomorrowEvent() {
         sql(QStringLiteral("delete from public.events where id = '%1';").arg(kTomorrowEvent));

@@ -192,7 +192,7 @@ private slots:
         _fx->sql(QStringLiteral(
                      "insert into public.expenses (id, expense_category_id, recorded_by_user_id, group_id, name, date, amount) "
                      "select gen_random_uuid(), '%1', '%2', '%3', 'Tally ' || n, "
-                     "date_trunc('month', localtimestamp) + (n % 10) * interval '1 day' + (n % 24) * interval '1 hour', 1 "
+                     "date_trunc('month', private.household_now()) + (n % 10) * interval '1 day' + (n % 24) * interval '1 hour', 1 "
                      "from generate_series(1, 600) n")
                      .arg(kFood, kAlice, kSatoFamily));
         const auto clearTally = qScopeGuard([this] { _fx->sql(QStringLiteral("delete from public.expenses where name like 'Tally %'")); });

@@ -441,7 +441,7 @@ private slots:
     // An ended fixed expense (its end date is yesterday) whose end date is cleared: null is
     // stored and it is back among the running ones. A new one needs a name and an amount above 0.
     void fixedExpenseEndDateCleared() {
-        _fx->sql(QStringLiteral("update public.fixed_expenses set end_date = current_date - 1 where name = 'Rent'"));
+        _fx->sql(QStringLiteral("update public.fixed_expenses set end_date = private.household_today() - 1 where name = 'Rent'"));
         auto *manager = new FixedExpenseManageDialog(*_container, {}, _window.get());
         manager->open();
         QTRY_COMPARE(manager->endedNames(), QStringList{QStringLiteral("Rent")});

@@ -25,14 +25,15 @@ private slots:
             journey.sql(
                 QStringLiteral(
                     "insert into public.events (title, start_datetime, end_datetime, color, group_id, created_user_id)"
-                    " values ('%1', now() + interval '1 hour', now() + interval '2 hours', '#2196F3', '%5', '%6');"
+                    " values ('%1', %8, %9, '#2196F3', '%5', '%6');"
                     "insert into public.todos (id, title, group_id, created_user_id, due_date, assigned_to_all, created_at)"
-                    " values (gen_random_uuid(), '%2', '%5', '%6', '%7 12:00', true, now() + interval '1 day');"
+                    " values (gen_random_uuid(), '%2', '%5', '%6', '%7 12:00', true, %10);"
                     "insert into public.shopping_list_todo_items (id, group_id, content, created_by_id, created_at)"
-                    " values (gen_random_uuid(), '%5', '%3', '%6', now() + interval '1 day');"
+                    " values (gen_random_uuid(), '%5', '%3', '%6', %10);"
                     "insert into public.chores (id, group_id, title, points, due_date, status, created_by)"
                     " values (gen_random_uuid(), '%5', '%4', 3, '%7', 'pending', '%6');")
-                    .arg(event, todo, item, chore, demo::kSato, demo::kAliceInSato, today));
+                    .arg(event, todo, item, chore, demo::kSato, demo::kAliceInSato, today)
+                    .arg(Journey::nowSql(3600), Journey::nowSql(7200), Journey::nowSql(24 * 3600)));
             journey.atEnd(QStringLiteral("delete from public.events where title like '%1%%';"
                                          "delete from public.todos where title like '%1%%';"
                                          "delete from public.shopping_list_todo_items where content like '%1%%';"

@@ -96,13 +96,13 @@ void deliverInLoop(const std::function<void()> &input) {
 }
 
 // One notch of the mouse wheel over the middle of `viewport` (positive: up).
-void turnWheel(QWidget *viewport, int delta) {
+void wheelNotch(QWidget *viewport, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QPointer<QWidget> target(viewport);
     deliverInLoop([&] {
         if (!target) return;
         const QPointF centre = QRectF(target->rect()).center();
         QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
     });
 }
@@ -229,6 +229,14 @@ bool Journey::start() {
 
 QDate Journey::today() { return AppClock::today(); }
 
+void Journey::turnWheel(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers) {
+    wheelNotch(widget, delta, modifiers);
+}
+
+QString Journey::nowSql(qint64 secs) {
+    return QStringLiteral("'%1'::timestamptz").arg(AppClock::nowUtc().addSecs(secs).toString(Qt::ISODateWithMs));
+}
+
 QWidget *Journey::window() const { return _client ? _client->root() : nullptr; }
 
 DesktopLayout *Journey::layout() const {
@@ -315,11 +323,11 @@ QWidget *Journey::scrollToFind(const QString &name) {
         if (!visibleToUser(area)) continue;
         QScrollBar *bar = area->verticalScrollBar();
         if (bar->maximum() <= bar->minimum()) continue;
-        for (int step = 0; step < 200 && bar->value() > bar->minimum(); ++step) turnWheel(area->viewport(), 120);
+        for (int step = 0; step < 200 && bar->value() > bar->minimum(); ++step) wheelNotch(area->viewport(), 120);
         for (int step = 0; step < 400; ++step) {
             if (QWidget *found = find(name)) return found;
             const int before = bar->value();
-            turnWheel(area->viewport(), -120);
+            wheelNotch(area->viewport(), -120);
             if (bar->value() == before) break;
         }
         if (QWidget *found = find(name)) return found;
@@ -391,7 +399,7 @@ bool Journey::scrollIntoView(QWidget *widget) {
             if (delta == 0) break;
             QScrollBar *bar = area->verticalScrollBar();
             const int before = bar->value();
-            turnWheel(viewport, delta);
+            wheelNotch(viewport, delta);
             if (bar->value() == before) break;
         }
         // Sideways too (a tool strip wider than its pane), as a sideways wheel turns it; right to

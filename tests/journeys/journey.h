@@ -106,6 +106,10 @@ public:
 
     // Today in the client's time zone (the one its screens and the stand-in's rows use).
     static QDate today();
+    // The client's now, `secs` later, as an SQL timestamptz text: a row a test writes "now" must be
+    // on the client's clock, which a test run may move days away from the real clock of the SQL's
+    // now() and current_date.
+    static QString nowSql(qint64 secs = 0);
 
     // --- what is on screen ---------------------------------------------------------------------
     QWidget *window() const;
@@ -147,6 +151,9 @@ public:
     // Turns the mouse wheel over each scroll area around the widget until it is in view (click()
     // does this first, as a user scrolls to what they want to click).
     bool scrollIntoView(QWidget *widget);
+    // One notch of the mouse wheel over the middle of `widget` (positive: up), with `modifiers`
+    // held (Shift turns a calendar sideways).
+    void turnWheel(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool doubleClick(QWidget *widget, QPoint at = {-1, -1});
     // Clicks the field (which takes the focus), selects all it holds and types `text`.
     bool typeInto(const QString &name, const QString &text);

@@ -7,6 +7,7 @@
 #include "common/optional_rpc_path.h"
 
 #include "ui/page/desktop_mood_page.h"
+#include "ui/widget/mood/mood_calendar_data_source.h"
 #include "ui/widget/mood/mood_calendar_view.h"
 #include "ui/widget/mood/mood_emoji_selector.h"
 #include "ui/widget/mood/mood_form_dialog.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kivelo;
 using namespace kivelo::test;
@@ -113,12 +116,12 @@ private slots:
                                   "drop function if exists public.journey_refuse_unlink();"_s;
         journey.atEnd(untrigger + cleanUp(journey));
         journey.sql(u"insert into public.app_images (id, group_id, file_path, size, type, uploaded_at, "
-                    "uploaded_by_user_id, mime_type) values ('%1', '%2', '%2/mood/%1.png', 64, 'png', now(), '%3', "
+                    "uploaded_by_user_id, mime_type) values ('%1', '%2', '%2/mood/%1.png', 64, 'png', %6, '%3', "
                     "'image/png');"
                     "insert into public.daily_moods (id, user_id, group_id, mood_type, diary_text, recorded_at) "
-                    "values ('%4', '%3', '%2', 1, '%5', now());"
+                    "values ('%4', '%3', '%2', 1, '%5', %6);"
                     "insert into public.daily_mood_images (daily_mood_id, image_id, display_order) values ('%4', '%1', 0);"_s
-                        .arg(old, demo::kSato, demo::kAliceInSato, mood, journey.prefix() + u"windy"_s));
+                        .arg(old, demo::kSato, demo::kAliceInSato, mood, journey.prefix() + u"windy"_s, Journey::nowSql()));
         journey.sql(u"create function public.journey_refuse_unlink() returns trigger language plpgsql as "
                     "$$ begin raise exception 'refused'; end $$;"
                     "create trigger journey_refuse_unlink before delete on public.daily_mood_images for each row "
@@ -231,14 +234,25 @@ private:
     // The mood in the member calendar as it stays: the members' rows there (their list shown
     // beside it) and the month's moods laid out. A block aimed at before the rows come moves away
     // from under the pointer.
+    // The mood is in the timeline and in view: the month opens on its first days, so a mood of a
+    // later day (today from the 20th or so, at the journey's width) is scrolled to sideways, as a
+    // member turns the wheel with Shift held.
     static bool moodLaidOut(Journey &journey, DesktopMoodPage *page, const QString &id) {
         CalendarView *calendar = page->timeline()->calendar();
-        return journey.waitUntil(
+        const bool loaded = journey.waitUntil(
             [&] {
                 const QList<QWidget *> members = page->findChildren<QWidget *>(QRegularExpression(u"^moodMember_"_s));
-                return !members.isEmpty() && !calendar->isLoading() && !calendar->appointmentRect(id).isEmpty();
+                const QList<DailyMood> &moods = page->timeline()->source()->moods();
+                return !members.isEmpty() && !calendar->isLoading() &&
+                       std::any_of(moods.begin(), moods.end(), [&](const DailyMood &m) { return m.id() == id; });
             },
-            u"the mood shows in the calendar"_s, 15000);
+            u"the mood is in the calendar"_s, 15000);
+        if (!loaded) return false;
+        for (int notch = 0; notch < 100 && calendar->appointmentRect(id).isEmpty(); ++notch) {
+            journey.turnWheel(calendar, -120, Qt::ShiftModifier);
+        }
+        return journey.waitUntil([&] { return !calendar->appointmentRect(id).isEmpty(); },
+                                 u"the mood shows in the calendar"_s, 5000);
     }
 
     static bool openMoodForm(Journey &journey, const QString &id) {

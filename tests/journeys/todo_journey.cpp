@@ -137,11 +137,11 @@ private slots:
                                                  "drop function if exists public.journey_refuse_subtask_delete();");
         journey.atEnd(untrigger + QStringLiteral("delete from public.todos where title like '%1%%'").arg(journey.prefix()));
         journey.sql(QStringLiteral("insert into public.todos (id, title, group_id, created_user_id, due_date) values "
-                                   "('%1', '%2', '%3', '%4', current_date);"
+                                   "('%1', '%2', '%3', '%4', '%7');"
                                    "insert into public.todo_subtasks (id, todo_id, title, sort_order) values "
                                    "('%5', '%1', 'Tick me', 0), ('%6', '%1', 'Drop me', 1);")
                         .arg(id, journey.prefix() + QStringLiteral("pack the tent"), demo::kSato, demo::kAliceInSato,
-                             tick, drop));
+                             tick, drop, Journey::today().toString(Qt::ISODate)));
         journey.sql(QStringLiteral("create function public.journey_refuse_subtask_delete() returns trigger "
                                    "language plpgsql as $$ begin raise exception 'refused'; end $$;"
                                    "create trigger journey_refuse_subtask_delete before delete on public.todo_subtasks "

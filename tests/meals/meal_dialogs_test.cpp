@@ -219,6 +219,12 @@ private slots:
         }
         openWindow();
         const QDate today = AppClock::today();
+        // The seed may plan this recipe for today's dinner itself (on Saturdays it does): only the
+        // rows added here count.
+        const QString todaysDinners = QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and "
+                                                     "date = '%2' and slot = 'dinner' and deleted_at is null")
+                                          .arg(kCarbonara, today.toString(Qt::ISODate));
+        const int dinnersBefore = sql(todaysDinners).toInt();
         // The dialog deletes itself once closed: held by a guarded pointer.
         QPointer<AddToMealPlanDialog> dialog =
             new AddToMealPlanDialog(*_container, kCarbonara, QStringLiteral("Spaghetti carbonara"), _window.get());
@@ -237,10 +243,7 @@ private slots:
         // Again: stored for today's dinner, once.
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
-        QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and date = '%2' "
-                                    "and slot = 'dinner' and deleted_at is null")
-                         .arg(kCarbonara, today.toString(Qt::ISODate))),
-                 QStringLiteral("1"));
+        QCOMPARE(sql(todaysDinners).toInt(), dinnersBefore + 1);
         QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToMealPlan(QStringLiteral("夕食")));
         _fx->restoreSeed();
     }
@@ -265,7 +268,11 @@ private slots:
             }
             return count;
         };
-        QCOMPARE(plannedToday(), 0);
+        // The seed's own plan for today, if any, is not the test's.
+        const int plannedBefore = plannedToday();
+        const QString todaysDinners = QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and "
+                                                     "date = '%2' and slot = 'dinner' and deleted_at is null")
+                                          .arg(kCarbonara, today.toString(Qt::ISODate));
         const QString lastUse = QStringLiteral("select coalesce(last_used_at::text, '-') from public.recipes where id = '%1'")
                                     .arg(kCarbonara);
         const QString lastUseBefore = sql(lastUse);
@@ -278,11 +285,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
         QCOMPARE(lastSnackBar(_window.get())->text(), t().meal().recipe().addedToMealPlan(QStringLiteral("夕食")));
         QVERIFY(!_container->read(mealPlanNotifierProvider).hasError());
-        QTRY_COMPARE_WITH_TIMEOUT(plannedToday(), 1, 10000);
-        QCOMPARE(sql(QStringLiteral("select count(*) from public.meal_plans where recipe_id = '%1' and date = '%2' "
-                                    "and slot = 'dinner' and deleted_at is null")
-                         .arg(kCarbonara, today.toString(Qt::ISODate))),
-                 QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(plannedToday(), plannedBefore + 1, 10000);
+        QCOMPARE(sql(todaysDinners).toInt(), plannedBefore + 1);
         // The stamp itself was refused.
         QCOMPARE(sql(lastUse), lastUseBefore);
         _fx->restoreSeed();

@@ -92,30 +92,43 @@ private slots:
         QCOMPARE(Timestamp::fromDateTime(inLosAngeles), Timestamp::utc(2026, 12, 16, 4, 0));
     }
 
-    // The test setting moves the clock within the real household day and lets it run on.
+    // The test setting moves the clock to a household wall time, of the real household day or of
+    // the day given, and lets it run on.
     void runFromWallTime_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("after midnight") << QByteArray("00:30") << true;
-        QTest::newRow("before midnight") << QByteArray("23:30") << true;
-        QTest::newRow("hour 24") << QByteArray("24:00") << false;
-        QTest::newRow("not a time") << QByteArray("evening") << false;
-        QTest::newRow("empty") << QByteArray() << false;
+        QTest::addColumn<QDate>("day"); // invalid: the real household day
+        QTest::addColumn<QTime>("wall"); // invalid: refused
+        QTest::newRow("after midnight") << QByteArray("00:30") << QDate() << QTime(0, 30);
+        QTest::newRow("before midnight") << QByteArray("23:30") << QDate() << QTime(23, 30);
+        // Household 08:00 is 23:00 of the day before in UTC.
+        QTest::newRow("a Saturday morning") << QByteArray("2026-12-19T08:00") << QDate(2026, 12, 19) << QTime(8, 0);
+        QTest::newRow("a day far back") << QByteArray("2020-02-29T23:30") << QDate(2020, 2, 29) << QTime(23, 30);
+        QTest::newRow("hour 24") << QByteArray("24:00") << QDate() << QTime();
+        QTest::newRow("dated hour 24") << QByteArray("2026-12-19T24:00") << QDate() << QTime();
+        QTest::newRow("no such day") << QByteArray("2026-02-30T08:00") << QDate() << QTime();
+        QTest::newRow("a space for the T") << QByteArray("2026-12-19 08:00") << QDate() << QTime();
+        QTest::newRow("seconds") << QByteArray("2026-12-19T08:00:00") << QDate() << QTime();
+        QTest::newRow("not a time") << QByteArray("evening") << QDate() << QTime();
+        QTest::newRow("empty") << QByteArray() << QDate() << QTime();
     }
 
     void runFromWallTime() {
         QFETCH(QByteArray, text);
-        QFETCH(bool, accepted);
+        QFETCH(QDate, day);
+        QFETCH(QTime, wall);
         const QDate realDay = QDateTime::currentDateTimeUtc().toTimeZone(HouseholdZone::zone()).date();
-        QCOMPARE(AppClock::runFromWallTime(text), accepted);
-        if (!accepted) {
+        QCOMPARE(AppClock::runFromWallTime(text), wall.isValid());
+        if (!wall.isValid()) {
             QVERIFY(qAbs(AppClock::nowMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch()) < 1000);
             return;
         }
-        const QTime wall = QTime::fromString(QString::fromLatin1(text), QStringLiteral("HH:mm"));
         const QDateTime now = AppClock::now();
-        // The real household day may have just turned over between the two reads.
-        QVERIFY(now.date() == realDay || now.date() == realDay.addDays(1));
+        if (day.isValid()) {
+            QCOMPARE(now.date(), day);
+        } else {
+            // The real household day may have just turned over between the two reads.
+            QVERIFY(now.date() == realDay || now.date() == realDay.addDays(1));
+        }
         QVERIFY2(now.time() >= wall && now.time() < wall.addSecs(60), qPrintable(now.toString(Qt::ISODate)));
         QTRY_VERIFY(AppClock::now() > now); // it runs on
     }

@@ -41,12 +41,20 @@ void AppClock::setShift(qint64 shiftMillis) {
 void AppClock::reset() { setShift(0); }
 
 bool AppClock::runFromWallTime(QByteArrayView text) {
-    const QTime wall = QTime::fromString(QString::fromLatin1(text.trimmed()), QStringLiteral("HH:mm"));
-    if (!wall.isValid()) {
+    const QString value = QString::fromLatin1(text.trimmed());
+    const qint64 real = QDateTime::currentMSecsSinceEpoch();
+    QDate day;
+    QTime wall;
+    if (value.size() == 5) {
+        wall = QTime::fromString(value, QStringLiteral("HH:mm"));
+        day = QDateTime::fromMSecsSinceEpoch(real, HouseholdZone::zone()).date();
+    } else if (value.size() == 16 && value.at(10) == u'T') {
+        day = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
+        wall = QTime::fromString(value.mid(11), QStringLiteral("HH:mm"));
+    }
+    if (!day.isValid() || !wall.isValid()) {
         return false;
     }
-    const qint64 real = QDateTime::currentMSecsSinceEpoch();
-    const QDate day = QDateTime::fromMSecsSinceEpoch(real, HouseholdZone::zone()).date();
     setShift(HouseholdZone::at(day, wall).toMSecsSinceEpoch() - real);
     return true;
 }
@@ -54,7 +62,7 @@ bool AppClock::runFromWallTime(QByteArrayView text) {
 void AppClock::applyTestSetting() {
     const QByteArray value = qgetenv("KIVELO_TEST_CLOCK");
     if (!value.isEmpty() && !runFromWallTime(value)) {
-        qWarning("KIVELO_TEST_CLOCK=%s is not HH:MM; the real clock runs", value.constData());
+        qWarning("KIVELO_TEST_CLOCK=%s is neither HH:MM nor YYYY-MM-DDTHH:MM; the real clock runs", value.constData());
     }
 }
 

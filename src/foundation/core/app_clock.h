@@ -23,11 +23,13 @@ public:
     static void setFixed(const QDateTime &instant);
     static void setShift(qint64 shiftMillis);
     static void reset();
-    // Tests: "HH:MM" moves the clock to that household wall time of the real household day and
-    // lets it run on from there, so a client stays on the day a backend reckons from its own real
-    // clock. False for any other text (the clock is left alone).
+    // Tests: "HH:MM" moves the clock to that household wall time of the real household day,
+    // "YYYY-MM-DDTHH:MM" to that household day and wall time (a Saturday, a day whose date differs
+    // from UTC's at every real hour), and lets it run on from there. scripts/backend reads the same
+    // two forms, so client and stand-in keep one household day. False for any other text (the
+    // clock is left alone).
     static bool runFromWallTime(QByteArrayView text);
-    // Tests: applies the environment variable KIVELO_TEST_CLOCK ("HH:MM" as above), if set.
+    // Tests: applies the environment variable KIVELO_TEST_CLOCK (either form above), if set.
     static void applyTestSetting();
 };
 
