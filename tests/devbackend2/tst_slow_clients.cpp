@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
@@ -95,6 +96,26 @@ int rawConnectFrom(int machine, int window = 0) {
     return -1;
   }
   return fd;
+}
+
+// Whether the server's end of the connection `fd` has stopped being established (closed, or
+// closing with the answer it had sent still unread before its close: a peer that takes nothing
+// never sees that close, though the server no longer holds the connection).
+bool serverLetGo(int fd) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return true;
+  // /proc/net/tcp names an address as its 32-bit value in hex, as stored, and a port in hex.
+  const QByteArray peer = QByteArray::number(local.sin_addr.s_addr, 16).toUpper().rightJustified(8, '0') + ':' +
+                          QByteArray::number(ntohs(local.sin_port), 16).toUpper().rightJustified(4, '0');
+  QFile table(QStringLiteral("/proc/net/tcp"));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // The server's end: the peer's address is its remote one; state 01 is established.
+    if (fields.size() > 3 && fields[2] == peer) return fields[3] != "01";
+  }
+  return true;
 }
 
 bool sendAll(int fd, const QByteArray& bytes) {
@@ -373,6 +394,8 @@ constexpr qint64 kStrangersMemoryMiB = 96;
 // The most the README lets nginx hold in all (its master and two workers, 4,096 bodies held
 // open among its connections), in MiB.
 constexpr qint64 kNginxMemoryMiB = 512;
+// Connections one address may hold at once, whatever they have sent (README, "Slots and deadlines").
+constexpr int kConnectionsPerAddress = 512;
 
 }  // namespace
 
@@ -430,6 +453,58 @@ class SlowClientsTest : public QObject {
     }
     qInfo("cut off after %lld ms", timer.elapsed());
     QVERIFY2(closed, "the server kept a dribbling connection open");
+  }
+
+  // One address opens more connections than it may hold and sends nothing on them: those past its
+  // share are closed at once, the rest stay open (until their head's time is up), and members on
+  // another address are answered within a second meanwhile. A closed one frees its place.
+  void oneAddressHoldsNoMoreThanItsShareOfConnections() {
+    const int machine = 40;  // an address no other test uses
+    std::vector<int> held;
+    auto closeAll = qScopeGuard([&] {
+      for (const int fd : held) ::close(fd);
+    });
+    for (int i = 0; i < kConnectionsPerAddress + 64; ++i) {
+      const int fd = rawConnectFrom(machine);
+      QVERIFY(fd >= 0);
+      held.push_back(fd);
+    }
+    const auto isClosed = [](int fd) {
+      pollfd p{fd, POLLRDHUP, 0};
+      return ::poll(&p, 1, 0) > 0;
+    };
+    const auto closedCount = [&] { return int(std::count_if(held.begin(), held.end(), isClosed)); };
+    QTRY_COMPARE_WITH_TIMEOUT(closedCount(), 64, 5000);
+    // The ones refused are the last to come, not some of those already held.
+    QVERIFY(std::none_of(held.begin(), held.begin() + kConnectionsPerAddress, isClosed));
+
+    BackendClient member;
+    const std::string carol = member.signIn("carol@kivelo.test").value("access_token").toString().toStdString();
+    QVERIFY(!carol.empty());
+    QElapsedTimer timer;
+    timer.start();
+    const int read = member.send("GET", "/rest/v1/groups?select=id", member.headers(carol)).status;
+    const qint64 readMs = timer.restart();
+    const bool signedIn = member.signIn("bob@kivelo.test").contains("access_token");
+    const qint64 signInMs = timer.elapsed();
+    qInfo("read in %lld ms, sign-in in %lld ms beside %d held connections", readMs, signInMs, kConnectionsPerAddress);
+    QCOMPARE(read, 200);
+    QVERIFY(signedIn);
+    QVERIFY2(readMs < 1000 && signInMs < 1000, qPrintable(QString::number(std::max(readMs, signInMs))));
+
+    // A place given back is taken by the address's next connection.
+    ::close(held.front());
+    held.erase(held.begin());
+    QTest::qWait(200);
+    const int again = rawConnectFrom(machine);
+    QVERIFY(again >= 0);
+    held.push_back(again);
+    QVERIFY(sendAll(again, "GET /releases/appcast.xml HTTP/1.1\r\nHost: again\r\nConnection: close\r\n\r\n"));
+    char status[12] = {};
+    const timeval patience{5, 0};
+    ::setsockopt(again, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    QCOMPARE(::recv(again, status, sizeof status, MSG_WAITALL), ssize_t(sizeof status));
+    QCOMPARE(QByteArray(status, 12).mid(9, 3), QByteArray("200"));
   }
 
   // 48 public-key calls from twelve addresses that each take a while: a member's sign-in code
@@ -564,13 +639,13 @@ class SlowClientsTest : public QObject {
   }
 
   // A body that stops coming, or an answer nobody reads, is cut off by nginx once it has waited
-  // its time (10 s for the body's next bytes, 20 s for the peer to take more of the answer); the
+  // its time (10 s for the body's next bytes, 30 s for the peer to take more of the answer); the
   // gateway never sees the unfinished body.
   void stalledPeerIsCutOff_data() {
     QTest::addColumn<QString>("part");
     QTest::addColumn<int>("waitMs");
     QTest::newRow("body stopped") << "body" << 10000;
-    QTest::newRow("answer not read") << "answer" << 20000;
+    QTest::newRow("answer not read") << "answer" << 30000;
   }
 
   void stalledPeerIsCutOff() {
@@ -592,9 +667,11 @@ class SlowClientsTest : public QObject {
                                        : QByteArray("GET /releases/files/slow-reader.bin HTTP/1.1\r\nHost: slow\r\n\r\n")));
     QElapsedTimer timer;
     timer.start();
-    // The peer then waits without reading; the server's close (or reset) ends the wait.
+    // The peer then waits without reading; the server's close (or reset) ends the wait, or its end
+    // of the connection leaving the established state (its close then waits behind the answer's
+    // unread bytes).
     pollfd p{fd, POLLRDHUP, 0};
-    while (timer.elapsed() < waitMs + 15000 && ::poll(&p, 1, 100) == 0) {
+    while (timer.elapsed() < waitMs + 15000 && ::poll(&p, 1, 100) == 0 && !serverLetGo(fd)) {
     }
     const qint64 cutAfter = timer.elapsed();
     ::close(fd);
