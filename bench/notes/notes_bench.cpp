@@ -92,6 +92,20 @@ double percentile(QList<double> values, double p) {
     return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(values.size() * p)));
 }
 
+// The names of the pictures in a document, each once, in document order.
+QStringList pictureNames(const QTextDocument *document) {
+    QStringList names;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            const QString name = format.toImageFormat().name();
+            if (!names.contains(name)) names.append(name);
+        }
+    }
+    return names;
+}
+
 // A photo-sized picture (1600 x 1200) that is not one flat colour.
 QString writePicture(const QTemporaryDir &dir, int n) {
     QImage image(1600, 1200, QImage::Format_RGB32);
@@ -360,10 +374,14 @@ static int measure(int argc, char **argv) {
         opens.append(paintedAt / 1e6);
         screens.append((paintedAt - arrivedAt) / 1e6);
         // Every picture in place: opaque, where its placeholder is see-through.
+        // The editor names each picture by the address it was read with (a signed address, not
+        // the stored id), so the names are taken from the document itself.
         const auto allShown = [&] {
-            for (const QString &id : pictureIds) {
+            const QStringList names = pictureNames(editor->body()->document());
+            if (names.size() != pictureIds.size()) return false;
+            for (const QString &name : names) {
                 const QImage shown =
-                    editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(id)).value<QImage>();
+                    editor->body()->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
                 if (shown.isNull() || shown.pixelColor(5, 5).alpha() != 255) return false;
             }
             return true;
