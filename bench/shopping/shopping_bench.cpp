@@ -110,25 +110,31 @@ static int measure(int argc, char **argv) {
             itemId = r->entry().item->id();
         }
     }
+    // A tick reads the list again, and the page shows its loading view meanwhile: the list after
+    // the tick is another one, so it is looked up afresh each time.
+    const auto listed = [&]() -> VirtualList * { return page.page->itemList(); };
+    const auto at = [&] {
+        VirtualList *now = listed();
+        return now ? now->indexOf(QStringLiteral("item:") + itemId) : -1;
+    };
     for (int run = 0; run < kTicks && !itemId.isEmpty(); ++run) {
         QTest::qWait(200);
         QWidget *before = page.page->rowFor(itemId);
-        if (!before) break;
-        list->resetStats();
+        if (!before || !listed()) break;
+        listed()->resetStats();
         arrivedAt = -1;
-        UserWait wait(list);
+        UserWait wait(page.page);
         clock.start();
         QTest::mouseClick(page.page->rowFor(itemId)->check(), Qt::LeftButton);
-        // The ticked item moves to the completed section (and back): done when the list has moved
-        // it and then painted; the old figure is the arrival of the data to that paint.
-        const int wasAt = list->indexOf(QStringLiteral("item:") + itemId);
-        const UserWait::Figures tick = wait.until(
-            [&] { return arrivedAt >= 0 && list->indexOf(QStringLiteral("item:") + itemId) != wasAt; }, 20000);
+        // The ticked item moves to the completed section (and back): done when the list shows it
+        // moved and then painted; the old figure is the arrival of the data to that paint.
+        const int wasAt = at();
+        const UserWait::Figures tick = wait.until([&] { return arrivedAt >= 0 && at() >= 0 && at() != wasAt; }, 20000);
         if (!waits.add(QStringLiteral("tick an item (click to the list painted with it moved)"), tick)) return 1;
         ticks.append(qint64(tick.settledMs * 1000) - arrivedAt / 1000);
-        rebound = std::max(rebound, list->stats().bound);
-        created = std::max(created, list->stats().created);
-        list->ensureVisible(QStringLiteral("item:") + itemId);
+        rebound = std::max(rebound, listed()->stats().bound);
+        created = std::max(created, listed()->stats().created);
+        listed()->ensureVisible(QStringLiteral("item:") + itemId);
         residentAfterTick.append(memoryKiB().first);
     }
     page = {};
