@@ -7,6 +7,7 @@
 #include "foundation/core/json_reader.h"
 #include "foundation/core/record_format_exception.h"
 #include "foundation/core/uuid.h"
+#include "reactive/elsewhere.h"
 #include "supabase/postgrest_filter.h"
 #include "supabase/supabase_client.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace kivelo {
@@ -170,6 +172,28 @@ std::optional<QString> pictureOf(const QJsonValue &op) {
     return image.toString();
 }
 
+// The operations of a stored content and where in them a picture embed holds an id (a value that
+// does not begin with "http"), in document order; none for content that is empty or not a list.
+struct StoredPictures {
+    QJsonArray ops;
+    QList<qsizetype> at;
+};
+
+StoredPictures storedPictures(const QString &content) {
+    // Without the key "image" written plainly or with an escape, there is no picture embed: the
+    // text is not parsed at all (a long note of plain text is megabytes of operations).
+    if (!content.contains(u"\"image\""_s) && !content.contains(u"\\u"_s)) return {};
+    StoredPictures found;
+    auto ops = opsOf(content);
+    if (!ops) return {};
+    for (qsizetype i = 0; i < ops->size(); ++i) {
+        const auto picture = pictureOf(ops->at(i));
+        if (picture && !picture->startsWith(u"http"_s)) found.at.append(i);
+    }
+    if (!found.at.isEmpty()) found.ops = std::move(*ops);
+    return found;
+}
+
 QJsonValue withPicture(const QJsonValue &op, const QString &value) {
     QJsonObject o = op.toObject();
     QJsonObject insert = o.value(u"insert"_s).toObject();
@@ -227,20 +251,35 @@ QCoro::Task<QString> NoteDataSource::replaceImageIdsWithUrls(QString content) {
 }
 
 QCoro::Task<QString> NoteDataSource::runIdsToUrls(NoteDataSource self, QString content) {
-    auto ops = opsOf(content);
-    if (!ops) co_return content;
-    // One lookup per picture, in document order; a picture that cannot be looked up keeps its id.
-    for (qsizetype i = 0; i < ops->size(); ++i) {
-        const auto picture = pictureOf(ops->at(i));
-        if (!picture || picture->startsWith(u"http"_s)) continue;
+    // The content is parsed, and written out again, on a worker: a note may hold megabytes (60,000
+    // lines took the window for 700 ms), and most notes have no picture to swap at all.
+    std::shared_ptr<const StoredPictures> found =
+        co_await computeElsewhere([content] { return std::make_shared<const StoredPictures>(storedPictures(content)); });
+    if (found->at.isEmpty()) co_return content;
+    // One lookup per picture, all asked at once and taken in document order: one after another,
+    // each waits for the one before (40 round trips for 20 pictures, a second and more against a
+    // distant backend). A picture that cannot be looked up keeps its id; every lookup is collected,
+    // also after one failed, so none is left running.
+    std::vector<QCoro::Task<QString>> pending;
+    pending.reserve(std::size_t(found->at.size()));
+    for (const qsizetype at : found->at) pending.push_back(runImageUrl(self, *pictureOf(found->ops.at(at))));
+    QList<std::optional<QString>> urls;
+    urls.reserve(found->at.size());
+    for (auto &lookup : pending) {
         try {
-            const QString url = co_await runImageUrl(self, *picture);
-            ops->replace(i, withPicture(ops->at(i), url));
+            urls.append(co_await std::move(lookup));
         } catch (const std::exception &e) {
             qCInfo(lcNotes) << "[NoteDataSource] picture stays unresolved:" << e.what();
+            urls.append(std::nullopt);
         }
     }
-    co_return encodeOps(*ops);
+    co_return co_await computeElsewhere([found = std::move(found), urls = std::move(urls)] {
+        QJsonArray ops = found->ops;
+        for (qsizetype i = 0; i < urls.size(); ++i) {
+            if (urls.at(i)) ops.replace(found->at.at(i), withPicture(ops.at(found->at.at(i)), *urls.at(i)));
+        }
+        return encodeOps(ops);
+    });
 }
 
 QCoro::Task<QHash<QString, QString>> NoteDataSource::runPicturePaths(NoteDataSource self, QStringList ids) {
@@ -342,9 +381,12 @@ QCoro::Task<QList<Note>> NoteDataSource::runThumbnails(NoteDataSource self, QLis
 QCoro::Task<std::optional<Note>> NoteDataSource::fetchNoteById(QString id) { return runFetchNote(*this, std::move(id)); }
 
 QCoro::Task<std::optional<Note>> NoteDataSource::runFetchNote(NoteDataSource self, QString id) {
-    const auto row = co_await self.client()->from(kNotes).select(kNoteWithFolder).eq(u"id"_s, id).maybeSingle();
-    if (!row) co_return std::nullopt;
-    co_return Note::fromJson(*row);
+    // Read into the note where the answer is parsed (a reader thread for a long note): its text is
+    // megabytes at most, too much to turn into the note's text on the window's thread.
+    co_return co_await self.client()->from(kNotes).select(kNoteWithFolder).eq(u"id"_s, id).rowsAs([](const QJsonArray &rows) {
+        const auto row = PostgrestQuery::atMostOne(rows);
+        return row ? std::optional<Note>(Note::fromJson(*row)) : std::nullopt;
+    });
 }
 
 QCoro::Task<Note> NoteDataSource::fetchNoteWithImages(QString id) {

@@ -3,6 +3,7 @@
 #include "foundation/core/exception.h"
 #include "reactive/async_value.h"
 #include "reactive/clock.h"
+#include "reactive/elsewhere.h"
 #include "reactive/provider_container.h"
 #include "reactive/provider_element.h"
 #include "reactive/ref.h"
@@ -10,10 +11,12 @@
 
 #include <QCoroTask>
 
+#include <concepts>
 #include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kivelo {
@@ -122,12 +125,23 @@ private:
                 });
             }
         } else {
-            _state = AsyncValue<T>::data(std::move(*value));
+            letGo(std::exchange(_state, AsyncValue<T>::data(std::move(*value))));
             _retries = 0;
         }
         notifyChanged();
         wakeWaiters();
     }
+
+    // The value a reload replaced. A list of thousands of records is let go on a worker: freeing
+    // 7,000 chores with their members took the window 30-100 ms, as the reload arrived.
+    static void letGo(AsyncValue<T> replaced) {
+        if constexpr (requires(const T &v) { { v.size() } -> std::convertible_to<qsizetype>; }) {
+            const T *old = replaced.valueOrNull();
+            if (old && qsizetype(old->size()) >= kLetGoElsewhereFrom) releaseElsewhere(std::move(replaced));
+        }
+    }
+
+    static constexpr qsizetype kLetGoElsewhereFrom = 1000;
 
     void retryNow() {
         ++_retries;

@@ -8,7 +8,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QThread>
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 using namespace kivelo;
 using namespace std::chrono_literals;
@@ -53,6 +57,27 @@ const FutureProvider<int> numberProvider{&loadNumber};
 // Waits for the number and adds one; restarts only when the number starts over.
 QCoro::Task<int> loadNumberPlusOne(Ref ref) { co_return co_await ref.future(numberProvider) + 1; }
 const FutureProvider<int> numberPlusOneProvider{&loadNumberPlusOne};
+
+// A record that tells on which thread its last copy went.
+struct FreedWhere {
+    struct Tell {
+        explicit Tell(std::atomic<QThread *> *where) : at(where) {}
+        Tell(const Tell &) = delete;
+        ~Tell() { at->store(QThread::currentThread()); }
+        std::atomic<QThread *> *at;
+    };
+    std::shared_ptr<Tell> tell;
+};
+std::atomic<QThread *> listFreedOn{nullptr};
+int listSize = 0;
+QCoro::Task<QList<FreedWhere>> loadList(Ref) {
+    co_await delay(10ms, CancelToken(), *clock_);
+    QList<FreedWhere> list(listSize);
+    // Only the first record tells: the whole list goes with it.
+    list[0].tell = std::make_shared<FreedWhere::Tell>(&listFreedOn);
+    co_return list;
+}
+const FutureProvider<QList<FreedWhere>> listProvider{&loadList};
 
 QCoro::Task<QString> loadItem(Ref, int id) {
     co_await delay(10ms, CancelToken(), *clock_);
@@ -186,6 +211,8 @@ private slots:
     void invalidationReachesDependents();
     void readInsideABuildIsNoDependency();
     void refreshKeepsPreviousDataWhileInputChangeShowsLoading();
+    void aReplacedLongListIsFreedOffTheWindowThread_data();
+    void aReplacedLongListIsFreedOffTheWindowThread();
     void futureOfAnotherValueFollowsItsRestarts();
     void staleResultIsDropped();
     void familyMemberDisposedWhileAnotherStays();
@@ -265,6 +292,31 @@ void TestProviderContainer::readInsideABuildIsNoDependency() {
     QCOMPARE(c.read(readOnlyProvider), 101);
     c.invalidate(readOnlyProvider);
     QCOMPARE(c.read(readOnlyProvider), 102);
+}
+
+void TestProviderContainer::aReplacedLongListIsFreedOffTheWindowThread_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("here");
+    QTest::newRow("a few records: freed at once") << 10 << true;
+    QTest::newRow("thousands: freed on a worker") << 5000 << false;
+}
+
+void TestProviderContainer::aReplacedLongListIsFreedOffTheWindowThread() {
+    QFETCH(int, size);
+    QFETCH(bool, here);
+    listSize = size;
+    listFreedOn = nullptr;
+    ProviderContainer c({.clock = _clock});
+    QWidget w;
+    c.watch(&w, listProvider, [](const AsyncValue<QList<FreedWhere>> &) {});
+    _clock->advance(10ms);
+    QCOMPARE(c.read(listProvider).value().size(), size);
+    c.invalidate(listProvider);
+    c.flush();
+    _clock->advance(10ms);
+    QCOMPARE(c.read(listProvider).isLoading(), false);
+    QTRY_VERIFY(listFreedOn.load() != nullptr);
+    QCOMPARE(listFreedOn.load() == QThread::currentThread(), here);
 }
 
 void TestProviderContainer::refreshKeepsPreviousDataWhileInputChangeShowsLoading() {
