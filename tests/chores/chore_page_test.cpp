@@ -485,12 +485,8 @@ private slots:
     void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
     void controlsStayUsableWhileReadsFail() {
         const ScreenshotVariant variant;
-        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
-        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
-                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
-                     .status,
-                 204);
-        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        QCOMPARE(_fx->backend->failEveryAnswer(), 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->answerAgain(); });
         openPage();
         QWidget *task = tasks();
         QTRY_VERIFY_WITH_TIMEOUT(shown(task, QStringLiteral("choreErrorView")), 15000);
@@ -518,7 +514,7 @@ private slots:
         QVERIFY(usable(rewards, QStringLiteral("choreRewardAdd")));
 
         answerAgain.dismiss();
-        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        _fx->backend->answerAgain();
         _page->setCurrentTab(DesktopChorePage::task);
         QTest::mouseClick(task->findChild<QAbstractButton *>(QStringLiteral("choreRefresh")), Qt::LeftButton);
         QVERIFY(waitForList());

@@ -86,6 +86,16 @@ class BackendTestClient {
     return send(method, path, body, headers);
   }
 
+  // The stand-in answers every request 503 until `answerAgain()` (test mode): an outage longer
+  // than any retry. Both give the control's status (204).
+  int failEveryAnswer() {
+    const QJsonObject all{{"path", "/"}, {"status", 503}, {"count", 1000000}};
+    return send("POST", QStringLiteral("/test/v1/faults/fail-once"),
+                QJsonDocument(all).toJson(QJsonDocument::Compact))
+        .status;
+  }
+  int answerAgain() { return send("DELETE", QStringLiteral("/test/v1/faults")).status; }
+
   // A REST call with the service key: bypasses row-level security, for set-up and checks.
   Reply service(const QByteArray& method, const QString& path, const QByteArray& body = {},
                 Headers headers = {}) {

@@ -90,13 +90,9 @@ class OutageJourney : public QObject {
     std::unique_ptr<BackendTestClient> _controls;
 
     void stopAnswers() {
-        const QJsonObject all{{"path", "/"}, {"status", 503}, {"count", 1000000}};
-        QCOMPARE(_controls->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
-                                 QJsonDocument(all).toJson(QJsonDocument::Compact))
-                     .status,
-                 204);
+        QCOMPARE(_controls->failEveryAnswer(), 204);
     }
-    void answerAgain() { QCOMPARE(_controls->send("DELETE", QStringLiteral("/test/v1/faults")).status, 204); }
+    void answerAgain() { QCOMPARE(_controls->answerAgain(), 204); }
 
     // The page shows its failure and still does once every retry is spent.
     static bool failsAndStays(Journey &journey) {

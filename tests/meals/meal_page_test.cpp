@@ -466,12 +466,8 @@ private slots:
     void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
     void controlsStayUsableWhileReadsFail() {
         const ScreenshotVariant variant;
-        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
-        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
-                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
-                     .status,
-                 204);
-        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        QCOMPARE(_fx->backend->failEveryAnswer(), 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->answerAgain(); });
         openPage();
         RecipeLibraryPanel *panel = _page->library();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorView *>(_page->weekAreaShown()), 15000);
@@ -484,7 +480,7 @@ private slots:
         screenshot(_window.get(), QStringLiteral("meal_page_failed_") + variant.suffix());
 
         answerAgain.dismiss();
-        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        _fx->backend->answerAgain();
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("nextWeek")), Qt::LeftButton);
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("previousWeek")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(_page->weekAreaShown()->isAncestorOf(_page->weekGrid()), 15000);

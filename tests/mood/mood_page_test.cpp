@@ -463,12 +463,8 @@ private slots:
     void controlsStayUsableWhileReadsFail_data() { addScreenshotVariantRows(); }
     void controlsStayUsableWhileReadsFail() {
         const ScreenshotVariant variant;
-        const QJsonObject everything{{"path", "/"}, {"status", 503}, {"count", 1000000}};
-        QCOMPARE(_fx->backend->send("POST", QStringLiteral("/test/v1/faults/fail-once"),
-                                    QJsonDocument(everything).toJson(QJsonDocument::Compact))
-                     .status,
-                 204);
-        auto answerAgain = qScopeGuard([&] { _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults")); });
+        QCOMPARE(_fx->backend->failEveryAnswer(), 204);
+        auto answerAgain = qScopeGuard([&] { _fx->backend->answerAgain(); });
         const auto usable = [&](const char *name) {
             auto *control = _page->findChild<QWidget *>(QString::fromLatin1(name));
             return control && control->isVisible() && control->isEnabled();
@@ -491,7 +487,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failureShownIn(_page->listView()), 15000);
 
         answerAgain.dismiss();
-        _fx->backend->send("DELETE", QStringLiteral("/test/v1/faults"));
+        _fx->backend->answerAgain();
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("moodPreviousMonth")), Qt::LeftButton);
         QTest::mouseClick(_page->findChild<QAbstractButton *>(QStringLiteral("moodNextMonth")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!failureShownIn(_page->listView()), 15000);

@@ -13,6 +13,7 @@
 #include "state/chore/chore_state.h"
 #include "ui/components/avatar_image.h"
 #include "ui/components/confirm_dialog.h"
+#include "ui/components/menu_entry.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/reward_form_dialog.h"
 #include "widgets/bounded_text.h"
@@ -319,27 +320,6 @@ void overlayScrollBar(QAbstractScrollArea *area) {
         std::function<void()> _place;
     };
     area->installEventFilter(new Follower(place, bar));
-}
-
-// A menu entry whose text takes a colour of its own (the red Delete), with its icon.
-QWidgetAction *colouredMenuEntry(QMenu *menu, const QString &icon, const QString &text, AppColorSlot slot) {
-    auto *action = new QWidgetAction(menu);
-    action->setText(text);
-    auto *entry = new Clickable([action] { action->trigger(); }, menu);
-    entry->setObjectName(u"choreMenuEntry"_s);
-    entry->setAttribute(Qt::WA_StyledBackground);
-    entry->setAttribute(Qt::WA_Hover);
-    entry->setMinimumHeight(32);
-    entry->setStyleSheet(u"#choreMenuEntry { background: transparent; } #choreMenuEntry:hover { background: %1; }"_s.arg(
-        UiKit::hex(UiKit::colors().secondaryBackground())));
-    auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(12, 6, 24, 6);
-    row->setSpacing(10);
-    row->addWidget(UiKit::icon(icon, 18, slot, entry));
-    row->addWidget(UiKit::label(text, 14, QFont::Normal, slot, entry), 1);
-    action->setDefaultWidget(entry);
-    QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
-    return action;
 }
 
 // A yes/no question whose answers the caller names; the yes answer is red only when it deletes
@@ -689,8 +669,8 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     auto *menu = new QMenu(more);
     QAction *edit = menu->addAction(QIcon(MaterialIcon::pixmap(u"edit"_s, 18, UiKit::colors().label())),
                                     t().common().edit());
-    QWidgetAction *remove = colouredMenuEntry(menu, u"delete_outline"_s, t().common().delete_(), AppColorSlot::red);
-    menu->addAction(remove);
+    QWidgetAction *remove =
+        addMenuEntry(menu, u"delete_outline"_s, t().common().delete_(), AppColorSlot::red, AppColorSlot::red);
     connect(edit, &QAction::triggered, this, [this, reward] { editReward(reward); });
     connect(remove, &QAction::triggered, this, [this, reward] { deleteReward(reward); });
     more->setMenu(menu);
