@@ -391,6 +391,15 @@ QCoro::Task<ChoreRewardRedemption> redeemThenRead(SupabaseClient *client, QJsonO
     co_return ChoreRewardRedemption::fromJson(co_await kChoreRedemptionRows.fetchById(client, id));
 }
 
+// The exchange stored under `id`, if it stands: a purchase that took itself back (another raced
+// past the same balance check) is stored cancelled, and is no exchange made.
+QCoro::Task<std::optional<ChoreRewardRedemption>> standingRedemption(SupabaseClient *client, QString id) {
+    std::optional<ChoreRewardRedemption> stored =
+        co_await kChoreRedemptionRows.readBackAs<ChoreRewardRedemption>(client, id);
+    if (stored && stored->status() == RedemptionStatus::cancelled) co_return std::nullopt;
+    co_return stored;
+}
+
 } // namespace
 
 ChoreDataSource::ChoreDataSource(PreferencesService preferences, SupabaseClient *client)
@@ -826,7 +835,7 @@ QCoro::Task<ChoreRewardRedemption> ChoreDataSource::createRewardRedemption(QStri
     // sending it again is refused (the id is taken, or its points are spent) and read as done.
     co_return co_await countedWrite<ChoreRewardRedemption>(
         [&] { return redeemThenRead(client, args, id, rewardId, memberId, ownMemberId, requestedAt); },
-        [&] { return kChoreRedemptionRows.readBackAs<ChoreRewardRedemption>(client, id); });
+        [&] { return standingRedemption(client, id); });
 }
 
 QCoro::Task<QList<ChoreRewardRedemption>> ChoreDataSource::fetchRewardRedemptions(

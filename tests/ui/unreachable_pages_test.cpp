@@ -99,27 +99,30 @@ private slots:
 
     void showsTheUnreachableState_data() {
         QTest::addColumn<PageFactory>("build");
-        QTest::addColumn<bool>("ownErrorText");
-        QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); }) << false;
-        QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); }) << false;
-        QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); }) << false;
-        QTest::newRow("note") << PageFactory([](ProviderContainer &c) { return new DesktopNotePage(c); }) << false;
-        QTest::newRow("mood") << PageFactory([](ProviderContainer &c) { return new DesktopMoodPage(c); }) << false;
-        QTest::newRow("household") << PageFactory([](ProviderContainer &c) { return new DesktopHouseholdPage(c); }) << true;
-        QTest::newRow("chore") << PageFactory([](ProviderContainer &c) { return new DesktopChorePage(c); }) << false;
-        QTest::newRow("meal") << PageFactory([](ProviderContainer &c) { return new DesktopMealPage(c); }) << false;
-        QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); }) << false;
+        // The text a page shows in its own place of the error view; empty: the error view.
+        QTest::addColumn<QString>("ownErrorText");
+        QTest::newRow("calendar") << PageFactory([](ProviderContainer &c) { return new DesktopCalendarPage(c); }) << QString();
+        QTest::newRow("todo") << PageFactory([](ProviderContainer &c) { return new DesktopTodoPage(c); }) << QString();
+        QTest::newRow("shopping") << PageFactory([](ProviderContainer &c) { return new DesktopShoppingPage(c); }) << QString();
+        QTest::newRow("note") << PageFactory([](ProviderContainer &c) { return new DesktopNotePage(c); }) << QString();
+        QTest::newRow("mood") << PageFactory([](ProviderContainer &c) { return new DesktopMoodPage(c); })
+                              << t().error().loadFailed();
+        QTest::newRow("household") << PageFactory([](ProviderContainer &c) { return new DesktopHouseholdPage(c); })
+                                   << t().error().occurredGeneric();
+        QTest::newRow("chore") << PageFactory([](ProviderContainer &c) { return new DesktopChorePage(c); }) << QString();
+        QTest::newRow("meal") << PageFactory([](ProviderContainer &c) { return new DesktopMealPage(c); }) << QString();
+        QTest::newRow("album") << PageFactory([](ProviderContainer &c) { return new DesktopAlbumPage(c); }) << QString();
     }
 
     void showsTheUnreachableState() {
         QFETCH(PageFactory, build);
-        QFETCH(bool, ownErrorText);
+        QFETCH(QString, ownErrorText);
         ProviderContainer container;
         std::unique_ptr<QWidget> page(build(container));
         page->resize(1100, 750);
         page->show();
-        if (ownErrorText) {
-            QTRY_VERIFY_WITH_TIMEOUT(showsText(page.get(), t().error().occurredGeneric()), 10000);
+        if (!ownErrorText.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(showsText(page.get(), ownErrorText), 10000);
             QVERIFY(!visibleError(page.get()));
             return;
         }
