@@ -1,9 +1,11 @@
 // Bounded user text: cut without breaking characters, elided to the lines that fit, and fast
 // whatever the size of the text.
 #include "widgets/bounded_text.h"
+#include "widgets/fitted_label.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 
 using namespace kivelo;
@@ -69,6 +71,22 @@ private slots:
         const QStringList shown = BoundedText::lines(huge, font, 400, 2);
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown, BoundedText::lines(BoundedText::clip(huge), font, 400, 2));
+    }
+
+    void aFittedLabelFollowsItsWidth() {
+        QLabel label;
+        const QString title = QStringLiteral("<b>a title</b> that runs on and on ").repeated(20);
+        fitToWidth(&label, title, 2);
+        label.show(); // a hidden widget gets its resize only when shown
+        label.resize(300, 60);
+        QCOMPARE(label.text(), BoundedText::lines(title, label.font(), 300, 2).join(u'\n'));
+        QCOMPARE(label.textFormat(), Qt::PlainText); // markup from another member stays text
+        label.resize(120, 60);
+        QCOMPARE(label.text(), BoundedText::lines(title, label.font(), 120, 2).join(u'\n'));
+        // Fitted again with another text: only the new text follows the width.
+        fitToWidth(&label, QStringLiteral("short"), 1);
+        label.resize(200, 60);
+        QCOMPARE(label.text(), QStringLiteral("short"));
     }
 };
 

@@ -16,8 +16,8 @@
 #include "ui/components/menu_entry.h"
 #include "ui/components/ui_kit.h"
 #include "ui/widget/chore/reward_form_dialog.h"
-#include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
+#include "widgets/fitted_label.h"
 #include "widgets/progress_ring.h"
 #include "widgets/snack_bar.h"
 
@@ -245,36 +245,6 @@ Qt::Alignment leadingEdge() {
     return (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
            Qt::AlignVCenter;
 }
-
-// Shows `full` in at most `maxLines` lines of the label's width, the last cut with an ellipsis;
-// follows the width as the card is laid out.
-class ElidedLines : public QObject {
-public:
-    ElidedLines(QLabel *label, QString full, int maxLines)
-        : QObject(label), _label(label), _full(BoundedText::clip(full)), _maxLines(maxLines) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setAlignment(leadingEdge());
-        label->installEventFilter(this);
-        refit();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) refit();
-        return false;
-    }
-
-private:
-    void refit() {
-        const int width = _label->width() > 1 ? _label->width() : 180;
-        const QString shown = BoundedText::lines(_full, _label->font(), width, _maxLines).join(u'\n');
-        if (shown != _label->text()) _label->setText(shown);
-    }
-
-    QLabel *_label;
-    QString _full;
-    int _maxLines;
-};
 
 // A thin horizontal scroll bar over the bottom edge of `area` (whose own bar is off), moving with
 // it, shown while the content runs past the width.
@@ -678,12 +648,14 @@ QWidget *ChoreRewardTab::rewardCardFor(const ChoreReward &reward, bool exchangea
     layout->addLayout(top);
     auto *title = UiKit::label(QString(), 15, QFont::Bold, AppColorSlot::label, card);
     title->setObjectName(u"choreRewardTitle"_s);
-    new ElidedLines(title, reward.title(), 2);
+    title->setAlignment(leadingEdge());
+    fitToWidth(title, reward.title(), 2);
     layout->addWidget(title);
     if (reward.description()) {
         auto *description = UiKit::label(QString(), 12, QFont::Normal, AppColorSlot::secondaryLabel, card);
         description->setObjectName(u"choreRewardDescription"_s);
-        new ElidedLines(description, *reward.description(), 1);
+        description->setAlignment(leadingEdge());
+        fitToWidth(description, *reward.description(), 1);
         layout->addWidget(description);
     }
     layout->addStretch();

@@ -8,8 +8,8 @@
 #include "state/note/note_state.h"
 #include "ui/components/loading_view.h"
 #include "ui/components/ui_kit.h"
-#include "widgets/bounded_text.h"
 #include "widgets/clickable.h"
+#include "widgets/fitted_label.h"
 #include "foundation/core/household_zone.h"
 
 #include <QAction>
@@ -26,37 +26,6 @@
 namespace kivelo {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Keeps a label on one line: its text cut to the label's width with "…" at the end, fitted again
-// whenever the label's width or font changes. The label asks for no width of its own, so a long
-// title never widens the dialog.
-class OneLine : public QObject {
-public:
-    OneLine(QLabel *label, const QString &full) : QObject(label), _label(label), _full(BoundedText::clip(full)) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->installEventFilter(this);
-        refit();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) refit();
-        return false;
-    }
-
-private:
-    void refit() {
-        const QString shown = BoundedText::elided(_full, _label->font(), std::max(1, _label->width()));
-        if (shown != _label->text()) _label->setText(shown);
-    }
-
-    QLabel *_label;
-    QString _full;
-};
-
-} // namespace
 
 NoteSearchDialog::NoteSearchDialog(ProviderContainer &container, MayLeave mayLeave, QWidget *parent)
     : DialogFrame(500, parent), _ref(container, this), _mayLeave(std::move(mayLeave)) {
@@ -160,11 +129,11 @@ void NoteSearchDialog::render() {
                 texts->setSpacing(2);
                 auto *title = UiKit::label(QString(), 14, QFont::DemiBold, c.label(), row);
                 title->setObjectName(u"noteSearchResultTitle"_s);
-                new OneLine(title, note.title().isEmpty() ? t().note().untitled() : note.title());
+                fitToWidth(title, note.title().isEmpty() ? t().note().untitled() : note.title());
                 texts->addWidget(title);
                 if (note.folder()) {
                     auto *folder = UiKit::label(QString(), 12, QFont::Normal, c.secondaryLabel(), row);
-                    new OneLine(folder, note.folder()->name());
+                    fitToWidth(folder, note.folder()->name());
                     texts->addWidget(folder);
                 }
                 line->addLayout(texts, 1);
