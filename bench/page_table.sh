@@ -123,8 +123,10 @@ load=$(awk '{ if (NR == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 } END { prin
       n = split(scales, s, " ")
       for (r = 1; r <= rows; r++) {
         split(order[r], part, SUBSEP)
-        aim = part[1] == "dashboard" ? 500 : 150
-        line = "| " page(part[1]) " | " part[2] " | ≤ " aim " ms |"
+        # A step that follows no input (the editor laying out the rest of a long note while the
+        # member reads and types) has no settled aim: only its blocks count.
+        aim = part[1] == "dashboard" ? 500 : part[2] ~ /^lay out the rest/ ? 0 : 150
+        line = "| " page(part[1]) " | " part[2] " | " (aim > 0 ? "≤ " aim " ms" : "none: laid out behind the shown note, the window free") " |"
         verdict = ""
         for (i = 1; i <= n; i++) {
           settled = order[r] SUBSEP s[i] SUBSEP "settled"
@@ -132,7 +134,7 @@ load=$(awk '{ if (NR == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 } END { prin
           line = line " " cell(settled) " | " cell(block) " |"
           # An aim holds in every run, the slowest included.
           if (count[block] > 0 && slowest(block) > 50) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " blocks " num(slowest(block)) " ms"
-          if (i == 1 && count[settled] > 0 && slowest(settled) > aim) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " settles " num(slowest(settled)) " ms"
+          if (i == 1 && aim > 0 && count[settled] > 0 && slowest(settled) > aim) verdict = verdict (verdict == "" ? "" : "; ") "×" s[i] " settles " num(slowest(settled)) " ms"
         }
         print line " " (verdict == "" ? "yes" : "no: " verdict) " |"
       }
