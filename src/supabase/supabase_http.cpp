@@ -339,8 +339,8 @@ std::optional<QString> unescaped(const char* from, const char* end) {
     // Written straight into the text it becomes: a copy of megabytes is a page fault every 4 KB.
     QString text(end - from, Qt::Uninitialized);
     QChar* out = text.data();
-    // One decoder for every run: a run ends at a backslash, never inside a character.
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // A run ends at a backslash, never inside a character: one cut short there is bad UTF-8.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (from < end) {
         const char* slash = static_cast<const char*>(std::memchr(from, '\\', std::size_t(end - from)));
         const char* runEnd = slash != nullptr ? slash : end;

@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("a bad escape") << (QByteArray("[\"") + delta + "\\x" + delta + "\"]");
         QTest::newRow("a bare line break") << (QByteArray("[\"") + delta + "\n" + delta + "\"]");
         QTest::newRow("bad UTF-8") << (QByteArray("[\"") + delta + QByteArray("\xc3\x28") + delta + "\"]");
+        QTest::newRow("a character cut at the end") << (QByteArray("[\"") + delta + QByteArray("\xc3") + "\"]");
+        QTest::newRow("a character cut before an escape") << (QByteArray("[\"") + delta + QByteArray("\xe6\x97") + "\\n" + delta + "\"]");
         QTest::newRow("an unended text") << (QByteArray("[\"") + delta);
     }
 
