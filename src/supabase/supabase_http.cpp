@@ -8,13 +8,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kivelo {
 
@@ -265,9 +269,212 @@ SupabaseException SupabaseHttp::errorFrom(const HttpAnswer& answer) {
     return error;
 }
 
+namespace {
+
+// Qt's JSON reader takes a text that holds escapes one character at a time: the 4 MB of a long
+// note's delta, every quote in it escaped, took 110 ms of the 200 ms the note took to open. Texts
+// this long that hold an escape are read here instead; the rest of the answer is read by Qt.
+constexpr qsizetype kLongText = 16 * 1024;
+
+// Where a text's characters lie in the body: between its quotes.
+struct TextSpan {
+    qsizetype begin;
+    qsizetype end;
+};
+
+// The values (not the keys) of at least kLongText bytes that hold an escape, in order. None when
+// the body's strings do not end (an unreadable body is left to Qt's reader and its error).
+std::optional<QList<TextSpan>> longEscapedTexts(const QByteArray& body) {
+    QList<TextSpan> found;
+    const char* data = body.constData();
+    const qsizetype size = body.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const void* quote = std::memchr(data + at, '"', std::size_t(size - at));
+        if (quote == nullptr) break;
+        const qsizetype begin = static_cast<const char*>(quote) - data + 1;
+        qsizetype end = begin;
+        bool escaped = false;
+        while (end < size && data[end] != '"') {
+            if (data[end] == '\\') {
+                escaped = true;
+                ++end; // the escaped character, a quote among them
+            }
+            ++end;
+        }
+        if (end >= size) return std::nullopt;
+        at = end + 1;
+        if (!escaped || end - begin < kLongText) continue;
+        qsizetype next = at;
+        while (next < size && (data[next] == ' ' || data[next] == '\n' || data[next] == '\r' || data[next] == '\t')) ++next;
+        if (next < size && data[next] == ':') continue; // a key
+        found.append({begin, end});
+    }
+    return found;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at `from`, or -1.
+int codeUnitAt(const char* from, const char* end) {
+    if (end - from < 4) return -1;
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(from[i]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The text between a string's quotes, its escapes read; none for anything Qt's reader would not
+// read as it is (a bare control character, a bad escape or UTF-8, half of a surrogate pair): the
+// answer is then read by Qt, which decides.
+std::optional<QString> unescaped(const char* from, const char* end) {
+    // Written straight into the text it becomes: a copy of megabytes is a page fault every 4 KB.
+    QString text(end - from, Qt::Uninitialized);
+    QChar* out = text.data();
+    // A run ends at a backslash, never inside a character: one cut short there is bad UTF-8.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    while (from < end) {
+        const char* slash = static_cast<const char*>(std::memchr(from, '\\', std::size_t(end - from)));
+        const char* runEnd = slash != nullptr ? slash : end;
+        // Plain ASCII is widened here (a decoder's call for each of a note's 240,000 short runs
+        // cost more than the whole text); other characters go through the decoder.
+        bool ascii = true;
+        for (const char* c = from; c < runEnd; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            if (byte < 0x20) return std::nullopt;
+            ascii = ascii && byte < 0x80;
+        }
+        if (ascii) {
+            for (const char* c = from; c < runEnd; ++c) *out++ = QChar(char16_t(static_cast<unsigned char>(*c)));
+        } else {
+            out = decoder.appendToBuffer(out, QByteArrayView(from, runEnd - from));
+        }
+        if (slash == nullptr) break;
+        if (end - slash < 2) return std::nullopt;
+        from = slash + 2;
+        switch (slash[1]) {
+        case '"': *out++ = u'"'; break;
+        case '\\': *out++ = u'\\'; break;
+        case '/': *out++ = u'/'; break;
+        case 'b': *out++ = u'\b'; break;
+        case 'f': *out++ = u'\f'; break;
+        case 'n': *out++ = u'\n'; break;
+        case 'r': *out++ = u'\r'; break;
+        case 't': *out++ = u'\t'; break;
+        case 'u': {
+            const int unit = codeUnitAt(from, end);
+            if (unit < 0) return std::nullopt;
+            from += 4;
+            if (QChar::isLowSurrogate(char16_t(unit))) return std::nullopt;
+            *out++ = QChar(char16_t(unit));
+            if (!QChar::isHighSurrogate(char16_t(unit))) break;
+            if (end - from < 6 || from[0] != '\\' || from[1] != 'u') return std::nullopt;
+            const int low = codeUnitAt(from + 2, end);
+            if (low < 0 || !QChar::isLowSurrogate(char16_t(low))) return std::nullopt;
+            from += 6;
+            *out++ = QChar(char16_t(low));
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    if (decoder.hasError()) return std::nullopt;
+    text.truncate(out - text.constData());
+    return text;
+}
+
+// `value` with every text named in `texts` put back in its place, `left` counting those not yet
+// put back (nothing more is looked through once it is zero).
+QJsonValue putBack(const QJsonValue& value, const QHash<QString, QString>& texts, qsizetype& left) {
+    if (left == 0) return value;
+    if (value.isString()) {
+        const auto it = texts.constFind(value.toString());
+        if (it == texts.constEnd()) return value;
+        --left;
+        return *it;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size() && left > 0; ++i) {
+            const QJsonValue item = array.at(i);
+            if (!item.isString() && !item.isArray() && !item.isObject()) continue;
+            const qsizetype before = left;
+            const QJsonValue replaced = putBack(item, texts, left);
+            if (left != before) array.replace(i, replaced);
+        }
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        // Put back with insert(): assigning through the object's iterator encodes a text of
+        // megabytes anew (30 ms for 4 MB).
+        QList<std::pair<QString, QJsonValue>> replaced;
+        for (auto it = object.constBegin(); it != object.constEnd() && left > 0; ++it) {
+            const QJsonValue item = it.value();
+            if (!item.isString() && !item.isArray() && !item.isObject()) continue;
+            const qsizetype before = left;
+            QJsonValue put = putBack(item, texts, left);
+            if (left != before) replaced.append({it.key(), std::move(put)});
+        }
+        for (auto& [key, put] : replaced) object.insert(key, put);
+        return object;
+    }
+    return value;
+}
+
+// The body read with its long escaped texts read here; none when it has none, or when anything
+// about it is left to Qt's reader.
+std::optional<QJsonValue> parseWithLongTexts(const QByteArray& body) {
+    if (body.size() < kLongText) return std::nullopt;
+    const auto spans = longEscapedTexts(body);
+    if (!spans || spans->isEmpty()) return std::nullopt;
+    // Each long text stands in the body as a mark no answer holds (a random number each time).
+    const QString prefix = QStringLiteral("kivelo-long-text-%1-").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                                     QLatin1Char('0'));
+    QHash<QString, QString> texts;
+    QByteArray shortened;
+    qsizetype taken = 0;
+    for (const TextSpan& span : *spans) taken += span.end - span.begin;
+    shortened.reserve(body.size() - taken + spans->size() * (prefix.size() + 20));
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < spans->size(); ++i) {
+        const TextSpan span = spans->at(i);
+        auto text = unescaped(body.constData() + span.begin, body.constData() + span.end);
+        if (!text) return std::nullopt;
+        const QString mark = prefix + QString::number(i);
+        texts.insert(mark, std::move(*text));
+        shortened.append(body.constData() + copied, span.begin - copied);
+        shortened.append(mark.toLatin1());
+        copied = span.end;
+    }
+    shortened.append(body.constData() + copied, body.size() - copied);
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(shortened, &error);
+    if (error.error != QJsonParseError::NoError) return std::nullopt;
+    qsizetype left = texts.size();
+    const QJsonValue read = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    QJsonValue whole = putBack(read, texts, left);
+    if (left != 0) return std::nullopt;
+    return whole;
+}
+
+}  // namespace
+
 QJsonValue SupabaseHttp::parseJson(const QByteArray& body) {
     if (body.trimmed().isEmpty()) {
         return QJsonValue::Null;
+    }
+    if (auto read = parseWithLongTexts(body)) {
+        return std::move(*read);
     }
     QJsonParseError error{};
     auto document = QJsonDocument::fromJson(body, &error);

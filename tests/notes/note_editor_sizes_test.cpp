@@ -2,6 +2,8 @@
 // bullet lines once took minutes with the window frozen, a word of 400 KB seconds), and are edited
 // and saved whole.
 #include "common/user_wait.h"
+#include "design_system/app_colors.h"
+#include "design_system/app_theme.h"
 #include "foundation/core/worker_threads.h"
 #include "reactive/provider_container.h"
 #include "state/note/note_state.h"
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -64,6 +67,31 @@ QString tricky(int count) {
         ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")}});
     }
     return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
+// `count` bullet lines, those numbered in `linked` ending in a link.
+QString bulletsWithLinks(int count, const QList<int> &linked) {
+    QJsonArray ops;
+    for (int i = 0; i < count; ++i) {
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("item %1 ").arg(i)}});
+        if (linked.contains(i)) {
+            ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("link")},
+                                   {QStringLiteral("attributes"),
+                                    QJsonObject{{QStringLiteral("link"), QStringLiteral("https://kivelo.test/%1").arg(i)}}}});
+        }
+        ops.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                               {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}}}});
+    }
+    return QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+}
+
+// The colour the editor draws over line `number` of `document`, if any.
+QList<QColor> drawnColours(QTextDocument *document, int number) {
+    QList<QColor> colours;
+    for (const QTextLayout::FormatRange &range : document->findBlockByNumber(number).layout()->formats()) {
+        colours.append(range.format.foreground().color());
+    }
+    return colours;
 }
 
 QString plainLines(int count) {
@@ -236,6 +264,61 @@ private slots:
         QTextDocument *document = panel.body()->document();
         QCOMPARE(panel.body()->textCursor().anchor(), document->findBlockByNumber(40).position() + 2);
         QCOMPARE(panel.body()->textCursor().position(), document->findBlockByNumber(42).position() + 4);
+    }
+
+    // The links of a long note (built away from the window's thread) are drawn in the accent colour
+    // wherever they are, far below its first screen too, and follow a theme change; a link taken
+    // away, by clearing its formats or by deleting its text, leaves no colour on what stays.
+    void linksOfALongNoteAreDrawnAsLinks() {
+        const auto restoreTheme = qScopeGuard([] { AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light)); });
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::light));
+        ProviderContainer container;
+        NoteEditorPanel panel(container);
+        panel.resize(900, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setNote(noteWith(QStringLiteral("8d000000-0000-4000-8000-000000000001"), bulletsWithLinks(50001, {2, 50000})),
+                      false);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), 30000);
+        QTextDocument *document = panel.body()->document();
+        QCOMPARE(document->blockCount(), 50001);
+        const QColor light = AppTheme::colors().accent();
+        QCOMPARE(drawnColours(document, 2), QList<QColor>{light});
+        QCOMPARE(drawnColours(document, 50000), QList<QColor>{light});
+        QVERIFY(drawnColours(document, 3).isEmpty());
+        AppTheme::instance().setColors(AppColors::fromPattern(ColorPattern::dark));
+        const QColor dark = AppTheme::colors().accent();
+        QVERIFY(dark != light);
+        QCOMPARE(drawnColours(document, 50000), QList<QColor>{dark});
+        QCOMPARE(drawnColours(document, 2), QList<QColor>{dark});
+        QVERIFY(!panel.hasUnsavedChanges());
+        QVERIFY(!document->isUndoAvailable());
+
+        panel.enterEditMode();
+        QVERIFY(panel.isEditMode());
+        const auto select = [&](int line, const QString &text) {
+            const QTextBlock block = document->findBlockByNumber(line);
+            const int at = block.position() + int(block.text().indexOf(text));
+            QTextCursor cursor(document);
+            cursor.setPosition(at);
+            cursor.setPosition(at + int(text.size()), QTextCursor::KeepAnchor);
+            panel.body()->setTextCursor(cursor);
+        };
+        // Its formats cleared: the text stays, as plain text.
+        select(50000, QStringLiteral("link"));
+        auto *clear = panel.findChild<QWidget *>(QStringLiteral("noteTool_format_clear"));
+        QVERIFY(clear && clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(document->findBlockByNumber(50000).text(), QStringLiteral("item 50000 link"));
+        QVERIFY(drawnColours(document, 50000).isEmpty());
+        // Deleted, with what follows it typed in its place.
+        select(2, QStringLiteral("link"));
+        panel.body()->setFocus();
+        QTest::keyClick(panel.body(), Qt::Key_Delete);
+        QTest::keyClicks(panel.body(), QStringLiteral("plain"));
+        QCOMPARE(document->findBlockByNumber(2).text(), QStringLiteral("item 2 plain"));
+        QVERIFY(drawnColours(document, 2).isEmpty());
+        QVERIFY(panel.hasUnsavedChanges());
     }
 
     // A note opened while a long one is still being read wins: the late document is dropped.

@@ -6,6 +6,8 @@
 #include "platform/memory_secret_store.h"
 #include "supabase/answer_reader.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_exception.h"
+#include "supabase/supabase_http.h"
 #include "tiny_http_server.h"
 
 #include <QJsonArray>
@@ -34,6 +36,13 @@ QByteArray rowsBody(int count) {
                                 {QStringLiteral("done"), i % 2 == 0}});
     }
     return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+}
+
+// A text of more than 16 KB made of `piece` repeated, as it stands between a JSON string's quotes.
+QByteArray longText(const QByteArray &piece) {
+    QByteArray text;
+    while (text.size() < 40000) text += piece;
+    return text;
 }
 
 // Hands `body` to the reader with `read` and notes, on the calling thread, when its value came back.
@@ -136,6 +145,41 @@ private slots:
         readInto(rowsBody(2), named(QStringLiteral("small"), {}), &handedBack);
         QVERIFY(QTest::qWaitFor([&] { return handedBack.size() == 2; }, 10000));
         QCOMPARE(handedBack, (QStringList{QStringLiteral("large"), QStringLiteral("small")}));
+    }
+
+    // An answer holding long texts full of escapes (a long note's delta, its quotes escaped) reads
+    // exactly as Qt's own reader reads it: escapes of every kind, characters beyond the basic plane,
+    // long texts in keys and nested places, and what Qt's reader takes leniently or refuses.
+    void longEscapedTextsReadAsQtReadsThem_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray delta = longText("{\\\"insert\\\":\\\"item \\\\ 1\\\"},{\\\"insert\\\":\\\"\\\\n\\\",\\\"attributes\\\":{\\\"list\\\":\\\"bullet\\\"}},");
+        const QByteArray escapes = longText("\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u65e5\\ud83d\\ude00 \xe6""\x97""\xa5""\xf0""\x9f""\x98""\x80"" ");
+        QTest::newRow("a note's row") << (QByteArray("[{\"id\":\"a\",\"title\":\"T \\\"q\\\"\",\"content\":\"") + delta + "\",\"n\":3,\"folder\":{\"name\":\"f\"}}]");
+        QTest::newRow("every escape") << (QByteArray("{\"a\":\"") + escapes + "\",\"b\":[1,\"" + escapes + "\",null]}");
+        QTest::newRow("nested, two rows") << (QByteArray("[{\"x\":{\"y\":[\"") + delta + "\"]}},{\"x\":\"" + delta + "\"}]");
+        QTest::newRow("a long key") << (QByteArray("{\"") + delta + "\":\"" + delta + "\"}");
+        QTest::newRow("a long text alone") << (QByteArray("[\"") + delta + "\"]");
+        QTest::newRow("whitespace around") << (QByteArray(" [ { \"c\" : \"") + delta + "\" } ] \n");
+        QTest::newRow("a lone high surrogate") << (QByteArray("[\"") + delta + "\\ud83d" + delta + "\"]");
+        QTest::newRow("a lone low surrogate") << (QByteArray("[\"") + delta + "\\ude00" + delta + "\"]");
+        QTest::newRow("a bad escape") << (QByteArray("[\"") + delta + "\\x" + delta + "\"]");
+        QTest::newRow("a bare line break") << (QByteArray("[\"") + delta + "\n" + delta + "\"]");
+        QTest::newRow("bad UTF-8") << (QByteArray("[\"") + delta + QByteArray("\xc3\x28") + delta + "\"]");
+        QTest::newRow("a character cut at the end") << (QByteArray("[\"") + delta + QByteArray("\xc3") + "\"]");
+        QTest::newRow("a character cut before an escape") << (QByteArray("[\"") + delta + QByteArray("\xe6\x97") + "\\n" + delta + "\"]");
+        QTest::newRow("an unended text") << (QByteArray("[\"") + delta);
+    }
+
+    void longEscapedTextsReadAsQtReadsThem() {
+        QFETCH(QByteArray, body);
+        QJsonParseError error{};
+        const QJsonDocument expected = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError) {
+            QVERIFY_THROWS_EXCEPTION(SupabaseException, SupabaseHttp::parseJson(body));
+            return;
+        }
+        const QJsonValue read = SupabaseHttp::parseJson(body);
+        QCOMPARE(read, expected.isArray() ? QJsonValue(expected.array()) : QJsonValue(expected.object()));
     }
 
     // A mapping that fails on the worker fails the caller with that failure, in its turn.

@@ -78,6 +78,11 @@ struct BuiltNoteDocument {
     int initialLength = 0;
     // Only the note's first screen, shown while the rest is built: read only, and replaced.
     bool firstScreen = false;
+    // Found where the document is built, so that the window's thread need not look through every
+    // line of a long note for them: the numbers of the lines holding a link, and the names of the
+    // pictures (each once, in the order they appear).
+    QList<int> linkBlocks;
+    QStringList pictures;
 };
 
 // Draws the links of a document as links: underlined (their format says so) and in the theme's
@@ -85,25 +90,30 @@ struct BuiltNoteDocument {
 // lines as they are drawn, never written into the document: a theme change recolours every link
 // at once, and neither the stored note, the unsaved mark nor the undo history sees it. Only the
 // lines that hold a link are touched; a line is looked at again whenever its text or formats
-// change.
+// change, and one that lost its link loses its colour then.
 class NoteLinkLook : public QObject {
 public:
     explicit NoteLinkLook(QObject *parent) : QObject(parent) {}
 
-    void attach(QTextDocument *document) {
+    // `linkBlocks`: the numbers of the document's lines that hold a link. A document not yet shown
+    // carries no colour of ours, so its other lines are left alone: each line's layout is made
+    // only as it is needed (looking at all 60,000 lines of a long note held the window for 20 ms).
+    void attach(QTextDocument *document, const QList<int> &linkBlocks) {
         if (_document != nullptr) _document->disconnect(this);
         _document = document;
         if (_document == nullptr) return;
         connect(_document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
             lookAt(from, from + added);
         });
-        lookAt(0, _document->characterCount());
+        for (const int number : linkBlocks) paint(_document->findBlockByNumber(number), false);
     }
 
     void setColor(const QColor &color) {
         if (color == _color) return;
         _color = color;
-        if (_document != nullptr) lookAt(0, _document->characterCount());
+        if (_document == nullptr) return;
+        // Every line that still holds a colour holds a link (a line is cleared as its link goes).
+        for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) paint(block, false);
     }
     QColor color() const { return _color; }
 
@@ -112,12 +122,14 @@ private:
         if (_document == nullptr) return;
         const QTextBlock last = _document->findBlock(std::max(from, to));
         for (QTextBlock block = _document->findBlock(from); block.isValid(); block = block.next()) {
-            paint(block);
+            paint(block, true);
             if (block == last) break;
         }
     }
 
-    void paint(const QTextBlock &block) {
+    // `mayHoldColour`: the line may carry a colour of ours that its text no longer calls for.
+    void paint(const QTextBlock &block, bool mayHoldColour) {
+        if (!block.isValid()) return;
         QList<QTextLayout::FormatRange> ranges;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -128,6 +140,7 @@ private:
             range.format.setForeground(_color);
             ranges.append(range);
         }
+        if (ranges.isEmpty() && !mayHoldColour) return;
         QTextLayout *layout = block.layout();
         if (layout == nullptr || layout->formats() == ranges) return;
         layout->setFormats(ranges);
@@ -359,6 +372,26 @@ qsizetype longestUnbreakable(const QTextDocument *document) {
 // seconds.
 constexpr qsizetype kLongestUnbroken = 1000;
 
+// The lines of `document` that hold a link, and its pictures' names (each once, in order).
+void findLinksAndPictures(const QTextDocument *document, BuiltNoteDocument &built) {
+    QSet<QString> seen;
+    int number = 0;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next(), ++number) {
+        bool linked = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            linked = linked || f.hasProperty(DeltaDocument::Link);
+            if (!f.isImageFormat()) continue;
+            const QString name = f.toImageFormat().name();
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                built.pictures.append(name);
+            }
+        }
+        if (linked) built.linkBlocks.append(number);
+    }
+}
+
 // Built on any thread: the document has no parent and is handed to `home`'s thread when done.
 // With `bounds`, the note's first screen only (`whole` false when the note holds more).
 BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, QThread *home,
@@ -372,13 +405,27 @@ BuiltNoteDocument buildNoteDocument(const QString &content, const QFont &font, Q
     // A word longer than a line (a long link) wraps instead of running past the edge. Where the
     // note holds a very long unbroken stretch its lines break anywhere (the same lines for that
     // stretch, at a fraction of the cost); other notes break between words.
-    if (longestUnbreakable(document) > kLongestUnbroken) built.wrapMode = QTextOption::WrapAnywhere;
+    if (longestUnbreakable(document) > kLongestUnbroken) {
+        built.wrapMode = QTextOption::WrapAnywhere;
+        // Such a line is laid out whole on the window's thread whenever its width changes: a word
+        // of 400 KB held it for 90 ms, most of it in the optional shaping of Latin letters
+        // (ligatures). Scripts that need shaping to be read keep it.
+        QFont unshaped = document->defaultFont();
+        unshaped.setStyleStrategy(QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
+        document->setDefaultFont(unshaped);
+    }
     QTextOption wrap = document->defaultTextOption();
     wrap.setWrapMode(built.wrapMode);
     document->setDefaultTextOption(wrap);
     document->clearUndoRedoStacks();
     built.initialContent = DeltaDocument::writeText(document);
     built.initialLength = document->characterCount();
+    findLinksAndPictures(document, built);
+    // The document's layout is made here, without a page to lay out on: made by the editor, it laid
+    // the whole note out once at no width at all before laying it out again at the editor's
+    // width (a word of 400 KB shaped twice).
+    document->setPageSize(QSizeF(0, 0));
+    (void)document->documentLayout();
     if (document->thread() != home) document->moveToThread(home);
     built.document = document;
     return built;
@@ -521,7 +568,7 @@ NoteEditorPanel::NoteEditorPanel(ProviderContainer &container, QWidget *parent)
     _body->setObjectName(u"noteBody"_s);
     _body->setDocument(_document);
     _linkLook = new NoteLinkLook(this);
-    _linkLook->attach(_document);
+    _linkLook->attach(_document, {});
     _body->setFrameShape(QFrame::NoFrame);
     _document->setDocumentMargin(16);
     _body->setAcceptRichText(false); // pasted text arrives plain: only the toolbar formats
@@ -901,13 +948,13 @@ void NoteEditorPanel::placeDocument(BuiltNoteDocument &built) {
     document->setParent(this);
     // The pictures the cache holds (and the room of the others) are in place before the first
     // layout; the rest fill in after the text is on screen.
-    loadPictures(*_note, document);
+    loadPictures(*_note, document, built.pictures);
     SafeTextDocument *previous = _document;
     _document = document;
     // The editor gives its own wrap mode to the document it is handed: the document's, so that it
     // is laid out once with it.
     if (_body->wordWrapMode() != built.wrapMode) _body->setWordWrapMode(built.wrapMode);
-    _linkLook->attach(_document);
+    _linkLook->attach(_document, built.linkBlocks);
     _body->setDocument(_document);
     previous->disconnect(this);
     previous->deleteLater();
@@ -967,11 +1014,14 @@ void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
     _edit->setEnabled(!_loading);
     // The document replacing the first screen begins with it: the place read (scrolled to,
     // selected) stays.
-    const bool keepPlace = std::exchange(_showingFirstScreen, false);
     const QTextCursor cursor = _body->textCursor();
     const int anchor = cursor.anchor();
     const int position = cursor.position();
     const int scrolled = _body->verticalScrollBar()->value();
+    // A caret left at the start of an unscrolled note is where the new document puts it anyway
+    // (placing it measures its line: 7 ms in a line of 400 KB).
+    const bool keepPlace =
+        std::exchange(_showingFirstScreen, false) && (anchor != 0 || position != 0 || scrolled != 0);
     placeDocument(built);
     connect(_document, &QTextDocument::contentsChanged, this, [this] { onContentChanged(); });
     if (keepPlace) {
@@ -998,7 +1048,7 @@ void NoteEditorPanel::showDocument(BuiltNoteDocument built) {
     if (editable) QMetaObject::invokeMethod(_title, [this] { _title->setFocus(); }, Qt::QueuedConnection);
 }
 
-void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
+void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document, const QStringList &pictures) {
     const int load = ++_pictureLoad;
     _fromDisk.clear();
     _pictureKeys.clear();
@@ -1018,35 +1068,27 @@ void NoteEditorPanel::loadPictures(const Note &note, QTextDocument *document) {
         }
         return true;
     };
-    QSet<QString> seen;
     QHash<QString, QString> toLoad; // picture id → its file, empty when not among the note's rows
-    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat()) continue;
-            const QString name = f.toImageFormat().name();
-            if (seen.contains(name)) continue;
-            seen.insert(name);
-            if (!isPictureId(name)) {
-                // An address of our own storage, as an older note may hold: fetched from it.
-                const auto key = ownPictureKey(name);
-                if (!key) continue; // the document's placeholder stands in
-                _pictureKeys.insert(*key);
-                showKept(name, *key, cache.request(*key, QUrl(name)));
-                continue;
-            }
-            const QString id = name.toLower();
-            const QString key = pictureKeyOfId(id);
-            _pictureKeys.insert(key);
-            if (showKept(name, key, cache.cached(key))) continue; // kept from an earlier view: nothing signed
-            const AppImage *row = rows.value(id);
-            if (row && row->width().value_or(0) > 0 && row->height().value_or(0) > 0) {
-                // Its room is kept, so the text does not move when it arrives.
-                document->addResource(QTextDocument::ImageResource, QUrl(name),
-                                      placeholder(fittedSize(QSize(*row->width(), *row->height()))));
-            }
-            toLoad.insert(id, row ? row->filePath() : QString());
+    for (const QString &name : pictures) {
+        if (!isPictureId(name)) {
+            // An address of our own storage, as an older note may hold: fetched from it.
+            const auto key = ownPictureKey(name);
+            if (!key) continue; // the document's placeholder stands in
+            _pictureKeys.insert(*key);
+            showKept(name, *key, cache.request(*key, QUrl(name)));
+            continue;
         }
+        const QString id = name.toLower();
+        const QString key = pictureKeyOfId(id);
+        _pictureKeys.insert(key);
+        if (showKept(name, key, cache.cached(key))) continue; // kept from an earlier view: nothing signed
+        const AppImage *row = rows.value(id);
+        if (row && row->width().value_or(0) > 0 && row->height().value_or(0) > 0) {
+            // Its room is kept, so the text does not move when it arrives.
+            document->addResource(QTextDocument::ImageResource, QUrl(name),
+                                  placeholder(fittedSize(QSize(*row->width(), *row->height()))));
+        }
+        toLoad.insert(id, row ? row->filePath() : QString());
     }
     if (toLoad.isEmpty()) return;
     // Started once the text is on screen: reading the kept files and starting the signings take

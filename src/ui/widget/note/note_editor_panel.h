@@ -88,7 +88,8 @@ private:
     // Gives every picture of the new document what can be shown at once (the picture when the
     // image cache holds it, else a box of its size when that is known) and starts loading the
     // others; the text is shown without waiting for any of them.
-    void loadPictures(const Note &note, QTextDocument *document);
+    // `pictures`: the names of the document's pictures, each once.
+    void loadPictures(const Note &note, QTextDocument *document, const QStringList &pictures);
     void showPicture(const QString &name);
     // Puts a picture that arrived, at the width it is shown, into the lines that show it, laying
     // out only those lines.
