@@ -2,7 +2,8 @@
 // (both times KIVELO_BENCH_SCALE: a household as many times as busy over the same year), as the
 // expanding function answers it (a whole event per occurrence): the database function alone (its
 // execution time as the signed-in member), the same call through the gateway (HTTP, transfer;
-// nothing parsed), the client's JSON parse and its mapping into events in local time; and the data
+// nothing parsed), the client's JSON parse and its mapping into events in local time, the client's
+// read from the body as it does it (rows that repeat their event are not parsed); and the data
 // source's fetchCalendarEvents end to end. Medians of several runs.
 
 #include "../common/bench_support.h"
@@ -104,7 +105,7 @@ static int measure(int argc, char **argv) {
                                 .arg(kSatoGroup, start, end)
                                 .toUtf8();
     struct Read {
-        double functionMs = 0, gatewayMs = 0, parseMs = 0, mapMs = 0;
+        double functionMs = 0, gatewayMs = 0, parseMs = 0, mapMs = 0, bodyMs = 0;
         qsizetype occurrences = 0;
         qsizetype bytes = 0;
     };
@@ -147,6 +148,11 @@ static int measure(int argc, char **argv) {
         } catch (const std::exception &e) {
             fail(QStringLiteral("%1's answer could not be read: %2").arg(function, QString::fromUtf8(e.what())));
         }
+        try {
+            read.bodyMs = median(timed([&] { events = CalendarDataSource::eventsFromRpcBody(body); }));
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("%1's answer could not be read from its body: %2").arg(function, QString::fromUtf8(e.what())));
+        }
         read.occurrences = events.size();
         return read;
     };
@@ -172,12 +178,15 @@ static int measure(int argc, char **argv) {
     std::printf("client JSON parse:                %10.1f ms\n", expanded.parseMs);
     std::printf("client mapping to events:         %10.1f ms\n", expanded.mapMs);
     std::printf("client side (parse + mapping):    %10.1f ms\n", expanded.parseMs + expanded.mapMs);
+    std::printf("client read from the body:        %10.1f ms (what the client does: repeated rows not parsed)\n",
+                expanded.bodyMs);
     std::printf("fetchCalendarEvents end to end:   %10.1f ms (%lld events)\n", median(endToEndMs), qlonglong(events.size()));
 
     bench::reportFigure("calendar", "occurrences in the month", double(expanded.occurrences), "events");
     bench::reportFigure("calendar", "month read: database function", expanded.functionMs, "ms");
     bench::reportFigure("calendar", "month read: through the gateway", expanded.gatewayMs, "ms");
     bench::reportFigure("calendar", "month read: client parse + mapping", expanded.parseMs + expanded.mapMs, "ms");
+    bench::reportFigure("calendar", "month read: client read from the body", expanded.bodyMs, "ms");
     bench::reportFigure("calendar", "month read: end to end", median(endToEndMs), "ms");
 
     fx.sql(QStringLiteral("delete from public.events where title like 'Bench %';"));

@@ -425,43 +425,48 @@ create type private.event_parts as (
 
 -- The parts of the events, built in one pass per kind of detail: the alerts, members, rules and
 -- notes of all the events are read and grouped once, not looked up event by event. A range read
--- of a busy month shapes a thousand events; one by one that costs most of a second. Without
--- `with_members` the members' rows are left out for a caller that lists them apart:
--- "joined_user_ids" (their ids, in the order "joined_users" lists them) takes the place of
--- "joined_users".
+-- of a busy month shapes a thousand events; one by one that costs most of a second. The ids are
+-- joined as a set: a filter `= any (event_ids)` compares every row of a child table with every id
+-- in turn, which for a busy month's ten thousand ids cost seconds. Without `with_members` the
+-- members' rows are left out for a caller that lists them apart: "joined_user_ids" (their ids, in
+-- the order "joined_users" lists them) takes the place of "joined_users".
 create or replace function private.event_parts_of(event_ids uuid[], with_members boolean default true)
 returns setof private.event_parts
 language sql stable set search_path = ''
 as $$
-  with alerts as (
+  with ids as (
+    select distinct x.id from unnest(event_ids) as x(id) where x.id is not null
+  ),
+  alerts as (
     select a.event_id, json_agg(json_build_object(
              'id', a.id, 'event_id', a.event_id, 'alert_time', a.alert_time, 'created_at', a.created_at,
              'updated_at', a.updated_at, 'deleted_at', a.deleted_at) order by a.alert_time, a.id) as list
-    from public.event_alerts a
-    where a.event_id = any (event_ids) and a.deleted_at is null
+    from ids join public.event_alerts a on a.event_id = ids.id
+    where a.deleted_at is null
     group by a.event_id
   ),
   members as (
     select eu.event_id, json_agg(to_jsonb(u) || jsonb_build_object('avatar', to_jsonb(av))
                                  order by u.created_at, u.id) as list
-    from public.event_users eu
+    from ids
+    join public.event_users eu on eu.event_id = ids.id
     join public.users u on u.id = eu.user_id
     left join public.avatars av on av.id = u.avatar_id
-    where with_members and eu.event_id = any (event_ids)
+    where with_members
     group by eu.event_id
   ),
   -- Without the members' rows: only their ids, in the same order.
   member_ids as (
     select eu.event_id, json_agg(u.id order by u.created_at, u.id) as list
-    from public.event_users eu
+    from ids
+    join public.event_users eu on eu.event_id = ids.id
     join public.users u on u.id = eu.user_id
-    where not with_members and eu.event_id = any (event_ids)
+    where not with_members
     group by eu.event_id
   ),
   rules as (
     select distinct on (r.event_id) r.*
-    from public.event_recurrences r
-    where r.event_id = any (event_ids)
+    from ids join public.event_recurrences r on r.event_id = ids.id
     order by r.event_id, r.id
   ),
   linked as (
@@ -486,13 +491,13 @@ as $$
            'monthly_week_number', r.monthly_week_number,
            'monthly_weekday', r.monthly_weekday) end,
          to_json(e.location), to_json(e.external_event_id), to_json(e.external_calendar_id)
-  from public.events e
+  from ids
+  join public.events e on e.id = ids.id
   left join alerts al on al.event_id = e.id
   left join members m on m.event_id = e.id
   left join member_ids mi on mi.event_id = e.id
   left join rules r on r.event_id = e.id
   left join linked l on l.event_id = e.id
-  where e.id = any (event_ids)
 $$;
 grant execute on function private.event_parts_of(uuid[], boolean) to authenticated, service_role;
 
@@ -530,6 +535,40 @@ as $$
 $$;
 grant execute on function private.event_object(private.event_parts, timestamptz, timestamptz)
   to authenticated, service_role;
+
+-- An event's object as private.event_object writes it, as text around the three values that differ
+-- between its occurrences: `head` up to the start's value, `middle` from after the end's value up
+-- to whether the occurrence is the stored one, `tail` after that. A range read writes each event's
+-- parts once and each occurrence as head, start, end, middle, flag and tail: building every
+-- occurrence's object key by key took most of a busy month's read.
+create or replace function private.event_object_texts(p private.event_parts)
+returns table (id uuid, start_datetime timestamptz, head text, middle text, tail text)
+language sql stable
+as $$
+  select p.id, p.start_datetime,
+    '{"id" : ' || coalesce(to_json(p.id)::text, 'null')
+      || ', "title" : ' || coalesce(p.title::text, 'null')
+      || ', "description" : ' || coalesce(p.description::text, 'null')
+      || ', "start_datetime" : ',
+    ', "all_day" : ' || coalesce(to_json(p.all_day)::text, 'null')
+      || ', "color" : ' || coalesce(p.color::text, 'null')
+      || ', "created_at" : ' || coalesce(to_json(p.created_at)::text, 'null')
+      || ', "updated_at" : ' || coalesce(to_json(p.updated_at)::text, 'null')
+      || ', "deleted_at" : ' || coalesce(to_json(p.deleted_at)::text, 'null')
+      || ', "group_id" : ' || coalesce(to_json(p.group_id)::text, 'null')
+      || ', "created_user_id" : ' || coalesce(to_json(p.created_user_id)::text, 'null')
+      || ', "is_private" : ' || coalesce(to_json(p.is_private)::text, 'null')
+      || ', "event_alerts" : ' || coalesce(p.event_alerts::text, 'null')
+      || ', ' || to_json(p.members_key)::text || ' : ' || coalesce(p.members::text, 'null')
+      || ', "notes" : ' || coalesce(p.notes::text, 'null')
+      || ', "is_recurring_event" : ' || coalesce(to_json(p.is_recurring_event)::text, 'null')
+      || ', "recurrence_info" : ' || coalesce(p.recurrence_info::text, 'null')
+      || ', "location" : ' || coalesce(p.location::text, 'null')
+      || ', "is_holiday" : false, "is_original_occurrence" : ',
+    ', "external_event_id" : ' || coalesce(p.external_event_id::text, 'null')
+      || ', "external_calendar_id" : ' || coalesce(p.external_calendar_id::text, 'null') || '}'
+$$;
+grant execute on function private.event_object_texts(private.event_parts) to authenticated, service_role;
 
 -- One event (or one occurrence) in the shape the clients read.
 create or replace function private.event_json(e public.events, occ_start timestamptz, occ_end timestamptz)
@@ -766,15 +805,22 @@ begin
     from private.calendar_occurrences(input_group_id, input_start_date, input_end_date, viewer,
                                       input_timezone_offset) o
   )
-  -- Each event's texts and lists are written out as JSON once, then copied into each of its
-  -- occurrences' objects (see private.event_parts).
+  -- Each event's texts and lists are written out once, around the values its occurrences do not
+  -- share (see private.event_object_texts), then each occurrence's object is put together from
+  -- them; the array is the same text as private.event_object's objects aggregated.
   , shaped as materialized (
-    select p from private.event_parts_of(array(select distinct o.id from occurrences o)) p
+    select t.*
+    from private.event_parts_of(array(select distinct o.id from occurrences o)) p
+    cross join lateral private.event_object_texts(p) t
   )
-  select coalesce(json_agg(private.event_object(s.p, o.occ_start, o.occ_end) order by o.occ_start, o.id),
+  select coalesce(('[' || string_agg(
+                     s.head || coalesce(to_json(o.occ_start)::text, 'null')
+                       || ', "end_datetime" : ' || coalesce(to_json(o.occ_end)::text, 'null')
+                       || s.middle || coalesce((o.occ_start = s.start_datetime)::text, 'null') || s.tail,
+                     ', ' order by o.occ_start, o.id) || ']')::json,
                   '[]'::json)
     into result
-  from occurrences o join shaped s on (s.p).id = o.id;
+  from occurrences o join shaped s on s.id = o.id;
   return result;
 end
 $$;

@@ -5,6 +5,7 @@
 #include "data/table_access.h"
 #include "data/json_values.h"
 #include "foundation/core/exception.h"
+#include "foundation/core/json_array_scan.h"
 #include "foundation/core/json_reader.h"
 #include "foundation/core/local_time_batch.h"
 #include "foundation/core/readable_rows.h"
@@ -12,6 +13,7 @@
 #include "model/core/calendar/calendar_time.h"
 #include "supabase/supabase_client.h"
 
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -129,7 +131,7 @@ QJsonObject colorRow(const EventColor &color) { return color.toJson().toJsonObje
 
 
 QCoro::Task<QList<Event>> calendarRangeViaExpandedRows(SupabaseClient *client, const QJsonObject &args) {
-    QList<Event> events = co_await client->rpc(kExpandedRange, args).rowsAs(&CalendarDataSource::eventsFromRpcRows);
+    QList<Event> events = co_await client->rpc(kExpandedRange, args).bodyAs(&CalendarDataSource::eventsFromRpcBody);
     co_return events;
 }
 
@@ -141,9 +143,6 @@ CalendarDataSource::CalendarDataSource(PreferencesService preferences, SupabaseC
 SupabaseClient *CalendarDataSource::client() const { return dataSourceClient(_client); }
 
 QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
-    // An event this client cannot read (stored by another member's client, e.g. a date beyond what
-    // a timestamp holds) is left out and reported; the rest of the range still shows.
-    //
     // The rows of one series repeat the same event, members included, with other times: a row
     // equal to the last one read of its event apart from its times takes that one's fields (which
     // share their texts and lists) and reads only its own times.
@@ -185,9 +184,123 @@ QList<Event> CalendarDataSource::eventsFromRpcRows(const QJsonArray &rows) {
     };
     QStringList problems;
     QList<Event> events = readableRows(rows, readRow, &problems);
-    for (const QString &problem : std::as_const(problems)) {
-        qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
+    return inLocalTimes(std::move(events), problems);
+}
+
+QList<Event> CalendarDataSource::eventsFromRpcBody(const QByteArray &body) {
+    enum Watched { kId, kStart, kEnd, kOriginal };
+    const auto elements = JsonArrayScan::scan(
+        body, {QByteArrayView("id"), QByteArrayView("start_datetime"), QByteArrayView("end_datetime"),
+               QByteArrayView("is_original_occurrence")});
+    // Not an array of values: read whole, which fails as the plain read does.
+    if (!elements) return eventsFromRpcRows(PostgrestQuery::rowsOfBody(body));
+    const auto text = [&](const JsonArrayScan::Span &span) {
+        return QByteArrayView(body.constData() + span.from, span.size());
+    };
+    // Rows taken apart by their keys: each of the four once, no key written with an escape.
+    const auto sharable = [](const JsonArrayScan::Element &e) {
+        return e.isObject && e.plainKeys && e.counts[kId] == 1 && e.counts[kStart] == 1 && e.counts[kEnd] == 1 &&
+               e.counts[kOriginal] == 1;
+    };
+    // The times' places in a row, in the order they are written.
+    const auto timesOf = [](const JsonArrayScan::Element &e) {
+        std::array<JsonArrayScan::Span, 3> spans{e.values[kStart], e.values[kEnd], e.values[kOriginal]};
+        std::sort(spans.begin(), spans.end(), [](const auto &a, const auto &b) { return a.from < b.from; });
+        return spans;
+    };
+    // Whether two rows are written alike apart from their times' values.
+    const auto sameApartFromTimes = [&](const JsonArrayScan::Element &a, const JsonArrayScan::Element &b) {
+        const auto ta = timesOf(a);
+        const auto tb = timesOf(b);
+        qsizetype fromA = a.text.from;
+        qsizetype fromB = b.text.from;
+        for (int i = 0; i <= 3; ++i) {
+            const qsizetype toA = i < 3 ? ta[i].from : a.text.to;
+            const qsizetype toB = i < 3 ? tb[i].from : b.text.to;
+            if (text({fromA, toA}) != text({fromB, toB})) return false;
+            if (i < 3) {
+                fromA = ta[i].to;
+                fromB = tb[i].to;
+            }
+        }
+        return true;
+    };
+    // A plain string value without escapes, as the text it holds.
+    const auto plainString = [&](const JsonArrayScan::Span &span) -> std::optional<QString> {
+        const QByteArrayView v = text(span);
+        if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
+        for (const char c : v.sliced(1, v.size() - 2)) {
+            if (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) return std::nullopt;
+        }
+        return QString::fromLatin1(v.sliced(1, v.size() - 2));
+    };
+    // The row's own times on the fields of the row it repeats; none when one of them is not one
+    // this shortcut reads (the row is then read whole, which says what is wrong with it).
+    const auto withOwnTimes = [&](const JsonArrayScan::Element &e, Event::Fields f) -> std::optional<Event> {
+        const auto start = plainString(e.values[kStart]);
+        const auto startAt = start ? Timestamp::tryParse(*start) : std::nullopt;
+        if (!startAt) return std::nullopt;
+        std::optional<Timestamp> endAt;
+        if (text(e.values[kEnd]) != QByteArrayView("null")) {
+            const auto end = plainString(e.values[kEnd]);
+            endAt = end ? Timestamp::tryParse(*end) : std::nullopt;
+            if (!endAt) return std::nullopt;
+        }
+        const QByteArrayView original = text(e.values[kOriginal]);
+        if (original != QByteArrayView("true") && original != QByteArrayView("false") &&
+            original != QByteArrayView("null")) {
+            return std::nullopt;
+        }
+        f.startDatetime = *startAt;
+        f.endDatetime = endAt;
+        f.isOriginalOccurrence = original == QByteArrayView("true");
+        return Event(std::move(f));
+    };
+    struct LastRow {
+        qsizetype element;
+        Event::Fields fields;
+    };
+    // By the id as written.
+    QHash<QByteArrayView, LastRow> lastOfEvent;
+    QList<Event> events;
+    events.reserve(elements->size());
+    QStringList problems;
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const JsonArrayScan::Element &element = elements->at(i);
+        const bool canShare = sharable(element);
+        if (canShare) {
+            const auto last = lastOfEvent.constFind(text(element.values[kId]));
+            if (last != lastOfEvent.cend() && sameApartFromTimes(elements->at(last->element), element)) {
+                if (auto event = withOwnTimes(element, last->fields)) {
+                    events.append(std::move(*event));
+                    continue;
+                }
+            }
+        }
+        QJsonParseError error{};
+        const QByteArray one = '[' + text(element.text).toByteArray() + ']';
+        const QJsonDocument parsed = QJsonDocument::fromJson(one, &error);
+        // Not a value: the whole answer is read, which fails as the plain read does.
+        if (error.error != QJsonParseError::NoError) return eventsFromRpcRows(PostgrestQuery::rowsOfBody(body));
+        const QJsonValue row = parsed.array().first();
+        const QString at = u"[%1]"_s.arg(i);
+        try {
+            if (!row.isObject()) throw RecordFormatException(at, JsonReader::mismatch("object", row));
+            Event event = Event::fromJson(row.toObject());
+            if (canShare) lastOfEvent.insert(text(element.values[kId]), LastRow{i, event.fields()});
+            events.append(std::move(event));
+        } catch (const RecordFormatException &e) {
+            const RecordFormatException named = e.key().startsWith(at) ? e : e.nestedIn(at);
+            problems.append(named.key() + u": "_s + named.problem());
+        }
     }
+    return inLocalTimes(std::move(events), problems);
+}
+
+QList<Event> CalendarDataSource::inLocalTimes(QList<Event> events, const QStringList &problems) {
+    // An event this client cannot read (stored by another member's client, e.g. a date beyond what
+    // a timestamp holds) is left out and reported; the rest of the range still shows.
+    for (const QString &problem : problems) qCWarning(lcCalendar) << "left out an unreadable event row:" << problem;
     LocalTimeBatch localTimes;
     for (auto &event : events) event = std::move(event).withLocalTimes(localTimes);
     return events;

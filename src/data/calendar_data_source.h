@@ -91,6 +91,11 @@ public:
     // The expanding function's answer as events in local time; a failure names the row and key,
     // e.g. "[3].color … (reading Event)".
     static QList<Event> eventsFromRpcRows(const QJsonArray &rows);
+    // The same from the answer's body as it came. A row that repeats the last row read of its
+    // event apart from its times (the occurrences of a series) is not parsed: it takes that row's
+    // fields with its own times. Every other row is parsed and read as above; a body that is not
+    // an array of rows is read whole as above (and fails as there).
+    static QList<Event> eventsFromRpcBody(const QByteArray &body);
     // A row of the plain events read (members under joined_users[].user, notes under
     // notes[].note, alerts and rules as lists) in the shape the Event reader takes.
     static QJsonObject eventRowFromTable(const QJsonObject &row);
@@ -127,6 +132,8 @@ private:
     static QCoro::Task<bool> runReorderColors(CalendarDataSource self, QStringList ids);
     static QCoro::Task<void> patchOne(CalendarDataSource self, QString table, QString id, QJsonObject patch);
     SupabaseClient *client() const;
+    // The events read, in local time; the rows left out are logged.
+    static QList<Event> inLocalTimes(QList<Event> events, const QStringList &problems);
 
     PreferencesService _preferences;
     SupabaseClient *_client;

@@ -299,6 +299,8 @@ QJsonArray PostgrestQuery::rowsOf(const QJsonValue& data) {
     return data.toArray();
 }
 
+QJsonArray PostgrestQuery::rowsOfBody(const QByteArray& body) { return rowsOf(parseData(body)); }
+
 QJsonValue PostgrestQuery::parseData(const QByteArray& body) {
     return SupabaseHttp::parseJson(body);
 }

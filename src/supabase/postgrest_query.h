@@ -94,6 +94,14 @@ public:
     template<typename Map>
     auto dataAs(Map map, AnswerReader::Place place = AnswerReader::Place::bySize) const
         -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>>;
+    // The same for the answer's body as it came, unparsed: for a reader that parses only what it
+    // needs of a large answer. rowsOfBody() gives what rows() would.
+    template<typename Map>
+    auto bodyAs(Map map, AnswerReader::Place place = AnswerReader::Place::bySize) const
+        -> QCoro::Task<std::invoke_result_t<Map &, const QByteArray &>>;
+
+    // An answer's body read as rows() reads it: null is none, anything but an array fails.
+    static QJsonArray rowsOfBody(const QByteArray& body);
 
     // maybeSingle()'s row out of the rows: none, or the one object; several fail as there.
     static std::optional<QJsonObject> atMostOne(const QJsonArray& rows);
@@ -117,7 +125,7 @@ private:
     static QJsonArray rowsOf(const QJsonValue& data);
     static QJsonValue parseData(const QByteArray& body);
     template<typename Result>
-    static QCoro::Task<Result> readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map,
+    static QCoro::Task<Result> readAnswer(PostgrestQuery query, std::function<Result(const QByteArray&)> read,
                                           AnswerReader::Place place);
     static QCoro::Task<QJsonArray> runRows(PostgrestQuery query);
     static QCoro::Task<QJsonObject> runSingle(PostgrestQuery query);
@@ -141,7 +149,17 @@ template<typename Map>
 auto PostgrestQuery::dataAs(Map map, AnswerReader::Place place) const
     -> QCoro::Task<std::invoke_result_t<Map &, const QJsonValue &>> {
     using Result = std::invoke_result_t<Map &, const QJsonValue &>;
-    std::function<Result(const QJsonValue&)> read = std::move(map);
+    std::function<Result(const QByteArray&)> read = [map = std::move(map)](const QByteArray& bytes) mutable {
+        return map(parseData(bytes));
+    };
+    return readAnswer<Result>(*this, std::move(read), place);
+}
+
+template<typename Map>
+auto PostgrestQuery::bodyAs(Map map, AnswerReader::Place place) const
+    -> QCoro::Task<std::invoke_result_t<Map &, const QByteArray &>> {
+    using Result = std::invoke_result_t<Map &, const QByteArray &>;
+    std::function<Result(const QByteArray&)> read = std::move(map);
     return readAnswer<Result>(*this, std::move(read), place);
 }
 
@@ -152,11 +170,10 @@ auto PostgrestQuery::rowsAs(Map map, AnswerReader::Place place) const
 }
 
 template<typename Result>
-QCoro::Task<Result> PostgrestQuery::readAnswer(PostgrestQuery query, std::function<Result(const QJsonValue&)> map,
+QCoro::Task<Result> PostgrestQuery::readAnswer(PostgrestQuery query, std::function<Result(const QByteArray&)> read,
                                                AnswerReader::Place place) {
     HttpAnswer received = co_await answer(std::move(query), Shape::rows);
     QByteArray body = std::move(received.body);
-    auto read = [map = std::move(map)](const QByteArray& bytes) { return map(parseData(bytes)); };
     Result value = co_await AnswerReader::read<Result>(std::move(body), std::move(read), place);
     co_return value;
 }

@@ -231,9 +231,19 @@ private slots:
     }
 
     // A busy month (its appointments built on a worker): the loading indicator ends only once all
-    // of them are in the view, and a month stepped away from and back to still shows them all.
+    // of them are in the view, and a month stepped away from and back to still shows them all, at
+    // once or, for a month too busy to hand over while the window waits, once put together on a
+    // worker and laid out before the loading indicator ends.
+    void busyMonth_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shownAtOnce");
+        QTest::newRow("busy") << 2600 << true;
+        QTest::newRow("busier") << 4500 << false;
+    }
+
     void busyMonth() {
-        const int count = 2600;
+        QFETCH(int, count);
+        QFETCH(bool, shownAtOnce);
         _fx->sql(QStringLiteral(
                      "set session_replication_role = replica;"
                      "insert into public.events (id, title, start_datetime, end_datetime, color, group_id, created_user_id) "
@@ -258,13 +268,16 @@ private slots:
         connect(source, &CalendarViewSource::loadFinished, this, [&] { atFinish.append(busy()); });
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(shows(_page->calendarView(), kDentist) && !_page->calendarView()->isLoading(), 20000);
-        QCOMPARE(atFinish, QList<qsizetype>{count});
+        QCOMPARE(busy(), count);
+        // A month that busy is laid out on a worker after its load: the view shows the loading
+        // indicator until then.
+        if (shownAtOnce) QCOMPARE(atFinish, QList<qsizetype>{count});
         _page->showNextMonth();
         QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading(), 20000);
         _page->showPreviousMonth();
-        QCOMPARE(busy(), count);
+        if (shownAtOnce) QCOMPARE(busy(), count);
         QTRY_VERIFY_WITH_TIMEOUT(!_page->calendarView()->isLoading(), 20000);
-        QCOMPARE(atFinish.last(), count);
+        if (shownAtOnce) QCOMPARE(atFinish.last(), count);
         QCOMPARE(busy(), count);
         _fx->sql(QStringLiteral("delete from public.events where title like 'Busy %';"));
     }

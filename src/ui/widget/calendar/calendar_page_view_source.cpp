@@ -26,6 +26,13 @@ using EventPtr = std::shared_ptr<const Event>;
 // would keep the window from painting for longer than a frame or two.
 constexpr qsizetype kBuildElsewhereFrom = 2000;
 
+// From this many appointments on the days asked for, the answer for days not asked before is put
+// together on a worker even when all of them are built: copying a busy month's appointments into
+// one list held the window for 5 to 20 ms of a month step, before the view laid them out. The view
+// shows the new days without appointments until then (its loading ring turns, as the range is read
+// again anyway) and lays them out on a worker when they come.
+constexpr qsizetype kAnswerElsewhereFrom = 4000;
+
 } // namespace
 
 // Holds neither object: the data source's hooks reach into the container that owns it, so it
@@ -198,6 +205,7 @@ QCoro::Task<void> CalendarPageViewSource::buildElsewhere(CalendarPageViewSource 
         co_return;
     }
     self->_stale.clear();
+    self->_answerOnItsWay = false;
     if (*answered && self->answerIsCurrent(**answered)) {
         releaseElsewhere(std::exchange(self->_answer, std::move((*answered)->appointments)));
         self->_answerChanges = self->_changes;
@@ -233,6 +241,10 @@ QFuture<void> CalendarPageViewSource::appointmentsBuilt() const {
 
 QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &first, const QDate &last) const {
     if (first == _askedFirst && last == _askedLast && _answerChanges == _changes) return _answer;
+    const bool otherDays = first != _askedFirst || last != _askedLast;
+    // These days' answer is being put together on a worker: a reset follows.
+    if (!otherDays && _answerOnItsWay) return {};
+    _answerOnItsWay = false;
     _askedFirst = first;
     _askedLast = last;
     const auto touching = _events->daysTouching(first, last);
@@ -254,6 +266,12 @@ QList<CalendarAppointment> CalendarPageViewSource::appointments(const QDate &fir
     }
     if (missingCount >= kBuildElsewhereFrom) {
         buildLater(std::move(missing));
+    } else if (otherDays && capacity + missingCount >= kAnswerElsewhereFrom) {
+        _answerOnItsWay = true;
+        buildLater(std::move(missing));
+        releaseElsewhere(std::exchange(_answer, {}));
+        _answerChanges = _changes;
+        return {};
     } else {
         capacity += missingCount;
     }

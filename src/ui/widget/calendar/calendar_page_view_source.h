@@ -102,6 +102,9 @@ private:
     mutable QList<CalendarAppointment> _answer;
     // Days being built on a worker: until then they show what was built for them before.
     mutable QSet<qint64> _stale;
+    // The answer for the days asked for is put together on a worker (they were not asked before
+    // and hold many appointments): until then they show none.
+    mutable bool _answerOnItsWay = false;
     mutable quint64 _buildGeneration = 0;
     mutable std::shared_ptr<QPromise<void>> _building;
 };
